@@ -1,0 +1,102 @@
+#include "framework/base/cmobject.h"
+
+#include "framework/core/fdependencies.h"
+
+#include <cstring>
+
+FClassRegistry::FClassWrapper CmObject::classInfo;
+
+namespace {
+[[maybe_unused]] const bool CmObject_registered
+    = (FClassRegistry::registerClass(&CmObject::classInfo, "CmObject", nullptr,
+                                     []() -> CmObject* { return new CmObject; }, sizeof(CmObject), 0),
+       true);
+}
+
+bool cmNameEquals(const char* a, const char* b)
+{
+    return a && b && strcmp(a, b) == 0;
+}
+
+int32_t CmObject::queryInterface(const FUID& iid, void** obj)
+{
+    if (iid == kCastQueryId) {
+        *obj = this;
+        return kResultOk;
+    }
+    if (iid == FUnknown::iid) {
+        addRef();
+        *obj = this;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+FClassRegistry::FClassWrapper* CmObject::getClass() const
+{
+    return &classInfo;
+}
+
+bool CmObject::isTypeOf(const char* name) const
+{
+    return cmNameEquals(name, "CmObject");
+}
+
+bool CmObject::isKindOf(const char* name) const
+{
+    return cmNameEquals(name, "CmObject");
+}
+
+int32_t CmObject::compare(const CmObject* other) const
+{
+    if (other == this)
+        return 0;
+    return reinterpret_cast<uintptr_t>(other) < reinterpret_cast<uintptr_t>(this) ? 1 : -1;
+}
+
+uint32_t CmObject::hash(uint32_t size) const
+{
+    return (uint32_t(reinterpret_cast<uintptr_t>(this)) >> 4) % size;
+}
+
+int32_t CmObject::incRef()
+{
+    atomicIncrement(&refCount);
+    return atomicLoad(&refCount);
+}
+
+int32_t CmObject::decRef()
+{
+    if (atomicDecrement(&refCount) == 1) {
+        delete this;
+        return 0;
+    }
+    return atomicLoad(&refCount);
+}
+
+bool CmObject::addDependent(CmObject* dependent)
+{
+    return gDependencies ? gDependencies->addDependent(this, dependent) : false;
+}
+
+bool CmObject::removeDependent(CmObject* dependent)
+{
+    return gDependencies ? gDependencies->removeDependent(this, dependent) : false;
+}
+
+void CmObject::changed(int32_t message)
+{
+    if (gDependencies)
+        gDependencies->changed(this, message);
+    onChanged(message);
+}
+
+void CmObject::deferChanged(int32_t message)
+{
+    if (!gDependencies) {
+        onChanged(message);
+        return;
+    }
+    gDependencies->deferChanged(this, message);
+}

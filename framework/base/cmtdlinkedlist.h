@@ -1,0 +1,206 @@
+#pragma once
+#include "framework/base/cmtcontainer.h"
+
+#include <cstdint>
+
+template <class T> class CmTDLinkedListIterator;
+
+template <class T>
+struct CmTDLinkedListNode
+{
+    CmTDLinkedListNode* next;
+    T value;
+    CmTDLinkedListNode* prev;
+};
+
+// Doubly linked list of values, one heap node per element; steps back in
+// constant time. One thread at a time.
+template <class T>
+class CmTDLinkedList : public CmTContainer<T>
+{
+public:
+    using Node = CmTDLinkedListNode<T>;
+
+    CmTDLinkedList() : head(nullptr), tail(nullptr) {}
+    CmTDLinkedList(const CmTDLinkedList&) = delete;
+    CmTDLinkedList& operator=(const CmTDLinkedList&) = delete;
+    ~CmTDLinkedList() override { removeAll(); }
+
+    CmTDLinkedList* newInstance() const override { return new CmTDLinkedList(); }
+    bool add(const T& value) override;
+    bool remove(const T& value) override;
+    // Removes the first element equal to the iterator's current one; the
+    // iterator is left as it was.
+    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    T& at(int32_t position) override;
+    T* lookup(const T& value) override;
+    bool contains(const T& value) const override;
+    int32_t countOf(const T& value) const override;
+    CmTIterator<T>* newIterator() const override;
+
+private:
+    friend class CmTDLinkedListIterator<T>;
+
+    void unlink(Node* node);
+
+    Node* head;
+    Node* tail;
+};
+
+// Must not outlive the list.
+template <class T>
+class CmTDLinkedListIterator : public CmTIterator<T>
+{
+public:
+    explicit CmTDLinkedListIterator(CmTDLinkedList<T>* list) : list(list), node(list->head) {}
+
+    bool isDone() const override { return node == nullptr; }
+
+    T& next() override
+    {
+        if (!node)
+            return *list->nullElement;
+        T& value = node->value;
+        node = node->next;
+        return value;
+    }
+
+    T& previous() override
+    {
+        if (!node)
+            return *list->nullElement;
+        T& value = node->value;
+        node = node->prev;
+        return value;
+    }
+
+    T& current() override { return node ? node->value : *list->nullElement; }
+    void first() override { node = list->head; }
+    void last() override { node = list->tail; }
+
+private:
+    CmTDLinkedList<T>* list;
+    typename CmTDLinkedList<T>::Node* node;
+};
+
+template <class T>
+bool CmTDLinkedList<T>::add(const T& value)
+{
+    Node* node = new Node{nullptr, value, tail};
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++this->size;
+    return true;
+}
+
+template <class T>
+void CmTDLinkedList<T>::unlink(Node* node)
+{
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        tail = node->prev;
+    delete node;
+    --this->size;
+}
+
+template <class T>
+bool CmTDLinkedList<T>::remove(const T& value)
+{
+    int32_t position = 0;
+    for (Node* n = head; n; n = n->next, ++position) {
+        if (n->value == value)
+            return removeAt(position);
+    }
+    return false;
+}
+
+template <class T>
+bool CmTDLinkedList<T>::removeAt(int32_t position)
+{
+    if (position < 0 || position >= this->size || !head)
+        return false;
+    Node* node = nullptr;
+    if (position == 0)
+        node = head;
+    else if (position == this->size - 1)
+        node = tail;
+    else {
+        node = head;
+        for (int32_t i = 0; i < position && node; ++i)
+            node = node->next;
+        if (!node)
+            return false;
+    }
+    unlink(node);
+    return true;
+}
+
+template <class T>
+void CmTDLinkedList<T>::removeAll()
+{
+    while (head) {
+        Node* node = head;
+        head = node->next;
+        delete node;
+    }
+    tail = nullptr;
+    this->size = 0;
+}
+
+template <class T>
+T& CmTDLinkedList<T>::at(int32_t position)
+{
+    if (position < 0 || position >= this->size)
+        return *this->nullElement;
+    Node* n = head;
+    for (int32_t i = 0; i < position && n; ++i)
+        n = n->next;
+    return n ? n->value : *this->nullElement;
+}
+
+template <class T>
+T* CmTDLinkedList<T>::lookup(const T& value)
+{
+    for (Node* n = head; n; n = n->next) {
+        if (n->value == value)
+            return &n->value;
+    }
+    return this->nullElement;
+}
+
+template <class T>
+bool CmTDLinkedList<T>::contains(const T& value) const
+{
+    for (Node* n = head; n; n = n->next) {
+        if (n->value == value)
+            return true;
+    }
+    return false;
+}
+
+template <class T>
+int32_t CmTDLinkedList<T>::countOf(const T& value) const
+{
+    int32_t count = 0;
+    for (Node* n = head; n; n = n->next) {
+        if (n->value == value)
+            ++count;
+    }
+    return count;
+}
+
+template <class T>
+CmTIterator<T>* CmTDLinkedList<T>::newIterator() const
+{
+    return new CmTDLinkedListIterator<T>(const_cast<CmTDLinkedList*>(this));
+}

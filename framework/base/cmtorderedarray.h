@@ -1,0 +1,258 @@
+#pragma once
+#include "framework/base/cmtcontainer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+template <class T> class CmTOrderedArrayIterator;
+
+// Growable array kept in ascending order by T's <, searched by binary search.
+// A new element goes after its equals; searches answer the first of a run.
+// Elements are shifted and copied as raw memory. One thread at a time.
+template <class T>
+class CmTOrderedArray : public CmTContainer<T>
+{
+    static_assert(std::is_trivially_copyable_v<T>, "CmTOrderedArray moves its elements as raw memory");
+
+public:
+    // A negative initial capacity counts as 0, a negative delta as 0.
+    CmTOrderedArray(int32_t initialCapacity, int32_t delta);
+    CmTOrderedArray(const CmTOrderedArray& other);
+    ~CmTOrderedArray() override { delete[] items; }
+
+    CmTOrderedArray* newInstance() const override { return new CmTOrderedArray(0, 10); }
+    int32_t getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    bool add(const T& value) override;
+    bool remove(const T& value) override;
+    // Removes the first element equal to the iterator's current one; the
+    // iterator does not move.
+    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
+    bool removeAt(int32_t position) override;
+    void removeAll() override { count = 0; }
+    T& at(int32_t position) override;
+    T* lookup(const T& value) override;
+    bool contains(const T& value) const override;
+    int32_t countOf(const T& value) const override;
+    CmTIterator<T>* newIterator() const override;
+    // Where add stores the value; -1 refuses it (for derived arrays).
+    virtual int32_t findInsertIndex(const T& value);
+
+    // A capacity below the count drops the greatest elements; 0 frees the storage.
+    bool resize(int32_t newCapacity);
+    void appendAll(const CmTContainer<T>& other);
+
+private:
+    friend class CmTOrderedArrayIterator<T>;
+
+    int32_t find(const T& value) const;
+
+    int32_t delta;
+    int32_t count;
+    T* items;
+};
+
+// Reads the array's count and storage anew at every call. Must not outlive
+// the array.
+template <class T>
+class CmTOrderedArrayIterator : public CmTIterator<T>
+{
+public:
+    explicit CmTOrderedArrayIterator(CmTOrderedArray<T>* array) : array(array), position(0) {}
+
+    bool isDone() const override { return position < 0 || position >= array->count; }
+    T& next() override { return isDone() ? *array->nullElement : array->items[position++]; }
+    T& previous() override { return isDone() ? *array->nullElement : array->items[position--]; }
+    T& current() override { return isDone() ? *array->nullElement : array->items[position]; }
+    void first() override { position = 0; }
+    void last() override { position = array->count - 1; }
+
+private:
+    CmTOrderedArray<T>* array;
+    int32_t position;
+};
+
+template <class T>
+CmTOrderedArray<T>::CmTOrderedArray(int32_t initialCapacity, int32_t delta)
+    : delta(delta < 0 ? 0 : delta), count(0), items(nullptr)
+{
+    if (initialCapacity > 0) {
+        items = new (std::nothrow) T[initialCapacity]();
+        if (items)
+            this->size = initialCapacity;
+    }
+}
+
+template <class T>
+CmTOrderedArray<T>::CmTOrderedArray(const CmTOrderedArray& other)
+    : CmTContainer<T>(), delta(other.delta), count(0), items(nullptr)
+{
+    if (other.size > 0) {
+        items = new (std::nothrow) T[other.size]();
+        if (items)
+            this->size = other.size;
+    }
+    appendAll(other);
+}
+
+template <class T>
+void CmTOrderedArray<T>::appendAll(const CmTContainer<T>& other)
+{
+    // Only the elements present at the start, so appending to itself ends.
+    int32_t left = other.getCount();
+    CmTIterator<T>* it = other.newIterator();
+    for (; left > 0 && !it->isDone(); --left)
+        add(it->next());
+    delete it;
+}
+
+template <class T>
+bool CmTOrderedArray<T>::add(const T& value)
+{
+    // A copy first: value may lie in the storage that moves below.
+    const T v(value);
+    if (count >= this->size) {
+        if (delta == 0 || !resize(this->size + delta))
+            return false;
+    }
+    int32_t position = findInsertIndex(v);
+    if (position < 0 || position > count)
+        return false;
+    if (position < count)
+        std::memmove(static_cast<void*>(items + position + 1), items + position, sizeof(T) * size_t(count - position));
+    std::memcpy(static_cast<void*>(items + position), &v, sizeof(T));
+    ++count;
+    return true;
+}
+
+template <class T>
+int32_t CmTOrderedArray<T>::findInsertIndex(const T& value)
+{
+    if (count == 0 || value < items[0])
+        return 0;
+    if (!(value < items[count - 1]))
+        return count;
+    int32_t lo = 0, hi = count - 1, mid = hi / 2;
+    for (;;) {
+        if (items[mid] == value)
+            break;
+        if (value < items[mid])
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+        if (lo > hi)
+            break;
+        mid = (lo + hi) / 2;
+    }
+    // The last element is greater than the value; the bound only matters for
+    // a comparison that answers inconsistently.
+    while (mid < count && !(value < items[mid]))
+        ++mid;
+    return mid;
+}
+
+template <class T>
+int32_t CmTOrderedArray<T>::find(const T& value) const
+{
+    if (count == 0)
+        return -1;
+    int32_t lo = 0, hi = count - 1, mid = hi / 2;
+    for (;;) {
+        if (items[mid] == value)
+            break;
+        if (value < items[mid])
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+        if (lo > hi)
+            return -1;
+        mid = (lo + hi) / 2;
+    }
+    while (mid > 0 && items[mid - 1] == value)
+        --mid;
+    return mid;
+}
+
+template <class T>
+bool CmTOrderedArray<T>::remove(const T& value)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i] == value)
+            return removeAt(i);
+    }
+    return false;
+}
+
+template <class T>
+bool CmTOrderedArray<T>::removeAt(int32_t position)
+{
+    if (position < 0 || position >= count)
+        return false;
+    if (position < count - 1)
+        std::memmove(static_cast<void*>(items + position), items + position + 1, sizeof(T) * size_t(count - position - 1));
+    --count;
+    return true;
+}
+
+template <class T>
+T& CmTOrderedArray<T>::at(int32_t position)
+{
+    return position >= 0 && position < count ? items[position] : *this->nullElement;
+}
+
+template <class T>
+T* CmTOrderedArray<T>::lookup(const T& value)
+{
+    int32_t i = find(value);
+    return i >= 0 ? &items[i] : this->nullElement;
+}
+
+template <class T>
+bool CmTOrderedArray<T>::contains(const T& value) const
+{
+    return find(value) >= 0;
+}
+
+template <class T>
+int32_t CmTOrderedArray<T>::countOf(const T& value) const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i] == value)
+            ++n;
+    }
+    return n;
+}
+
+template <class T>
+bool CmTOrderedArray<T>::resize(int32_t newCapacity)
+{
+    if (newCapacity < 0)
+        return false;
+    if (newCapacity == 0) {
+        removeAll();
+        delete[] items;
+        items = nullptr;
+        this->size = 0;
+        return true;
+    }
+    T* fresh = new (std::nothrow) T[newCapacity]();
+    if (!fresh)
+        return false;
+    if (count > newCapacity)
+        count = newCapacity;
+    if (count > 0)
+        std::memcpy(static_cast<void*>(fresh), items, sizeof(T) * size_t(count));
+    delete[] items;
+    items = fresh;
+    this->size = newCapacity;
+    return true;
+}
+
+template <class T>
+CmTIterator<T>* CmTOrderedArray<T>::newIterator() const
+{
+    return new CmTOrderedArrayIterator<T>(const_cast<CmTOrderedArray*>(this));
+}

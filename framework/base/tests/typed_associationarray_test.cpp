@@ -1,0 +1,90 @@
+#include "framework/base/cmassociationarray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Pairs = CmAssociationArray<int, const char*>;
+using Pair = CmSimpleAssociation<int, const char*>;
+
+// Text keys compared by their characters.
+struct Text
+{
+    const char* s = nullptr;
+    bool operator==(const Text& o) const { return s && o.s && std::strcmp(s, o.s) == 0; }
+};
+
+TEST(TypedAssociationArray, KeepsDuplicateKeysAndFindsTheFirst)
+{
+    Pairs pairs;
+    EXPECT_TRUE(pairs.add(Pair{1, "x"}));
+    EXPECT_TRUE(pairs.add(Pair{1, "y"}));
+    EXPECT_EQ(pairs.getCount(), 2);
+    EXPECT_STREQ(pairs.lookup(Pair{1, nullptr})->value, "x");
+    EXPECT_EQ(pairs.countOf(Pair{1, "anything"}), 2);
+    EXPECT_TRUE(pairs.remove(Pair{1, nullptr}));
+    EXPECT_STREQ(pairs.lookup(Pair{1, nullptr})->value, "y");
+}
+
+TEST(TypedAssociationArray, ValuesPlayNoPartInMatching)
+{
+    Pairs pairs;
+    pairs.add(Pair{7, "v"});
+    EXPECT_TRUE(pairs.contains(Pair{7, "other"}));
+    EXPECT_FALSE(pairs.contains(Pair{8, "v"}));
+    EXPECT_FALSE(pairs.remove(Pair{8, "v"}));
+    EXPECT_EQ(pairs.countOf(Pair{8, "v"}), 0);
+}
+
+TEST(TypedAssociationArray, PointerKeysMatchByAddressTextKeysByCharacters)
+{
+    char first[] = "en";
+    char second[] = "en";
+    CmAssociationArray<const char*, const char*> byAddress;
+    byAddress.add({first, "English"});
+    EXPECT_FALSE(byAddress.contains({second, nullptr}));
+    EXPECT_TRUE(byAddress.contains({first, nullptr}));
+
+    CmAssociationArray<Text, Text> byText;
+    byText.add({Text{first}, Text{"English"}});
+    EXPECT_STREQ(byText.lookup({Text{second}, Text{}})->value.s, "English");
+}
+
+TEST(TypedAssociationArray, AMissAnswersTheNullPair)
+{
+    Pairs pairs;
+    Pair* miss = pairs.lookup(Pair{3, nullptr});
+    ASSERT_NE(miss, nullptr);
+    EXPECT_EQ(miss->key, 0);
+    EXPECT_EQ(miss->value, nullptr);
+    EXPECT_EQ(miss, &pairs.at(0));
+}
+
+TEST(TypedAssociationArray, ReaddingAPairMovesItToTheEnd)
+{
+    Pairs pairs;
+    for (int k : {1, 2, 3})
+        pairs.add(Pair{k, "v"});
+    Pair moved = pairs.at(0);
+    EXPECT_TRUE(pairs.removeAt(0));
+    EXPECT_TRUE(pairs.add(moved));
+    EXPECT_EQ(pairs.getCount(), 3);
+    EXPECT_EQ(pairs.at(0).key, 2);
+    EXPECT_EQ(pairs.at(2).key, 1);
+}
+
+TEST(TypedAssociationArray, GrowsPastTenPairs)
+{
+    Pairs pairs;
+    EXPECT_EQ(pairs.getSize(), 0);
+    for (int k = 0; k < 25; ++k)
+        EXPECT_TRUE(pairs.add(Pair{k, "v"}));
+    EXPECT_EQ(pairs.getSize(), 30);
+    EXPECT_EQ(pairs.lookup(Pair{24, nullptr}), &pairs.at(24));
+    pairs.removeAll();
+    EXPECT_TRUE(pairs.isEmpty());
+}
+
+} // namespace

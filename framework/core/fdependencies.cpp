@@ -1,0 +1,3 @@
+#include "framework/core/fdependencies.h"
+
+FDependencies* gDependencies = nullptr;
