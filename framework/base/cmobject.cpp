@@ -62,17 +62,19 @@ uint32_t CmObject::hash(uint32_t size) const
 
 int32_t CmObject::incRef()
 {
-    atomicIncrement(&refCount);
-    return atomicLoad(&refCount);
+    return atomicIncrement(&refCount) + 1;
 }
 
+// The answer comes from the decrement itself: reading the count again could
+// touch an object that another thread's release has just destroyed.
 int32_t CmObject::decRef()
 {
-    if (atomicDecrement(&refCount) == 1) {
+    int32_t before = atomicDecrement(&refCount);
+    if (before == 1) {
         delete this;
         return 0;
     }
-    return atomicLoad(&refCount);
+    return before - 1;
 }
 
 bool CmObject::addDependent(CmObject* dependent)

@@ -40,6 +40,11 @@ public:
     int32_t countOf(const T& value) const override;
     CmTIterator<T>* newIterator() const override;
 
+    bool prepend(const T& value);
+    // On an empty list these answer a copy of the null element.
+    T removeFirst();
+    T removeLast();
+
 private:
     friend class CmTDLinkedListIterator<T>;
 
@@ -96,6 +101,39 @@ bool CmTDLinkedList<T>::add(const T& value)
     tail = node;
     ++this->size;
     return true;
+}
+
+template <class T>
+bool CmTDLinkedList<T>::prepend(const T& value)
+{
+    Node* node = new Node{head, value, nullptr};
+    if (head)
+        head->prev = node;
+    else
+        tail = node;
+    head = node;
+    ++this->size;
+    return true;
+}
+
+template <class T>
+T CmTDLinkedList<T>::removeFirst()
+{
+    if (!head)
+        return *this->nullElement;
+    T value = head->value;
+    unlink(head);
+    return value;
+}
+
+template <class T>
+T CmTDLinkedList<T>::removeLast()
+{
+    if (!tail)
+        return *this->nullElement;
+    T value = tail->value;
+    unlink(tail);
+    return value;
 }
 
 template <class T>

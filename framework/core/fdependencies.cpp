@@ -1,3 +1,636 @@
 #include "framework/core/fdependencies.h"
 
+#include "framework/base/cmtlinkedlist.h"
+#include "framework/base/cmtorderedarray.h"
+#include "framework/core/fhostclasses.h"
+#include "framework/core/fstartup.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+class Hold
+{
+public:
+    explicit Hold(FLock& l)
+        : lock(l)
+    {
+        lock.lock();
+    }
+    ~Hold() { lock.unlock(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    FLock& lock;
+};
+
+constexpr int32_t kBucketGrowth = 10;
+
+int32_t bucketIndex(const void* p, int32_t shift, int32_t mask)
+{
+    return int32_t((reinterpret_cast<uintptr_t>(p) >> shift) & uintptr_t(mask));
+}
+
+} // namespace
+
+// Ordered and matched by the watched object's address alone, so the records
+// of one object lie together in the order they were added.
+struct FDependencies::Dependency
+{
+    CmObject* object = nullptr;
+    CmObject* dependent = nullptr;
+
+    bool operator<(const Dependency& o) const { return uintptr_t(object) < uintptr_t(o.object); }
+    bool operator==(const Dependency& o) const { return object == o.object; }
+};
+
+struct FDependencies::DeferedChange
+{
+    CmObject* object = nullptr;
+    int32_t message = 0;
+
+    bool operator==(const DeferedChange& o) const { return object == o.object && message == o.message; }
+};
+
+// One notification in progress: the dependents being told, copied out of the
+// bucket. removeDependent clears entries here, under the lock, and the
+// notifying thread reads each entry under the lock.
+struct FDependencies::FUpdateData
+{
+    CmObject* object;
+    CmObject** list;
+    int32_t count;
+    FUpdateData* next;
+};
+
+CM_IMPLEMENT_CLASS(FDependencies, CmObject)
+
 FDependencies* gDependencies = nullptr;
+
+namespace {
+FDependencies gTheDependencies;
+[[maybe_unused]] const bool gDependenciesSet = (gDependencies = &gTheDependencies, true);
+} // namespace
+
+FDependencies::FDependencies()
+    : deferred(new CmTLinkedList<DeferedChange>())
+{
+}
+
+FDependencies::FDependencies(const FDependencies& other)
+    : CmObject(other)
+    , deferred(new CmTLinkedList<DeferedChange>())
+{
+}
+
+FDependencies::~FDependencies()
+{
+    if (gDependencies == this)
+        gDependencies = nullptr;
+    for (auto*& b : buckets) {
+        delete b;
+        b = nullptr;
+    }
+    delete deferred;
+}
+
+CmTOrderedArray<FDependencies::Dependency>* FDependencies::bucketOf(CmObject* object, bool create)
+{
+    CmTOrderedArray<Dependency>*& b = buckets[bucketIndex(object, 12, kBucketCount - 1)];
+    if (!b && create)
+        b = new CmTOrderedArray<Dependency>(0, kBucketGrowth);
+    return b;
+}
+
+int32_t FDependencies::firstIndex(CmTOrderedArray<Dependency>* bucket, CmObject* object)
+{
+    if (!bucket)
+        return -1;
+    int32_t lo = 0, hi = bucket->getCount();
+    const uintptr_t key = uintptr_t(object);
+    while (lo < hi) {
+        int32_t mid = (lo + hi) / 2;
+        if (uintptr_t(bucket->at(mid).object) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < bucket->getCount() && bucket->at(lo).object == object ? lo : -1;
+}
+
+bool FDependencies::hasDependents(CmObject* object)
+{
+    Hold hold(lock);
+    return firstIndex(bucketOf(object, false), object) >= 0;
+}
+
+bool FDependencies::addDependent(CmObject* object, CmObject* dependent)
+{
+    if (!object || !dependent)
+        return false;
+    Hold hold(lock);
+    CmTOrderedArray<Dependency>* bucket = bucketOf(object, true);
+    return bucket && bucket->add(Dependency { object, dependent });
+}
+
+bool FDependencies::removeDependent(CmObject* object, CmObject* dependent)
+{
+    if (!object && !dependent)
+        return false;
+    Hold hold(lock);
+    // Notices in progress must not call the dependent after its removal.
+    if (dependent) {
+        for (FUpdateData* u = updateStack; u; u = u->next) {
+            if (object && u->object != object)
+                continue;
+            for (int32_t i = 0; i < u->count; ++i)
+                if (u->list[i] == dependent)
+                    u->list[i] = nullptr;
+        }
+    }
+    if (!object) {
+        for (auto* bucket : buckets) {
+            if (!bucket)
+                continue;
+            for (int32_t i = bucket->getCount() - 1; i >= 0; --i)
+                if (bucket->at(i).dependent == dependent)
+                    bucket->removeAt(i);
+        }
+        return true;
+    }
+    CmTOrderedArray<Dependency>* bucket = bucketOf(object, false);
+    int32_t first = firstIndex(bucket, object);
+    if (first >= 0) {
+        int32_t i = first;
+        while (i < bucket->getCount() && bucket->at(i).object == object) {
+            if (!dependent || bucket->at(i).dependent == dependent)
+                bucket->removeAt(i);
+            else
+                ++i;
+        }
+    }
+    if (firstIndex(bucket, object) < 0)
+        removeDeferred(object);
+    return true;
+}
+
+bool FDependencies::changed(CmObject* object, int32_t message)
+{
+    if (!object)
+        return false;
+    bool told = false;
+    FUpdateData data { object, nullptr, 0, nullptr };
+    std::unique_ptr<CmObject*[]> list;
+    {
+        Hold hold(lock);
+        CmTOrderedArray<Dependency>* bucket = bucketOf(object, false);
+        int32_t first = firstIndex(bucket, object);
+        if (first >= 0) {
+            int32_t end = first;
+            while (end < bucket->getCount() && bucket->at(end).object == object)
+                ++end;
+            // Every dependent is told, however many there are.
+            data.count = end - first;
+            list.reset(new CmObject*[size_t(data.count)]);
+            for (int32_t i = 0; i < data.count; ++i)
+                list[i] = bucket->at(first + i).dependent;
+            data.list = list.get();
+            data.next = updateStack;
+            updateStack = &data;
+        }
+    }
+    if (data.count > 0) {
+        for (int32_t i = 0; i < data.count; ++i) {
+            CmObject* d;
+            {
+                Hold hold(lock);
+                d = data.list[i];
+            }
+            if (d) {
+                d->update(object, message);
+                told = true;
+            }
+        }
+        Hold hold(lock);
+        for (FUpdateData** p = &updateStack; *p; p = &(*p)->next) {
+            if (*p == &data) {
+                *p = data.next;
+                break;
+            }
+        }
+    }
+    if (FPlugDependencies* plug = findPlugDependencies())
+        told = plug->notify(static_cast<FUnknown*>(object), message) || told;
+    return told;
+}
+
+void FDependencies::deferChanged(CmObject* object, int32_t message)
+{
+    if (!object)
+        return;
+    {
+        Hold hold(lock);
+        bool watched = firstIndex(bucketOf(object, false), object) >= 0;
+        if (!watched) {
+            FPlugDependencies* plug = findPlugDependencies();
+            watched = plug && plug->hasDependents(static_cast<FUnknown*>(object));
+        }
+        if (watched) {
+            // One entry per (object, message): a different message is queued
+            // beside it, so "destroyed" after "changed" still gets through.
+            DeferedChange change { object, message };
+            if (!deferred->contains(change))
+                deferred->append(change);
+            return;
+        }
+    }
+    object->onChanged(message);
+}
+
+void FDependencies::removeDeferred(CmObject* object)
+{
+    for (int32_t i = deferred->getCount() - 1; i >= 0; --i)
+        if (deferred->at(i).object == object)
+            deferred->removeAt(i);
+}
+
+void FDependencies::cancelDeferred(CmObject* object)
+{
+    if (!object)
+        return;
+    Hold hold(lock);
+    removeDeferred(object);
+}
+
+int32_t FDependencies::countDeferred()
+{
+    Hold hold(lock);
+    return deferred->getCount();
+}
+
+bool FDependencies::isBeingNotified(CmObject* object)
+{
+    for (FUpdateData* u = updateStack; u; u = u->next)
+        if (u->object == object)
+            return true;
+    return false;
+}
+
+bool FDependencies::takeDeferred(CmObject* object, DeferedChange& out)
+{
+    if (!object) {
+        if (deferred->isEmpty())
+            return false;
+        out = deferred->removeFirst();
+        return true;
+    }
+    int32_t n = deferred->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+        if (deferred->at(i).object == object) {
+            out = deferred->at(i);
+            deferred->removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FDependencies::flushDeferred(CmObject* object)
+{
+    CmTLinkedList<DeferedChange> aside;
+    for (;;) {
+        DeferedChange change;
+        bool busy;
+        {
+            Hold hold(lock);
+            if (!takeDeferred(object, change))
+                break;
+            busy = isBeingNotified(change.object);
+        }
+        if (busy) {
+            aside.append(change);
+            continue;
+        }
+        if (changed(change.object, change.message))
+            change.object->onChanged(change.message);
+    }
+    if (!object) {
+        if (FPlugDependencies* plug = findPlugDependencies())
+            plug->flushUpdates();
+    }
+    if (!aside.isEmpty()) {
+        Hold hold(lock);
+        while (!aside.isEmpty()) {
+            DeferedChange change = aside.removeFirst();
+            if (!deferred->contains(change))
+                deferred->append(change);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+struct FPlugDependencies::FPlugDependency
+{
+    FUnknown* identity = nullptr;
+    IDependent* dependent = nullptr;
+
+    bool operator<(const FPlugDependency& o) const { return uintptr_t(identity) < uintptr_t(o.identity); }
+    bool operator==(const FPlugDependency& o) const { return identity == o.identity; }
+};
+
+// Holds one reference on the identity until it is delivered or dropped.
+struct FPlugDependencies::FPlugDefered
+{
+    FUnknown* identity = nullptr;
+    int32_t message = 0;
+
+    bool operator==(const FPlugDefered& o) const { return identity == o.identity && message == o.message; }
+};
+
+struct FPlugDependencies::Notification
+{
+    FUnknown* identity;
+    IDependent** list;
+    int32_t count;
+    Notification* next;
+};
+
+namespace {
+
+std::atomic<FPlugDependencies*> gPlugDependencies { nullptr };
+
+FLock& plugCreationLock()
+{
+    static FLock l("FLock");
+    return l;
+}
+
+int32_t plugFirstIndex(CmTOrderedArray<FPlugDependencies::FPlugDependency>* bucket, FUnknown* identity)
+{
+    if (!bucket)
+        return -1;
+    int32_t lo = 0, hi = bucket->getCount();
+    const uintptr_t key = uintptr_t(identity);
+    while (lo < hi) {
+        int32_t mid = (lo + hi) / 2;
+        if (uintptr_t(bucket->at(mid).identity) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < bucket->getCount() && bucket->at(lo).identity == identity ? lo : -1;
+}
+
+CmObject* cmObjectBehind(FUnknown* object)
+{
+    void* p = nullptr;
+    if (!object || object->queryInterface(kCastQueryId, &p) != kResultOk || !p)
+        return nullptr;
+    CmObject* o = static_cast<CmObject*>(p);
+    return o->isKindOf("CmObject") ? o : nullptr;
+}
+
+FUnknown* plugDependenciesFactory()
+{
+    return getPlugDependencies();
+}
+
+bool plugDependenciesInit()
+{
+    FHostClasses::registerClass(IUpdateHandler::iid, &plugDependenciesFactory);
+    return true;
+}
+
+bool plugDependenciesTerm()
+{
+    Hold hold(plugCreationLock());
+    delete gPlugDependencies.exchange(nullptr);
+    return true;
+}
+
+FInitializer gPlugDependenciesInit(&plugDependenciesInit, "FPlugDependencies");
+FTerminator gPlugDependenciesTerm(&plugDependenciesTerm, "FPlugDependencies");
+
+} // namespace
+
+FPlugDependencies* getPlugDependencies()
+{
+    FPlugDependencies* p = gPlugDependencies.load();
+    if (p)
+        return p;
+    Hold hold(plugCreationLock());
+    p = gPlugDependencies.load();
+    if (!p) {
+        p = new FPlugDependencies();
+        gPlugDependencies.store(p);
+    }
+    return p;
+}
+
+FPlugDependencies* findPlugDependencies()
+{
+    return gPlugDependencies.load();
+}
+
+FPlugDependencies::FPlugDependencies()
+    : deferred(new CmTLinkedList<FPlugDefered>())
+{
+}
+
+FPlugDependencies::~FPlugDependencies()
+{
+    for (auto*& b : buckets) {
+        delete b;
+        b = nullptr;
+    }
+    while (!deferred->isEmpty())
+        deferred->removeFirst().identity->release();
+    delete deferred;
+}
+
+int32_t FPlugDependencies::queryInterface(const FUID& id, void** obj)
+{
+    if (id == IUpdateHandler::iid || id == FUnknown::iid) {
+        *obj = static_cast<IUpdateHandler*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+FUnknown* FPlugDependencies::identityOf(FUnknown* object)
+{
+    if (!object)
+        return nullptr;
+    if (CmObject* o = cmObjectBehind(object))
+        return static_cast<FUnknown*>(o);
+    void* p = nullptr;
+    if (object->queryInterface(FUnknown::iid, &p) != kResultOk || !p)
+        return nullptr;
+    FUnknown* unknown = static_cast<FUnknown*>(p);
+    unknown->release();
+    return unknown;
+}
+
+CmTOrderedArray<FPlugDependencies::FPlugDependency>* FPlugDependencies::bucketOf(FUnknown* identity, bool create)
+{
+    CmTOrderedArray<FPlugDependency>*& b = buckets[bucketIndex(identity, 8, kBucketCount - 1)];
+    if (!b && create)
+        b = new CmTOrderedArray<FPlugDependency>(0, kBucketGrowth);
+    return b;
+}
+
+bool FPlugDependencies::hasDependents(FUnknown* identity)
+{
+    Hold hold(lock);
+    return plugFirstIndex(bucketOf(identity, false), identity) >= 0;
+}
+
+int32_t FPlugDependencies::addDependent(FUnknown* object, IDependent* dependent)
+{
+    FUnknown* identity = identityOf(object);
+    if (!identity || !dependent)
+        return kResultFalse;
+    Hold hold(lock);
+    CmTOrderedArray<FPlugDependency>* bucket = bucketOf(identity, true);
+    return bucket && bucket->add(FPlugDependency { identity, dependent }) ? kResultOk : kResultFalse;
+}
+
+int32_t FPlugDependencies::removeDependent(FUnknown* object, IDependent* dependent)
+{
+    FUnknown* identity = identityOf(object);
+    if (!identity)
+        return kResultFalse;
+    CmTLinkedList<FUnknown*> toRelease;
+    {
+        Hold hold(lock);
+        for (Notification* n = notifying; n; n = n->next) {
+            if (n->identity != identity)
+                continue;
+            for (int32_t i = 0; i < n->count; ++i)
+                if (n->list[i] == dependent)
+                    n->list[i] = nullptr;
+        }
+        CmTOrderedArray<FPlugDependency>* bucket = bucketOf(identity, false);
+        int32_t first = plugFirstIndex(bucket, identity);
+        if (first >= 0) {
+            for (int32_t i = first; i < bucket->getCount() && bucket->at(i).identity == identity; ++i) {
+                if (bucket->at(i).dependent == dependent) {
+                    bucket->removeAt(i);
+                    break;
+                }
+            }
+        }
+        if (plugFirstIndex(bucket, identity) < 0) {
+            for (int32_t i = deferred->getCount() - 1; i >= 0; --i) {
+                if (deferred->at(i).identity == identity) {
+                    toRelease.append(identity);
+                    deferred->removeAt(i);
+                }
+            }
+        }
+    }
+    // Released outside the lock: the last release may destroy the object.
+    while (!toRelease.isEmpty())
+        toRelease.removeFirst()->release();
+    return kResultOk;
+}
+
+bool FPlugDependencies::notify(FUnknown* identity, int32_t message)
+{
+    if (!identity)
+        return false;
+    Notification data { identity, nullptr, 0, nullptr };
+    std::unique_ptr<IDependent*[]> list;
+    {
+        Hold hold(lock);
+        CmTOrderedArray<FPlugDependency>* bucket = bucketOf(identity, false);
+        int32_t first = plugFirstIndex(bucket, identity);
+        if (first < 0)
+            return false;
+        int32_t end = first;
+        while (end < bucket->getCount() && bucket->at(end).identity == identity)
+            ++end;
+        data.count = end - first;
+        list.reset(new IDependent*[size_t(data.count)]);
+        for (int32_t i = 0; i < data.count; ++i)
+            list[i] = bucket->at(first + i).dependent;
+        data.list = list.get();
+        data.next = notifying;
+        notifying = &data;
+    }
+    bool told = false;
+    for (int32_t i = 0; i < data.count; ++i) {
+        IDependent* d;
+        {
+            Hold hold(lock);
+            d = data.list[i];
+        }
+        if (d) {
+            d->update(identity, message);
+            told = true;
+        }
+    }
+    Hold hold(lock);
+    for (Notification** p = &notifying; *p; p = &(*p)->next) {
+        if (*p == &data) {
+            *p = data.next;
+            break;
+        }
+    }
+    return told;
+}
+
+int32_t FPlugDependencies::triggerUpdates(FUnknown* object, int32_t message)
+{
+    if (CmObject* o = cmObjectBehind(object)) {
+        o->changed(message);
+        return kResultOk;
+    }
+    FUnknown* identity = identityOf(object);
+    if (!identity)
+        return kResultFalse;
+    notify(identity, message);
+    return kResultOk;
+}
+
+int32_t FPlugDependencies::deferUpdates(FUnknown* object, int32_t message)
+{
+    if (CmObject* o = cmObjectBehind(object)) {
+        o->deferChanged(message);
+        return kResultOk;
+    }
+    FUnknown* identity = identityOf(object);
+    if (!identity)
+        return kResultFalse;
+    Hold hold(lock);
+    if (plugFirstIndex(bucketOf(identity, false), identity) < 0)
+        return kResultOk;
+    FPlugDefered change { identity, message };
+    if (deferred->contains(change))
+        return kResultOk;
+    identity->addRef();
+    deferred->append(change);
+    return kResultOk;
+}
+
+bool FPlugDependencies::takeDeferred(FPlugDefered& out)
+{
+    Hold hold(lock);
+    if (deferred->isEmpty())
+        return false;
+    out = deferred->removeFirst();
+    return true;
+}
+
+void FPlugDependencies::flushUpdates()
+{
+    FPlugDefered change;
+    while (takeDeferred(change)) {
+        triggerUpdates(change.identity, change.message);
+        change.identity->release();
+    }
+}

@@ -57,18 +57,16 @@ public:
         }
         return kNoInterface;
     }
-    int32_t addRef() override
-    {
-        atomicIncrement(&refCount);
-        return atomicLoad(&refCount);
-    }
+    int32_t addRef() override { return atomicIncrement(&refCount) + 1; }
+    // Answers from the decrement itself, never from a second read of the count.
     int32_t release() override
     {
-        if (atomicDecrement(&refCount) == 1) {
+        int32_t before = atomicDecrement(&refCount);
+        if (before == 1) {
             delete this;
             return 0;
         }
-        return atomicLoad(&refCount);
+        return before - 1;
     }
     int32_t getRefCount() const { return atomicLoad(&refCount); }
 

@@ -211,9 +211,12 @@ TEST(CmObject, ChangedTellsDependentsThenItself)
         EXPECT_TRUE(deps.fake.pairs.empty());
     }
     // Without a registry only onChanged runs.
+    FDependencies* registry = gDependencies;
+    gDependencies = nullptr;
     subject.changes.clear();
     EXPECT_FALSE(subject.addDependent(&subject));
     subject.changed(7);
     subject.deferChanged(8);
+    gDependencies = registry;
     EXPECT_EQ(subject.changes, (std::vector<int32_t> { 7, 8 }));
 }

@@ -1,0 +1,93 @@
+#pragma once
+#include "framework/base/cmcontainer.h"
+
+#include <cstdint>
+
+class CmArray;
+
+// Walks an array by index; the count is read at every call, so elements may be
+// removed during a walk.
+class CmArrayIterator : public CmIterator
+{
+public:
+    explicit CmArrayIterator(const CmArray& array);
+
+    bool isDone() const override;
+    CmObject* next() override;
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override { index = 0; }
+    void last() override;
+
+private:
+    int32_t index = 0;
+};
+
+// A growable array of CmObject pointers in insertion order. The size of the
+// container is the capacity; it grows by the grow delta when full (a delta of
+// 0 fixes the size) and never shrinks by itself. One thread at a time.
+class CmArray : public CmContainer
+{
+    CM_DECLARE_CLASS(CmArray, CmContainer)
+public:
+    explicit CmArray(int32_t initialSize = 0, int32_t growDelta = 10);
+    CmArray(const CmArray& other);
+    // A fixed array (delta 0) exactly filled with the other's elements.
+    explicit CmArray(const CmContainer& other);
+    CmArray& operator=(const CmArray& other);
+    ~CmArray() override;
+
+    // The grow delta, then the container form.
+    bool load(FArchive& archive) override;
+    bool store(FArchive& archive) const override;
+
+    int32_t getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    bool add(CmObject* element) override;
+    // By address: the first slot holding the very object.
+    bool remove(CmObject* element) override;
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    CmObject* at(int32_t position) const override;
+    // These ask each element's isEqual with the object.
+    CmObject* lookup(const CmObject* object) const override;
+    bool contains(const CmObject* object) const override;
+    bool containsPointer(const CmObject* object) const override;
+    int32_t countOf(const CmObject* object) const override;
+    CmIterator* newIterator() const override;
+
+    bool insertAt(int32_t position, CmObject* element);
+    // Releases the old element by the mode and retains the new one.
+    bool replaceAt(int32_t position, CmObject* element);
+    // Goes after its equals, except that an element not above the first (and
+    // below the last) goes to position 0.
+    bool addSorted(CmObject* element);
+    // Inserts every element of a container sorted by compare, in order.
+    bool mergeSorted(const CmContainer& other);
+    // Ascending by compare, not stable; safe with any compare.
+    void sort();
+    bool swap(int32_t a, int32_t b);
+    // Elements beyond a smaller capacity are released by the mode; 0 frees the slots.
+    bool resize(int32_t newCapacity);
+
+    int32_t getIndex(const CmObject* object) const;
+    int32_t getIndex(const CmIterator& iterator) const;
+    int32_t getIndexOfPointer(const CmObject* object) const;
+    // Where the sorted insertions put the object (see addSorted); -1 for null.
+    int32_t findInsertPosition(const CmObject* object, int32_t low, int32_t high) const;
+
+    int32_t getGrowDelta() const { return growDelta; }
+
+private:
+    friend class CmArrayIterator;
+
+    static constexpr int32_t kLoadGrowDelta = 10;
+
+    bool makeRoom();
+    void freeSlots();
+
+    int32_t growDelta = 10;
+    int32_t count = 0;
+    CmObject** slots = nullptr;
+};

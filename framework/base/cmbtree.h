@@ -1,0 +1,165 @@
+#pragma once
+#include "framework/base/cmassociation.h"
+#include "framework/base/cmcontainer.h"
+
+#include <cstdint>
+
+class CmBTree;
+
+// A node of a B-tree, owned by its tree. Between operations it holds at most
+// order - 1 keys; the last slot is for the moment between an insertion and
+// the split that follows it. In an inner node children 0 to count are set.
+struct CmBTreeNode
+{
+    explicit CmBTreeNode(int32_t order);
+    ~CmBTreeNode();
+    CmBTreeNode(const CmBTreeNode&) = delete;
+    CmBTreeNode& operator=(const CmBTreeNode&) = delete;
+
+    bool isLeaf() const { return children[0] == nullptr; }
+
+    // Upper bound: a new element goes after every key of this node it equals.
+    // Stays inside the node whatever compare answers.
+    int32_t findPosition(const CmObject* element) const;
+    // Puts the element at the position and rightChild just after it.
+    void insertAt(int32_t position, CmObject* element, CmBTreeNode* rightChild);
+    // First key that compares equal, or -1.
+    int32_t indexOf(const CmObject* element) const;
+    // The very object, or -1.
+    int32_t indexOfPointer(const CmObject* element) const;
+    // Takes out the key at the position and the child to its right.
+    void removeAt(int32_t position);
+    int32_t indexOfChild(const CmBTreeNode* child) const;
+    void clear();
+    // Splits an overfull node: the lower half stays, the upper half moves to a
+    // new node with the same parent, and the middle key is handed out.
+    CmBTreeNode* split(int32_t order, CmObject*& middle);
+
+    CmBTreeNode* leftmostLeaf();
+    CmBTreeNode* rightmostNode();
+
+    int32_t count = 0;
+    CmBTreeNode* parent = nullptr;
+    CmObject** keys;          // order slots
+    CmBTreeNode** children;   // order + 1 slots, all null in a leaf
+};
+
+// Walks a tree in ascending order; starts on the smallest element. Holds no
+// reference and has no guard against changes: after removeCurrent it may only
+// be repositioned (first, last) or deleted.
+class CmBTreeIterator : public CmIterator
+{
+public:
+    explicit CmBTreeIterator(const CmBTree& tree);
+
+    bool isDone() const override { return node == nullptr; }
+    CmObject* next() override;
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override;
+    void last() override;
+
+private:
+    const CmBTree& tree() const;
+
+    CmBTreeNode* node = nullptr;
+    int32_t index = 0;
+};
+
+// An ordered container of CmObject pointers: a B-tree kept in the order of the
+// elements' own compare (always asked of the element being placed or sought,
+// with a stored key as argument). Equal elements are kept in the order they
+// were added; null elements are refused. Every caller uses order 3.
+// Modes 1 and 2 release an element when it leaves, also on removeAll.
+// One thread at a time.
+class CmBTree : public CmContainer
+{
+    CM_DECLARE_CLASS(CmBTree, CmContainer)
+public:
+    // Orders below 3 become 3.
+    explicit CmBTree(int32_t order = 3);
+    CmBTree(const CmBTree& other);
+    // Order 3.
+    explicit CmBTree(const CmContainer& other);
+    CmBTree& operator=(const CmBTree& other);
+    ~CmBTree() override;
+
+    bool add(CmObject* element) override;
+    // The first stored element that compares equal (not necessarily the object
+    // given) is removed and released by the mode.
+    bool remove(CmObject* element) override;
+    // By address; the iterator does not move.
+    bool removeCurrent(CmIterator& iterator) override;
+    // The element at the in-order position, by address.
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    CmObject* lookup(const CmObject* element) const override;
+    bool contains(const CmObject* element) const override;
+    int32_t countOf(const CmObject* element) const override;
+    CmIterator* newIterator() const override;
+
+    int32_t getOrder() const { return order; }
+    // Levels along the first children; 0 when empty.
+    int32_t getHeight() const;
+    // Read-only view of the nodes, for checks and diagnostics.
+    const CmBTreeNode* getRoot() const { return root; }
+
+protected:
+    // The leaf where the element would be inserted; the tree is not empty.
+    CmBTreeNode* findLeaf(const CmObject* element) const;
+    // The node and position of a key that compares equal; a match in a
+    // higher node wins.
+    CmBTreeNode* findNode(const CmObject* element, int32_t& index) const;
+    // The node and position of the very element. Visits every subtree whose
+    // range admits it, so an object among equal keys is found too.
+    CmBTreeNode* findNodeOfPointer(const CmObject* element, int32_t& index) const;
+    // Takes the key out, rebalances, then releases it by the mode. False only
+    // for a tree found inconsistent.
+    bool removeFromNode(CmBTreeNode* node, int32_t index);
+    // Frees a subtree, releasing its keys by the mode.
+    void destroyNode(CmBTreeNode* node);
+
+private:
+    friend class CmBTreeIterator;
+
+    int32_t minimum() const { return (order - 1) / 2; }
+    bool rebalance(CmBTreeNode* node);
+    static CmBTreeNode* findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index);
+
+    int32_t order = 3;
+    CmBTreeNode* root = nullptr;
+};
+
+// A B-tree of associations ordered by key, with unique keys. Keys, values and
+// associations follow the rules of CmDictionary: the associations always
+// belong to the dictionary; mode 1 makes it the owner of keys and values,
+// mode 2 adds its own references, mode 0 leaves them alone; copies never
+// share an association. One thread at a time.
+class CmBTreeDictionary : public CmBTree
+{
+    CM_DECLARE_CLASS(CmBTreeDictionary, CmBTree)
+public:
+    explicit CmBTreeDictionary(int32_t order = 3);
+    CmBTreeDictionary(const CmBTreeDictionary& other);
+    CmBTreeDictionary& operator=(const CmBTreeDictionary& other);
+    ~CmBTreeDictionary() override;
+
+    // False, storing nothing and leaving key and value to the caller, when a
+    // pair of an equal key exists.
+    bool add(CmObject* key, CmObject* value);
+    bool add(CmObject* association) override;
+    bool remove(CmObject* key) override;
+    // These give the association back and leave its key and value alone.
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    // The stored key of the pair of the key.
+    CmObject* lookup(const CmObject* key) const override;
+    bool contains(const CmObject* key) const override;
+    int32_t countOf(const CmObject* key) const override;
+    void copyFrom(const CmContainer& other) override;
+
+    CmAssociation* findAssociation(const CmObject* key) const;
+    CmObject* valueFor(const CmObject* key) const;
+    bool replaceValue(const CmObject* key, CmObject* value);
+};

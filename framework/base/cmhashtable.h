@@ -1,0 +1,130 @@
+#pragma once
+#include "framework/base/cmassociation.h"
+#include "framework/base/cmcontainer.h"
+
+#include <cstdint>
+
+class CmHashTable;
+// A chain node, owned by its table.
+struct CmHashNode;
+
+// One bucket: a chain in insertion order.
+struct CmHashBucket
+{
+    int32_t count = 0;
+    CmHashNode* head = nullptr;
+    CmHashNode* tail = nullptr;
+};
+
+// Walks a table bucket by bucket, each chain in insertion order. Not told of
+// changes: after removeCurrent it may only be repositioned or deleted.
+class CmHashTableIterator : public CmIterator
+{
+public:
+    explicit CmHashTableIterator(const CmHashTable& table);
+
+    bool isDone() const override { return node == nullptr; }
+    CmObject* next() override;
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override;
+    void last() override;
+
+private:
+    const CmHashTable& table() const;
+
+    int32_t bucket = 0;
+    CmHashNode* node = nullptr;
+};
+
+// A table of CmObject pointers spread over a fixed number of buckets by each
+// element's hash and searched by the stored elements' isEqual. Equal elements
+// may be stored more than once. getSize answers the bucket count, getCount
+// the number of elements; at() counts positions only below the bucket count.
+// The table never grows by itself (a table made without buckets gets one on
+// its first add). An element's hash must not change while it is stored.
+// One thread at a time.
+class CmHashTable : public CmContainer
+{
+    CM_DECLARE_CLASS(CmHashTable, CmContainer)
+public:
+    // Below 1, no buckets.
+    explicit CmHashTable(int32_t bucketCount = 10);
+    CmHashTable(const CmHashTable& other);
+    // As many buckets as the other holds elements.
+    explicit CmHashTable(const CmContainer& other);
+    CmHashTable& operator=(const CmHashTable& other);
+    ~CmHashTable() override;
+
+    int32_t getCount() const override { return elementCount; }
+    bool isEmpty() const override { return elementCount == 0; }
+    bool add(CmObject* element) override;
+    // The first stored element of the object's bucket equal to it, which may
+    // be another object than the one given.
+    bool remove(CmObject* object) override;
+    // By address, searching the buckets upwards.
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    CmObject* lookup(const CmObject* object) const override;
+    bool contains(const CmObject* object) const override;
+    bool containsPointer(const CmObject* object) const override;
+    // Over the whole table.
+    int32_t countOf(const CmObject* object) const override;
+    CmIterator* newIterator() const override;
+
+    // Spreads the elements over n buckets (at least 1), keeping their order
+    // within each new bucket.
+    bool rehash(int32_t n);
+
+protected:
+    // The bucket the object names now; the table has buckets.
+    int32_t bucketOf(const CmObject* object) const;
+    // Unlinks the very element from the bucket, releasing it when asked.
+    bool removeFromBucket(int32_t bucket, CmObject* element, bool release);
+    // By address, searching the buckets upwards.
+    bool removeElement(CmObject* element);
+
+private:
+    friend class CmHashTableIterator;
+
+    void makeBuckets(int32_t n);
+    void freeChains(bool release);
+
+    int32_t elementCount = 0;
+    CmHashBucket* buckets = nullptr;
+};
+
+// A hash table of associations with unique keys, hashed and matched by key.
+// Keys, values and associations follow the rules of CmDictionary: the
+// associations always belong to the dictionary; mode 1 makes it the owner of
+// keys and values, mode 2 adds its own references, mode 0 leaves them alone;
+// copies never share an association. One thread at a time.
+class CmHashDictionary : public CmHashTable
+{
+    CM_DECLARE_CLASS(CmHashDictionary, CmHashTable)
+public:
+    explicit CmHashDictionary(int32_t bucketCount = 10);
+    CmHashDictionary(const CmHashDictionary& other);
+    CmHashDictionary& operator=(const CmHashDictionary& other);
+    ~CmHashDictionary() override;
+
+    // False, storing nothing and leaving key and value to the caller, when a
+    // pair of an equal key exists.
+    bool add(CmObject* key, CmObject* value);
+    bool add(CmObject* association) override;
+    bool remove(CmObject* key) override;
+    // These give the association back and leave its key and value alone.
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    // The stored key of the pair of the key.
+    CmObject* lookup(const CmObject* key) const override;
+    bool contains(const CmObject* key) const override;
+    int32_t countOf(const CmObject* key) const override;
+    void copyFrom(const CmContainer& other) override;
+
+    CmAssociation* findAssociation(const CmObject* key) const;
+    CmObject* valueFor(const CmObject* key) const;
+    bool replaceValue(const CmObject* key, CmObject* value);
+};

@@ -1,0 +1,867 @@
+#include "framework/base/cmilinkedlist.h"
+
+#include <utility>
+#include <vector>
+
+CM_IMPLEMENT_CLASS(CmILink, CmObject)
+CM_IMPLEMENT_CLASS(CmIDLink, CmObject)
+CM_IMPLEMENT_CLASS(CmILinkedList, CmContainer)
+CM_IMPLEMENT_CLASS(CmIDLinkedList, CmContainer)
+
+namespace {
+
+// Only links may enter the lists.
+CmILink* asILink(CmObject* o)
+{
+    return cmCast<CmILink>(o);
+}
+
+CmIDLink* asIDLink(CmObject* o)
+{
+    return cmCast<CmIDLink>(o);
+}
+
+} // namespace
+
+CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList& walked)
+    : CmIterator(&walked)
+    , link(walked.head)
+{
+}
+
+const CmILinkedList& CmILinkedListIterator::list() const
+{
+    return *static_cast<const CmILinkedList*>(container);
+}
+
+CmObject* CmILinkedListIterator::next()
+{
+    CmILink* l = link;
+    if (l)
+        link = list().following(l);
+    return l;
+}
+
+CmObject* CmILinkedListIterator::previous()
+{
+    CmILink* l = link;
+    if (l)
+        link = l == list().head ? nullptr : list().predecessorOf(l);
+    return l;
+}
+
+void CmILinkedListIterator::first()
+{
+    link = list().head;
+}
+
+void CmILinkedListIterator::last()
+{
+    link = list().tail;
+}
+
+CmILinkedList::CmILinkedList(const CmILinkedList& other)
+    : CmContainer()
+{
+    copyFrom(other);
+}
+
+CmILinkedList::CmILinkedList(const CmContainer& other)
+{
+    copyFrom(other);
+}
+
+CmILinkedList& CmILinkedList::operator=(const CmILinkedList& other)
+{
+    if (&other == this)
+        return *this;
+    removeAll();
+    copyFrom(other);
+    return *this;
+}
+
+CmILinkedList::~CmILinkedList()
+{
+    removeAll();
+}
+
+void CmILinkedList::copyFrom(const CmContainer& other)
+{
+    ownership = other.ownership;
+    std::vector<CmObject*> elements;
+    CmIterator* it = other.newIterator();
+    while (!it->isDone())
+        elements.push_back(it->next());
+    delete it;
+    for (CmObject* e : elements) {
+        if (ownership != kTakesOver) {
+            add(e);
+            continue;
+        }
+        // A clone names the original's successor; appended as it is, it would
+        // lead the walk into the other list.
+        CmObject* copy = e->clone();
+        if (CmILink* l = asILink(copy))
+            l->next = nullptr;
+        if (!add(copy))
+            copy->decRef();
+    }
+}
+
+CmILink* CmILinkedList::predecessorOf(const CmILink* link) const
+{
+    for (CmILink* l = head; l; l = following(l))
+        if (l->next == link && l != tail)
+            return l;
+    return nullptr;
+}
+
+bool CmILinkedList::isInList(const CmILink* link) const
+{
+    for (CmILink* l = head; l; l = following(l))
+        if (l == link)
+            return true;
+    return false;
+}
+
+void CmILinkedList::linkAfter(CmILink* at, CmILink* link)
+{
+    if (!at) {
+        head = tail = link;
+    } else {
+        if (at != tail)
+            link->next = at->next;
+        at->next = link;
+        if (at == tail)
+            tail = link;
+    }
+    retainElement(link);
+    ++size;
+}
+
+void CmILinkedList::linkBefore(CmILink* at, CmILink* link)
+{
+    link->next = at;
+    if (at == head)
+        head = link;
+    else
+        predecessorOf(at)->next = link;
+    retainElement(link);
+    ++size;
+}
+
+bool CmILinkedList::add(CmObject* link)
+{
+    return append(asILink(link));
+}
+
+bool CmILinkedList::append(CmILink* link)
+{
+    if (!link)
+        return false;
+    linkAfter(tail, link);
+    return true;
+}
+
+bool CmILinkedList::prepend(CmILink* link)
+{
+    if (!link)
+        return false;
+    if (!head)
+        linkAfter(nullptr, link);
+    else
+        linkBefore(head, link);
+    return true;
+}
+
+bool CmILinkedList::insertBefore(const CmObject* reference, CmILink* link)
+{
+    CmILink* at = findEqual(reference);
+    if (!at || !link)
+        return false;
+    linkBefore(at, link);
+    return true;
+}
+
+bool CmILinkedList::insertAfter(const CmObject* reference, CmILink* link)
+{
+    CmILink* at = findEqual(reference);
+    if (!at || !link)
+        return false;
+    linkAfter(at, link);
+    return true;
+}
+
+bool CmILinkedList::insertBefore(const CmIterator& iterator, CmILink* link)
+{
+    CmILink* at = asILink(iterator.current());
+    if (!at || !link || !head || !isInList(at))
+        return false;
+    linkBefore(at, link);
+    return true;
+}
+
+bool CmILinkedList::insertAfter(const CmIterator& iterator, CmILink* link)
+{
+    CmILink* at = asILink(iterator.current());
+    if (!at || !link || !head || !isInList(at))
+        return false;
+    linkAfter(at, link);
+    return true;
+}
+
+bool CmILinkedList::insertAt(int32_t position, CmILink* link)
+{
+    CmILink* at = asILink(CmILinkedList::at(position));
+    if (!at || !link)
+        return false;
+    linkBefore(at, link);
+    return true;
+}
+
+bool CmILinkedList::replaceAt(int32_t position, CmILink* link)
+{
+    if (position < 1 || position >= size || !link)
+        return false;
+    CmILink* old = asILink(at(position));
+    CmILink* before = predecessorOf(old);
+    if (!old || !before)
+        return false;
+    before->next = link;
+    if (old == tail) {
+        tail = link;
+        link->next = nullptr;
+    } else {
+        link->next = old->next;
+    }
+    old->next = nullptr;
+    releaseElement(old);
+    return true;
+}
+
+bool CmILinkedList::removeLink(CmILink* link)
+{
+    if (!link || !head)
+        return false;
+    if (link == head) {
+        head = following(link);
+        if (!head)
+            tail = nullptr;
+    } else {
+        CmILink* before = predecessorOf(link);
+        if (!before)
+            return false;
+        if (link == tail) {
+            before->next = nullptr;
+            tail = before;
+        } else {
+            before->next = link->next;
+        }
+    }
+    link->next = nullptr;
+    --size;
+    releaseElement(link);
+    return true;
+}
+
+bool CmILinkedList::remove(CmObject* link)
+{
+    CmILink* l = asILink(link);
+    if (!l || !head || !contains(l))
+        return false;
+    return removeLink(l);
+}
+
+bool CmILinkedList::removeCurrent(CmIterator& iterator)
+{
+    return removeLink(asILink(iterator.current()));
+}
+
+bool CmILinkedList::removeAt(int32_t position)
+{
+    return removeLink(asILink(at(position)));
+}
+
+bool CmILinkedList::removeEqual(CmILink* link)
+{
+    return link && hasEqual(link) && removeLink(link);
+}
+
+CmILink* CmILinkedList::removeFirst()
+{
+    CmILink* l = head;
+    if (!l)
+        return nullptr;
+    head = following(l);
+    if (!head)
+        tail = nullptr;
+    l->next = nullptr;
+    --size;
+    return l;
+}
+
+CmILink* CmILinkedList::removeLast()
+{
+    CmILink* l = tail;
+    if (!l)
+        return nullptr;
+    if (l == head) {
+        head = tail = nullptr;
+    } else {
+        CmILink* before = predecessorOf(l);
+        before->next = nullptr;
+        tail = before;
+    }
+    l->next = nullptr;
+    --size;
+    return l;
+}
+
+void CmILinkedList::removeAll()
+{
+    CmILink* l = head;
+    CmILink* last = tail;
+    head = tail = nullptr;
+    size = 0;
+    // Mode 0 does not touch the links: their owners may have freed them.
+    if (ownership != kTakesOver && ownership != kRetains)
+        return;
+    while (l) {
+        CmILink* following = l == last ? nullptr : l->next;
+        releaseElement(l);
+        l = following;
+    }
+}
+
+CmObject* CmILinkedList::at(int32_t position) const
+{
+    if (position < 0 || position >= size)
+        return nullptr;
+    CmILink* l = head;
+    for (int32_t i = 0; i < position && l; ++i)
+        l = following(l);
+    return l;
+}
+
+CmObject* CmILinkedList::lookup(const CmObject*) const
+{
+    return nullptr;
+}
+
+bool CmILinkedList::contains(const CmObject*) const
+{
+    return false;
+}
+
+int32_t CmILinkedList::countOf(const CmObject*) const
+{
+    return 0;
+}
+
+bool CmILinkedList::hasEqual(const CmObject* object) const
+{
+    return findEqual(object) != nullptr;
+}
+
+CmILink* CmILinkedList::findEqual(const CmObject* object) const
+{
+    if (!object)
+        return nullptr;
+    for (CmILink* l = head; l; l = following(l))
+        if (l->isEqual(object))
+            return l;
+    return nullptr;
+}
+
+int32_t CmILinkedList::countEqual(const CmObject* object) const
+{
+    if (!object)
+        return 0;
+    int32_t n = 0;
+    for (CmILink* l = head; l; l = following(l))
+        if (l->isEqual(object))
+            ++n;
+    return n;
+}
+
+int32_t CmILinkedList::getIndex(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    int32_t i = 0;
+    for (CmILink* l = head; l; l = following(l), ++i)
+        if (l->isEqual(object))
+            return i;
+    return -1;
+}
+
+int32_t CmILinkedList::getIndex(const CmIterator& iterator) const
+{
+    CmObject* current = iterator.current();
+    if (!current)
+        return -1;
+    int32_t i = 0;
+    for (CmILink* l = head; l; l = following(l), ++i)
+        if (l == current)
+            return i;
+    return -1;
+}
+
+CmIterator* CmILinkedList::newIterator() const
+{
+    return new CmILinkedListIterator(*this);
+}
+
+CmIDLinkedListIterator::CmIDLinkedListIterator(const CmIDLinkedList& walked)
+    : CmIterator(&walked)
+    , link(walked.head)
+{
+}
+
+const CmIDLinkedList& CmIDLinkedListIterator::list() const
+{
+    return *static_cast<const CmIDLinkedList*>(container);
+}
+
+CmObject* CmIDLinkedListIterator::next()
+{
+    CmIDLink* l = link;
+    if (l)
+        link = l == list().tail ? nullptr : l->next;
+    return l;
+}
+
+CmObject* CmIDLinkedListIterator::previous()
+{
+    CmIDLink* l = link;
+    if (l)
+        link = l == list().head ? nullptr : l->previous;
+    return l;
+}
+
+void CmIDLinkedListIterator::first()
+{
+    link = list().head;
+}
+
+void CmIDLinkedListIterator::last()
+{
+    link = list().tail;
+}
+
+CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other)
+    : CmContainer()
+{
+    copyFrom(other);
+}
+
+CmIDLinkedList::CmIDLinkedList(const CmContainer& other)
+{
+    copyFrom(other);
+}
+
+CmIDLinkedList& CmIDLinkedList::operator=(const CmIDLinkedList& other)
+{
+    if (&other == this)
+        return *this;
+    removeAll();
+    copyFrom(other);
+    return *this;
+}
+
+CmIDLinkedList::~CmIDLinkedList()
+{
+    removeAll();
+}
+
+bool CmIDLinkedList::passesMembership(const CmIDLink* link) const
+{
+    if (!link || !head)
+        return false;
+    if (link != head && !(link->previous && link->previous->next == link))
+        return false;
+    if (link != tail && !(link->next && link->next->previous == link))
+        return false;
+    return true;
+}
+
+void CmIDLinkedList::linkBefore(CmIDLink* at, CmIDLink* link)
+{
+    link->next = at;
+    link->previous = at->previous;
+    if (at->previous)
+        at->previous->next = link;
+    else
+        head = link;
+    at->previous = link;
+    retainElement(link);
+    ++size;
+}
+
+void CmIDLinkedList::linkAfter(CmIDLink* at, CmIDLink* link)
+{
+    link->previous = at;
+    if (!at) {
+        link->next = nullptr;
+        head = tail = link;
+    } else {
+        link->next = at->next;
+        if (at->next)
+            at->next->previous = link;
+        else
+            tail = link;
+        at->next = link;
+    }
+    retainElement(link);
+    ++size;
+}
+
+void CmIDLinkedList::unlink(CmIDLink* link)
+{
+    if (link == head)
+        head = link->next;
+    if (link == tail)
+        tail = link->previous;
+    if (link->previous)
+        link->previous->next = link->next;
+    if (link->next)
+        link->next->previous = link->previous;
+    link->next = link->previous = nullptr;
+    --size;
+}
+
+CmIDLink* CmIDLinkedList::iteratorLink(const CmIterator& iterator) const
+{
+    CmIDLink* l = asIDLink(iterator.current());
+    return passesMembership(l) ? l : nullptr;
+}
+
+bool CmIDLinkedList::add(CmObject* link)
+{
+    return append(asIDLink(link));
+}
+
+bool CmIDLinkedList::append(CmIDLink* link)
+{
+    if (!link)
+        return false;
+    linkAfter(tail, link);
+    return true;
+}
+
+bool CmIDLinkedList::prepend(CmIDLink* link)
+{
+    if (!link)
+        return false;
+    if (!head)
+        linkAfter(nullptr, link);
+    else
+        linkBefore(head, link);
+    return true;
+}
+
+bool CmIDLinkedList::insertBefore(CmIDLink* reference, CmIDLink* link)
+{
+    if (!link || !passesMembership(reference))
+        return false;
+    linkBefore(reference, link);
+    return true;
+}
+
+bool CmIDLinkedList::insertAfter(CmIDLink* reference, CmIDLink* link)
+{
+    if (!link || !passesMembership(reference))
+        return false;
+    linkAfter(reference, link);
+    return true;
+}
+
+bool CmIDLinkedList::insertBefore(const CmIterator& iterator, CmIDLink* link)
+{
+    CmIDLink* at = iteratorLink(iterator);
+    if (!at || !link)
+        return false;
+    linkBefore(at, link);
+    return true;
+}
+
+bool CmIDLinkedList::insertAfter(const CmIterator& iterator, CmIDLink* link)
+{
+    CmIDLink* at = iteratorLink(iterator);
+    if (!at || !link)
+        return false;
+    linkAfter(at, link);
+    return true;
+}
+
+bool CmIDLinkedList::insertAt(int32_t position, CmIDLink* link)
+{
+    if (!link || position < 0 || position > size)
+        return false;
+    if (position == 0)
+        return prepend(link);
+    if (position == size)
+        return append(link);
+    linkBefore(asIDLink(at(position)), link);
+    return true;
+}
+
+bool CmIDLinkedList::insertSorted(CmIDLink* link)
+{
+    if (!link)
+        return false;
+    if (!head || link->compare(tail) >= 0)
+        return append(link);
+    if (link->compare(head) <= 0)
+        return prepend(link);
+    for (CmIDLink* l = head; l; l = l == tail ? nullptr : l->next)
+        if (link->compare(l) < 0) {
+            linkBefore(l, link);
+            return true;
+        }
+    // Only a compare that contradicts itself gets here: keep the link anyway.
+    return append(link);
+}
+
+bool CmIDLinkedList::replaceAt(int32_t position, CmIDLink* link)
+{
+    CmIDLink* old = asIDLink(at(position));
+    if (!old || !link)
+        return false;
+    link->next = old->next;
+    link->previous = old->previous;
+    if (old->previous)
+        old->previous->next = link;
+    else
+        head = link;
+    if (old->next)
+        old->next->previous = link;
+    else
+        tail = link;
+    old->next = old->previous = nullptr;
+    releaseElement(old);
+    return true;
+}
+
+bool CmIDLinkedList::removeLink(CmIDLink* link)
+{
+    if (!passesMembership(link))
+        return false;
+    unlink(link);
+    releaseElement(link);
+    return true;
+}
+
+bool CmIDLinkedList::remove(CmObject* link)
+{
+    CmIDLink* l = asIDLink(link);
+    if (!l || !head || !contains(l))
+        return false;
+    return removeLink(l);
+}
+
+bool CmIDLinkedList::removeCurrent(CmIterator& iterator)
+{
+    return removeLink(asIDLink(iterator.current()));
+}
+
+bool CmIDLinkedList::removeAt(int32_t position)
+{
+    return removeLink(asIDLink(at(position)));
+}
+
+bool CmIDLinkedList::removeEqual(CmIDLink* link)
+{
+    return link && hasEqual(link) && removeLink(link);
+}
+
+CmIDLink* CmIDLinkedList::removeFirst()
+{
+    CmIDLink* l = head;
+    if (!l)
+        return nullptr;
+    head = l->next;
+    if (head)
+        head->previous = nullptr;
+    else
+        tail = nullptr;
+    --size;
+    return l;
+}
+
+CmIDLink* CmIDLinkedList::removeLast()
+{
+    CmIDLink* l = tail;
+    if (!l)
+        return nullptr;
+    tail = l->previous;
+    if (tail)
+        tail->next = nullptr;
+    else
+        head = nullptr;
+    --size;
+    return l;
+}
+
+void CmIDLinkedList::removeAll()
+{
+    CmIDLink* l = head;
+    CmIDLink* last = tail;
+    head = tail = nullptr;
+    size = 0;
+    // Mode 0 does not touch the links: their owners may have freed them.
+    if (ownership != kTakesOver && ownership != kRetains)
+        return;
+    while (l) {
+        CmIDLink* following = l == last ? nullptr : l->next;
+        releaseElement(l);
+        l = following;
+    }
+}
+
+bool CmIDLinkedList::takeOver(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    removeAll();
+    head = other.head;
+    tail = other.tail;
+    size = other.size;
+    ownership = other.ownership;
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+bool CmIDLinkedList::swap(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    std::swap(head, other.head);
+    std::swap(tail, other.tail);
+    std::swap(size, other.size);
+    std::swap(ownership, other.ownership);
+    return true;
+}
+
+void CmIDLinkedList::joinAsEmpty(CmIDLinkedList& other)
+{
+    removeAll();
+    head = other.head;
+    tail = other.tail;
+    size = other.size;
+    ownership = other.ownership;
+}
+
+bool CmIDLinkedList::appendList(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    if (isEmpty()) {
+        joinAsEmpty(other);
+    } else if (other.head) {
+        tail->next = other.head;
+        other.head->previous = tail;
+        tail = other.tail;
+        size += other.size;
+    }
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+bool CmIDLinkedList::prependList(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    if (isEmpty()) {
+        joinAsEmpty(other);
+    } else if (other.head) {
+        other.tail->next = head;
+        head->previous = other.tail;
+        head = other.head;
+        size += other.size;
+    }
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+CmObject* CmIDLinkedList::at(int32_t position) const
+{
+    if (position < 0 || position >= size)
+        return nullptr;
+    CmIDLink* l = head;
+    for (int32_t i = 0; i < position && l; ++i)
+        l = l->next;
+    return l;
+}
+
+CmObject* CmIDLinkedList::lookup(const CmObject*) const
+{
+    return nullptr;
+}
+
+bool CmIDLinkedList::contains(const CmObject*) const
+{
+    return false;
+}
+
+int32_t CmIDLinkedList::countOf(const CmObject*) const
+{
+    return 0;
+}
+
+bool CmIDLinkedList::hasEqual(const CmObject* object) const
+{
+    return findEqual(object) != nullptr;
+}
+
+CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
+{
+    if (!object)
+        return nullptr;
+    for (CmIDLink* l = head; l; l = l->next)
+        if (l->isEqual(object))
+            return l;
+    return nullptr;
+}
+
+int32_t CmIDLinkedList::countEqual(const CmObject* object) const
+{
+    if (!object)
+        return 0;
+    int32_t n = 0;
+    for (CmIDLink* l = head; l; l = l->next)
+        if (l->isEqual(object))
+            ++n;
+    return n;
+}
+
+int32_t CmIDLinkedList::getIndex(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    int32_t i = 0;
+    for (CmIDLink* l = head; l; l = l->next, ++i)
+        if (l->isEqual(object))
+            return i;
+    return -1;
+}
+
+int32_t CmIDLinkedList::getIndex(const CmIterator& iterator) const
+{
+    CmObject* current = iterator.current();
+    if (!current)
+        return -1;
+    int32_t i = 0;
+    for (CmIDLink* l = head; l; l = l->next, ++i)
+        if (l == current)
+            return i;
+    return -1;
+}
+
+CmIterator* CmIDLinkedList::newIterator() const
+{
+    return new CmIDLinkedListIterator(*this);
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "framework/base/cmcontainer.h"
+
+#include <cstdint>
+
+class CmOrderedArray;
+
+// Walks an ordered array by index, as CmArrayIterator walks an array.
+class CmOrderedArrayIterator : public CmIterator
+{
+public:
+    explicit CmOrderedArrayIterator(const CmOrderedArray& array);
+
+    bool isDone() const override;
+    CmObject* next() override;
+    CmObject* previous() override;
+    CmObject* current() const override;
+    void first() override { index = 0; }
+    void last() override;
+
+private:
+    int32_t index = 0;
+};
+
+// An array kept in ascending order of compare, searched by bisection. A new
+// element goes after its equals. Same layout as CmArray, but not one.
+// One thread at a time.
+class CmOrderedArray : public CmContainer
+{
+    CM_DECLARE_CLASS(CmOrderedArray, CmContainer)
+public:
+    explicit CmOrderedArray(int32_t initialSize = 0, int32_t growDelta = 10);
+    CmOrderedArray(const CmOrderedArray& other);
+    // A fixed array (delta 0) holding the other's elements, sorted.
+    explicit CmOrderedArray(const CmContainer& other);
+    CmOrderedArray& operator=(const CmOrderedArray& other);
+    ~CmOrderedArray() override;
+
+    int32_t getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    bool add(CmObject* element) override;
+    // The first element from getIndex on that is equal to the object.
+    bool remove(CmObject* element) override;
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    CmObject* at(int32_t position) const override;
+    CmObject* lookup(const CmObject* object) const override;
+    bool contains(const CmObject* object) const override;
+    int32_t countOf(const CmObject* object) const override;
+    CmIterator* newIterator() const override;
+
+    // The first slot from getIndex on that holds the very object.
+    bool removePointer(CmObject* object);
+    bool resize(int32_t newCapacity);
+    // The first of the run of elements equal to the object, or -1. Below three
+    // elements it asks isEqual instead of compare.
+    int32_t getIndex(const CmObject* object) const;
+    int32_t getIndex(const CmIterator& iterator) const;
+    // After every element equal to the object; -1 for null or a full array.
+    int32_t findInsertPosition(const CmObject* object) const;
+
+    int32_t getGrowDelta() const { return growDelta; }
+
+private:
+    friend class CmOrderedArrayIterator;
+
+    bool makeRoom();
+    void freeSlots();
+
+    int32_t growDelta = 10;
+    int32_t count = 0;
+    CmObject** slots = nullptr;
+};

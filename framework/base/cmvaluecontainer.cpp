@@ -1,0 +1,11 @@
+#include "framework/base/cmvaluecontainer.h"
+
+void CmValueContainer::attach()
+{
+    incRef();
+}
+
+void CmValueContainer::detach()
+{
+    decRef();
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/core/funknown.h"
+
+#include <cstdint>
+
+class FMessage;
+class UView;
+class FViewNode;
+
+// The interface through which views built from a skin description reach the
+// object that owns their values. Every operation but findValue has a default.
+// The toolkit's classes extend it.
+class IController
+{
+public:
+    virtual ~IController() = default;
+
+    // A holder takes and lets go of the controller.
+    virtual void attach() {}
+    virtual void detach() {}
+    // The object behind the controller, or null.
+    virtual CmObject* getObject() { return nullptr; }
+    // 0 not handled.
+    virtual int32_t notify(FMessage* /*message*/) { return 0; }
+    // The value of that name (a UValue), or null.
+    virtual CmObject* findValue(const char* name) = 0;
+    virtual bool checkCondition(const char* /*condition*/) { return false; }
+    virtual UView* createView(const char* /*name*/) { return nullptr; }
+    virtual UView* createControl(FViewNode* /*node*/) { return nullptr; }
+    // The view to use for one the builder made; the view itself by default.
+    virtual UView* onViewCreated(UView* view, FViewNode* /*node*/) { return view; }
+    virtual IController* findController(const char* /*name*/) { return nullptr; }
+};
+
+// Through which a host or component fetches a controller's value by name.
+class IHostController : public FUnknown
+{
+public:
+    // The value's public interface with a reference for the caller, or null.
+    virtual FUnknown* getValue(const char* name) = 0;
+
+    static constexpr FUID iid { 0xB08C9B01, 0xB808459F, 0x8916F3C8, 0x44E358B1 };
+
+protected:
+    ~IHostController() = default;
+};
+
+// The base of the controllers that views and component hosts talk to: one
+// reference count behind all three faces. Subclasses supply findValue and
+// clone. Main thread, like the views it serves.
+class FController : public IController, public CmObject, public IHostController
+{
+    CM_DECLARE_IDENTITY(FController, CmObject)
+public:
+    FController() = default;
+    FController(const FController& other);
+    ~FController() override = default;
+
+    // A holder's reference.
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+    // Handed to the controller's own receiveMessage.
+    int32_t notify(FMessage* message) override { return receiveMessage(message); }
+
+    // findValue, then the value's public interface: the wrapper the host
+    // classes give for its class, else the value itself; with a reference
+    // for the caller, null when there is no such value.
+    virtual FUnknown* getValueInterface(const char* name);
+    FUnknown* getValue(const char* name) override { return getValueInterface(name); }
+
+    FController* clone() const override = 0;
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return incRef(); }
+    int32_t release() override { return decRef(); }
+};

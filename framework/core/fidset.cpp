@@ -1,0 +1,31 @@
+#include "framework/core/fidset.h"
+
+FIDSet::FIDSet(int32_t baseId, int32_t growthStep)
+    : CmBitSet(growthStep > 0 ? growthStep : 1)
+    , baseId(baseId)
+    , growthStep(growthStep > 0 ? growthStep : 1)
+{
+}
+
+int32_t FIDSet::newID()
+{
+    int32_t bit = findFirstClear();
+    if (bit < 0) {
+        // Every bit is set (or the set is empty): the first new bit is free.
+        int32_t old = getSize();
+        if (!setSize(old + growthStep))
+            return -1;
+        for (int32_t b = old; b < old + growthStep; ++b)
+            clear(b);
+        bit = old;
+    }
+    set(bit);
+    return bit + baseId;
+}
+
+void FIDSet::freeID(int32_t id)
+{
+    int32_t bit = id - baseId;
+    if (bit >= 0 && bit < getSize())
+        clear(bit);
+}

@@ -1,0 +1,204 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/core/flock.h"
+#include "framework/core/fthread.h"
+#include "framework/core/funknown.h"
+
+#include <atomic>
+#include <cstdint>
+
+class FMessage;
+class IMessage;
+template <class T>
+class CmTLinkedList;
+template <class T>
+class CmTArray;
+
+// The one operation of a component that receives messages.
+class IMessageReceiver : public FUnknown
+{
+public:
+    virtual int32_t receiveMessage(IMessage* message) = 0;
+
+    static constexpr FUID iid { 0x47082185, 0x6D5D4217, 0x928DE11D, 0xB0418A03 };
+
+protected:
+    ~IMessageReceiver() = default;
+};
+
+// The messenger as components see it; not counted.
+class IMessenger : public FUnknown
+{
+public:
+    // Posts the FMessage behind the interface (not unique) with the caller's
+    // reference; anything else is ignored.
+    virtual int32_t post(FUnknown* target, IMessage* message) = 0;
+    // Cancels by that message's name, or everything for the target when the
+    // message is null or not an FMessage.
+    virtual int32_t cancel(FUnknown* target, IMessage* message) = 0;
+    virtual bool hasPosted(FUnknown* target) = 0;
+
+    static constexpr FUID iid { 0xC3BB1A7E, 0x4A0042AB, 0x95143F8E, 0x6042499D };
+
+protected:
+    ~IMessenger() = default;
+};
+
+// One queue entry: the message, whose reference belongs to the entry, and the
+// target, which is not referenced.
+class FPostedMessage : public CmObject
+{
+    CM_DECLARE_IDENTITY(FPostedMessage, CmObject)
+public:
+    FPostedMessage(FMessage* message, FUnknown* target);
+    // The copy holds a reference of its own on the same message.
+    FPostedMessage(const FPostedMessage& other);
+    FPostedMessage* clone() const override { return new FPostedMessage(*this); }
+    ~FPostedMessage() override;
+
+    FMessage* message;
+    FUnknown* target;
+};
+
+// The IMessenger face of the messenger: add-reference and release count nothing.
+class FMessengerInterface : public IMessenger
+{
+public:
+    int32_t addRef() override { return 1; }
+    int32_t release() override { return 1; }
+
+protected:
+    ~FMessengerInterface() = default;
+};
+
+// The global queue of posted messages, delivered in posting order on the main
+// loop step; also named receivers and numbered receiver groups. It holds no
+// reference on targets: an object that may be a target cancels its messages
+// in its destructor. Everything may be called from any thread except
+// deliverPosted (main thread). Lock order: delivery before post; names before
+// post.
+class FMessenger : public CmObject, public FMessengerInterface
+{
+    CM_DECLARE_CLASS(FMessenger, CmObject)
+public:
+    FMessenger();
+    // A copy starts empty.
+    FMessenger(const FMessenger&);
+    // Releases every queued message, the names and the groups.
+    ~FMessenger() override;
+
+    using CmObject::addRef;
+    using CmObject::release;
+    // IMessenger's id answers the uncounted IMessenger face.
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+
+    // Hands the caller's reference to the queue. Unique: when a message of the
+    // same name already waits for the same target, the new one is released.
+    virtual void post(FUnknown* target, FMessage* message, bool unique = false);
+    void post(CmObject* target, FMessage* message, bool unique = false)
+    {
+        post(static_cast<FUnknown*>(target), message, unique);
+    }
+    // Calls the target's receiveMessage now, on the caller's thread; the
+    // caller keeps its reference.
+    virtual int32_t send(CmObject* target, FMessage* message);
+    // Main thread only: delivers what was posted before the call, in order.
+    virtual void deliverPosted();
+    // Removes and releases the target's queued messages, or only those named
+    // as the message is.
+    virtual void cancelPosted(FUnknown* target, FMessage* message = nullptr);
+    // With null: whether anything waits in the posted queue.
+    bool hasPosted(FUnknown* target) override;
+    // The next delivery does nothing.
+    void skipNextDelivery();
+    // Answers the previous state.
+    bool setSuspended(bool suspended);
+
+    // False when the name is taken (the first registration stays).
+    bool registerName(const char* name, CmObject* receiver);
+    // Also cancels the receiver's queued messages.
+    bool unregisterName(const char* name);
+    // The receiver's answer, 0 when the name is not registered. remote is for
+    // the network messenger, which takes the message too when it runs.
+    int32_t sendToName(const char* name, FMessage* message, bool remote = false);
+    // Takes the caller's reference; released when the name is not registered.
+    void postToName(const char* name, FMessage* message, bool remote = false);
+    CmObject* findName(const char* name);
+
+    // Ids are 1-based positions: removing a group renumbers those after it.
+    int32_t newGroup();
+    bool removeGroup(int32_t id);
+    bool addToGroup(int32_t id, CmObject* receiver);
+    bool removeFromGroup(int32_t id, CmObject* receiver);
+    // A clone to each member, then the given message is released.
+    void postToGroup(int32_t id, FMessage* message);
+    // False when no group was ever made.
+    bool sendToGroup(int32_t id, FMessage* message);
+
+    // IMessenger.
+    int32_t post(FUnknown* target, IMessage* message) override;
+    int32_t cancel(FUnknown* target, IMessage* message) override;
+
+    struct NameEntry;
+
+private:
+    static void deliver(FPostedMessage* entry);
+    static bool matches(FPostedMessage* entry, FUnknown* target, FMessage* message);
+
+    FLock postLock;
+    FLock deliveryLock;
+    FLock namesLock;
+    CmTLinkedList<FPostedMessage*>* posted;
+    CmTLinkedList<FPostedMessage*>* delivering;
+    CmTArray<NameEntry>* names;
+    CmTArray<CmTArray<CmObject*>*>* groups = nullptr;
+    std::atomic<bool> skip { false };
+    std::atomic<bool> suspended { false };
+};
+
+// Null after the application's shut-down; every user tests it.
+extern FMessenger* gMessenger;
+
+// A small object with a process-wide id (from 1000 up), given back when it
+// goes. Receivers compare by id.
+class FReceiver : public CmObject
+{
+    CM_DECLARE_CLASS(FReceiver, CmObject)
+public:
+    explicit FReceiver(int32_t value = 0);
+    // A copy carries the same id and value.
+    FReceiver(const FReceiver& other);
+    ~FReceiver() override;
+
+    bool isEqual(const CmObject* other) const override;
+    int32_t compare(const CmObject* other) const override;
+
+    int32_t getID() const { return id; }
+    int32_t getValue() const { return value; }
+
+private:
+    int32_t id;
+    int32_t value;
+};
+
+// Runs on a thread of its own: hands "threadEntry" to the target's
+// receiveMessage on that thread, then posts "threadFinished" to the target for
+// the main thread; both carry the integer "id". The object releases its own
+// reference when the run ends.
+class FNotifiyInThread : public FThread, public CmObject
+{
+    CM_DECLARE_IDENTITY(FNotifiyInThread, CmObject)
+public:
+    FNotifiyInThread(CmObject* target, const char* name, int32_t id, bool doNotStart = false);
+    // A running thread is not copied.
+    FNotifiyInThread* clone() const override { return nullptr; }
+
+    int32_t run() override;
+
+protected:
+    ~FNotifiyInThread() override;
+
+private:
+    CmObject* target;
+    int32_t id;
+};

@@ -1,0 +1,142 @@
+#include "framework/files/ffilestream.h"
+#include "framework/files/fnativefilesystem.h"
+#include "platform/fs/uncached.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kFileBufferSize = 16384;
+
+bool writes(int32_t mode)
+{
+    return (mode & (kFileOpenWrite | kFileOpenWriteToo)) != 0;
+}
+
+FFileStream* newStream(FNPath* path, int32_t mode)
+{
+    auto* stream = new FFileStream(mode);
+    path->incRef();
+    stream->setPath(path);
+    return stream;
+}
+
+void fail(FFileStream* stream, int32_t* error)
+{
+    if (error)
+        *error = errno;
+    stream->release();
+}
+
+// A buffered handle with the file system's buffer size.
+FILE* openHandle(const char* text, const char* how)
+{
+    FILE* f = fopen(text, how);
+    if (f)
+        setvbuf(f, nullptr, _IOFBF, kFileBufferSize);
+    return f;
+}
+
+} // namespace
+
+FStream* FNFileSystem::openWrite(FPath* path, int32_t mode, int32_t* error)
+{
+    FNPath* p = cmCast<FNPath>(path);
+    // The folders leading to the file are made first.
+    if (!p || !createFolder(p))
+        return nullptr;
+    FFileStream* stream = newStream(p, mode);
+    // Reading the type may read the file: only a new file's stream takes it.
+    stream->setFileType(p->getFileType());
+    FTypes::String text = p->getNativePath();
+    if (mode & kFileOpenRaw) {
+        int flags = O_CREAT | O_TRUNC | (writes(mode) ? O_RDWR : O_WRONLY);
+        int fd = text.isEmpty() ? -1 : platform::fs::openUncached(text.text(), flags, 0666);
+        if (fd < 0) {
+            fail(stream, error);
+            return nullptr;
+        }
+        stream->setDescriptor(fd);
+    } else {
+        FILE* f = text.isEmpty() ? nullptr : openHandle(text.text(), writes(mode) ? "wb+" : "wb");
+        if (!f) {
+            if (text.isEmpty())
+                errno = ENAMETOOLONG;
+            fail(stream, error);
+            return nullptr;
+        }
+        stream->setFile(f);
+    }
+    return stream;
+}
+
+FStream* FNFileSystem::openRead(FPath* path, int32_t mode, int32_t* error)
+{
+    FNPath* p = cmCast<FNPath>(path);
+    if (!p || p->isFolder())
+        return nullptr;
+    FFileStream* stream = newStream(p, mode);
+    FTypes::String text = p->getNativePath();
+    if (text.isEmpty()) {
+        errno = ENOENT;
+        fail(stream, error);
+        return nullptr;
+    }
+    struct stat st;
+    // A folder is not opened as a file, whatever the path's kind says.
+    if (stat(text.text(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        fail(stream, error);
+        return nullptr;
+    }
+    if (mode & kFileOpenRaw) {
+        int fd = platform::fs::openUncached(text.text(), writes(mode) ? O_RDWR : O_RDONLY);
+        if (fd < 0) {
+            fail(stream, error);
+            return nullptr;
+        }
+        stream->setDescriptor(fd);
+    } else {
+        FILE* f = openHandle(text.text(), writes(mode) ? "rb+" : "rb");
+        if (!f) {
+            fail(stream, error);
+            return nullptr;
+        }
+        stream->setFile(f);
+    }
+    return stream;
+}
+
+bool FNFileSystem::closeStream(FStream* stream)
+{
+    if (!stream)
+        return false;
+    if (FFileStream* f = cmCast<FFileStream>(stream)) {
+        bool wasOpen = f->isOpen();
+        // Closes the descriptor and the handle, whichever is in use.
+        if (wasOpen)
+            f->setDescriptor(-1);
+        if (wasOpen && writes(f->getOpenFlags()) && f->getPath())
+            notifyChange(kChangeCreated, f->getPath());
+    }
+    stream->release();
+    return true;
+}
+
+int64_t FNFileSystem::getStreamSize(FStream* stream)
+{
+    FFileStream* f = cmCast<FFileStream>(stream);
+    if (!f)
+        return 0;
+    int fd = f->getDescriptor();
+    if (fd == -1 && f->getFile())
+        fd = fileno(f->getFile());
+    struct stat st;
+    if (fd == -1 || fstat(fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}

@@ -1,0 +1,3 @@
+#include "framework/gui/draw/upoint.h"
+
+CM_IMPLEMENT_CLASS(UPoint, CmObject)

@@ -1,0 +1,40 @@
+#pragma once
+#include "framework/xml/fattributes.h"
+#include "framework/xml/fxmlobject.h"
+
+#include <unordered_set>
+
+// Cuts the references between the records of a tree read from an archive, so
+// that records that refer to themselves do not outlive the tree.
+inline void releaseRecords(FAttributes* list, std::unordered_set<const CmObject*>& seen)
+{
+    if (!list || !seen.insert(list).second)
+        return;
+    auto visit = [&](CmObject* o, auto& self) -> void {
+        if (!o || !seen.insert(o).second)
+            return;
+        if (auto* a = cmCast<FAttributes>(o)) {
+            seen.erase(a);
+            releaseRecords(a, seen);
+        } else if (auto* sub = cmCast<FSubList>(o)) {
+            for (int32_t i = 0; i < sub->getCount(); ++i)
+                self(sub->at(i), self);
+        } else if (auto* objects = cmCast<FObjectList>(o)) {
+            for (int32_t i = 0; i < objects->getCount(); ++i)
+                self(objects->at(i), self);
+        } else if (auto* reference = cmCast<FXmlReference>(o)) {
+            reference->resolve(nullptr);
+        } else if (auto* instance = cmCast<FXmlInstance>(o)) {
+            self(instance->getAttributes(), self);
+            self(instance->getTarget(), self);
+        }
+    };
+    for (int32_t i = 0; i < list->getMemberCount(); ++i)
+        visit(list->getMember(i)->getObject(), visit);
+}
+
+inline void releaseRecords(FAttributes* list)
+{
+    std::unordered_set<const CmObject*> seen;
+    releaseRecords(list, seen);
+}
