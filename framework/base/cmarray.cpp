@@ -4,23 +4,11 @@
 #include "framework/files/fstream.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 CM_IMPLEMENT_CLASS(CmArray, CmContainer)
-
-namespace {
-
-CmObject** allocateSlots(int32_t n)
-{
-    if (n <= 0)
-        return nullptr;
-    return static_cast<CmObject**>(calloc(size_t(n), sizeof(CmObject*)));
-}
-
-} // namespace
 
 CmArrayIterator::CmArrayIterator(const CmArray& array)
     : CmIterator(&array)
@@ -29,55 +17,47 @@ CmArrayIterator::CmArrayIterator(const CmArray& array)
 
 bool CmArrayIterator::isDone() const
 {
-    return index < 0 || index >= static_cast<const CmArray*>(container)->count;
+    return !static_cast<const CmArray*>(container)->storage.inRange(index);
 }
 
 CmObject* CmArrayIterator::next()
 {
-    if (isDone())
-        return nullptr;
-    return static_cast<const CmArray*>(container)->slots[index++];
+    return static_cast<const CmArray*>(container)->storage.step(index, 1);
 }
 
 CmObject* CmArrayIterator::previous()
 {
-    if (isDone())
-        return nullptr;
-    return static_cast<const CmArray*>(container)->slots[index--];
+    return static_cast<const CmArray*>(container)->storage.step(index, -1);
 }
 
 CmObject* CmArrayIterator::current() const
 {
-    return isDone() ? nullptr : static_cast<const CmArray*>(container)->slots[index];
+    return static_cast<const CmArray*>(container)->storage.at(index);
 }
 
 void CmArrayIterator::last()
 {
-    index = static_cast<const CmArray*>(container)->count - 1;
+    index = static_cast<const CmArray*>(container)->storage.count - 1;
 }
 
 CmArray::CmArray(int32_t initialSize, int32_t delta)
     : growDelta(delta)
 {
-    slots = allocateSlots(initialSize);
-    size = slots ? initialSize : 0;
+    storage.allocate(initialSize, size);
 }
 
 CmArray::CmArray(const CmArray& other)
     : CmContainer()
     , growDelta(other.growDelta)
 {
-    slots = allocateSlots(other.size);
-    size = slots ? other.size : 0;
+    storage.allocate(other.size, size);
     copyFrom(other);
 }
 
 CmArray::CmArray(const CmContainer& other)
     : growDelta(0)
 {
-    int32_t n = other.getCount();
-    slots = allocateSlots(n);
-    size = slots ? n : 0;
+    storage.allocate(other.getCount(), size);
     copyFrom(other);
 }
 
@@ -85,103 +65,45 @@ CmArray& CmArray::operator=(const CmArray& other)
 {
     if (&other == this)
         return *this;
-    removeAll();
-    freeSlots();
+    storage.reset(*this, size, other.size);
     growDelta = other.growDelta;
-    slots = allocateSlots(other.size);
-    size = slots ? other.size : 0;
     copyFrom(other);
     return *this;
 }
 
 CmArray::~CmArray()
 {
-    int32_t n = count;
-    count = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        CmObject* e = slots[i];
-        slots[i] = nullptr;
-        if (e)
-            releaseElement(e);
-    }
-    freeSlots();
-}
-
-void CmArray::freeSlots()
-{
-    free(slots);
-    slots = nullptr;
-    size = 0;
-}
-
-bool CmArray::makeRoom()
-{
-    if (count < size)
-        return true;
-    // A delta of 0 or less fixes the size; a negative one must never shrink it.
-    if (growDelta <= 0)
-        return false;
-    int64_t wanted = int64_t(size) + growDelta;
-    if (wanted > INT32_MAX)
-        return false;
-    return resize(int32_t(wanted));
+    storage.releaseAll(*this);
+    storage.free(size);
 }
 
 bool CmArray::resize(int32_t newCapacity)
 {
-    if (newCapacity < 0)
-        return false;
-    if (newCapacity == 0) {
-        removeAll();
-        freeSlots();
-        return true;
-    }
-    CmObject** grown = allocateSlots(newCapacity);
-    if (!grown)
-        return false;
-    if (newCapacity < count) {
-        int32_t n = count;
-        count = newCapacity;
-        for (int32_t i = newCapacity; i < n; ++i) {
-            CmObject* e = slots[i];
-            slots[i] = nullptr;
-            releaseElement(e);
-        }
-    }
-    if (count > 0)
-        memcpy(grown, slots, size_t(count) * sizeof(CmObject*));
-    free(slots);
-    slots = grown;
-    size = newCapacity;
-    return true;
+    return storage.resize(*this, size, newCapacity);
 }
 
 bool CmArray::add(CmObject* element)
 {
-    if (!element || !makeRoom())
+    if (!element || !storage.makeRoom(*this, size, growDelta))
         return false;
-    slots[count++] = element;
-    retainElement(element);
+    storage.insertAt(*this, storage.count, element);
     return true;
 }
 
 bool CmArray::insertAt(int32_t position, CmObject* element)
 {
-    if (!element || position < 0 || position > count || !makeRoom())
+    if (!element || position < 0 || position > storage.count || !storage.makeRoom(*this, size, growDelta))
         return false;
-    memmove(slots + position + 1, slots + position, size_t(count - position) * sizeof(CmObject*));
-    slots[position] = element;
-    ++count;
-    retainElement(element);
+    storage.insertAt(*this, position, element);
     return true;
 }
 
 bool CmArray::replaceAt(int32_t position, CmObject* element)
 {
-    if (!element || position < 0 || position >= count)
+    if (!element || !storage.inRange(position))
         return false;
-    CmObject* old = slots[position];
-    slots[position] = element;
+    CmObject* old = storage.slots[position];
+    storage.slots[position] = element;
     retainElement(element);
     releaseElement(old);
     return true;
@@ -191,13 +113,15 @@ bool CmArray::addSorted(CmObject* element)
 {
     if (!element)
         return false;
-    if (count == 0)
+    if (storage.count == 0)
         return add(element);
     return insertAt(findInsertPosition(element, 0, -1), element);
 }
 
 int32_t CmArray::findInsertPosition(const CmObject* object, int32_t low, int32_t high) const
 {
+    CmObject* const* slots = storage.slots;
+    const int32_t count = storage.count;
     if (!object)
         return -1;
     if (count == 0)
@@ -225,12 +149,7 @@ int32_t CmArray::findInsertPosition(const CmObject* object, int32_t low, int32_t
             high = mid - 1;
         mid = (low + high) / 2;
     }
-    // The bounds hold whatever compare answered, so the walk starts in range.
-    if (mid < 0)
-        mid = 0;
-    while (mid < count && object->compare(slots[mid]) >= 0)
-        ++mid;
-    return mid;
+    return storage.afterEquals(object, mid);
 }
 
 bool CmArray::mergeSorted(const CmContainer& other)
@@ -245,11 +164,13 @@ bool CmArray::mergeSorted(const CmContainer& other)
     int32_t n = int32_t(incoming.size());
     if (n == 0)
         return true;
+    int32_t& count = storage.count;
     int64_t total = int64_t(count) + n;
     if (total > INT32_MAX)
         return false;
     if (total > size && !resize(int32_t(total)))
         return false;
+    CmObject** slots = storage.slots;
 
     if (count == 0 || incoming.front()->compare(slots[count - 1]) >= 0) {
         memcpy(slots + count, incoming.data(), size_t(n) * sizeof(CmObject*));
@@ -288,7 +209,9 @@ void CmArray::sort()
 {
     // Heap sort: every index comes from the heap's shape, never from compare,
     // so a compare that is not a strict weak order cannot lead out of bounds.
-    auto below = [this](int32_t a, int32_t b) { return slots[a]->compare(slots[b]) < 0; };
+    CmObject** slots = storage.slots;
+    const int32_t count = storage.count;
+    auto below = [slots](int32_t a, int32_t b) { return slots[a]->compare(slots[b]) < 0; };
     auto siftDown = [&](int32_t root, int32_t end) {
         for (;;) {
             int32_t child = 2 * root + 1;
@@ -312,16 +235,16 @@ void CmArray::sort()
 
 bool CmArray::swap(int32_t a, int32_t b)
 {
-    if (a < 0 || a >= count || b < 0 || b >= count)
+    if (!storage.inRange(a) || !storage.inRange(b))
         return false;
     if (a != b)
-        std::swap(slots[a], slots[b]);
+        std::swap(storage.slots[a], storage.slots[b]);
     return true;
 }
 
 bool CmArray::remove(CmObject* element)
 {
-    if (!element || count == 0)
+    if (!element || storage.count == 0)
         return false;
     int32_t i = getIndexOfPointer(element);
     return i >= 0 && removeAt(i);
@@ -329,74 +252,44 @@ bool CmArray::remove(CmObject* element)
 
 bool CmArray::removeCurrent(CmIterator& iterator)
 {
-    if (count == 0)
-        return false;
-    CmObject* e = iterator.current();
-    if (!e)
-        return false;
-    int32_t i = getIndexOfPointer(e);
+    int32_t i = getIndex(iterator);
     return i >= 0 && removeAt(i);
 }
 
 bool CmArray::removeAt(int32_t position)
 {
-    if (position < 0 || position >= count)
-        return false;
-    CmObject* e = slots[position];
-    memmove(slots + position, slots + position + 1, size_t(count - position - 1) * sizeof(CmObject*));
-    slots[--count] = nullptr;
-    releaseElement(e);
-    return true;
+    return storage.removeAt(*this, position);
 }
 
 void CmArray::removeAll()
 {
-    int32_t n = count;
-    count = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        CmObject* e = slots[i];
-        slots[i] = nullptr;
-        if (e)
-            releaseElement(e);
-    }
+    storage.releaseAll(*this);
 }
 
 CmObject* CmArray::at(int32_t position) const
 {
-    return position >= 0 && position < count ? slots[position] : nullptr;
+    return storage.at(position);
 }
 
 int32_t CmArray::getIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (slots[i]->isEqual(object))
-            return i;
-    return -1;
+    return storage.indexOfEqual(object);
 }
 
 int32_t CmArray::getIndex(const CmIterator& iterator) const
 {
-    if (count == 0)
-        return -1;
-    return getIndexOfPointer(iterator.current());
+    // The iterator is not asked about an empty array.
+    return storage.count == 0 ? -1 : storage.indexOfPointer(iterator.current());
 }
 
 int32_t CmArray::getIndexOfPointer(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (slots[i] == object)
-            return i;
-    return -1;
+    return storage.indexOfPointer(object);
 }
 
 CmObject* CmArray::lookup(const CmObject* object) const
 {
-    int32_t i = getIndex(object);
-    return i >= 0 ? slots[i] : nullptr;
+    return storage.at(getIndex(object));
 }
 
 bool CmArray::contains(const CmObject* object) const
@@ -411,13 +304,7 @@ bool CmArray::containsPointer(const CmObject* object) const
 
 int32_t CmArray::countOf(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (slots[i]->isEqual(object))
-            ++n;
-    return n;
+    return storage.countOf(object);
 }
 
 CmIterator* CmArray::newIterator() const
@@ -449,8 +336,8 @@ bool CmArray::load(FArchive& archive)
     // end exactly filled, as it was stored.
     growDelta = kLoadGrowDelta;
     bool ok = CmContainer::load(archive);
-    if (count < size)
-        resize(count);
+    if (storage.count < size)
+        resize(storage.count);
     growDelta = delta;
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmslotstorage.h"
 
 #include <cstdint>
 
@@ -41,8 +42,8 @@ public:
     bool load(FArchive& archive) override;
     bool store(FArchive& archive) const override;
 
-    int32_t getCount() const override { return count; }
-    bool isEmpty() const override { return count == 0; }
+    int32_t getCount() const override { return storage.count; }
+    bool isEmpty() const override { return storage.count == 0; }
     bool add(CmObject* element) override;
     // By address: the first slot holding the very object.
     bool remove(CmObject* element) override;
@@ -84,10 +85,6 @@ private:
 
     static constexpr int32_t kLoadGrowDelta = 10;
 
-    bool makeRoom();
-    void freeSlots();
-
     int32_t growDelta = 10;
-    int32_t count = 0;
-    CmObject** slots = nullptr;
+    CmSlotStorage storage;
 };

@@ -1,6 +1,6 @@
 #include "framework/base/cmbtree.h"
 
-#include <vector>
+#include "framework/base/cmdictionaryops.h"
 
 CM_IMPLEMENT_CLASS(CmBTree, CmContainer)
 CM_IMPLEMENT_CLASS(CmBTreeDictionary, CmBTree)
@@ -504,6 +504,12 @@ CmIterator* CmBTree::newIterator() const
     return new CmBTreeIterator(*this);
 }
 
+namespace {
+
+using DictionaryOps = CmDictionaryOps<CmBTree>;
+
+} // namespace
+
 CmBTreeDictionary::CmBTreeDictionary(int32_t order)
     : CmBTree(order)
 {
@@ -528,20 +534,17 @@ CmBTreeDictionary::~CmBTreeDictionary()
 
 CmAssociation* CmBTreeDictionary::findAssociation(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return static_cast<CmAssociation*>(CmBTree::lookup(&probe));
+    return DictionaryOps::find(*this, key);
 }
 
 CmObject* CmBTreeDictionary::valueFor(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->value : nullptr;
+    return DictionaryOps::valueFor(*this, key);
 }
 
 CmObject* CmBTreeDictionary::lookup(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->key : nullptr;
+    return DictionaryOps::keyFor(*this, key);
 }
 
 bool CmBTreeDictionary::contains(const CmObject* key) const
@@ -551,142 +554,57 @@ bool CmBTreeDictionary::contains(const CmObject* key) const
 
 int32_t CmBTreeDictionary::countOf(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return CmBTree::countOf(&probe);
+    return DictionaryOps::countOf(*this, key);
 }
 
 bool CmBTreeDictionary::add(CmObject* key, CmObject* value)
 {
-    if (findAssociation(key))
-        return false;
-    auto* pair = new CmAssociation(key, value);
-    if (!add(pair)) {
-        pair->decRef();
-        return false;
-    }
-    // Mode 2 took a reference of its own; the dictionary holds just that one.
-    if (ownership == kRetains)
-        pair->decRef();
-    return true;
+    return DictionaryOps::add(*this, key, value);
 }
 
 bool CmBTreeDictionary::add(CmObject* association)
 {
-    auto* pair = cmCast<CmAssociation>(association);
-    if (!pair || findAssociation(pair->key))
-        return false;
-    if (!CmBTree::add(pair))
-        return false;
-    if (ownership == kRetains) {
-        if (pair->key)
-            pair->key->incRef();
-        if (pair->value)
-            pair->value->incRef();
-    }
-    return true;
+    return DictionaryOps::addAssociation(*this, association);
 }
 
 bool CmBTreeDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* old = pair->value;
-    // Retained before the old one goes, in case they are the same object.
-    if (ownership == kRetains && value)
-        value->incRef();
-    pair->value = value;
-    if (old)
-        releaseElement(old);
-    return true;
+    return DictionaryOps::replaceValue(*this, key, value);
 }
 
-bool CmBTreeDictionary::remove(CmObject* key)
+bool CmBTreeDictionary::takeOut(CmObject* pair)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* k = pair->key;
-    CmObject* v = pair->value;
     int32_t index;
     CmBTreeNode* node = findNodeOfPointer(pair, index);
     if (!node)
         return false;
     // Modes 1 and 2 release the pair here; mode 0 still holds it.
     removeFromNode(node, index);
-    if (k)
-        releaseElement(k);
-    if (v)
-        releaseElement(v);
-    if (ownership == kNotOwned)
-        pair->decRef();
     return true;
+}
+
+bool CmBTreeDictionary::remove(CmObject* key)
+{
+    return DictionaryOps::remove(*this, key, [this](CmObject* pair) { return takeOut(pair); });
 }
 
 bool CmBTreeDictionary::removeCurrent(CmIterator& iterator)
 {
-    CmObject* pair = iterator.current();
-    if (!CmBTree::removeCurrent(iterator))
-        return false;
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return DictionaryOps::drop(*this, iterator.current(),
+        [this, &iterator](CmObject*) { return CmBTree::removeCurrent(iterator); });
 }
 
 bool CmBTreeDictionary::removeAt(int32_t position)
 {
-    CmObject* pair = at(position);
-    int32_t index;
-    CmBTreeNode* node = findNodeOfPointer(pair, index);
-    if (!node)
-        return false;
-    removeFromNode(node, index);
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return DictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return takeOut(pair); });
 }
 
 void CmBTreeDictionary::removeAll()
 {
-    const int16_t mode = ownership;
-    if (mode == kTakesOver || mode == kRetains) {
-        CmBTreeIterator it(*this);
-        while (!it.isDone()) {
-            auto* pair = static_cast<CmAssociation*>(it.next());
-            if (pair->key)
-                releaseElement(pair->key);
-            if (pair->value)
-                releaseElement(pair->value);
-        }
-    }
-    ownership = kTakesOver;
-    CmBTree::removeAll();
-    ownership = mode;
+    DictionaryOps::removeAll<CmBTreeIterator>(*this);
 }
 
 void CmBTreeDictionary::copyFrom(const CmContainer& other)
 {
-    ownership = other.ownership;
-    // Collected first: the other may be this dictionary.
-    std::vector<CmAssociation*> pairs;
-    CmIterator* it = other.newIterator();
-    while (!it->isDone())
-        if (auto* pair = cmCast<CmAssociation>(it->next()))
-            pairs.push_back(pair);
-    delete it;
-    // New pairs each time, so that no association is freed by two dictionaries.
-    for (CmAssociation* pair : pairs) {
-        if (ownership != kTakesOver) {
-            add(pair->key, pair->value);
-            continue;
-        }
-        CmObject* k = pair->key ? pair->key->clone() : nullptr;
-        CmObject* v = pair->value ? pair->value->clone() : nullptr;
-        if (!add(k, v)) {
-            if (k)
-                k->decRef();
-            if (v)
-                v->decRef();
-        }
-    }
+    DictionaryOps::copyFrom(*this, other);
 }

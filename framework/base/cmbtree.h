@@ -162,4 +162,9 @@ public:
     CmAssociation* findAssociation(const CmObject* key) const;
     CmObject* valueFor(const CmObject* key) const;
     bool replaceValue(const CmObject* key, CmObject* value);
+
+private:
+    // Takes the very association out of the tree; true when it was there,
+    // whatever the rebalancing found.
+    bool takeOut(CmObject* pair);
 };

@@ -1,9 +1,8 @@
 #include "framework/base/cmdate.h"
 
+#include "framework/base/cmcountvalue.h"
 #include "framework/base/fstring.h"
 #include "framework/core/fhostclasses.h"
-#include "framework/files/farchive.h"
-#include "framework/files/fstream.h"
 #include "framework/xml/fattributes.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/systemstring.h"
@@ -29,6 +28,8 @@ void registerDateHostClass()
 }
 
 const FStartupRegistration dateHostClass(registerDateHostClass);
+
+using DayCount = CmCountValue<CmDate, &CmDate::getDayNumber>;
 
 // Day number of 1 March of the year 0 minus one: the origin of the split.
 constexpr uint32_t kMarchZero = 1721119;
@@ -347,13 +348,7 @@ int32_t CmDate::getYear(int32_t& y)
 
 int32_t CmDate::setToday()
 {
-    tzset();
-    time_t now = time(nullptr);
-    tm local {};
-    if (!localtime_r(&now, &local)) {
-        now = 1;
-        localtime_r(&now, &local);
-    }
+    const tm local = cmLocalNow();
     dayNumber = julianDay(uint32_t(local.tm_mday), uint32_t(local.tm_mon + 1), uint32_t(local.tm_year + 1900));
     return kResultOk;
 }
@@ -370,34 +365,27 @@ int32_t CmDate::getText(int32_t style, char* text128)
 
 bool CmDate::isEqual(const CmObject* other) const
 {
-    if (auto* d = cmCast<CmDate>(other))
-        return d->dayNumber == dayNumber;
-    return CmObject::isEqual(other);
+    return DayCount::isEqual(*this, other);
 }
 
 int32_t CmDate::compare(const CmObject* other) const
 {
-    if (auto* d = cmCast<CmDate>(other))
-        return dayNumber == d->dayNumber ? 0 : (dayNumber > d->dayNumber ? 1 : -1);
-    return CmObject::compare(other);
+    return DayCount::compare(*this, other);
 }
 
 uint32_t CmDate::hash(uint32_t size) const
 {
-    return size ? dayNumber % size : 0;
+    return DayCount::hash(*this, size);
 }
 
 bool CmDate::load(FArchive& archive)
 {
-    FStream* stream = archive.getStream();
-    dayNumber = 0;
-    return stream && stream->readInt32u(dayNumber);
+    return cmLoadCount(archive, dayNumber);
 }
 
 bool CmDate::store(FArchive& archive) const
 {
-    FStream* stream = archive.getStream();
-    return stream && stream->writeInt32u(dayNumber);
+    return cmStoreCount(archive, dayNumber);
 }
 
 bool CmDate::storeAttributes(FAttributes& list) const

@@ -1,8 +1,14 @@
 #include "framework/base/cmdictionary.h"
 
-#include <vector>
+#include "framework/base/cmdictionaryops.h"
 
 CM_IMPLEMENT_CLASS(CmDictionary, CmDLinkedList)
+
+namespace {
+
+using Ops = CmDictionaryOps<CmDLinkedList>;
+
+} // namespace
 
 CmDictionary::CmDictionary(const CmDictionary& other)
     : CmDLinkedList()
@@ -28,20 +34,17 @@ CmDictionary::~CmDictionary()
 
 CmAssociation* CmDictionary::findAssociation(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return static_cast<CmAssociation*>(CmDLinkedList::lookup(&probe));
+    return Ops::find(*this, key);
 }
 
 CmObject* CmDictionary::valueFor(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->value : nullptr;
+    return Ops::valueFor(*this, key);
 }
 
 CmObject* CmDictionary::lookup(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->key : nullptr;
+    return Ops::keyFor(*this, key);
 }
 
 bool CmDictionary::contains(const CmObject* key) const
@@ -51,8 +54,7 @@ bool CmDictionary::contains(const CmObject* key) const
 
 int32_t CmDictionary::countOf(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return CmDLinkedList::countOf(&probe);
+    return Ops::countOf(*this, key);
 }
 
 CmObject* CmDictionary::keyOf(const CmObject* value) const
@@ -68,130 +70,40 @@ CmObject* CmDictionary::keyOf(const CmObject* value) const
 
 bool CmDictionary::add(CmObject* key, CmObject* value)
 {
-    if (findAssociation(key))
-        return false;
-    auto* pair = new CmAssociation(key, value);
-    if (!add(pair)) {
-        pair->decRef();
-        return false;
-    }
-    // Mode 2 took a reference of its own; the dictionary holds just that one.
-    if (ownership == kRetains)
-        pair->decRef();
-    return true;
+    return Ops::add(*this, key, value);
 }
 
 bool CmDictionary::add(CmObject* association)
 {
-    auto* pair = cmCast<CmAssociation>(association);
-    if (!pair || findAssociation(pair->key))
-        return false;
-    if (!CmDLinkedList::add(pair))
-        return false;
-    if (ownership == kRetains) {
-        if (pair->key)
-            pair->key->incRef();
-        if (pair->value)
-            pair->value->incRef();
-    }
-    return true;
+    return Ops::addAssociation(*this, association);
 }
 
 bool CmDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* old = pair->value;
-    // Retained before the old one goes, in case they are the same object.
-    if (ownership == kRetains && value)
-        value->incRef();
-    pair->value = value;
-    if (old)
-        releaseElement(old);
-    return true;
+    return Ops::replaceValue(*this, key, value);
 }
 
 bool CmDictionary::remove(CmObject* key)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* k = pair->key;
-    CmObject* v = pair->value;
-    if (!removeElement(pair))
-        return false;
-    if (k)
-        releaseElement(k);
-    if (v)
-        releaseElement(v);
-    // Modes 1 and 2 released the pair with the node; mode 0 still holds it.
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return Ops::remove(*this, key, [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmDictionary::removeCurrent(CmIterator& iterator)
 {
-    CmObject* pair = iterator.current();
-    if (!removeElement(pair))
-        return false;
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return Ops::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmDictionary::removeAt(int32_t position)
 {
-    CmObject* pair = at(position);
-    if (!removeElement(pair))
-        return false;
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return Ops::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 void CmDictionary::removeAll()
 {
-    const int16_t mode = ownership;
-    if (mode == kTakesOver || mode == kRetains) {
-        CmDLinkedListIterator it(*this);
-        while (!it.isDone()) {
-            auto* pair = static_cast<CmAssociation*>(it.next());
-            if (pair->key)
-                releaseElement(pair->key);
-            if (pair->value)
-                releaseElement(pair->value);
-        }
-    }
-    ownership = kTakesOver;
-    CmDLinkedList::removeAll();
-    ownership = mode;
+    Ops::removeAll<CmDLinkedListIterator>(*this);
 }
 
 void CmDictionary::copyFrom(const CmContainer& other)
 {
-    ownership = other.ownership;
-    // Collected first: the other may be this dictionary.
-    std::vector<CmAssociation*> pairs;
-    CmIterator* it = other.newIterator();
-    while (!it->isDone())
-        if (auto* pair = cmCast<CmAssociation>(it->next()))
-            pairs.push_back(pair);
-    delete it;
-    // New pairs each time, so that no association is freed by two dictionaries.
-    for (CmAssociation* pair : pairs) {
-        if (ownership != kTakesOver) {
-            add(pair->key, pair->value);
-            continue;
-        }
-        CmObject* k = pair->key ? pair->key->clone() : nullptr;
-        CmObject* v = pair->value ? pair->value->clone() : nullptr;
-        if (!add(k, v)) {
-            if (k)
-                k->decRef();
-            if (v)
-                v->decRef();
-        }
-    }
+    Ops::copyFrom(*this, other);
 }

@@ -1,5 +1,7 @@
 #include "framework/base/cmdlinkedlist.h"
 
+#include "framework/base/cmlistwalk.h"
+
 CM_IMPLEMENT_CLASS(CmDLinkedList, CmContainer)
 
 struct CmDLinkedListNode
@@ -8,6 +10,12 @@ struct CmDLinkedListNode
     CmObject* element = nullptr;
     CmDLinkedListNode* previous = nullptr;
 };
+
+namespace {
+
+using Walk = CmListWalk<CmDLinkedListNode>;
+
+} // namespace
 
 CmDLinkedListIterator::CmDLinkedListIterator(const CmDLinkedList& walked)
     : CmIterator(&walked)
@@ -136,20 +144,12 @@ void CmDLinkedList::unlink(Node* node)
 
 CmDLinkedListNode* CmDLinkedList::nodeHolding(const CmObject* element) const
 {
-    for (Node* n = head; n; n = n->next)
-        if (n->element == element)
-            return n;
-    return nullptr;
+    return Walk { head }.findPointer(element);
 }
 
 CmDLinkedListNode* CmDLinkedList::nodeAt(int32_t position) const
 {
-    if (position < 0 || position >= size)
-        return nullptr;
-    Node* n = head;
-    for (int32_t i = 0; i < position && n; ++i)
-        n = n->next;
-    return n;
+    return Walk { head }.at(position, size);
 }
 
 CmDLinkedListNode* CmDLinkedList::iteratorNode(const CmIterator& iterator) const
@@ -182,26 +182,20 @@ bool CmDLinkedList::prepend(CmObject* element)
 
 bool CmDLinkedList::insertBefore(const CmObject* reference, CmObject* element)
 {
-    if (!reference || !element)
+    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    if (!n)
         return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(reference)) {
-            linkBefore(n, element);
-            return true;
-        }
-    return false;
+    linkBefore(n, element);
+    return true;
 }
 
 bool CmDLinkedList::insertAfter(const CmObject* reference, CmObject* element)
 {
-    if (!reference || !element)
+    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    if (!n)
         return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(reference)) {
-            linkAfter(n, element);
-            return true;
-        }
-    return false;
+    linkAfter(n, element);
+    return true;
 }
 
 bool CmDLinkedList::insertBefore(const CmIterator& iterator, CmObject* element)
@@ -300,12 +294,8 @@ CmObject* CmDLinkedList::at(int32_t position) const
 
 CmObject* CmDLinkedList::lookup(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(object))
-            return n->element;
-    return nullptr;
+    Node* n = Walk { head }.findEqual(object);
+    return n ? n->element : nullptr;
 }
 
 bool CmDLinkedList::contains(const CmObject* object) const
@@ -315,36 +305,17 @@ bool CmDLinkedList::contains(const CmObject* object) const
 
 int32_t CmDLinkedList::countOf(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32_t count = 0;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(object))
-            ++count;
-    return count;
+    return Walk { head }.countEqual(object);
 }
 
 int32_t CmDLinkedList::getIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32_t i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->element->isEqual(object))
-            return i;
-    return -1;
+    return Walk { head }.indexOfEqual(object);
 }
 
 int32_t CmDLinkedList::getIndex(const CmIterator& iterator) const
 {
-    CmObject* e = iterator.current();
-    if (!e)
-        return -1;
-    int32_t i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->element == e)
-            return i;
-    return -1;
+    return Walk { head }.indexOfPointer(iterator.current());
 }
 
 CmIterator* CmDLinkedList::newIterator() const

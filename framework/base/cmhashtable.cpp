@@ -1,5 +1,8 @@
 #include "framework/base/cmhashtable.h"
 
+#include "framework/base/cmdictionaryops.h"
+#include "framework/base/cmlistwalk.h"
+
 #include <vector>
 
 CM_IMPLEMENT_CLASS(CmHashTable, CmContainer)
@@ -10,6 +13,12 @@ struct CmHashNode
     CmHashNode* next = nullptr;
     CmObject* element = nullptr;
 };
+
+namespace {
+
+using Chain = CmListWalk<CmHashNode>;
+
+} // namespace
 
 CmHashTableIterator::CmHashTableIterator(const CmHashTable& walked)
     : CmIterator(&walked)
@@ -76,10 +85,7 @@ CmObject* CmHashTableIterator::previous()
                 break;
             }
     } else {
-        CmHashNode* before = head;
-        while (before && before->next != node)
-            before = before->next;
-        node = before;
+        node = Chain { head }.before(node);
     }
     return e;
 }
@@ -166,12 +172,7 @@ bool CmHashTable::add(CmObject* element)
     if (size == 0)
         rehash(1);
     CmHashBucket& b = buckets[bucketOf(element)];
-    auto* n = new CmHashNode { nullptr, element };
-    if (b.tail)
-        b.tail->next = n;
-    else
-        b.head = n;
-    b.tail = n;
+    cmChainAppend(b.head, b.tail, new CmHashNode { nullptr, element });
     ++b.count;
     ++elementCount;
     retainElement(element);
@@ -181,20 +182,9 @@ bool CmHashTable::add(CmObject* element)
 bool CmHashTable::removeFromBucket(int32_t bucket, CmObject* element, bool release)
 {
     CmHashBucket& b = buckets[bucket];
-    CmHashNode* before = nullptr;
-    CmHashNode* n = b.head;
-    while (n && n->element != element) {
-        before = n;
-        n = n->next;
-    }
+    CmHashNode* n = cmChainUnlink(b.head, b.tail, element);
     if (!n)
         return false;
-    if (before)
-        before->next = n->next;
-    else
-        b.head = n->next;
-    if (b.tail == n)
-        b.tail = before;
     --b.count;
     --elementCount;
     delete n;
@@ -218,10 +208,8 @@ bool CmHashTable::remove(CmObject* object)
     if (!object || size == 0)
         return false;
     int32_t b = bucketOf(object);
-    for (CmHashNode* n = buckets[b].head; n; n = n->next)
-        if (n->element->isEqual(object))
-            return removeFromBucket(b, n->element, true);
-    return false;
+    CmHashNode* n = Chain { buckets[b].head }.findEqual(object);
+    return n && removeFromBucket(b, n->element, true);
 }
 
 bool CmHashTable::removeCurrent(CmIterator& iterator)
@@ -243,10 +231,8 @@ CmObject* CmHashTable::lookup(const CmObject* object) const
 {
     if (!object || size == 0)
         return nullptr;
-    for (CmHashNode* n = buckets[bucketOf(object)].head; n; n = n->next)
-        if (n->element->isEqual(object))
-            return n->element;
-    return nullptr;
+    CmHashNode* n = Chain { buckets[bucketOf(object)].head }.findEqual(object);
+    return n ? n->element : nullptr;
 }
 
 bool CmHashTable::contains(const CmObject* object) const
@@ -258,10 +244,7 @@ bool CmHashTable::containsPointer(const CmObject* object) const
 {
     if (!object || size == 0)
         return false;
-    for (CmHashNode* n = buckets[bucketOf(object)].head; n; n = n->next)
-        if (n->element == object)
-            return true;
-    return false;
+    return Chain { buckets[bucketOf(object)].head }.findPointer(object) != nullptr;
 }
 
 int32_t CmHashTable::countOf(const CmObject* object) const
@@ -293,11 +276,7 @@ bool CmHashTable::rehash(int32_t n)
             CmHashNode* following = node->next;
             node->next = nullptr;
             CmHashBucket& target = fresh[node->element->hash(uint32_t(n)) % uint32_t(n)];
-            if (target.tail)
-                target.tail->next = node;
-            else
-                target.head = node;
-            target.tail = node;
+            cmChainAppend(target.head, target.tail, node);
             ++target.count;
             ++moved;
             node = following;
@@ -309,6 +288,12 @@ bool CmHashTable::rehash(int32_t n)
     elementCount = moved;
     return true;
 }
+
+namespace {
+
+using DictionaryOps = CmDictionaryOps<CmHashTable>;
+
+} // namespace
 
 CmHashDictionary::CmHashDictionary(int32_t bucketCount)
     : CmHashTable(bucketCount)
@@ -334,20 +319,17 @@ CmHashDictionary::~CmHashDictionary()
 
 CmAssociation* CmHashDictionary::findAssociation(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return static_cast<CmAssociation*>(CmHashTable::lookup(&probe));
+    return DictionaryOps::find(*this, key);
 }
 
 CmObject* CmHashDictionary::valueFor(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->value : nullptr;
+    return DictionaryOps::valueFor(*this, key);
 }
 
 CmObject* CmHashDictionary::lookup(const CmObject* key) const
 {
-    CmAssociation* pair = findAssociation(key);
-    return pair ? pair->key : nullptr;
+    return DictionaryOps::keyFor(*this, key);
 }
 
 bool CmHashDictionary::contains(const CmObject* key) const
@@ -357,136 +339,46 @@ bool CmHashDictionary::contains(const CmObject* key) const
 
 int32_t CmHashDictionary::countOf(const CmObject* key) const
 {
-    CmAssociation probe(const_cast<CmObject*>(key), nullptr);
-    return CmHashTable::countOf(&probe);
+    return DictionaryOps::countOf(*this, key);
 }
 
 bool CmHashDictionary::add(CmObject* key, CmObject* value)
 {
-    if (findAssociation(key))
-        return false;
-    auto* pair = new CmAssociation(key, value);
-    if (!add(pair)) {
-        pair->decRef();
-        return false;
-    }
-    // Mode 2 took a reference of its own; the dictionary holds just that one.
-    if (ownership == kRetains)
-        pair->decRef();
-    return true;
+    return DictionaryOps::add(*this, key, value);
 }
 
 bool CmHashDictionary::add(CmObject* association)
 {
-    auto* pair = cmCast<CmAssociation>(association);
-    if (!pair || findAssociation(pair->key))
-        return false;
-    if (!CmHashTable::add(pair))
-        return false;
-    if (ownership == kRetains) {
-        if (pair->key)
-            pair->key->incRef();
-        if (pair->value)
-            pair->value->incRef();
-    }
-    return true;
+    return DictionaryOps::addAssociation(*this, association);
 }
 
 bool CmHashDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* old = pair->value;
-    // Retained before the old one goes, in case they are the same object.
-    if (ownership == kRetains && value)
-        value->incRef();
-    pair->value = value;
-    if (old)
-        releaseElement(old);
-    return true;
+    return DictionaryOps::replaceValue(*this, key, value);
 }
 
 bool CmHashDictionary::remove(CmObject* key)
 {
-    CmAssociation* pair = findAssociation(key);
-    if (!pair)
-        return false;
-    CmObject* k = pair->key;
-    CmObject* v = pair->value;
-    if (!removeFromBucket(bucketOf(pair), pair, true))
-        return false;
-    if (k)
-        releaseElement(k);
-    if (v)
-        releaseElement(v);
-    // Modes 1 and 2 released the pair with its node; mode 0 still holds it.
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return DictionaryOps::remove(
+        *this, key, [this](CmObject* pair) { return removeFromBucket(bucketOf(pair), pair, true); });
 }
 
 bool CmHashDictionary::removeCurrent(CmIterator& iterator)
 {
-    CmObject* pair = iterator.current();
-    if (!removeElement(pair))
-        return false;
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return DictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmHashDictionary::removeAt(int32_t position)
 {
-    CmObject* pair = at(position);
-    if (!removeElement(pair))
-        return false;
-    if (ownership == kNotOwned)
-        pair->decRef();
-    return true;
+    return DictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 void CmHashDictionary::removeAll()
 {
-    const int16_t mode = ownership;
-    if (mode == kTakesOver || mode == kRetains) {
-        CmHashTableIterator it(*this);
-        while (!it.isDone()) {
-            auto* pair = static_cast<CmAssociation*>(it.next());
-            if (pair->key)
-                releaseElement(pair->key);
-            if (pair->value)
-                releaseElement(pair->value);
-        }
-    }
-    ownership = kTakesOver;
-    CmHashTable::removeAll();
-    ownership = mode;
+    DictionaryOps::removeAll<CmHashTableIterator>(*this);
 }
 
 void CmHashDictionary::copyFrom(const CmContainer& other)
 {
-    ownership = other.ownership;
-    // Collected first: the other may be this dictionary.
-    std::vector<CmAssociation*> pairs;
-    CmIterator* it = other.newIterator();
-    while (!it->isDone())
-        if (auto* pair = cmCast<CmAssociation>(it->next()))
-            pairs.push_back(pair);
-    delete it;
-    // New pairs each time, so that no association is freed by two dictionaries.
-    for (CmAssociation* pair : pairs) {
-        if (ownership != kTakesOver) {
-            add(pair->key, pair->value);
-            continue;
-        }
-        CmObject* k = pair->key ? pair->key->clone() : nullptr;
-        CmObject* v = pair->value ? pair->value->clone() : nullptr;
-        if (!add(k, v)) {
-            if (k)
-                k->decRef();
-            if (v)
-                v->decRef();
-        }
-    }
+    DictionaryOps::copyFrom(*this, other);
 }

@@ -21,6 +21,24 @@ CmIDLink* asIDLink(CmObject* o)
     return cmCast<CmIDLink>(o);
 }
 
+// Empties the list before any release, then releases the links by the mode.
+// Mode 0 does not touch them: their owners may have freed them.
+template <class Link>
+void releaseAllLinks(const CmContainer& list, Link*& head, Link*& tail, int32_t& size)
+{
+    Link* l = head;
+    const Link* last = tail;
+    head = tail = nullptr;
+    size = 0;
+    if (list.ownership != CmContainer::kTakesOver && list.ownership != CmContainer::kRetains)
+        return;
+    while (l) {
+        Link* following = l == last ? nullptr : l->getNext();
+        list.releaseElement(l);
+        l = following;
+    }
+}
+
 } // namespace
 
 CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList& walked)
@@ -110,18 +128,12 @@ void CmILinkedList::copyFrom(const CmContainer& other)
 
 CmILink* CmILinkedList::predecessorOf(const CmILink* link) const
 {
-    for (CmILink* l = head; l; l = following(l))
-        if (l->next == link && l != tail)
-            return l;
-    return nullptr;
+    return walk().find([&](CmILink* l) { return l->next == link && l != tail; });
 }
 
 bool CmILinkedList::isInList(const CmILink* link) const
 {
-    for (CmILink* l = head; l; l = following(l))
-        if (l == link)
-            return true;
-    return false;
+    return walk().findPointer(link) != nullptr;
 }
 
 void CmILinkedList::linkAfter(CmILink* at, CmILink* link)
@@ -319,28 +331,12 @@ CmILink* CmILinkedList::removeLast()
 
 void CmILinkedList::removeAll()
 {
-    CmILink* l = head;
-    CmILink* last = tail;
-    head = tail = nullptr;
-    size = 0;
-    // Mode 0 does not touch the links: their owners may have freed them.
-    if (ownership != kTakesOver && ownership != kRetains)
-        return;
-    while (l) {
-        CmILink* following = l == last ? nullptr : l->next;
-        releaseElement(l);
-        l = following;
-    }
+    releaseAllLinks(*this, head, tail, size);
 }
 
 CmObject* CmILinkedList::at(int32_t position) const
 {
-    if (position < 0 || position >= size)
-        return nullptr;
-    CmILink* l = head;
-    for (int32_t i = 0; i < position && l; ++i)
-        l = following(l);
-    return l;
+    return walk().at(position, size);
 }
 
 CmObject* CmILinkedList::lookup(const CmObject*) const
@@ -365,46 +361,22 @@ bool CmILinkedList::hasEqual(const CmObject* object) const
 
 CmILink* CmILinkedList::findEqual(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (CmILink* l = head; l; l = following(l))
-        if (l->isEqual(object))
-            return l;
-    return nullptr;
+    return walk().findEqual(object);
 }
 
 int32_t CmILinkedList::countEqual(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32_t n = 0;
-    for (CmILink* l = head; l; l = following(l))
-        if (l->isEqual(object))
-            ++n;
-    return n;
+    return walk().countEqual(object);
 }
 
 int32_t CmILinkedList::getIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32_t i = 0;
-    for (CmILink* l = head; l; l = following(l), ++i)
-        if (l->isEqual(object))
-            return i;
-    return -1;
+    return walk().indexOfEqual(object);
 }
 
 int32_t CmILinkedList::getIndex(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32_t i = 0;
-    for (CmILink* l = head; l; l = following(l), ++i)
-        if (l == current)
-            return i;
-    return -1;
+    return walk().indexOfPointer(iterator.current());
 }
 
 CmIterator* CmILinkedList::newIterator() const
@@ -705,18 +677,7 @@ CmIDLink* CmIDLinkedList::removeLast()
 
 void CmIDLinkedList::removeAll()
 {
-    CmIDLink* l = head;
-    CmIDLink* last = tail;
-    head = tail = nullptr;
-    size = 0;
-    // Mode 0 does not touch the links: their owners may have freed them.
-    if (ownership != kTakesOver && ownership != kRetains)
-        return;
-    while (l) {
-        CmIDLink* following = l == last ? nullptr : l->next;
-        releaseElement(l);
-        l = following;
-    }
+    releaseAllLinks(*this, head, tail, size);
 }
 
 bool CmIDLinkedList::takeOver(CmIDLinkedList& other)
@@ -789,12 +750,7 @@ bool CmIDLinkedList::prependList(CmIDLinkedList& other)
 
 CmObject* CmIDLinkedList::at(int32_t position) const
 {
-    if (position < 0 || position >= size)
-        return nullptr;
-    CmIDLink* l = head;
-    for (int32_t i = 0; i < position && l; ++i)
-        l = l->next;
-    return l;
+    return walk().at(position, size);
 }
 
 CmObject* CmIDLinkedList::lookup(const CmObject*) const
@@ -819,46 +775,22 @@ bool CmIDLinkedList::hasEqual(const CmObject* object) const
 
 CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (CmIDLink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            return l;
-    return nullptr;
+    return walk().findEqual(object);
 }
 
 int32_t CmIDLinkedList::countEqual(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32_t n = 0;
-    for (CmIDLink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            ++n;
-    return n;
+    return walk().countEqual(object);
 }
 
 int32_t CmIDLinkedList::getIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32_t i = 0;
-    for (CmIDLink* l = head; l; l = l->next, ++i)
-        if (l->isEqual(object))
-            return i;
-    return -1;
+    return walk().indexOfEqual(object);
 }
 
 int32_t CmIDLinkedList::getIndex(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32_t i = 0;
-    for (CmIDLink* l = head; l; l = l->next, ++i)
-        if (l == current)
-            return i;
-    return -1;
+    return walk().indexOfPointer(iterator.current());
 }
 
 CmIterator* CmIDLinkedList::newIterator() const

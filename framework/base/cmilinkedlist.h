@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmlistwalk.h"
 
 #include <cstdint>
 
@@ -159,6 +160,13 @@ private:
 
     // The link after the given one; null after the tail, whatever its next.
     CmILink* following(const CmILink* link) const { return link == tail ? nullptr : link->next; }
+    // The searches step as following does.
+    struct Following
+    {
+        const CmILinkedList* list;
+        CmILink* operator()(const CmILink* link) const { return list->following(link); }
+    };
+    CmListWalk<CmILink, Following, CmNodeItself> walk() const { return { head, { this } }; }
     CmILink* predecessorOf(const CmILink* link) const;
     bool isInList(const CmILink* link) const;
     void linkAfter(CmILink* at, CmILink* link);
@@ -242,6 +250,11 @@ private:
     void linkAfter(CmIDLink* at, CmIDLink* link);
     void unlink(CmIDLink* link);
     CmIDLink* iteratorLink(const CmIterator& iterator) const;
+    struct Next
+    {
+        CmIDLink* operator()(const CmIDLink* link) const { return link->getNext(); }
+    };
+    CmListWalk<CmIDLink, Next, CmNodeItself> walk() const { return { head }; }
     void joinAsEmpty(CmIDLinkedList& other);
 
     CmIDLink* head = nullptr;

@@ -1,5 +1,7 @@
 #include "framework/base/cmlinkedlist.h"
 
+#include "framework/base/cmlistwalk.h"
+
 #include <cstdint>
 
 CM_IMPLEMENT_CLASS(CmLinkedList, CmContainer)
@@ -11,6 +13,12 @@ struct CmLinkedListNode
     CmLinkedListNode* next = nullptr;
     CmObject* element = nullptr;
 };
+
+namespace {
+
+using Walk = CmListWalk<CmLinkedListNode>;
+
+} // namespace
 
 CmLinkedListIterator::CmLinkedListIterator(const CmLinkedList& walked)
     : CmIterator(&walked)
@@ -98,18 +106,12 @@ void CmLinkedList::detachAndRelease()
 
 CmLinkedListNode* CmLinkedList::nodeHolding(const CmObject* element) const
 {
-    for (Node* n = head; n; n = n->next)
-        if (n->element == element)
-            return n;
-    return nullptr;
+    return Walk { head }.findPointer(element);
 }
 
 CmLinkedListNode* CmLinkedList::nodeBefore(const Node* node) const
 {
-    for (Node* n = head; n; n = n->next)
-        if (n->next == node)
-            return n;
-    return nullptr;
+    return Walk { head }.before(node);
 }
 
 bool CmLinkedList::linkBefore(Node* at, CmObject* element)
@@ -172,22 +174,14 @@ bool CmLinkedList::insertAt(int32_t position, CmObject* element)
 
 bool CmLinkedList::insertBefore(const CmObject* reference, CmObject* element)
 {
-    if (!reference || !element)
-        return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(reference))
-            return linkBefore(n, element);
-    return false;
+    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    return n && linkBefore(n, element);
 }
 
 bool CmLinkedList::insertAfter(const CmObject* reference, CmObject* element)
 {
-    if (!reference || !element)
-        return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(reference))
-            return linkAfter(n, element);
-    return false;
+    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    return n && linkAfter(n, element);
 }
 
 bool CmLinkedList::insertBefore(const CmIterator& iterator, CmObject* element)
@@ -252,20 +246,9 @@ bool CmLinkedList::removeElement(CmObject* element)
 {
     if (!element || !head)
         return false;
-    Node* before = nullptr;
-    Node* n = head;
-    while (n && n->element != element) {
-        before = n;
-        n = n->next;
-    }
+    Node* n = cmChainUnlink(head, tail, element);
     if (!n)
         return false;
-    if (before)
-        before->next = n->next;
-    else
-        head = n->next;
-    if (tail == n)
-        tail = before;
     delete n;
     --size;
     releaseElement(element);
@@ -329,22 +312,14 @@ CmObject* CmLinkedList::removeLast()
 
 CmObject* CmLinkedList::at(int32_t position) const
 {
-    if (position < 0 || position >= size)
-        return nullptr;
-    Node* n = head;
-    for (int32_t i = 0; i < position && n; ++i)
-        n = n->next;
+    Node* n = Walk { head }.at(position, size);
     return n ? n->element : nullptr;
 }
 
 CmObject* CmLinkedList::lookup(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (Node* n = head; n; n = n->next)
-        if (n->element->isEqual(object))
-            return n->element;
-    return nullptr;
+    Node* n = Walk { head }.findEqual(object);
+    return n ? n->element : nullptr;
 }
 
 bool CmLinkedList::contains(const CmObject* object) const
@@ -359,36 +334,17 @@ bool CmLinkedList::containsPointer(const CmObject* object) const
 
 int32_t CmLinkedList::countOf(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32_t n = 0;
-    for (Node* node = head; node; node = node->next)
-        if (node->element->isEqual(object))
-            ++n;
-    return n;
+    return Walk { head }.countEqual(object);
 }
 
 int32_t CmLinkedList::getIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32_t i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->element->isEqual(object))
-            return i;
-    return -1;
+    return Walk { head }.indexOfEqual(object);
 }
 
 int32_t CmLinkedList::getIndex(const CmIterator& iterator) const
 {
-    CmObject* e = iterator.current();
-    if (!e)
-        return -1;
-    int32_t i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->element == e)
-            return i;
-    return -1;
+    return Walk { head }.indexOfPointer(iterator.current());
 }
 
 CmIterator* CmLinkedList::newIterator() const

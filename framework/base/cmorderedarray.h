@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmslotstorage.h"
 
 #include <cstdint>
 
@@ -36,8 +37,8 @@ public:
     CmOrderedArray& operator=(const CmOrderedArray& other);
     ~CmOrderedArray() override;
 
-    int32_t getCount() const override { return count; }
-    bool isEmpty() const override { return count == 0; }
+    int32_t getCount() const override { return storage.count; }
+    bool isEmpty() const override { return storage.count == 0; }
     bool add(CmObject* element) override;
     // The first element from getIndex on that is equal to the object.
     bool remove(CmObject* element) override;
@@ -65,10 +66,6 @@ public:
 private:
     friend class CmOrderedArrayIterator;
 
-    bool makeRoom();
-    void freeSlots();
-
     int32_t growDelta = 10;
-    int32_t count = 0;
-    CmObject** slots = nullptr;
+    CmSlotStorage storage;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmtcontainer.h"
+#include "framework/base/cmtslots.h"
 
 #include <cstdint>
 #include <new>
@@ -41,7 +42,7 @@ public:
 private:
     friend class CmTArrayIterator<T>;
 
-    int32_t indexOf(const T& value) const;
+    int32_t indexOf(const T& value) const { return CmTSlots<T>::indexOf(items, count, value); }
     bool holds(const T* p) const
     {
         auto a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(items);
@@ -74,23 +75,15 @@ private:
 };
 
 template <class T>
-CmTArray<T>::CmTArray(int32_t initialSize, int32_t delta) : delta(delta < 0 ? 0 : delta), count(0), items(nullptr)
+CmTArray<T>::CmTArray(int32_t initialSize, int32_t delta)
+    : delta(delta < 0 ? 0 : delta), count(0), items(CmTSlots<T>::allocate(initialSize, this->size))
 {
-    if (initialSize > 0) {
-        items = new (std::nothrow) T[initialSize]();
-        if (items)
-            this->size = initialSize;
-    }
 }
 
 template <class T>
-CmTArray<T>::CmTArray(const CmTArray& other) : CmTContainer<T>(), delta(other.delta), count(0), items(nullptr)
+CmTArray<T>::CmTArray(const CmTArray& other)
+    : CmTContainer<T>(), delta(other.delta), count(0), items(CmTSlots<T>::allocate(other.size, this->size))
 {
-    if (other.size > 0) {
-        items = new (std::nothrow) T[other.size]();
-        if (items)
-            this->size = other.size;
-    }
     appendAll(other);
 }
 
@@ -113,12 +106,7 @@ bool CmTArray<T>::resize(int32_t newCapacity)
 template <class T>
 void CmTArray<T>::appendAll(const CmTContainer<T>& other)
 {
-    // Only the elements present at the start, so appending to itself ends.
-    int32_t left = other.getCount();
-    CmTIterator<T>* it = other.newIterator();
-    for (; left > 0 && !it->isDone(); --left)
-        add(it->next());
-    delete it;
+    cmTAppendAll(*this, other);
 }
 
 template <class T>
@@ -140,16 +128,6 @@ bool CmTArray<T>::add(const T& value)
     }
     items[count++] = value;
     return true;
-}
-
-template <class T>
-int32_t CmTArray<T>::indexOf(const T& value) const
-{
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i] == value)
-            return i;
-    }
-    return -1;
 }
 
 template <class T>
@@ -192,12 +170,7 @@ bool CmTArray<T>::contains(const T& value) const
 template <class T>
 int32_t CmTArray<T>::countOf(const T& value) const
 {
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i] == value)
-            ++n;
-    }
-    return n;
+    return CmTSlots<T>::countOf(items, count, value);
 }
 
 template <class T>

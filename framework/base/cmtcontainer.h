@@ -125,3 +125,16 @@ bool CmTContainer<T>::addAll(const CmTContainer& other)
     delete it;
     return ok;
 }
+
+// The appendAll of the typed arrays and lists: like addAll, but an add that
+// fails does not stop the others.
+template <class T>
+void cmTAppendAll(CmTContainer<T>& container, const CmTContainer<T>& other)
+{
+    // Only the elements present at the start, so appending to itself ends.
+    int32_t left = other.getCount();
+    CmTIterator<T>* it = other.newIterator();
+    for (; left > 0 && !it->isDone(); --left)
+        container.add(it->next());
+    delete it;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmlistwalk.h"
 #include "framework/base/cmtcontainer.h"
 
 #include <cstdint>
@@ -49,6 +50,7 @@ private:
     friend class CmTDLinkedListIterator<T>;
 
     void unlink(Node* node);
+    CmListWalk<Node> walk() const { return { head }; }
 
     Node* head;
     Node* tail;
@@ -93,12 +95,7 @@ private:
 template <class T>
 bool CmTDLinkedList<T>::add(const T& value)
 {
-    Node* node = new Node{nullptr, value, tail};
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
+    cmChainAppend(head, tail, new Node{nullptr, value, tail});
     ++this->size;
     return true;
 }
@@ -154,12 +151,8 @@ void CmTDLinkedList<T>::unlink(Node* node)
 template <class T>
 bool CmTDLinkedList<T>::remove(const T& value)
 {
-    int32_t position = 0;
-    for (Node* n = head; n; n = n->next, ++position) {
-        if (n->value == value)
-            return removeAt(position);
-    }
-    return false;
+    int32_t position = walk().indexOfValue(value);
+    return position >= 0 && removeAt(position);
 }
 
 template <class T>
@@ -173,9 +166,7 @@ bool CmTDLinkedList<T>::removeAt(int32_t position)
     else if (position == this->size - 1)
         node = tail;
     else {
-        node = head;
-        for (int32_t i = 0; i < position && node; ++i)
-            node = node->next;
+        node = walk().at(position, this->size);
         if (!node)
             return false;
     }
@@ -186,11 +177,7 @@ bool CmTDLinkedList<T>::removeAt(int32_t position)
 template <class T>
 void CmTDLinkedList<T>::removeAll()
 {
-    while (head) {
-        Node* node = head;
-        head = node->next;
-        delete node;
-    }
+    cmChainDelete(head);
     tail = nullptr;
     this->size = 0;
 }
@@ -198,43 +185,27 @@ void CmTDLinkedList<T>::removeAll()
 template <class T>
 T& CmTDLinkedList<T>::at(int32_t position)
 {
-    if (position < 0 || position >= this->size)
-        return *this->nullElement;
-    Node* n = head;
-    for (int32_t i = 0; i < position && n; ++i)
-        n = n->next;
+    Node* n = walk().at(position, this->size);
     return n ? n->value : *this->nullElement;
 }
 
 template <class T>
 T* CmTDLinkedList<T>::lookup(const T& value)
 {
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            return &n->value;
-    }
-    return this->nullElement;
+    Node* n = walk().findValue(value);
+    return n ? &n->value : this->nullElement;
 }
 
 template <class T>
 bool CmTDLinkedList<T>::contains(const T& value) const
 {
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            return true;
-    }
-    return false;
+    return walk().findValue(value) != nullptr;
 }
 
 template <class T>
 int32_t CmTDLinkedList<T>::countOf(const T& value) const
 {
-    int32_t count = 0;
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            ++count;
-    }
-    return count;
+    return walk().countValue(value);
 }
 
 template <class T>

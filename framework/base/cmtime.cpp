@@ -1,9 +1,8 @@
 #include "framework/base/cmtime.h"
 
+#include "framework/base/cmcountvalue.h"
 #include "framework/base/fstring.h"
 #include "framework/core/fhostclasses.h"
-#include "framework/files/farchive.h"
-#include "framework/files/fstream.h"
 #include "framework/gui/controls/uformatedvalue.h"
 #include "framework/xml/fattributes.h"
 #include "platform/text/datetimeformat.h"
@@ -38,6 +37,8 @@ void registerTimeHostClass()
 }
 
 const FStartupRegistration timeHostClass(registerTimeHostClass);
+
+using SecondCount = CmCountValue<CmTime, &CmTime::getSeconds>;
 
 // Broken-down fields of standard-time seconds.
 tm standardFields(uint32_t seconds)
@@ -246,13 +247,7 @@ int32_t CmTime::getSecond(int32_t& s)
 
 int32_t CmTime::setNow()
 {
-    tzset();
-    time_t now = time(nullptr);
-    tm local {};
-    if (!localtime_r(&now, &local)) {
-        now = 1;
-        localtime_r(&now, &local);
-    }
+    const tm local = cmLocalNow();
     const int64_t s = standardSecondsOf(local);
     seconds = s < 0 ? 0 : uint32_t(s);
     return kResultOk;
@@ -269,34 +264,27 @@ int32_t CmTime::getDate(FUnknown* unknown)
 
 bool CmTime::isEqual(const CmObject* other) const
 {
-    if (auto* t = cmCast<CmTime>(other))
-        return t->seconds == seconds;
-    return CmObject::isEqual(other);
+    return SecondCount::isEqual(*this, other);
 }
 
 int32_t CmTime::compare(const CmObject* other) const
 {
-    if (auto* t = cmCast<CmTime>(other))
-        return seconds == t->seconds ? 0 : (seconds > t->seconds ? 1 : -1);
-    return CmObject::compare(other);
+    return SecondCount::compare(*this, other);
 }
 
 uint32_t CmTime::hash(uint32_t size) const
 {
-    return size ? seconds % size : 0;
+    return SecondCount::hash(*this, size);
 }
 
 bool CmTime::load(FArchive& archive)
 {
-    FStream* stream = archive.getStream();
-    seconds = 0;
-    return stream && stream->readInt32u(seconds);
+    return cmLoadCount(archive, seconds);
 }
 
 bool CmTime::store(FArchive& archive) const
 {
-    FStream* stream = archive.getStream();
-    return stream && stream->writeInt32u(seconds);
+    return cmStoreCount(archive, seconds);
 }
 
 bool CmTime::storeAttributes(FAttributes& list) const

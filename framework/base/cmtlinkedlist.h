@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmlistwalk.h"
 #include "framework/base/cmtcontainer.h"
 
 #include <cstdint>
@@ -50,6 +51,8 @@ protected:
 
 private:
     friend class CmTLinkedListIterator<T>;
+
+    CmListWalk<Node> walk() const { return { head }; }
 };
 
 // Steps back by walking from the head, so previous is linear.
@@ -76,13 +79,7 @@ public:
         if (!node)
             return *list->nullElement;
         T& value = node->value;
-        typename CmTLinkedList<T>::Node* before = nullptr;
-        if (node != list->head) {
-            before = list->head;
-            while (before && before->next != node)
-                before = before->next;
-        }
-        node = before;
+        node = node == list->head ? nullptr : list->walk().before(node);
         return value;
     }
 
@@ -119,12 +116,7 @@ public:
 template <class T>
 bool CmTLinkedList<T>::append(const T& value)
 {
-    Node* node = new Node{nullptr, value};
-    if (head)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
+    cmChainAppend(head, tail, new Node{nullptr, value});
     ++this->size;
     return true;
 }
@@ -151,9 +143,7 @@ T CmTLinkedList<T>::removeLast()
         return *this->nullElement;
     if (tail == head)
         return removeFirst();
-    Node* before = head;
-    while (before->next != tail)
-        before = before->next;
+    Node* before = walk().before(tail);
     T value = tail->value;
     delete tail;
     tail = before;
@@ -165,23 +155,14 @@ T CmTLinkedList<T>::removeLast()
 template <class T>
 void CmTLinkedList<T>::appendAll(const CmTContainer<T>& other)
 {
-    // Only the elements present at the start, so appending to itself ends.
-    int32_t left = other.getCount();
-    CmTIterator<T>* it = other.newIterator();
-    for (; left > 0 && !it->isDone(); --left)
-        add(it->next());
-    delete it;
+    cmTAppendAll(*this, other);
 }
 
 template <class T>
 bool CmTLinkedList<T>::remove(const T& value)
 {
-    int32_t position = 0;
-    for (Node* n = head; n; n = n->next, ++position) {
-        if (n->value == value)
-            return removeAt(position);
-    }
-    return false;
+    int32_t position = walk().indexOfValue(value);
+    return position >= 0 && removeAt(position);
 }
 
 template <class T>
@@ -197,9 +178,7 @@ bool CmTLinkedList<T>::removeAt(int32_t position)
         removeLast();
         return true;
     }
-    Node* before = head;
-    for (int32_t i = 1; i < position && before; ++i)
-        before = before->next;
+    Node* before = walk().at(position - 1, this->size);
     if (!before || !before->next)
         return false;
     Node* node = before->next;
@@ -214,11 +193,7 @@ bool CmTLinkedList<T>::removeAt(int32_t position)
 template <class T>
 void CmTLinkedList<T>::removeAll()
 {
-    while (head) {
-        Node* node = head;
-        head = node->next;
-        delete node;
-    }
+    cmChainDelete(head);
     tail = nullptr;
     this->size = 0;
 }
@@ -226,43 +201,27 @@ void CmTLinkedList<T>::removeAll()
 template <class T>
 T& CmTLinkedList<T>::at(int32_t position)
 {
-    if (position < 0 || position >= this->size)
-        return *this->nullElement;
-    Node* n = head;
-    for (int32_t i = 0; i < position && n; ++i)
-        n = n->next;
+    Node* n = walk().at(position, this->size);
     return n ? n->value : *this->nullElement;
 }
 
 template <class T>
 T* CmTLinkedList<T>::lookup(const T& value)
 {
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            return &n->value;
-    }
-    return this->nullElement;
+    Node* n = walk().findValue(value);
+    return n ? &n->value : this->nullElement;
 }
 
 template <class T>
 bool CmTLinkedList<T>::contains(const T& value) const
 {
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            return true;
-    }
-    return false;
+    return walk().findValue(value) != nullptr;
 }
 
 template <class T>
 int32_t CmTLinkedList<T>::countOf(const T& value) const
 {
-    int32_t count = 0;
-    for (Node* n = head; n; n = n->next) {
-        if (n->value == value)
-            ++count;
-    }
-    return count;
+    return walk().countValue(value);
 }
 
 template <class T>

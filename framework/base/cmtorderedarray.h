@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmtcontainer.h"
+#include "framework/base/cmtslots.h"
 
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,9 @@ private:
     friend class CmTOrderedArrayIterator<T>;
 
     int32_t find(const T& value) const;
+    // Bisects for an element == the value: true with its position in mid,
+    // else false with mid where the search ended. The array is not empty.
+    bool bisect(const T& value, int32_t& mid) const;
 
     int32_t delta;
     int32_t count;
@@ -76,36 +80,21 @@ private:
 
 template <class T>
 CmTOrderedArray<T>::CmTOrderedArray(int32_t initialCapacity, int32_t delta)
-    : delta(delta < 0 ? 0 : delta), count(0), items(nullptr)
+    : delta(delta < 0 ? 0 : delta), count(0), items(CmTSlots<T>::allocate(initialCapacity, this->size))
 {
-    if (initialCapacity > 0) {
-        items = new (std::nothrow) T[initialCapacity]();
-        if (items)
-            this->size = initialCapacity;
-    }
 }
 
 template <class T>
 CmTOrderedArray<T>::CmTOrderedArray(const CmTOrderedArray& other)
-    : CmTContainer<T>(), delta(other.delta), count(0), items(nullptr)
+    : CmTContainer<T>(), delta(other.delta), count(0), items(CmTSlots<T>::allocate(other.size, this->size))
 {
-    if (other.size > 0) {
-        items = new (std::nothrow) T[other.size]();
-        if (items)
-            this->size = other.size;
-    }
     appendAll(other);
 }
 
 template <class T>
 void CmTOrderedArray<T>::appendAll(const CmTContainer<T>& other)
 {
-    // Only the elements present at the start, so appending to itself ends.
-    int32_t left = other.getCount();
-    CmTIterator<T>* it = other.newIterator();
-    for (; left > 0 && !it->isDone(); --left)
-        add(it->next());
-    delete it;
+    cmTAppendAll(*this, other);
 }
 
 template <class T>
@@ -134,18 +123,8 @@ int32_t CmTOrderedArray<T>::findInsertIndex(const T& value)
         return 0;
     if (!(value < items[count - 1]))
         return count;
-    int32_t lo = 0, hi = count - 1, mid = hi / 2;
-    for (;;) {
-        if (items[mid] == value)
-            break;
-        if (value < items[mid])
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-        if (lo > hi)
-            break;
-        mid = (lo + hi) / 2;
-    }
+    int32_t mid;
+    bisect(value, mid);
     // The last element is greater than the value; the bound only matters for
     // a comparison that answers inconsistently.
     while (mid < count && !(value < items[mid]))
@@ -154,22 +133,29 @@ int32_t CmTOrderedArray<T>::findInsertIndex(const T& value)
 }
 
 template <class T>
-int32_t CmTOrderedArray<T>::find(const T& value) const
+bool CmTOrderedArray<T>::bisect(const T& value, int32_t& mid) const
 {
-    if (count == 0)
-        return -1;
-    int32_t lo = 0, hi = count - 1, mid = hi / 2;
+    int32_t lo = 0, hi = count - 1;
+    mid = hi / 2;
     for (;;) {
         if (items[mid] == value)
-            break;
+            return true;
         if (value < items[mid])
             hi = mid - 1;
         else
             lo = mid + 1;
         if (lo > hi)
-            return -1;
+            return false;
         mid = (lo + hi) / 2;
     }
+}
+
+template <class T>
+int32_t CmTOrderedArray<T>::find(const T& value) const
+{
+    int32_t mid;
+    if (count == 0 || !bisect(value, mid))
+        return -1;
     while (mid > 0 && items[mid - 1] == value)
         --mid;
     return mid;
@@ -178,11 +164,8 @@ int32_t CmTOrderedArray<T>::find(const T& value) const
 template <class T>
 bool CmTOrderedArray<T>::remove(const T& value)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i] == value)
-            return removeAt(i);
-    }
-    return false;
+    int32_t i = CmTSlots<T>::indexOf(items, count, value);
+    return i >= 0 && removeAt(i);
 }
 
 template <class T>
@@ -218,12 +201,7 @@ bool CmTOrderedArray<T>::contains(const T& value) const
 template <class T>
 int32_t CmTOrderedArray<T>::countOf(const T& value) const
 {
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i] == value)
-            ++n;
-    }
-    return n;
+    return CmTSlots<T>::countOf(items, count, value);
 }
 
 template <class T>

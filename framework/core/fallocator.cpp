@@ -8,22 +8,6 @@
 
 namespace {
 
-class Hold
-{
-public:
-    explicit Hold(FLock& l)
-        : lock(l)
-    {
-        lock.lock();
-    }
-    ~Hold() { lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLock& lock;
-};
-
 constexpr int32_t kListGrowth = 10;
 constexpr int32_t kPieceHeader = 8;
 constexpr int32_t kPieceAlign = 8;
@@ -153,7 +137,7 @@ FBlockCache::~FBlockCache()
 void* FBlockCache::get()
 {
     if (freeList.load()) {
-        Hold hold(lock);
+        FGuard hold(lock);
         void* p = freeList.load();
         if (p) {
             freeList.store(nextOf(p));
@@ -169,7 +153,7 @@ void FBlockCache::put(void* block)
     if (!block)
         return;
     {
-        Hold hold(lock);
+        FGuard hold(lock);
         if (cachedCount.load() < maxCount) {
             setNext(block, freeList.load());
             freeList.store(block);
@@ -212,7 +196,7 @@ void* FFixedPool::newChunk()
 
 void* FFixedPool::allocate()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     if (!freeList)
         freeList = newChunk();
     void* p = freeList;
@@ -225,7 +209,7 @@ void FFixedPool::free(void* object)
 {
     if (!object)
         return;
-    Hold hold(lock);
+    FGuard hold(lock);
     setNext(object, freeList);
     freeList = object;
 }
@@ -233,13 +217,13 @@ void FFixedPool::free(void* object)
 void* FFixedPool::grow()
 {
     // Under the lock: the chunk list is shared with allocate on other threads.
-    Hold hold(lock);
+    FGuard hold(lock);
     return newChunk();
 }
 
 int32_t FFixedPool::getChunkCount()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return chunks->getCount();
 }
 
@@ -272,7 +256,7 @@ FObjectBlockPool::~FObjectBlockPool()
 
 int32_t FObjectBlockPool::getBlockCount()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return blocks->getCount();
 }
 
@@ -296,7 +280,7 @@ void* FBlockAllocator::allocate(int32_t size)
     // A size of 0 would read as untouched space, and an odd size would leave
     // the next header and payload misaligned.
     const int64_t n = size == 0 ? kPieceAlign : (int64_t(size) + kPieceAlign - 1) / kPieceAlign * kPieceAlign;
-    Hold hold(lock);
+    FGuard hold(lock);
     for (int32_t b = 0; b < blocks->getCount(); ++b) {
         Block& block = blocks->at(b);
         uint8_t* p = block.memory;
@@ -356,18 +340,18 @@ void FBlockAllocator::free(void* payload)
 {
     if (!payload)
         return;
-    Hold hold(lock);
+    FGuard hold(lock);
     Piece { static_cast<uint8_t*>(payload) - kPieceHeader }.setInUse(false);
 }
 
 int32_t FBlockAllocator::getBlockLength()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return blockLength;
 }
 
 int32_t FBlockAllocator::getBlockCount()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return blocks->getCount();
 }

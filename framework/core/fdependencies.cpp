@@ -10,22 +10,6 @@
 
 namespace {
 
-class Hold
-{
-public:
-    explicit Hold(FLock& l)
-        : lock(l)
-    {
-        lock.lock();
-    }
-    ~Hold() { lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLock& lock;
-};
-
 constexpr int32_t kBucketGrowth = 10;
 
 int32_t bucketIndex(const void* p, int32_t shift, int32_t mask)
@@ -122,7 +106,7 @@ int32_t FDependencies::firstIndex(CmTOrderedArray<Dependency>* bucket, CmObject*
 
 bool FDependencies::hasDependents(CmObject* object)
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return firstIndex(bucketOf(object, false), object) >= 0;
 }
 
@@ -130,7 +114,7 @@ bool FDependencies::addDependent(CmObject* object, CmObject* dependent)
 {
     if (!object || !dependent)
         return false;
-    Hold hold(lock);
+    FGuard hold(lock);
     CmTOrderedArray<Dependency>* bucket = bucketOf(object, true);
     return bucket && bucket->add(Dependency { object, dependent });
 }
@@ -139,7 +123,7 @@ bool FDependencies::removeDependent(CmObject* object, CmObject* dependent)
 {
     if (!object && !dependent)
         return false;
-    Hold hold(lock);
+    FGuard hold(lock);
     // Notices in progress must not call the dependent after its removal.
     if (dependent) {
         for (FUpdateData* u = updateStack; u; u = u->next) {
@@ -184,7 +168,7 @@ bool FDependencies::changed(CmObject* object, int32_t message)
     FUpdateData data { object, nullptr, 0, nullptr };
     std::unique_ptr<CmObject*[]> list;
     {
-        Hold hold(lock);
+        FGuard hold(lock);
         CmTOrderedArray<Dependency>* bucket = bucketOf(object, false);
         int32_t first = firstIndex(bucket, object);
         if (first >= 0) {
@@ -205,7 +189,7 @@ bool FDependencies::changed(CmObject* object, int32_t message)
         for (int32_t i = 0; i < data.count; ++i) {
             CmObject* d;
             {
-                Hold hold(lock);
+                FGuard hold(lock);
                 d = data.list[i];
             }
             if (d) {
@@ -213,7 +197,7 @@ bool FDependencies::changed(CmObject* object, int32_t message)
                 told = true;
             }
         }
-        Hold hold(lock);
+        FGuard hold(lock);
         for (FUpdateData** p = &updateStack; *p; p = &(*p)->next) {
             if (*p == &data) {
                 *p = data.next;
@@ -231,7 +215,7 @@ void FDependencies::deferChanged(CmObject* object, int32_t message)
     if (!object)
         return;
     {
-        Hold hold(lock);
+        FGuard hold(lock);
         bool watched = firstIndex(bucketOf(object, false), object) >= 0;
         if (!watched) {
             FPlugDependencies* plug = findPlugDependencies();
@@ -260,13 +244,13 @@ void FDependencies::cancelDeferred(CmObject* object)
 {
     if (!object)
         return;
-    Hold hold(lock);
+    FGuard hold(lock);
     removeDeferred(object);
 }
 
 int32_t FDependencies::countDeferred()
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return deferred->getCount();
 }
 
@@ -304,7 +288,7 @@ void FDependencies::flushDeferred(CmObject* object)
         DeferedChange change;
         bool busy;
         {
-            Hold hold(lock);
+            FGuard hold(lock);
             if (!takeDeferred(object, change))
                 break;
             busy = isBeingNotified(change.object);
@@ -321,7 +305,7 @@ void FDependencies::flushDeferred(CmObject* object)
             plug->flushUpdates();
     }
     if (!aside.isEmpty()) {
-        Hold hold(lock);
+        FGuard hold(lock);
         while (!aside.isEmpty()) {
             DeferedChange change = aside.removeFirst();
             if (!deferred->contains(change))
@@ -406,7 +390,7 @@ bool plugDependenciesInit()
 
 bool plugDependenciesTerm()
 {
-    Hold hold(plugCreationLock());
+    FGuard hold(plugCreationLock());
     delete gPlugDependencies.exchange(nullptr);
     return true;
 }
@@ -421,7 +405,7 @@ FPlugDependencies* getPlugDependencies()
     FPlugDependencies* p = gPlugDependencies.load();
     if (p)
         return p;
-    Hold hold(plugCreationLock());
+    FGuard hold(plugCreationLock());
     p = gPlugDependencies.load();
     if (!p) {
         p = new FPlugDependencies();
@@ -485,7 +469,7 @@ CmTOrderedArray<FPlugDependencies::FPlugDependency>* FPlugDependencies::bucketOf
 
 bool FPlugDependencies::hasDependents(FUnknown* identity)
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     return plugFirstIndex(bucketOf(identity, false), identity) >= 0;
 }
 
@@ -494,7 +478,7 @@ int32_t FPlugDependencies::addDependent(FUnknown* object, IDependent* dependent)
     FUnknown* identity = identityOf(object);
     if (!identity || !dependent)
         return kResultFalse;
-    Hold hold(lock);
+    FGuard hold(lock);
     CmTOrderedArray<FPlugDependency>* bucket = bucketOf(identity, true);
     return bucket && bucket->add(FPlugDependency { identity, dependent }) ? kResultOk : kResultFalse;
 }
@@ -506,7 +490,7 @@ int32_t FPlugDependencies::removeDependent(FUnknown* object, IDependent* depende
         return kResultFalse;
     CmTLinkedList<FUnknown*> toRelease;
     {
-        Hold hold(lock);
+        FGuard hold(lock);
         for (Notification* n = notifying; n; n = n->next) {
             if (n->identity != identity)
                 continue;
@@ -546,7 +530,7 @@ bool FPlugDependencies::notify(FUnknown* identity, int32_t message)
     Notification data { identity, nullptr, 0, nullptr };
     std::unique_ptr<IDependent*[]> list;
     {
-        Hold hold(lock);
+        FGuard hold(lock);
         CmTOrderedArray<FPlugDependency>* bucket = bucketOf(identity, false);
         int32_t first = plugFirstIndex(bucket, identity);
         if (first < 0)
@@ -566,7 +550,7 @@ bool FPlugDependencies::notify(FUnknown* identity, int32_t message)
     for (int32_t i = 0; i < data.count; ++i) {
         IDependent* d;
         {
-            Hold hold(lock);
+            FGuard hold(lock);
             d = data.list[i];
         }
         if (d) {
@@ -574,7 +558,7 @@ bool FPlugDependencies::notify(FUnknown* identity, int32_t message)
             told = true;
         }
     }
-    Hold hold(lock);
+    FGuard hold(lock);
     for (Notification** p = &notifying; *p; p = &(*p)->next) {
         if (*p == &data) {
             *p = data.next;
@@ -606,7 +590,7 @@ int32_t FPlugDependencies::deferUpdates(FUnknown* object, int32_t message)
     FUnknown* identity = identityOf(object);
     if (!identity)
         return kResultFalse;
-    Hold hold(lock);
+    FGuard hold(lock);
     if (plugFirstIndex(bucketOf(identity, false), identity) < 0)
         return kResultOk;
     FPlugDefered change { identity, message };
@@ -619,7 +603,7 @@ int32_t FPlugDependencies::deferUpdates(FUnknown* object, int32_t message)
 
 bool FPlugDependencies::takeDeferred(FPlugDefered& out)
 {
-    Hold hold(lock);
+    FGuard hold(lock);
     if (deferred->isEmpty())
         return false;
     out = deferred->removeFirst();

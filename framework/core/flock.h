@@ -36,3 +36,20 @@ public:
 private:
     platform::thread::Mutex mutex;
 };
+
+// Holds an FLock for one scope, so every way out of the scope gives it back.
+class FGuard
+{
+public:
+    explicit FGuard(FLock& l)
+        : lock(l)
+    {
+        lock.lock();
+    }
+    ~FGuard() { lock.unlock(); }
+    FGuard(const FGuard&) = delete;
+    FGuard& operator=(const FGuard&) = delete;
+
+private:
+    FLock& lock;
+};

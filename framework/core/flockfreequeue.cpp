@@ -1,25 +1,5 @@
 #include "framework/core/flockfreequeue.h"
 
-namespace {
-
-class Hold
-{
-public:
-    explicit Hold(FLock& l)
-        : lock(l)
-    {
-        lock.lock();
-    }
-    ~Hold() { lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLock& lock;
-};
-
-} // namespace
-
 FLockFreeQueue::FLockFreeQueue(int32_t capacity, Callback callback)
     : CmTLockFreeQueue<void*>(capacity)
     , callback(callback)
@@ -55,49 +35,49 @@ FLockedList::~FLockedList() = default;
 
 void FLockedList::append(void* p)
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     list.add(p);
 }
 
 void FLockedList::prepend(void* p)
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     list.prepend(p);
 }
 
 void* FLockedList::popFirst()
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.removeFirst();
 }
 
 void* FLockedList::popLast()
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.removeLast();
 }
 
 bool FLockedList::isEmpty()
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.isEmpty();
 }
 
 int32_t FLockedList::getCount()
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.getCount();
 }
 
 bool FLockedList::remove(void* p)
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.remove(p);
 }
 
 void* FLockedList::at(int32_t position)
 {
-    Hold hold(listLock);
+    FGuard hold(listLock);
     return list.at(position);
 }
 

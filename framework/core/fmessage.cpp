@@ -11,22 +11,6 @@ CM_IMPLEMENT_CLASS(FMessage, CmObject)
 
 namespace {
 
-class Hold
-{
-public:
-    explicit Hold(FLock& l)
-        : lock(l)
-    {
-        lock.lock();
-    }
-    ~Hold() { lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLock& lock;
-};
-
 FLock& objectClassLock()
 {
     static FLock l("FLock");
@@ -50,7 +34,7 @@ void FMessage::registerObjectClass(const FClassRegistry::FClassWrapper* c)
 {
     if (!c)
         return;
-    Hold hold(objectClassLock());
+    FGuard hold(objectClassLock());
     auto& classes = objectClasses();
     for (auto* k : classes)
         if (k == c)
@@ -62,7 +46,7 @@ bool FMessage::isObjectClassRegistered(const FClassRegistry::FClassWrapper* c)
 {
     if (!c)
         return false;
-    Hold hold(objectClassLock());
+    FGuard hold(objectClassLock());
     for (auto* k : objectClasses())
         if (k == c || (k->getName() && c->getName() && strcmp(k->getName(), c->getName()) == 0))
             return true;

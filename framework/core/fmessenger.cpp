@@ -12,22 +12,6 @@
 
 namespace {
 
-class Hold
-{
-public:
-    explicit Hold(FLock& l)
-        : lock(l)
-    {
-        lock.lock();
-    }
-    ~Hold() { lock.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLock& lock;
-};
-
 constexpr int32_t kListGrowth = 10;
 constexpr int32_t kFirstReceiverId = 1000;
 constexpr int32_t kReceiverIdStep = 128;
@@ -152,7 +136,7 @@ void FMessenger::post(FUnknown* target, FMessage* message, bool unique)
     if (!message)
         return;
     {
-        Hold hold(postLock);
+        FGuard hold(postLock);
         bool waiting = false;
         if (unique) {
             CmTIterator<FPostedMessage*>* it = posted->newIterator();
@@ -201,13 +185,13 @@ void FMessenger::deliverPosted()
     if (skip.exchange(false))
         return;
     {
-        Hold hold(postLock);
+        FGuard hold(postLock);
         if (posted->isEmpty())
             return;
     }
-    Hold delivery(deliveryLock);
+    FGuard delivery(deliveryLock);
     {
-        Hold hold(postLock);
+        FGuard hold(postLock);
         while (!posted->isEmpty())
             delivering->append(posted->removeFirst());
     }
@@ -225,8 +209,8 @@ void FMessenger::cancelPosted(FUnknown* target, FMessage* message)
 {
     CmTLinkedList<FPostedMessage*> cancelled;
     {
-        Hold delivery(deliveryLock);
-        Hold hold(postLock);
+        FGuard delivery(deliveryLock);
+        FGuard hold(postLock);
         for (CmTLinkedList<FPostedMessage*>* queue : { posted, delivering }) {
             for (int32_t i = queue->getCount() - 1; i >= 0; --i) {
                 FPostedMessage* e = queue->at(i);
@@ -244,8 +228,8 @@ void FMessenger::cancelPosted(FUnknown* target, FMessage* message)
 
 bool FMessenger::hasPosted(FUnknown* target)
 {
-    Hold delivery(deliveryLock);
-    Hold hold(postLock);
+    FGuard delivery(deliveryLock);
+    FGuard hold(postLock);
     if (!target)
         return !posted->isEmpty();
     for (CmTLinkedList<FPostedMessage*>* queue : { posted, delivering }) {
@@ -274,7 +258,7 @@ bool FMessenger::registerName(const char* name, CmObject* receiver)
 {
     if (!name)
         return false;
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     for (int32_t i = 0; i < names->getCount(); ++i)
         if (strcmp(names->at(i).key->text(), name) == 0)
             return false;
@@ -287,7 +271,7 @@ bool FMessenger::unregisterName(const char* name)
         return false;
     CmObject* receiver = nullptr;
     {
-        Hold hold(namesLock);
+        FGuard hold(namesLock);
         int32_t i = 0;
         while (i < names->getCount() && strcmp(names->at(i).key->text(), name) != 0)
             ++i;
@@ -307,7 +291,7 @@ CmObject* FMessenger::findName(const char* name)
 {
     if (!name)
         return nullptr;
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     for (int32_t i = 0; i < names->getCount(); ++i)
         if (strcmp(names->at(i).key->text(), name) == 0)
             return names->at(i).receiver;
@@ -316,7 +300,7 @@ CmObject* FMessenger::findName(const char* name)
 
 int32_t FMessenger::sendToName(const char* name, FMessage* message, bool)
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     CmObject* receiver = findName(name);
     return receiver ? receiver->receiveMessage(message) : 0;
 }
@@ -324,7 +308,7 @@ int32_t FMessenger::sendToName(const char* name, FMessage* message, bool)
 void FMessenger::postToName(const char* name, FMessage* message, bool)
 {
     {
-        Hold hold(namesLock);
+        FGuard hold(namesLock);
         if (CmObject* receiver = findName(name)) {
             post(receiver, message, false);
             return;
@@ -336,7 +320,7 @@ void FMessenger::postToName(const char* name, FMessage* message, bool)
 
 int32_t FMessenger::newGroup()
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     if (!groups)
         groups = new CmTArray<CmTArray<CmObject*>*>(0, kListGrowth);
     groups->add(new CmTArray<CmObject*>(0, kListGrowth));
@@ -345,7 +329,7 @@ int32_t FMessenger::newGroup()
 
 bool FMessenger::removeGroup(int32_t id)
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     if (!groups || id < 1 || id > groups->getCount())
         return false;
     delete groups->at(id - 1);
@@ -354,7 +338,7 @@ bool FMessenger::removeGroup(int32_t id)
 
 bool FMessenger::addToGroup(int32_t id, CmObject* receiver)
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     if (!groups || id < 1 || id > groups->getCount())
         return false;
     return groups->at(id - 1)->add(receiver);
@@ -362,7 +346,7 @@ bool FMessenger::addToGroup(int32_t id, CmObject* receiver)
 
 bool FMessenger::removeFromGroup(int32_t id, CmObject* receiver)
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     if (!groups || id < 1 || id > groups->getCount())
         return false;
     return groups->at(id - 1)->remove(receiver);
@@ -371,7 +355,7 @@ bool FMessenger::removeFromGroup(int32_t id, CmObject* receiver)
 void FMessenger::postToGroup(int32_t id, FMessage* message)
 {
     {
-        Hold hold(namesLock);
+        FGuard hold(namesLock);
         if (message && groups && id >= 1 && id <= groups->getCount()) {
             CmTArray<CmObject*>* group = groups->at(id - 1);
             for (int32_t i = 0; i < group->getCount(); ++i)
@@ -384,7 +368,7 @@ void FMessenger::postToGroup(int32_t id, FMessage* message)
 
 bool FMessenger::sendToGroup(int32_t id, FMessage* message)
 {
-    Hold hold(namesLock);
+    FGuard hold(namesLock);
     if (!groups)
         return false;
     if (id >= 1 && id <= groups->getCount()) {
@@ -437,7 +421,7 @@ std::unordered_map<int32_t, int32_t>& receiverIdCopies()
 FReceiver::FReceiver(int32_t value)
     : value(value)
 {
-    Hold hold(receiverIdLock());
+    FGuard hold(receiverIdLock());
     id = receiverIds().newID();
 }
 
@@ -446,13 +430,13 @@ FReceiver::FReceiver(const FReceiver& other)
     , id(other.id)
     , value(other.value)
 {
-    Hold hold(receiverIdLock());
+    FGuard hold(receiverIdLock());
     ++receiverIdCopies()[id];
 }
 
 FReceiver::~FReceiver()
 {
-    Hold hold(receiverIdLock());
+    FGuard hold(receiverIdLock());
     auto& copies = receiverIdCopies();
     auto it = copies.find(id);
     if (it != copies.end()) {

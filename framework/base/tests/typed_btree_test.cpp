@@ -1,4 +1,5 @@
 #include "framework/base/cmtbtree.h"
+#include "framework/base/tests/typed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,29 +40,6 @@ struct Wrapper
         return !o.record || !record || std::strcmp(record->name, o.record->name) < 0;
     }
 };
-
-template <class T>
-std::vector<T> forward(const CmTBTree<T>& tree)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = tree.newIterator();
-    while (!it->isDone())
-        out.push_back(it->next());
-    delete it;
-    return out;
-}
-
-template <class T>
-std::vector<T> backward(const CmTBTree<T>& tree)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = tree.newIterator();
-    it->last();
-    while (!it->isDone())
-        out.push_back(it->previous());
-    delete it;
-    return out;
-}
 
 // Checks every structural invariant below node; answers the number of values.
 template <class T>

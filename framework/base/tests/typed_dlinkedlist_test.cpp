@@ -1,4 +1,5 @@
 #include "framework/base/cmtdlinkedlist.h"
+#include "framework/base/tests/typed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-std::vector<T> forward(const CmTDLinkedList<T>& list)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = list.newIterator();
-    while (!it->isDone())
-        out.push_back(it->next());
-    delete it;
-    return out;
-}
-
-template <class T>
-std::vector<T> backward(const CmTDLinkedList<T>& list)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = list.newIterator();
-    it->last();
-    while (!it->isDone())
-        out.push_back(it->previous());
-    delete it;
-    return out;
-}
 
 TEST(TypedDLinkedList, PreviousFromTheTailReachesTheHeadThenDone)
 {

@@ -1,4 +1,5 @@
 #include "framework/base/cmtlinkedlist.h"
+#include "framework/base/tests/typed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,29 +9,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-std::vector<T> forward(const CmTLinkedList<T>& list)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = list.newIterator();
-    while (!it->isDone())
-        out.push_back(it->next());
-    delete it;
-    return out;
-}
-
-template <class T>
-std::vector<T> backward(const CmTLinkedList<T>& list)
-{
-    std::vector<T> out;
-    CmTIterator<T>* it = list.newIterator();
-    it->last();
-    while (!it->isDone())
-        out.push_back(it->previous());
-    delete it;
-    return out;
-}
 
 // A record compared by both of its numbers.
 struct Category

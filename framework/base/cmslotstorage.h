@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+class CmContainer;
+class CmObject;
+
+// The slot block that CmArray and CmOrderedArray share: the two have the same
+// layout but no common base. The capacity stays the owner's CmContainer size,
+// so the calls that change it take that field; the owner's mode decides what
+// the elements' counts do. Elements fill slots 0 .. count - 1 without gaps,
+// and a vacated slot is cleared.
+struct CmSlotStorage
+{
+    CmSlotStorage() = default;
+    // The block has one owner.
+    CmSlotStorage(const CmSlotStorage&) = delete;
+    CmSlotStorage& operator=(const CmSlotStorage&) = delete;
+
+    CmObject** slots = nullptr;
+    int32_t count = 0;
+
+    // n empty slots; the capacity is 0 when n is not above 0 or allocation fails.
+    void allocate(int32_t n, int32_t& capacity);
+    void free(int32_t& capacity);
+    // Empties the owner through its removeAll, then allocates n empty slots.
+    void reset(CmContainer& owner, int32_t& capacity, int32_t n);
+    // 0 empties the owner through its removeAll and frees the slots; a smaller
+    // capacity releases the elements beyond it; false, nothing changed, when
+    // the new capacity is negative or cannot be allocated.
+    bool resize(CmContainer& owner, int32_t& capacity, int32_t newCapacity);
+    // Grows by the delta when full; a delta of 0 or less fixes the size.
+    bool makeRoom(CmContainer& owner, int32_t& capacity, int32_t growDelta);
+
+    // Position 0 .. count, with a free slot: moves the rest up and retains.
+    void insertAt(const CmContainer& owner, int32_t position, CmObject* element);
+    bool removeAt(const CmContainer& owner, int32_t position);
+    // Releases in order, clearing each slot; the capacity stays.
+    void releaseAll(const CmContainer& owner);
+
+    bool inRange(int32_t index) const { return index >= 0 && index < count; }
+    CmObject* at(int32_t index) const { return inRange(index) ? slots[index] : nullptr; }
+    // The element at the index, then the index moved by the step; null, the
+    // index kept, outside the elements. The array iterators walk with it.
+    CmObject* step(int32_t& index, int32_t by) const
+    {
+        if (!inRange(index))
+            return nullptr;
+        CmObject* e = slots[index];
+        index += by;
+        return e;
+    }
+
+    // First position from `from` holding the very object; -1 for null or none.
+    int32_t indexOfPointer(const CmObject* object, int32_t from = 0) const;
+    // First position from `from` whose element's isEqual with the object answers true.
+    int32_t indexOfEqual(const CmObject* object, int32_t from = 0) const;
+    int32_t countOf(const CmObject* object) const;
+    // From `from` (0 when below), the first position whose element the object
+    // compares below: the sorted insertions go after their equals.
+    int32_t afterEquals(const CmObject* object, int32_t from) const;
+};
