@@ -1,6 +1,9 @@
 #include "framework/base/cmuid.h"
 
 #include "framework/base/fstring.h"
+#include "framework/core/fcomponentregistry.h"
+#include "framework/core/fmodule.h"
+#include "framework/core/ipersistent.h"
 #include "framework/xml/fattributes.h"
 
 #include <cstdio>
@@ -143,18 +146,33 @@ bool CmUID::loadAttributes(FAttributes& list)
     return fromString(text ? text : "");
 }
 
+CmDelegatingUnknown::CmDelegatingUnknown(FUnknown* w, FModuleBase* o)
+    : wrapped(w)
+    , owner(o)
+{
+    if (owner)
+        owner->retain();
+}
+
 CmDelegatingUnknown::CmDelegatingUnknown(const CmDelegatingUnknown& other)
     : CmObject(other)
     , wrapped(other.wrapped)
+    , owner(other.owner)
 {
     if (wrapped)
         wrapped->addRef();
+    // The copy's wrapped object runs the owner's code as well.
+    if (owner)
+        owner->retain();
 }
 
 CmDelegatingUnknown::~CmDelegatingUnknown()
 {
     if (wrapped)
         wrapped->release();
+    wrapped = nullptr;
+    if (owner)
+        owner->releaseLoad();
 }
 
 int32_t CmDelegatingUnknown::queryInterface(const FUID& iid, void** obj)
@@ -174,22 +192,110 @@ bool CmDelegatingUnknown::isEqual(const CmObject* other) const
     return d && wrapped && d->wrapped == wrapped;
 }
 
-bool CmDelegatingUnknown::load(FArchive& /*archive*/)
+namespace {
+
+// The wrapped object's persistence interface with a reference, or null.
+IPersistent* persistentOf(FUnknown* object)
 {
-    return false;
+    void* p = nullptr;
+    if (!object || object->queryInterface(IPersistent::iid, &p) != kResultOk || !p)
+        return nullptr;
+    return static_cast<IPersistent*>(p);
 }
 
-bool CmDelegatingUnknown::store(FArchive& /*archive*/) const
+} // namespace
+
+void CmDelegatingUnknown::replaceByClass(const FUID& classId)
 {
-    return false;
+    if (wrapped)
+        wrapped->release();
+    wrapped = nullptr;
+    FModuleBase* oldOwner = owner;
+    owner = nullptr;
+    // The registry's wrapper holds the new instance and a use of its module:
+    // take both over, so the module's code stays loaded while we hold it.
+    // (A cast query would reach the wrapped object, not the wrapper.)
+    FUnknown* made = gComponentRegistry ? gComponentRegistry->createInstance(classId, true) : nullptr;
+    if (auto* d = static_cast<CmDelegatingUnknown*>(static_cast<CmObject*>(made))) {
+        wrapped = d->wrapped;
+        d->wrapped = nullptr;
+        owner = d->owner;
+        if (owner)
+            owner->retain();
+        d->release();
+    }
+    if (oldOwner)
+        oldOwner->releaseLoad();
 }
 
-bool CmDelegatingUnknown::storeAttributes(FAttributes& /*list*/) const
+bool CmDelegatingUnknown::store(FArchive& archive) const
 {
-    return false;
+    IPersistent* p = persistentOf(wrapped);
+    if (!p)
+        return false;
+    auto* list = new FAttributes;
+    uint8_t bytes[16] = {};
+    bool ok = p->saveAttributes(list->getIAttributes()) == kResultOk && p->getClassId(bytes) == kResultOk;
+    p->release();
+    if (ok) {
+        CmUID id(bytes);
+        ok = id.store(archive) && list->store(archive);
+    }
+    list->release();
+    return ok;
 }
 
-bool CmDelegatingUnknown::loadAttributes(FAttributes& /*list*/)
+bool CmDelegatingUnknown::load(FArchive& archive)
 {
-    return false;
+    CmUID id;
+    if (!id.load(archive))
+        return false;
+    replaceByClass(id);
+    IPersistent* p = persistentOf(wrapped);
+    if (!p)
+        return false;
+    auto* list = new FAttributes;
+    bool ok = list->load(archive) && p->loadAttributes(list->getIAttributes()) == kResultOk;
+    list->release();
+    p->release();
+    return ok;
+}
+
+bool CmDelegatingUnknown::storeAttributes(FAttributes& list) const
+{
+    IPersistent* p = persistentOf(wrapped);
+    if (!p)
+        return false;
+    uint8_t bytes[16] = {};
+    if (p->getClassId(bytes) != kResultOk) {
+        p->release();
+        return false;
+    }
+    CmUID id(bytes);
+    char text[33];
+    id.toHexString(text);
+    list.setString("GUID", text, true);
+    auto* data = new FAttributes;
+    bool ok = p->saveAttributes(data->getIAttributes()) == kResultOk;
+    p->release();
+    if (!ok) {
+        data->release();
+        return false;
+    }
+    list.setObject("ObjData", data, FAttributes::kOwned);
+    return true;
+}
+
+bool CmDelegatingUnknown::loadAttributes(FAttributes& list)
+{
+    CmUID id;
+    if (!id.loadAttributes(list))
+        return false;
+    replaceByClass(id);
+    IPersistent* p = persistentOf(wrapped);
+    FAttributes* data = list.getAttributes("ObjData");
+    bool ok = p && data && p->loadAttributes(data->getIAttributes()) == kResultOk;
+    if (p)
+        p->release();
+    return ok;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class FModuleBase;
+
 namespace FTypes {
 class String;
 }
@@ -70,35 +72,47 @@ public:
 // Stands for an interface object that is no CmObject (a component made by a
 // loaded module): interface queries, the cast query included, go to the
 // wrapped object. Its own count is separate from the wrapped object's; it
-// holds one reference to the wrapped object. Without a wrapped object every
-// query answers kNoInterface. One thread at a time.
+// holds one reference to the wrapped object and one use of the module that
+// made it, so the module's code stays loaded while it lives. Without a wrapped
+// object every query answers kNoInterface. One thread at a time.
 class CmDelegatingUnknown : public CmObject
 {
 public:
-    // Takes over the caller's reference to the wrapped object.
-    explicit CmDelegatingUnknown(FUnknown* wrapped = nullptr)
-        : wrapped(wrapped)
-    {
-    }
-    // The same wrapped object with one more reference.
+    // Takes over the caller's reference to the wrapped object; retains the
+    // owner when one is given.
+    explicit CmDelegatingUnknown(FUnknown* wrapped = nullptr, FModuleBase* owner = nullptr);
+    // The same wrapped object with one more reference, and one more use of
+    // the same owner.
     CmDelegatingUnknown(const CmDelegatingUnknown& other);
     CmDelegatingUnknown& operator=(const CmDelegatingUnknown&) = delete;
+    // Releases the wrapped object, then the owner's use.
     ~CmDelegatingUnknown() override;
 
     FUnknown* getWrapped() const { return wrapped; }
+    FModuleBase* getOwner() const { return owner; }
 
     int32_t queryInterface(const FUID& iid, void** obj) override;
     // The same object, or both standing for the same wrapped object.
     bool isEqual(const CmObject* other) const override;
-    // Storing goes through the wrapped object's persistence interface and
-    // loading makes a new one by class id through the component registry;
-    // until those exist every form answers false.
+    // The wrapped object's persistent state (IPersistent): its class id and
+    // its attributes. Loading makes a new instance of that class through the
+    // component registry and hands it the attributes; false when any step
+    // fails (a new instance without the interface stays wrapped).
     bool load(FArchive& archive) override;
     bool store(FArchive& archive) const override;
+    // "GUID" (the class id as 32 hexadecimal digits) and "ObjData" (the
+    // object's own attributes).
     bool storeAttributes(FAttributes& list) const override;
     bool loadAttributes(FAttributes& list) override;
 
     CM_DECLARE_CLASS(CmDelegatingUnknown, CmObject)
 
     FUnknown* wrapped;
+
+private:
+    // Replaces the wrapped object by a new instance of the class, made
+    // through the component registry; the new one keeps its module loaded.
+    void replaceByClass(const FUID& classId);
+
+    FModuleBase* owner;
 };

@@ -1,6 +1,7 @@
 #include "framework/files/ffilesystemmonitor.h"
 
 #include "framework/base/cmregularexpression.h"
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/files/fnativefilesystem.h"
@@ -16,6 +17,12 @@ namespace {
 std::mutex monitorLock;
 FNMonitor* theMonitor = nullptr;
 bool monitorShutDown = false;
+
+// The monitor goes when the defaults are saved with their hooks at shut-down.
+struct MonitorSaveHook
+{
+    MonitorSaveHook() { addDefaultsSaveHook(&FNMonitor::shutDown); }
+} monitorSaveHook;
 
 FNPath* nativeCopy(const FPath* path)
 {

@@ -1,12 +1,14 @@
 #include "framework/files/fnpath.h"
 
 #include "framework/base/fstring.h"
+#include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fstream.h"
 #include "framework/xml/fattributes.h"
 #include "framework/files/fscripttext.h"
+#include "platform/bundle/image.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/metadata.h"
 #include "platform/text/systemstring.h"
@@ -492,6 +494,8 @@ bool FNPath::getWellKnownPath(int32_t folderNumber, FNPath& out)
         native = platform::fs::preferencesFolder(true);
     else if (folderNumber == kTempFolder)
         native = platform::fs::privateTempFolder();
+    else if (folderNumber == kContentsFolder)
+        native = platform::bundle::contentsFolder();
     FNPath p(kFolder);
     if (!native.empty())
         p.setNativePath(native.c_str());
@@ -524,6 +528,38 @@ bool FNPath::setWellKnownFolder(int32_t folderNumber, const char* subFolder, boo
             return false;
         folder.append('/');
     }
+    return true;
+}
+
+namespace {
+
+const char* const kDefaultPathsGroup = "Default Paths";
+
+} // namespace
+
+void FNPath::storeDefaultPath(const char* key) const
+{
+    if (!key || !*key || !gDefaultPool)
+        return;
+    // In the form loadDefaultPath parses (UTF-8), so that names beyond ASCII
+    // come back as they were.
+    FTypes::String text = getNativePath();
+    if (!text.isEmpty())
+        gDefaultPool->setString(kDefaultPathsGroup, key, text.text());
+}
+
+bool FNPath::loadDefaultPath(const char* key)
+{
+    const char* text = key && gDefaultPool ? gDefaultPool->getString(kDefaultPathsGroup, key) : nullptr;
+    if (!text)
+        return false;
+    FNPath parsed(kind);
+    parsed.flags = flags;
+    parsed.setNativePath(text);
+    name = parsed.name;
+    kind = parsed.kind;
+    fileType.clear();
+    folder = parsed.folder;
     return true;
 }
 

@@ -74,8 +74,15 @@ public:
     bool operator!=(const FNPath& other) const { return !(*this == other); }
 
     bool setWellKnownFolder(int32_t folderNumber, const char* subFolder, bool create);
+    // The full path as a text under the key in the defaults group
+    // "Default Paths"; nothing for an empty key.
+    void storeDefaultPath(const char* key) const;
+    // Takes name, kind and folder text from the text under the key; false
+    // when there is none.
+    bool loadDefaultPath(const char* key);
     // The platform start-up fills the well-known paths; until then they come
-    // from the platform's folders (preferences and temporary folder).
+    // from the platform's folders (preferences, temporary and the running
+    // bundle's Contents folder).
     static void setWellKnownPath(int32_t folderNumber, const FNPath* path);
     static bool getWellKnownPath(int32_t folderNumber, FNPath& out);
 
