@@ -1,6 +1,6 @@
 #include "framework/core/fcontroller.h"
 
-#include "framework/core/fhostclasses.h"
+#include "framework/gui/controls/uvalue.h"
 
 FController::FController(const FController& other)
     : IController()
@@ -11,13 +11,7 @@ FController::FController(const FController& other)
 
 FUnknown* FController::getValueInterface(const char* name)
 {
-    CmObject* value = findValue(name);
-    if (!value)
-        return nullptr;
-    if (FUnknown* wrapper = FHostClasses::createWrapper(value))
-        return wrapper;
-    value->addRef();
-    return value;
+    return ::getValueInterface(findValue(name));
 }
 
 int32_t FController::queryInterface(const FUID& id, void** obj)

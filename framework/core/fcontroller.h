@@ -64,9 +64,9 @@ public:
     // Handed to the controller's own receiveMessage.
     int32_t notify(FMessage* message) override { return receiveMessage(message); }
 
-    // findValue, then the value's public interface: the wrapper the host
-    // classes give for its class, else the value itself; with a reference
-    // for the caller, null when there is no such value.
+    // findValue, then the value's public interface (getValueInterface of the
+    // value model), with a reference for the caller; null when there is no
+    // such value or it has no value interface.
     virtual FUnknown* getValueInterface(const char* name);
     FUnknown* getValue(const char* name) override { return getValueInterface(name); }
 

@@ -1,6 +1,7 @@
 #include "framework/files/fbufferedstream.h"
 
 #include "framework/base/cmbuffer.h"
+#include "framework/gui/app/uprogresshook.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,8 @@ int64_t FBufferedStream::seek(int64_t pos, int32_t mode)
     default:
         break;
     }
+    if (progressHook)
+        progressHook->setValue(int32_t(position));
     int64_t index = blockIndexOf(position);
     if (index != blockIndex) {
         if (writeBack)
@@ -141,6 +144,8 @@ void FBufferedStream::flush()
 
 int64_t FBufferedStream::readRaw(void* buffer, int64_t n)
 {
+    if (progressHook && progressHook->isCanceled())
+        return -1;
     if (!inner || !buffer)
         return 0;
     if (n > int64_t(blockSize()) || writeBack) {
@@ -172,6 +177,8 @@ int64_t FBufferedStream::readRaw(void* buffer, int64_t n)
 
 int64_t FBufferedStream::writeRaw(const void* buffer, int64_t n)
 {
+    if (progressHook && progressHook->isCanceled())
+        return -1;
     if (!inner || !buffer)
         return 0;
     if (n > int64_t(blockSize())) {

@@ -4,7 +4,8 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/ftypesstring.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/gui/controls/uintvalue.h"
+#include "framework/gui/controls/ustringvalue.h"
 
 #include <cstring>
 
@@ -162,4 +163,104 @@ int32_t FStdConsole::printv(const char* format, va_list args)
     if (!output)
         return 0;
     return vfprintf(output, format, args);
+}
+
+FConsoleHook::FConsoleHook(FConsole* console, int32_t mode, const char* title)
+    : console(console)
+    , mode(mode)
+    , position(0, 0)
+    , title(title ? title : "")
+{
+    if (console)
+        console->getCursor(position);
+    progressValue = new UIntValue(0, 100);
+    textValue = new UStringValue;
+}
+
+FConsoleHook::~FConsoleHook()
+{
+    progressValue->release();
+    textValue->release();
+}
+
+void FConsoleHook::begin()
+{
+    const bool outermost = nesting == 0;
+    UProgressHook::begin();
+    if (outermost)
+        draw();
+}
+
+void FConsoleHook::end()
+{
+    UProgressHook::end();
+    if (nesting != 0)
+        return;
+    progressValue->setNormalized(1.f);
+    textValue->fromString("");
+    draw();
+}
+
+void FConsoleHook::setText(const char* text)
+{
+    UProgressHook::setText(text);
+    draw();
+}
+
+void FConsoleHook::setValue(int32_t n)
+{
+    UProgressHook::setValue(n);
+    draw();
+}
+
+void FConsoleHook::addValue(int32_t n)
+{
+    // The base's setValue, so that one change draws once.
+    UProgressHook::setValue(int32_t(int64_t(getValue()) + n));
+    draw();
+}
+
+void FConsoleHook::draw()
+{
+    if (!console)
+        return;
+    const float f = progressValue->getNormalized();
+    const float percent = f * 100.f;
+    switch (mode) {
+    case kText: {
+        FTypes::String text;
+        textValue->toString(text);
+        console->beginLine(position.y);
+        console->printf("(%.2f %%) %s %s...", double(percent), title.text(), text.text());
+        break;
+    }
+    case kTurning: {
+        static const char kTurns[] = "|/-\\|/-\\";
+        const char c[2] = { kTurns[turnCounter % 8], 0 };
+        ++turnCounter;
+        console->setCursor(position);
+        console->write(c);
+        break;
+    }
+    case kBar: {
+        console->beginLine(position.y);
+        UPoint size(0, 0);
+        const int32_t w = console->getSize(size).x;
+        const auto b = int32_t(float(w) * f + 0.5f);
+        FTypes::String bar;
+        if (b > 0)
+            bar.assign(char(0xDB), b);
+        console->write(bar.text());
+        const int32_t x = w / 2 - 4;
+        console->setCursor(UPoint(x, position.y));
+        if (b > x)
+            console->swapColors();
+        console->printf("%.2f %%", double(percent));
+        if (b > x)
+            console->swapColors();
+        break;
+    }
+    default:
+        break;
+    }
 }

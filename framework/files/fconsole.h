@@ -1,15 +1,12 @@
 #pragma once
 #include "framework/base/cmobject.h"
+#include "framework/core/ftypesstring.h"
+#include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/draw/upoint.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-
-class UPoint;
-
-namespace FTypes {
-class String;
-}
 
 // The interface by which other components reach a console.
 class IConsole : public FUnknown
@@ -106,4 +103,43 @@ public:
 private:
     FILE* output;
     FILE* input;
+};
+
+// Shows the progress of a long operation on a console: as a bar, as a line of
+// text or as a turning character. Reports to a progress value from 0 to 100
+// and a text value of its own. Draws at the outermost begin, on every change
+// of value or text, and once more at the last end (full range, empty text).
+// The console is not counted and must outlive the hook. Runs on the caller's
+// thread.
+class FConsoleHook : public UProgressHook
+{
+public:
+    enum : int32_t {
+        kBar = 0,
+        kText = 1,
+        kTurning = 2,
+    };
+
+    // Remembers the console's cursor as the place to draw at.
+    FConsoleHook(FConsole* console, int32_t mode, const char* title);
+    // Releases the two values.
+    ~FConsoleHook() override;
+
+    void begin() override;
+    void end() override;
+    void setText(const char* text) override;
+    void setValue(int32_t n) override;
+    void addValue(int32_t n) override;
+
+    int32_t getMode() const { return mode; }
+    const UPoint& getPosition() const { return position; }
+
+private:
+    void draw();
+
+    FConsole* console;
+    int32_t mode;
+    UPoint position;
+    FTypes::String title;
+    int32_t turnCounter = 0;
 };

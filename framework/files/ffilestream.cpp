@@ -3,6 +3,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/app/uprogresshook.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -73,10 +74,13 @@ void FFileStream::setDescriptor(int32_t fd)
     descriptor = fd;
 }
 
-bool FFileStream::hookCancels(int64_t /*n*/)
+bool FFileStream::hookCancels(int64_t n)
 {
-    // The progress hook is kept for the callers that attach one; consulting it
-    // needs the toolkit's hook class.
+    if (!progressHook)
+        return false;
+    if (progressHook->isCanceled())
+        return true;
+    progressHook->setValue(int32_t(progressHook->getValue() + n));
     return false;
 }
 
@@ -120,6 +124,12 @@ int64_t FFileStream::writeRaw(const void* buffer, int64_t n)
 
 int64_t FFileStream::seek(int64_t pos, int32_t mode)
 {
+    if (progressHook) {
+        if (mode == kSeekSet)
+            progressHook->setValue(int32_t(pos));
+        else if (mode == kSeekCurrent)
+            progressHook->setValue(int32_t(progressHook->getValue() + pos));
+    }
     int whence = mode == kSeekCurrent ? SEEK_CUR : mode == kSeekEnd ? SEEK_END : SEEK_SET;
     if (descriptor != -1)
         return lseek(descriptor, pos, whence);
@@ -142,6 +152,8 @@ int64_t FFileStream::tell()
 
 void FFileStream::rewind()
 {
+    if (progressHook)
+        progressHook->setValue(0);
     if (descriptor != -1) {
         lseek(descriptor, 0, SEEK_SET);
     } else if (file) {

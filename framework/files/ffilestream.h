@@ -65,6 +65,7 @@ public:
 
     CM_DECLARE_CLASS(FFileStream, FStream)
 
+    // True when the hook reports cancelling; otherwise its value is raised by n.
     bool hookCancels(int64_t n);
     void closeFile();
 

@@ -1,16 +1,13 @@
 #include "framework/core/fcontroller.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/controls/uvalue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-class Value : public CmObject
-{
-};
 
 int gDestroyed = 0;
 
@@ -22,14 +19,20 @@ public:
     ~TestController() override { ++gDestroyed; }
     TestController* clone() const override { return new TestController(*this); }
 
-    CmObject* findValue(const char* name) override { return name && strcmp(name, "gain") == 0 ? &gain : nullptr; }
+    CmObject* findValue(const char* name) override
+    {
+        if (name && strcmp(name, "gain") == 0)
+            return &gain;
+        return name && strcmp(name, "label") == 0 ? &label : nullptr;
+    }
     int32_t receiveMessage(FMessage* message) override
     {
         last = message;
         return 1;
     }
 
-    Value gain;
+    UValue gain;
+    CmObject label; // no value: it has no value interface
     FMessage* last = nullptr;
 };
 
@@ -63,9 +66,13 @@ TEST(Controller, HostControllerQueryAndValues)
     EXPECT_EQ(host->getValue("nothing"), nullptr);
     FUnknown* value = host->getValue("gain");
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value, static_cast<FUnknown*>(&controller->gain));
+    // The value's own IValue2 face, with a reference for the caller.
+    EXPECT_EQ(value, static_cast<FUnknown*>(static_cast<IValue2*>(&controller->gain)));
     EXPECT_EQ(controller->gain.getRefCount(), 2);
     value->release();
+    EXPECT_EQ(controller->gain.getRefCount(), 1);
+    EXPECT_EQ(host->getValue("label"), nullptr);
+    EXPECT_EQ(controller->label.getRefCount(), 1);
     // Add and release from the interface face reach the one count.
     host->release();
     EXPECT_EQ(controller->getRefCount(), 1);

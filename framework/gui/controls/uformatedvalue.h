@@ -1,17 +1,68 @@
 #pragma once
+#include "framework/gui/controls/uintvalue.h"
+
 #include <cstdint>
 
 namespace FTypes {
 class String;
 }
 
-// Number formats of values shown with units.
-class UFormatedValue
+// An integer value shown with units of a fixed kind, and the shared
+// number-to-text functions of such values. Main thread; the static functions
+// keep no state and may be called from any thread.
+class UFormatedValue : public UIntValue
 {
 public:
+    // Kinds of text: the value as a number, a sample rate, a channel count,
+    // a bit depth, a bit rate, a size in bytes, a date and time, a duration.
+    enum : int32_t {
+        kNumber = -1,
+        kSampleRate = 0,
+        kChannels = 1,
+        kBitDepth = 2,
+        kBitRate = 3,
+        kBytes = 4,
+        kDateTime = 5,
+        kDuration = 6,
+    };
+
+    // A date and time takes the whole 32-bit range, whatever is given.
+    UFormatedValue(int32_t kind = kNumber, int32_t minimum = 0, int32_t maximum = 1);
+    UFormatedValue(const UFormatedValue& other) = default;
+
+    int32_t getKind() const { return kind; }
+
     // Replaces the string by a duration text: "%d %s" parts for hours (whole
     // days counted as 24 hours), minutes and seconds joined by ", ", parts of
     // 0 left out, the singular unit for exactly 1; up to 60 seconds only
     // seconds. With dropSeconds the seconds are left out when there are hours.
     static void formatDuration(FTypes::String& string, uint32_t seconds, bool dropSeconds);
+    // Replaces the string by a clock text of the fields needed: "h:mm:ss",
+    // "m:ss" or "s" ("hh:mm:ss", "mm:ss", "ss" when padded). Unit mode 0 adds
+    // nothing, 2 the unit word of the largest field, any other "h", "m" or "s".
+    static void formatTime(FTypes::String& string, uint32_t seconds, bool padded, int32_t unitMode);
+
+    // The user-interface words of the unit's texts, each translated once.
+    struct TextCell
+    {
+        const char* text;
+        bool translated;
+    };
+    enum : int32_t {
+        kTextKB = 0,
+        kTextMB,
+        kTextGB,
+        kTextBytes,
+        kTextMono,
+        kTextStereo,
+        kTextChannels,
+        kTextCopy,
+        kTextCount,
+    };
+    static TextCell texts[kTextCount];
+
+    CM_DECLARE_CLASS_UNREGISTERED(UFormatedValue, UIntValue)
+
+private:
+    int32_t kind;
 };

@@ -1,0 +1,29 @@
+// Patterns as skin descriptions give them: any text. A pattern over a small
+// controller must expand, follow a change of its values and go away cleanly.
+#include "framework/core/ftypesstring.h"
+#include "framework/gui/controls/uintvalue.h"
+#include "framework/gui/controls/upatternvalue.h"
+#include "framework/gui/controls/ustringvalue.h"
+#include "framework/gui/controls/uvaluecontainer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string pattern(reinterpret_cast<const char*>(data), size);
+    UValueContainer controller;
+    UValue* seconds = controller.addValue(new UIntValue(0, 1000000), nullptr, 0, "t");
+    controller.addValue(new UStringValue("t"), nullptr, 0, "name.x");
+    auto* value = new UPatternValue(pattern.c_str(), &controller);
+    seconds->setValue(3725);
+    seconds->setEnabled(false);
+    FTypes::String text;
+    value->toString(text);
+    UPatternValue* copy = value->clone();
+    value->release();
+    copy->update(nullptr, 0);
+    copy->release();
+    return 0;
+}

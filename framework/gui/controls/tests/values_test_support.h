@@ -1,0 +1,39 @@
+#pragma once
+#include "framework/base/cmobject.h"
+
+#include <cstdint>
+#include <vector>
+
+// Counts the change notices an object sends to its dependents while it is
+// watched; stops watching when it goes.
+class NoticeCounter : public CmObject
+{
+public:
+    explicit NoticeCounter(CmObject* watched)
+        : watched(watched)
+    {
+        watched->addDependent(this);
+    }
+    ~NoticeCounter() override { watched->removeDependent(this); }
+
+    void update(CmObject* /*sender*/, int32_t message) override { messages.push_back(message); }
+    int32_t count() const { return int32_t(messages.size()); }
+
+    CmObject* watched;
+    std::vector<int32_t> messages;
+};
+
+// A value's target: records every update it is told of.
+class TargetRecorder : public CmObject
+{
+public:
+    void update(CmObject* sender, int32_t message) override
+    {
+        senders.push_back(sender);
+        messages.push_back(message);
+    }
+    int32_t count() const { return int32_t(messages.size()); }
+
+    std::vector<CmObject*> senders;
+    std::vector<int32_t> messages;
+};
