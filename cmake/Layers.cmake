@@ -89,6 +89,13 @@ function(brisel_test_executable target dir)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE BRISEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   brisel_target_name(${dir} name)
+  # Layers on the root class also check that each class they register is in
+  # the registry, so a unit dropped from the link cannot go unnoticed.
+  brisel_closure(closure ${name})
+  if(framework_base IN_LIST closure)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
+    target_compile_definitions(${target} PRIVATE BRISEL_LAYER_DIR="${dir}" BRISEL_LAYER_SUITE=${name}_registry)
+  endif()
   get_property(conc GLOBAL PROPERTY BRISEL_CONCURRENCY_${name})
   if(conc)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS concurrency)

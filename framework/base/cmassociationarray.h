@@ -1,15 +1,30 @@
 #pragma once
 #include "framework/base/cmtarray.h"
+#include "framework/core/ftypesstring.h"
+
+#include <cstring>
+#include <type_traits>
 
 // A key and a value; pairs are equal when their keys are equal, whatever
-// their values. Neither is owned.
+// their values. Neither is owned. ConstString keys are equal by their texts
+// up to the terminating zero (a null text equals only a null text); other
+// keys by K's ==, so pointer keys by address.
 template <class K, class V>
 struct CmSimpleAssociation
 {
     K key{};
     V value{};
 
-    bool operator==(const CmSimpleAssociation& other) const { return key == other.key; }
+    bool operator==(const CmSimpleAssociation& other) const
+    {
+        if constexpr (std::is_same_v<K, ConstString>) {
+            if (!key.text || !other.key.text)
+                return key.text == other.key.text;
+            return std::strcmp(key.text, other.key.text) == 0;
+        } else {
+            return key == other.key;
+        }
+    }
 };
 
 // Small map kept as an array of pairs in insertion order, searched linearly

@@ -57,17 +57,46 @@ tm standardFields(uint32_t seconds)
     return t;
 }
 
-// Standard-time seconds of local broken-down time, or -1 outside the range.
+// Seconds from 1 January 1901 to 1 January 1970.
+constexpr int64_t kSecondsBefore1970 = 2177452800;
+
+// Seconds since 1970 of broken-down fields, no zone applied.
+int64_t civilSeconds(tm fields)
+{
+    return int64_t(timegm(&fields));
+}
+
+// Standard-time seconds of a moment given as its local fields (as localtime
+// gives them), or -1 outside the range. The offset of standard time then is
+// what the zone gives the same fields with daylight saving off.
 int64_t standardSecondsOf(const tm& local)
 {
-    const CmDate date(uint32_t(local.tm_mday), uint32_t(local.tm_mon + 1), uint32_t(local.tm_year + 1900));
-    if (date.getDayNumber() == 0 || local.tm_year + 1900 < 1901)
-        return -1;
-    int64_t s = (int64_t(date.getDayNumber()) - CmTime::kReferenceDayNumber) * CmTime::kSecondsPerDay
-        + local.tm_hour * int64_t(kSecondsPerHour) + local.tm_min * 60 + local.tm_sec;
-    if (local.tm_isdst > 0)
-        s -= CmTime::kDaylightSavingShift;
+    const int64_t wall = civilSeconds(local);
+    int64_t standard = wall;
+    if (local.tm_isdst > 0) {
+        tm asStandard = local;
+        asStandard.tm_isdst = 0;
+        const int64_t utc = wall - local.tm_gmtoff;
+        standard = utc + (wall - int64_t(mktime(&asStandard)));
+    }
+    const int64_t s = standard + kSecondsBefore1970;
     return s >= 0 && s <= int64_t(UINT32_MAX) ? s : -1;
+}
+
+// How far the wall clock stands from standard time at the moment that the
+// standard-time seconds name: 0 outside daylight saving, else what the zone's
+// rules say (mostly an hour; half an hour in some zones, and negative where
+// the zone's standard time is its summer time).
+int64_t daylightShift(uint32_t seconds)
+{
+    tzset();
+    tm t = standardFields(seconds);
+    t.tm_isdst = 0;
+    const time_t moment = mktime(&t);
+    tm local {};
+    if (!localtime_r(&moment, &local) || local.tm_isdst <= 0)
+        return 0;
+    return civilSeconds(local) - (int64_t(seconds) - kSecondsBefore1970);
 }
 
 platform::text::CivilTime civilOf(uint32_t wallSeconds, uint32_t second)
@@ -95,8 +124,7 @@ CmTime::CmTime(int32_t hours, int32_t minutes, int32_t secs)
 CmTime::CmTime(const CmDate& date, int32_t hour, int32_t minute, int32_t second)
     : seconds(fromDateTime(date, hour, minute, second))
 {
-    if (isDST())
-        seconds -= kDaylightSavingShift;
+    seconds -= uint32_t(daylightShift(seconds));
 }
 
 CmTime::CmTime(const CmDate& date, const CmTime& time)
@@ -127,8 +155,7 @@ bool CmTime::isDST() const
 CmTime CmTime::wallTime() const
 {
     CmTime t(*this);
-    if (isDST())
-        t.seconds += kDaylightSavingShift;
+    t.seconds += uint32_t(daylightShift(seconds));
     return t;
 }
 

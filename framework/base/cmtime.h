@@ -30,13 +30,12 @@ protected:
 // standard time (daylight saving removed); the range ends in February 2037.
 // A value made from hours, minutes and seconds alone is a plain count of
 // seconds: a time of day or a duration. Wall-clock queries add the daylight
-// saving hour where the local zone's rules (TZ) put one.
+// saving shift where and as far as the local zone's rules (TZ) put one.
 // One thread at a time.
 class CmTime : public CmObject, public ITime
 {
 public:
     static constexpr uint32_t kSecondsPerDay = 86400;
-    static constexpr uint32_t kDaylightSavingShift = 3600;
 
     CmTime() = default;
     CmTime(int32_t hours, int32_t minutes, int32_t seconds);
@@ -46,7 +45,7 @@ public:
         , seconds(other.seconds)
     {
     }
-    // A local wall-clock time of the date; the daylight saving hour is taken
+    // A local wall-clock time of the date; the daylight saving shift is taken
     // off where it applies.
     CmTime(const CmDate& date, int32_t hour, int32_t minute, int32_t second);
     // The date at the wall-clock time of day of the other time.
@@ -70,7 +69,7 @@ public:
 
     // Whether the local zone keeps daylight saving time at this moment.
     bool isDST() const;
-    // A copy, one hour later while daylight saving time holds.
+    // A copy, shifted as the wall clock is while daylight saving time holds.
     CmTime wallTime() const;
     // The wall-clock date.
     CmDate date() const;

@@ -215,6 +215,10 @@ public:
     // Groups nested deeper than this are read over and yield no operand, so a
     // crafted text cannot exhaust the stack.
     static constexpr int32_t kMaxGroupDepth = 200;
+    // A text is read up to its operator of this number; the rest is passed
+    // over, so no tree grows deeper than evaluating, copying and destroying it
+    // can recurse.
+    static constexpr int32_t kMaxOperations = 10000;
 
 protected:
     enum CharClass : int32_t {
@@ -256,11 +260,14 @@ protected:
 
 private:
     FExpressionNode<T>* parseGroup(const char** cursor, int32_t depth);
+
+    int32_t operations = 0; // placed in the text being parsed
 };
 
 template <class T>
 FExpressionNode<T>* FExpressionParser<T>::parse(const char** cursor)
 {
+    operations = 0;
     return parseGroup(cursor, 0);
 }
 
@@ -320,9 +327,15 @@ FExpressionNode<T>* FExpressionParser<T>::parseGroup(const char** cursor, int32_
                 pending->setRight(createDataNode(token.text()));
                 tree = pending;
                 pending = nullptr;
-            } else {
+            } else if (operations < kMaxOperations) {
+                ++operations;
                 pending = createOperationNode(operatorIndex(token.text()));
                 pending->setLeft(tree);
+            } else {
+                // The end of the text ends the enclosing groups too.
+                while (**cursor)
+                    (*cursor)++;
+                break;
             }
             token.assign("");
         }

@@ -19,11 +19,28 @@ std::string imageFolder()
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
-// Absolute as given, or beside the program image; never the working folder.
+// Whether a relative name climbs out of the folder it is joined to.
+bool climbsOut(const std::string& path)
+{
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Absolute as given, or beside the program image (never above it); never the
+// working folder.
 std::string resolve(const std::string& path)
 {
     if (!path.empty() && path[0] == '/')
         return path;
+    if (climbsOut(path))
+        return {};
     std::string folder = imageFolder();
     return folder.empty() ? std::string() : folder + path;
 }

@@ -11,8 +11,8 @@ class SharedObject;
 // One code library loaded at run time, as a bundle or as a shared object, and
 // its functions by name. A relative name is looked for only in the folder of
 // the program image that holds this code (the bundle's Linux folder for the
-// plug-in), never in the working folder or the loader's search path. One
-// thread at a time.
+// plug-in), never above it (a ".." part is refused), in the working folder or
+// the loader's search path. One thread at a time.
 class FLibrary
 {
 public:

@@ -212,7 +212,8 @@ bool Buffer::prependText(const char* text)
 
 bool Buffer::copyWithin(uint32_t from, uint32_t to, uint32_t len)
 {
-    if (len == 0 || uint64_t(from) + len > size)
+    // A target end past 32 bits would wrap and shrink the buffer instead.
+    if (len == 0 || uint64_t(from) + len > size || uint64_t(to) + len > UINT32_MAX)
         return false;
     if (uint64_t(to) + len > size)
         setSize(to + len);

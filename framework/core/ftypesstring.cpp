@@ -159,7 +159,9 @@ String& String::assign(const String& other, int32_t len)
 {
     if (&other == this)
         return *this;
-    return assign(other.buffer, len < 0 ? other.length() : len);
+    // Never past the other's terminator, whatever count the caller gives.
+    int32_t available = other.length();
+    return assign(other.buffer, len < 0 || len > available ? available : len);
 }
 
 String& String::assign(char c, int32_t count)
@@ -247,7 +249,8 @@ String& String::append(const String& other, int32_t len)
 {
     if (&other == this)
         return *this;
-    return append(other.buffer, len < 0 ? other.length() : len);
+    int32_t available = other.length();
+    return append(other.buffer, len < 0 || len > available ? available : len);
 }
 
 String& String::append(char c, int32_t count)
@@ -278,7 +281,8 @@ String& String::insert(int32_t pos, char c, int32_t count)
 String& String::replace(int32_t pos, int32_t count, const char* text, int32_t len)
 {
     int32_t old = length();
-    if (pos < 0 || pos > old || count < 0 || pos + count > old)
+    // Compared as differences: a sum of two large counts would overflow.
+    if (pos < 0 || pos > old || count < 0 || count > old - pos)
         return *this;
     if (len < 0)
         len = textLength(text);
@@ -321,9 +325,11 @@ String& String::replace(int32_t pos, int32_t count, char c, int32_t n)
 String& String::remove(int32_t pos, int32_t count)
 {
     int32_t old = length();
+    if (pos < 0 || pos > old)
+        return *this;
     if (count < 0)
         count = old - pos;
-    if (count == 0 || pos < 0 || pos + count > old)
+    if (count == 0 || count > old - pos)
         return *this;
     return replace(pos, count, static_cast<const char*>(nullptr), 0);
 }
@@ -569,7 +575,7 @@ String String::mid(int32_t pos, int32_t len) const
     int32_t total = length();
     if (pos < 0 || pos >= total)
         return String();
-    if (len < 0 || pos + len > total)
+    if (len < 0 || len > total - pos)
         len = total - pos;
     return String(buffer + pos, len);
 }
@@ -595,7 +601,7 @@ int32_t String::copyTo(char* dest, int32_t pos, int32_t len) const
     int32_t total = length();
     if (len < 0)
         len = total;
-    if (!dest || pos < 0 || pos + len > total)
+    if (!dest || pos < 0 || pos > total || len > total - pos)
         return 0;
     if (len > 0)
         memcpy(dest, buffer + pos, size_t(len));

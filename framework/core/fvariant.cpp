@@ -14,20 +14,26 @@ FVariant& FVariant::operator=(const FVariant& other)
 {
     if (&other == this)
         return *this;
-    clear();
-    type = other.type;
+    // The copy is made before the old value goes: the other may name this
+    // variant's own text or the object only this variant keeps alive.
+    FVariant copy;
+    copy.type = other.type;
     if ((other.type & kString) && other.string) {
         size_t n = strlen(other.string) + 1;
-        string = new char[n];
-        memcpy(string, other.string, n);
-        type |= kOwner;
+        copy.string = new char[n];
+        memcpy(copy.string, other.string, n);
+        copy.type |= kOwner;
     } else if ((other.type & kObject) && other.object) {
-        object = other.object;
-        object->addRef();
-        type |= kOwner;
+        copy.object = other.object;
+        copy.object->addRef();
+        copy.type |= kOwner;
     } else {
-        intValue = other.intValue;
+        copy.intValue = other.intValue;
     }
+    clear();
+    type = copy.type;
+    intValue = copy.intValue;
+    copy.type = kEmpty;
     return *this;
 }
 

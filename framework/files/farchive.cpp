@@ -368,6 +368,10 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
             skip(objectSize);
             return nullptr;
         }
+        if (nesting >= kMaxNesting) {
+            error = kArchiveUnexpected;
+            return nullptr;
+        }
         CmObject* object = c->createInstance();
         if (!object) {
             error = kArchiveUnexpected;
@@ -390,7 +394,9 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
         }
         int32_t savedVersion = version;
         version = storedVersion;
+        ++nesting;
         bool loaded = object->load(*this);
+        --nesting;
         version = savedVersion;
         if (!loaded) {
             if (shared)

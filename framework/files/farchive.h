@@ -61,6 +61,10 @@ public:
     ClassFilter getClassFilter() const { return classFilter; }
     void setClassFilter(ClassFilter filter) { classFilter = filter; }
 
+    // Objects nested deeper than this are not read (kArchiveUnexpected), so a
+    // crafted archive cannot exhaust the stack.
+    static constexpr int32_t kMaxNesting = 1000;
+
     // A process-wide list of functions without arguments; the system adds none.
     static void addFunction(void (*function)());
     static void callFunctions();
@@ -75,6 +79,7 @@ protected:
     int32_t error = 0;
     int32_t version = 0;
     ClassFilter classFilter = nullptr;
+    int32_t nesting = 0; // loads running inside one another
 };
 
 // The binary object archive with class records, object sizes and positions

@@ -5,6 +5,7 @@
 #include "framework/xml/fattributes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,7 +114,7 @@ int64_t FMemoryStream::readRaw(void* buffer, int64_t n)
 
 int64_t FMemoryStream::writeRaw(const void* buffer, int64_t n)
 {
-    if (failed || position < 0 || !buffer || n <= 0)
+    if (failed || position < 0 || !buffer || n <= 0 || n > INT64_MAX - position)
         return 0;
     int64_t end = position + n;
     if (end > size) {

@@ -54,7 +54,7 @@ bool FSimpatParser::expand(FTypes::String& output)
             continue;
         }
         char closer = closerOf(current);
-        if (!closer)
+        if (!closer || closers.length() >= kMaxGroupDepth)
             continue;
         next();
         closers.append(closer);

@@ -31,6 +31,10 @@ public:
     // Told of every character copied unchanged.
     virtual void onCharacter(char /*c*/) {}
 
+    // A group opened deeper than this is ordinary text, so a crafted pattern
+    // cannot exhaust the stack.
+    static constexpr int32_t kMaxGroupDepth = 200;
+
 private:
     FTypes::String closers; // the closing brackets expected, innermost last
 };

@@ -110,6 +110,10 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
         // object's bytes cannot be skipped, so the reader stops here.
         if (!mayCreate(c, kindName))
             return nullptr;
+        if (nesting >= kMaxNesting) {
+            error = kArchiveUnexpected;
+            return nullptr;
+        }
         CmObject* object = c->createInstance();
         size_t index = itemsRead.size();
         if (shared) {
@@ -128,7 +132,9 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
         }
         int32_t savedVersion = version;
         version = storedVersion;
+        ++nesting;
         bool loaded = object->load(*this);
+        --nesting;
         version = savedVersion;
         if (!loaded) {
             if (shared)

@@ -1,6 +1,7 @@
 #include "framework/files/fstream.h"
 
 #include "framework/base/cmbuffer.h"
+#include "framework/files/ffilestream.h"
 #include "framework/files/ffiletype.h"
 
 #include <algorithm>
@@ -68,8 +69,12 @@ bool FStream::copyFrom(FStream* source)
             return false;
         if (count > 0 && writeRaw(block, count) < count)
             return false;
-        if (count < kCopyBlockSize)
-            return true;
+        if (count < kCopyBlockSize) {
+            // A file handle answers a failed read with a short count and
+            // records the error.
+            auto* file = cmCast<FFileStream>(source);
+            return !(file && file->hasError());
+        }
     }
 }
 

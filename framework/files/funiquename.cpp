@@ -11,6 +11,9 @@
 
 namespace {
 
+// Counters stop here; a name numbered this high is left as it is.
+constexpr int32_t kMaxCounter = 0x7FFFFFFF;
+
 bool itemExists(const FNPath& path)
 {
     if (!gFileSystem)
@@ -27,6 +30,18 @@ int32_t trailingDigits(const char* text)
     while (i > 0 && isdigit(uint8_t(text[i - 1])))
         --i;
     return i;
+}
+
+// The value of the decimal digits at text, held below the counter's limit.
+int32_t digitsValue(const char* text)
+{
+    int64_t v = 0;
+    for (const char* p = text; isdigit(uint8_t(*p)); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v >= kMaxCounter)
+            return kMaxCounter;
+    }
+    return int32_t(v);
 }
 
 void cutToChars(FTypes::String& text, int32_t limit)
@@ -64,9 +79,10 @@ int32_t scanFolder(const FNPath& path, const FTypes::String& base)
         entry->getBaseName(entryBase, false);
         int32_t at = trailingDigits(entryBase.text());
         if (at < entryBase.length()) {
-            long long v = atoll(entryBase.text() + at);
-            if (v + 1 > best)
-                best = v + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(v + 1);
+            int32_t v = digitsValue(entryBase.text() + at);
+            int32_t next = v < kMaxCounter ? v + 1 : kMaxCounter;
+            if (next > best)
+                best = next;
         }
     }
     return best;
@@ -88,7 +104,8 @@ bool FNPath::makeUnique()
     int32_t counter = 1;
     int32_t at = trailingDigits(base.text());
     if (at < base.length() && at > 0 && base.text()[at - 1] == '-') {
-        counter = int32_t(atoll(base.text() + at) + 1);
+        int32_t v = digitsValue(base.text() + at);
+        counter = v < kMaxCounter ? v + 1 : kMaxCounter;
         base.resize(at - 1);
     }
     int32_t limit = hasExtension ? 1020 - extension.length() : 1021;
@@ -106,9 +123,9 @@ bool FNPath::makeUnique()
             candidate.append(extension);
         }
         name = candidate;
-        ++counter;
-        if (!itemExists(*this))
+        if (!itemExists(*this) || counter == kMaxCounter)
             return true;
+        ++counter;
         if (!isFolder() && !scanned) {
             scanned = true;
             int32_t n = scanFolder(*this, base);
@@ -120,8 +137,6 @@ bool FNPath::makeUnique()
                 }
             }
         }
-        if (counter == 0x7FFFFFFF)
-            return true;
     }
 }
 

@@ -111,6 +111,46 @@ FAttributes* FXmlReference::getAttributes()
     return t ? t->getAttributes() : nullptr;
 }
 
+namespace {
+
+void hold(const CmObject* object)
+{
+    if (object)
+        const_cast<CmObject*>(object)->incRef();
+}
+
+void letGo(const CmObject* object)
+{
+    if (object)
+        const_cast<CmObject*>(object)->decRef();
+}
+
+} // namespace
+
+FObjectIdTable::~FObjectIdTable()
+{
+    for (auto& entry : records) {
+        letGo(entry.second);
+        letGo(entry.first);
+    }
+    for (auto& entry : numbers)
+        letGo(entry.first);
+}
+
+void FObjectIdTable::setRecord(const CmObject* object, CmObject* record)
+{
+    auto [it, added] = records.emplace(object, record);
+    if (added) {
+        hold(object);
+    } else {
+        if (it->second == record)
+            return;
+        letGo(it->second);
+        it->second = record;
+    }
+    hold(record);
+}
+
 uint64_t FObjectIdTable::find(const CmObject* object) const
 {
     auto it = numbers.find(object);
@@ -120,8 +160,10 @@ uint64_t FObjectIdTable::find(const CmObject* object) const
 uint64_t FObjectIdTable::enter(const CmObject* object)
 {
     uint64_t& n = numbers[object];
-    if (n == 0)
+    if (n == 0) {
         n = ++last;
+        hold(object);
+    }
     return n;
 }
 

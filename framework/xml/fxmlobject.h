@@ -80,10 +80,18 @@ public:
 };
 
 // The writer's table of one archive: every object and record met gets the
-// next number 1, 2, 3 ..., keyed by identity; never an address.
+// next number 1, 2, 3 ..., keyed by identity; never an address. It holds a
+// reference on each object and record it keeps, so that an object stored for
+// the occasion and gone before the archive ends cannot leave its place, and
+// its number, to an object made later.
 class FObjectIdTable
 {
 public:
+    FObjectIdTable() = default;
+    FObjectIdTable(const FObjectIdTable&) = delete;
+    FObjectIdTable& operator=(const FObjectIdTable&) = delete;
+    ~FObjectIdTable();
+
     // The number of an object already entered, 0 when it was not.
     uint64_t find(const CmObject* object) const;
     // Enters the object under the next number and answers it.
@@ -94,7 +102,7 @@ public:
 
     // Remembers the records the sharing pass made, so that an object met twice
     // gets one instance.
-    void setRecord(const CmObject* object, CmObject* record) { records[object] = record; }
+    void setRecord(const CmObject* object, CmObject* record);
     CmObject* findRecord(const CmObject* object) const;
 
 private:

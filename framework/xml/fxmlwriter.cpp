@@ -87,8 +87,9 @@ bool FXmlWriter::writeLine(const char* text, int32_t depth)
     for (int32_t i = 0; i < depth; ++i)
         if (!stream->writeInt8('\t'))
             return false;
+    // A line cut short is a failed line, not a written one.
     int64_t n = int64_t(strlen(text));
-    if (stream->writeRaw(text, n) <= 0)
+    if (stream->writeRaw(text, n) != n)
         return false;
     return stream->writeInt8('\r') && stream->writeInt8('\n');
 }

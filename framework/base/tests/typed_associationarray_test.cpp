@@ -52,6 +52,29 @@ TEST(TypedAssociationArray, PointerKeysMatchByAddressTextKeysByCharacters)
     EXPECT_STREQ(byText.lookup({Text{second}, Text{}})->value.s, "English");
 }
 
+// The translator's table of text pairs: views of equal texts are the same key,
+// wherever the characters live; the null element's null key matches no text.
+TEST(TypedAssociationArray, ConstStringKeysMatchByTheirTexts)
+{
+    using TextPair = CmSimpleAssociation<ConstString, ConstString>;
+    char source[] = "Open";
+    char probe[] = "Open";
+    CmAssociationArray<ConstString, ConstString> texts;
+    texts.add(TextPair{ ConstString(source, -1), ConstString("Ouvrir", -1) });
+    texts.add(TextPair{ ConstString("Close", -1), ConstString("Fermer", -1) });
+    TextPair* found = texts.lookup(TextPair{ ConstString(probe, -1), ConstString() });
+    EXPECT_STREQ(found->value.text, "Ouvrir");
+    EXPECT_EQ(found->key.text, source); // the stored view, not a copy
+    EXPECT_EQ(texts.countOf(TextPair{ ConstString("Close", -1), ConstString() }), 1);
+    EXPECT_FALSE(texts.contains(TextPair{ ConstString("Opened", -1), ConstString() }));
+    EXPECT_FALSE(texts.contains(TextPair{}));
+    TextPair* miss = texts.lookup(TextPair{ ConstString("Save", -1), ConstString() });
+    EXPECT_EQ(miss->key.text, nullptr);
+    EXPECT_EQ(miss->value.text, nullptr);
+    EXPECT_TRUE(texts.remove(TextPair{ ConstString(probe, -1), ConstString() }));
+    EXPECT_EQ(texts.getCount(), 1);
+}
+
 TEST(TypedAssociationArray, AMissAnswersTheNullPair)
 {
     Pairs pairs;

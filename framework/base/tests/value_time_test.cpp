@@ -326,3 +326,53 @@ TEST(ValueTime, RegisteredWithAFactoryOfZeroSeconds)
 }
 
 } // namespace
+
+namespace {
+
+// Ireland keeps summer time as its standard time and marks winter time as the
+// shifted one (a negative saving); wall-clock hours still come back as given.
+TEST(ValueTime, ZoneWhoseWinterTimeIsTheShiftedOneKeepsWallClockHours)
+{
+    TimeZoneGuard zone("Europe/Dublin");
+    for (uint32_t month : { 1u, 7u }) {
+        const CmTime t(CmDate(15, month, 2024), 12, 30, 0);
+        EXPECT_EQ(t.hour(), 12u) << month;
+        EXPECT_EQ(t.minute(), 30u) << month;
+        EXPECT_EQ(t.date().getDayNumber(), CmDate(15, month, 2024).getDayNumber()) << month;
+    }
+    // File times: 12:00 UTC is 12:00 in winter and 13:00 in summer.
+    CmTime winter, summer;
+    ASSERT_TRUE(winter.setFromUTCDateTime(utcSeconds(2024, 1, 15, 12, 0)));
+    ASSERT_TRUE(summer.setFromUTCDateTime(utcSeconds(2024, 7, 15, 12, 0)));
+    EXPECT_EQ(winter.hour(), 12u);
+    EXPECT_EQ(summer.hour(), 13u);
+    // One hour of real time apart stays one hour apart across the change.
+    CmTime before, after;
+    ASSERT_TRUE(before.setFromUTCDateTime(utcSeconds(2024, 3, 31, 0, 30)));
+    ASSERT_TRUE(after.setFromUTCDateTime(utcSeconds(2024, 3, 31, 1, 30)));
+    EXPECT_EQ(after.getSeconds() - before.getSeconds(), 3600u);
+    EXPECT_EQ(before.hour(), 0u);
+    EXPECT_EQ(after.hour(), 2u);
+}
+
+// Lord Howe Island moves its clocks by half an hour.
+TEST(ValueTime, HalfHourShiftsFollowTheZone)
+{
+    TimeZoneGuard zone("Australia/Lord_Howe");
+    const CmTime t(CmDate(15, 1, 2024), 12, 30, 0);
+    EXPECT_TRUE(t.isDST());
+    EXPECT_EQ(t.wallTime().getSeconds() - t.getSeconds(), 1800u);
+    EXPECT_EQ(t.hour(), 12u);
+    EXPECT_EQ(t.minute(), 30u);
+    // Two hours of real time across the end of summer time on 7 April 2024.
+    CmTime before, after;
+    ASSERT_TRUE(before.setFromUTCDateTime(utcSeconds(2024, 4, 6, 14, 0)));
+    ASSERT_TRUE(after.setFromUTCDateTime(utcSeconds(2024, 4, 6, 16, 0)));
+    EXPECT_EQ(after.getSeconds() - before.getSeconds(), 7200u);
+    EXPECT_EQ(before.hour(), 1u);
+    EXPECT_EQ(before.minute(), 0u);
+    EXPECT_EQ(after.hour(), 2u);
+    EXPECT_EQ(after.minute(), 30u);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,20 @@ TEST(ValueVariantExpr, ContextReachesEveryNode)
     EXPECT_EQ(textOf(tree->evaluate(&v)), "1");
     v.level = "4";
     EXPECT_EQ(textOf(tree->evaluate(&v)), "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValueVariantExpr, LongTextsStopAtTheOperatorLimit)
+{
+    std::string chain = "x";
+    for (int i = 0; i < 50000; ++i)
+        chain += " . y";
+    const CmVariant v = evaluate(chain.c_str());
+    ASSERT_TRUE(v.isText());
+    EXPECT_EQ(strlen(v.getText()), size_t(CmVariantExprParser::kMaxOperations + 1));
 }
 
 } // namespace

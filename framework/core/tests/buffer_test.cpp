@@ -79,6 +79,11 @@ TEST(Buffer, PrependAndCopyWithin)
     EXPECT_FALSE(c.copyWithin(0, 0, 0));
     EXPECT_TRUE(c.copyWithin(0, 4, 2)); // grows to fit
     EXPECT_EQ(c.getSize(), 6u);
+
+    // A target whose end lies past 32 bits is refused with the bytes kept.
+    EXPECT_FALSE(c.copyWithin(0, 0xFFFFFFFEu, 3));
+    EXPECT_EQ(c.getSize(), 6u);
+    EXPECT_EQ(std::memcmp(c.getData(), "aabcaa", 6), 0);
 }
 
 TEST(Buffer, EqualityIgnoresPosition)

@@ -80,6 +80,24 @@ TEST_F(LibraryLoader, ARelativeNameIsFoundBesideTheProgramImage)
     EXPECT_EQ(std::string(library.getLoadedPath().text()), beside);
 }
 
+TEST_F(LibraryLoader, ARelativeNameNeverClimbsAboveTheProgramImage)
+{
+    FTypes::String image;
+    ASSERT_TRUE(getExecutablePath(image));
+    std::string program(image.text());
+    std::string folder = program.substr(0, program.rfind('/'));
+    std::string parent = folder.substr(0, folder.rfind('/') + 1);
+    std::string name = "BriselClimbTest" + std::to_string(getpid());
+    std::filesystem::copy_file(BRISEL_MODULE_TestModule, parent + name + ".so");
+    std::filesystem::create_directories(folder + "/" + name);
+    FLibrary up(("../" + name).c_str(), true);
+    FLibrary downAndUp((name + "/../../" + name + ".so").c_str(), false);
+    std::filesystem::remove(parent + name + ".so");
+    std::filesystem::remove(folder + "/" + name);
+    EXPECT_FALSE(up.isLoaded());
+    EXPECT_FALSE(downAndUp.isLoaded());
+}
+
 TEST_F(LibraryLoader, MissingAndOverlongPathsLoadNothing)
 {
     FLibrary missing((root + "/Missing").c_str(), true);

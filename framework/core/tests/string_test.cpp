@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -194,6 +195,36 @@ TEST(String, Extracting)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(String("-42").toInt64(), -42);
     EXPECT_EQ(String().toInt64(), 0);
+}
+
+// Counts up to the largest 32-bit value, as callers pass for "to the end",
+// must not overflow the position arithmetic.
+TEST(String, HugeCountsStayInsideTheText)
+{
+    const int32_t huge = INT32_MAX;
+    String hello("hello");
+    EXPECT_STREQ(hello.mid(1, huge).text(), "ello");
+    char buf[8] = "x";
+    EXPECT_EQ(hello.copyTo(buf, 1, huge), 0);
+    EXPECT_STREQ(buf, "x");
+    EXPECT_EQ(hello.copyTo(buf, huge, 1), 0);
+    hello.remove(1, huge);
+    EXPECT_STREQ(hello.text(), "hello");
+    hello.remove(huge, -1);
+    EXPECT_STREQ(hello.text(), "hello");
+    hello.replace(2, huge, "x");
+    EXPECT_STREQ(hello.text(), "hello");
+    hello.remove(2, -1);
+    EXPECT_STREQ(hello.text(), "he");
+
+    // Counts beyond another string's length copy only what it holds.
+    String abc("abc");
+    EXPECT_STREQ(String(abc, 10).text(), "abc");
+    String joined("x");
+    joined.append(abc, 10);
+    joined.insert(0, abc, 10);
+    joined.replace(0, 1, abc, 10);
+    EXPECT_STREQ(joined.text(), "abcbcxabc");
 }
 
 TEST(String, PascalForms)

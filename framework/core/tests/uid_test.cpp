@@ -142,6 +142,27 @@ TEST(FVariant, HoldsAReferenceOnItsObject)
     EXPECT_EQ(deleted, 1);
 }
 
+// Setting a variant from what it already holds: its own text, or an object
+// that only it keeps alive.
+TEST(FVariant, SettingItsOwnValueAgainKeepsIt)
+{
+    FVariant text;
+    text.setString("again");
+    text.setString(text.string);
+    EXPECT_STREQ(text.string, "again");
+
+    int deleted = 0;
+    auto* impl = new Impl(&deleted);
+    FVariant v;
+    v.setObject(impl);
+    impl->release(); // the variant holds the only reference
+    v.setObject(impl);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(impl->getRefCount(), 1);
+    v.clear();
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST(Atomics, ReturnTheValueBefore)
 {
     int32_t v = 5;

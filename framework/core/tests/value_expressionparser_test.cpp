@@ -188,3 +188,30 @@ TEST(ValueExpressionParser, OperationOfTwoValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ValueExpressionParser, LongChainsAreBounded)
+{
+    // A left-deep tree as long as the text would be evaluated, cloned and
+    // destroyed by recursion as deep as it is long.
+    std::string chain = "1";
+    for (int i = 0; i < 300000; ++i)
+        chain += " + 1";
+    const char* end = nullptr;
+    auto tree = parse(chain.c_str(), &end);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(*end, 0); // the rest is read over
+    // Read up to the last operator kept.
+    const double sum = tree->evaluate(nullptr).toDouble();
+    EXPECT_EQ(sum, double(Parser::kMaxOperations + 1));
+    std::unique_ptr<Node> copy(tree->clone());
+    EXPECT_EQ(copy->evaluate(nullptr).toDouble(), sum);
+
+    std::string fine = "1";
+    for (int i = 0; i < 1000; ++i)
+        fine += " + 1";
+    EXPECT_EQ(evaluate(fine.c_str()).toDouble(), 1001.0);
+}
+
+} // namespace

@@ -407,3 +407,24 @@ TEST_F(NativePathFolders, CountersPastOneHundredKeepAllTheirDigits)
 }
 
 } // namespace
+
+namespace {
+
+using NativePathNumbers = FilesTestFolder;
+
+TEST_F(NativePathNumbers, HugeNumbersInNamesDoNotOverflowTheCounter)
+{
+    writeFile("Take.wav", "a");
+    writeFile("Take-99999999999999999999.wav", "b");
+    FNPath p = path("Take.wav");
+    EXPECT_TRUE(p.makeUnique());
+    EXPECT_STRNE(p.getName(), "Take.wav");
+    EXPECT_FALSE(exists(p.getName()));
+
+    writeFile("Loop-99999999999999999999.wav", "c");
+    FNPath q = path("Loop-99999999999999999999.wav");
+    EXPECT_TRUE(q.makeUnique());
+    EXPECT_FALSE(exists(q.getName()));
+}
+
+} // namespace

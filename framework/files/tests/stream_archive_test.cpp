@@ -610,3 +610,46 @@ TEST(StreamArchive, ProcessWideFunctionsRunInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Holders nested depth deep in the binary form, the innermost holding no object.
+Bytes nestedHolders(int32_t depth)
+{
+    Bytes head;
+    appendInt32(head, -1);
+    appendString(head, "ArcHolder");
+    appendInt16(head, 0);
+    // Level i (from 0, outermost) is its class part and size, then level i + 1.
+    Bytes b = head;
+    for (int32_t i = 0; i < depth; ++i) {
+        if (i > 0)
+            appendInt32(b, int32_t(0x80000000u));
+        appendInt32(b, (depth - i - 1) * 8 + 4); // the levels below, then the null object
+    }
+    appendInt32(b, 0);
+    return b;
+}
+
+TEST(StreamArchive, DeeplyNestedObjectsFailInsteadOfExhaustingTheStack)
+{
+    {
+        // Nesting up to the limit reads back.
+        Bytes b = nestedHolders(FArchive::kMaxNesting);
+        FMemoryStream s(b.data(), int32_t(b.size()));
+        FNewArchive r(&s, false);
+        CmObject* root = r.readObject("ArcHolder", false);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(r.getError(), 0);
+        root->release();
+    }
+    for (int32_t depth : { FArchive::kMaxNesting + 1, 200000 }) {
+        Bytes b = nestedHolders(depth);
+        FMemoryStream s(b.data(), int32_t(b.size()));
+        FNewArchive r(&s, false);
+        EXPECT_EQ(r.readObject("ArcHolder", false), nullptr) << depth;
+        EXPECT_NE(r.getError(), 0) << depth;
+    }
+}
+
+} // namespace

@@ -137,3 +137,26 @@ TEST_F(StreamFile, CloneNamesTheFileButIsClosed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamFileCopy, ReadErrorOfAHandleIsNotTheEndOfTheCopy)
+{
+    // A folder opened as a file: every read fails (EISDIR) and moves nothing.
+    FFileStream source;
+    source.setFile(fopen("/tmp", "rb"));
+    ASSERT_TRUE(source.isOpen());
+    FMemoryStream destination;
+    EXPECT_FALSE(destination.copyFrom(&source));
+    EXPECT_FALSE(source.FStream::copyTo(&destination));
+    EXPECT_TRUE(source.hasError());
+
+    // A descriptor answers -1 itself.
+    FFileStream byDescriptor;
+    byDescriptor.setDescriptor(open("/tmp", O_RDONLY));
+    ASSERT_TRUE(byDescriptor.isOpen());
+    EXPECT_FALSE(destination.copyFrom(&byDescriptor));
+    EXPECT_EQ(destination.getSize(), 0);
+}
+
+} // namespace

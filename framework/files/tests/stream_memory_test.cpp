@@ -329,3 +329,17 @@ TEST(StreamMemory, BytesThatJoinTheContentReadAsZeros)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamMemory, WriteAtAPositionNearTheLimitMovesNothing)
+{
+    FMemoryStream s;
+    s.writeRaw("abc", 3);
+    s.seek(INT64_MAX - 1, kSeekSet);
+    EXPECT_EQ(s.writeRaw("wxyz", 4), 0);
+    EXPECT_EQ(s.getSize(), 3);
+    EXPECT_TRUE(s.isValid());
+}
+
+} // namespace

@@ -92,3 +92,27 @@ TEST(StreamSimpat, RestartExpandsTheSameInputAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamSimpat, DeeplyNestedGroupsDoNotExhaustTheStack)
+{
+    std::string pattern;
+    const int levels = 50000;
+    for (int i = 0; i < levels; ++i)
+        pattern += "%up(";
+    pattern += "x";
+    pattern.append(levels, ')');
+    const std::string result = expand(pattern.c_str());
+    EXPECT_NE(result.find('X'), std::string::npos);
+
+    // Groups nested as deep as the limit still expand.
+    std::string limited;
+    for (int i = 0; i < FSimpatParser::kMaxGroupDepth; ++i)
+        limited += "%up(";
+    limited += "a";
+    limited.append(FSimpatParser::kMaxGroupDepth, ')');
+    EXPECT_EQ(expand(limited.c_str()), "A");
+}
+
+} // namespace

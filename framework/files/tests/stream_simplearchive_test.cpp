@@ -256,3 +256,63 @@ TEST(StreamSimpleArchive, DrawingValuesOnAStream)
 }
 
 } // namespace
+
+namespace {
+
+// Holds a child object, written shared.
+class SimpleHolder : public CmObject
+{
+    CM_DECLARE_CLASS(SimpleHolder, CmObject)
+public:
+    SimpleHolder() = default;
+    ~SimpleHolder() override
+    {
+        if (child)
+            child->release();
+    }
+    bool store(FArchive& archive) const override { return archive.writeObject(child, true); }
+    bool load(FArchive& archive) override
+    {
+        child = archive.readObject(nullptr, true);
+        return archive.getError() == 0;
+    }
+    CmObject* child = nullptr;
+};
+CM_IMPLEMENT_CLASS(SimpleHolder, CmObject)
+
+TEST(StreamSimpleArchive, DeeplyNestedObjectsFailInsteadOfExhaustingTheStack)
+{
+    // Holders nested depth deep, the innermost holding no object.
+    auto nested = [](int32_t depth) {
+        Bytes b;
+        appendInt32(b, -1);
+        appendInt32(b, int32_t(strlen("SimpleHolder")) + 1);
+        for (const char* c = "SimpleHolder"; *c; ++c)
+            b.push_back(uint8_t(*c));
+        b.push_back(0);
+        b.push_back(0);
+        b.push_back(0);
+        for (int32_t i = 1; i < depth; ++i)
+            appendInt32(b, int32_t(0x80000001u));
+        appendInt32(b, 0);
+        return b;
+    };
+    {
+        Bytes b = nested(FArchive::kMaxNesting);
+        FMemoryStream s(b.data(), int32_t(b.size()));
+        FSimpleArchive r(&s, false);
+        CmObject* root = r.readObject("SimpleHolder", false);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(r.getError(), 0);
+        root->release();
+    }
+    for (int32_t depth : { FArchive::kMaxNesting + 1, 500000 }) {
+        Bytes b = nested(depth);
+        FMemoryStream s(b.data(), int32_t(b.size()));
+        FSimpleArchive r(&s, false);
+        EXPECT_EQ(r.readObject("SimpleHolder", false), nullptr) << depth;
+        EXPECT_NE(r.getError(), 0) << depth;
+    }
+}
+
+} // namespace

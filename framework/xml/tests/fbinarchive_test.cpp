@@ -379,6 +379,63 @@ TEST(FAttributes, SharingPassMakesTheTreeSelfContained)
     EXPECT_EQ(XmlTestItem::alive, 0);
 }
 
+// The heap may give the place of an object written earlier to one made later
+// in the same archive; the later one is still an object of its own.
+TEST(FBinArchive, ObjectsMadeWhileWritingKeepTheirOwnDefinitions)
+{
+    std::string bytes;
+    {
+        XmlTestParent first(1), second(2);
+        Held l;
+        l->setObject("first", &first, FAttributes::kPlain);
+        l->setObject("second", &second, FAttributes::kPlain);
+        XmlTestSlotItem::slotted = true;
+        bool ok = false;
+        bytes = writeBinary(*l, false, &ok);
+        XmlTestSlotItem::slotted = false;
+        EXPECT_TRUE(ok);
+    }
+    Held back;
+    ASSERT_TRUE(readBinary(bytes, *back));
+    for (const char* name : { "first", "second" }) {
+        auto* parent = static_cast<XmlTestParent*>(back->getObject(name, "XmlTestParent"));
+        ASSERT_NE(parent, nullptr) << name;
+        EXPECT_EQ(parent->childValue, parent->value * 10) << name;
+        parent->decRef();
+    }
+}
+
+TEST(FAttributes, SharingPassKeepsObjectsMadeOnTheWayApart)
+{
+    struct Pair : CmObject
+    {
+        XmlTestParent first { 1 };
+        XmlTestParent second { 2 };
+        bool storeAttributes(FAttributes& list) const override
+        {
+            list.setObject("first", const_cast<XmlTestParent*>(&first), FAttributes::kPlain);
+            list.setObject("second", const_cast<XmlTestParent*>(&second), FAttributes::kPlain);
+            return true;
+        }
+    };
+    Pair pair;
+    Held l;
+    XmlTestSlotItem::slotted = true;
+    EXPECT_TRUE(l->appendStoredObject("pair", &pair, true));
+    XmlTestSlotItem::slotted = false;
+    FAttributes* stored = l->getNextSubAttributes("pair");
+    ASSERT_NE(stored, nullptr);
+    for (const char* name : { "first", "second" }) {
+        auto* parent = cmCast<FXmlInstance>(stored->getMember(stored->indexOf(name))->getObject());
+        ASSERT_NE(parent, nullptr) << name;
+        FAttributes* state = parent->getAttributes();
+        auto* child = cmCast<FXmlInstance>(state->getMember(state->indexOf("child"))->getObject());
+        ASSERT_NE(child, nullptr) << name << ": its child is no reference to another";
+        EXPECT_EQ(child->getAttributes()->getInt64("v"), state->getInt64("v") * 10) << name;
+    }
+    stored->decRef();
+}
+
 TEST(FAttributes, SharingPassFailsForARefusingOrSelfContainingObject)
 {
     struct Loop : CmObject

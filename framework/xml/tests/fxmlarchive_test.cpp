@@ -170,6 +170,32 @@ TEST(FXmlArchive, TheSameObjectUnderTwoNamesIsOneDefinitionAndOneReference)
     EXPECT_EQ(y->getTarget(), x);
 }
 
+// The heap may give the place of an object written earlier to one made later
+// in the same archive; the later one is still an object of its own.
+TEST(FXmlArchive, ObjectsMadeWhileWritingKeepTheirOwnDefinitions)
+{
+    std::string text;
+    {
+        XmlTestParent first(1), second(2);
+        Held l;
+        l->setObject("first", &first, FAttributes::kPlain);
+        l->setObject("second", &second, FAttributes::kPlain);
+        XmlTestSlotItem::slotted = true;
+        bool ok = false;
+        text = writeXml(*l, "Test", &ok);
+        XmlTestSlotItem::slotted = false;
+        EXPECT_TRUE(ok);
+    }
+    Held back;
+    ASSERT_TRUE(readXml(text, *back).ok);
+    for (const char* name : { "first", "second" }) {
+        auto* parent = static_cast<XmlTestParent*>(back->getObject(name, "XmlTestParent"));
+        ASSERT_NE(parent, nullptr) << name;
+        EXPECT_EQ(parent->childValue, parent->value * 10) << name << "\n" << text;
+        parent->decRef();
+    }
+}
+
 TEST(FXmlArchive, DeepObjectsAreDefinedAfterTheMembers)
 {
     Held l;

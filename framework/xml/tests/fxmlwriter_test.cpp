@@ -22,7 +22,38 @@ struct WriterOver
     FXmlWriter writer;
 };
 
+// A memory stream that takes at most a given number of bytes per write, as a
+// pipe or a full disk may.
+class ShortStream : public FMemoryStream
+{
+public:
+    explicit ShortStream(int64_t most)
+        : most(most)
+    {
+    }
+    int64_t writeRaw(const void* buffer, int64_t n) override
+    {
+        return FMemoryStream::writeRaw(buffer, n < most ? n : most);
+    }
+    int64_t most;
+};
+
 } // namespace
+
+TEST(FXmlWriter, ALineCutShortFails)
+{
+    auto* stream = new ShortStream(4);
+    FXmlWriter writer(stream);
+    EXPECT_FALSE(writer.writeLine("<element/>", 1));
+    EXPECT_EQ(writer.startElement("element", 0, nullptr, nullptr, true), kResultFalse);
+    stream->decRef();
+
+    auto* roomy = new ShortStream(100);
+    FXmlWriter fine(roomy);
+    EXPECT_TRUE(fine.writeLine("<element/>", 1));
+    EXPECT_EQ(streamBytes(*roomy), "\t<element/>\r\n");
+    roomy->decRef();
+}
 
 TEST(FXmlWriter, ElementsAreIndentedByDepthWithCrLf)
 {
