@@ -1,9 +1,23 @@
 #include "framework/base/cmbtree.h"
 
+#include "framework/base/cmbtreeops.h"
 #include "framework/base/cmdictionaryops.h"
 
 CM_IMPLEMENT_CLASS(CmBTree, CmContainer)
 CM_IMPLEMENT_CLASS(CmBTreeDictionary, CmBTree)
+
+namespace {
+
+// Asked of the element being placed or sought, with a stored key as argument.
+struct ByCompare
+{
+    static bool less(const CmObject* element, const CmObject* key) { return element->compare(key) < 0; }
+    static bool same(const CmObject* element, const CmObject* key) { return element->compare(key) == 0; }
+};
+
+using Ops = CmBTreeOps<CmBTreeNode, CmObject*, &CmBTreeNode::keys, ByCompare>;
+
+} // namespace
 
 CmBTreeNode::CmBTreeNode(int32_t order)
     : keys(new CmObject*[order]())
@@ -19,35 +33,17 @@ CmBTreeNode::~CmBTreeNode()
 
 int32_t CmBTreeNode::findPosition(const CmObject* element) const
 {
-    if (count == 0 || element->compare(keys[0]) < 0)
-        return 0;
-    if (element->compare(keys[count - 1]) >= 0)
-        return count;
-    for (int32_t i = count - 2; i >= 0; --i)
-        if (element->compare(keys[i]) >= 0)
-            return i + 1;
-    return 0;
+    return Ops::findPosition(this, element);
 }
 
 void CmBTreeNode::insertAt(int32_t position, CmObject* element, CmBTreeNode* rightChild)
 {
-    for (int32_t i = count; i > position; --i) {
-        keys[i] = keys[i - 1];
-        children[i + 1] = children[i];
-    }
-    keys[position] = element;
-    children[position + 1] = rightChild;
-    if (rightChild)
-        rightChild->parent = this;
-    ++count;
+    Ops::insertAt(this, position, element, rightChild);
 }
 
 int32_t CmBTreeNode::indexOf(const CmObject* element) const
 {
-    for (int32_t i = 0; i < count; ++i)
-        if (element->compare(keys[i]) == 0)
-            return i;
-    return -1;
+    return Ops::indexOf(this, element);
 }
 
 int32_t CmBTreeNode::indexOfPointer(const CmObject* element) const
@@ -60,21 +56,12 @@ int32_t CmBTreeNode::indexOfPointer(const CmObject* element) const
 
 void CmBTreeNode::removeAt(int32_t position)
 {
-    for (int32_t i = position; i < count - 1; ++i) {
-        keys[i] = keys[i + 1];
-        children[i + 1] = children[i + 2];
-    }
-    --count;
-    keys[count] = nullptr;
-    children[count + 1] = nullptr;
+    Ops::removeAt(this, position);
 }
 
 int32_t CmBTreeNode::indexOfChild(const CmBTreeNode* child) const
 {
-    for (int32_t i = 0; i <= count; ++i)
-        if (children[i] == child)
-            return i;
-    return -1;
+    return Ops::indexOfChild(this, child);
 }
 
 void CmBTreeNode::clear()
@@ -88,42 +75,7 @@ void CmBTreeNode::clear()
 
 CmBTreeNode* CmBTreeNode::split(int32_t order, CmObject*& middle)
 {
-    const int32_t n = count;
-    const int32_t m = n / 2;
-    middle = keys[m];
-    auto* right = new CmBTreeNode(order);
-    right->parent = parent;
-    for (int32_t i = m + 1; i < n; ++i) {
-        right->keys[i - m - 1] = keys[i];
-        keys[i] = nullptr;
-    }
-    for (int32_t i = m + 1; i <= n; ++i) {
-        CmBTreeNode* child = children[i];
-        right->children[i - m - 1] = child;
-        if (child)
-            child->parent = right;
-        children[i] = nullptr;
-    }
-    right->count = n - m - 1;
-    keys[m] = nullptr;
-    count = m;
-    return right;
-}
-
-CmBTreeNode* CmBTreeNode::leftmostLeaf()
-{
-    CmBTreeNode* n = this;
-    while (n->children[0])
-        n = n->children[0];
-    return n;
-}
-
-CmBTreeNode* CmBTreeNode::rightmostNode()
-{
-    CmBTreeNode* n = this;
-    while (n->children[n->count])
-        n = n->children[n->count];
-    return n;
+    return Ops::split(this, order, middle);
 }
 
 CmBTreeIterator::CmBTreeIterator(const CmBTree& walked)
@@ -140,14 +92,14 @@ const CmBTree& CmBTreeIterator::tree() const
 void CmBTreeIterator::first()
 {
     CmBTreeNode* root = tree().root;
-    node = root ? root->leftmostLeaf() : nullptr;
+    node = root ? Ops::leftmostLeaf(root) : nullptr;
     index = 0;
 }
 
 void CmBTreeIterator::last()
 {
     CmBTreeNode* root = tree().root;
-    node = root ? root->rightmostNode() : nullptr;
+    node = root ? Ops::rightmostNode(root) : nullptr;
     index = node ? node->count - 1 : 0;
 }
 
@@ -161,24 +113,7 @@ CmObject* CmBTreeIterator::next()
     if (!node)
         return nullptr;
     CmObject* e = node->keys[index];
-    if (node->children[index + 1]) {
-        node = node->children[index + 1]->leftmostLeaf();
-        index = 0;
-        return e;
-    }
-    if (index < node->count - 1) {
-        ++index;
-        return e;
-    }
-    while (node->parent) {
-        int32_t c = node->parent->indexOfChild(node);
-        node = node->parent;
-        if (c >= 0 && c < node->count) {
-            index = c;
-            return e;
-        }
-    }
-    node = nullptr;
+    Ops::stepForward(node, index);
     return e;
 }
 
@@ -187,24 +122,7 @@ CmObject* CmBTreeIterator::previous()
     if (!node)
         return nullptr;
     CmObject* e = node->keys[index];
-    if (node->children[index]) {
-        node = node->children[index]->rightmostNode();
-        index = node->count - 1;
-        return e;
-    }
-    if (index > 0) {
-        --index;
-        return e;
-    }
-    while (node->parent) {
-        int32_t c = node->parent->indexOfChild(node);
-        node = node->parent;
-        if (c > 0) {
-            index = c - 1;
-            return e;
-        }
-    }
-    node = nullptr;
+    Ops::stepBack(node, index);
     return e;
 }
 
@@ -237,10 +155,7 @@ CmBTree& CmBTree::operator=(const CmBTree& other)
 
 CmBTree::~CmBTree()
 {
-    CmBTreeNode* old = root;
-    root = nullptr;
-    size = 0;
-    destroyNode(old);
+    CmBTree::removeAll();
 }
 
 int32_t CmBTree::getHeight() const
@@ -253,23 +168,12 @@ int32_t CmBTree::getHeight() const
 
 CmBTreeNode* CmBTree::findLeaf(const CmObject* element) const
 {
-    CmBTreeNode* node = root;
-    while (!node->isLeaf())
-        node = node->children[node->findPosition(element)];
-    return node;
+    return Ops::findLeaf(root, element);
 }
 
 CmBTreeNode* CmBTree::findNode(const CmObject* element, int32_t& index) const
 {
-    CmBTreeNode* node = root;
-    while (node) {
-        index = node->indexOf(element);
-        if (index >= 0)
-            return node;
-        node = node->children[node->findPosition(element)];
-    }
-    index = -1;
-    return nullptr;
+    return Ops::findNode(root, element, index);
 }
 
 CmBTreeNode* CmBTree::findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index)
@@ -306,30 +210,7 @@ bool CmBTree::add(CmObject* element)
 {
     if (!element)
         return false;
-    if (!root) {
-        root = new CmBTreeNode(order);
-        root->insertAt(0, element, nullptr);
-    } else {
-        CmBTreeNode* node = findLeaf(element);
-        node->insertAt(node->findPosition(element), element, nullptr);
-        while (node->count > order - 1) {
-            CmObject* middle = nullptr;
-            CmBTreeNode* right = node->split(order, middle);
-            CmBTreeNode* parent = node->parent;
-            if (!parent) {
-                root = new CmBTreeNode(order);
-                root->children[0] = node;
-                node->parent = root;
-                root->insertAt(0, middle, right);
-                break;
-            }
-            // The middle key goes between the two halves, at the split node's
-            // own place. Placing it by comparison could put it beside an equal
-            // key on the wrong side of the split node.
-            parent->insertAt(parent->indexOfChild(node), middle, right);
-            node = parent;
-        }
-    }
+    Ops::insert(root, order, element);
     retainElement(element);
     ++size;
     return true;
@@ -339,93 +220,9 @@ bool CmBTree::removeFromNode(CmBTreeNode* node, int32_t index)
 {
     CmObject* removed = node->keys[index];
     --size;
-    if (!node->isLeaf()) {
-        // Replaced by its in-order successor, which leaves its leaf instead.
-        CmBTreeNode* leaf = node->children[index + 1]->leftmostLeaf();
-        node->keys[index] = leaf->keys[0];
-        node = leaf;
-        index = 0;
-    }
-    node->removeAt(index);
-    bool consistent = rebalance(node);
+    const bool consistent = Ops::removeKey(root, order, node, index);
     // Released once the tree is whole again, in case the release reaches back.
     releaseElement(removed);
-    return consistent;
-}
-
-bool CmBTree::rebalance(CmBTreeNode* node)
-{
-    const int32_t min = minimum();
-    bool consistent = true;
-    while (node != root && node->count < min) {
-        CmBTreeNode* parent = node->parent;
-        const int32_t c = parent ? parent->indexOfChild(node) : -1;
-        if (c < 0) {
-            consistent = false;
-            break;
-        }
-        CmBTreeNode* right = c < parent->count ? parent->children[c + 1] : nullptr;
-        if (right && right->count > min) {
-            // Borrow through the parent from the right sibling.
-            node->insertAt(node->count, parent->keys[c], right->children[0]);
-            parent->keys[c] = right->keys[0];
-            for (int32_t i = 0; i < right->count - 1; ++i)
-                right->keys[i] = right->keys[i + 1];
-            for (int32_t i = 0; i < right->count; ++i)
-                right->children[i] = right->children[i + 1];
-            --right->count;
-            right->keys[right->count] = nullptr;
-            right->children[right->count + 1] = nullptr;
-            break;
-        }
-        if (right) {
-            // Merge the right sibling into this node.
-            node->insertAt(node->count, parent->keys[c], right->children[0]);
-            for (int32_t i = 0; i < right->count; ++i)
-                node->insertAt(node->count, right->keys[i], right->children[i + 1]);
-            delete right;
-            parent->removeAt(c);
-            node = parent;
-            continue;
-        }
-        CmBTreeNode* left = c > 0 ? parent->children[c - 1] : nullptr;
-        if (!left) {
-            consistent = false;
-            break;
-        }
-        if (left->count > min) {
-            // Borrow through the parent from the left sibling.
-            for (int32_t i = node->count; i > 0; --i)
-                node->keys[i] = node->keys[i - 1];
-            for (int32_t i = node->count + 1; i > 0; --i)
-                node->children[i] = node->children[i - 1];
-            CmBTreeNode* moved = left->children[left->count];
-            node->children[0] = moved;
-            if (moved)
-                moved->parent = node;
-            node->keys[0] = parent->keys[c - 1];
-            ++node->count;
-            parent->keys[c - 1] = left->keys[left->count - 1];
-            left->children[left->count] = nullptr;
-            --left->count;
-            left->keys[left->count] = nullptr;
-            break;
-        }
-        // Merge this node into its left sibling.
-        left->insertAt(left->count, parent->keys[c - 1], node->children[0]);
-        for (int32_t i = 0; i < node->count; ++i)
-            left->insertAt(left->count, node->keys[i], node->children[i + 1]);
-        delete node;
-        parent->removeAt(c - 1);
-        node = parent;
-    }
-    if (root && root->count == 0) {
-        CmBTreeNode* old = root;
-        root = old->children[0];
-        if (root)
-            root->parent = nullptr;
-        delete old;
-    }
     return consistent;
 }
 
@@ -454,14 +251,7 @@ bool CmBTree::removeAt(int32_t position)
 
 void CmBTree::destroyNode(CmBTreeNode* node)
 {
-    if (!node)
-        return;
-    for (int32_t i = 0; i < node->count; ++i) {
-        releaseElement(node->keys[i]);
-        destroyNode(node->children[i]);
-    }
-    destroyNode(node->children[node->count]);
-    delete node;
+    Ops::destroy(node, [this](CmObject* element) { releaseElement(element); });
 }
 
 void CmBTree::removeAll()

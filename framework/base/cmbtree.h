@@ -35,9 +35,6 @@ struct CmBTreeNode
     // new node with the same parent, and the middle key is handed out.
     CmBTreeNode* split(int32_t order, CmObject*& middle);
 
-    CmBTreeNode* leftmostLeaf();
-    CmBTreeNode* rightmostNode();
-
     int32_t count = 0;
     CmBTreeNode* parent = nullptr;
     CmObject** keys;          // order slots
@@ -122,8 +119,6 @@ protected:
 private:
     friend class CmBTreeIterator;
 
-    int32_t minimum() const { return (order - 1) / 2; }
-    bool rebalance(CmBTreeNode* node);
     static CmBTreeNode* findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index);
 
     int32_t order = 3;
@@ -131,10 +126,8 @@ private:
 };
 
 // A B-tree of associations ordered by key, with unique keys. Keys, values and
-// associations follow the rules of CmDictionary: the associations always
-// belong to the dictionary; mode 1 makes it the owner of keys and values,
-// mode 2 adds its own references, mode 0 leaves them alone; copies never
-// share an association. One thread at a time.
+// associations follow the rules of CmDictionary (cmdictionary.h).
+// One thread at a time.
 class CmBTreeDictionary : public CmBTree
 {
     CM_DECLARE_CLASS(CmBTreeDictionary, CmBTree)

@@ -96,10 +96,8 @@ private:
 };
 
 // A hash table of associations with unique keys, hashed and matched by key.
-// Keys, values and associations follow the rules of CmDictionary: the
-// associations always belong to the dictionary; mode 1 makes it the owner of
-// keys and values, mode 2 adds its own references, mode 0 leaves them alone;
-// copies never share an association. One thread at a time.
+// Keys, values and associations follow the rules of CmDictionary
+// (cmdictionary.h). One thread at a time.
 class CmHashDictionary : public CmHashTable
 {
     CM_DECLARE_CLASS(CmHashDictionary, CmHashTable)

@@ -21,25 +21,73 @@ CmIDLink* asIDLink(CmObject* o)
     return cmCast<CmIDLink>(o);
 }
 
-// Empties the list before any release, then releases the links by the mode.
-// Mode 0 does not touch them: their owners may have freed them.
-template <class Link>
-void releaseAllLinks(const CmContainer& list, Link*& head, Link*& tail, int32_t& size)
-{
-    Link* l = head;
-    const Link* last = tail;
-    head = tail = nullptr;
-    size = 0;
-    if (list.ownership != CmContainer::kTakesOver && list.ownership != CmContainer::kRetains)
-        return;
-    while (l) {
-        Link* following = l == last ? nullptr : l->getNext();
-        list.releaseElement(l);
-        l = following;
-    }
-}
-
 } // namespace
+
+// Each list brings its own linkBefore and linkAfter, which retain and count.
+struct CmIListOps
+{
+    template <class List, class Link>
+    static bool append(List& list, Link* link)
+    {
+        if (!link)
+            return false;
+        list.linkAfter(list.tail, link);
+        return true;
+    }
+    template <class List, class Link>
+    static bool prepend(List& list, Link* link)
+    {
+        if (!link)
+            return false;
+        if (!list.head)
+            list.linkAfter(nullptr, link);
+        else
+            list.linkBefore(list.head, link);
+        return true;
+    }
+    // Around a link of the list; false when either is missing.
+    template <class List, class Link>
+    static bool insertBefore(List& list, Link* at, Link* link)
+    {
+        if (!at || !link)
+            return false;
+        list.linkBefore(at, link);
+        return true;
+    }
+    template <class List, class Link>
+    static bool insertAfter(List& list, Link* at, Link* link)
+    {
+        if (!at || !link)
+            return false;
+        list.linkAfter(at, link);
+        return true;
+    }
+    // The container's remove: only a list whose contains finds the link
+    // unlinks it.
+    template <class Link, class List>
+    static bool remove(List& list, CmObject* object)
+    {
+        Link* l = cmCast<Link>(object);
+        return l && list.head && list.contains(l) && list.removeLink(l);
+    }
+    // Empties the list before any release, then releases the links by the
+    // mode. Mode 0 does not touch them: their owners may have freed them.
+    template <class List>
+    static void releaseAll(List& list)
+    {
+        auto* l = list.head;
+        const auto* last = list.tail;
+        list.head = list.tail = nullptr;
+        list.size = 0;
+        if (list.ownership != CmContainer::kTakesOver && list.ownership != CmContainer::kRetains)
+            return;
+        while (l) {
+            auto* following = l == last ? nullptr : l->getNext();
+            list.releaseElement(l);
+            l = following;
+        }
+    }
+};
 
 CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList& walked)
     : CmIterator(&walked)
@@ -131,9 +179,10 @@ CmILink* CmILinkedList::predecessorOf(const CmILink* link) const
     return walk().find([&](CmILink* l) { return l->next == link && l != tail; });
 }
 
-bool CmILinkedList::isInList(const CmILink* link) const
+CmILink* CmILinkedList::iteratorLink(const CmIterator& iterator) const
 {
-    return walk().findPointer(link) != nullptr;
+    CmILink* l = asILink(iterator.current());
+    return walk().findPointer(l) ? l : nullptr;
 }
 
 void CmILinkedList::linkAfter(CmILink* at, CmILink* link)
@@ -169,66 +218,37 @@ bool CmILinkedList::add(CmObject* link)
 
 bool CmILinkedList::append(CmILink* link)
 {
-    if (!link)
-        return false;
-    linkAfter(tail, link);
-    return true;
+    return CmIListOps::append(*this, link);
 }
 
 bool CmILinkedList::prepend(CmILink* link)
 {
-    if (!link)
-        return false;
-    if (!head)
-        linkAfter(nullptr, link);
-    else
-        linkBefore(head, link);
-    return true;
+    return CmIListOps::prepend(*this, link);
 }
 
 bool CmILinkedList::insertBefore(const CmObject* reference, CmILink* link)
 {
-    CmILink* at = findEqual(reference);
-    if (!at || !link)
-        return false;
-    linkBefore(at, link);
-    return true;
+    return CmIListOps::insertBefore(*this, findEqual(reference), link);
 }
 
 bool CmILinkedList::insertAfter(const CmObject* reference, CmILink* link)
 {
-    CmILink* at = findEqual(reference);
-    if (!at || !link)
-        return false;
-    linkAfter(at, link);
-    return true;
+    return CmIListOps::insertAfter(*this, findEqual(reference), link);
 }
 
 bool CmILinkedList::insertBefore(const CmIterator& iterator, CmILink* link)
 {
-    CmILink* at = asILink(iterator.current());
-    if (!at || !link || !head || !isInList(at))
-        return false;
-    linkBefore(at, link);
-    return true;
+    return CmIListOps::insertBefore(*this, iteratorLink(iterator), link);
 }
 
 bool CmILinkedList::insertAfter(const CmIterator& iterator, CmILink* link)
 {
-    CmILink* at = asILink(iterator.current());
-    if (!at || !link || !head || !isInList(at))
-        return false;
-    linkAfter(at, link);
-    return true;
+    return CmIListOps::insertAfter(*this, iteratorLink(iterator), link);
 }
 
 bool CmILinkedList::insertAt(int32_t position, CmILink* link)
 {
-    CmILink* at = asILink(CmILinkedList::at(position));
-    if (!at || !link)
-        return false;
-    linkBefore(at, link);
-    return true;
+    return CmIListOps::insertBefore(*this, asILink(CmILinkedList::at(position)), link);
 }
 
 bool CmILinkedList::replaceAt(int32_t position, CmILink* link)
@@ -278,10 +298,7 @@ bool CmILinkedList::removeLink(CmILink* link)
 
 bool CmILinkedList::remove(CmObject* link)
 {
-    CmILink* l = asILink(link);
-    if (!l || !head || !contains(l))
-        return false;
-    return removeLink(l);
+    return CmIListOps::remove<CmILink>(*this, link);
 }
 
 bool CmILinkedList::removeCurrent(CmIterator& iterator)
@@ -331,7 +348,7 @@ CmILink* CmILinkedList::removeLast()
 
 void CmILinkedList::removeAll()
 {
-    releaseAllLinks(*this, head, tail, size);
+    CmIListOps::releaseAll(*this);
 }
 
 CmObject* CmILinkedList::at(int32_t position) const
@@ -515,55 +532,33 @@ bool CmIDLinkedList::add(CmObject* link)
 
 bool CmIDLinkedList::append(CmIDLink* link)
 {
-    if (!link)
-        return false;
-    linkAfter(tail, link);
-    return true;
+    return CmIListOps::append(*this, link);
 }
 
 bool CmIDLinkedList::prepend(CmIDLink* link)
 {
-    if (!link)
-        return false;
-    if (!head)
-        linkAfter(nullptr, link);
-    else
-        linkBefore(head, link);
-    return true;
+    return CmIListOps::prepend(*this, link);
 }
 
 bool CmIDLinkedList::insertBefore(CmIDLink* reference, CmIDLink* link)
 {
-    if (!link || !passesMembership(reference))
-        return false;
-    linkBefore(reference, link);
-    return true;
+    // The reference is read only when there is a link to insert.
+    return link && passesMembership(reference) && CmIListOps::insertBefore(*this, reference, link);
 }
 
 bool CmIDLinkedList::insertAfter(CmIDLink* reference, CmIDLink* link)
 {
-    if (!link || !passesMembership(reference))
-        return false;
-    linkAfter(reference, link);
-    return true;
+    return link && passesMembership(reference) && CmIListOps::insertAfter(*this, reference, link);
 }
 
 bool CmIDLinkedList::insertBefore(const CmIterator& iterator, CmIDLink* link)
 {
-    CmIDLink* at = iteratorLink(iterator);
-    if (!at || !link)
-        return false;
-    linkBefore(at, link);
-    return true;
+    return CmIListOps::insertBefore(*this, iteratorLink(iterator), link);
 }
 
 bool CmIDLinkedList::insertAfter(const CmIterator& iterator, CmIDLink* link)
 {
-    CmIDLink* at = iteratorLink(iterator);
-    if (!at || !link)
-        return false;
-    linkAfter(at, link);
-    return true;
+    return CmIListOps::insertAfter(*this, iteratorLink(iterator), link);
 }
 
 bool CmIDLinkedList::insertAt(int32_t position, CmIDLink* link)
@@ -626,10 +621,7 @@ bool CmIDLinkedList::removeLink(CmIDLink* link)
 
 bool CmIDLinkedList::remove(CmObject* link)
 {
-    CmIDLink* l = asIDLink(link);
-    if (!l || !head || !contains(l))
-        return false;
-    return removeLink(l);
+    return CmIListOps::remove<CmIDLink>(*this, link);
 }
 
 bool CmIDLinkedList::removeCurrent(CmIterator& iterator)
@@ -677,21 +669,12 @@ CmIDLink* CmIDLinkedList::removeLast()
 
 void CmIDLinkedList::removeAll()
 {
-    releaseAllLinks(*this, head, tail, size);
+    CmIListOps::releaseAll(*this);
 }
 
 bool CmIDLinkedList::takeOver(CmIDLinkedList& other)
 {
-    if (&other == this)
-        return false;
-    removeAll();
-    head = other.head;
-    tail = other.tail;
-    size = other.size;
-    ownership = other.ownership;
-    other.head = other.tail = nullptr;
-    other.size = 0;
-    return true;
+    return join(other, Join::Replace);
 }
 
 bool CmIDLinkedList::swap(CmIDLinkedList& other)
@@ -705,38 +688,22 @@ bool CmIDLinkedList::swap(CmIDLinkedList& other)
     return true;
 }
 
-void CmIDLinkedList::joinAsEmpty(CmIDLinkedList& other)
-{
-    removeAll();
-    head = other.head;
-    tail = other.tail;
-    size = other.size;
-    ownership = other.ownership;
-}
-
-bool CmIDLinkedList::appendList(CmIDLinkedList& other)
+bool CmIDLinkedList::join(CmIDLinkedList& other, Join where)
 {
     if (&other == this)
         return false;
-    if (isEmpty()) {
-        joinAsEmpty(other);
-    } else if (other.head) {
+    if (where == Join::Replace || isEmpty()) {
+        // The other's mode comes along with its links.
+        removeAll();
+        head = other.head;
+        tail = other.tail;
+        size = other.size;
+        ownership = other.ownership;
+    } else if (other.head && where == Join::Behind) {
         tail->next = other.head;
         other.head->previous = tail;
         tail = other.tail;
         size += other.size;
-    }
-    other.head = other.tail = nullptr;
-    other.size = 0;
-    return true;
-}
-
-bool CmIDLinkedList::prependList(CmIDLinkedList& other)
-{
-    if (&other == this)
-        return false;
-    if (isEmpty()) {
-        joinAsEmpty(other);
     } else if (other.head) {
         other.tail->next = head;
         head->previous = other.tail;
@@ -746,6 +713,16 @@ bool CmIDLinkedList::prependList(CmIDLinkedList& other)
     other.head = other.tail = nullptr;
     other.size = 0;
     return true;
+}
+
+bool CmIDLinkedList::appendList(CmIDLinkedList& other)
+{
+    return join(other, Join::Behind);
+}
+
+bool CmIDLinkedList::prependList(CmIDLinkedList& other)
+{
+    return join(other, Join::Before);
 }
 
 CmObject* CmIDLinkedList::at(int32_t position) const

@@ -6,6 +6,8 @@
 
 class CmILinkedList;
 class CmIDLinkedList;
+// What the two lists do alike over their own links (cmilinkedlist.cpp).
+struct CmIListOps;
 
 // An element of a singly linked intrusive list: it carries its own next link,
 // so it can be in at most one such list at a time. Derived classes end their
@@ -157,6 +159,7 @@ public:
 
 private:
     friend class CmILinkedListIterator;
+    friend struct CmIListOps;
 
     // The link after the given one; null after the tail, whatever its next.
     CmILink* following(const CmILink* link) const { return link == tail ? nullptr : link->next; }
@@ -168,7 +171,8 @@ private:
     };
     CmListWalk<CmILink, Following, CmNodeItself> walk() const { return { head, { this } }; }
     CmILink* predecessorOf(const CmILink* link) const;
-    bool isInList(const CmILink* link) const;
+    // The iterator's current link when it is in this list, else null.
+    CmILink* iteratorLink(const CmIterator& iterator) const;
     void linkAfter(CmILink* at, CmILink* link);
     void linkBefore(CmILink* at, CmILink* link);
 
@@ -242,6 +246,7 @@ public:
 
 private:
     friend class CmIDLinkedListIterator;
+    friend struct CmIListOps;
 
     // Whether the link looks linked into this list: cheap, and it cannot tell
     // a link of another list.
@@ -255,7 +260,9 @@ private:
         CmIDLink* operator()(const CmIDLink* link) const { return link->getNext(); }
     };
     CmListWalk<CmIDLink, Next, CmNodeItself> walk() const { return { head }; }
-    void joinAsEmpty(CmIDLinkedList& other);
+    // takeOver, appendList and prependList: where the other's links go.
+    enum class Join { Replace, Behind, Before };
+    bool join(CmIDLinkedList& other, Join where);
 
     CmIDLink* head = nullptr;
     CmIDLink* tail = nullptr;
