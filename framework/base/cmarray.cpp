@@ -11,33 +11,8 @@
 CM_IMPLEMENT_CLASS(CmArray, CmContainer)
 
 CmArrayIterator::CmArrayIterator(const CmArray& array)
-    : CmIterator(&array)
+    : CmSlotIterator(array, array.storage)
 {
-}
-
-bool CmArrayIterator::isDone() const
-{
-    return !static_cast<const CmArray*>(container)->storage.inRange(index);
-}
-
-CmObject* CmArrayIterator::next()
-{
-    return static_cast<const CmArray*>(container)->storage.step(index, 1);
-}
-
-CmObject* CmArrayIterator::previous()
-{
-    return static_cast<const CmArray*>(container)->storage.step(index, -1);
-}
-
-CmObject* CmArrayIterator::current() const
-{
-    return static_cast<const CmArray*>(container)->storage.at(index);
-}
-
-void CmArrayIterator::last()
-{
-    index = static_cast<const CmArray*>(container)->storage.count - 1;
 }
 
 CmArray::CmArray(int32_t initialSize, int32_t delta)

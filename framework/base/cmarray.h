@@ -6,22 +6,11 @@
 
 class CmArray;
 
-// Walks an array by index; the count is read at every call, so elements may be
-// removed during a walk.
-class CmArrayIterator : public CmIterator
+// Walks an array by index.
+class CmArrayIterator : public CmSlotIterator
 {
 public:
     explicit CmArrayIterator(const CmArray& array);
-
-    bool isDone() const override;
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override { index = 0; }
-    void last() override;
-
-private:
-    int32_t index = 0;
 };
 
 // A growable array of CmObject pointers in insertion order. The size of the

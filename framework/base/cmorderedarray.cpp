@@ -29,33 +29,8 @@ bool bisect(const CmSlotStorage& storage, const CmObject* object, int32_t& mid)
 } // namespace
 
 CmOrderedArrayIterator::CmOrderedArrayIterator(const CmOrderedArray& array)
-    : CmIterator(&array)
+    : CmSlotIterator(array, array.storage)
 {
-}
-
-bool CmOrderedArrayIterator::isDone() const
-{
-    return !static_cast<const CmOrderedArray*>(container)->storage.inRange(index);
-}
-
-CmObject* CmOrderedArrayIterator::next()
-{
-    return static_cast<const CmOrderedArray*>(container)->storage.step(index, 1);
-}
-
-CmObject* CmOrderedArrayIterator::previous()
-{
-    return static_cast<const CmOrderedArray*>(container)->storage.step(index, -1);
-}
-
-CmObject* CmOrderedArrayIterator::current() const
-{
-    return static_cast<const CmOrderedArray*>(container)->storage.at(index);
-}
-
-void CmOrderedArrayIterator::last()
-{
-    index = static_cast<const CmOrderedArray*>(container)->storage.count - 1;
 }
 
 CmOrderedArray::CmOrderedArray(int32_t initialSize, int32_t delta)

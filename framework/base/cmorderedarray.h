@@ -7,20 +7,10 @@
 class CmOrderedArray;
 
 // Walks an ordered array by index, as CmArrayIterator walks an array.
-class CmOrderedArrayIterator : public CmIterator
+class CmOrderedArrayIterator : public CmSlotIterator
 {
 public:
     explicit CmOrderedArrayIterator(const CmOrderedArray& array);
-
-    bool isDone() const override;
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override { index = 0; }
-    void last() override;
-
-private:
-    int32_t index = 0;
 };
 
 // An array kept in ascending order of compare, searched by bisection. A new

@@ -1,8 +1,7 @@
 #pragma once
-#include <cstdint>
+#include "framework/base/cmcontainer.h"
 
-class CmContainer;
-class CmObject;
+#include <cstdint>
 
 // The slot block that CmArray and CmOrderedArray share: the two have the same
 // layout but no common base. The capacity stays the owner's CmContainer size,
@@ -58,4 +57,27 @@ struct CmSlotStorage
     // From `from` (0 when below), the first position whose element the object
     // compares below: the sorted insertions go after their equals.
     int32_t afterEquals(const CmObject* object, int32_t from) const;
+};
+
+// Walks a slot block by index; the count is read at every call, so elements
+// may be removed during a walk.
+class CmSlotIterator : public CmIterator
+{
+public:
+    CmSlotIterator(const CmContainer& owner, const CmSlotStorage& storage)
+        : CmIterator(&owner)
+        , storage(storage)
+    {
+    }
+
+    bool isDone() const override { return !storage.inRange(index); }
+    CmObject* next() override { return storage.step(index, 1); }
+    CmObject* previous() override { return storage.step(index, -1); }
+    CmObject* current() const override { return storage.at(index); }
+    void first() override { index = 0; }
+    void last() override { index = storage.count - 1; }
+
+private:
+    const CmSlotStorage& storage;
+    int32_t index = 0;
 };
