@@ -24,7 +24,7 @@ struct AudioFileInstrument
     int32_t releaseLoopStart = 0;
     int32_t releaseLoopEnd = 0;
     uint8_t hasInstrument = 0; // set by a reader that found instrument or loop data
-    uint8_t writeLoops = 0;    // set by the owner: the writers store the loops
+    uint8_t writeLoops = 0; // set by the owner: the writers store the loops
 
     // The defaults; the owner's writeLoops stays.
     void reset();
@@ -162,8 +162,7 @@ protected:
     void convertToFloat(uint8_t* bytes, int64_t samples, int32_t b, float* out) const;
     bool readPeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t* maxOut, int32_t count, int32_t channel);
     bool writePeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t* maxOut, int32_t count, int32_t channel);
-    bool computeEveryChannel(uint8_t* minOut, uint8_t* maxOut, int32_t count, int64_t framesPerPeak,
-                             int32_t channel);
+    bool computeEveryChannel(uint8_t* minOut, uint8_t* maxOut, int32_t count, int64_t framesPerPeak, int32_t channel);
 
     VstPath path;
     AudioFileInstrument instrument;

@@ -25,8 +25,8 @@ struct AudioOpened
 };
 
 // Writes frames as a new file with the given format.
-bool audioCreate(const std::string& path, int32_t channels, int32_t bits, int32_t format, float rate,
-                 void* frames, int64_t count, const AudioFileInstrument* instrument = nullptr)
+bool audioCreate(const std::string& path, int32_t channels, int32_t bits, int32_t format, float rate, void* frames,
+    int64_t count, const AudioFileInstrument* instrument = nullptr)
 {
     VstPath p(path.c_str());
     auto* f = new AudioFile(&p, 1);
@@ -39,8 +39,7 @@ bool audioCreate(const std::string& path, int32_t channels, int32_t bits, int32_
     f->setFrameSize(channels * ((bits + 7) / 8));
     f->setSampleRate(rate);
     f->setSampleFormat(format);
-    if (instrument)
-        *f->getInstrument() = *instrument;
+    if (instrument) *f->getInstrument() = *instrument;
     bool ok = f->create() && f->writeFrames(count, frames) == count && f->close();
     f->release();
     return ok;
@@ -90,7 +89,7 @@ TEST_F(AudioFiles, NewFilesHaveTheHeaderSizesTheFormatsFix)
     EXPECT_EQ(audioBe32(aiff, 22), 1000u); // COMM frames
     EXPECT_EQ(Bytes(aiff.begin() + 28, aiff.begin() + 38), (Bytes { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(audioBe32(aiff, 42), 4008u); // SSND size
-    EXPECT_EQ(audioBe32(aiff, 46), 0u);    // SSND offset
+    EXPECT_EQ(audioBe32(aiff, 46), 0u); // SSND offset
     EXPECT_EQ(aiff[54], 0x12);
 
     std::vector<int16_t> again(2000, 0x1234);
@@ -116,7 +115,7 @@ TEST_F(AudioFiles, NewFilesHaveTheHeaderSizesTheFormatsFix)
     EXPECT_EQ(audioLe32(looped, 40), 84u); // smpl size
     EXPECT_EQ(audioLe32(looped, 128), uint32_t('d' | 'a' << 8 | 't' << 16 | 'a' << 24));
     EXPECT_EQ(looped.size(), 136u + 2000u);
-    EXPECT_EQ(audioLe32(looped, 44 + 36 + 8), 100u);  // first loop start
+    EXPECT_EQ(audioLe32(looped, 44 + 36 + 8), 100u); // first loop start
     EXPECT_EQ(audioLe32(looped, 44 + 36 + 12), 199u); // its inclusive end
     EXPECT_EQ(audioLe32(looped, 44 + 36 + 24 + 4), 1u); // alternating
 }
@@ -195,7 +194,7 @@ TEST_F(AudioFiles, TwentyFourBitWritesPackTheUpperBytes)
     ASSERT_TRUE(audioCreate(dir.file("t.wav"), 1, 24, AudioFile::kSignedInteger, 44100, values.data(), 4));
     Bytes b = filesReadBytes(dir.file("t.wav"));
     EXPECT_EQ(Bytes(b.begin() + 44, b.begin() + 56),
-              (Bytes { 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0x7F }));
+        (Bytes { 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x40, 0xFF, 0xFF, 0x7F }));
     std::vector<float> big { 1.0f, -1.0f };
     ASSERT_TRUE(audioCreate(dir.file("t.aif"), 1, 24, AudioFile::kSignedInteger, 44100, big.data(), 2));
     Bytes a = filesReadBytes(dir.file("t.aif"));
@@ -215,9 +214,9 @@ TEST_F(AudioFiles, SampleValuesBecomeFloats)
         { "s16.wav", audioWave(1, 1, 8000, 16, { 0x00, 0x80, 0xFF, 0x7F }), { -1.0f, 32767.0f / 32768.0f } },
         { "s16.aif", audioAiff(1, 2, 16, { 0x80, 0x00, 0x40, 0x00 }), { -1.0f, 0.5f } },
         { "s24.wav", audioWave(1, 1, 8000, 24, { 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80 }),
-          { float(1.0 - std::ldexp(1.0, -23)), -1.0f } },
+            { float(1.0 - std::ldexp(1.0, -23)), -1.0f } },
         { "s24.aif", audioAiff(1, 2, 24, { 0x7F, 0xFF, 0xFF, 0xC0, 0x00, 0x00 }),
-          { float(1.0 - std::ldexp(1.0, -23)), -0.5f } },
+            { float(1.0 - std::ldexp(1.0, -23)), -0.5f } },
         { "s32.wav", audioWave(1, 1, 8000, 32, { 0, 0, 0, 0x80, 0, 0, 0, 0x40 }), { -1.0f, 0.5f } },
     };
     for (const auto& c : cases) {
@@ -279,7 +278,17 @@ TEST_F(AudioFiles, WaveChunksInAnyOrderAndInstrumentData)
     EXPECT_EQ(late->getFrames(), 100); // 400 bytes of 4-byte frames
 
     AudioBytes smpl;
-    smpl.tag("smpl").le32(36 + 24).le32(0).le32(0).le32(22675).le32(200).le32(0x80000000u).le32(0).le32(0).le32(1).le32(0);
+    smpl.tag("smpl")
+        .le32(36 + 24)
+        .le32(0)
+        .le32(0)
+        .le32(22675)
+        .le32(200)
+        .le32(0x80000000u)
+        .le32(0)
+        .le32(0)
+        .le32(1)
+        .le32(0);
     smpl.le32(0).le32(0).le32(100).le32(199).le32(0).le32(0);
     Bytes w = audioWave(1, 1, 44100, 16, Bytes(1000, 0));
     w.insert(w.begin() + 36, smpl.b.begin(), smpl.b.end());
@@ -334,8 +343,9 @@ TEST_F(AudioFiles, WaveFormatsReadAndRefused)
         { "40.wav", audioWave(1, 1, 8000, 40, Bytes(10, 0)) },
         { "ulaw.wav", audioWave(7, 1, 8000, 8, Bytes(4, 0)) },
         { "7ch.wav", audioWave(1, 7, 8000, 16, Bytes(14, 0)) },
-        { "nodata.wav", Bytes { 'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0 } },
+        { "nodata.wav",
+            Bytes { 'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0 } },
     };
     for (const auto& c : refused) {
         filesWriteBytes(dir.file(c.name), c.file);

@@ -17,8 +17,7 @@ extern char** environ;
 inline bool audioRun(const std::vector<std::string>& args, std::string& out)
 {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
+    if (pipe(pipeFds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -40,8 +39,7 @@ inline bool audioRun(const std::vector<std::string>& args, std::string& out)
             out.append(block, size_t(n));
     }
     close(pipeFds[0]);
-    if (rc != 0)
-        return false;
+    if (rc != 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -49,8 +47,17 @@ inline bool audioRun(const std::vector<std::string>& args, std::string& out)
 
 inline bool audioHaveProgram(const char* name)
 {
-    std::string out;
-    return audioRun({ "sh", "-c", std::string("command -v ") + name }, out) && !out.empty();
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= folders.size()) {
+        size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        std::string candidate = folders.substr(at, end - at) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 // Little helpers for byte-exact fixtures.
@@ -116,7 +123,7 @@ inline uint16_t audioBe16(const std::vector<unsigned char>& b, size_t at)
 
 // A WAVE file: fmt (tag, channels, rate, bits), then data, or data first.
 inline std::vector<unsigned char> audioWave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
-                                            const std::vector<unsigned char>& data, bool dataFirst = false)
+    const std::vector<unsigned char>& data, bool dataFirst = false)
 {
     uint16_t align = uint16_t(channels * ((bits + 7) / 8));
     AudioBytes fmt;
@@ -124,8 +131,7 @@ inline std::vector<unsigned char> audioWave(uint16_t tag, uint16_t channels, uin
     AudioBytes d;
     d.tag("data").le32(uint32_t(data.size()));
     d.b.insert(d.b.end(), data.begin(), data.end());
-    if (data.size() & 1)
-        d.b.push_back(0);
+    if (data.size() & 1) d.b.push_back(0);
     AudioBytes w;
     w.tag("RIFF").le32(uint32_t(4 + fmt.b.size() + d.b.size())).tag("WAVE");
     const AudioBytes& first = dataFirst ? d : fmt;
@@ -137,16 +143,15 @@ inline std::vector<unsigned char> audioWave(uint16_t tag, uint16_t channels, uin
 
 // An AIFF file with 44100 Hz, the given chunks after COMM and SSND in order.
 inline std::vector<unsigned char> audioAiff(uint16_t channels, uint32_t frames, uint16_t bits,
-                                            const std::vector<unsigned char>& data, bool ssndFirst = false,
-                                            const std::vector<unsigned char>& extra = {})
+    const std::vector<unsigned char>& data, bool ssndFirst = false, const std::vector<unsigned char>& extra = {})
 {
     AudioBytes comm;
-    comm.tag("COMM").be32(18).be16(channels).be32(frames).be16(bits).bytes({ 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 });
+    comm.tag("COMM").be32(18).be16(channels).be32(frames).be16(bits).bytes(
+        { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 });
     AudioBytes ssnd;
     ssnd.tag("SSND").be32(uint32_t(8 + data.size())).be32(0).be32(0);
     ssnd.b.insert(ssnd.b.end(), data.begin(), data.end());
-    if (data.size() & 1)
-        ssnd.b.push_back(0);
+    if (data.size() & 1) ssnd.b.push_back(0);
     AudioBytes f;
     f.tag("FORM").be32(uint32_t(4 + comm.b.size() + ssnd.b.size() + extra.size())).tag("AIFF");
     f.b.insert(f.b.end(), extra.begin(), extra.end());
