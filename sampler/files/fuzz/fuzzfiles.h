@@ -9,17 +9,19 @@
 
 inline const std::string& fuzzFolder()
 {
-    static const std::string folder = [] {
+    // Held for the whole run (the removal at exit still needs it).
+    static const std::string& folder = *new std::string([] {
         char pattern[] = "/tmp/sampler-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        std::string f = made ? made : "/tmp";
+        if (!made) abort(); // no private folder: nothing may be written
+        std::string f = made;
         setenv("XDG_CACHE_HOME", (f + "/cache").c_str(), 1);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(fuzzFolder(), ignored);
         });
         return f;
-    }();
+    }());
     return folder;
 }
 
