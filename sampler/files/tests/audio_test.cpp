@@ -409,3 +409,52 @@ TEST_F(AudioFiles, AiffChunkOrderPaddingMarkersAndCompression)
     AudioOpened sowt(dir.file("sowt.aif"));
     EXPECT_EQ(sowt->getHandler(), nullptr);
 }
+
+TEST_F(AudioFiles, SlicesOfASlicedLoopRoundTrip)
+{
+    VstPath p(dir.file("sliced.aif").c_str());
+    auto* f = new AudioFile(&p, 1);
+    auto* aiff = static_cast<AIFFFileHandler*>(f->getHandler());
+    ASSERT_NE(aiff, nullptr);
+    aiff->setHasSlices(true);
+    aiff->getSliceInfo().tempo = 97.5;
+    aiff->getSliceInfo().slices = { { 0, 100, 0 }, { 100, 150, 1 }, { 250, 50, 3 } };
+    f->setChannels(1);
+    f->setBitsPerSample(16);
+    f->setFrameSize(2);
+    std::vector<int16_t> frames(300, 5);
+    ASSERT_TRUE(f->create());
+    ASSERT_EQ(f->writeFrames(300, frames.data()), 300);
+    ASSERT_TRUE(f->close());
+    f->release();
+    Bytes b = filesReadBytes(dir.file("sliced.aif"));
+    // The " REX" chunk after COMM: size 1020 + 12 per slice.
+    EXPECT_EQ(std::string(b.begin() + 38, b.begin() + 42), "APPL");
+    EXPECT_EQ(audioBe32(b, 42), 1020u + 36u);
+    EXPECT_EQ(b.size(), 54u + 8u + 1056u + 600u);
+
+    AudioOpened back(dir.file("sliced.aif"));
+    ASSERT_NE(back->getHandler(), nullptr);
+    EXPECT_EQ(back->getFileType(), AudioFile::kTypeAiffSlices);
+    auto* handler = static_cast<AIFFFileHandler*>(back->getHandler());
+    EXPECT_DOUBLE_EQ(handler->getSliceInfo().tempo, 97.5);
+    ASSERT_EQ(handler->getSliceInfo().slices.size(), 3u);
+    EXPECT_EQ(handler->getSliceInfo().slices[2].start, 250);
+    EXPECT_EQ(handler->getSliceInfo().slices[2].length, 50);
+    EXPECT_EQ(handler->getSliceInfo().slices[2].position, 3);
+    EXPECT_EQ(back->getFrames(), 300);
+}
+
+TEST_F(AudioFiles, ReadingWithoutAHandlerOrWhenClosedFails)
+{
+    filesWriteBytes(dir.file("c.wav"), audioWave(1, 1, 8000, 16, { 1, 0, 2, 0 }));
+    AudioOpened f(dir.file("c.wav"), 0);
+    float out[2];
+    EXPECT_EQ(f->readFloat(2, out), -1);
+    EXPECT_EQ(f->writeFrames(1, out), -1);
+    ASSERT_TRUE(f->open(1));
+    EXPECT_EQ(f->readFloat(2, out), 2);
+    EXPECT_FLOAT_EQ(out[1], 2.0f / 32768.0f);
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(f->close());
+}
