@@ -199,6 +199,13 @@ int64_t AudioFile::readBytes(int64_t byteCount, void* buffer)
 {
     VstFileStream* s = handler ? handler->getStream() : nullptr;
     if (byteCount <= 0 || frameSize <= 0 || !s || !(state & kStateOpen)) return -1;
+    // Reads within the sample data stop at its end: chunks after it are no frames.
+    const int64_t at = s->tell();
+    const int64_t dataEnd = dataStart + frames * frameSize;
+    if (at >= dataStart && !(state & kStateWritten)) {
+        if (at >= dataEnd) return 0;
+        byteCount = std::min(byteCount, dataEnd - at);
+    }
     int64_t got = s->read(buffer, byteCount);
     return got <= 0 ? got : got / frameSize;
 }

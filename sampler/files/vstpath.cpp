@@ -302,7 +302,8 @@ bool VstPath::writeTo(VstFileStream& stream)
 bool VstPath::readFrom(VstFileStream& stream)
 {
     int64_t start = stream.tell();
-    char buffer[kMaxText] = {};
+    // One byte more than is read, so that the kind test always finds an end.
+    char buffer[kMaxText + 1] = {};
     int64_t got = stream.read(buffer, kMaxText);
     if (got <= 0 || start < 0) {
         setPath(nullptr);
@@ -331,7 +332,7 @@ bool VstPath::readFrom(VstFileStream& stream)
 
 bool VstPath::readFixed(VstFileStream& stream)
 {
-    char buffer[kMaxText] = {};
+    char buffer[kMaxText + 1] = {};
     int64_t got = stream.read(buffer, kMaxText);
     if (got <= 0) {
         setPath(nullptr);
