@@ -458,3 +458,17 @@ TEST_F(AudioFiles, ReadingWithoutAHandlerOrWhenClosedFails)
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(f->close());
 }
+
+TEST_F(AudioFiles, ChunksAfterTheSampleDataAreNoFrames)
+{
+    Bytes w = audioWave(1, 1, 8000, 16, { 1, 0, 2, 0 });
+    AudioBytes list;
+    list.tag("LIST").le32(8).tag("INFO").bytes({ 0x11, 0x22, 0x33, 0x44 });
+    w.insert(w.end(), list.b.begin(), list.b.end());
+    filesWriteBytes(dir.file("tail.wav"), w);
+    AudioOpened f(dir.file("tail.wav"));
+    ASSERT_EQ(f->getFrames(), 2);
+    float out[8];
+    EXPECT_EQ(f->readFloat(8, out), 2);
+    EXPECT_EQ(f->readFloat(8, out), 0);
+}

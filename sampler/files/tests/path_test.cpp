@@ -304,3 +304,21 @@ TEST(VstPath, HostFilesAndModificationDates)
     EXPECT_EQ(VstPath(dir.file("missing").c_str()).getModificationDate(), 0);
     EXPECT_FALSE(a.isNewerThan(VstPath()));
 }
+
+TEST(VstPath, AFullFieldWithoutAnEndIsCut)
+{
+    std::vector<unsigned char> field(VstPath::kMaxText + 10, 'x');
+    field[0] = '/';
+    VstMemoryStream s(field.data(), int64_t(field.size()));
+    VstPath p;
+    EXPECT_FALSE(p.readFrom(s));
+    EXPECT_EQ(s.tell(), VstPath::kMaxText);
+    s.rewind();
+    EXPECT_TRUE(p.readFixed(s));
+    EXPECT_EQ(strlen(p.getCString()), size_t(VstPath::kMaxText - 1));
+    // An old record of that size keeps its counted name.
+    field[0] = 'x';
+    s.rewind();
+    EXPECT_FALSE(p.readFrom(s));
+    EXPECT_EQ(strlen(p.getCString()), size_t(1 + 63));
+}
