@@ -166,18 +166,22 @@ int32_t FNFileSystem::Interface::createPath(const char* text, IPath2** path)
         return kInvalidArgument;
     FTypes::String original(text ? text : "");
     original.trim();
-    FUrl url(original.text());
     FTypes::String native;
-    if (!url.getFile().isEmpty()) {
-        native = url.getFile();
-        FUrl::unescape(native);
-        // The parser drops the leading '/': a plain absolute path and a file
-        // URL both name a path from the root.
-        bool fromRoot = original.text()[0] == '/' || url.getProtocol().compare("file", 1) == 0;
-        if (fromRoot && native.text()[0] != '/')
-            native.insert(0, '/');
-    } else {
+    if (original.find("://", -1, 1) < 0) {
+        // A plain path text: the URL parser would take its first segment
+        // for a host, so the whole text is the path (from the root when it
+        // begins with '/').
         native = original;
+        FUrl::unescape(native);
+    } else {
+        FUrl url(original.text());
+        native = url.getFile().isEmpty() ? original : url.getFile();
+        if (!url.getFile().isEmpty()) {
+            FUrl::unescape(native);
+            // "file:///tmp/x" has the file part "tmp/x": it names /tmp/x.
+            if (url.getProtocol().compare("file", 1) == 0 && native.text()[0] != '/')
+                native.insert(0, '/');
+        }
     }
     *path = (new FNPath(native.text(), FPath::kFile))->asIPath2();
     return kResultOk;
