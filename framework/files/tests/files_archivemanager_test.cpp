@@ -69,13 +69,6 @@ protected:
     TestProvider* provider = nullptr;
 };
 
-std::string fullText(const FPath* p)
-{
-    FTypes::String t;
-    p->getFullPath(t);
-    return t.text();
-}
-
 std::string readThroughFront(FPath* p)
 {
     FStream* s = gFileSystem->openRead(p, kFileOpenRead);
@@ -112,7 +105,7 @@ TEST(ArchiveUrlText, RootTestsHostsAndInnerPaths)
         FPath p(text, FPath::kFile);
         FPath* i = getInnerPath(&p);
         ASSERT_NE(i, nullptr) << text;
-        EXPECT_EQ(fullText(i), expected);
+        EXPECT_EQ(full(i), expected);
         i->release();
     }
     FPath root("archive://KIT", FPath::kFolder);
@@ -120,7 +113,7 @@ TEST(ArchiveUrlText, RootTestsHostsAndInnerPaths)
     root.setName("");
     FPath* i = getInnerPath(&root);
     ASSERT_NE(i, nullptr);
-    EXPECT_EQ(fullText(i), "/");
+    EXPECT_EQ(full(i), "/");
     i->release();
     FPath plain("/tmp/x", FPath::kFile);
     EXPECT_EQ(getInnerPath(&plain), nullptr);
@@ -185,7 +178,7 @@ TEST_F(ArchiveManager, TheFrontOpensTestsSizesAndListsMountedPaths)
     std::set<std::string> listed;
     it->reset();
     while (FPath* e = it->next()) {
-        listed.insert(fullText(e) + (e->isFolder() ? "/" : ""));
+        listed.insert(full(e) + (e->isFolder() ? "/" : ""));
         EXPECT_NE(cmCast<FNPath>(e), nullptr);
     }
     it->release();
@@ -216,7 +209,7 @@ TEST_F(ArchiveManager, WalksOverVolumesIncludeTheMountedRoot)
     std::set<std::string> roots;
     while (!volumes.isEmpty()) {
         FPath* v = volumes.removeFirst();
-        roots.insert(fullText(v));
+        roots.insert(full(v));
         EXPECT_TRUE(v->isFolder());
         v->release();
     }
@@ -225,7 +218,7 @@ TEST_F(ArchiveManager, WalksOverVolumesIncludeTheMountedRoot)
     FFolderWalker walker(FFolderWalker::kArchives);
     std::vector<std::string> walked;
     while (FPath* e = walker.next())
-        walked.push_back(fullText(e));
+        walked.push_back(full(e));
     EXPECT_EQ(walked.size(), 5u);
     std::set<std::string> all(walked.begin(), walked.end());
     EXPECT_EQ(all.count("proto://Kit/Drums/Loops/loop.wav"), 1u);
@@ -276,7 +269,7 @@ TEST_F(ArchiveManager, RootPathsAndIteratorsOfTheManager)
     ASSERT_TRUE(manager->addEntry(provider));
     FNPath* root = manager->createRootPath("kit");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(fullText(root), "proto://Kit");
+    EXPECT_EQ(full(root), "proto://Kit");
     EXPECT_TRUE(root->isFolder());
     EXPECT_TRUE(root->isRoot());
     root->release();
@@ -286,7 +279,7 @@ TEST_F(ArchiveManager, RootPathsAndIteratorsOfTheManager)
     ASSERT_NE(it, nullptr);
     FPath* e = it->next();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(fullText(e), "proto://Kit/Drums/Loops/loop.wav");
+    EXPECT_EQ(full(e), "proto://Kit/Drums/Loops/loop.wav");
     EXPECT_TRUE(e->isFile());
     EXPECT_EQ(it->next(), nullptr);
     it->release();
@@ -309,7 +302,7 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
     EXPECT_FALSE(toUrl.canConvert(&sub));
     CmObject* url = toUrl.convert(&sub);
     ASSERT_NE(cmCast<FUrl>(url), nullptr);
-    EXPECT_EQ(fullText(cmCast<FUrl>(url)), "file:///a%20b/c%2541.txt");
+    EXPECT_EQ(full(cmCast<FUrl>(url)), "file:///a%20b/c%2541.txt");
     EXPECT_TRUE(toPath.canConvert(url));
     CmObject* back = toPath.convert(url);
     ASSERT_NE(cmCast<FNPath>(back), nullptr);
@@ -319,7 +312,7 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
 
     FUrl spaced("file:///tmp/with%20space.wav");
     CmObject* p = toPath.convert(&spaced);
-    EXPECT_EQ(fullText(cmCast<FPath>(p)), "/tmp/with space.wav");
+    EXPECT_EQ(full(cmCast<FPath>(p)), "/tmp/with space.wav");
     p->release();
     FUrl web("http://h/x");
     EXPECT_FALSE(toPath.canConvert(&web));

@@ -15,13 +15,6 @@ namespace {
 
 using VirtualFileSystem = FilesTestFolder;
 
-std::string fullText(const FPath* p)
-{
-    FTypes::String t;
-    p->getFullPath(t);
-    return t.text();
-}
-
 std::string readAll(FFileSystem& fs, FPath* path)
 {
     FStream* s = fs.openRead(path, kFileOpenRead);
@@ -55,7 +48,7 @@ TEST_F(VirtualFileSystem, FolderMountMapsPathsBothWays)
     FPath virt("/images/knob.png", FPath::kFile);
     FPath* mapped = m.fs->mapPath(&virt);
     ASSERT_NE(mapped, nullptr);
-    EXPECT_EQ(fullText(mapped), at("skin/images/knob.png"));
+    EXPECT_EQ(full(mapped), at("skin/images/knob.png"));
     EXPECT_TRUE(mapped->isFile());
     FPath* back = m.fs->unmapPath(mapped);
     EXPECT_STREQ(back->getFolder().text(), "/images/");
@@ -66,7 +59,7 @@ TEST_F(VirtualFileSystem, FolderMountMapsPathsBothWays)
 
     FPath root("/", FPath::kFolder);
     FPath* mappedRoot = m.fs->mapPath(&root);
-    EXPECT_EQ(fullText(mappedRoot), at("skin"));
+    EXPECT_EQ(full(mappedRoot), at("skin"));
     mappedRoot->release();
 }
 
@@ -194,7 +187,7 @@ TEST_F(VirtualFileSystem, ContainerFilesAreOpenedByTheHandlerOfTheirType)
         FFileType::registerType(&containerType);
         // The container's content lives in a folder named like the file.
         FVFileSystem::registerHandler(&containerType, [](FPath* p) -> FFileSystem* {
-            opened = fullText(p);
+            opened = full(p);
             FNPath folder(*cmCast<FNPath>(p));
             folder.setName((std::string(p->getName()) + ".d").c_str());
             folder.setKind(FPath::kFolder);
@@ -232,7 +225,7 @@ TEST_F(VirtualFileSystem, MountOverAFileSystemPassesPathsUnchanged)
     FVFileSystem fs(gFileSystem, true);
     FNPath p = path("f.txt");
     FPath* mapped = fs.mapPath(&p);
-    EXPECT_EQ(fullText(mapped), at("f.txt"));
+    EXPECT_EQ(full(mapped), at("f.txt"));
     mapped->release();
     EXPECT_EQ(readAll(fs, &p), "direct");
     FNPath copyTarget = path("g.txt");
