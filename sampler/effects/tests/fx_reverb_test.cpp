@@ -281,6 +281,9 @@ TEST(FXReverb, EarlyReflectionsFollowTheReference)
         float v[7] = { 0.8f, 0, 0.7f, 0.3f, 0.6f, 0, 0 };
         fxRevCompare<EarlyReference>(std::make_unique<FX_EarlyRef>(), rate, v, 4, 0.1f, 150);
     }
+    // Time 0: the shortest reflections, d = 10 samples.
+    float v[7] = { 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, 0 };
+    fxRevCompare<EarlyReference>(std::make_unique<FX_EarlyRef>(), 44100.0f, v, 0, 0.5f, 100);
 }
 
 TEST(FXReverb, NonLinearReverbFollowsTheReference)
