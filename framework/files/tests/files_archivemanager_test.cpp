@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,60 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
     EXPECT_TRUE(registerUrlPathFilters(add));
     EXPECT_FALSE(registerUrlPathFilters(add));
     EXPECT_EQ(added, (std::vector<std::string> { "PathToUrlFilter", "UrlToPathFilter" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveManager, ClonedIteratorsShareWhatTheyListWithoutReleasingItTwice)
+{
+    ASSERT_TRUE(FArchiveManager::instance()->addEntry(provider));
+    FNPath drums("proto://KIT/Drums", FPath::kFolder);
+    FFileIterator* it = gFileSystem->newIterator(&drums, false);
+    ASSERT_NE(it, nullptr);
+    FFileIterator* copy = static_cast<FFileIterator*>(it->clone());
+    ASSERT_NE(it->next(), nullptr);
+    it->release();
+    // The copy goes on over the shared inner iterator.
+    int rest = 0;
+    while (copy->next())
+        ++rest;
+    EXPECT_EQ(rest, 1);
+    copy->release();
+
+    FPath root("/", FPath::kFolder);
+    FFileIterator* v = mount->newIterator(&root, false);
+    ASSERT_NE(v, nullptr);
+    FFileIterator* vcopy = static_cast<FFileIterator*>(v->clone());
+    v->release();
+    EXPECT_NE(vcopy->next(), nullptr);
+    vcopy->release();
+}
+
+TEST_F(ArchiveManager, ProvidersComeAndGoWhileOtherThreadsResolvePaths)
+{
+    FArchiveManager* manager = FArchiveManager::instance();
+    std::atomic<bool> stop { false };
+    std::atomic<int> seen { 0 };
+    std::thread reader([&] {
+        FNPath kick("proto://KIT/Drums/kick.wav", FPath::kFile);
+        while (!stop) {
+            if (gFileSystem->fileExists(&kick))
+                ++seen;
+            gFileSystem->getSize(&kick);
+            FNPath root("proto://KIT", FPath::kFolder);
+            gFileSystem->folderExists(&root);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(manager->addEntry(provider));
+        std::this_thread::yield();
+        ASSERT_TRUE(manager->removeProvider(provider));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(provider->detached, 200);
 }
 
 } // namespace

@@ -233,3 +233,40 @@ TEST_F(VirtualFileSystem, MountOverAFileSystemPassesPathsUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VirtualFileSystem, PackagesAndLinksMapAsFoldersAndComeBackAsFilesOrFolders)
+{
+    makeFolder("skin");
+    SkinMount m(at("skin"), false);
+    for (int32_t kind : { int32_t(FPath::kPackage), int32_t(FPath::kLink), int32_t(FPath::kFolder) }) {
+        FPath p("/a/b", kind);
+        FPath* mapped = m.fs->mapPath(&p);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(mapped->getKind(), FPath::kFolder) << kind;
+        mapped->release();
+    }
+    FNPath link(at("skin/l").c_str(), FPath::kLink);
+    FPath* back = m.fs->unmapPath(&link);
+    EXPECT_EQ(back->getKind(), FPath::kFile);
+    back->release();
+}
+
+TEST_F(VirtualFileSystem, MappingBackFollowsTheGlobalCaseRule)
+{
+    makeFolder("Skin");
+    SkinMount m(at("Skin"), false);
+    std::string lower = at("skin/images/");
+    FPath other("knob.png", lower.c_str(), FPath::kFile);
+    FPath* kept = m.fs->unmapPath(&other);
+    EXPECT_EQ(std::string(kept->getFolder().text()), lower);
+    kept->release();
+    FTypes::setCaseSensitiveCompare(false);
+    FPath* shortened = m.fs->unmapPath(&other);
+    FTypes::setCaseSensitiveCompare(true);
+    EXPECT_STREQ(shortened->getFolder().text(), "/images/");
+    shortened->release();
+}
+
+} // namespace
