@@ -121,29 +121,37 @@ bool AIFFFileHandler::readHeader()
     int64_t markStart = 0, markSize = 0;
     int64_t pos = 0;
     for (;;) {
-        if (haveComm && haveSsnd && haveMark && haveInst) break;
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos) break;
+        if (haveComm && haveSsnd && haveMark && haveInst)
+            break;
+        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
+            break;
         int32_t id = 0;
         uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size)) break;
+        if (!s.readInt32(id) || !s.readUInt32(size))
+            break;
         if (!haveForm) {
             int32_t form = 0;
-            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc)) break;
+            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc))
+                break;
             haveForm = true;
             aifc = form == kAiffAifc;
             pos = 12;
             continue;
         }
-        if (id == kAiffForm) break;
+        if (id == kAiffForm)
+            break;
         if (id == kAiffComm) {
-            if (haveComm) break;
+            if (haveComm)
+                break;
             int16_t channels = 0, bits = 0;
             uint32_t frames = 0;
             uint8_t rate[10];
-            if (!s.readInt16(channels) || !s.readUInt32(frames) || !s.readInt16(bits) || !s.readBytes(rate, 10)) break;
+            if (!s.readInt16(channels) || !s.readUInt32(frames) || !s.readInt16(bits) || !s.readBytes(rate, 10))
+                break;
             if (aifc) {
                 int32_t compression = 0;
-                if (!s.readInt32(compression)) break;
+                if (!s.readInt32(compression))
+                    break;
                 if (compression == kAiffFl32 || compression == kAiffFL32) {
                     bits = 32;
                     o.sampleFormat = AudioFile::kFloat;
@@ -152,25 +160,32 @@ bool AIFFFileHandler::readHeader()
                 }
             }
             // Samples wider than four bytes, or no channel, cannot be read.
-            if (channels <= 0 || bits <= 0 || bits > 32) break;
+            if (channels <= 0 || bits <= 0 || bits > 32)
+                break;
             double hz = extendedToDouble(rate);
-            if (!(hz > 0 && hz < 1e7)) break;
+            if (!(hz > 0 && hz < 1e7))
+                break;
             o.channels = channels;
             o.frames = int64_t(frames);
             o.bitsPerSample = bits;
             o.sampleRate = float(hz);
             o.frameSize = int16_t((bits + 7) / 8 * channels);
-            if (floatMarked && bits == 32) o.sampleFormat = AudioFile::kFloat;
+            if (floatMarked && bits == 32)
+                o.sampleFormat = AudioFile::kFloat;
             haveComm = true;
         } else if (id == kAiffSsnd) {
-            if (haveSsnd) break;
+            if (haveSsnd)
+                break;
             uint32_t offset = 0;
-            if (!s.readUInt32(offset)) break;
-            if (int64_t(offset) > fileSize) offset = 0;
+            if (!s.readUInt32(offset))
+                break;
+            if (int64_t(offset) > fileSize)
+                offset = 0;
             o.dataStart = pos + 16 + int64_t(offset);
             haveSsnd = true;
         } else if (id == kAiffInst) {
-            if (size >= 20 && s.readBytes(inst, 20)) haveInst = true;
+            if (size >= 20 && s.readBytes(inst, 20))
+                haveInst = true;
         } else if (id == kAiffMark) {
             markStart = pos + 8;
             markSize = int64_t(size);
@@ -180,7 +195,8 @@ bool AIFFFileHandler::readHeader()
             if (size >= 4 && s.readInt32(signature)) {
                 if (signature == kAiffZVst || signature == kAiffZvst) {
                     floatMarked = true;
-                    if (haveComm && o.bitsPerSample == 32) o.sampleFormat = AudioFile::kFloat;
+                    if (haveComm && o.bitsPerSample == 32)
+                        o.sampleFormat = AudioFile::kFloat;
                 } else if (signature == kAiffRex && size >= 16) {
                     uint32_t magic = 0;
                     int16_t ignored16 = 0;
@@ -207,9 +223,11 @@ bool AIFFFileHandler::readHeader()
         }
         pos += 8 + int64_t(size) + (size & 1);
     }
-    if (!haveForm || !haveComm || !haveSsnd) return false;
+    if (!haveForm || !haveComm || !haveSsnd)
+        return false;
     // The frames the file really holds.
-    if (o.dataStart > fileSize) return false;
+    if (o.dataStart > fileSize)
+        return false;
     o.frames = std::min<int64_t>(o.frames, (fileSize - o.dataStart) / o.frameSize);
 
     if (haveInst) {
@@ -229,10 +247,12 @@ bool AIFFFileHandler::readHeader()
                 for (uint16_t i = 0; i < count && s.tell() + 7 <= end; ++i) {
                     AiffMarker m {};
                     uint8_t nameLength = 0;
-                    if (!s.readInt16(m.id) || !s.readUInt32(m.position) || !s.readUInt8(nameLength)) break;
+                    if (!s.readInt16(m.id) || !s.readUInt32(m.position) || !s.readUInt8(nameLength))
+                        break;
                     // The name with its pad byte: count byte and characters are even.
                     int64_t skip = nameLength + ((nameLength + 1) & 1);
-                    if (s.tell() + skip > end) break;
+                    if (s.tell() + skip > end)
+                        break;
                     s.seek(skip, 1);
                     markers.push_back(m);
                 }
@@ -243,8 +263,10 @@ bool AIFFFileHandler::readHeader()
                 int16_t finish = int16_t(inst[at + 4] << 8 | inst[at + 5]);
                 mode = play == 1 || play == 2 ? play : 0;
                 for (const AiffMarker& m : markers) {
-                    if (m.id == begin) start = int32_t(std::min<uint32_t>(m.position, INT32_MAX));
-                    if (m.id == finish) loopEnd = int32_t(std::min<uint32_t>(m.position, INT32_MAX));
+                    if (m.id == begin)
+                        start = int32_t(std::min<uint32_t>(m.position, INT32_MAX));
+                    if (m.id == finish)
+                        loopEnd = int32_t(std::min<uint32_t>(m.position, INT32_MAX));
                 }
             };
             loop(8, in.sustainLoopMode, in.sustainLoopStart, in.sustainLoopEnd);
@@ -295,12 +317,15 @@ bool AIFFFileHandler::writeHeader()
     o.bigEndian = 1;
     o.formatFlags = 0;
     int32_t loops = 0;
-    if (in.writeLoops) loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
+    if (in.writeLoops)
+        loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
     const bool isFloat = o.bitsPerSample == 32 && o.sampleFormat == AudioFile::kFloat;
     const int32_t sliceCount = int32_t(std::min<size_t>(sliceInfo.slices.size(), 65535));
     int64_t start = 12 + (isFloat ? 52 : 26) + 16;
-    if (loops > 0) start += 10 + 8 * kAiffMarkers + 28;
-    if (hasSlices) start += 8 + kAiffRexFixed + 12 * sliceCount;
+    if (loops > 0)
+        start += 10 + 8 * kAiffMarkers + 28;
+    if (hasSlices)
+        start += 8 + kAiffRexFixed + 12 * sliceCount;
 
     uint8_t rate[10];
     doubleToExtended(double(o.sampleRate), rate);
@@ -320,7 +345,8 @@ bool AIFFFileHandler::writeHeader()
                 && s.writeUInt8(0);
         ok = ok && s.writeInt32(kAiffInst) && s.writeInt32(20) && writeInstrument();
     }
-    if (hasSlices) ok = ok && writeSlices();
+    if (hasSlices)
+        ok = ok && writeSlices();
     ok = ok && s.writeInt32(kAiffSsnd) && s.writeInt32(8) && s.writeUInt32(0) && s.writeUInt32(0);
     o.dataStart = start;
     s.flush();
@@ -346,13 +372,16 @@ bool AIFFFileHandler::updateHeader()
     int64_t pos = 0;
     const int64_t fileSize = s.getSize();
     while (!(haveComm && haveSsnd)) {
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos) break;
+        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
+            break;
         int32_t id = 0;
         uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size)) break;
+        if (!s.readInt32(id) || !s.readUInt32(size))
+            break;
         if (!haveForm) {
             int32_t form = 0;
-            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc)) break;
+            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc))
+                break;
             haveForm = true;
             aifc = form == kAiffAifc;
             s.seek(4, 0);
@@ -360,9 +389,11 @@ bool AIFFFileHandler::updateHeader()
             pos = 12;
             continue;
         }
-        if (id == kAiffForm) break;
+        if (id == kAiffForm)
+            break;
         if (id == kAiffComm) {
-            if (haveComm) break;
+            if (haveComm)
+                break;
             uint8_t rate[10];
             doubleToExtended(double(o.sampleRate), rate);
             // The real sample size: 32 for float data.
@@ -379,7 +410,8 @@ bool AIFFFileHandler::updateHeader()
             }
             haveComm = true;
         } else if (id == kAiffInst) {
-            if (in.writeLoops && (in.sustainLoopMode != 0 || in.releaseLoopMode != 0) && size >= 20) writeInstrument();
+            if (in.writeLoops && (in.sustainLoopMode != 0 || in.releaseLoopMode != 0) && size >= 20)
+                writeInstrument();
         } else if (id == kAiffMark) {
             const int32_t positions[kAiffMarkers]
                 = { in.sustainLoopStart, in.sustainLoopEnd, in.releaseLoopStart, in.releaseLoopEnd };
@@ -388,15 +420,18 @@ bool AIFFFileHandler::updateHeader()
                 for (int32_t i = 0; i < count && i < kAiffMarkers; ++i) {
                     uint8_t nameLength = 0;
                     int64_t at = s.tell();
-                    if (at + 7 > pos + 8 + int64_t(size)) break;
+                    if (at + 7 > pos + 8 + int64_t(size))
+                        break;
                     s.writeInt16(int16_t(i + 1));
                     s.writeUInt32(uint32_t(positions[i]));
-                    if (!s.readUInt8(nameLength)) break;
+                    if (!s.readUInt8(nameLength))
+                        break;
                     s.seek(nameLength + ((nameLength + 1) & 1), 1);
                 }
             }
         } else if (id == kAiffSsnd) {
-            if (haveSsnd) break;
+            if (haveSsnd)
+                break;
             const int64_t offset = o.dataStart - pos - 16;
             s.seek(pos + 4, 0);
             s.writeUInt32(uint32_t(dataBytes + offset + 8));

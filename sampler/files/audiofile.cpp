@@ -22,7 +22,8 @@ void AudioFileInstrument::clampLoops(int64_t frames)
 {
     const int32_t last = int32_t(std::clamp<int64_t>(frames - 1, 0, INT32_MAX));
     for (int32_t* p : { &sustainLoopStart, &sustainLoopEnd, &releaseLoopStart, &releaseLoopEnd })
-        if (int64_t(*p) >= frames) *p = last;
+        if (int64_t(*p) >= frames)
+            *p = last;
 }
 
 AudioFileHandler::AudioFileHandler(AudioFile& o, int32_t code)
@@ -33,7 +34,8 @@ AudioFileHandler::AudioFileHandler(AudioFile& o, int32_t code)
 
 AudioFileHandler::~AudioFileHandler()
 {
-    if (stream) stream->release();
+    if (stream)
+        stream->release();
 }
 
 bool AudioFileHandler::open(int32_t mode)
@@ -47,7 +49,8 @@ bool AudioFileHandler::open(int32_t mode)
             return false;
         }
     }
-    if (headerRead) return true;
+    if (headerRead)
+        return true;
     headerRead = true;
     owner.frames = 0;
     if (!readHeader()) {
@@ -95,8 +98,10 @@ bool AudioFileHandler::close()
 
 AudioFile::AudioFile(const VstPath* p, int32_t mode)
 {
-    if (p) path.setPath(p->getCString());
-    if (mode != 3) mode = mode == 0 ? 0 : 1;
+    if (p)
+        path.setPath(p->getCString());
+    if (mode != 3)
+        mode = mode == 0 ? 0 : 1;
     fileType = kTypeUnknown;
     if (!path.exists()) {
         setHandler(new AIFFFileHandler(*this));
@@ -114,12 +119,14 @@ AudioFile::AudioFile(const VstPath* p, int32_t mode)
         triedAiff = true;
         auto* aiff = new AIFFFileHandler(*this);
         setHandler(aiff);
-        if (open(openMode)) fileType = aiff->hasSliceData() ? kTypeAiffSlices : kTypeAiff;
+        if (open(openMode))
+            fileType = aiff->hasSliceData() ? kTypeAiffSlices : kTypeAiff;
     };
     auto tryWave = [&]() {
         triedWave = true;
         setHandler(new WaveFileHandler(*this));
-        if (open(openMode)) fileType = kTypeWave;
+        if (open(openMode))
+            fileType = kTypeWave;
     };
     if (strcasecmp(extension, ".fxp") == 0 || strcasecmp(extension, ".fxb") == 0)
         return; // program and bank files are never audio
@@ -127,18 +134,22 @@ AudioFile::AudioFile(const VstPath* p, int32_t mode)
         tryWave();
     else if (strcasecmp(extension, ".aif") == 0 || strcasecmp(extension, ".aiff") == 0)
         tryAiff();
-    if (fileType == kTypeUnknown && !triedWave) tryWave();
-    if (fileType == kTypeUnknown && !triedAiff) tryAiff();
+    if (fileType == kTypeUnknown && !triedWave)
+        tryWave();
+    if (fileType == kTypeUnknown && !triedAiff)
+        tryAiff();
     if (fileType == kTypeUnknown) {
         setHandler(nullptr);
         return;
     }
-    if (mode == 0) close();
+    if (mode == 0)
+        close();
 }
 
 AudioFile::~AudioFile()
 {
-    if (state & kStateOpen) close();
+    if (state & kStateOpen)
+        close();
     delete handler;
 }
 
@@ -158,9 +169,12 @@ void AudioFile::setHandler(AudioFileHandler* next)
 bool AudioFile::open(int32_t mode)
 {
     state &= ~kStateWritten;
-    if (!handler) return false;
-    if ((state & kStateOpen) && openMode == mode) return true;
-    if (state & kStateOpen) close();
+    if (!handler)
+        return false;
+    if ((state & kStateOpen) && openMode == mode)
+        return true;
+    if (state & kStateOpen)
+        close();
     if (!handler->open(mode)) {
         handler->close();
         state = 0;
@@ -176,9 +190,12 @@ bool AudioFile::open(int32_t mode)
 
 bool AudioFile::create()
 {
-    if (!handler) return false;
-    if (state & kStateOpen) return true;
-    if (!handler->create()) return false;
+    if (!handler)
+        return false;
+    if (state & kStateOpen)
+        return true;
+    if (!handler->create())
+        return false;
     state |= kStateOpen | kStateWritten;
     openMode = 3;
     return true;
@@ -186,9 +203,11 @@ bool AudioFile::create()
 
 bool AudioFile::close()
 {
-    if (!handler || !(state & kStateOpen)) return false;
+    if (!handler || !(state & kStateOpen))
+        return false;
     bool ok = true;
-    if (state & kStateWritten) ok = handler->updateHeader();
+    if (state & kStateWritten)
+        ok = handler->updateHeader();
     ok = handler->close() && ok;
     state = 0;
     openMode = 0;
@@ -198,12 +217,14 @@ bool AudioFile::close()
 int64_t AudioFile::readBytes(int64_t byteCount, void* buffer)
 {
     VstFileStream* s = handler ? handler->getStream() : nullptr;
-    if (byteCount <= 0 || frameSize <= 0 || !s || !(state & kStateOpen)) return -1;
+    if (byteCount <= 0 || frameSize <= 0 || !s || !(state & kStateOpen))
+        return -1;
     // Reads within the sample data stop at its end: chunks after it are no frames.
     const int64_t at = s->tell();
     const int64_t dataEnd = dataStart + frames * frameSize;
     if (at >= dataStart && !(state & kStateWritten)) {
-        if (at >= dataEnd) return 0;
+        if (at >= dataEnd)
+            return 0;
         byteCount = std::min(byteCount, dataEnd - at);
     }
     int64_t got = s->read(buffer, byteCount);
@@ -212,9 +233,11 @@ int64_t AudioFile::readBytes(int64_t byteCount, void* buffer)
 
 int64_t AudioFile::readFrames(int64_t frameCount, void* buffer)
 {
-    if (frameCount <= 0 || frameSize <= 0 || frameCount > INT64_MAX / frameSize) return -1;
+    if (frameCount <= 0 || frameSize <= 0 || frameCount > INT64_MAX / frameSize)
+        return -1;
     int64_t got = readBytes(frameCount * frameSize, buffer);
-    if (got <= 0 || !bigEndian || channels <= 0) return got;
+    if (got <= 0 || !bigEndian || channels <= 0)
+        return got;
     int32_t b = frameSize / channels;
     if (b == 2 || b == 4) {
         auto* bytes = static_cast<uint8_t*>(buffer);
@@ -262,7 +285,8 @@ int64_t AudioFile::writeFrames(int64_t frameCount, void* buffer)
             std::reverse(bytes + i * b, bytes + (i + 1) * b);
     }
     int64_t written = s->write(bytes, frameCount * frameSize);
-    if (written <= 0) return written;
+    if (written <= 0)
+        return written;
     frames += frameCount;
     state |= kStateWritten;
     return written / frameSize;
@@ -271,7 +295,8 @@ int64_t AudioFile::writeFrames(int64_t frameCount, void* buffer)
 int64_t AudioFile::seekFrame(int64_t frame)
 {
     VstFileStream* s = handler ? handler->getStream() : nullptr;
-    if (!s || frame < 0) return -1;
+    if (!s || frame < 0)
+        return -1;
     int64_t at = s->seek(dataStart + frame * frameSize, 0);
     return at < 0 ? at : frame;
 }
@@ -334,21 +359,24 @@ int64_t AudioFile::readFloat(int64_t frameCount, float* buffer)
         return -1;
     const int32_t b = frameSize / channels;
     int64_t got = readBytes(frameCount * frameSize, buffer);
-    if (got <= 0) return got;
+    if (got <= 0)
+        return got;
     convertToFloat(reinterpret_cast<uint8_t*>(buffer), got * channels, b, buffer);
     return got;
 }
 
 int64_t AudioFile::readFloatChannel(int64_t frameCount, float* buffer, int32_t channel)
 {
-    if (channels <= 1) return readFloat(frameCount, buffer);
+    if (channels <= 1)
+        return readFloat(frameCount, buffer);
     if (channel < 0 || channel >= channels || frameCount <= 0 || frameSize < 1 || frameSize > 32 || !handler
         || !handler->getStream() || frameSize % channels != 0 || frameSize / channels > 4 || !buffer)
         return -1;
     const int32_t b = frameSize / channels;
     std::vector<uint8_t> block(size_t(frameCount * frameSize));
     int64_t got = readBytes(frameCount * frameSize, block.data());
-    if (got <= 0) return got;
+    if (got <= 0)
+        return got;
     uint8_t sample[4];
     for (int64_t f = 0; f < got; ++f) {
         memcpy(sample, block.data() + f * frameSize + channel * b, size_t(b));

@@ -19,15 +19,19 @@ constexpr int64_t kPeakBlockFrames = 8192;
 
 uint8_t peakMaxByte(float p)
 {
-    if (p <= 0) return 0;
-    if (p > 1) return 255;
+    if (p <= 0)
+        return 0;
+    if (p > 1)
+        return 255;
     return uint8_t(p * 255);
 }
 
 uint8_t peakMinByte(float n)
 {
-    if (n >= 0) return 0;
-    if (n < -1) return 255;
+    if (n >= 0)
+        return 0;
+    if (n < -1)
+        return 255;
     return uint8_t(-n * 255);
 }
 
@@ -46,7 +50,8 @@ uint64_t peakPathHash(const char* text)
 bool peakModified(const char* path, struct timespec& out)
 {
     struct stat st;
-    if (!path || stat(path, &st) != 0) return false;
+    if (!path || stat(path, &st) != 0)
+        return false;
     out = st.st_mtim;
     return true;
 }
@@ -61,9 +66,11 @@ bool peakLater(const struct timespec& a, const struct timespec& b)
 VstPath AudioFile::peakFilePath() const
 {
     std::string cache = platform::fs::cacheFolder(true);
-    if (cache.empty() || path.isEmpty() || path.isUrl()) return VstPath();
+    if (cache.empty() || path.isEmpty() || path.isUrl())
+        return VstPath();
     std::string images = cache + "/Images";
-    if (!platform::fs::makeFolders(images, 0700)) return VstPath();
+    if (!platform::fs::makeFolders(images, 0700))
+        return VstPath();
     char name[VstPath::kMaxText] = {};
     path.getFileName(name);
     char hash[17];
@@ -74,10 +81,13 @@ VstPath AudioFile::peakFilePath() const
 
 bool AudioFile::computePeaks(uint8_t* minOut, uint8_t* maxOut, int32_t count, int64_t framesPerPeak, int32_t channel)
 {
-    if (!minOut || !maxOut || count <= 0 || !handler) return false;
-    if (framesPerPeak <= 0) framesPerPeak = 1;
+    if (!minOut || !maxOut || count <= 0 || !handler)
+        return false;
+    if (framesPerPeak <= 0)
+        framesPerPeak = 1;
     const bool wasOpen = (state & kStateOpen) != 0;
-    if (!wasOpen && !open(1)) return false;
+    if (!wasOpen && !open(1))
+        return false;
     const bool mixed = channel == -1 && channels > 1;
     const int32_t readChannel = channel < 0 ? 0 : channel;
     std::vector<float> work(static_cast<size_t>(kPeakBlockFrames));
@@ -100,7 +110,8 @@ bool AudioFile::computePeaks(uint8_t* minOut, uint8_t* maxOut, int32_t count, in
         } else {
             got = readFloatChannel(kPeakBlockFrames, work.data(), readChannel);
         }
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         for (int64_t f = 0; f < got && index < count; ++f) {
             lo = std::min(lo, work[size_t(f)]);
             hi = std::max(hi, work[size_t(f)]);
@@ -114,14 +125,16 @@ bool AudioFile::computePeaks(uint8_t* minOut, uint8_t* maxOut, int32_t count, in
             }
         }
     }
-    if (!wasOpen) close();
+    if (!wasOpen)
+        close();
     return ok;
 }
 
 bool AudioFile::computeEveryChannel(
     uint8_t* minOut, uint8_t* maxOut, int32_t count, int64_t framesPerPeak, int32_t channel)
 {
-    if (channel >= 0) return computePeaks(minOut, maxOut, count, framesPerPeak, channel);
+    if (channel >= 0)
+        return computePeaks(minOut, maxOut, count, framesPerPeak, channel);
     for (int32_t c = 0; c < channels; ++c)
         if (!computePeaks(
                 minOut + size_t(c) * size_t(count), maxOut + size_t(c) * size_t(count), count, framesPerPeak, c))
@@ -136,11 +149,13 @@ bool AudioFile::readPeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t* 
         || !peakLater(peakTime, sampleTime))
         return false;
     VstFileStream s(&peakPath);
-    if (!s.open(kVstOpenRead)) return false;
+    if (!s.open(kVstOpenRead))
+        return false;
     s.setBigEndian(false);
     int32_t header[7] = {};
     for (int32_t& h : header)
-        if (!s.readInt32(h)) return false;
+        if (!s.readInt32(h))
+            return false;
     const int32_t storedChannels = header[3];
     const int32_t storedCount = header[4];
     const int64_t framesPerPeak = frames / count;
@@ -148,10 +163,12 @@ bool AudioFile::readPeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t* 
     if (header[0] != kPeakTag || header[2] != kPeakHeaderSize || storedChannels < 1 || storedChannels > kPeakMaxChannels
         || storedChannels != channels || storedCount != count || header[5] != int32_t(framesPerPeak))
         return false;
-    if (s.getSize() < kPeakHeaderSize + int64_t(storedChannels) * 2 * storedCount) return false;
+    if (s.getSize() < kPeakHeaderSize + int64_t(storedChannels) * 2 * storedCount)
+        return false;
     std::vector<uint8_t> pairs(size_t(count) * 2);
     for (int32_t c = 0; c < storedChannels; ++c) {
-        if (channel >= 0 && c != channel) continue;
+        if (channel >= 0 && c != channel)
+            continue;
         if (s.seek(kPeakHeaderSize + int64_t(c) * 2 * count, 0) < 0 || !s.readBytes(pairs.data(), 2 * count))
             return false;
         const size_t at = channel < 0 ? size_t(c) * size_t(count) : 0;
@@ -169,7 +186,8 @@ bool AudioFile::writePeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t*
     VstFileStream s(&peakPath);
     s.setCreator(AudioFileHandler::kCreator);
     s.setFileType(kPeakFileType);
-    if (!s.open(kVstOpenWrite)) return false;
+    if (!s.open(kVstOpenWrite))
+        return false;
     s.setBigEndian(false);
     bool ok = s.writeInt32(kPeakTag) && s.writeInt32(kPeakVersion) && s.writeInt32(kPeakHeaderSize)
         && s.writeInt32(channels) && s.writeInt32(count) && s.writeInt32(int32_t(framesPerPeak)) && s.writeInt32(-1);
@@ -201,17 +219,21 @@ bool AudioFile::writePeakFile(const VstPath& peakPath, uint8_t* minOut, uint8_t*
 
 bool AudioFile::getPeaks(uint8_t* minOut, uint8_t* maxOut, int32_t count, int32_t channel)
 {
-    if (count <= 0 || !minOut || !maxOut || !handler || channels <= 0 || channel >= channels) return false;
+    if (count <= 0 || !minOut || !maxOut || !handler || channels <= 0 || channel >= channels)
+        return false;
     const size_t bytes = size_t(count) * size_t(channel < 0 ? channels : 1);
     memset(minOut, 0, bytes);
     memset(maxOut, 0, bytes);
-    if (count > frames) return computeEveryChannel(minOut, maxOut, count, 1, channel);
+    if (count > frames)
+        return computeEveryChannel(minOut, maxOut, count, 1, channel);
     VstPath peakPath = peakFilePath();
     if (!peakPath.isEmpty()) {
-        if (readPeakFile(peakPath, minOut, maxOut, count, channel)) return true;
+        if (readPeakFile(peakPath, minOut, maxOut, count, channel))
+            return true;
         memset(minOut, 0, bytes);
         memset(maxOut, 0, bytes);
-        if (writePeakFile(peakPath, minOut, maxOut, count, channel)) return true;
+        if (writePeakFile(peakPath, minOut, maxOut, count, channel))
+            return true;
         memset(minOut, 0, bytes);
         memset(maxOut, 0, bytes);
     }

@@ -82,7 +82,8 @@ FxmlParser::FxmlParser(const char* text, int32_t length)
 
 int32_t FxmlParser::nextChar()
 {
-    if (cursor < end) ++cursor;
+    if (cursor < end)
+        ++cursor;
     current = atEnd() ? 0 : uint8_t(*cursor);
     return current;
 }
@@ -94,7 +95,8 @@ int32_t FxmlParser::peek(int32_t ahead) const
 
 bool FxmlParser::fail(const char* text)
 {
-    if (!error) error = text;
+    if (!error)
+        error = text;
     return false;
 }
 
@@ -134,7 +136,8 @@ char* FxmlParser::readReference(char* area)
         nextChar();
         nextChar();
         bool hex = current == 'x';
-        if (hex) nextChar();
+        if (hex)
+            nextChar();
         uint32_t value = 0;
         int32_t digits = 0;
         for (;; nextChar()) {
@@ -164,7 +167,8 @@ char* FxmlParser::readReference(char* area)
         char name[64];
         int32_t n = 0;
         while (!atEnd() && fxmlIsAlnum(current)) {
-            if (n < 63) name[n++] = char(current);
+            if (n < 63)
+                name[n++] = char(current);
             nextChar();
         }
         name[n] = 0;
@@ -205,13 +209,15 @@ char* FxmlParser::readAttributeValue(char* area, char* limit)
         }
         if (current == '&') {
             area = readReference(area);
-            if (!area) return nullptr;
+            if (!area)
+                return nullptr;
         } else {
             *area++ = char(current);
             nextChar();
         }
     }
-    if (!atEnd()) nextChar();
+    if (!atEnd())
+        nextChar();
     *area++ = 0;
     return area;
 }
@@ -223,11 +229,14 @@ char* FxmlParser::readCharData(char* area, char* limit)
         return nullptr;
     }
     while (!atEnd() && current != '<') {
-        if (current == ']' && peek(1) == ']' && peek(2) == '>') break;
-        if (limit - area < 4) break; // the rest comes as a further piece
+        if (current == ']' && peek(1) == ']' && peek(2) == '>')
+            break;
+        if (limit - area < 4)
+            break; // the rest comes as a further piece
         if (current == '&') {
             area = readReference(area);
-            if (!area) return nullptr;
+            if (!area)
+                return nullptr;
         } else {
             *area++ = char(current);
             nextChar();
@@ -239,22 +248,28 @@ char* FxmlParser::readCharData(char* area, char* limit)
 
 bool FxmlParser::parseContent(const char* endTag)
 {
-    if (error) return false;
+    if (error)
+        return false;
     FxmlDepthGuard guard(depth);
-    if (depth > kMaxDepth) return fail("Elements nested too deeply");
+    if (depth > kMaxDepth)
+        return fail("Elements nested too deeply");
     char area[kAreaSize];
     char* const limit = area + kAreaSize;
     for (;;) {
         const char* mark = cursor;
         skipBlanks();
-        if (atEnd()) return endTag == nullptr ? true : fail("Non closed element");
+        if (atEnd())
+            return endTag == nullptr ? true : fail("Non closed element");
         if (current == '<' && peek(1) == '/') {
             nextChar();
             nextChar();
-            if (!readName(area, limit)) return false;
-            if (!endTag || strcmp(area, endTag) != 0) return fail("Non expected end tag");
+            if (!readName(area, limit))
+                return false;
+            if (!endTag || strcmp(area, endTag) != 0)
+                return fail("Non expected end tag");
             skipBlanks();
-            if (current != '>' || atEnd()) return fail("syntax error at end tag");
+            if (current != '>' || atEnd())
+                return fail("syntax error at end tag");
             nextChar();
             return true;
         }
@@ -263,9 +278,12 @@ bool FxmlParser::parseContent(const char* endTag)
             nextChar();
             char* out = area;
             for (;;) {
-                if (atEnd()) return fail("Non closed processing instruction ( '<? ... ?>')");
-                if (current == '?' && peek(1) == '>') break;
-                if (out >= limit - 1) return fail("Too longDONT processing instruction");
+                if (atEnd())
+                    return fail("Non closed processing instruction ( '<? ... ?>')");
+                if (current == '?' && peek(1) == '>')
+                    break;
+                if (out >= limit - 1)
+                    return fail("Too longDONT processing instruction");
                 *out++ = char(current);
                 nextChar();
             }
@@ -276,14 +294,18 @@ bool FxmlParser::parseContent(const char* endTag)
             continue;
         }
         if (current == '<' && peek(1) == '!') {
-            if (peek(2) != '-' || peek(3) != '-') return fail("Non supported '<!' tag");
+            if (peek(2) != '-' || peek(3) != '-')
+                return fail("Non supported '<!' tag");
             for (int i = 0; i < 4; ++i)
                 nextChar();
             char* out = area;
             for (;;) {
-                if (atEnd()) return fail("Non closed comment");
-                if (current == '-' && peek(1) == '-' && peek(2) == '>') break;
-                if (out >= limit - 1) return fail("Too longDONT comment");
+                if (atEnd())
+                    return fail("Non closed comment");
+                if (current == '-' && peek(1) == '-' && peek(2) == '>')
+                    break;
+                if (out >= limit - 1)
+                    return fail("Too longDONT comment");
                 *out++ = char(current);
                 nextChar();
             }
@@ -296,7 +318,8 @@ bool FxmlParser::parseContent(const char* endTag)
         if (current == '<') {
             nextChar();
             char* out = readName(area, limit);
-            if (!out) return false;
+            if (!out)
+                return false;
             const char* names[kMaxAttributes];
             const char* values[kMaxAttributes];
             int32_t count = 0;
@@ -313,28 +336,37 @@ bool FxmlParser::parseContent(const char* endTag)
                     isEmpty = true;
                     break;
                 }
-                if (count == kMaxAttributes) return fail("Too many attribute/value pairs");
+                if (count == kMaxAttributes)
+                    return fail("Too many attribute/value pairs");
                 names[count] = out;
                 out = readName(out, limit);
-                if (!out) return false;
+                if (!out)
+                    return false;
                 skipBlanks();
-                if (current != '=' || atEnd()) return fail("Attribute field not valid");
+                if (current != '=' || atEnd())
+                    return fail("Attribute field not valid");
                 nextChar();
                 skipBlanks();
                 values[count] = out;
                 out = readAttributeValue(out, limit);
-                if (!out) return false;
+                if (!out)
+                    return false;
                 ++count;
             }
-            if (!onElement(area, isEmpty, count, names, values)) return false;
-            if (error) return false;
+            if (!onElement(area, isEmpty, count, names, values))
+                return false;
+            if (error)
+                return false;
             continue;
         }
-        if (current == ']' && peek(1) == ']' && peek(2) == '>') return fail("Bad token encountered");
+        if (current == ']' && peek(1) == ']' && peek(2) == '>')
+            return fail("Bad token encountered");
         // Character data; its leading blanks belong to it.
         cursor = mark;
         current = atEnd() ? 0 : uint8_t(*cursor);
-        if (!readCharData(area, limit)) return false;
-        if (!onText(area)) return false;
+        if (!readCharData(area, limit))
+            return false;
+        if (!onText(area))
+            return false;
     }
 }

@@ -63,11 +63,13 @@ ClipboardTextBackend* setClipboardTextBackend(ClipboardTextBackend* backend)
 
 int32_t PlatformClipboard::getText(char** out)
 {
-    if (!out) return 0;
+    if (!out)
+        return 0;
     *out = nullptr;
     ClipboardTextBackend& b = clipboardCurrent();
     int64_t size = b.textSize();
-    if (size <= 0 || size >= INT32_MAX) return 0;
+    if (size <= 0 || size >= INT32_MAX)
+        return 0;
     auto* buffer = new char[size_t(size) + 1];
     int64_t got = b.readText(buffer, size);
     if (got <= 0) {
@@ -81,7 +83,8 @@ int32_t PlatformClipboard::getText(char** out)
 
 bool PlatformClipboard::putText(const char* text)
 {
-    if (!text || !text[0]) return false;
+    if (!text || !text[0])
+        return false;
     ClipboardTextBackend& b = clipboardCurrent();
     b.clear();
     return b.putText(text, int64_t(strlen(text)));

@@ -4,6 +4,7 @@
 #include "framework/files/fnpath.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/volumes.h"
+#include "platform/launch/launch.h"
 #include "platform/sys/clock.h"
 #include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
@@ -57,11 +58,14 @@ bool utilsIsDigit(int32_t c)
 int32_t utilsOctave(const char* t, size_t i, int32_t semitone)
 {
     if (t[i] == '-') {
-        if (t[i + 1] == '1') return semitone + 12;
-        if (t[i + 1] == '2') return semitone;
+        if (t[i + 1] == '1')
+            return semitone + 12;
+        if (t[i + 1] == '2')
+            return semitone;
         return -1;
     }
-    if (t[i] >= '0' && t[i] <= '8') return semitone + 12 * (t[i] - '0' + 2);
+    if (t[i] >= '0' && t[i] <= '8')
+        return semitone + 12 * (t[i] - '0' + 2);
     return -1;
 }
 
@@ -69,9 +73,11 @@ int32_t utilsOctave(const char* t, size_t i, int32_t semitone)
 int32_t utilsNoteAt(const char* t, size_t i)
 {
     int32_t semitone = utilsSemitone(uint8_t(t[i]));
-    if (semitone < 0) return -1;
+    if (semitone < 0)
+        return -1;
     int32_t letter = t[i] | 0x20;
-    if (i > 0 && t[i - 1] == '_' && t[i + 1] == '_') return utilsOctave(t, i + 2, semitone);
+    if (i > 0 && t[i - 1] == '_' && t[i + 1] == '_')
+        return utilsOctave(t, i + 2, semitone);
     size_t j = i + 1;
     if (t[j] == '#' && letter != 'e' && letter != 'b') {
         ++semitone;
@@ -94,18 +100,20 @@ UrlOpener setUrlOpener(UrlOpener opener)
 
 bool openUrl(const char* url)
 {
-    if (!url) return false;
+    if (!url)
+        return false;
     // Only addresses a browser or file viewer should see.
     if (strncasecmp(url, "http://", 7) != 0 && strncasecmp(url, "https://", 8) != 0
         && strncasecmp(url, "file://", 7) != 0)
         return false;
     UrlOpener opener = utilsUrlOpener.load();
-    return opener && opener(url);
+    return opener ? opener(url) : platform::launch::openWithDefault(url);
 }
 
 bool openLocalFile(const VstPath& path)
 {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     std::string url = "file://";
     for (const char* p = path.getCString(); *p; ++p)
         url += *p == '\\' ? '/' : *p;
@@ -114,11 +122,13 @@ bool openLocalFile(const VstPath& path)
 
 const char* documentationLanguage(const char* localeName)
 {
-    if (!localeName || strlen(localeName) < 2) return "eng";
+    if (!localeName || strlen(localeName) < 2)
+        return "eng";
     static const char* const table[][2]
         = { { "de", "deu" }, { "fr", "fra" }, { "it", "ita" }, { "es", "esp" }, { "nl", "dut" } };
     for (const auto& row : table)
-        if (strncasecmp(localeName, row[0], 2) == 0 && !isalpha(uint8_t(localeName[2]))) return row[1];
+        if (strncasecmp(localeName, row[0], 2) == 0 && !isalpha(uint8_t(localeName[2])))
+            return row[1];
     return "eng";
 }
 
@@ -127,15 +137,20 @@ namespace {
 bool utilsOpenDocumentation(const char* fileName, const char* language, bool outermost)
 {
     FNPath contents;
-    if (!fileName || !FNPath::getWellKnownPath(FNPath::kContentsFolder, contents)) return false;
+    if (!fileName || !FNPath::getWellKnownPath(FNPath::kContentsFolder, contents))
+        return false;
     FTypes::String root = contents.getNativePath();
-    if (root.isEmpty()) return false;
+    if (root.isEmpty())
+        return false;
     std::string folder = std::string(root.text());
-    if (folder.back() != '/') folder += '/';
+    if (folder.back() != '/')
+        folder += '/';
     folder += "Documentation/";
     VstPath file((folder + language + "/" + fileName).c_str());
-    if (file.exists()) return openLocalFile(file);
-    if (outermost && strcmp(language, "eng") != 0 && utilsOpenDocumentation(fileName, "eng", false)) return true;
+    if (file.exists())
+        return openLocalFile(file);
+    if (outermost && strcmp(language, "eng") != 0 && utilsOpenDocumentation(fileName, "eng", false))
+        return true;
     VstPath plain((folder + fileName).c_str());
     return plain.exists() && openLocalFile(plain);
 }
@@ -161,7 +176,8 @@ bool openDocumentation(const char* fileName, const char* language)
 void formatByteSize(char* buffer, size_t capacity, double size)
 {
     static const char* const units[] = { "", "Bytes", "KB", "MB", "GB", "TB" };
-    if (!buffer || capacity == 0) return;
+    if (!buffer || capacity == 0)
+        return;
     int32_t index = 1;
     while (size > 1024 && index < 5) {
         size /= 1024;
@@ -176,7 +192,8 @@ void formatByteSize(char* buffer, size_t capacity, double size)
 void getNoteName(int32_t note, char* buffer, size_t capacity)
 {
     static const char* const names[] = { "C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B" };
-    if (!buffer || capacity == 0) return;
+    if (!buffer || capacity == 0)
+        return;
     if (note < 0) {
         snprintf(buffer, capacity, "?");
         return;
@@ -186,7 +203,8 @@ void getNoteName(int32_t note, char* buffer, size_t capacity)
 
 int32_t parseNoteName(const char* text, bool numeric)
 {
-    if (!text || !text[0]) return -1;
+    if (!text || !text[0])
+        return -1;
     if (numeric) {
         const char* p = text;
         while (*p && !utilsIsDigit(*p))
@@ -199,20 +217,24 @@ int32_t parseNoteName(const char* text, bool numeric)
     for (size_t i = 0; text[i]; ++i) {
         int32_t note = utilsNoteAt(text, i);
         // A note above the MIDI range is no note.
-        if (note >= 0 && note <= 127) return note;
+        if (note >= 0 && note <= 127)
+            return note;
     }
     return -1;
 }
 
 int32_t parseNoteText(const char* text)
 {
-    if (!text || !text[0]) return -1;
+    if (!text || !text[0])
+        return -1;
     size_t n = strlen(text);
     if (utilsIsDigit(text[0])) {
-        if (n > 3) return -1;
+        if (n > 3)
+            return -1;
         int32_t value = 0;
         for (size_t i = 0; i < n; ++i) {
-            if (!utilsIsDigit(text[i])) return -1;
+            if (!utilsIsDigit(text[i]))
+                return -1;
             value = value * 10 + (text[i] - '0');
         }
         return value < 128 ? value : -1;
@@ -242,8 +264,10 @@ int32_t parseNoteText(const char* text)
         return value > 127 ? 127 : value;
     }
     if (text[i] == '-') {
-        if (text[i + 1] == '1') return value - 12;
-        if (text[i + 1] == '2') return value - 24 < 0 ? 0 : value - 24;
+        if (text[i + 1] == '1')
+            return value - 12;
+        if (text[i + 1] == '2')
+            return value - 24 < 0 ? 0 : value - 24;
         return 0;
     }
     return value;
@@ -269,21 +293,24 @@ float PitchScale::frequency(float note) const
 int32_t PitchScale::noteOf(float f, float* remainder) const
 {
     if (f < base - 1 || base <= 0) {
-        if (remainder) *remainder = 0;
+        if (remainder)
+            *remainder = 0;
         return -1;
     }
     double r = std::log2(double(f) / double(base));
     int32_t octave = int32_t(r);
     int32_t h = int32_t((r - octave) * 24);
     int32_t note = h == 23 ? 12 * (octave + 1) : 12 * octave + (h + 1) / 2;
-    if (remainder) *remainder = f - frequency(float(note));
+    if (remainder)
+        *remainder = f - frequency(float(note));
     return note;
 }
 
 bool deleteFile(const VstPath& path)
 {
     struct stat st;
-    if (path.isEmpty() || path.isUrl() || lstat(path.getCString(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (path.isEmpty() || path.isUrl() || lstat(path.getCString(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
     return unlink(path.getCString()) == 0;
 }
 
@@ -356,13 +383,15 @@ double LoadMeter::load()
     double elapsed = (last - start) * 1e-9;
     double blockSeconds = sampleRate > 0 ? double(blockSize) / sampleRate : 0;
     double value = elapsed >= 1.0 || blockSeconds <= 0 ? 0.0 : elapsed / blockSeconds;
-    if (value > peak) peak = value;
+    if (value > peak)
+        peak = value;
     return value;
 }
 
 double LoadMeter::average(int32_t* countOut) const
 {
-    if (countOut) *countOut = count;
+    if (countOut)
+        *countOut = count;
     return count <= 0 ? 0.0 : total / count;
 }
 
@@ -385,7 +414,8 @@ void formatVersionText(
     int32_t major, int32_t minor, int32_t sub, int32_t build, int32_t stage, char* buffer, size_t capacity)
 {
     static const char* const stages[] = { "", "Alpha", "Beta", "RC", "PreRelease" };
-    if (!buffer || capacity == 0) return;
+    if (!buffer || capacity == 0)
+        return;
     if (stage == 0)
         snprintf(buffer, capacity, "%d.%d.%d.%d", major, minor, sub, build);
     else
@@ -402,7 +432,8 @@ uint32_t packVersion(int32_t major, int32_t minor, int32_t sub, int32_t build, i
 bool getPreferencesFolder(char* buffer, size_t capacity)
 {
     std::string folder = platform::fs::configHome();
-    if (!buffer || folder.empty() || folder.size() + 2 > capacity) return false;
+    if (!buffer || folder.empty() || folder.size() + 2 > capacity)
+        return false;
     snprintf(buffer, capacity, "%s/", folder.c_str());
     return true;
 }
@@ -430,12 +461,14 @@ double powerOf(double base, double exponent)
 
 void clearBytes(void* memory, size_t n)
 {
-    if (memory) memset(memory, 0, n);
+    if (memory)
+        memset(memory, 0, n);
 }
 
 void copyBytes(void* destination, const void* source, size_t n)
 {
-    if (destination && source) memmove(destination, source, n);
+    if (destination && source)
+        memmove(destination, source, n);
 }
 
 bool volumeFreeSpace(const VstPath& path, int64_t& freeBytes)
@@ -503,7 +536,8 @@ float peakOf(const float* values, int32_t n, float floor)
 
 float rmsOf(const float* values, int32_t n)
 {
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     double sum = 0;
     for (int32_t i = 0; i < n; ++i)
         sum += double(values[i]) * values[i];
@@ -512,7 +546,8 @@ float rmsOf(const float* values, int32_t n)
 
 float meanOf(const float* values, int32_t n)
 {
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     double sum = 0;
     for (int32_t i = 0; i < n; ++i)
         sum += values[i];
@@ -526,7 +561,8 @@ float signOf(float x)
 
 float phaseCorrelation(const float* left, const float* right, int32_t n)
 {
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     double sum = 0;
     for (int32_t i = 0; i < n; ++i) {
         float p = left[i] * right[i];
@@ -540,8 +576,10 @@ float phaseCorrelation(const float* left, const float* right, int32_t n)
 
 float limitStep(float a, float b, float c)
 {
-    if (c > a + b) return a + b;
-    if (c < a - b) return a - b;
+    if (c > a + b)
+        return a + b;
+    if (c < a - b)
+        return a - b;
     return c;
 }
 
@@ -569,7 +607,8 @@ void fromPolar(const float* magnitude, const float* phase, float* re, float* im,
 
 void repeatSamples(float** channels, int32_t m, int32_t n, int32_t k)
 {
-    if (!channels || n <= 0 || k <= 0) return;
+    if (!channels || n <= 0 || k <= 0)
+        return;
     for (int32_t c = 0; c < m; ++c) {
         float* data = channels[c];
         for (int32_t i = n - 1; i >= 0; --i) {
@@ -609,7 +648,8 @@ void sortFloats(float* values, int32_t* companions, int32_t n)
         for (int32_t j = 0; j < n - 1 - i; ++j)
             if (values[j] > values[j + 1]) {
                 std::swap(values[j], values[j + 1]);
-                if (companions) std::swap(companions[j], companions[j + 1]);
+                if (companions)
+                    std::swap(companions[j], companions[j + 1]);
             }
 }
 

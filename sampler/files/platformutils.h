@@ -9,8 +9,8 @@ class VstPath;
 // the random seed and the clock flag; any thread unless said otherwise.
 
 // Opening web addresses and files. Only http, https and file addresses are
-// opened; the opener is installed by the launch layer (until then every
-// request answers false).
+// opened, with the desktop's default program unless another opener is set
+// (null goes back to it).
 using UrlOpener = bool (*)(const char* url);
 UrlOpener setUrlOpener(UrlOpener opener);
 bool openUrl(const char* url);

@@ -17,7 +17,8 @@ void vstFileStreamReverse(uint8_t* bytes, int32_t size)
 
 VstFileStream::VstFileStream(const VstPath* p)
 {
-    if (p) path.setPath(p->getCString());
+    if (p)
+        path.setPath(p->getCString());
 }
 
 VstFileStream::~VstFileStream()
@@ -28,12 +29,14 @@ VstFileStream::~VstFileStream()
 
 void VstFileStream::setPath(const VstPath* other)
 {
-    if (other) path.setPath(other->getCString());
+    if (other)
+        path.setPath(other->getCString());
 }
 
 bool VstFileStream::open(int32_t mode)
 {
-    if (!native) native = vstFileSystem()->openStream(*this, mode);
+    if (!native)
+        native = vstFileSystem()->openStream(*this, mode);
     buffered = 0;
     return native != nullptr;
 }
@@ -62,7 +65,8 @@ void VstFileStream::discard()
 
 int64_t VstFileStream::tell()
 {
-    if (!native) return -1;
+    if (!native)
+        return -1;
     int64_t at = native->tell();
     return at < 0 ? at : at - buffered;
 }
@@ -70,12 +74,14 @@ int64_t VstFileStream::tell()
 void VstFileStream::rewind()
 {
     buffered = 0;
-    if (native) native->rewind();
+    if (native)
+        native->rewind();
 }
 
 int64_t VstFileStream::seek(int64_t offset, int32_t whence)
 {
-    if (!native) return -1;
+    if (!native)
+        return -1;
     if (buffered > 0) {
         int64_t nativeAt = native->tell();
         int64_t logical = nativeAt - buffered;
@@ -93,7 +99,8 @@ int64_t VstFileStream::seek(int64_t offset, int32_t whence)
         }
         buffered = 0;
         if (whence == 1) {
-            if (native->seek(logical, 0) < 0) return -1;
+            if (native->seek(logical, 0) < 0)
+                return -1;
         }
     }
     return native->seek(offset, whence);
@@ -107,7 +114,8 @@ bool VstFileStream::flush()
 
 bool VstFileStream::setSize(int64_t size)
 {
-    if (!native) return false;
+    if (!native)
+        return false;
     // The buffered bytes may lie beyond the new end.
     if (buffered > 0) {
         int64_t logical = tell();
@@ -124,7 +132,8 @@ int64_t VstFileStream::getSize()
 
 int64_t VstFileStream::writeString(const char* text, bool withNul)
 {
-    if (!text) return 0;
+    if (!text)
+        return 0;
     int64_t n = int64_t(strlen(text)) + (withNul ? 1 : 0);
     int64_t done = write(text, n);
     return done < 0 ? 0 : done;
@@ -132,7 +141,8 @@ int64_t VstFileStream::writeString(const char* text, bool withNul)
 
 int64_t VstFileStream::writeItems(const void* data, int64_t itemSize, int64_t count)
 {
-    if (itemSize <= 0 || count <= 0 || count > INT64_MAX / itemSize) return 0;
+    if (itemSize <= 0 || count <= 0 || count > INT64_MAX / itemSize)
+        return 0;
     int64_t done = write(data, itemSize * count);
     return done < 0 ? 0 : done;
 }
@@ -146,15 +156,18 @@ bool VstFileStream::writeSwapped(const void* value, int32_t size)
 {
     uint8_t bytes[8];
     memcpy(bytes, value, size_t(size));
-    if (bigEndian) vstFileStreamReverse(bytes, size);
+    if (bigEndian)
+        vstFileStreamReverse(bytes, size);
     return write(bytes, size) == size;
 }
 
 bool VstFileStream::readSwapped(void* value, int32_t size)
 {
     uint8_t bytes[8];
-    if (read(bytes, size) != size) return false;
-    if (bigEndian) vstFileStreamReverse(bytes, size);
+    if (read(bytes, size) != size)
+        return false;
+    if (bigEndian)
+        vstFileStreamReverse(bytes, size);
     memcpy(value, bytes, size_t(size));
     return true;
 }
@@ -196,17 +209,20 @@ bool VstFileStream::writeDouble(double value)
 
 bool VstFileStream::writeLine(const char* text)
 {
-    if (text) writeString(text, false);
+    if (text)
+        writeString(text, false);
     return write("\n", 1) == 1;
 }
 
 int32_t VstFileStream::readLine(char* buffer, int32_t max)
 {
-    if (!buffer || max <= 0) return 0;
+    if (!buffer || max <= 0)
+        return 0;
     int32_t n = 0;
     while (n < max - 1) {
         char c;
-        if (read(&c, 1) != 1 || c == 0 || c == '\n' || c == '\r') break;
+        if (read(&c, 1) != 1 || c == 0 || c == '\n' || c == '\r')
+            break;
         buffer[n++] = c;
     }
     buffer[n] = 0;
@@ -215,7 +231,8 @@ int32_t VstFileStream::readLine(char* buffer, int32_t max)
 
 int64_t VstFileStream::readItems(void* data, int64_t itemSize, int64_t count)
 {
-    if (itemSize <= 0 || count <= 0 || count > INT64_MAX / itemSize) return 0;
+    if (itemSize <= 0 || count <= 0 || count > INT64_MAX / itemSize)
+        return 0;
     int64_t done = read(data, itemSize * count);
     return done < 0 ? 0 : done;
 }
@@ -248,7 +265,8 @@ bool VstFileStream::readUInt8(uint8_t& value)
 bool VstFileStream::readChar(char& value)
 {
     int8_t v;
-    if (!readInt8(v)) return false;
+    if (!readInt8(v))
+        return false;
     value = char(v);
     return true;
 }
@@ -256,7 +274,8 @@ bool VstFileStream::readChar(char& value)
 bool VstFileStream::readBool(bool& value)
 {
     uint8_t v;
-    if (!readUInt8(v)) return false;
+    if (!readUInt8(v))
+        return false;
     value = v != 0;
     return true;
 }
@@ -303,8 +322,10 @@ bool VstFileStream::readLineOk(char* buffer, int32_t max)
 
 int64_t VstFileStream::read(void* data, int64_t count)
 {
-    if (!native) return 0;
-    if (!readBuffer) return native->read(data, count);
+    if (!native)
+        return 0;
+    if (!readBuffer)
+        return native->read(data, count);
     auto* out = static_cast<uint8_t*>(data);
     int64_t done = 0;
     while (done < count) {
@@ -323,9 +344,11 @@ int64_t VstFileStream::read(void* data, int64_t count)
         int64_t size = native->getSize();
         int64_t at = native->tell();
         int64_t n = std::min(size - at, kReadBufferSize);
-        if (n <= 0) return 0;
+        if (n <= 0)
+            return 0;
         int64_t got = native->read(readBuffer + (kReadBufferSize - n), n);
-        if (got != n) return 0;
+        if (got != n)
+            return 0;
         buffered = n;
     }
     return done;
@@ -333,7 +356,8 @@ int64_t VstFileStream::read(void* data, int64_t count)
 
 int64_t VstFileStream::write(const void* data, int64_t count)
 {
-    if (!native) return -1;
+    if (!native)
+        return -1;
     if (buffered > 0) {
         // The native stream stands ahead of the logical position.
         int64_t logical = tell();
@@ -352,7 +376,8 @@ void VstFileStream::setBuffered(bool on)
     buffered = 0;
     if (on && !readBuffer) {
         readBuffer = static_cast<uint8_t*>(calloc(size_t(kReadBufferSize), 1));
-        if (!readBuffer) throw std::bad_alloc();
+        if (!readBuffer)
+            throw std::bad_alloc();
     } else if (!on) {
         free(readBuffer);
         readBuffer = nullptr;
@@ -362,16 +387,19 @@ void VstFileStream::setBuffered(bool on)
 bool VstChunk::beginWrite()
 {
     mark = stream.tell();
-    if (mark < 0) return false;
+    if (mark < 0)
+        return false;
     return stream.writeInt32(0);
 }
 
 int32_t VstChunk::endWrite()
 {
-    if (mark < 0) return 0;
+    if (mark < 0)
+        return 0;
     int64_t end = stream.tell();
     int64_t size = end - mark - 4;
-    if (end < 0 || size < 0 || size > INT32_MAX) return 0;
+    if (end < 0 || size < 0 || size > INT32_MAX)
+        return 0;
     stream.seek(mark, 0);
     bool ok = stream.writeInt32(int32_t(size));
     stream.seek(end, 0);

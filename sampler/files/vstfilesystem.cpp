@@ -36,22 +36,26 @@ IVstFileSystem* plainVstFileSystem()
 
 bool IVstFileSystem::exists(const VstPath& path)
 {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     struct stat st;
     return lstat(path.getCString(), &st) == 0;
 }
 
 bool IVstFileSystem::createFolder(const VstPath& path)
 {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     struct stat st;
-    if (stat(path.getCString(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (stat(path.getCString(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     return mkdir(path.getCString(), 0777) == 0;
 }
 
 void IVstFileSystem::getDisplayName(char* out, const VstPath& path)
 {
-    if (!out) return;
+    if (!out)
+        return;
     FTypes::String text = nativeToSystemText(path.isEmpty() ? "" : path.getCString());
     size_t n = strnlen(text.text(), VstPath::kMaxText - 1);
     memcpy(out, text.text(), n);
@@ -69,20 +73,23 @@ bool IVstFileSystem::copyFile(
 int64_t IVstFileSystem::getModificationDate(const VstPath& path)
 {
     struct stat st;
-    if (path.isEmpty() || stat(path.getCString(), &st) != 0) return 0;
+    if (path.isEmpty() || stat(path.getCString(), &st) != 0)
+        return 0;
     return int64_t(st.st_mtime) + kMacEpochOffset;
 }
 
 IVstFileStream* IVstFileSystem::openStream(VstFileStream& stream, int32_t mode)
 {
     const VstPath& path = stream.getPath();
-    if (path.isEmpty() || path.isUrl()) return nullptr;
+    if (path.isEmpty() || path.isUrl())
+        return nullptr;
     return VstNativeFileStream::open(path.getCString(), mode);
 }
 
 bool copyStreams(VstFileStream& source, VstFileStream& destination, UProgressHook* progress)
 {
-    if (!source.open(kVstOpenRead)) return false;
+    if (!source.open(kVstOpenRead))
+        return false;
     if (!destination.open(kVstOpenWrite)) {
         source.close();
         return false;
@@ -92,9 +99,11 @@ bool copyStreams(VstFileStream& source, VstFileStream& destination, UProgressHoo
     bool ok = true;
     for (;;) {
         int64_t got = source.read(block.data(), kVstCopyBlock);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         int64_t written = destination.write(block.data(), got);
-        if (written > 0) total += written;
+        if (written > 0)
+            total += written;
         if (progress) {
             int64_t divisor = progress->getDivisor() > 0 ? progress->getDivisor() : 1;
             progress->setValue(int32_t(total / divisor));
@@ -105,7 +114,8 @@ bool copyStreams(VstFileStream& source, VstFileStream& destination, UProgressHoo
         }
     }
     // A read error also ends the loop: only a copy that reached the end counts.
-    if (ok && source.tell() < source.getSize()) ok = false;
+    if (ok && source.tell() < source.getSize())
+        ok = false;
     source.close();
     if (ok)
         ok = destination.close();

@@ -7,7 +7,8 @@
 
 VstMemoryStream::VstMemoryStream(int64_t reserveBytes)
 {
-    if (reserveBytes > 0) reserve(reserveBytes);
+    if (reserveBytes > 0)
+        reserve(reserveBytes);
 }
 
 VstMemoryStream::VstMemoryStream(void* block, int64_t blockSize)
@@ -26,14 +27,18 @@ VstMemoryStream::VstMemoryStream(const void* block, int64_t blockSize)
 
 VstMemoryStream::~VstMemoryStream()
 {
-    if (owns && data) gSampleMemory->freeBytes(data);
+    if (owns && data)
+        gSampleMemory->freeBytes(data);
 }
 
 bool VstMemoryStream::reserve(int64_t n)
 {
-    if (failed) return false;
-    if (n <= capacity) return true;
-    if (!owns) return false;
+    if (failed)
+        return false;
+    if (n <= capacity)
+        return true;
+    if (!owns)
+        return false;
     // Doubling keeps many small writes linear; the first step is the growth.
     int64_t newCapacity = std::max(capacity, growth);
     while (newCapacity < n) {
@@ -46,7 +51,8 @@ bool VstMemoryStream::reserve(int64_t n)
     }
     auto* block = static_cast<uint8_t*>(gSampleMemory->allocateBytes(newCapacity));
     if (!block) {
-        if (data) gSampleMemory->freeBytes(data);
+        if (data)
+            gSampleMemory->freeBytes(data);
         data = nullptr;
         failed = true;
         capacity = size = position = 0;
@@ -78,16 +84,19 @@ int64_t VstMemoryStream::seek(int64_t offset, int32_t whence)
     default:
         return position;
     }
-    if (target < 0) return -1;
+    if (target < 0)
+        return -1;
     position = target;
     return position;
 }
 
 bool VstMemoryStream::setSize(int64_t n)
 {
-    if (failed || n < 0 || readOnly) return false;
+    if (failed || n < 0 || readOnly)
+        return false;
     if (n > size) {
-        if (!reserve(n)) return false;
+        if (!reserve(n))
+            return false;
         memset(data + size, 0, size_t(n - size));
     }
     size = n;
@@ -96,7 +105,8 @@ bool VstMemoryStream::setSize(int64_t n)
 
 int64_t VstMemoryStream::read(void* out, int64_t count)
 {
-    if (failed || !data || count <= 0 || size == 0) return 0;
+    if (failed || !data || count <= 0 || size == 0)
+        return 0;
     if (position >= size) {
         position = size;
         return 0;
@@ -109,20 +119,27 @@ int64_t VstMemoryStream::read(void* out, int64_t count)
 
 int64_t VstMemoryStream::write(const void* in, int64_t count)
 {
-    if (failed || readOnly || count < 0) return 0;
-    if (count == 0) return 0;
-    if (position > INT64_MAX - count) return 0;
+    if (failed || readOnly || count < 0)
+        return 0;
+    if (count == 0)
+        return 0;
+    if (position > INT64_MAX - count)
+        return 0;
     int64_t end = position + count;
     if (owns) {
-        if (!reserve(end)) return 0;
+        if (!reserve(end))
+            return 0;
     } else if (end > capacity) {
         // A caller's block never grows: the excess is refused.
         end = capacity;
         count = std::max<int64_t>(0, end - position);
-        if (count == 0) return 0;
+        if (count == 0)
+            return 0;
     }
-    if (position > size) memset(data + size, 0, size_t(position - size));
-    if (in) memcpy(data + position, in, size_t(count));
+    if (position > size)
+        memset(data + size, 0, size_t(position - size));
+    if (in)
+        memcpy(data + position, in, size_t(count));
     position += count;
     size = std::max(size, position);
     return count;

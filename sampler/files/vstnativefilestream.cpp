@@ -33,7 +33,8 @@ int vstNativeOpenExisting(const char* path, int flags, bool uncached)
 {
     int fd = uncached ? platform::fs::openUncached(path, flags | O_NONBLOCK | O_CLOEXEC)
                       : ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -52,10 +53,12 @@ int vstNativeOpenExisting(const char* path, int flags, bool uncached)
 
 VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t mode)
 {
-    if (!nativePath || !nativePath[0]) return nullptr;
+    if (!nativePath || !nativePath[0])
+        return nullptr;
     const bool reads = (mode & kVstOpenRead) != 0;
     const bool writes = (mode & kVstOpenWrite) != 0;
-    if (!reads && !writes) return nullptr;
+    if (!reads && !writes)
+        return nullptr;
     auto* s = new VstNativeFileStream;
     if (mode & kVstOpenRaw) {
         if (!writes) {
@@ -73,7 +76,8 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         int fd = vstNativeOpenExisting(nativePath, O_RDONLY, false);
         if (fd >= 0) {
             s->file = fdopen(fd, "rb");
-            if (!s->file) ::close(fd);
+            if (!s->file)
+                ::close(fd);
         }
     } else {
         // A new content goes to a temporary file in the same folder and
@@ -119,8 +123,10 @@ bool VstNativeFileStream::close(bool keep)
             ok = keep && !failed && fflush(file) == 0 && fsync(fileno(file)) == 0;
             ok = fclose(file) == 0 && ok;
             file = nullptr;
-            if (ok) ok = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
-            if (!ok) unlink(temporaryPath.c_str());
+            if (ok)
+                ok = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
+            if (!ok)
+                unlink(temporaryPath.c_str());
             temporaryPath.clear();
         } else {
             ok = fclose(file) == 0;
@@ -136,15 +142,18 @@ bool VstNativeFileStream::close(bool keep)
 
 void VstNativeFileStream::turn(int32_t to)
 {
-    if (file && direction != -1 && direction != to) fseeko(file, ftello(file), SEEK_SET);
+    if (file && direction != -1 && direction != to)
+        fseeko(file, ftello(file), SEEK_SET);
     direction = to;
 }
 
 bool VstNativeFileStream::setSize(int64_t size)
 {
-    if (size < 0) return false;
+    if (size < 0)
+        return false;
     if (file) {
-        if (fflush(file) != 0) return false;
+        if (fflush(file) != 0)
+            return false;
         direction = -1;
         return ftruncate(fileno(file), off_t(size)) == 0;
     }
@@ -164,7 +173,8 @@ int64_t VstNativeFileStream::getSize()
 int64_t VstNativeFileStream::tell()
 {
     direction = -1;
-    if (file) return int64_t(ftello(file));
+    if (file)
+        return int64_t(ftello(file));
     return fd >= 0 ? int64_t(lseek(fd, 0, SEEK_CUR)) : -1;
 }
 
@@ -176,9 +186,11 @@ void VstNativeFileStream::rewind()
 int64_t VstNativeFileStream::seek(int64_t offset, int32_t whence)
 {
     static const int origins[] = { SEEK_SET, SEEK_CUR, SEEK_END };
-    if (whence < 0 || whence > 2) return -1;
+    if (whence < 0 || whence > 2)
+        return -1;
     direction = -1;
-    if (file) return fseeko(file, off_t(offset), origins[whence]) == 0 ? int64_t(ftello(file)) : -1;
+    if (file)
+        return fseeko(file, off_t(offset), origins[whence]) == 0 ? int64_t(ftello(file)) : -1;
     if (fd >= 0) {
         off_t at = lseek(fd, off_t(offset), origins[whence]);
         return at < 0 ? -1 : int64_t(at);
@@ -194,7 +206,8 @@ bool VstNativeFileStream::flush()
 
 int64_t VstNativeFileStream::write(const void* data, int64_t count)
 {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     int64_t done = 0;
     if (file) {
         turn(2);
@@ -203,33 +216,41 @@ int64_t VstNativeFileStream::write(const void* data, int64_t count)
         auto* p = static_cast<const uint8_t*>(data);
         while (done < count) {
             ssize_t n = ::write(fd, p + done, size_t(count - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
             done += n;
         }
     } else {
         return -1;
     }
-    if (done < count) failed = true;
+    if (done < count)
+        failed = true;
     return done;
 }
 
 int64_t VstNativeFileStream::read(void* data, int64_t count)
 {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     if (file) {
         turn(1);
         return int64_t(fread(data, 1, size_t(count), file));
     }
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     auto* p = static_cast<uint8_t*>(data);
     int64_t done = 0;
     while (done < count) {
         ssize_t n = ::read(fd, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += n;
     }
-    if (done > 0) platform::fs::dropCachedPages(fd);
+    if (done > 0)
+        platform::fs::dropCachedPages(fd);
     return done;
 }

@@ -27,7 +27,8 @@ const char* vstPathSchemeMark(const char* text)
 
 void vstPathCopyOut(char* out, const char* from, size_t n)
 {
-    if (n >= size_t(VstPath::kMaxText)) n = VstPath::kMaxText - 1;
+    if (n >= size_t(VstPath::kMaxText))
+        n = VstPath::kMaxText - 1;
     memcpy(out, from, n);
     out[n] = 0;
 }
@@ -48,7 +49,8 @@ VstPath::VstPath(const VstPath& other)
 
 VstPath& VstPath::operator=(const VstPath& other)
 {
-    if (this != &other) setPath(other.text);
+    if (this != &other)
+        setPath(other.text);
     return *this;
 }
 
@@ -66,7 +68,8 @@ bool VstPath::ensureBuffer()
 {
     if (!text) {
         text = static_cast<char*>(calloc(kMaxText, 1));
-        if (!text) throw std::bad_alloc();
+        if (!text)
+            throw std::bad_alloc();
     }
     return true;
 }
@@ -78,7 +81,8 @@ size_t VstPath::length() const
 
 bool VstPath::storeComposed(const char* composed, size_t n)
 {
-    if (n >= size_t(kMaxText)) return false;
+    if (n >= size_t(kMaxText))
+        return false;
     ensureBuffer();
     memset(text, 0, kMaxText);
     memcpy(text, composed, n);
@@ -100,7 +104,8 @@ void VstPath::setRaw(const char* t)
 
 void VstPath::copyText(char* out) const
 {
-    if (!out) return;
+    if (!out)
+        return;
     vstPathCopyOut(out, text ? text : "", length());
 }
 
@@ -144,8 +149,10 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
         converted[0] = '/';
         if (available > 7) {
             size_t count = uint8_t(bytes[6]);
-            if (count > 63) count = 63;
-            if (count > available - 7) count = available - 7;
+            if (count > 63)
+                count = 63;
+            if (count > available - 7)
+                count = available - 7;
             size_t j = 1;
             for (size_t i = 0; i < count && bytes[7 + i]; ++i)
                 converted[j++] = bytes[7 + i];
@@ -172,7 +179,8 @@ bool VstPath::isEmpty() const
 
 void VstPath::getFileName(char* out) const
 {
-    if (isEmpty() || !out) return;
+    if (isEmpty() || !out)
+        return;
     const char* slash = vstPathLastSlash(text);
     if (!slash) {
         out[0] = 0;
@@ -183,9 +191,11 @@ void VstPath::getFileName(char* out) const
 
 bool VstPath::setFileName(const char* name)
 {
-    if (isEmpty() || !name) return false;
+    if (isEmpty() || !name)
+        return false;
     const char* slash = vstPathLastSlash(text);
-    if (!slash) return false;
+    if (!slash)
+        return false;
     std::string composed(text, size_t(slash - text) + 1);
     composed += name;
     return storeComposed(composed.data(), composed.size());
@@ -204,9 +214,11 @@ bool VstPath::setText(const char* t)
 
 bool VstPath::append(const char* name)
 {
-    if (isEmpty() || !name) return false;
+    if (isEmpty() || !name)
+        return false;
     std::string composed(text);
-    if (composed.back() != '/') composed += '/';
+    if (composed.back() != '/')
+        composed += '/';
     composed += name;
     return storeComposed(composed.data(), composed.size());
 }
@@ -214,37 +226,46 @@ bool VstPath::append(const char* name)
 void VstPath::toParent()
 {
     size_t n = length();
-    if (n < 3) return;
+    if (n < 3)
+        return;
     std::string t(text, n);
     if (t.back() == '/')
         t.pop_back();
     else if (size_t cut = t.rfind('/'); cut != std::string::npos)
         t.resize(cut);
     size_t cut = t.rfind('/');
-    if (cut != std::string::npos) t.resize(cut);
+    if (cut != std::string::npos)
+        t.resize(cut);
     t += '/';
     storeComposed(t.data(), t.size());
 }
 
 bool VstPath::prepend(const char* folder)
 {
-    if (!folder) return false;
+    if (!folder)
+        return false;
     std::string composed(folder);
-    if (composed.empty() || composed.back() != '/') composed += '/';
-    if (!isEmpty()) composed += text;
-    if (composed.size() >= size_t(kMaxText)) return false;
+    if (composed.empty() || composed.back() != '/')
+        composed += '/';
+    if (!isEmpty())
+        composed += text;
+    if (composed.size() >= size_t(kMaxText))
+        return false;
     setPath(composed.c_str());
     return true;
 }
 
 bool VstPath::appendFolder(const char* name)
 {
-    if (isEmpty() || !name || !name[0]) return false;
+    if (isEmpty() || !name || !name[0])
+        return false;
     std::string composed(text);
-    if (composed.back() != '/') composed += '/';
+    if (composed.back() != '/')
+        composed += '/';
     composed += name;
     composed += '/';
-    if (!storeComposed(composed.data(), composed.size())) return false;
+    if (!storeComposed(composed.data(), composed.size()))
+        return false;
     return vstFileSystem()->createFolder(*this);
 }
 
@@ -255,8 +276,10 @@ bool VstPath::exists() const
 
 bool VstPath::makeUnique()
 {
-    if (isEmpty()) return false;
-    if (!exists()) return true;
+    if (isEmpty())
+        return false;
+    if (!exists())
+        return true;
     const char* slash = vstPathLastSlash(text);
     std::string folder = slash ? std::string(text, size_t(slash - text) + 1) : std::string();
     std::string name = slash ? std::string(slash + 1) : std::string(text);
@@ -272,7 +295,8 @@ bool VstPath::makeUnique()
             storeComposed(original.data(), original.size());
             return false;
         }
-        if (!exists()) return true;
+        if (!exists())
+            return true;
     }
     storeComposed(original.data(), original.size());
     return false;
@@ -344,11 +368,13 @@ bool VstPath::readFixed(VstFileStream& stream)
 
 int32_t VstPath::getKind(const char* t)
 {
-    if (!t || !t[0]) return kKindNone;
+    if (!t || !t[0])
+        return kKindNone;
     if ((t[0] == '\\' && t[1] == '\\')
         || (((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z')) && t[1] == ':'))
         return kKindWindows;
-    if (t[0] == '/' || vstPathSchemeMark(t)) return kKindPosix;
+    if (t[0] == '/' || vstPathSchemeMark(t))
+        return kKindPosix;
     return kKindRecord;
 }
 
@@ -361,10 +387,12 @@ bool VstPath::getScheme(char* out) const
 {
     const char* mark = vstPathSchemeMark(text);
     if (!mark) {
-        if (out) out[0] = 0;
+        if (out)
+            out[0] = 0;
         return false;
     }
-    if (out) vstPathCopyOut(out, text, size_t(mark - text));
+    if (out)
+        vstPathCopyOut(out, text, size_t(mark - text));
     return mark != text;
 }
 
@@ -374,19 +402,23 @@ bool VstPath::getHost(char* out) const
     const char* host = mark ? mark + 3 : nullptr;
     const char* slash = host ? strchr(host, '/') : nullptr;
     if (!slash) {
-        if (out) out[0] = 0;
+        if (out)
+            out[0] = 0;
         return false;
     }
-    if (out) vstPathCopyOut(out, host, size_t(slash - host));
+    if (out)
+        vstPathCopyOut(out, host, size_t(slash - host));
     return slash != host;
 }
 
 bool VstPath::setHost(const char* host)
 {
-    if (!host) return false;
+    if (!host)
+        return false;
     char scheme[kMaxText];
     char urlPath[kMaxText];
-    if (!getScheme(scheme) || !getUrlPath(urlPath)) return false;
+    if (!getScheme(scheme) || !getUrlPath(urlPath))
+        return false;
     std::string composed = std::string(scheme) + "://" + host + "/" + urlPath;
     return storeComposed(composed.data(), composed.size());
 }
@@ -396,16 +428,19 @@ bool VstPath::getUrlPath(char* out) const
     const char* mark = vstPathSchemeMark(text);
     const char* slash = mark ? strchr(mark + 3, '/') : nullptr;
     if (!slash) {
-        if (out) out[0] = 0;
+        if (out)
+            out[0] = 0;
         return false;
     }
-    if (out) vstPathCopyOut(out, slash + 1, strlen(slash + 1));
+    if (out)
+        vstPathCopyOut(out, slash + 1, strlen(slash + 1));
     return slash[1] != 0;
 }
 
 bool VstPath::toFPath(FPath& fpath) const
 {
-    if (isEmpty()) return false;
+    if (isEmpty())
+        return false;
     size_t n = length();
     return fpath.setFullPath(text, text[n - 1] == '/' ? FPath::kFolder : FPath::kFile);
 }
@@ -413,17 +448,21 @@ bool VstPath::toFPath(FPath& fpath) const
 bool VstPath::setFromHostFile(const char* nativePath)
 {
     struct stat st;
-    if (!nativePath || !nativePath[0] || stat(nativePath, &st) != 0) return false;
+    if (!nativePath || !nativePath[0] || stat(nativePath, &st) != 0)
+        return false;
     std::string t(nativePath);
-    if (S_ISDIR(st.st_mode) && t.back() != '/') t += '/';
-    if (t.size() >= size_t(kMaxText)) return false;
+    if (S_ISDIR(st.st_mode) && t.back() != '/')
+        t += '/';
+    if (t.size() >= size_t(kMaxText))
+        return false;
     setPath(t.c_str());
     return true;
 }
 
 VstPath* VstPath::resourcesPath(const char* applicationFolder)
 {
-    if (!applicationFolder || !applicationFolder[0]) return nullptr;
+    if (!applicationFolder || !applicationFolder[0])
+        return nullptr;
     auto* path = new VstPath(applicationFolder);
     if (!path->append("Resources")) {
         path->release();
@@ -436,9 +475,11 @@ VstPath* VstPath::applicationSupportPath(const char* productName, const char* na
 {
     std::string folderName = name ? name : (productName ? std::string(productName).substr(0, 63) : std::string());
     std::string home = platform::fs::dataHome();
-    if (folderName.empty() || home.empty()) return nullptr;
+    if (folderName.empty() || home.empty())
+        return nullptr;
     // The data home is the user's own folder: a fresh account may not have it yet.
-    if (!platform::fs::makeFolders(home, 0700)) return nullptr;
+    if (!platform::fs::makeFolders(home, 0700))
+        return nullptr;
     auto* path = new VstPath(home.c_str());
     if (!path->appendFolder(folderName.c_str())) {
         path->release();
@@ -449,7 +490,8 @@ VstPath* VstPath::applicationSupportPath(const char* productName, const char* na
 
 bool VstPath::makeValidFileName(char* t)
 {
-    if (!t) return false;
+    if (!t)
+        return false;
     bool changed = false;
     size_t i = 0;
     for (; t[i] == ' '; ++i) {
@@ -498,7 +540,8 @@ VstPath* VstPathMap::lookup(const VstPath& key) const
 
 void VstPathMap::add(const VstPath& key, VstPath* value)
 {
-    if (value) value->incRef();
+    if (value)
+        value->incRef();
     auto* e = new PathEntry { VstPath(), value };
     e->key.setRaw(key.getCString());
     entries.push_back(e);
@@ -515,7 +558,8 @@ void VstPathMap::addCopy(const VstPath& key, const VstPath& value)
 void VstPathMap::clear()
 {
     for (PathEntry* e : entries) {
-        if (e->value) e->value->release();
+        if (e->value)
+            e->value->release();
         delete e;
     }
     entries.clear();

@@ -20,13 +20,15 @@ void* VstSampleMemory::allocate(size_t bytes)
 {
     Allocator a = allocator.load();
     void* block = a ? a(bytes) : malloc(bytes);
-    if (!block) outOfMemory.store(true);
+    if (!block)
+        outOfMemory.store(true);
     return block;
 }
 
 float* VstSampleMemory::allocateFloats(int64_t count)
 {
-    if (count <= 0) return nullptr;
+    if (count <= 0)
+        return nullptr;
     // The whole 64-bit count is asked for; one that does not fit the address
     // space fails like any other request.
     if (uint64_t(count) > SIZE_MAX / sizeof(float)) {
@@ -34,7 +36,8 @@ float* VstSampleMemory::allocateFloats(int64_t count)
         return nullptr;
     }
     auto* array = static_cast<float*>(allocate(size_t(count) * sizeof(float)));
-    if (array) floatArrays.fetch_add(1, std::memory_order_relaxed);
+    if (array)
+        floatArrays.fetch_add(1, std::memory_order_relaxed);
     return array;
 }
 
@@ -52,7 +55,8 @@ void* VstSampleMemory::allocateBytes(int64_t size)
     }
     // malloc(0) may answer null: ask for one byte so that null means failure.
     void* block = allocate(size == 0 ? 1 : size_t(size));
-    if (block) byteBlocks.fetch_add(1, std::memory_order_relaxed);
+    if (block)
+        byteBlocks.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
@@ -65,7 +69,8 @@ void VstSampleMemory::freeBytes(void* block)
 void* VstSampleMemory::allocateObject(size_t size)
 {
     void* block = allocate(size == 0 ? 1 : size);
-    if (block) objects.fetch_add(1, std::memory_order_relaxed);
+    if (block)
+        objects.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 

@@ -53,30 +53,38 @@ bool WaveFileHandler::readHeader()
     int64_t dataSize = 0;
     int64_t pos = 0;
     for (;;) {
-        if (haveFmt && haveData && haveSmpl && haveInst) break;
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos) break;
+        if (haveFmt && haveData && haveSmpl && haveInst)
+            break;
+        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
+            break;
         int32_t id = 0;
         uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size)) break;
-        if (id == 0 && size == 0) break;
+        if (!s.readInt32(id) || !s.readUInt32(size))
+            break;
+        if (id == 0 && size == 0)
+            break;
         const int64_t chunkEnd = pos + 8 + int64_t(size);
         if (!haveRiff) {
             int32_t form = 0;
-            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave) break;
+            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave)
+                break;
             haveRiff = true;
             pos = 12;
             continue;
         }
-        if (id == kWaveRiff) break;
+        if (id == kWaveRiff)
+            break;
         if (id == kWaveFmt) {
-            if (haveFmt) break;
+            if (haveFmt)
+                break;
             uint16_t tag = 0;
             int16_t channels = 0, blockAlign = 0, bits = 0;
             uint32_t rate = 0, bytesPerSecond = 0;
             if (size < 14 || !s.readUInt16(tag) || !s.readInt16(channels) || !s.readUInt32(rate)
                 || !s.readUInt32(bytesPerSecond) || !s.readInt16(blockAlign))
                 break;
-            if (tag != 0 && (size < 16 || !s.readInt16(bits))) break;
+            if (tag != 0 && (size < 16 || !s.readInt16(bits)))
+                break;
             bool isFloat = tag == kWaveTagFloat;
             if (tag == kWaveTagExtensible) {
                 // valid bits, channel mask, then the sub-format id whose first
@@ -91,11 +99,15 @@ bool WaveFileHandler::readHeader()
                         break; // compressed data cannot be played
                 }
             }
-            if (channels <= 0 || channels > kWaveMaxChannels) break;
-            if (tag != 0 && tag != kWaveTagPcm && tag != kWaveTagFloat && tag != kWaveTagExtensible) break;
-            if (tag == 0) bits = int16_t(blockAlign / channels * 8);
+            if (channels <= 0 || channels > kWaveMaxChannels)
+                break;
+            if (tag != 0 && tag != kWaveTagPcm && tag != kWaveTagFloat && tag != kWaveTagExtensible)
+                break;
+            if (tag == 0)
+                bits = int16_t(blockAlign / channels * 8);
             // Samples wider than four bytes cannot be read.
-            if (bits <= 0 || bits > 32 || rate == 0 || blockAlign <= 0) break;
+            if (bits <= 0 || bits > 32 || rate == 0 || blockAlign <= 0)
+                break;
             o.sampleRate = float(rate);
             o.channels = channels;
             o.sampleFormat = bits <= 8 ? AudioFile::kUnsigned8
@@ -104,7 +116,8 @@ bool WaveFileHandler::readHeader()
             o.bitsPerSample = int16_t((bits + 7) / 8 * 8);
             haveFmt = true;
         } else if (id == kWaveData) {
-            if (haveData) break;
+            if (haveData)
+                break;
             o.dataStart = pos + 8;
             dataSize = int64_t(size);
             haveData = true;
@@ -117,7 +130,8 @@ bool WaveFileHandler::readHeader()
                 const uint32_t unity = v[3];
                 if (unity <= 127) {
                     in.rootKey = uint8_t(unity);
-                    if (!haveInst) in.lowKey = in.highKey = uint8_t(unity);
+                    if (!haveInst)
+                        in.lowKey = in.highKey = uint8_t(unity);
                 }
                 in.detune = int8_t(int32_t(double(v[4]) * (100.0 / 4294967296.0)));
                 // Only the loops the chunk really holds.
@@ -128,7 +142,8 @@ bool WaveFileHandler::readHeader()
                     bool got = true;
                     for (int k = 0; got && k < 6; ++k)
                         got = s.readUInt32(l[k]);
-                    if (!got) break;
+                    if (!got)
+                        break;
                     const int32_t mode = l[1] == 0 ? 1 : (l[1] == 1 ? 2 : 0);
                     const int32_t start = int32_t(std::min<uint32_t>(l[2], INT32_MAX));
                     const int32_t end = int32_t(std::min<uint64_t>(uint64_t(l[3]) + 1, INT32_MAX));
@@ -161,11 +176,13 @@ bool WaveFileHandler::readHeader()
         }
         pos = chunkEnd + (size & 1);
     }
-    if (!haveRiff || !haveFmt || !haveData || o.dataStart > fileSize) return false;
+    if (!haveRiff || !haveFmt || !haveData || o.dataStart > fileSize)
+        return false;
     // Counted once the format is known, wherever the chunks stood, and only
     // the frames the file really holds.
     o.frames = std::min(dataSize, fileSize - o.dataStart) / o.frameSize;
-    if (in.hasInstrument) in.clampLoops(o.frames);
+    if (in.hasInstrument)
+        in.clampLoops(o.frames);
     return true;
 }
 
@@ -179,7 +196,8 @@ bool WaveFileHandler::writeHeader()
     o.bigEndian = 0;
     o.formatFlags = 0;
     int32_t loops = 0;
-    if (in.writeLoops) loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
+    if (in.writeLoops)
+        loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
     const int32_t riffSize = loops > 0 ? 80 + 24 * loops : 36;
     const int16_t blockAlign = int16_t(o.channels * ((o.bitsPerSample + 7) / 8));
     const uint32_t rate = uint32_t(std::lround(o.sampleRate));
@@ -198,8 +216,10 @@ bool WaveFileHandler::writeHeader()
             return s.writeUInt32(0) && s.writeUInt32(uint32_t(waveLoopType(mode))) && s.writeUInt32(uint32_t(start))
                 && s.writeUInt32(uint32_t(end - 1)) && s.writeUInt32(0) && s.writeUInt32(0);
         };
-        if (in.sustainLoopMode != 0) ok = ok && loop(in.sustainLoopMode, in.sustainLoopStart, in.sustainLoopEnd);
-        if (in.releaseLoopMode != 0) ok = ok && loop(in.releaseLoopMode, in.releaseLoopStart, in.releaseLoopEnd);
+        if (in.sustainLoopMode != 0)
+            ok = ok && loop(in.sustainLoopMode, in.sustainLoopStart, in.sustainLoopEnd);
+        if (in.releaseLoopMode != 0)
+            ok = ok && loop(in.releaseLoopMode, in.releaseLoopStart, in.releaseLoopEnd);
     }
     ok = ok && s.writeInt32(kWaveData) && s.writeInt32(0);
     o.dataStart = riffSize + 8;
@@ -227,27 +247,33 @@ bool WaveFileHandler::updateHeader()
     int64_t pos = 0;
     const int64_t fileSize = s.getSize();
     while (!(haveFmt && haveData)) {
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos) break;
+        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
+            break;
         int32_t id = 0;
         uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size)) break;
+        if (!s.readInt32(id) || !s.readUInt32(size))
+            break;
         if (!haveRiff) {
             int32_t form = 0;
-            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave) break;
+            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave)
+                break;
             haveRiff = true;
             pos = 12;
             continue;
         }
-        if (id == kWaveRiff) break;
+        if (id == kWaveRiff)
+            break;
         if (id == kWaveData) {
-            if (haveData) break;
+            if (haveData)
+                break;
             size = uint32_t(dataBytes);
             s.seek(pos + 4, 0);
             s.writeUInt32(size);
             total += 8 + int64_t(size) + pad;
             haveData = true;
         } else if (id == kWaveFmt) {
-            if (haveFmt) break;
+            if (haveFmt)
+                break;
             s.writeUInt16(isFloat ? kWaveTagFloat : kWaveTagPcm);
             s.writeInt16(o.channels);
             s.writeUInt32(rate);

@@ -3,18 +3,17 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fstream.h"
+#include "platform/dialogs/dialogs.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-std::atomic<ZeroXFile::AlertHook> zeroXAlert { nullptr };
-
+// Untranslated until the program's texts are.
 void zeroXTell(const char* message)
 {
-    if (ZeroXFile::AlertHook hook = zeroXAlert.load()) hook(message);
+    platform::dialogs::showAlert(message);
 }
 
 // The reader's view of the stream: positions and what remains.
@@ -39,7 +38,8 @@ public:
         int64_t at = s.tell();
         size_t n = strlen(name);
         char got[16];
-        if (bytes(got, int64_t(n)) && memcmp(got, name, n) == 0) return true;
+        if (bytes(got, int64_t(n)) && memcmp(got, name, n) == 0)
+            return true;
         s.seek(at, kSeekSet);
         return false;
     }
@@ -48,7 +48,8 @@ public:
     bool string(std::string& out)
     {
         int32_t n = 0;
-        if (!int32(n) || n < 0 || n > remaining()) return false;
+        if (!int32(n) || n < 0 || n > remaining())
+            return false;
         out.resize(size_t(n));
         return bytes(out.data(), n);
     }
@@ -59,11 +60,6 @@ public:
 
 } // namespace
 
-ZeroXFile::AlertHook ZeroXFile::setAlertHook(AlertHook hook)
-{
-    return zeroXAlert.exchange(hook);
-}
-
 ZeroXFile::ZeroXFile() = default;
 
 ZeroXFile::ZeroXFile(const ZeroXFile& other)
@@ -73,20 +69,25 @@ ZeroXFile::ZeroXFile(const ZeroXFile& other)
     , groovePath(other.groovePath)
     , wavePath(other.wavePath ? new FNPath(*other.wavePath) : nullptr)
 {
-    if (groovePath) groovePath->incRef();
+    if (groovePath)
+        groovePath->incRef();
 }
 
 ZeroXFile::~ZeroXFile()
 {
-    if (groovePath) groovePath->release();
-    if (wavePath) wavePath->release();
+    if (groovePath)
+        groovePath->release();
+    if (wavePath)
+        wavePath->release();
 }
 
 bool ZeroXFile::read(FPath* path)
 {
-    if (!path || !gFileSystem) return false;
+    if (!path || !gFileSystem)
+        return false;
     FStream* stream = gFileSystem->openRead(path, kFileOpenRead);
-    if (!stream) return false;
+    if (!stream)
+        return false;
     stream->setByteSwap(0);
     int64_t size = stream->seek(0, kSeekEnd);
     stream->seek(0, kSeekSet);
@@ -99,28 +100,34 @@ bool ZeroXFile::read(FPath* path)
             || memcmp(header, "Zero-X Grid", 11) != 0)
             break;
         int32_t count = 0;
-        if (!r.section("Positions") || !r.int32(count)) break;
+        if (!r.section("Positions") || !r.int32(count))
+            break;
         const uint32_t key = uint32_t(header[43]) | uint32_t(header[44]) << 8 | uint32_t(header[45]) << 16
             | uint32_t(header[46]) << 24;
         const bool tailZero = header[47] == 0 && header[48] == 0 && header[49] == 0 && header[50] == 0;
-        if (!tailZero || key == 0 || count < 0 || int64_t(count) * 4 > r.remaining()) break;
+        if (!tailZero || key == 0 || count < 0 || int64_t(count) * 4 > r.remaining())
+            break;
         const uint32_t mask = key * key;
         markers.clear();
         markers.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             int32_t stored = 0;
-            if (!r.int32(stored)) break;
+            if (!r.int32(stored))
+                break;
             markers.push_back({ int32_t(uint32_t(stored) ^ mask), std::string() });
         }
         int32_t names = 0;
-        if (!r.section("Names") || !r.int32(names) || names < 0) break;
+        if (!r.section("Names") || !r.int32(names) || names < 0)
+            break;
         bool namesRead = true;
         for (int32_t i = 0; i < names && namesRead; ++i) {
             std::string name;
             namesRead = r.string(name);
-            if (namesRead && size_t(i) < markers.size()) markers[size_t(i)].name = name;
+            if (namesRead && size_t(i) < markers.size())
+                markers[size_t(i)].name = name;
         }
-        if (!namesRead) break;
+        if (!namesRead)
+            break;
         if (r.section("Peaks")) {
             int32_t peaks = 0;
             if (r.int32(peaks) && peaks > 0 && int64_t(peaks) * 4 <= r.remaining())
@@ -129,14 +136,16 @@ bool ZeroXFile::read(FPath* path)
         if (r.section("Wav Path")) {
             std::string wave;
             if (r.string(wave) && !wave.empty()) {
-                if (wavePath) wavePath->release();
+                if (wavePath)
+                    wavePath->release();
                 wavePath = new FNPath(wave.c_str(), FPath::kFile);
             }
         }
         if (r.section("Extras 1")) {
             int32_t length = 0;
             int32_t key0 = 0;
-            if (r.int32(length) && length == 44 && r.remaining() >= 44 && r.int32(key0)) baseKey = key0;
+            if (r.int32(length) && length == 44 && r.remaining() >= 44 && r.int32(key0))
+                baseKey = key0;
         }
         FTypes::String base;
         path->getBaseName(base, false);
@@ -147,7 +156,8 @@ bool ZeroXFile::read(FPath* path)
                 markers[i].name = text;
             }
         path->incRef();
-        if (groovePath) groovePath->release();
+        if (groovePath)
+            groovePath->release();
         groovePath = path;
         ok = true;
     } while (false);
@@ -158,15 +168,19 @@ bool ZeroXFile::read(FPath* path)
 FNPath* ZeroXFile::findWaveFile(bool report) const
 {
     if (!wavePath) {
-        if (report) zeroXTell("The Zero-X Groove file does not contain a reference to a wave file.");
+        if (report)
+            zeroXTell("The Zero-X Groove file does not contain a reference to a wave file.");
         return nullptr;
     }
-    if (gFileSystem && gFileSystem->fileExists(wavePath)) return new FNPath(*wavePath);
-    if (!groovePath) return nullptr;
+    if (gFileSystem && gFileSystem->fileExists(wavePath))
+        return new FNPath(*wavePath);
+    if (!groovePath)
+        return nullptr;
     FNPath groove(*groovePath);
     auto* beside = new FNPath(wavePath->getName(), FPath::kFile);
     beside->setFolder(groove.getFolder().text());
-    if (gFileSystem && gFileSystem->fileExists(beside)) return beside;
+    if (gFileSystem && gFileSystem->fileExists(beside))
+        return beside;
     if (report) {
         FTypes::String tried;
         beside->getFullPath(tried);

@@ -20,11 +20,6 @@ public:
         std::string name;
     };
 
-    // Shows a message to the user; installed by the dialogs layer (until
-    // then messages are dropped).
-    using AlertHook = void (*)(const char* message);
-    static AlertHook setAlertHook(AlertHook hook);
-
     ZeroXFile();
     ZeroXFile(const ZeroXFile& other);
     ZeroXFile& operator=(const ZeroXFile&) = delete;

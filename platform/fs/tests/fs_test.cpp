@@ -171,11 +171,12 @@ TEST_F(PlatformFs, MetadataAndListing)
 
 TEST(PlatformFsVolumes, MountInfoLines)
 {
-    const char* text = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-                       "23 22 0:21 / /proc rw - proc proc rw\n"
-                       "24 22 0:40 / /mnt/nas rw - nfs4 server:/export rw\n"
-                       "25 22 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
-                       "broken line\n";
+    const char* text =
+        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+        "23 22 0:21 / /proc rw - proc proc rw\n"
+        "24 22 0:40 / /mnt/nas rw - nfs4 server:/export rw\n"
+        "25 22 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
+        "broken line\n";
     std::vector<fs::Volume> v = fs::parseMountInfo(text);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].root, "/");

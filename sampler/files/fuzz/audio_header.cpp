@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1 << 20)) return 0;
+    if (size == 0 || size > (1 << 20))
+        return 0;
     std::string path = fuzzWrite((data[0] & 1) ? "input.wav" : "input.aif", data + 1, size - 1);
     VstPath p(path.c_str());
     auto* file = new AudioFile(&p, 1);

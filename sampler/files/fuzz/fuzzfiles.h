@@ -13,7 +13,8 @@ inline const std::string& fuzzFolder()
     static const std::string& folder = *new std::string([] {
         char pattern[] = "/tmp/sampler-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        if (!made) abort(); // no private folder: nothing may be written
+        if (!made)
+            abort(); // no private folder: nothing may be written
         std::string f = made;
         setenv("XDG_CACHE_HOME", (f + "/cache").c_str(), 1);
         std::atexit([] {
@@ -29,7 +30,8 @@ inline std::string fuzzWrite(const char* name, const uint8_t* data, size_t size)
 {
     std::string path = fuzzFolder() + "/" + name;
     if (FILE* f = fopen(path.c_str(), "wb")) {
-        if (size) fwrite(data, 1, size, f);
+        if (size)
+            fwrite(data, 1, size, f);
         fclose(f);
     }
     return path;

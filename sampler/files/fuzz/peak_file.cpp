@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1 << 20)) return 0;
+    if (size > (1 << 20))
+        return 0;
     // 1000 stereo 16-bit frames of a ramp.
     static std::vector<uint8_t> wave = [] {
         std::vector<uint8_t> w;
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VstPath peak = file->peakFilePath();
     if (!peak.isEmpty()) {
         if (FILE* f = fopen(peak.getCString(), "wb")) {
-            if (size) fwrite(data, 1, size, f);
+            if (size)
+                fwrite(data, 1, size, f);
             fclose(f);
         }
         std::vector<uint8_t> lo(200), hi(200);

@@ -18,7 +18,8 @@ public:
         size_t total = strlen(name);
         for (int32_t i = 0; i < count; ++i)
             total += strlen(names[i]) + strlen(values[i]);
-        if (total >= size_t(kAreaSize)) return false;
+        if (total >= size_t(kAreaSize))
+            return false;
         return isEmpty || parseContent(name);
     }
 };
@@ -27,7 +28,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1 << 20)) return 0;
+    if (size == 0 || size > (1 << 20))
+        return 0;
     FuzzSmallXmlWalker walker(reinterpret_cast<const char*>(data), int32_t(size));
     walker.parseContent(nullptr);
     return 0;

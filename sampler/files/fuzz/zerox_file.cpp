@@ -5,12 +5,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1 << 20)) return 0;
+    if (size > (1 << 20))
+        return 0;
     std::string path = fuzzWrite("input.zgr", data, size);
     auto* p = new FNPath(path.c_str(), FPath::kFile);
     auto* z = new ZeroXFile;
     if (z->read(p)) {
-        if (FNPath* wave = z->findWaveFile(false)) wave->release();
+        if (FNPath* wave = z->findWaveFile(false))
+            wave->release();
         ZeroXFile copy(*z);
     }
     z->release();

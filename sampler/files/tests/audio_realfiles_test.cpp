@@ -22,7 +22,8 @@ bool realSoxFloats(const std::string& path, std::vector<float>& out)
     if (!audioRun({ "sox", "-V0", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-L", "-" }, raw))
         return false;
     out.resize(raw.size() / 4);
-    if (out.empty()) return false; // sox could not decode it (12- and 20-bit data)
+    if (out.empty())
+        return false; // sox could not decode it (12- and 20-bit data)
     memcpy(out.data(), raw.data(), out.size() * 4);
     return true;
 }
@@ -70,7 +71,8 @@ void realCompareWithSox(const RealCase& c)
     EXPECT_EQ(f.file->getSampleFormat(), c.format);
     std::vector<float> ours = realReadAll(f.file);
     std::vector<float> theirs;
-    if (!realSoxFloats(c.path, theirs)) return;
+    if (!realSoxFloats(c.path, theirs))
+        return;
     ASSERT_EQ(ours.size(), theirs.size());
     // One least significant bit of the stored width (floats: of a float).
     const double lsb = c.format == AudioFile::kFloat ? 1e-7 : std::ldexp(1.0, -(std::min(c.bits, 24) - 1));
@@ -90,7 +92,8 @@ void realCompareWithSox(const RealCase& c)
 
 TEST(RealAudioFiles, PackageFilesMatchSox)
 {
-    if (!audioHaveProgram("sox")) GTEST_SKIP() << "sox is not installed";
+    if (!audioHaveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
     const RealCase cases[] = {
         { "/usr/share/sounds/alsa/Front_Center.wav", true, 1, 16, AudioFile::kSignedInteger },
         { "/usr/share/sounds/alsa/Noise.wav", true, 1, 16, AudioFile::kSignedInteger },
@@ -120,11 +123,13 @@ TEST(RealAudioFiles, PackageFilesMatchSox)
     };
     int checked = 0;
     for (const RealCase& c : cases) {
-        if (!std::filesystem::exists(c.path)) continue;
+        if (!std::filesystem::exists(c.path))
+            continue;
         realCompareWithSox(c);
         ++checked;
     }
-    if (checked == 0) GTEST_SKIP() << "no package sample file is installed";
+    if (checked == 0)
+        GTEST_SKIP() << "no package sample file is installed";
 }
 
 namespace {
@@ -134,7 +139,8 @@ std::vector<float> realWriteLooped(const std::string& path, int32_t bits, int32_
 {
     VstPath p(path.c_str());
     auto* f = new AudioFile(&p, 1);
-    if (path.find(".wav") != std::string::npos) f->setHandler(new WaveFileHandler(*f));
+    if (path.find(".wav") != std::string::npos)
+        f->setHandler(new WaveFileHandler(*f));
     f->setChannels(2);
     f->setBitsPerSample(bits);
     f->setFrameSize(2 * bits / 8);
@@ -173,7 +179,8 @@ std::vector<float> realWriteLooped(const std::string& path, int32_t bits, int32_
 
 TEST(RealAudioFiles, WrittenFilesAreReadBySoxAndSndfileInfo)
 {
-    if (!audioHaveProgram("sox")) GTEST_SKIP() << "sox is not installed";
+    if (!audioHaveProgram("sox"))
+        GTEST_SKIP() << "sox is not installed";
     FilesTempFolder dir;
     const struct
     {
@@ -202,7 +209,8 @@ TEST(RealAudioFiles, WrittenFilesAreReadBySoxAndSndfileInfo)
         ASSERT_TRUE(realSoxFloats(path, decoded));
         EXPECT_EQ(decoded, expected);
 
-        if (!audioHaveProgram("sndfile-info")) continue;
+        if (!audioHaveProgram("sndfile-info"))
+            continue;
         std::string dump;
         audioRun({ "sndfile-info", path }, dump);
         const char* const aiffLines[] = {

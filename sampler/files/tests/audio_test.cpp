@@ -39,7 +39,8 @@ bool audioCreate(const std::string& path, int32_t channels, int32_t bits, int32_
     f->setFrameSize(channels * ((bits + 7) / 8));
     f->setSampleRate(rate);
     f->setSampleFormat(format);
-    if (instrument) *f->getInstrument() = *instrument;
+    if (instrument)
+        *f->getInstrument() = *instrument;
     bool ok = f->create() && f->writeFrames(count, frames) == count && f->close();
     f->release();
     return ok;

@@ -17,7 +17,8 @@ extern char** environ;
 inline bool audioRun(const std::vector<std::string>& args, std::string& out)
 {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
+    if (pipe(pipeFds) != 0)
+        return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -39,7 +40,8 @@ inline bool audioRun(const std::vector<std::string>& args, std::string& out)
             out.append(block, size_t(n));
     }
     close(pipeFds[0]);
-    if (rc != 0) return false;
+    if (rc != 0)
+        return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -52,9 +54,11 @@ inline bool audioHaveProgram(const char* name)
     size_t at = 0;
     while (at <= folders.size()) {
         size_t end = folders.find(':', at);
-        if (end == std::string::npos) end = folders.size();
+        if (end == std::string::npos)
+            end = folders.size();
         std::string candidate = folders.substr(at, end - at) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
         at = end + 1;
     }
     return false;
@@ -131,7 +135,8 @@ inline std::vector<unsigned char> audioWave(uint16_t tag, uint16_t channels, uin
     AudioBytes d;
     d.tag("data").le32(uint32_t(data.size()));
     d.b.insert(d.b.end(), data.begin(), data.end());
-    if (data.size() & 1) d.b.push_back(0);
+    if (data.size() & 1)
+        d.b.push_back(0);
     AudioBytes w;
     w.tag("RIFF").le32(uint32_t(4 + fmt.b.size() + d.b.size())).tag("WAVE");
     const AudioBytes& first = dataFirst ? d : fmt;
@@ -151,7 +156,8 @@ inline std::vector<unsigned char> audioAiff(uint16_t channels, uint32_t frames, 
     AudioBytes ssnd;
     ssnd.tag("SSND").be32(uint32_t(8 + data.size())).be32(0).be32(0);
     ssnd.b.insert(ssnd.b.end(), data.begin(), data.end());
-    if (data.size() & 1) ssnd.b.push_back(0);
+    if (data.size() & 1)
+        ssnd.b.push_back(0);
     AudioBytes f;
     f.tag("FORM").be32(uint32_t(4 + comm.b.size() + ssnd.b.size() + extra.size())).tag("AIFF");
     f.b.insert(f.b.end(), extra.begin(), extra.end());

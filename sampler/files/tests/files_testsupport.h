@@ -19,7 +19,8 @@ public:
     ~FilesTempFolder()
     {
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
     }
     FilesTempFolder(const FilesTempFolder&) = delete;
     FilesTempFolder& operator=(const FilesTempFolder&) = delete;

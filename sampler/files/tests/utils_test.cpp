@@ -1,4 +1,5 @@
 #include "framework/files/fnpath.h"
+#include "platform/launch/launch.h"
 #include "platform/sys/clock.h"
 #include "sampler/files/folderscanner.h"
 #include "sampler/files/platformclipboard.h"
@@ -185,7 +186,11 @@ TEST(PlatformUtils, ClipboardText)
 
 TEST(PlatformUtils, OnlyWebAndFileAddressesAreOpened)
 {
-    EXPECT_FALSE(openUrl("https://example.org")); // nothing installed yet
+    // Without an opener of our own the desktop's opener runs: a stand-in here.
+    platform::launch::setOpener("/bin/true");
+    EXPECT_TRUE(openUrl("https://example.org"));
+    EXPECT_FALSE(openUrl("javascript:alert(1)"));
+    platform::launch::setOpener("");
     UrlOpener previous = setUrlOpener(utilsRecordingOpener);
     EXPECT_TRUE(openUrl("https://example.org/a"));
     EXPECT_TRUE(openUrl("HTTP://example.org/"));

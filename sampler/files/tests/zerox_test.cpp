@@ -1,4 +1,5 @@
 #include "framework/files/fnpath.h"
+#include "platform/dialogs/dialogs.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/zeroxfile.h"
 
@@ -56,11 +57,14 @@ struct ZeroXFixture
     }
 };
 
-std::vector<std::string> zeroXMessages;
-
-void zeroXRecord(const char* message)
+// The alerts the scripted dialogs were asked to show.
+std::vector<std::string> zeroXAlerts()
 {
-    zeroXMessages.push_back(message);
+    std::vector<std::string> texts;
+    for (const auto& a : platform::dialogs::script::asked())
+        if (a.what == platform::dialogs::script::Asked::What::Alert)
+            texts.push_back(a.alert.message);
+    return texts;
 }
 
 bool zeroXRead(ZeroXFile& z, const std::string& path)
@@ -76,10 +80,9 @@ bool zeroXRead(ZeroXFile& z, const std::string& path)
 class ZeroXFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous = ZeroXFile::setAlertHook(zeroXRecord); }
-    void TearDown() override { ZeroXFile::setAlertHook(previous); }
+    void SetUp() override { platform::dialogs::script::reset(); }
+    void TearDown() override { platform::dialogs::script::reset(); }
     FilesTempFolder dir;
-    ZeroXFile::AlertHook previous = nullptr;
 };
 
 TEST_F(ZeroXFiles, PositionsNamesAndBaseKey)
@@ -149,20 +152,22 @@ TEST_F(ZeroXFiles, TheWaveFileIsFoundOrReported)
     filesWriteBytes(dir.file("none.zgr"), none.bytes());
     ZeroXFile z;
     ASSERT_TRUE(zeroXRead(z, dir.file("none.zgr")));
-    zeroXMessages.clear();
+    platform::dialogs::script::reset();
+    EXPECT_EQ(z.findWaveFile(false), nullptr);
+    EXPECT_TRUE(zeroXAlerts().empty());
     EXPECT_EQ(z.findWaveFile(true), nullptr);
-    ASSERT_EQ(zeroXMessages.size(), 1u);
-    EXPECT_EQ(zeroXMessages[0], "The Zero-X Groove file does not contain a reference to a wave file.");
+    ASSERT_EQ(zeroXAlerts().size(), 1u);
+    EXPECT_EQ(zeroXAlerts()[0], "The Zero-X Groove file does not contain a reference to a wave file.");
 
     ZeroXFixture moved;
     moved.wavePath = "/elsewhere/old/beat.wav";
     filesWriteBytes(dir.file("moved.zgr"), moved.bytes());
     ZeroXFile m;
     ASSERT_TRUE(zeroXRead(m, dir.file("moved.zgr")));
-    zeroXMessages.clear();
+    platform::dialogs::script::reset();
     EXPECT_EQ(m.findWaveFile(true), nullptr);
-    ASSERT_EQ(zeroXMessages.size(), 1u);
-    EXPECT_EQ(zeroXMessages[0], "The file " + dir.file("beat.wav") + " was not found!");
+    ASSERT_EQ(zeroXAlerts().size(), 1u);
+    EXPECT_EQ(zeroXAlerts()[0], "The file " + dir.file("beat.wav") + " was not found!");
     filesWriteBytes(dir.file("beat.wav"), { 1 });
     FNPath* found = m.findWaveFile(true);
     ASSERT_NE(found, nullptr);
