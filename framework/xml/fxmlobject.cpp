@@ -82,12 +82,18 @@ FXmlInstance::~FXmlInstance()
 
 CmObject* FXmlInstance::getObject()
 {
-    if (!target && attributes) {
+    // An object whose attributes name the object itself (a container holding
+    // itself, directly or through others) finds it still being made: that
+    // inner request answers none instead of making it again and dropping the
+    // attributes the outer load still reads.
+    if (!target && attributes && !creating) {
+        creating = true;
         CmObject* created = FClassRegistry::createInstance(className.text());
         if (created && !created->loadAttributes(*attributes)) {
             created->decRef();
             created = nullptr;
         }
+        creating = false;
         FAttributes* old = attributes;
         attributes = nullptr;
         old->decRef();

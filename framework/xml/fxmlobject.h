@@ -59,6 +59,7 @@ public:
 
     FAttributes* attributes = nullptr; // counted
     FTypes::String className;
+    bool creating = false; // getObject is making the object
 };
 
 // An object defined elsewhere in the same archive; its target is the instance
