@@ -2,6 +2,7 @@
 
 #include "framework/base/cmcontainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,7 +62,12 @@ bool CmSlotStorage::makeRoom(CmContainer& owner, int32_t& capacity, int32_t grow
     // A negative delta must never shrink the array.
     if (growDelta <= 0)
         return false;
-    int64_t wanted = int64_t(capacity) + growDelta;
+    // A delta beyond kMaxPlainGrowStep (one read from a file, say) is reached
+    // by doubling, so the slots stay in proportion to the elements held.
+    int64_t step = growDelta;
+    if (step > kMaxPlainGrowStep)
+        step = std::min<int64_t>(step, std::max<int64_t>(kMaxPlainGrowStep, capacity));
+    int64_t wanted = int64_t(capacity) + step;
     if (wanted > INT32_MAX)
         return false;
     return resize(owner, capacity, int32_t(wanted));

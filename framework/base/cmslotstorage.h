@@ -27,8 +27,11 @@ struct CmSlotStorage
     // capacity releases the elements beyond it; false, nothing changed, when
     // the new capacity is negative or cannot be allocated.
     bool resize(CmContainer& owner, int32_t& capacity, int32_t newCapacity);
-    // Grows by the delta when full; a delta of 0 or less fixes the size.
+    // Grows by the delta when full; a delta of 0 or less fixes the size. A
+    // delta above kMaxPlainGrowStep grows the slots by at most their number
+    // (and at least kMaxPlainGrowStep) at a time, up to the delta.
     bool makeRoom(CmContainer& owner, int32_t& capacity, int32_t growDelta);
+    static constexpr int32_t kMaxPlainGrowStep = 65536;
 
     // Position 0 .. count, with a free slot: moves the rest up and retains.
     void insertAt(const CmContainer& owner, int32_t position, CmObject* element);

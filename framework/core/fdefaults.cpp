@@ -225,7 +225,9 @@ int32_t FDefaults::compare(const CmObject* other) const
 
 bool FDefaults::isPasswordKey(const char* key)
 {
-    return key && (strcasestr(key, "passw") || strcasestr(key, "token"));
+    return key
+        && (strcasestr(key, "passw") || strcasestr(key, "token") || strcasestr(key, "secret")
+            || strcasestr(key, "credential"));
 }
 
 bool FDefaults::storeAttributes(FAttributes& list) const

@@ -13,8 +13,9 @@ class FStringIDAttribute;
 
 // One named, versioned group of typed settings (integers, doubles, texts,
 // objects, interfaces). Groups are equal and ordered by name, ignoring case.
-// Keys that name a password or token are never read from or written to a
-// settings file. Main thread.
+// Keys that name a secret are never read from or written to a settings file:
+// those containing "passw", "token", "secret" or "credential", in any case
+// (see isPasswordKey). Main thread.
 class FDefaults : public CmObject
 {
     CM_DECLARE_CLASS_UNREGISTERED(FDefaults, CmObject)
@@ -70,7 +71,8 @@ public:
     bool storeAttributes(FAttributes& list) const override;
     bool loadAttributes(FAttributes& list) override;
 
-    // A key whose value is a secret: it contains "passw" or "token" in any case.
+    // A key whose value is a secret: it contains "passw", "token", "secret"
+    // or "credential" in any case.
     static bool isPasswordKey(const char* key);
 
 private:

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // Infix expressions over a value type T: two-operand operators applied
 // strictly from left to right, without precedence, with brackets for
@@ -216,9 +217,13 @@ public:
     // crafted text cannot exhaust the stack.
     static constexpr int32_t kMaxGroupDepth = 200;
     // A text is read up to its operator of this number; the rest is passed
-    // over, so no tree grows deeper than evaluating, copying and destroying it
-    // can recurse.
+    // over.
     static constexpr int32_t kMaxOperations = 10000;
+    // Evaluating, copying and destroying a tree recurse once per level, and
+    // a chain such as "1+1+1" grows one level per operator. A text is read up
+    // to the operand or operator that would make the tree deeper than this,
+    // whatever its shape; the rest is passed over.
+    static constexpr int32_t kMaxTreeDepth = 256;
 
 protected:
     enum CharClass : int32_t {
@@ -259,7 +264,9 @@ protected:
     }
 
 private:
-    FExpressionNode<T>* parseGroup(const char** cursor, int32_t depth);
+    // treeDepth: the levels of the tree answered (0 for none), at most
+    // maxDepth.
+    FExpressionNode<T>* parseGroup(const char** cursor, int32_t depth, int32_t maxDepth, int32_t& treeDepth);
 
     int32_t operations = 0; // placed in the text being parsed
 };
@@ -268,38 +275,57 @@ template <class T>
 FExpressionNode<T>* FExpressionParser<T>::parse(const char** cursor)
 {
     operations = 0;
-    return parseGroup(cursor, 0);
+    int32_t treeDepth = 0;
+    return parseGroup(cursor, 0, kMaxTreeDepth, treeDepth);
 }
 
 template <class T>
-FExpressionNode<T>* FExpressionParser<T>::parseGroup(const char** cursor, int32_t depth)
+FExpressionNode<T>* FExpressionParser<T>::parseGroup(const char** cursor, int32_t depth, int32_t maxDepth,
+                                                     int32_t& treeDepth)
 {
-    if (depth > kMaxGroupDepth) {
+    treeDepth = 0;
+    if (depth > kMaxGroupDepth || maxDepth < 1) {
         while (**cursor && classOf(**cursor) != kCloseGroup)
             (*cursor)++;
         if (**cursor)
             (*cursor)++;
         return nullptr;
     }
-    FTypes::String token;
+    // Collected in a growing buffer: appending to the text one character at a
+    // time would measure it each time.
+    std::string token;
     CharClass previousClass = kSeparator;
     char previous = 0;
     bool inQuotes = false;
     FExpressionNode<T>* tree = nullptr;
     FOperationNode<T>* pending = nullptr;
+    int32_t pendingDepth = 0; // of the pending operation with its left operand
 
+    // The end of the text ends the enclosing groups too.
+    auto passOver = [&]() {
+        while (**cursor)
+            (*cursor)++;
+    };
     // An operand goes to the empty tree or to the operation waiting for it;
-    // where an operator is expected it is dropped.
-    auto placeOperand = [&](FExpressionNode<T>* node) {
+    // where an operator is expected it is dropped. False when placing it
+    // would make the tree too deep (the operand is dropped then).
+    auto placeOperand = [&](FExpressionNode<T>* node, int32_t nodeDepth) {
         if (!tree) {
             tree = node;
+            treeDepth = nodeDepth;
         } else if (pending) {
+            if (nodeDepth + 1 > maxDepth) {
+                delete node;
+                return false;
+            }
             pending->setRight(node);
             tree = pending;
+            treeDepth = nodeDepth + 1 > pendingDepth ? nodeDepth + 1 : pendingDepth;
             pending = nullptr;
         } else {
             delete node;
         }
+        return true;
     };
 
     while (true) {
@@ -313,31 +339,35 @@ FExpressionNode<T>* FExpressionParser<T>::parseGroup(const char** cursor, int32_
         const CharClass cls = inQuotes ? kOperand : classOf(c);
 
         if (cls == kOpenGroup) {
-            placeOperand(parseGroup(cursor, depth + 1));
+            // A group that ends up as a right operand sits one level down.
+            int32_t groupDepth = 0;
+            FExpressionNode<T>* group = parseGroup(cursor, depth + 1, pending ? maxDepth - 1 : maxDepth, groupDepth);
+            if (!placeOperand(group, groupDepth)) {
+                passOver();
+                break;
+            }
             if (**cursor == 0)
                 break;
             previousClass = kSeparator;
             previous = c;
             continue;
         }
-        if (cls != previousClass && !token.isEmpty()) {
-            if (!tree) {
-                tree = createDataNode(token.text());
-            } else if (pending) {
-                pending->setRight(createDataNode(token.text()));
-                tree = pending;
-                pending = nullptr;
-            } else if (operations < kMaxOperations) {
+        if (cls != previousClass && !token.empty()) {
+            if (!tree || pending) {
+                if (!placeOperand(createDataNode(token.c_str()), 1)) {
+                    passOver();
+                    break;
+                }
+            } else if (operations < kMaxOperations && treeDepth + 1 <= maxDepth) {
                 ++operations;
-                pending = createOperationNode(operatorIndex(token.text()));
+                pending = createOperationNode(operatorIndex(token.c_str()));
                 pending->setLeft(tree);
+                pendingDepth = treeDepth + 1;
             } else {
-                // The end of the text ends the enclosing groups too.
-                while (**cursor)
-                    (*cursor)++;
+                passOver();
                 break;
             }
-            token.assign("");
+            token.clear();
         }
         if (c == 0 || cls == kCloseGroup)
             break;
@@ -345,10 +375,14 @@ FExpressionNode<T>* FExpressionParser<T>::parseGroup(const char** cursor, int32_
             if (c == '"' && previous != '\\')
                 inQuotes = !inQuotes;
             else
-                token.append(c);
+                token.push_back(c);
         }
         previousClass = cls;
         previous = c;
     }
-    return pending ? pending : tree;
+    if (pending) {
+        treeDepth = pendingDepth;
+        return pending;
+    }
+    return tree;
 }

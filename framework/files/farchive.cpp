@@ -95,9 +95,11 @@ FNewArchive::FNewArchive(FStream* stream, bool writing)
 
 FNewArchive::~FNewArchive()
 {
+    // Each record holds one reference of its own and the ones kept.
     for (auto it = objectsRead.rbegin(); it != objectsRead.rend(); ++it)
-        for (int16_t i = 0; i < it->kept && it->object; ++i)
-            it->object->release();
+        if (it->object)
+            for (int32_t i = 0; i <= it->kept; ++i)
+                it->object->release();
 }
 
 int64_t FNewArchive::relativePosition()
@@ -124,6 +126,11 @@ bool FNewArchive::writeObject(const CmObject* object, bool shared)
         if (found != written.end() && found->second >= 0)
             return writeInt32(found->second);
     }
+    // A structure deeper than a reader accepts is not written at all.
+    if (nesting >= kMaxNesting) {
+        error = kArchiveUnexpected;
+        return false;
+    }
     if (!writeClassPart(object->getClass()))
         return false;
     int64_t p = stream->tell();
@@ -137,7 +144,10 @@ bool FNewArchive::writeObject(const CmObject* object, bool shared)
         return false;
     if (shared)
         written[object] = int32_t(p - start);
-    if (!object->store(*this)) {
+    ++nesting;
+    bool stored = object->store(*this);
+    --nesting;
+    if (!stored) {
         error = kArchiveUnexpected;
         return false;
     }
@@ -385,6 +395,10 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
         }
         int64_t b = stream->tell();
         if (shared) {
+            // The record holds its own reference: the object's readers may
+            // drop theirs (a container refusing it, a failed load around it)
+            // while a later back-reference still names it.
+            object->addRef();
             FLoadedCmObject record;
             record.position = int32_t(b - start - 4);
             record.object = object;
@@ -401,8 +415,13 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
         if (!loaded) {
             if (shared)
                 if (FLoadedCmObject* record = findObjectRecord(int32_t(b - start - 4)))
-                    if (record->object == object)
+                    if (record->object == object) {
+                        for (int32_t i = 0; i < record->kept; ++i)
+                            object->release();
+                        record->kept = 0;
                         record->object = nullptr;
+                        object->release();
+                    }
             object->release();
             error = kArchiveLoadFailed;
             stream->seek(b + objectSize, kSeekSet);
@@ -451,6 +470,8 @@ bool FNewArchive::keepObject(CmObject* object)
         return false;
     for (auto it = objectsRead.rbegin(); it != objectsRead.rend(); ++it)
         if (it->object == object) {
+            if (it->kept == INT16_MAX)
+                return false;
             ++it->kept;
             return true;
         }

@@ -61,8 +61,9 @@ public:
     ClassFilter getClassFilter() const { return classFilter; }
     void setClassFilter(ClassFilter filter) { classFilter = filter; }
 
-    // Objects nested deeper than this are not read (kArchiveUnexpected), so a
-    // crafted archive cannot exhaust the stack.
+    // Objects nested deeper than this are neither read nor written
+    // (kArchiveUnexpected), so a crafted archive or a structure that holds
+    // itself cannot exhaust the stack.
     static constexpr int32_t kMaxNesting = 1000;
 
     // A process-wide list of functions without arguments; the system adds none.
@@ -79,7 +80,7 @@ protected:
     int32_t error = 0;
     int32_t version = 0;
     ClassFilter classFilter = nullptr;
-    int32_t nesting = 0; // loads running inside one another
+    int32_t nesting = 0; // loads or stores running inside one another
 };
 
 // The binary object archive with class records, object sizes and positions
@@ -117,8 +118,8 @@ public:
     struct FLoadedCmObject
     {
         int32_t position = 0; // of the object's size field
-        CmObject* object = nullptr;
-        int16_t kept = 0;
+        CmObject* object = nullptr; // referenced by the record while the archive lives
+        int16_t kept = 0;           // references handed over by keepObject
     };
     struct FLoadedFClass
     {

@@ -3,6 +3,7 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
+#include "framework/files/fsavefile.h"
 #include "framework/files/fstream.h"
 
 #include <cstdio>
@@ -62,32 +63,31 @@ bool FNewArchive::saveToFile(const char* name, CmObject* object)
 {
     if (!name || !object || !gFileSystem)
         return false;
-    // Written beside the file and renamed over it once complete, so an
-    // interrupted or failed save leaves the old file as it was.
+    // Written beside the file, under a name of its own, and renamed over it
+    // once complete, so an interrupted, failed or concurrent save leaves a
+    // whole file.
     FNPath* path = binPath(name, FNPath::kPreferencesFolder);
     FTypes::String finalText = path->getNativePath();
-    FTypes::String tempText(finalText);
-    tempText.append(".saving");
-    auto* temp = new FNPath(tempText.text(), FPath::kFile);
+    FNPath* temp = nullptr;
     bool ok = false;
-    if (!finalText.isEmpty()) {
-        if (FStream* stream = gFileSystem->openWrite(temp, kFileOpenWrite)) {
+    if (!finalText.isEmpty() && gFileSystem->createFolder(path)) {
+        if (FFileStream* stream = openSaveStream(finalText.text(), temp)) {
             {
                 FNewArchive archive(stream, true);
                 ok = object->store(archive) && archive.getError() == 0;
             }
             stream->flush();
-            if (auto* file = cmCast<FFileStream>(stream))
-                ok = ok && !file->hasError() && (!file->getFile() || fsync(fileno(file->getFile())) == 0);
+            ok = ok && !stream->hasError() && (!stream->getFile() || fsync(fileno(stream->getFile())) == 0);
             gFileSystem->closeStream(stream);
+            FTypes::String tempText = temp->getNativePath();
             ok = ok && ::rename(tempText.text(), finalText.text()) == 0;
             if (ok)
                 gFileSystem->notifyChange(FNFileSystem::kChangeCreated, path);
             else
                 gFileSystem->deleteFile(temp);
+            temp->release();
         }
     }
-    temp->release();
     path->release();
     return ok;
 }

@@ -273,6 +273,11 @@ int64_t FBlockStreamReader::readRaw(void* data, int64_t count)
         n -= c;
         delivered += c;
     }
+    // Bytes that go straight to the caller pass the buffer by: from here on
+    // it holds nothing just behind the position, so a backward seek must not
+    // be served from it.
+    if (inner && n > 0 && (blockSize == 0 || n >= blockSize))
+        consumed = 0;
     if (inner && blockSize == 0 && n > 0) {
         int64_t r = inner->readRaw(out + delivered, n);
         if (r > 0)

@@ -103,26 +103,40 @@ FStream* FNFileSystem::openRead(FPath* path, int32_t mode, int32_t* error)
         fail(stream, error);
         return nullptr;
     }
-    struct stat st;
-    // A folder is not opened as a file, whatever the path's kind says.
-    if (stat(text.text(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
+    // Opened without blocking and refused unless it is a regular file: a FIFO
+    // or a device put where a file is expected would stall the reader (a
+    // folder is no file either, whatever the path's kind says).
+    const int access = writes(mode) ? O_RDWR : O_RDONLY;
+    int fd = (mode & kFileOpenRaw) ? platform::fs::openUncached(text.text(), access | O_NONBLOCK)
+                                   : ::open(text.text(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         fail(stream, error);
         return nullptr;
     }
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int code = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = code;
+        fail(stream, error);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (mode & kFileOpenRaw) {
-        int fd = platform::fs::openUncached(text.text(), writes(mode) ? O_RDWR : O_RDONLY);
-        if (fd < 0) {
-            fail(stream, error);
-            return nullptr;
-        }
         stream->setDescriptor(fd);
     } else {
-        FILE* f = openHandle(text.text(), writes(mode) ? "rb+" : "rb");
+        FILE* f = fdopen(fd, writes(mode) ? "rb+" : "rb");
         if (!f) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
             fail(stream, error);
             return nullptr;
         }
+        setvbuf(f, nullptr, _IOFBF, kFileBufferSize);
         stream->setFile(f);
     }
     return stream;

@@ -518,7 +518,20 @@ bool FNPath::setWellKnownFolder(int32_t folderNumber, const char* subFolder, boo
         probe.kind = kFolder;
         if (gFileSystem && gFileSystem->folderExists(&probe))
             return true;
-        return create && gFileSystem && gFileSystem->createFolder(&probe);
+        if (!create || !gFileSystem)
+            return false;
+        // Settings may hold what others must not read: folders made in the
+        // preferences folder are the user's alone, as that folder itself is.
+        if (folderNumber == kPreferencesFolder) {
+            std::string text(folder.text());
+            while (text.size() > 1 && text.back() == '/')
+                text.pop_back();
+            if (!platform::fs::makeFolders(text, 0700))
+                return false;
+            gFileSystem->notifyChange(FNFileSystem::kChangeCreated, &probe);
+            return true;
+        }
+        return gFileSystem->createFolder(&probe);
     };
     if (!ensure())
         return false;

@@ -17,7 +17,12 @@ FSimpleArchive::FSimpleArchive(FStream* stream, bool writing)
     }
 }
 
-FSimpleArchive::~FSimpleArchive() = default;
+FSimpleArchive::~FSimpleArchive()
+{
+    for (auto it = itemsRead.rbegin(); it != itemsRead.rend(); ++it)
+        if (!it->isClass && it->item)
+            static_cast<CmObject*>(const_cast<void*>(it->item))->release();
+}
 
 bool FSimpleArchive::writeObject(const CmObject* object, bool shared)
 {
@@ -34,11 +39,21 @@ bool FSimpleArchive::writeObject(const CmObject* object, bool shared)
             return true;
         }
     }
+    // A structure deeper than a reader accepts fails instead of exhausting
+    // the stack; nothing more is written after that.
+    if (error != 0)
+        return false;
+    if (nesting >= kMaxNesting) {
+        error = kArchiveUnexpected;
+        return false;
+    }
     writeClass(object->getClass());
     if (shared)
         written[object] = nextNumber++;
+    ++nesting;
     object->store(*this);
-    return true;
+    --nesting;
+    return error == 0;
 }
 
 bool FSimpleArchive::writeClass(const FClassRegistry::FClassWrapper* c)
@@ -117,15 +132,24 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
         CmObject* object = c->createInstance();
         size_t index = itemsRead.size();
         if (shared) {
+            // The item holds its own reference: the object's readers may drop
+            // theirs while a later number still names it.
+            if (object)
+                object->addRef();
             FLoaded item;
             item.item = object;
             itemsRead.push_back(item);
         }
         if (!object)
             return nullptr;
-        if (kindName && !object->isKindOf(kindName)) {
-            if (shared)
+        auto forget = [this, shared, index, object]() {
+            if (shared && itemsRead[index].item == object) {
                 itemsRead[index].item = nullptr;
+                object->release();
+            }
+        };
+        if (kindName && !object->isKindOf(kindName)) {
+            forget();
             object->release();
             error = kArchiveWrongKind;
             return nullptr;
@@ -137,8 +161,7 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
         --nesting;
         version = savedVersion;
         if (!loaded) {
-            if (shared)
-                itemsRead[index].item = nullptr;
+            forget();
             object->release();
             error = kArchiveLoadFailed;
             return nullptr;

@@ -20,7 +20,8 @@ public:
     FSimpleArchive(FStream* stream, bool writing);
     ~FSimpleArchive() override;
 
-    // Always true; the error is neither tested nor set.
+    // True unless objects nest deeper than kMaxNesting: then the error is
+    // set, the store fails and every later write fails at once.
     bool writeObject(const CmObject* object, bool shared) override;
     CmObject* readObject(const char* kindName, bool shared) override;
     using FArchive::readObject;
@@ -35,7 +36,7 @@ public:
     struct FLoaded
     {
         int32_t version = 0;
-        const void* item = nullptr; // a class descriptor or an object, not referenced
+        const void* item = nullptr; // a class descriptor, or an object the archive holds a reference of
         bool isClass = false;
     };
 

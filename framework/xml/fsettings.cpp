@@ -4,6 +4,7 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
+#include "framework/files/fsavefile.h"
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fxmlarchive.h"
 
@@ -83,6 +84,10 @@ FStream* openSettingsFile(const char* name)
             continue;
         FStream* stream = gFileSystem->openRead(path, kFileOpenRead);
         path->decRef();
+        if (stream && gFileSystem->getStreamSize(stream) > kMaxSettingsFileSize) {
+            gFileSystem->closeStream(stream);
+            return nullptr;
+        }
         if (stream)
             return stream;
     }
@@ -145,17 +150,18 @@ FStream* beginSettingsFile(const char* name, bool ask, FNPath*& tempPath)
         if (!question || !question(message.text(), "Replace", "Cancel"))
             return nullptr;
     }
-    // The temporary file sits beside the settings file, so that the rename
-    // that replaces the old file stays on one disk and is atomic.
-    FNPath* temp = newSettingsPath(name, FNPath::kPreferencesFolder, true);
-    FTypes::String tempName(temp->getName());
-    tempName.append(".tmp");
-    temp->setName(tempName.text());
-    FStream* stream = gFileSystem->openWrite(temp, kFileOpenWrite);
-    if (!stream) {
-        temp->decRef();
+    // The new file sits beside the settings file, so that the rename that
+    // replaces the old file stays on one disk and is atomic; its name is
+    // unique, so saves running at once never share it.
+    FNPath* target = newSettingsPath(name, FNPath::kPreferencesFolder, true);
+    FTypes::String targetText = target->getNativePath();
+    target->decRef();
+    if (targetText.isEmpty())
         return nullptr;
-    }
+    FNPath* temp = nullptr;
+    FStream* stream = openSaveStream(targetText.text(), temp);
+    if (!stream)
+        return nullptr;
     tempPath = temp;
     return stream;
 }

@@ -30,7 +30,9 @@ bool loadSettingsXml(const char* name, const char* rootTag, CmObject* object);
 bool readSettingsStream(FStream* stream, const char* rootTag, CmObject* object);
 bool loadSettingsAttributes(const char* name, const char* rootTag, FAttributes& list);
 // The settings file for reading, or null; close it through the file system.
+// Only a regular file of at most kMaxSettingsFileSize bytes is opened.
 FStream* openSettingsFile(const char* name);
+inline constexpr int64_t kMaxSettingsFileSize = 64 * 1024 * 1024;
 
 bool saveSettingsXml(const char* name, const char* rootTag, const CmObject* object, bool ask);
 bool saveSettingsAttributes(const char* name, const char* rootTag, FAttributes& list, bool ask);

@@ -453,6 +453,7 @@ bool FXmlArchive::readDocument(const char* rootName, FAttributes* list)
     }
     if (ok)
         map.resolve();
+    map.dropUnreachable({ list, parser.referenceRoots, parser.contentRoots });
     readError = parser.getError();
     readLine = parser.getLine();
     return ok;

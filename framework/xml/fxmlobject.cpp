@@ -1,6 +1,10 @@
 #include "framework/xml/fxmlobject.h"
 
 #include "framework/xml/fattributes.h"
+#include "framework/xml/fattrlist.h"
+
+#include <unordered_set>
+#include <vector>
 
 CM_IMPLEMENT_CLASS_ABSTRACT(FXmlObject, CmObject)
 CM_IMPLEMENT_CLASS(FXmlInstance, FXmlObject)
@@ -82,12 +86,18 @@ FXmlInstance::~FXmlInstance()
 
 CmObject* FXmlInstance::getObject()
 {
-    if (!target && attributes) {
+    // An object whose attributes name the object itself (a container holding
+    // itself, directly or through others) finds it still being made: that
+    // inner request answers none instead of making it again and dropping the
+    // attributes the outer load still reads.
+    if (!target && attributes && !creating) {
+        creating = true;
         CmObject* created = FClassRegistry::createInstance(className.text());
         if (created && !created->loadAttributes(*attributes)) {
             created->decRef();
             created = nullptr;
         }
+        creating = false;
         FAttributes* old = attributes;
         attributes = nullptr;
         old->decRef();
@@ -224,6 +234,46 @@ bool FXmlIdMap::resolve()
     }
     pending.clear();
     return all;
+}
+
+void FXmlIdMap::dropUnreachable(std::initializer_list<FAttributes*> roots)
+{
+    // Walked with a list of its own: references may chain as long as the
+    // document is.
+    std::unordered_set<const CmObject*> seen;
+    std::vector<CmObject*> todo;
+    for (FAttributes* root : roots)
+        if (root)
+            todo.push_back(root);
+    while (!todo.empty()) {
+        CmObject* o = todo.back();
+        todo.pop_back();
+        if (!o || !seen.insert(o).second)
+            continue;
+        if (auto* list = cmCast<FAttributes>(o)) {
+            for (int32_t i = 0; i < list->getMemberCount(); ++i)
+                todo.push_back(list->getMember(i)->getObject());
+        } else if (auto* sub = cmCast<FSubList>(o)) {
+            for (int32_t i = 0; i < sub->getCount(); ++i)
+                todo.push_back(sub->at(i));
+        } else if (auto* objects = cmCast<FObjectList>(o)) {
+            for (int32_t i = 0; i < objects->getCount(); ++i)
+                todo.push_back(objects->at(i));
+        } else if (auto* reference = cmCast<FXmlReference>(o)) {
+            todo.push_back(reference->getTarget());
+        } else if (auto* instance = cmCast<FXmlInstance>(o)) {
+            todo.push_back(instance->attributes);
+            todo.push_back(instance->getTarget());
+        }
+    }
+    for (auto& entry : instances) {
+        FXmlInstance* instance = entry.second;
+        if (seen.count(instance) || !instance->attributes)
+            continue;
+        FAttributes* old = instance->attributes;
+        instance->attributes = nullptr;
+        old->decRef();
+    }
 }
 
 const char* archiveClassName(const CmObject* object)

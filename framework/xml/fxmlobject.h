@@ -3,6 +3,7 @@
 #include "framework/core/ftypesstring.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
@@ -57,8 +58,10 @@ public:
 
     CM_DECLARE_CLASS(FXmlInstance, FXmlObject)
 
+    friend class FXmlIdMap;
     FAttributes* attributes = nullptr; // counted
     FTypes::String className;
+    bool creating = false; // getObject is making the object
 };
 
 // An object defined elsewhere in the same archive; its target is the instance
@@ -130,6 +133,10 @@ public:
     // False when some reference names an id that no instance has; those stay
     // without target.
     bool resolve();
+    // Definitions that no member of the roots reaches, directly or through
+    // references, can never be used; they let go of their attributes, so
+    // records that name each other there are freed with the map.
+    void dropUnreachable(std::initializer_list<FAttributes*> roots);
 
 private:
     std::unordered_map<uint64_t, FXmlInstance*> instances;

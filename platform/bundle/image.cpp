@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
+#include <sys/auxv.h>
+#include <unistd.h>
 
 namespace platform::bundle {
 
@@ -17,13 +19,32 @@ std::string contentsOverride;
 std::string imagePathOf(const void* address)
 {
     Dl_info info {};
-    if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+    if (!address || dladdr(address, &info) == 0)
         return {};
-    // The loader reports the name it was given; make it absolute and plain.
+    // For the program itself the loader reports argv[0], which may be a bare
+    // name found through PATH; resolved against the working folder it would
+    // let a file planted there decide. The kernel knows the real file.
+    Dl_info program {};
+    const void* programHeaders = reinterpret_cast<const void*>(getauxval(AT_PHDR));
+    if (programHeaders && dladdr(programHeaders, &program) != 0 && program.dli_fbase == info.dli_fbase)
+        return programImagePath();
+    // A shared object's name is the one it was opened by: only an absolute
+    // one says where it lies.
+    if (!info.dli_fname || info.dli_fname[0] != '/')
+        return {};
     char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved))
+    if (realpath(info.dli_fname, resolved) && resolved[0] == '/')
         return resolved;
-    return info.dli_fname[0] == '/' ? std::string(info.dli_fname) : std::string();
+    return info.dli_fname;
+}
+
+std::string programImagePath()
+{
+    char target[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", target, sizeof(target) - 1);
+    if (n <= 0 || size_t(n) >= sizeof(target) - 1 || target[0] != '/')
+        return {};
+    return std::string(target, size_t(n));
 }
 
 std::string ownImagePath()

@@ -5,8 +5,13 @@
 namespace platform::bundle {
 
 // The file of the program image (executable or shared object) that holds the
-// address, as an absolute native path; empty when the loader cannot tell.
+// address, as an absolute native path; empty when the loader cannot tell. The
+// program's own file comes from the kernel, a shared object's from the
+// absolute name it was opened by; nothing is resolved against the working
+// folder.
 std::string imagePathOf(const void* address);
+// The running program's file as the kernel reports it; empty when unknown.
+std::string programImagePath();
 // The image that holds this layer's code: the program, or the plug-in's
 // shared object when the framework is built into one.
 std::string ownImagePath();

@@ -154,7 +154,7 @@ TEST(ValueVariantExpr, LongTextsStopAtTheOperatorLimit)
         chain += " . y";
     const CmVariant v = evaluate(chain.c_str());
     ASSERT_TRUE(v.isText());
-    EXPECT_EQ(strlen(v.getText()), size_t(CmVariantExprParser::kMaxOperations + 1));
+    EXPECT_EQ(strlen(v.getText()), size_t(CmVariantExprParser::kMaxTreeDepth));
 }
 
 } // namespace

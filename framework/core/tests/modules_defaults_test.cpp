@@ -203,12 +203,14 @@ TEST_F(DefaultsPool, PasswordsAreNeitherWrittenNorRead)
     http->setString("Proxy User", "someone");
     http->setString("Proxy Passwd", "hunter2");
     http->setString("Access Token", "t0k3n");
+    http->setString("secretKey", "s3cr3t");
+    http->setString("Cloud CREDENTIALS", "cr3d");
     pool.restoreAutoSavers();
     ASSERT_TRUE(pool.save(false));
     std::string text = readText(preferences() + "/Defaults.xml");
     EXPECT_NE(text.find("someone"), std::string::npos);
-    EXPECT_EQ(text.find("hunter2"), std::string::npos);
-    EXPECT_EQ(text.find("t0k3n"), std::string::npos);
+    for (const char* secret : { "hunter2", "t0k3n", "s3cr3t", "cr3d" })
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 
     // A file written by someone else with a password in it: not taken.
     auto* list = new FAttributes;
@@ -241,10 +243,17 @@ TEST_F(DefaultsPool, AFailedWriteIsReportedAsFailure)
     FDefaultPool pool;
     fillPool(pool);
     pool.restoreAutoSavers();
-    // The temporary file cannot be made where a folder stands.
-    std::filesystem::create_directories(preferences() + "/Defaults.xml.tmp");
+    // The finished file cannot replace a folder standing in its place.
+    std::filesystem::create_directories(preferences() + "/Defaults.xml/inside");
     EXPECT_FALSE(pool.save(false));
-    EXPECT_FALSE(std::filesystem::exists(preferences() + "/Defaults.xml"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(preferences() + "/Defaults.xml"));
+    // Nor is the new file left beside it.
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(preferences())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 std::vector<std::string> hookCalls;

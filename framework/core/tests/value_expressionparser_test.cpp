@@ -202,16 +202,17 @@ TEST(ValueExpressionParser, LongChainsAreBounded)
     auto tree = parse(chain.c_str(), &end);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(*end, 0); // the rest is read over
-    // Read up to the last operator kept.
+    // Read up to the last operator kept: a chain of n operators is n + 1
+    // levels deep.
     const double sum = tree->evaluate(nullptr).toDouble();
-    EXPECT_EQ(sum, double(Parser::kMaxOperations + 1));
+    EXPECT_EQ(sum, double(Parser::kMaxTreeDepth));
     std::unique_ptr<Node> copy(tree->clone());
     EXPECT_EQ(copy->evaluate(nullptr).toDouble(), sum);
 
     std::string fine = "1";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < Parser::kMaxTreeDepth - 1; ++i)
         fine += " + 1";
-    EXPECT_EQ(evaluate(fine.c_str()).toDouble(), 1001.0);
+    EXPECT_EQ(evaluate(fine.c_str()).toDouble(), double(Parser::kMaxTreeDepth));
 }
 
 } // namespace

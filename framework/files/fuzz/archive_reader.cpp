@@ -1,7 +1,7 @@
 // Reads objects from an object archive. The first byte chooses the archive
 // (bit 0: simple archive), whether objects are read shared (bit 1) and whether
 // the reader asks for a kind (bit 2); the second byte is the byte order; the
-// rest is the archive.
+// rest is the archive. What was read is then written again.
 #include "framework/base/cmobject.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
@@ -42,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
     }
     archive.reset();
+    // What was read is written again through both writers, shared and not,
+    // as a program storing what it loaded would.
+    for (int kind = 0; kind < 4; ++kind) {
+        FMemoryStream out;
+        std::unique_ptr<FArchive> writer;
+        if (kind & 1)
+            writer = std::make_unique<FSimpleArchive>(&out, true);
+        else
+            writer = std::make_unique<FNewArchive>(&out, true);
+        for (CmObject* o : objects)
+            writer->writeObject(o, kind & 2);
+    }
     for (CmObject* o : objects)
         o->release();
     if (__lsan_enable)

@@ -186,7 +186,7 @@ TEST(StreamArchive, ObjectWrittenTwiceSharedIsStoredOnceThenAsAReference)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
     EXPECT_EQ(gCreated, created + 1);
-    EXPECT_EQ(a->getRefCount(), 2); // one reference for each answer
+    EXPECT_EQ(a->getRefCount(), 3); // one for each answer and the archive's own
     auto* read = cmCast<ArcItem>(a);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->value, 0x01020304);
@@ -377,7 +377,7 @@ TEST(StreamArchive, WrongKindIsNeitherCreatedNorAnswered)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(r.readObject("ArcBase", true), nullptr); // the reference
         EXPECT_EQ(r.getError(), kArchiveWrongKind);
-        EXPECT_EQ(a->getRefCount(), 1);
+        EXPECT_EQ(a->getRefCount(), 2); // the caller's and the archive's own
         a->release();
     }
 }
@@ -498,7 +498,7 @@ TEST(StreamArchive, KeptObjectsAreReleasedWithTheArchive)
         a->addRef();
         EXPECT_TRUE(r.keepObject(a));
         EXPECT_FALSE(r.keepObject(&item));
-        EXPECT_EQ(a->getRefCount(), 2);
+        EXPECT_EQ(a->getRefCount(), 3); // the caller's, the kept one and the archive's own
     }
     EXPECT_EQ(a->getRefCount(), 1);
     a->release();

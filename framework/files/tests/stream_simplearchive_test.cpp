@@ -85,7 +85,7 @@ TEST(StreamSimpleArchive, SharedObjectIsWrittenOnceThenByNumber)
     EXPECT_EQ(a, b);
     EXPECT_EQ(cmCast<SimpleItem>(a)->value, 0x0A0B0C0D);
     EXPECT_EQ(cmCast<SimpleItem>(a)->loadedVersion, 2);
-    EXPECT_EQ(a->getRefCount(), 2);
+    EXPECT_EQ(a->getRefCount(), 3); // one for each answer and the archive's own
     a->release();
     b->release();
 }

@@ -23,6 +23,10 @@ inline void releaseRecords(FAttributes* list, std::unordered_set<const CmObject*
             for (int32_t i = 0; i < objects->getCount(); ++i)
                 self(objects->at(i), self);
         } else if (auto* reference = cmCast<FXmlReference>(o)) {
+            // The definition first, while the reference still holds it: one
+            // reached only through references would otherwise keep the
+            // references inside it alive.
+            self(reference->getTarget(), self);
             reference->resolve(nullptr);
         } else if (auto* instance = cmCast<FXmlInstance>(o)) {
             self(instance->getAttributes(), self);

@@ -1,0 +1,16 @@
+#pragma once
+#include "framework/core/ftypesstring.h"
+
+class FFileStream;
+class FNPath;
+
+// A save writes a new file beside the one it replaces and renames it over
+// that file once complete. Each save gets a file of its own (made with a
+// unique name, mode 0600), so two processes saving one file at once never
+// write into the same file: the last complete save wins and a reader only
+// ever sees a whole file.
+//
+// Opens that file beside finalPath for writing (buffered); tempPath receives
+// a new path object naming it (one reference for the caller). Null when the
+// file cannot be made.
+FFileStream* openSaveStream(const char* finalPath, FNPath*& tempPath);

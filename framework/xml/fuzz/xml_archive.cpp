@@ -1,0 +1,89 @@
+// The XML attribute archive reader with class creation: every object record
+// of the document is turned into an object of its class through the class
+// registry and that object's loadAttributes, as a settings file is read. The
+// whole input is the document, in the single-root form ("Root") when it
+// parses so, else in the named-roots form. What was created is written again
+// and must read back.
+#include "framework/files/fmemorystream.h"
+#include "framework/xml/fuzz/fuzzwalk.h"
+#include "framework/xml/fxmlarchive.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace {
+
+// As the program does: each member object of a list is asked for, which
+// creates it (and what it holds) from its record; sub-lists are walked.
+void createObjects(FAttributes* list, std::unordered_set<const CmObject*>& seen, int32_t depth = 0)
+{
+    if (!list || depth > 64 || !seen.insert(list).second)
+        return;
+    for (int32_t i = 0; i < list->getMemberCount(); ++i) {
+        FStringIDAttribute* member = list->getMember(i);
+        CmObject* o = member ? member->getObject() : nullptr;
+        if (auto* sub = cmCast<FAttributes>(o)) {
+            createObjects(sub, seen, depth + 1);
+        } else if (auto* record = cmCast<FXmlObject>(o)) {
+            record->getObject();
+        } else if (auto* objects = cmCast<FObjectList>(o)) {
+            for (int32_t k = 0; k < objects->getCount(); ++k)
+                if (auto* item = cmCast<FXmlObject>(objects->at(k)))
+                    item->getObject();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    auto* stream = new FMemoryStream;
+    if (size)
+        stream->writeRaw(data, int64_t(size));
+    stream->rewind();
+    auto* list = new FAttributes;
+    bool read;
+    {
+        FXmlArchive archive(stream, false);
+        read = archive.read("Root", *list);
+    }
+    if (!read) {
+        stream->rewind();
+        FXmlArchive archive(stream, false);
+        if (archive.readRootObjects("Root")) {
+            std::unordered_set<const CmObject*> seen;
+            createObjects(archive.getContentRoots(), seen);
+            createObjects(archive.getReferenceRoots(), seen);
+            releaseRecords(archive.getContentRoots());
+            releaseRecords(archive.getReferenceRoots());
+        }
+    } else {
+        std::unordered_set<const CmObject*> seen;
+        createObjects(list, seen);
+        auto* again = new FMemoryStream;
+        bool written;
+        {
+            FXmlArchive out(again, true);
+            written = out.write("Root", *list);
+        }
+        if (written) {
+            again->rewind();
+            auto* back = new FAttributes;
+            {
+                FXmlArchive in(again, false);
+                if (!in.read("Root", *back))
+                    abort();
+            }
+            releaseRecords(back);
+            back->decRef();
+        }
+        again->decRef();
+    }
+    releaseRecords(list);
+    list->decRef();
+    stream->decRef();
+    return 0;
+}

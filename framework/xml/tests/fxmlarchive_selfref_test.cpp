@@ -1,0 +1,140 @@
+// Object records that name themselves, as a crafted settings file may hold
+// them: making the objects must neither make one twice nor read attributes
+// that were already let go.
+#include "framework/base/cmarray.h"
+#include "framework/files/fmemorystream.h"
+#include "framework/xml/fattributes.h"
+#include "framework/xml/fattrlist.h"
+#include "framework/xml/fxmlobject.h"
+#include "framework/xml/fuzz/fuzzwalk.h"
+#include "framework/xml/fxmlarchive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct SelfReferenceCase
+{
+    const char* name;
+    const char* members; // inside <Root>
+    int32_t firstCount;  // elements of the array "a" once made
+};
+
+class XmlSelfReference : public ::testing::TestWithParam<SelfReferenceCase>
+{
+};
+
+TEST_P(XmlSelfReference, ObjectsThatHoldThemselvesAreMadeOnce)
+{
+    std::string text = std::string("<Root>\r") + GetParam().members + "</Root>\r";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    stream->rewind();
+    auto* list = new FAttributes;
+    {
+        FXmlArchive archive(stream, false);
+        ASSERT_TRUE(archive.read("Root", *list));
+    }
+    CmObject* a = list->getObject("a");
+    ASSERT_NE(a, nullptr);
+    auto* array = cmCast<CmArray>(a);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->getCount(), GetParam().firstCount);
+    for (int32_t i = 0; i < array->getCount(); ++i)
+        EXPECT_NE(array->at(i), a) << "an object under construction is never handed out";
+    a->release();
+    releaseRecords(list);
+    list->decRef();
+    stream->decRef();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmlSelfReference,
+    ::testing::Values(
+        SelfReferenceCase { "HoldsItself",
+                            "   <obj class=\"CmArray\" name=\"a\" ID=\"1\">\r"
+                            "      <int name=\"ownership\" value=\"1\"/>\r"
+                            "      <list name=\"obj\" type=\"obj\">\r"
+                            "         <item value=\"1\"/>\r"
+                            "      </list>\r"
+                            "   </obj>\r",
+                            0 },
+        SelfReferenceCase { "HoldsItselfTwiceBesideAnother",
+                            "   <obj class=\"CmArray\" name=\"a\" ID=\"1\">\r"
+                            "      <int name=\"ownership\" value=\"1\"/>\r"
+                            "      <list name=\"obj\" type=\"obj\">\r"
+                            "         <item value=\"1\"/>\r"
+                            "         <obj class=\"CmArray\" ID=\"2\"/>\r"
+                            "         <item value=\"1\"/>\r"
+                            "      </list>\r"
+                            "   </obj>\r",
+                            0 }, // a container's load stops at the element it cannot have
+        SelfReferenceCase { "TwoHoldEachOther",
+                            "   <obj class=\"CmArray\" name=\"a\" ID=\"1\">\r"
+                            "      <int name=\"ownership\" value=\"1\"/>\r"
+                            "      <list name=\"obj\" type=\"obj\">\r"
+                            "         <obj class=\"CmArray\" ID=\"2\">\r"
+                            "            <int name=\"ownership\" value=\"1\"/>\r"
+                            "            <list name=\"obj\" type=\"obj\">\r"
+                            "               <item value=\"1\"/>\r"
+                            "            </list>\r"
+                            "         </obj>\r"
+                            "      </list>\r"
+                            "   </obj>\r",
+                            1 }),
+    [](const ::testing::TestParamInfo<SelfReferenceCase>& i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+// A definition that no member names and that names itself through its own
+// lists once stayed alive in a cycle of counted records after every list was
+// let go (the leak check at exit of the test program shows it).
+TEST(XmlSelfReferenceUnreachable, DefinitionsNoMemberReachesAreFreedWithTheRead)
+{
+    const std::string text = "<Root>\r"
+                              "   <int name=\"kept\" value=\"1\"/>\r"
+                              "   <obj class=\"CmArray\" ID=\"1\">\r"
+                              "      <list name=\"obj\" type=\"obj\">\r"
+                              "         <item value=\"1\"/>\r"
+                              "      </list>\r"
+                              "      <member name=\"n\">\r"
+                              "         <list name=\"o\" type=\"obj\">\r"
+                              "            <item value=\"1\"/>\r"
+                              "         </list>\r"
+                              "      </member>\r"
+                              "   </obj>\r"
+                              "   <list name=\"refs\" type=\"obj\">\r"
+                              "      <item value=\"2\"/>\r"
+                              "   </list>\r"
+                              "   <obj class=\"CmArray\" ID=\"2\">\r"
+                              "      <int name=\"ownership\" value=\"1\"/>\r"
+                              "   </obj>\r"
+                              "</Root>\r";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    stream->rewind();
+    auto* list = new FAttributes;
+    {
+        FXmlArchive archive(stream, false);
+        ASSERT_TRUE(archive.read("Root", *list));
+    }
+    EXPECT_EQ(list->getInt64("kept"), 1);
+    // A deferred definition that a member refers to is still there.
+    FObjectList* refs = cmCast<FObjectList>(list->getObject("refs"));
+    if (refs) {
+        ASSERT_EQ(refs->getCount(), 1);
+        auto* reference = cmCast<FXmlObject>(refs->at(0));
+        ASSERT_NE(reference, nullptr);
+        EXPECT_NE(reference->getObject(), nullptr);
+        refs->release();
+    }
+    releaseRecords(list);
+    list->decRef();
+    stream->decRef();
+}
+
+} // namespace
