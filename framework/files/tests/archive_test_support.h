@@ -121,3 +121,37 @@ inline std::string asString(const std::vector<uint8_t>& b)
 {
     return std::string(b.begin(), b.end());
 }
+
+// The whole content of an entry, or "<none>" when it does not open.
+inline std::string readEntry(FFileArchive& archive, const char* fullPath, int32_t mode = FFileArchive::kReadMode)
+{
+    FPath p(fullPath, FPath::kFile);
+    FStream* s = archive.openRead(&p, mode);
+    if (!s)
+        return "<none>";
+    std::string out;
+    char block[4096];
+    for (;;) {
+        int64_t n = s->readRaw(block, sizeof(block));
+        if (n <= 0)
+            break;
+        out.append(block, size_t(n));
+    }
+    archive.closeStream(s);
+    return out;
+}
+
+// The names of a folder's entries in list order, deleted ones included.
+inline std::vector<std::string> listFolder(FFileArchive& archive, const char* folderPath)
+{
+    std::vector<std::string> names;
+    FPath folder(folderPath, FPath::kFolder);
+    FFileIterator* it = archive.newIterator(&folder, false);
+    if (!it)
+        return { "<none>" };
+    it->reset();
+    while (FPath* p = it->next())
+        names.push_back(std::string(p->getName()) + (p->isFolder() ? "/" : ""));
+    delete it;
+    return names;
+}
