@@ -52,9 +52,8 @@ std::vector<FTypes::String> fileArchiveSplit(const char* text)
     return parts;
 }
 
-FFileArchiveNode* fileArchiveNodeAt(const CmILinkedList& list, CmILinkedListIterator& it)
+FFileArchiveNode* fileArchiveNodeAt(const CmILinkedList& /*list*/, CmILinkedListIterator& it)
 {
-    (void)list;
     return static_cast<FFileArchiveNode*>(it.next());
 }
 
@@ -420,7 +419,8 @@ FNPath* FFileArchive::getLocalPath(FPath* p, FFileArchiveNode* node)
         return nullptr;
     FTypes::String folderText;
     folder->getFullPath(folderText);
-    if (folderText.length() + 1 + entryText.length() - (entryText.text()[0] == '/' ? 1 : 0) > kMaxLocalPath)
+    // Counted as the text cache folder, '/', entry path would be.
+    if (folderText.length() + 1 + entryText.length() > kMaxLocalPath)
         return nullptr;
     auto* local = new FNPath(*folder);
     for (size_t i = 0; i + 1 < parts.size(); ++i)
