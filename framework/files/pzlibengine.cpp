@@ -186,9 +186,9 @@ bool PZLibDecomp::begin(FStream* src)
 
 int32_t PZLibDecomp::read(void* buffer, int64_t n)
 {
-    if (!started || failed)
+    if (failed)
         return -1;
-    if (finished || n <= 0 || !buffer)
+    if (!started || finished || n <= 0 || !buffer)
         return 0;
     z_stream& z = state->stream;
     int64_t want = std::min<int64_t>(n, INT32_MAX);

@@ -166,7 +166,7 @@ TEST_F(Compression, AnEmptySourceCannotBeginDecompressing)
     inner->release();
     EXPECT_FALSE(cs->beginDecompress(-1));
     char b[4];
-    EXPECT_LE(cs->readRaw(b, 4), 0);
+    EXPECT_EQ(cs->readRaw(b, 4), 0);
     cs->release();
 }
 
