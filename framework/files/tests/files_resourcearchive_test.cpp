@@ -1,3 +1,4 @@
+#include "framework/core/fstartup.h"
 #include "framework/files/fcompressionstream.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fmemorystream.h"
@@ -329,6 +330,31 @@ TEST_F(ResourceArchive, TheFileTypeIsDetectedByItsHeader)
     EXPECT_TRUE(opened->isKindOf("FFileSystem"));
     opened->release();
     EXPECT_EQ(FResourceArchive::openArchive(&bad), nullptr);
+}
+
+TEST_F(ResourceArchive, StartUpRegistersTheEngineTheFileTypeAndTheOpener)
+{
+    static FFileType* handedType = nullptr;
+    static FFileArchive* (*handedOpener)(FPath*) = nullptr;
+    FResourceArchive::setHandlerRegistrar([](FFileType* type, FFileArchive* (*opener)(FPath*)) {
+        handedType = type;
+        handedOpener = opener;
+    });
+    delete registry;
+    registry = new FComponentRegistry;
+    EXPECT_EQ(registry->countDescriptions(kCompressionEngineCategory), 0);
+    runPreInitializers();
+    FResourceArchive::setHandlerRegistrar(nullptr);
+    FComponentDescription* d = registry->findDescription(kCompressionEngineCategory, "Zlib Compressor");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getClassId(), PZlibEngine::kClassId);
+    EXPECT_EQ(d->getCardinality(), 0x7FFFFFFF);
+    CmObject* engine = registry->createComponentOfClass("FCompressionEngine", nullptr, PZlibEngine::kClassId);
+    ASSERT_NE(engine, nullptr);
+    engine->release();
+    EXPECT_EQ(handedType, FResourceArchive::getResourceFileType());
+    EXPECT_EQ(handedOpener, &FResourceArchive::openArchive);
+    EXPECT_EQ(FFileType::findByExtension("krf"), FResourceArchive::getResourceFileType());
 }
 
 TEST_F(ResourceArchive, TagsOfVersions)
