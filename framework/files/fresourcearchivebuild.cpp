@@ -141,6 +141,11 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FPath* folder, 
         }
         if (pathFilter && !pathFilter->accept(item))
             continue;
+        // An archive built inside the folder would read what it is writing.
+        FNPath* self = cmCast<FNPath>(path);
+        FNPath* itemPath = cmCast<FNPath>(item);
+        if (self && itemPath && *itemPath == *self)
+            continue;
         if (!isSafeEntryName(item->getName())) {
             result = false;
             continue;

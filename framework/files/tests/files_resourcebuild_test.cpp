@@ -199,6 +199,16 @@ TEST_F(ResourceBuild, EmptyFilesAndOptionallyEmptyFoldersAreLeftOut)
     flat->release();
 }
 
+TEST_F(ResourceBuild, AnArchiveBuiltInsideItsFolderLeavesItselfOut)
+{
+    ASSERT_TRUE(build("tree/self.krf", FResourceArchive::kIncludeSubFolders));
+    FResourceArchive* a = open("tree/self.krf");
+    FPath self("/self.krf", FPath::kFile);
+    EXPECT_FALSE(a->fileExists(&self));
+    EXPECT_EQ(readEntry(*a, "/sub/deeper/note.txt"), "hi");
+    a->release();
+}
+
 TEST_F(ResourceBuild, ACancelledBuildAnswersFalseAndLeavesAReadableArchive)
 {
     CancellingHook hook(2); // the empty text, then the first file
