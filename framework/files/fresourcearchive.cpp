@@ -6,7 +6,9 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
+#include "framework/files/fvfilesystem.h"
 #include "framework/gui/app/uprogresshook.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +45,6 @@ std::vector<ResourceFooterTag>& resourceFooterTags()
 int16_t resourceVersionSetting = 0;
 float resourceCompressionQuality = 0.5f;
 bool resourceReportErrors = true;
-FResourceArchive::AlertFunction resourceAlertFunction = nullptr;
-FResourceArchive::HandlerRegistrar resourceHandlerRegistrar = nullptr;
 
 const char* const kResourceCompressionAlert = "Resource File Error: Compression not supported!";
 
@@ -169,8 +169,8 @@ bool FResourceArchive::close()
 
 void FResourceArchive::reportError(const char* text) const
 {
-    if (resourceReportErrors && resourceAlertFunction)
-        resourceAlertFunction(text);
+    if (resourceReportErrors)
+        platform::dialogs::showAlert(text);
 }
 
 bool FResourceArchive::open()
@@ -555,16 +555,6 @@ bool FResourceArchive::getReportErrors()
     return resourceReportErrors;
 }
 
-void FResourceArchive::setAlertFunction(AlertFunction function)
-{
-    resourceAlertFunction = function;
-}
-
-void FResourceArchive::setHandlerRegistrar(HandlerRegistrar function)
-{
-    resourceHandlerRegistrar = function;
-}
-
 // ---- file type and start-up
 
 FFileType* FResourceArchive::getResourceFileType()
@@ -600,8 +590,9 @@ bool FResourceArchive::registerResourceFileType()
     done = true;
     FFileType::registerType(getResourceFileType());
     FFileType::registerDetector(&FResourceArchive::isResourceFile);
-    if (resourceHandlerRegistrar)
-        resourceHandlerRegistrar(getResourceFileType(), &FResourceArchive::openArchive);
+    // A path of this type can then be entered like a folder.
+    FVFileSystem::registerHandler(getResourceFileType(),
+                                  [](FPath* p) -> FFileSystem* { return FResourceArchive::openArchive(p); });
     return true;
 }
 

@@ -117,8 +117,8 @@ public:
         kSkipEmptyFolders = 4,
     };
 
-    // The opener registered with the virtual file system: an opened archive
-    // for a copy of the path, or null.
+    // The opener registered with the virtual file system for the resource
+    // file type: an opened archive for a copy of the path, or null.
     static FFileArchive* openArchive(FPath* path);
     // The content detector of the resource file type.
     static FFileType* isResourceFile(const uint8_t* bytes, int32_t count);
@@ -139,14 +139,6 @@ public:
     static void setReportErrors(bool report);
     static bool getReportErrors();
 
-    // Shows an error message to the user; set by the application (none: the
-    // message is not shown).
-    using AlertFunction = void (*)(const char* text);
-    static void setAlertFunction(AlertFunction function);
-    // Connects the resource file type with openArchive in a virtual file
-    // system; called once by the start-up of this unit when set before it.
-    using HandlerRegistrar = void (*)(FFileType* type, FFileArchive* (*opener)(FPath* path));
-    static void setHandlerRegistrar(HandlerRegistrar function);
     // The start-up work: file type, detector and handler. Runs once.
     static bool registerResourceFileType();
 

@@ -3,6 +3,7 @@
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/pzlibengine.h"
 #include "framework/files/tests/files_test_support.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,13 +23,14 @@ protected:
         PZlibEngine::registerComponent();
         savedVersion = FResourceArchive::getResourceVersion();
         savedReport = FResourceArchive::getReportErrors();
+        platform::dialogs::script::reset();
     }
 
     void TearDown() override
     {
         FResourceArchive::setResourceVersion(savedVersion);
         FResourceArchive::setReportErrors(savedReport);
-        FResourceArchive::setAlertFunction(nullptr);
+        platform::dialogs::script::reset();
         delete registry;
         gComponentRegistry = savedRegistry;
         FilesTestFolder::TearDown();

@@ -4,6 +4,7 @@
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
+#include "framework/files/fvfilesystem.h"
 #include "framework/files/tests/archive_test_support.h"
 
 #include <gtest/gtest.h>
@@ -235,14 +236,18 @@ TEST_F(ResourceArchive, AnEngineThatCannotBeMadeIsReportedOnce)
     std::string unknown = "0123456789ABCDEF0123456789ABCDEF";
     ResourceBytes r;
     r.footer(unknown, 0, 0, 48, "KRF2");
-    static std::vector<std::string> alerts;
-    alerts.clear();
-    FResourceArchive::setAlertFunction([](const char* text) { alerts.push_back(text); });
+    auto alerts = [] {
+        std::vector<std::string> texts;
+        for (const auto& a : platform::dialogs::script::asked())
+            if (a.what == platform::dialogs::script::Asked::What::Alert)
+                texts.push_back(a.alert.message);
+        return texts;
+    };
     EXPECT_FALSE(opens(r.bytes));
-    EXPECT_EQ(alerts, (std::vector<std::string> { "Resource File Error: Compression not supported!" }));
+    EXPECT_EQ(alerts(), (std::vector<std::string> { "Resource File Error: Compression not supported!" }));
     FResourceArchive::setReportErrors(false);
     EXPECT_FALSE(opens(r.bytes));
-    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts().size(), 1u);
 
     // The zlib engine's id is known.
     ResourceBytes z;
@@ -334,17 +339,10 @@ TEST_F(ResourceArchive, TheFileTypeIsDetectedByItsHeader)
 
 TEST_F(ResourceArchive, StartUpRegistersTheEngineTheFileTypeAndTheOpener)
 {
-    static FFileType* handedType = nullptr;
-    static FFileArchive* (*handedOpener)(FPath*) = nullptr;
-    FResourceArchive::setHandlerRegistrar([](FFileType* type, FFileArchive* (*opener)(FPath*)) {
-        handedType = type;
-        handedOpener = opener;
-    });
     delete registry;
     registry = new FComponentRegistry;
     EXPECT_EQ(registry->countDescriptions(kCompressionEngineCategory), 0);
     runPreInitializers();
-    FResourceArchive::setHandlerRegistrar(nullptr);
     FComponentDescription* d = registry->findDescription(kCompressionEngineCategory, "Zlib Compressor");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->getClassId(), PZlibEngine::kClassId);
@@ -352,9 +350,21 @@ TEST_F(ResourceArchive, StartUpRegistersTheEngineTheFileTypeAndTheOpener)
     CmObject* engine = registry->createComponentOfClass("FCompressionEngine", nullptr, PZlibEngine::kClassId);
     ASSERT_NE(engine, nullptr);
     engine->release();
-    EXPECT_EQ(handedType, FResourceArchive::getResourceFileType());
-    EXPECT_EQ(handedOpener, &FResourceArchive::openArchive);
     EXPECT_EQ(FFileType::findByExtension("krf"), FResourceArchive::getResourceFileType());
+
+    // An archive file can be entered like a folder.
+    writeFile("skin.krf", asString(sampleVersion1().bytes));
+    FNPath archivePath = path("skin.krf");
+    auto* mounted = new FVFileSystem(&archivePath, true);
+    ASSERT_TRUE(mounted->isMounted());
+    FPath inner("/sub/b.txt", FPath::kFile);
+    FStream* s = mounted->openRead(&inner, FFileArchive::kReadMode);
+    ASSERT_NE(s, nullptr);
+    char b[6];
+    EXPECT_EQ(s->readRaw(b, 6), 6);
+    EXPECT_EQ(std::string(b, 6), "world!");
+    mounted->closeStream(s);
+    mounted->release();
 }
 
 TEST_F(ResourceArchive, TagsOfVersions)
