@@ -98,6 +98,16 @@ std::string dataHome()
     return xdg("XDG_DATA_HOME", "/.local/share");
 }
 
+std::string cacheHome()
+{
+    return xdg("XDG_CACHE_HOME", "/.cache");
+}
+
+std::string cacheFolder(bool create)
+{
+    return withApplication(cacheHome(), create);
+}
+
 std::string preferencesFolder(bool create)
 {
     return withApplication(configHome(), create);
