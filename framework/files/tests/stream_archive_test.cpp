@@ -137,12 +137,6 @@ struct Unregistered
     ~Unregistered() { gClassRegistry->add(&ArcGone::classInfo); }
 };
 
-void appendInt32(Bytes& b, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
 void appendString(Bytes& b, const char* text)
 {
     appendInt32(b, int32_t(strlen(text)) + 1);

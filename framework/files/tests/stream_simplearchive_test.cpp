@@ -50,12 +50,6 @@ public:
 };
 CM_IMPLEMENT_CLASS(SimpleGone, CmObject)
 
-void appendInt32(Bytes& b, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
 TEST(StreamSimpleArchive, SharedObjectIsWrittenOnceThenByNumber)
 {
     SimpleItem item(0x0A0B0C0D);

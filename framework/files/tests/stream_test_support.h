@@ -83,3 +83,10 @@ inline std::string contentOf(FILE* f)
         text += char(c);
     return text;
 }
+
+// Appends a 32-bit value in the archives' little-endian order.
+inline void appendInt32(std::vector<uint8_t>& b, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}

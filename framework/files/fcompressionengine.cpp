@@ -1,0 +1,3 @@
+#include "framework/files/fcompressionengine.h"
+
+CM_IMPLEMENT_CLASS(FCompressionEngine, CmObject)

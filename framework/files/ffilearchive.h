@@ -1,0 +1,231 @@
+#pragma once
+#include "framework/base/cmilinkedlist.h"
+#include "framework/core/fuid.h"
+#include "framework/files/ffilesystem.h"
+#include "framework/files/fpath.h"
+#include "framework/files/fstreamproxy.h"
+
+#include <cstdint>
+
+class FConsole;
+class FNPath;
+class UProgressHook;
+
+// One entry of an archive's tree: a link of its parent folder's child list,
+// which owns it. The format's node class supplies name, kind and where the
+// data lies. A node may be marked deleted, or local: its data then lives in a
+// local file of the native file system instead of the archive file.
+class FFileArchiveNode : public CmILink
+{
+public:
+    enum : int32_t {
+        kDeleted = 1 << 0,
+        kLocal = 1 << 1,
+        kStoreAsIs = 1 << 2, // written uncompressed
+        kWritten = 1 << 8,   // its data went into the file a re-pack is writing
+    };
+
+    FFileArchiveNode();
+    FFileArchiveNode(const FFileArchiveNode&) = delete;
+    FFileArchiveNode& operator=(const FFileArchiveNode&) = delete;
+    ~FFileArchiveNode() override;
+
+    virtual bool isFolder() const = 0;
+    virtual void getLabel(FTypes::String& out) const = 0;
+    virtual void getName(FTypes::String& out) const = 0;
+    virtual void setName(const char* text) = 0;
+    // Where the data lies in the archive file and how many bytes it takes there.
+    virtual int64_t getOffset() const = 0;
+    virtual int64_t getSize() const = 0;
+    // The bytes of the content (more than getSize when stored compressed).
+    virtual int64_t getDataSize() const = 0;
+
+    // Same kind (folder or file) and the same name ignoring case.
+    bool isEqual(const CmObject* other) const override;
+    // Folders before files, then by name ignoring case.
+    int32_t compare(const CmObject* other) const override;
+    // Nodes hold references and own lists: they are not cloned.
+    FFileArchiveNode* clone() const override { return nullptr; }
+
+    // Takes over the caller's reference on the child.
+    void addChild(FFileArchiveNode* child);
+    // Takes the child out of the list and releases it.
+    void removeChild(FFileArchiveNode* child);
+    // Adds a reference to the new file, releases the old one.
+    void setLocalFile(FNPath* file);
+
+    FFileArchiveNode* getParent() const { return parent; }
+    const CmILinkedList& getChildren() const { return children; }
+    FFileArchiveNode* firstChild() const;
+    int32_t getState() const { return state; }
+    void setState(int32_t s) { state = s; }
+    bool isDeleted() const { return (state & kDeleted) != 0; }
+    bool isLocal() const { return (state & kLocal) != 0; }
+    FNPath* getLocalFile() const { return localFile; }
+
+    CM_DECLARE_IDENTITY(FFileArchiveNode, CmILink)
+    FClassRegistry::FClassWrapper* getClass() const override { return &classInfo; }
+    static FClassRegistry::FClassWrapper classInfo;
+
+private:
+    FFileArchiveNode* parent = nullptr;
+    CmILinkedList children;
+    int32_t state = 0;
+    FNPath* localFile = nullptr;
+};
+
+class FFileArchive;
+
+// The entries of one folder of an archive, deleted ones included. The path
+// answered belongs to the iterator and is valid until the next step.
+class FFileArchiveIterator : public FFileIterator
+{
+public:
+    FFileArchiveIterator();
+    FFileArchiveIterator(FFileArchive* archive, FPath* folder);
+    FFileArchiveIterator(const FFileArchiveIterator&) = delete;
+    FFileArchiveIterator& operator=(const FFileArchiveIterator&) = delete;
+    ~FFileArchiveIterator() override;
+
+    FPath* current() override;
+    FPath* next() override;
+    void reset() override;
+
+    FFileArchiveIterator* clone() const override { return nullptr; }
+    CM_DECLARE_IDENTITY(FFileArchiveIterator, FFileIterator)
+    FClassRegistry::FClassWrapper* getClass() const override { return &classInfo; }
+    static FClassRegistry::FClassWrapper classInfo;
+
+private:
+    FFileArchive* archive = nullptr;
+    CmILinkedListIterator* iterator = nullptr; // none when the folder was not found
+    FPath path;
+};
+
+// A window onto an entry's bytes in the archive file. Over a handle of its
+// own it closes that handle through the native file system when it goes;
+// over the archive's shared stream it holds a reference on it, so a stream
+// kept after the archive closed reads nothing instead of freed memory.
+class FFileArchiveSubStream : public FStreamProxy
+{
+public:
+    FFileArchiveSubStream(FStream* handle, bool ownHandle, int64_t start, int64_t length);
+    FFileArchiveSubStream(const FFileArchiveSubStream&) = delete;
+    FFileArchiveSubStream& operator=(const FFileArchiveSubStream&) = delete;
+    ~FFileArchiveSubStream() override;
+
+    bool ownsHandle() const { return ownHandle; }
+
+    FFileArchiveSubStream* clone() const override { return nullptr; }
+    CM_DECLARE_IDENTITY(FFileArchiveSubStream, FStreamProxy)
+
+private:
+    bool ownHandle;
+};
+
+// A file system whose files live inside one archive file, held as a tree of
+// nodes. Entries are read through window streams on the archive file; files
+// changed, added, renamed or deleted through the archive live as local files
+// in a cache folder (or where the owner says) until the format writes the
+// archive anew. Knows no file format: the subclass reads and writes it and
+// makes the nodes. Every real file operation goes through gFileSystem. One
+// thread at a time; takes no lock.
+//
+// Names taken from the archive never leave the target folder: entries named
+// "." or "..", or holding '/', are neither extracted nor cached, and paths
+// holding such parts make no nodes.
+class FFileArchive : public FFileSystem
+{
+public:
+    enum : uint8_t {
+        kPersistentCache = 1 << 0, // the cache folder is named after the archive and kept
+        kPrivateHandle = 1 << 1,   // every entry stream opens the archive file anew
+    };
+
+    // Open mode of the archive file and of copies out of it.
+    static constexpr int32_t kReadMode = kFileOpenRead | kFileOpenCopy;
+    // Longest text of a local path.
+    static constexpr int32_t kMaxLocalPath = 1024;
+    // Longest entry name the directory can hold.
+    static constexpr int32_t kMaxNameLength = 255;
+
+    explicit FFileArchive(FPath* path = nullptr);
+    explicit FFileArchive(FStream* stream);
+    FFileArchive(const FFileArchive&) = delete;
+    FFileArchive& operator=(const FFileArchive&) = delete;
+    ~FFileArchive() override;
+
+    FStream* openWrite(FPath* path, int32_t mode, int32_t* error = nullptr) override;
+    FStream* openRead(FPath* path, int32_t mode, int32_t* error = nullptr) override;
+    bool closeStream(FStream* stream) override;
+    bool deleteFile(FPath* path) override;
+    bool fileExists(FPath* path) override;
+    bool rename(FPath* path, const char* newName) override;
+    bool getTimes(FPath* path, CmTime* modified, CmTime* created) override;
+    int64_t getSize(FPath* path) override;
+    int64_t getStreamSize(FStream* stream) override;
+    FFileIterator* newIterator(FPath* folder, bool resolveAliases) override;
+
+    // Makes the archive file anew from a native folder; false here.
+    virtual bool buildFromFolder(FPath* folder, int32_t flags, UProgressHook* hook, const FUID* engineClassId);
+    // (Re)opens the archive file; true when a stream is open.
+    virtual bool open();
+    // Writes the archive anew with its changes; false here.
+    virtual bool save(int32_t flags, FPath* destination, UProgressHook* hook);
+    virtual bool close();
+    // Lays the loose files of the folder beside the archive (named like it,
+    // without extension) over the entries.
+    virtual bool overlayFolder(bool createMissing);
+    virtual bool extractFile(FPath* path, FPath* destinationFolder, UProgressHook* hook);
+    virtual bool extractFolder(FPath* path, FPath* destinationFolder, UProgressHook* hook);
+    virtual bool setLocalFile(FPath* path, FNPath* file);
+    // A new node of the format's class; none here.
+    virtual FFileArchiveNode* newNode(bool folder);
+    virtual FStream* openEntryStream(FFileArchiveNode* node);
+
+    FFileArchiveNode* findNode(FPath* path) const;
+    // The folder nodes of the path and, for a file path, a new file node;
+    // null when a part of the path is not a valid entry name.
+    FFileArchiveNode* makeNodes(FPath* path);
+    FFileArchiveNode* findChildFolder(FFileArchiveNode* node, const char* name) const;
+    void getNodePath(FFileArchiveNode* node, FPath& out) const;
+    // A new path for the caller, or null.
+    FNPath* getLocalPath(FPath* path, FFileArchiveNode* node);
+    FNPath* getCacheFolder();
+    void setCacheFolder(FNPath* folder);
+    int32_t countFiles(FFileArchiveNode* node, bool countFolders, bool recursive, int64_t* total) const;
+    bool extractAll(FPath* destinationFolder, UProgressHook* hook);
+    void getArchiveName(FTypes::String& out) const;
+    bool hasPath() const { return path != nullptr; }
+    void dump(FConsole* console) const;
+    void dumpNode(FFileArchiveNode* node, FConsole* console, int32_t level) const;
+
+    FPath* getPath() const { return path; }
+    FStream* getStream() const { return stream; }
+    FFileArchiveNode* getRoot() const { return root; }
+    uint8_t getOptions() const { return options; }
+    void setOptions(uint8_t o) { options = o; }
+
+    // A name an entry may have on disk: not empty, ".", ".." and without '/'.
+    static bool isSafeEntryName(const char* name);
+    // The smallest power of ten that brings a byte total into a progress value.
+    static int64_t progressDivisor(int64_t total);
+
+    FFileArchive* clone() const override { return nullptr; }
+    CM_DECLARE_IDENTITY(FFileArchive, FFileSystem)
+    FClassRegistry::FClassWrapper* getClass() const override { return &classInfo; }
+    static FClassRegistry::FClassWrapper classInfo;
+
+protected:
+    bool extractChildren(FFileArchiveNode* folder, FPath* target, UProgressHook* hook, bool* cancel);
+    // Replaces the root, taking over the caller's reference.
+    void setRoot(FFileArchiveNode* node);
+    // Whether every name from the root down to the node is safe on disk.
+    bool hasSafePath(FFileArchiveNode* node) const;
+
+    FPath* path = nullptr;
+    FStream* stream = nullptr;
+    FFileArchiveNode* root = nullptr;
+    FNPath* cacheFolder = nullptr;
+    uint8_t options = 0;
+};
