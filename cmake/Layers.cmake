@@ -7,13 +7,32 @@ function(brisel_target_name dir out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# brisel_layer([CONCURRENCY_TESTS] LINKS <layer dirs...> LIBS <outside libraries...>)
-# Called from the folder's own CMakeLists.txt. CONCURRENCY_TESTS: the layer's
-# test suite also runs under ThreadSanitizer.
+# True in the ThreadSanitizer build, which holds only the tests that run threads.
+if(BRISEL_SANITIZE MATCHES "thread")
+  set(BRISEL_THREAD_BUILD ON)
+else()
+  set(BRISEL_THREAD_BUILD OFF)
+endif()
+
+# brisel_layer([CONCURRENCY_TESTS <test files...>] LINKS <layer dirs...> LIBS <outside libraries...>)
+# Called from the folder's own CMakeLists.txt. CONCURRENCY_TESTS names the files
+# of tests/ (globs allowed) whose tests run threads: they are what the
+# ThreadSanitizer build compiles and runs. Given without files, the whole suite.
 function(brisel_layer)
-  cmake_parse_arguments(L "CONCURRENCY_TESTS" "" "LINKS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "CONCURRENCY_TESTS;LINKS;LIBS" ${ARGN})
   file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   brisel_target_name(${dir} name)
+  if(L_CONCURRENCY_TESTS)
+    set_property(GLOBAL PROPERTY BRISEL_CONCURRENCY_${name} ${L_CONCURRENCY_TESTS})
+  elseif("CONCURRENCY_TESTS" IN_LIST L_KEYWORDS_MISSING_VALUES)
+    set_property(GLOBAL PROPERTY BRISEL_CONCURRENCY_${name} "*")
+  endif()
+  set(links)
+  foreach(d IN LISTS L_LINKS)
+    brisel_target_name(${d} n)
+    list(APPEND links ${n})
+  endforeach()
+  set_property(GLOBAL PROPERTY BRISEL_LINKS_${name} ${links})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT srcs)
     return()
@@ -22,13 +41,6 @@ function(brisel_layer)
   if(L_LIBS)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
   endif()
-  set(links)
-  foreach(d IN LISTS L_LINKS)
-    brisel_target_name(${d} n)
-    list(APPEND links ${n})
-  endforeach()
-  set_property(GLOBAL PROPERTY BRISEL_LINKS_${name} ${links})
-  set_property(GLOBAL PROPERTY BRISEL_CONCURRENCY_${name} ${L_CONCURRENCY_TESTS})
 endfunction()
 
 function(brisel_closure out)
@@ -62,8 +74,28 @@ function(brisel_link target)
   target_link_libraries(${target} PRIVATE ${existing})
 endfunction()
 
+# Where tests find the source tree and the build tree. The paths live in one
+# generated unit instead of on every test's command line, so the compiler cache
+# serves the same sources from any clone folder.
+function(brisel_test_support)
+  if(TARGET brisel_testpaths)
+    return()
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/testpaths_dirs.cpp.in ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp @ONLY)
+  add_library(brisel_testpaths OBJECT ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp ${CMAKE_SOURCE_DIR}/cmake/testpaths.cpp)
+endfunction()
+
+# Test programs are started once per test: a position-dependent program skips
+# most of the relocation work at each start.
+function(brisel_use_test_support target)
+  brisel_test_support()
+  target_link_libraries(${target} PRIVATE brisel_testpaths)
+  target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 # The test executable of a layer: every tests/*.cpp, unless tests/CMakeLists.txt
-# takes over. Tests labelled "concurrency" also run in the ThreadSanitizer build.
+# takes over.
 function(brisel_layer_tests dir)
   set(tdir ${CMAKE_SOURCE_DIR}/${dir}/tests)
   if(EXISTS ${tdir}/CMakeLists.txt)
@@ -75,29 +107,55 @@ function(brisel_layer_tests dir)
     brisel_target_name(${dir} name)
     brisel_test_executable(${name}_tests ${dir} ${srcs})
   endif()
-  # fuzz/<name>.cpp is an entry point; fuzz/corpus/<name>/ its corpus.
-  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/fuzz/*.cpp)
-  foreach(f IN LISTS fuzzers)
-    get_filename_component(fname ${f} NAME_WE)
-    brisel_fuzzer(fuzz_${fname} ${dir} ${f} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
-  endforeach()
+  brisel_layer_fuzzers(${dir})
 endfunction()
 
+# Keeps, in the ThreadSanitizer build, only the test files the layer names as
+# running threads. Answers an empty list when the layer has none.
+function(brisel_concurrency_sources dir out)
+  brisel_target_name(${dir} name)
+  get_property(patterns GLOBAL PROPERTY BRISEL_CONCURRENCY_${name})
+  set(kept)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(file ${src} NAME)
+    foreach(p IN LISTS patterns)
+      string(REPLACE "." "\\." rx "${p}")
+      string(REPLACE "*" ".*" rx "${rx}")
+      if(file MATCHES "^${rx}$")
+        list(APPEND kept ${src})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Makes the layer's test executable. In the ThreadSanitizer build it holds only
+# the layer's threaded tests, or is not made at all when it has none; callers
+# test `if(TARGET ...)` before adding to it.
 function(brisel_test_executable target dir)
-  add_executable(${target} ${ARGN})
+  set(srcs ${ARGN})
+  brisel_target_name(${dir} name)
+  if(BRISEL_THREAD_BUILD)
+    brisel_concurrency_sources(${dir} srcs ${srcs})
+    if(NOT srcs)
+      return()
+    endif()
+  endif()
+  add_executable(${target} ${srcs})
   brisel_link(${target} ${dir})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE BRISEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  brisel_target_name(${dir} name)
+  brisel_use_test_support(${target})
   # Layers on the root class also check that each class they register is in
   # the registry, so a unit dropped from the link cannot go unnoticed.
   brisel_closure(closure ${name})
-  if(framework_base IN_LIST closure)
+  if(framework_base IN_LIST closure AND NOT BRISEL_THREAD_BUILD)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_compile_definitions(${target} PRIVATE BRISEL_LAYER_DIR="${dir}" BRISEL_LAYER_SUITE=${name}_registry)
   endif()
-  get_property(conc GLOBAL PROPERTY BRISEL_CONCURRENCY_${name})
-  if(conc)
+  if(BRISEL_THREAD_BUILD)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS concurrency)
     set_property(GLOBAL APPEND PROPERTY BRISEL_CONCURRENCY_TESTS ${target})
   else()
@@ -105,21 +163,53 @@ function(brisel_test_executable target dir)
   endif()
 endfunction()
 
-# A fuzz entry point (LLVMFuzzerTestOneInput in <source>). With BRISEL_FUZZ and
-# clang it becomes a libFuzzer binary; always it becomes a replay test that runs
-# the entry point over every file of <corpus>.
-function(brisel_fuzzer name dir source corpus)
-  add_executable(${name}_replay ${source} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
-  brisel_link(${name}_replay ${dir})
-  add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
-  if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_executable(${name}_fuzz ${source})
-    brisel_link(${name}_fuzz ${dir})
-    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+# fuzz/<name>.cpp is an entry point (LLVMFuzzerTestOneInput); fuzz/corpus/<name>/
+# its corpus. Every entry point of a layer goes into one replay program that
+# ctest runs once per entry point over its corpus. With BRISEL_FUZZ and clang
+# each entry point also becomes a libFuzzer binary of its own.
+function(brisel_layer_fuzzers dir)
+  if(BRISEL_THREAD_BUILD)
+    return()
   endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/fuzz/*.cpp)
+  if(NOT fuzzers)
+    return()
+  endif()
+  brisel_target_name(${dir} name)
+  set(replay fuzz_${name}_replay)
+  set(decls "")
+  set(rows "")
+  foreach(f IN LISTS fuzzers)
+    get_filename_component(fname ${f} NAME_WE)
+    set(decls "${decls}extern \"C\" int brisel_fuzz_${fname}(const uint8_t*, size_t);\n")
+    set(rows "${rows}    { \"${fname}\", brisel_fuzz_${fname} },\n")
+    add_test(NAME fuzz_${fname}_corpus
+             COMMAND ${replay} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
+    if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      add_executable(fuzz_${fname}_fuzz ${f})
+      brisel_link(fuzz_${fname}_fuzz ${dir})
+      target_compile_options(fuzz_${fname}_fuzz PRIVATE -fsanitize=fuzzer)
+      target_link_options(fuzz_${fname}_fuzz PRIVATE -fsanitize=fuzzer)
+    endif()
+  endforeach()
+  set(table ${CMAKE_BINARY_DIR}/fuzz/${name}_entries.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT
+"#include \"cmake/fuzz_replay.h\"\n\n${decls}\nconst BriselFuzzEntry briselFuzzEntries[] = {\n${rows}    { nullptr, nullptr },\n};\n")
+  # Each entry point is compiled under its own name through a small wrapper
+  # that includes it by its path in the tree.
+  set(wrappers)
+  foreach(f IN LISTS fuzzers)
+    get_filename_component(fname ${f} NAME_WE)
+    set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
+    file(CONFIGURE OUTPUT ${w} CONTENT
+"#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
+    list(APPEND wrappers ${w})
+  endforeach()
+  add_executable(${replay} ${wrappers} ${table} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+  target_link_options(${replay} PRIVATE -no-pie)
+  set_source_files_properties(${wrappers} TARGET_DIRECTORY ${replay} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  brisel_link(${replay} ${dir})
 endfunction()
-
 
 function(brisel_finish)
   get_property(ts GLOBAL PROPERTY BRISEL_CONCURRENCY_TESTS)

@@ -1,18 +1,29 @@
-// Runs a fuzz entry point over every file of the corpus folders given on the
-// command line, so the corpus is replayed by ctest without libFuzzer.
-#include <cstdint>
+// Runs one of the layer's fuzz entry points over every file of the corpus
+// folders given after its name, so ctest replays the corpus without libFuzzer.
+#include "cmake/fuzz_replay.h"
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 int main(int argc, char** argv)
 {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <entry point> <corpus folder or file>...\n", argv[0]);
+        return 2;
+    }
+    const BriselFuzzEntry* entry = briselFuzzEntries;
+    while (entry->name && std::strcmp(entry->name, argv[1]) != 0)
+        ++entry;
+    if (!entry->name) {
+        std::fprintf(stderr, "no entry point named %s\n", argv[1]);
+        return 2;
+    }
     int files = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path p(argv[i]);
         std::vector<std::filesystem::path> inputs;
         if (std::filesystem::is_directory(p)) {
@@ -25,7 +36,7 @@ int main(int argc, char** argv)
         for (auto& f : inputs) {
             std::ifstream in(f, std::ios::binary);
             std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            entry->run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++files;
         }
     }

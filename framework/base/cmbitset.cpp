@@ -16,7 +16,7 @@ CM_IMPLEMENT_CLASS(CmBitSet, CmObject)
 namespace {
 
 // Words reserved at a time while a stored set is read.
-constexpr int32_t kReadChunk = 16384;
+constexpr int32_t kBitSetReadChunk = 16384;
 
 int32_t wordsFor(int32_t bits)
 {
@@ -230,7 +230,7 @@ bool CmBitSet::load(FArchive& archive)
     // no more memory than the stream really holds.
     int32_t c = wordsFor(n);
     std::vector<uint32_t> read;
-    read.reserve(size_t(c < kReadChunk ? c : kReadChunk));
+    read.reserve(size_t(c < kBitSetReadChunk ? c : kBitSetReadChunk));
     int16_t swap = stream->getByteSwap();
     stream->setByteSwap(0);
     bool ok = true;

@@ -15,7 +15,7 @@ struct ByCompare
     static bool same(const CmObject* element, const CmObject* key) { return element->compare(key) == 0; }
 };
 
-using Ops = CmBTreeOps<CmBTreeNode, CmObject*, &CmBTreeNode::keys, ByCompare>;
+using BTreeOps = CmBTreeOps<CmBTreeNode, CmObject*, &CmBTreeNode::keys, ByCompare>;
 
 } // namespace
 
@@ -33,17 +33,17 @@ CmBTreeNode::~CmBTreeNode()
 
 int32_t CmBTreeNode::findPosition(const CmObject* element) const
 {
-    return Ops::findPosition(this, element);
+    return BTreeOps::findPosition(this, element);
 }
 
 void CmBTreeNode::insertAt(int32_t position, CmObject* element, CmBTreeNode* rightChild)
 {
-    Ops::insertAt(this, position, element, rightChild);
+    BTreeOps::insertAt(this, position, element, rightChild);
 }
 
 int32_t CmBTreeNode::indexOf(const CmObject* element) const
 {
-    return Ops::indexOf(this, element);
+    return BTreeOps::indexOf(this, element);
 }
 
 int32_t CmBTreeNode::indexOfPointer(const CmObject* element) const
@@ -56,12 +56,12 @@ int32_t CmBTreeNode::indexOfPointer(const CmObject* element) const
 
 void CmBTreeNode::removeAt(int32_t position)
 {
-    Ops::removeAt(this, position);
+    BTreeOps::removeAt(this, position);
 }
 
 int32_t CmBTreeNode::indexOfChild(const CmBTreeNode* child) const
 {
-    return Ops::indexOfChild(this, child);
+    return BTreeOps::indexOfChild(this, child);
 }
 
 void CmBTreeNode::clear()
@@ -75,7 +75,7 @@ void CmBTreeNode::clear()
 
 CmBTreeNode* CmBTreeNode::split(int32_t order, CmObject*& middle)
 {
-    return Ops::split(this, order, middle);
+    return BTreeOps::split(this, order, middle);
 }
 
 CmBTreeIterator::CmBTreeIterator(const CmBTree& walked)
@@ -92,14 +92,14 @@ const CmBTree& CmBTreeIterator::tree() const
 void CmBTreeIterator::first()
 {
     CmBTreeNode* root = tree().root;
-    node = root ? Ops::leftmostLeaf(root) : nullptr;
+    node = root ? BTreeOps::leftmostLeaf(root) : nullptr;
     index = 0;
 }
 
 void CmBTreeIterator::last()
 {
     CmBTreeNode* root = tree().root;
-    node = root ? Ops::rightmostNode(root) : nullptr;
+    node = root ? BTreeOps::rightmostNode(root) : nullptr;
     index = node ? node->count - 1 : 0;
 }
 
@@ -113,7 +113,7 @@ CmObject* CmBTreeIterator::next()
     if (!node)
         return nullptr;
     CmObject* e = node->keys[index];
-    Ops::stepForward(node, index);
+    BTreeOps::stepForward(node, index);
     return e;
 }
 
@@ -122,7 +122,7 @@ CmObject* CmBTreeIterator::previous()
     if (!node)
         return nullptr;
     CmObject* e = node->keys[index];
-    Ops::stepBack(node, index);
+    BTreeOps::stepBack(node, index);
     return e;
 }
 
@@ -168,12 +168,12 @@ int32_t CmBTree::getHeight() const
 
 CmBTreeNode* CmBTree::findLeaf(const CmObject* element) const
 {
-    return Ops::findLeaf(root, element);
+    return BTreeOps::findLeaf(root, element);
 }
 
 CmBTreeNode* CmBTree::findNode(const CmObject* element, int32_t& index) const
 {
-    return Ops::findNode(root, element, index);
+    return BTreeOps::findNode(root, element, index);
 }
 
 CmBTreeNode* CmBTree::findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index)
@@ -210,7 +210,7 @@ bool CmBTree::add(CmObject* element)
 {
     if (!element)
         return false;
-    Ops::insert(root, order, element);
+    BTreeOps::insert(root, order, element);
     retainElement(element);
     ++size;
     return true;
@@ -220,7 +220,7 @@ bool CmBTree::removeFromNode(CmBTreeNode* node, int32_t index)
 {
     CmObject* removed = node->keys[index];
     --size;
-    const bool consistent = Ops::removeKey(root, order, node, index);
+    const bool consistent = BTreeOps::removeKey(root, order, node, index);
     // Released once the tree is whole again, in case the release reaches back.
     releaseElement(removed);
     return consistent;
@@ -251,7 +251,7 @@ bool CmBTree::removeAt(int32_t position)
 
 void CmBTree::destroyNode(CmBTreeNode* node)
 {
-    Ops::destroy(node, [this](CmObject* element) { releaseElement(element); });
+    BTreeOps::destroy(node, [this](CmObject* element) { releaseElement(element); });
 }
 
 void CmBTree::removeAll()
@@ -296,7 +296,7 @@ CmIterator* CmBTree::newIterator() const
 
 namespace {
 
-using DictionaryOps = CmDictionaryOps<CmBTree>;
+using BTreeDictionaryOps = CmDictionaryOps<CmBTree>;
 
 } // namespace
 
@@ -324,17 +324,17 @@ CmBTreeDictionary::~CmBTreeDictionary()
 
 CmAssociation* CmBTreeDictionary::findAssociation(const CmObject* key) const
 {
-    return DictionaryOps::find(*this, key);
+    return BTreeDictionaryOps::find(*this, key);
 }
 
 CmObject* CmBTreeDictionary::valueFor(const CmObject* key) const
 {
-    return DictionaryOps::valueFor(*this, key);
+    return BTreeDictionaryOps::valueFor(*this, key);
 }
 
 CmObject* CmBTreeDictionary::lookup(const CmObject* key) const
 {
-    return DictionaryOps::keyFor(*this, key);
+    return BTreeDictionaryOps::keyFor(*this, key);
 }
 
 bool CmBTreeDictionary::contains(const CmObject* key) const
@@ -344,22 +344,22 @@ bool CmBTreeDictionary::contains(const CmObject* key) const
 
 int32_t CmBTreeDictionary::countOf(const CmObject* key) const
 {
-    return DictionaryOps::countOf(*this, key);
+    return BTreeDictionaryOps::countOf(*this, key);
 }
 
 bool CmBTreeDictionary::add(CmObject* key, CmObject* value)
 {
-    return DictionaryOps::add(*this, key, value);
+    return BTreeDictionaryOps::add(*this, key, value);
 }
 
 bool CmBTreeDictionary::add(CmObject* association)
 {
-    return DictionaryOps::addAssociation(*this, association);
+    return BTreeDictionaryOps::addAssociation(*this, association);
 }
 
 bool CmBTreeDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    return DictionaryOps::replaceValue(*this, key, value);
+    return BTreeDictionaryOps::replaceValue(*this, key, value);
 }
 
 bool CmBTreeDictionary::takeOut(CmObject* pair)
@@ -375,26 +375,26 @@ bool CmBTreeDictionary::takeOut(CmObject* pair)
 
 bool CmBTreeDictionary::remove(CmObject* key)
 {
-    return DictionaryOps::remove(*this, key, [this](CmObject* pair) { return takeOut(pair); });
+    return BTreeDictionaryOps::remove(*this, key, [this](CmObject* pair) { return takeOut(pair); });
 }
 
 bool CmBTreeDictionary::removeCurrent(CmIterator& iterator)
 {
-    return DictionaryOps::drop(*this, iterator.current(),
+    return BTreeDictionaryOps::drop(*this, iterator.current(),
         [this, &iterator](CmObject*) { return CmBTree::removeCurrent(iterator); });
 }
 
 bool CmBTreeDictionary::removeAt(int32_t position)
 {
-    return DictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return takeOut(pair); });
+    return BTreeDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return takeOut(pair); });
 }
 
 void CmBTreeDictionary::removeAll()
 {
-    DictionaryOps::removeAll<CmBTreeIterator>(*this);
+    BTreeDictionaryOps::removeAll<CmBTreeIterator>(*this);
 }
 
 void CmBTreeDictionary::copyFrom(const CmContainer& other)
 {
-    DictionaryOps::copyFrom(*this, other);
+    BTreeDictionaryOps::copyFrom(*this, other);
 }

@@ -12,7 +12,7 @@ CM_IMPLEMENT_CLASS(CmBuffer, CmObject)
 namespace {
 
 // Bytes allocated at a time while a stored buffer is read.
-constexpr uint32_t kReadChunk = 65536;
+constexpr uint32_t kBufferReadChunk = 65536;
 
 uint32_t nonNegative(int32_t n)
 {
@@ -100,7 +100,7 @@ bool CmBuffer::load(FStreamer& stream)
     uint32_t got = 0;
     while (got < n) {
         if (got == read.getSize()) {
-            uint64_t step = got < kReadChunk ? kReadChunk : got;
+            uint64_t step = got < kBufferReadChunk ? kBufferReadChunk : got;
             uint64_t wanted = uint64_t(got) + step;
             read.setSize(uint32_t(wanted < n ? wanted : n));
             if (read.getSize() <= got)

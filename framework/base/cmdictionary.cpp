@@ -6,7 +6,7 @@ CM_IMPLEMENT_CLASS(CmDictionary, CmDLinkedList)
 
 namespace {
 
-using Ops = CmDictionaryOps<CmDLinkedList>;
+using DListDictionaryOps = CmDictionaryOps<CmDLinkedList>;
 
 } // namespace
 
@@ -34,17 +34,17 @@ CmDictionary::~CmDictionary()
 
 CmAssociation* CmDictionary::findAssociation(const CmObject* key) const
 {
-    return Ops::find(*this, key);
+    return DListDictionaryOps::find(*this, key);
 }
 
 CmObject* CmDictionary::valueFor(const CmObject* key) const
 {
-    return Ops::valueFor(*this, key);
+    return DListDictionaryOps::valueFor(*this, key);
 }
 
 CmObject* CmDictionary::lookup(const CmObject* key) const
 {
-    return Ops::keyFor(*this, key);
+    return DListDictionaryOps::keyFor(*this, key);
 }
 
 bool CmDictionary::contains(const CmObject* key) const
@@ -54,7 +54,7 @@ bool CmDictionary::contains(const CmObject* key) const
 
 int32_t CmDictionary::countOf(const CmObject* key) const
 {
-    return Ops::countOf(*this, key);
+    return DListDictionaryOps::countOf(*this, key);
 }
 
 CmObject* CmDictionary::keyOf(const CmObject* value) const
@@ -70,40 +70,40 @@ CmObject* CmDictionary::keyOf(const CmObject* value) const
 
 bool CmDictionary::add(CmObject* key, CmObject* value)
 {
-    return Ops::add(*this, key, value);
+    return DListDictionaryOps::add(*this, key, value);
 }
 
 bool CmDictionary::add(CmObject* association)
 {
-    return Ops::addAssociation(*this, association);
+    return DListDictionaryOps::addAssociation(*this, association);
 }
 
 bool CmDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    return Ops::replaceValue(*this, key, value);
+    return DListDictionaryOps::replaceValue(*this, key, value);
 }
 
 bool CmDictionary::remove(CmObject* key)
 {
-    return Ops::remove(*this, key, [this](CmObject* pair) { return removeElement(pair); });
+    return DListDictionaryOps::remove(*this, key, [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmDictionary::removeCurrent(CmIterator& iterator)
 {
-    return Ops::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
+    return DListDictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmDictionary::removeAt(int32_t position)
 {
-    return Ops::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
+    return DListDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 void CmDictionary::removeAll()
 {
-    Ops::removeAll<CmDLinkedListIterator>(*this);
+    DListDictionaryOps::removeAll<CmDLinkedListIterator>(*this);
 }
 
 void CmDictionary::copyFrom(const CmContainer& other)
 {
-    Ops::copyFrom(*this, other);
+    DListDictionaryOps::copyFrom(*this, other);
 }

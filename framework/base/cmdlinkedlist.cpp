@@ -13,7 +13,7 @@ struct CmDLinkedListNode
 
 namespace {
 
-using Walk = CmListWalk<CmDLinkedListNode>;
+using DListWalk = CmListWalk<CmDLinkedListNode>;
 
 } // namespace
 
@@ -144,12 +144,12 @@ void CmDLinkedList::unlink(Node* node)
 
 CmDLinkedListNode* CmDLinkedList::nodeHolding(const CmObject* element) const
 {
-    return Walk { head }.findPointer(element);
+    return DListWalk { head }.findPointer(element);
 }
 
 CmDLinkedListNode* CmDLinkedList::nodeAt(int32_t position) const
 {
-    return Walk { head }.at(position, size);
+    return DListWalk { head }.at(position, size);
 }
 
 CmDLinkedListNode* CmDLinkedList::iteratorNode(const CmIterator& iterator) const
@@ -182,7 +182,7 @@ bool CmDLinkedList::prepend(CmObject* element)
 
 bool CmDLinkedList::insertBefore(const CmObject* reference, CmObject* element)
 {
-    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    Node* n = element ? DListWalk { head }.findEqual(reference) : nullptr;
     if (!n)
         return false;
     linkBefore(n, element);
@@ -191,7 +191,7 @@ bool CmDLinkedList::insertBefore(const CmObject* reference, CmObject* element)
 
 bool CmDLinkedList::insertAfter(const CmObject* reference, CmObject* element)
 {
-    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    Node* n = element ? DListWalk { head }.findEqual(reference) : nullptr;
     if (!n)
         return false;
     linkAfter(n, element);
@@ -294,7 +294,7 @@ CmObject* CmDLinkedList::at(int32_t position) const
 
 CmObject* CmDLinkedList::lookup(const CmObject* object) const
 {
-    Node* n = Walk { head }.findEqual(object);
+    Node* n = DListWalk { head }.findEqual(object);
     return n ? n->element : nullptr;
 }
 
@@ -305,17 +305,17 @@ bool CmDLinkedList::contains(const CmObject* object) const
 
 int32_t CmDLinkedList::countOf(const CmObject* object) const
 {
-    return Walk { head }.countEqual(object);
+    return DListWalk { head }.countEqual(object);
 }
 
 int32_t CmDLinkedList::getIndex(const CmObject* object) const
 {
-    return Walk { head }.indexOfEqual(object);
+    return DListWalk { head }.indexOfEqual(object);
 }
 
 int32_t CmDLinkedList::getIndex(const CmIterator& iterator) const
 {
-    return Walk { head }.indexOfPointer(iterator.current());
+    return DListWalk { head }.indexOfPointer(iterator.current());
 }
 
 CmIterator* CmDLinkedList::newIterator() const

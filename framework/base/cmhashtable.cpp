@@ -291,7 +291,7 @@ bool CmHashTable::rehash(int32_t n)
 
 namespace {
 
-using DictionaryOps = CmDictionaryOps<CmHashTable>;
+using HashDictionaryOps = CmDictionaryOps<CmHashTable>;
 
 } // namespace
 
@@ -319,17 +319,17 @@ CmHashDictionary::~CmHashDictionary()
 
 CmAssociation* CmHashDictionary::findAssociation(const CmObject* key) const
 {
-    return DictionaryOps::find(*this, key);
+    return HashDictionaryOps::find(*this, key);
 }
 
 CmObject* CmHashDictionary::valueFor(const CmObject* key) const
 {
-    return DictionaryOps::valueFor(*this, key);
+    return HashDictionaryOps::valueFor(*this, key);
 }
 
 CmObject* CmHashDictionary::lookup(const CmObject* key) const
 {
-    return DictionaryOps::keyFor(*this, key);
+    return HashDictionaryOps::keyFor(*this, key);
 }
 
 bool CmHashDictionary::contains(const CmObject* key) const
@@ -339,46 +339,46 @@ bool CmHashDictionary::contains(const CmObject* key) const
 
 int32_t CmHashDictionary::countOf(const CmObject* key) const
 {
-    return DictionaryOps::countOf(*this, key);
+    return HashDictionaryOps::countOf(*this, key);
 }
 
 bool CmHashDictionary::add(CmObject* key, CmObject* value)
 {
-    return DictionaryOps::add(*this, key, value);
+    return HashDictionaryOps::add(*this, key, value);
 }
 
 bool CmHashDictionary::add(CmObject* association)
 {
-    return DictionaryOps::addAssociation(*this, association);
+    return HashDictionaryOps::addAssociation(*this, association);
 }
 
 bool CmHashDictionary::replaceValue(const CmObject* key, CmObject* value)
 {
-    return DictionaryOps::replaceValue(*this, key, value);
+    return HashDictionaryOps::replaceValue(*this, key, value);
 }
 
 bool CmHashDictionary::remove(CmObject* key)
 {
-    return DictionaryOps::remove(
+    return HashDictionaryOps::remove(
         *this, key, [this](CmObject* pair) { return removeFromBucket(bucketOf(pair), pair, true); });
 }
 
 bool CmHashDictionary::removeCurrent(CmIterator& iterator)
 {
-    return DictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
+    return HashDictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 bool CmHashDictionary::removeAt(int32_t position)
 {
-    return DictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
+    return HashDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
 }
 
 void CmHashDictionary::removeAll()
 {
-    DictionaryOps::removeAll<CmHashTableIterator>(*this);
+    HashDictionaryOps::removeAll<CmHashTableIterator>(*this);
 }
 
 void CmHashDictionary::copyFrom(const CmContainer& other)
 {
-    DictionaryOps::copyFrom(*this, other);
+    HashDictionaryOps::copyFrom(*this, other);
 }

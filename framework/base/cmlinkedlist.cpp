@@ -16,7 +16,7 @@ struct CmLinkedListNode
 
 namespace {
 
-using Walk = CmListWalk<CmLinkedListNode>;
+using ListWalk = CmListWalk<CmLinkedListNode>;
 
 } // namespace
 
@@ -106,12 +106,12 @@ void CmLinkedList::detachAndRelease()
 
 CmLinkedListNode* CmLinkedList::nodeHolding(const CmObject* element) const
 {
-    return Walk { head }.findPointer(element);
+    return ListWalk { head }.findPointer(element);
 }
 
 CmLinkedListNode* CmLinkedList::nodeBefore(const Node* node) const
 {
-    return Walk { head }.before(node);
+    return ListWalk { head }.before(node);
 }
 
 bool CmLinkedList::linkBefore(Node* at, CmObject* element)
@@ -174,13 +174,13 @@ bool CmLinkedList::insertAt(int32_t position, CmObject* element)
 
 bool CmLinkedList::insertBefore(const CmObject* reference, CmObject* element)
 {
-    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    Node* n = element ? ListWalk { head }.findEqual(reference) : nullptr;
     return n && linkBefore(n, element);
 }
 
 bool CmLinkedList::insertAfter(const CmObject* reference, CmObject* element)
 {
-    Node* n = element ? Walk { head }.findEqual(reference) : nullptr;
+    Node* n = element ? ListWalk { head }.findEqual(reference) : nullptr;
     return n && linkAfter(n, element);
 }
 
@@ -312,13 +312,13 @@ CmObject* CmLinkedList::removeLast()
 
 CmObject* CmLinkedList::at(int32_t position) const
 {
-    Node* n = Walk { head }.at(position, size);
+    Node* n = ListWalk { head }.at(position, size);
     return n ? n->element : nullptr;
 }
 
 CmObject* CmLinkedList::lookup(const CmObject* object) const
 {
-    Node* n = Walk { head }.findEqual(object);
+    Node* n = ListWalk { head }.findEqual(object);
     return n ? n->element : nullptr;
 }
 
@@ -334,17 +334,17 @@ bool CmLinkedList::containsPointer(const CmObject* object) const
 
 int32_t CmLinkedList::countOf(const CmObject* object) const
 {
-    return Walk { head }.countEqual(object);
+    return ListWalk { head }.countEqual(object);
 }
 
 int32_t CmLinkedList::getIndex(const CmObject* object) const
 {
-    return Walk { head }.indexOfEqual(object);
+    return ListWalk { head }.indexOfEqual(object);
 }
 
 int32_t CmLinkedList::getIndex(const CmIterator& iterator) const
 {
-    return Walk { head }.indexOfPointer(iterator.current());
+    return ListWalk { head }.indexOfPointer(iterator.current());
 }
 
 CmIterator* CmLinkedList::newIterator() const

@@ -24,15 +24,6 @@ bool isStored(const FStringIDAttribute* a)
     return !(a->getFlags() & FAttributeValue::kTransient) && a->getType() != FAttributeValue::kPointer;
 }
 
-CmObject* cmObjectBehind(FUnknown* unknown)
-{
-    void* p = nullptr;
-    if (!unknown || unknown->queryInterface(kCastQueryId, &p) != kResultOk || !p)
-        return nullptr;
-    CmObject* o = static_cast<CmObject*>(p);
-    return o->isKindOf("CmObject") ? o : nullptr;
-}
-
 } // namespace
 
 FAttributeSet::FAttributeSet(const FAttributeSet& other)
@@ -199,7 +190,7 @@ CmObject* FAttributeSet::getObject(const char* name, const char* className) cons
         return nullptr;
     CmObject* o = a->getObject();
     if (!o)
-        o = cmObjectBehind(a->getInterface());
+        o = cmCast<CmObject>(a->getInterface());
     if (o && className && !o->isKindOf(className))
         return nullptr;
     return o;

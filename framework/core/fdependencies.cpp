@@ -368,15 +368,6 @@ int32_t plugFirstIndex(CmTOrderedArray<FPlugDependencies::FPlugDependency>* buck
     return lo < bucket->getCount() && bucket->at(lo).identity == identity ? lo : -1;
 }
 
-CmObject* cmObjectBehind(FUnknown* object)
-{
-    void* p = nullptr;
-    if (!object || object->queryInterface(kCastQueryId, &p) != kResultOk || !p)
-        return nullptr;
-    CmObject* o = static_cast<CmObject*>(p);
-    return o->isKindOf("CmObject") ? o : nullptr;
-}
-
 FUnknown* plugDependenciesFactory()
 {
     return getPlugDependencies();
@@ -449,7 +440,7 @@ FUnknown* FPlugDependencies::identityOf(FUnknown* object)
 {
     if (!object)
         return nullptr;
-    if (CmObject* o = cmObjectBehind(object))
+    if (CmObject* o = cmCast<CmObject>(object))
         return static_cast<FUnknown*>(o);
     void* p = nullptr;
     if (object->queryInterface(FUnknown::iid, &p) != kResultOk || !p)
@@ -570,7 +561,7 @@ bool FPlugDependencies::notify(FUnknown* identity, int32_t message)
 
 int32_t FPlugDependencies::triggerUpdates(FUnknown* object, int32_t message)
 {
-    if (CmObject* o = cmObjectBehind(object)) {
+    if (CmObject* o = cmCast<CmObject>(object)) {
         o->changed(message);
         return kResultOk;
     }
@@ -583,7 +574,7 @@ int32_t FPlugDependencies::triggerUpdates(FUnknown* object, int32_t message)
 
 int32_t FPlugDependencies::deferUpdates(FUnknown* object, int32_t message)
 {
-    if (CmObject* o = cmObjectBehind(object)) {
+    if (CmObject* o = cmCast<CmObject>(object)) {
         o->deferChanged(message);
         return kResultOk;
     }

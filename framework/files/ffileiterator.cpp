@@ -1,7 +1,6 @@
 #include "framework/files/ffileiterator.h"
 
 #include "framework/files/fnativefilesystem.h"
-#include "platform/fs/volumes.h"
 
 #include <cstring>
 
@@ -188,29 +187,14 @@ void FFolderWalker::addRoot(FPath* folder)
 
 void FFolderWalker::addVolumes(int32_t kinds)
 {
-    for (const platform::fs::Volume& v : platform::fs::listVolumes()) {
-        int32_t kind = 0;
-        switch (v.kind) {
-        case platform::fs::VolumeKind::LocalDisk:
-            kind = kLocalDisks;
-            break;
-        case platform::fs::VolumeKind::Removable:
-            kind = kRemovable;
-            break;
-        case platform::fs::VolumeKind::Network:
-            kind = kNetwork;
-            break;
-        default:
-            break;
-        }
-        if (kind & kinds)
-            roots.append(new FNPath(v.root.c_str(), FPath::kFolder));
-    }
+    if (gFileSystem)
+        gFileSystem->collectVolumes(roots, kinds);
 }
 
 void FFolderWalker::dropCurrent()
 {
-    delete iterator;
+    if (iterator)
+        iterator->release();
     iterator = nullptr;
     if (currentFolder)
         currentFolder->release();
@@ -239,7 +223,11 @@ FPath* FFolderWalker::next()
                 folder->release();
                 continue;
             }
-            iterator = new FNFileIterator(folder, false);
+            iterator = gFileSystem->newIterator(folder, false);
+            if (!iterator) {
+                folder->release();
+                continue;
+            }
             currentFolder = folder;
         }
         FPath* entry = iterator->next();

@@ -84,11 +84,13 @@ private:
 class FFolderWalker
 {
 public:
-    // Volume kinds for the roots of a walk over volumes.
+    // Volume kinds for the roots of a walk over volumes (mounted archives
+    // are volumes of kind 64).
     enum : int32_t {
         kLocalDisks = 2,
         kRemovable = 4,
         kNetwork = 32,
+        kArchives = 64,
         kAllVolumes = 126,
     };
 
@@ -115,7 +117,7 @@ public:
 private:
     void dropCurrent();
 
-    FNFileIterator* iterator = nullptr;
+    FFileIterator* iterator = nullptr; // native, or a mounted archive's
     CmTStack<FPath*> pending; // sub-folders go to the front
     CmTLinkedList<FPath*> roots;
     FPath* currentFolder = nullptr;

@@ -1,4 +1,7 @@
+#include "framework/files/farchivemanager.h"
 #include "framework/files/ffilestream.h"
+#include "framework/files/furl.h"
+#include "framework/files/furlhandler.h"
 #include "framework/files/fnativefilesystem.h"
 #include "platform/fs/uncached.h"
 
@@ -76,8 +79,22 @@ FStream* FNFileSystem::openWrite(FPath* path, int32_t mode, int32_t* error)
 
 FStream* FNFileSystem::openRead(FPath* path, int32_t mode, int32_t* error)
 {
+    if (FFileSystem* fs = FArchiveManager::mountedSystemFor(path)) {
+        if (mode & kFileOpenRaw)
+            return nullptr;
+        FPath* inner = getInnerPath(path);
+        FStream* s = inner ? fs->openRead(inner, kFileOpenRead | kFileOpenCopy, nullptr) : nullptr;
+        if (inner)
+            inner->release();
+        return s;
+    }
     FNPath* p = cmCast<FNPath>(path);
-    if (!p || p->isFolder())
+    if (!p) {
+        if ((mode & kFileOpenRead) && cmCast<FUrl>(path))
+            return openUrlStream(path);
+        return nullptr;
+    }
+    if (p->isFolder())
         return nullptr;
     FFileStream* stream = newStream(p, mode);
     FTypes::String text = p->getNativePath();
@@ -109,6 +126,18 @@ FStream* FNFileSystem::openRead(FPath* path, int32_t mode, int32_t* error)
         stream->setFile(f);
     }
     return stream;
+}
+
+FStream* FNFileSystem::openUrlStream(FPath* path)
+{
+    FUrl* url = cmCast<FUrl>(path);
+    if (!url || !url->bindHandler() || !url->getHandler()->open())
+        return nullptr;
+    FStream* s = url->getHandler()->getStream();
+    // The handler keeps its own reference until it closes.
+    if (s)
+        s->incRef();
+    return s;
 }
 
 bool FNFileSystem::closeStream(FStream* stream)

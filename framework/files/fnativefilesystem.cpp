@@ -3,6 +3,7 @@
 #include "framework/base/cmtime.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/files/farchivemanager.h"
 #include "framework/files/ffileiterator.h"
 #include "framework/files/fscripttext.h"
 #include "platform/fs/metadata.h"
@@ -68,8 +69,12 @@ FNFileSystem::FNFileSystem(const FNFileSystem& other)
 
 FNFileSystem::~FNFileSystem()
 {
-    if (this == &theFileSystem)
+    if (this == &theFileSystem) {
         staticAlive = false;
+        // Only the process's own file system ends the mounts; one made and
+        // dropped on the way must not unmount everything.
+        FArchiveManager::releaseInstance();
+    }
     if (gFileSystem == this)
         gFileSystem = staticAlive ? &theFileSystem : nullptr;
     listeners.removeAll();
@@ -87,6 +92,15 @@ bool FNFileSystem::deleteFile(FPath* path)
 
 bool FNFileSystem::fileExists(FPath* path)
 {
+    if (FFileSystem* fs = FArchiveManager::mountedSystemFor(path)) {
+        if (!path->isFile())
+            return false;
+        FPath* inner = getInnerPath(path);
+        bool found = inner && fs->fileExists(inner);
+        if (inner)
+            inner->release();
+        return found;
+    }
     // Any item counts, also one that this process may not read.
     FNPath* p = native(path);
     return p && platform::fs::exists(p->getNativePath().text());
@@ -153,7 +167,19 @@ FPath* FNFileSystem::copyFile(FPath* source, FPath* destination, UProgressHook* 
     } else if (d->isFolder()) {
         return nullptr;
     }
-    if (!copyBetween(this, s, this, target, progress, false, nullptr)) {
+    // Each side is served by the archive that holds it, or by this system.
+    FFileSystem* fromSystem = FArchiveManager::mountedSystemFor(s);
+    FFileSystem* toSystem = FArchiveManager::mountedSystemFor(target);
+    FPath* from = fromSystem ? getInnerPath(s) : s;
+    FPath* to = toSystem ? getInnerPath(target) : target;
+    FPath* copied = from && to ? copyBetween(fromSystem ? fromSystem : this, from, toSystem ? toSystem : this, to,
+                                             progress, false, nullptr)
+                               : nullptr;
+    if (fromSystem && from)
+        from->release();
+    if (toSystem && to)
+        to->release();
+    if (!copied) {
         if (made)
             made->release();
         return nullptr;
@@ -217,6 +243,13 @@ bool FNFileSystem::deleteFolder(FPath* folder, bool recursive)
 
 bool FNFileSystem::getTimes(FPath* path, CmTime* modified, CmTime* created)
 {
+    if (FFileSystem* fs = FArchiveManager::mountedSystemFor(path)) {
+        FPath* inner = getInnerPath(path);
+        bool ok = inner && fs->getTimes(inner, modified, created);
+        if (inner)
+            inner->release();
+        return ok;
+    }
     FNPath* p = native(path);
     platform::fs::ItemInfo info;
     if (!p || !platform::fs::getInfo(p->getNativePath().text(), info, true))
@@ -230,6 +263,13 @@ bool FNFileSystem::getTimes(FPath* path, CmTime* modified, CmTime* created)
 
 int64_t FNFileSystem::getSize(FPath* path)
 {
+    if (FFileSystem* fs = FArchiveManager::mountedSystemFor(path)) {
+        FPath* inner = getInnerPath(path);
+        int64_t size = inner ? fs->getSize(inner) : 0;
+        if (inner)
+            inner->release();
+        return size;
+    }
     FNPath* p = native(path);
     platform::fs::ItemInfo info;
     if (!p || !platform::fs::getInfo(p->getNativePath().text(), info, true))
@@ -273,6 +313,8 @@ FFileIterator* FNFileSystem::newIterator(FPath* folder, bool resolveAliases)
 {
     if (!folder)
         return nullptr;
+    if (FArchiveManager::mountedSystemFor(folder))
+        return FArchiveManager::instance()->createIterator(folder);
     return new FNFileIterator(folder, resolveAliases);
 }
 
@@ -299,6 +341,13 @@ bool FNFileSystem::changeFileType(FPath* path, const FFileType& type)
 
 bool FNFileSystem::folderExists(FPath* path)
 {
+    if (FFileSystem* fs = FArchiveManager::mountedSystemFor(path)) {
+        FPath* inner = getInnerPath(path);
+        bool found = inner && inner->isFolder() && fs->fileExists(inner);
+        if (inner)
+            inner->release();
+        return found;
+    }
     FNPath* p = native(path);
     if (!p || !platform::fs::isFolder(p->getNativePath().text()))
         return false;
@@ -347,12 +396,26 @@ bool FNFileSystem::isAbsoluteText(const char* folderText)
 
 bool FNFileSystem::isAbsolutePath(const FPath* path) const
 {
-    return path && isAbsoluteText(path->getFolder().text());
+    if (!path)
+        return false;
+    const char* folderText = path->getFolder().text();
+    if (strlen(folderText) > 2 && strncmp(folderText, "..", 2) == 0)
+        return false;
+    if (FArchiveManager::mountedSystemFor(path))
+        return true;
+    return isAbsoluteText(folderText);
 }
 
 bool FNFileSystem::isRootText(const char* text) const
 {
-    return text && strcmp(text, "/") == 0;
+    if (!text)
+        return false;
+    FArchiveManager* manager = FArchiveManager::peekInstance();
+    if (manager && manager->countEntries() > 0 && manager->isMountedUrl(text)) {
+        FTypes::String host;
+        return isUrlRootText(text) && getUrlHostFromText(text, host) && !host.isEmpty();
+    }
+    return strcmp(text, "/") == 0;
 }
 
 void FNFileSystem::errorText(int32_t errnoValue, FTypes::String& text)

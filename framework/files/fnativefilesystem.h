@@ -6,6 +6,56 @@
 
 #include <cstdint>
 
+class FFileType;
+class FUrl;
+class IBStream;
+
+// The native file system offered to component code (result codes 0 success,
+// 1 failure or "no", 2 invalid argument). Paths are path interfaces whose
+// object must be a native path; paths handed back carry a reference for the
+// caller.
+class IFileSystem : public FUnknown
+{
+public:
+    virtual int32_t openWrite(FUnknown* path, int32_t mode, IBStream** stream) = 0;
+    virtual int32_t openRead(FUnknown* path, int32_t mode, IBStream** stream) = 0;
+    virtual int32_t closeStream(FUnknown* stream) = 0;
+    // A folder goes with its contents.
+    virtual int32_t remove(FUnknown* path) = 0;
+    virtual int32_t fileExists(FUnknown* path, bool* exists) = 0;
+    virtual int32_t rename(FUnknown* path, const char* newName) = 0;
+    virtual int32_t move(FUnknown* source, FUnknown* destination, bool updateSource) = 0;
+    // 0 when the name was repaired in place (never longer), 1 when it was valid.
+    virtual int32_t makeValidName(char* name) = 0;
+    virtual int32_t createPath(const char* text, IPath2** path) = 0;
+    virtual int32_t chooseFileOfType(bool save, const char* title, const FFileTypeRecord* type, IPath2** path) = 0;
+    virtual int32_t folderExists(FUnknown* path) = 0;
+    virtual int32_t createFolder(FUnknown* path) = 0;
+    virtual int32_t getPathFlags(FUnknown* path, int32_t* flags) = 0;
+    virtual int32_t chooseFolder(bool create, const char* title, FUnknown* startFolder, IPath2** path) = 0;
+    // which: 0 modified, 1 created.
+    virtual int32_t getTime(FUnknown* path, int32_t which, FUnknown* time) = 0;
+
+    static constexpr FUID iid { 0xE75C4FCC, 0x3E32494D, 0x85F22763, 0x851CEED4 };
+
+protected:
+    ~IFileSystem() = default;
+};
+
+class IFileSystem2 : public IFileSystem
+{
+public:
+    // flags 4: save one file, 2: open one file, else open several. The list
+    // is a host list of path interfaces.
+    virtual int32_t chooseFiles(const char* title, const FFileTypeRecord* types, int32_t count, int16_t typeIndex,
+                                FUnknown* startFolder, int32_t flags, FUnknown** list) = 0;
+
+    static constexpr FUID iid { 0xA1EBF758, 0x29F542BB, 0x8C3F6165, 0xA2284D4B };
+
+protected:
+    ~IFileSystem2() = default;
+};
+
 // The file system of the local disks. One static instance serves the whole
 // process through gFileSystem; every change it makes on disk is announced to
 // the file-system monitor. Accepts only native paths. Takes no lock: its
@@ -24,6 +74,11 @@ public:
     FNFileSystem(const FNFileSystem& other);
     ~FNFileSystem() override;
 
+    // The IFileSystem and IFileSystem2 ids give the component face; its
+    // addRef and release count nothing.
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    IFileSystem2* asIFileSystem2() { return &face; }
+
     FStream* openWrite(FPath* path, int32_t mode, int32_t* error = nullptr) override;
     FStream* openRead(FPath* path, int32_t mode, int32_t* error = nullptr) override;
     bool closeStream(FStream* stream) override;
@@ -33,8 +88,11 @@ public:
     bool move(FPath* source, FPath* destination, bool updateSource) override;
     FPath* copyFile(FPath* source, FPath* destination, UProgressHook* progress = nullptr,
                     int32_t* error = nullptr) override;
+    FPath* chooseOrCreateFolder(const char* title, FPath* startFolder) override;
+    FPath* chooseFolder(const char* title, FPath* startFolder) override;
     bool createFolder(FPath* path) override;
     bool setCurrentFolder(FPath* folder) override;
+    bool getVolumeName(FPath* path, FTypes::String& name) override;
     bool deleteFolder(FPath* folder, bool recursive) override;
     bool getTimes(FPath* path, CmTime* modified, CmTime* created) override;
     int64_t getSize(FPath* path) override;
@@ -73,6 +131,82 @@ public:
     // container's user).
     virtual int32_t findFiles(const char* name, FPath* folder, CmTContainer<FNPath*>& results);
 
+    // Volume kinds (a set is their sum).
+    enum : int32_t {
+        kVolumeLocalDisk = 2,
+        kVolumeRemovable = 4,
+        kVolumeCompactDisc = 8,
+        kVolumeNetwork = 32,
+        kVolumeArchive = 64, // a file system mounted with the archive manager
+        kVolumeAll = 126,
+    };
+
+    // Adds a new root path (kind folder) per volume of those kinds; mounted
+    // archives are volumes of kind 64. Answers 0.
+    virtual int32_t collectVolumes(CmTContainer<FPath*>& list, int32_t kinds);
+    // 0 when the volume cannot be told (file systems that are not drives).
+    virtual int32_t getVolumeKind(FPath* path);
+    virtual const char* getVolumeKindName(int32_t kind);
+    // The root folder of the volume holding the path, caller owns it.
+    virtual FNPath* getVolumeRoot(FPath* path);
+    // Free bytes for this user and the total. A failure answers false with
+    // the free space 0 (never a made-up amount).
+    virtual bool getVolumeSpace(FPath* path, int64_t& freeBytes, int64_t* totalBytes);
+    virtual bool isWritable(FPath* path);
+    virtual bool isHidden(FPath* path);
+    // Units: 1 bytes, 2 kilobytes, 3 megabytes, 4 gigabytes.
+    virtual bool formatSize(FPath* path, FTypes::String& text, int32_t largestUnit);
+
+    // The block device holding the path's volume (for example "sda2").
+    static bool getDiskId(FPath* path, FTypes::String& id);
+    // The whole disk of a device name: the system's own answer for a known
+    // partition, else the name up to the end of its first run of digits.
+    static bool wholeDiskName(const char* id, FTypes::String& name);
+    static bool getDiskName(FPath* path, FTypes::String& name);
+    // Shows the item in the file manager.
+    static bool revealInFinder(FPath* path);
+    // Opens the document with the program given (an absolute path), or with
+    // its default program.
+    static bool openWith(const char* application, FPath* document);
+    // Sets the path to the item a link leads to; true when it was a link.
+    static bool resolveAlias(FPath* path);
+
+    // Reads a URL through its protocol handler; the stream carries a
+    // reference for the caller, who hands it to closeStream.
+    virtual FStream* openUrlStream(FPath* url);
+
+    // File dialogs. A given start folder is updated to the folder of the
+    // choice; without one the folder is remembered per file type. Paths
+    // answered carry a reference for the caller. The accessory view and the
+    // parent window are the toolkit's; the dialogs of today show neither.
+    virtual FPath* chooseFileOfType(const char* title, const FFileType* type, FPath* startFolder,
+                                    CmObject* accessory = nullptr, int32_t accessoryValue = 0);
+    virtual FPath* chooseFile(const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
+                              FPath* startFolder, CmObject* accessory = nullptr, int32_t accessoryValue = 0,
+                              CmObject* parentWindow = nullptr);
+    // Adds every chosen path (owned by the container's user); answers the count.
+    virtual int32_t chooseFiles(const char* title, CmTContainer<FNPath*>& results,
+                                const CmTContainer<FFileType*>* types, int16_t typeIndex, FPath* startFolder,
+                                CmObject* accessory = nullptr, int32_t accessoryValue = 0,
+                                CmObject* parentWindow = nullptr);
+    virtual FPath* chooseSaveFileOfType(const char* title, const FFileType* type, FPath* startFolder,
+                                        CmObject* accessory = nullptr, int32_t accessoryValue = 0,
+                                        CmObject* parentWindow = nullptr);
+    virtual FPath* chooseSaveFile(const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
+                                  FPath* startFolder, CmObject* accessory = nullptr, int32_t accessoryValue = 0,
+                                  CmObject* parentWindow = nullptr);
+    // The start folder of the folder dialogs, kept as "Global Default".
+    FNPath* getCurrentFolder() const { return currentFolder; }
+    // The defaults hooks of the current folder; the start-up function
+    // "FNFileSystem" installs them.
+    static void loadCurrentFolder();
+    static void storeCurrentFolder();
+    // The start-up function "FNFileSystem": installs those hooks once when a
+    // defaults pool exists; true.
+    static bool startup();
+    // The per-type key of the remembered folder of a file type.
+    static FTypes::String rememberedFolderKey(const FFileType& type);
+
     // Posts "VolMount" or "VolUnmount" to every listener, with the volume's
     // root (taken over, may be null) as "kRootPath"; other names answer false.
     static bool broadcastVolumeEvent(const char* name, FNPath* root);
@@ -90,9 +224,43 @@ public:
     CM_DECLARE_CLASS(FNFileSystem, FFileSystem)
 
 private:
+    int32_t fileDialog(int32_t kind, const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
+                       FPath* startFolder, CmTContainer<FNPath*>* results, FPath** first);
+    FPath* folderDialog(int32_t kind, const char* title, FPath* startFolder);
+
+    class Interface final : public IFileSystem2
+    {
+    public:
+        explicit Interface(FNFileSystem* owner) : owner(owner) {}
+        int32_t queryInterface(const FUID& iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        int32_t addRef() override { return 1; }
+        int32_t release() override { return 1; }
+        int32_t openWrite(FUnknown* path, int32_t mode, IBStream** stream) override;
+        int32_t openRead(FUnknown* path, int32_t mode, IBStream** stream) override;
+        int32_t closeStream(FUnknown* stream) override;
+        int32_t remove(FUnknown* path) override;
+        int32_t fileExists(FUnknown* path, bool* exists) override;
+        int32_t rename(FUnknown* path, const char* newName) override;
+        int32_t move(FUnknown* source, FUnknown* destination, bool updateSource) override;
+        int32_t makeValidName(char* name) override;
+        int32_t createPath(const char* text, IPath2** path) override;
+        int32_t chooseFileOfType(bool save, const char* title, const FFileTypeRecord* type, IPath2** path) override;
+        int32_t folderExists(FUnknown* path) override;
+        int32_t createFolder(FUnknown* path) override;
+        int32_t getPathFlags(FUnknown* path, int32_t* flags) override;
+        int32_t chooseFolder(bool create, const char* title, FUnknown* startFolder, IPath2** path) override;
+        int32_t getTime(FUnknown* path, int32_t which, FUnknown* time) override;
+        int32_t chooseFiles(const char* title, const FFileTypeRecord* types, int32_t count, int16_t typeIndex,
+                            FUnknown* startFolder, int32_t flags, FUnknown** list) override;
+
+    private:
+        FNFileSystem* owner;
+    };
+
     FNPath* currentFolder;
     CmTLinkedList<CmObject*> listeners;
     uint32_t defaultCreator;
+    Interface face { this };
 };
 
 // The native file system of the process: the last one built.

@@ -20,20 +20,20 @@ CmString* ownedString(CmObject* o)
     return static_cast<CmString*>(o);
 }
 
-int64_t decimalValue(const char* text)
+} // namespace
+
+int64_t FAttributeValue::textToInteger(const char* text)
 {
     return text ? strtoll(text, nullptr, 10) : 0;
 }
 
-double floatValue(const char* text)
+double FAttributeValue::textToFloat(const char* text)
 {
     double d = 0;
     if (!text || sscanf(text, "%lf", &d) != 1)
         return 0;
     return d;
 }
-
-} // namespace
 
 FAttributeValue::FAttributeValue(int32_t creation)
     : flags(uint16_t((creation & 3) << 6))
@@ -174,14 +174,14 @@ int64_t FAttributeValue::getInt64() const
 {
     if (getType() == kInteger)
         return value.integer;
-    return decimalValue(getText());
+    return textToInteger(getText());
 }
 
 double FAttributeValue::getFloat() const
 {
     if (getType() == kFloat)
         return value.real;
-    return floatValue(getText());
+    return textToFloat(getText());
 }
 
 const char* FAttributeValue::getText() const

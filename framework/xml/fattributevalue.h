@@ -10,6 +10,11 @@
 class FAttributeValue : public CmObject
 {
 public:
+    // How a stored text reads as a number: decimal integers, floats as
+    // scanned; 0 for none or no number.
+    static int64_t textToInteger(const char* text);
+    static double textToFloat(const char* text);
+
     enum : uint16_t {
         kEmpty = 0,
         kInteger = 0x0001,

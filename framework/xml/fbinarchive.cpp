@@ -35,23 +35,6 @@ bool isSkippedObject(int32_t error)
     return error == kArchiveUnexpected || error == kArchiveLoadFailed;
 }
 
-// What a member or item stands for when written: a resolved reference is its
-// target, an instance already made into an object is that object. Null when a
-// made instance has no object.
-CmObject* writtenForm(CmObject* object)
-{
-    if (auto* reference = cmCast<FXmlReference>(object)) {
-        if (!reference->getTarget())
-            return reference;
-        object = reference->getTarget();
-    }
-    if (auto* instance = cmCast<FXmlInstance>(object)) {
-        if (!instance->getAttributes())
-            return instance->getObject();
-    }
-    return object;
-}
-
 } // namespace
 
 FBinArchive::FBinArchive(FStream* stream, bool writing, FArchive* objectArchive)
@@ -145,7 +128,7 @@ bool FBinArchive::writeItem(CmObject* object, FObjectIdTable& table, int32_t dep
         if (auto* objects = cmCast<FObjectList>(list)) {
             ok = stream->writeInt16(kCodeObjectList) && stream->writeInt32(count);
             for (int32_t i = 0; ok && i < count; ++i) {
-                CmObject* item = writtenForm(objects->at(i));
+                CmObject* item = archiveWrittenForm(objects->at(i));
                 if (!item)
                     return false;
                 auto* unresolved = cmCast<FXmlReference>(item);
@@ -202,7 +185,7 @@ bool FBinArchive::writeItem(CmObject* object, FObjectIdTable& table, int32_t dep
         return stream->writeInt16(kCodeBinary) && stream->writeInt32(int32_t(size))
                && (size == 0 || stream->writeRaw(data, size) == size);
     }
-    CmObject* item = writtenForm(object);
+    CmObject* item = archiveWrittenForm(object);
     if (!item)
         return false;
     if (auto* unresolved = cmCast<FXmlReference>(item))
@@ -217,7 +200,7 @@ bool FBinArchive::writeObject(CmObject* object, FObjectIdTable& table, int32_t d
 {
     if (!stream || depth > kMaxDepth)
         return false;
-    object = writtenForm(object);
+    object = archiveWrittenForm(object);
     if (!object || cmCast<FXmlReference>(object))
         return false;
     if (auto* instance = cmCast<FXmlInstance>(object)) {

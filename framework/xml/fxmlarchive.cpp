@@ -22,22 +22,6 @@ CmBufferPool& linePool()
 
 constexpr uint32_t kLineBufferSize = 1024;
 
-// What a member or item stands for when written (see FBinArchive): a resolved
-// reference is its target, a made instance its object; null when that is gone.
-CmObject* writtenForm(CmObject* object)
-{
-    if (auto* reference = cmCast<FXmlReference>(object)) {
-        if (!reference->getTarget())
-            return reference;
-        object = reference->getTarget();
-    }
-    if (auto* instance = cmCast<FXmlInstance>(object)) {
-        if (!instance->getAttributes())
-            return instance->getObject();
-    }
-    return object;
-}
-
 // The root element's name must survive the reader's tokenizer unchanged.
 bool isUsableRootName(const char* name)
 {
@@ -58,19 +42,6 @@ const char* attributeValue(CmArray* attributes, const char* name)
             found = a->getValue();
     }
     return found;
-}
-
-int64_t integerValue(const char* text)
-{
-    return text ? strtoll(text, nullptr, 10) : 0;
-}
-
-double floatValue(const char* text)
-{
-    double d = 0;
-    if (!text || sscanf(text, "%lf", &d) != 1)
-        return 0;
-    return d;
 }
 
 int hexDigit(char c)
@@ -234,7 +205,7 @@ bool FXmlArchive::writeRootObjects(const char* rootName)
 
     for (int32_t i = 0; referenceRoots && i < referenceRoots->getMemberCount(); ++i) {
         FStringIDAttribute* m = referenceRoots->getMember(i);
-        CmObject* object = writtenForm(rootObject(m));
+        CmObject* object = archiveWrittenForm(rootObject(m));
         if (!object)
             return false;
         uint64_t id;
@@ -354,7 +325,7 @@ bool FXmlArchive::writeMembers(FAttributes& list, FObjectIdTable& table, CmLinke
             continue;
         }
 
-        CmObject* item = writtenForm(object);
+        CmObject* item = archiveWrittenForm(object);
         if (!item)
             return false;
         uint64_t id;
@@ -397,7 +368,7 @@ bool FXmlArchive::writeListItems(FAttrList& list, FObjectIdTable& table, CmLinke
             ok = item && writeLine(line.start("<item>"), level) && writeMembers(*item, table, pending, level + 1)
                  && writeLine(line.start("</item>"), level);
         } else if (auto* objects = cmCast<FObjectList>(&list)) {
-            CmObject* item = writtenForm(objects->at(i));
+            CmObject* item = archiveWrittenForm(objects->at(i));
             if (!item) {
                 ok = false;
             } else if (auto* unresolved = cmCast<FXmlReference>(item)) {
@@ -417,7 +388,7 @@ bool FXmlArchive::writeListItems(FAttrList& list, FObjectIdTable& table, CmLinke
 bool FXmlArchive::writeObject(CmObject* object, FObjectIdTable& table, CmLinkedList& pending, int32_t level,
                               const char* name)
 {
-    object = writtenForm(object);
+    object = archiveWrittenForm(object);
     if (!object || cmCast<FXmlReference>(object))
         return false;
     FAttributes* attributes;
@@ -522,7 +493,7 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
         if (!nameValue)
             return false;
         if (isEmpty) {
-            uint64_t id = uint64_t(integerValue(attributeValue(attributes, "ID")));
+            uint64_t id = uint64_t(FAttributeValue::textToInteger(attributeValue(attributes, "ID")));
             if (!id || !referenceRoots)
                 return false;
             auto* reference = new FXmlReference(id);
@@ -545,9 +516,9 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
         if (!target)
             return false;
         if (name[0] == 'i')
-            return target->setIntAttribute(nameValue, integerValue(value));
+            return target->setIntAttribute(nameValue, FAttributeValue::textToInteger(value));
         if (name[0] == 'f')
-            return target->setFloat(nameValue, floatValue(value));
+            return target->setFloat(nameValue, FAttributeValue::textToFloat(value));
         return target->setString(nameValue, value, true);
     }
     if (strcmp(name, "member") == 0) {
@@ -610,11 +581,11 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
         case Context::kIntList:
             if (!isEmpty)
                 return false;
-            return static_cast<FIntList*>(context.target)->add(integerValue(value));
+            return static_cast<FIntList*>(context.target)->add(FAttributeValue::textToInteger(value));
         case Context::kFloatList:
             if (!isEmpty)
                 return false;
-            return static_cast<FFloatList*>(context.target)->add(floatValue(value));
+            return static_cast<FFloatList*>(context.target)->add(FAttributeValue::textToFloat(value));
         case Context::kStringList:
             if (!isEmpty)
                 return false;
@@ -622,7 +593,7 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
                 static_cast<FStringList*>(context.target)->add(value);
             return true;
         case Context::kObjectList: {
-            uint64_t id = uint64_t(integerValue(value));
+            uint64_t id = uint64_t(FAttributeValue::textToInteger(value));
             if (!isEmpty || !id)
                 return false;
             auto* reference = new FXmlReference(id);
@@ -644,7 +615,7 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
         }
     }
     if (strcmp(name, "obj") == 0) {
-        uint64_t id = uint64_t(integerValue(attributeValue(attributes, "ID")));
+        uint64_t id = uint64_t(FAttributeValue::textToInteger(attributeValue(attributes, "ID")));
         if (!attributes || attributes->getCount() == 0 || !id)
             return false;
         auto* objects = context.kind == Context::kObjectList ? static_cast<FObjectList*>(context.target) : nullptr;

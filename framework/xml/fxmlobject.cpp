@@ -235,3 +235,17 @@ const char* archiveClassName(const CmObject* object)
         return c->getStorageName();
     return object->getClassName();
 }
+
+CmObject* archiveWrittenForm(CmObject* object)
+{
+    if (auto* reference = cmCast<FXmlReference>(object)) {
+        if (!reference->getTarget())
+            return reference;
+        object = reference->getTarget();
+    }
+    if (auto* instance = cmCast<FXmlInstance>(object)) {
+        if (!instance->getAttributes())
+            return instance->getObject();
+    }
+    return object;
+}

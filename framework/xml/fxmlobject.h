@@ -139,3 +139,8 @@ private:
 // The name written into archives for an object's class: its registry storage
 // name, else its class name.
 const char* archiveClassName(const CmObject* object);
+
+// What a member or item stands for when written: a resolved reference is its
+// target, an instance already made into an object is that object. Null when a
+// made instance has no object.
+CmObject* archiveWrittenForm(CmObject* object);

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace platform::fs {
 
@@ -147,6 +150,64 @@ bool volumeSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBy
     freeBytes = uint64_t(s.f_bavail) * s.f_frsize;
     totalBytes = uint64_t(s.f_blocks) * s.f_frsize;
     return true;
+}
+
+namespace {
+
+std::string lastSegment(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target of a sysfs link, or empty.
+std::string readLinkText(const std::string& link)
+{
+    char buffer[PATH_MAX];
+    ssize_t n = readlink(link.c_str(), buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, size_t(n));
+}
+
+} // namespace
+
+bool diskIdOf(const std::string& path, std::string& id)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    std::string link = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::string target = readLinkText(link);
+    if (!target.empty()) {
+        id = lastSegment(target);
+        return !id.empty();
+    }
+    // File systems on several devices or without one in sysfs: the device
+    // that mountinfo names, when it is one.
+    Volume v;
+    if (!volumeOf(path, v) || v.source.compare(0, 5, "/dev/") != 0)
+        return false;
+    char real[PATH_MAX];
+    std::string device = realpath(v.source.c_str(), real) ? std::string(real) : v.source;
+    id = lastSegment(device);
+    return !id.empty();
+}
+
+bool wholeDiskOf(const std::string& id, std::string& disk)
+{
+    if (id.empty() || id.find('/') != std::string::npos || id == "." || id == "..")
+        return false;
+    std::string entry = "/sys/class/block/" + id;
+    struct stat st;
+    if (stat((entry + "/partition").c_str(), &st) != 0)
+        return false;
+    std::string target = readLinkText(entry);
+    size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    disk = lastSegment(target.substr(0, slash));
+    return !disk.empty();
 }
 
 } // namespace platform::fs

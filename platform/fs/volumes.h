@@ -30,4 +30,11 @@ bool volumeOf(const std::string& path, Volume& volume);
 // Free bytes for an unprivileged user and total bytes (statvfs).
 bool volumeSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes);
 
+// The block device that holds the path's volume (for example "sda2"), as the
+// system names it; false when the volume lies on no block device.
+bool diskIdOf(const std::string& path, std::string& id);
+// The whole disk of a block device that the system knows as a partition
+// ("sda2" gives "sda", "nvme0n1p1" gives "nvme0n1"); false otherwise.
+bool wholeDiskOf(const std::string& id, std::string& disk);
+
 } // namespace platform::fs

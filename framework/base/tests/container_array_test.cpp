@@ -22,11 +22,6 @@ void fill(C& c, std::initializer_list<int32_t> values, int32_t firstTag = 0)
         c.add(new CountedItem(v, tag++));
 }
 
-std::vector<int32_t> values(std::initializer_list<int32_t> v)
-{
-    return v;
-}
-
 TEST(CmArray, GrowsByItsDeltaAndKeepsItsCapacity)
 {
     CmArray a(0, 10);

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::vector<int32_t> values(std::initializer_list<int32_t> v)
-{
-    return v;
-}
-
 // A list of mode 1 holding items of the given values, tagged by order.
 void fill(CmLinkedList& l, std::initializer_list<int32_t> vals)
 {

@@ -2,6 +2,7 @@
 #include "framework/base/cmcontainer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // A registered value object for the container tests: equal and ordered by its
@@ -64,4 +65,10 @@ inline std::vector<int32_t> tagsOf(const CmContainer& c)
         out.push_back(static_cast<CountedItem*>(it->next())->tag);
     delete it;
     return out;
+}
+
+// The expected contents of a container, written as a list.
+inline std::vector<int32_t> values(std::initializer_list<int32_t> v)
+{
+    return v;
 }

@@ -3,6 +3,7 @@
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fattributes.h"
+#include "framework/base/tests/string_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct CaseFlag
-{
-    bool saved = FTypes::getCaseSensitiveCompare();
-    ~CaseFlag() { FTypes::setCaseSensitiveCompare(saved); }
-};
 
 std::vector<std::string> textsOf(const CmContainer& c)
 {

@@ -3,6 +3,7 @@
 #include "framework/files/fpath.h"
 #include "platform/text/language.h"
 #include "platform/text/systemstring.h"
+#include "framework/base/tests/string_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,6 @@ private:
         std::string value;
         bool set;
     } saved[3] = { { "LC_ALL", "", false }, { "LC_MESSAGES", "", false }, { "LANG", "", false } };
-};
-
-struct CaseFlag
-{
-    bool saved = FTypes::getCaseSensitiveCompare();
-    ~CaseFlag() { FTypes::setCaseSensitiveCompare(saved); }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/base/cmthashtable.h"
+#include "framework/base/tests/string_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,6 @@ Dictionary* filled()
         d->add(Pair(k, v));
     return d;
 }
-
-struct CaseFlag
-{
-    bool saved = FTypes::getCaseSensitiveCompare();
-    ~CaseFlag() { FTypes::setCaseSensitiveCompare(saved); }
-};
 
 } // namespace
 

@@ -7,7 +7,7 @@
 namespace {
 
 using Pairs = CmAssociationArray<int, const char*>;
-using Pair = CmSimpleAssociation<int, const char*>;
+using NamedPair = CmSimpleAssociation<int, const char*>;
 
 // Text keys compared by their characters.
 struct Text
@@ -19,23 +19,23 @@ struct Text
 TEST(TypedAssociationArray, KeepsDuplicateKeysAndFindsTheFirst)
 {
     Pairs pairs;
-    EXPECT_TRUE(pairs.add(Pair{1, "x"}));
-    EXPECT_TRUE(pairs.add(Pair{1, "y"}));
+    EXPECT_TRUE(pairs.add(NamedPair{1, "x"}));
+    EXPECT_TRUE(pairs.add(NamedPair{1, "y"}));
     EXPECT_EQ(pairs.getCount(), 2);
-    EXPECT_STREQ(pairs.lookup(Pair{1, nullptr})->value, "x");
-    EXPECT_EQ(pairs.countOf(Pair{1, "anything"}), 2);
-    EXPECT_TRUE(pairs.remove(Pair{1, nullptr}));
-    EXPECT_STREQ(pairs.lookup(Pair{1, nullptr})->value, "y");
+    EXPECT_STREQ(pairs.lookup(NamedPair{1, nullptr})->value, "x");
+    EXPECT_EQ(pairs.countOf(NamedPair{1, "anything"}), 2);
+    EXPECT_TRUE(pairs.remove(NamedPair{1, nullptr}));
+    EXPECT_STREQ(pairs.lookup(NamedPair{1, nullptr})->value, "y");
 }
 
 TEST(TypedAssociationArray, ValuesPlayNoPartInMatching)
 {
     Pairs pairs;
-    pairs.add(Pair{7, "v"});
-    EXPECT_TRUE(pairs.contains(Pair{7, "other"}));
-    EXPECT_FALSE(pairs.contains(Pair{8, "v"}));
-    EXPECT_FALSE(pairs.remove(Pair{8, "v"}));
-    EXPECT_EQ(pairs.countOf(Pair{8, "v"}), 0);
+    pairs.add(NamedPair{7, "v"});
+    EXPECT_TRUE(pairs.contains(NamedPair{7, "other"}));
+    EXPECT_FALSE(pairs.contains(NamedPair{8, "v"}));
+    EXPECT_FALSE(pairs.remove(NamedPair{8, "v"}));
+    EXPECT_EQ(pairs.countOf(NamedPair{8, "v"}), 0);
 }
 
 TEST(TypedAssociationArray, PointerKeysMatchByAddressTextKeysByCharacters)
@@ -78,7 +78,7 @@ TEST(TypedAssociationArray, ConstStringKeysMatchByTheirTexts)
 TEST(TypedAssociationArray, AMissAnswersTheNullPair)
 {
     Pairs pairs;
-    Pair* miss = pairs.lookup(Pair{3, nullptr});
+    NamedPair* miss = pairs.lookup(NamedPair{3, nullptr});
     ASSERT_NE(miss, nullptr);
     EXPECT_EQ(miss->key, 0);
     EXPECT_EQ(miss->value, nullptr);
@@ -89,8 +89,8 @@ TEST(TypedAssociationArray, ReaddingAPairMovesItToTheEnd)
 {
     Pairs pairs;
     for (int k : {1, 2, 3})
-        pairs.add(Pair{k, "v"});
-    Pair moved = pairs.at(0);
+        pairs.add(NamedPair{k, "v"});
+    NamedPair moved = pairs.at(0);
     EXPECT_TRUE(pairs.removeAt(0));
     EXPECT_TRUE(pairs.add(moved));
     EXPECT_EQ(pairs.getCount(), 3);
@@ -103,9 +103,9 @@ TEST(TypedAssociationArray, GrowsPastTenPairs)
     Pairs pairs;
     EXPECT_EQ(pairs.getSize(), 0);
     for (int k = 0; k < 25; ++k)
-        EXPECT_TRUE(pairs.add(Pair{k, "v"}));
+        EXPECT_TRUE(pairs.add(NamedPair{k, "v"}));
     EXPECT_EQ(pairs.getSize(), 30);
-    EXPECT_EQ(pairs.lookup(Pair{24, nullptr}), &pairs.at(24));
+    EXPECT_EQ(pairs.lookup(NamedPair{24, nullptr}), &pairs.at(24));
     pairs.removeAll();
     EXPECT_TRUE(pairs.isEmpty());
 }

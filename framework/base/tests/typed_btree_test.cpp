@@ -460,7 +460,7 @@ TEST(TypedBTree, AddOfAStoredValueByReferenceStoresThatValue)
 
 // A comparison that answers at random: the tree must stay in bounds and keep
 // its shape and count, whatever order the values end up in.
-struct Fickle
+struct FickleKey
 {
     static std::mt19937& rng()
     {
@@ -468,23 +468,23 @@ struct Fickle
         return r;
     }
     int v = 0;
-    bool operator==(const Fickle& o) const { return v == o.v && rng()() % 2; }
-    bool operator<(const Fickle&) const { return rng()() % 2; }
+    bool operator==(const FickleKey& o) const { return v == o.v && rng()() % 2; }
+    bool operator<(const FickleKey&) const { return rng()() % 2; }
 };
 
 TEST(TypedBTree, StaysInBoundsWhateverTheComparisonAnswers)
 {
-    CmTBTree<Fickle> tree(3);
+    CmTBTree<FickleKey> tree(3);
     for (int i = 0; i < 2000; ++i) {
-        tree.add(Fickle{i % 50});
+        tree.add(FickleKey{i % 50});
         if (i % 3 == 0)
-            tree.remove(Fickle{i % 50});
+            tree.remove(FickleKey{i % 50});
         if (i % 5 == 0)
             tree.removeAt(int32_t(i % 17));
-        tree.lookup(Fickle{i % 40});
+        tree.lookup(FickleKey{i % 40});
     }
     // Shape and count hold; the order between the values cannot be checked.
-    InvariantChecker<Fickle> checker(3, false);
+    InvariantChecker<FickleKey> checker(3, false);
     EXPECT_EQ(checker.check(tree.getRoot(), nullptr, 0, nullptr, nullptr), tree.getCount());
     EXPECT_TRUE(checker.faults.empty());
     EXPECT_EQ(int32_t(forward(tree).size()), tree.getCount());

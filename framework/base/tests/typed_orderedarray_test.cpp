@@ -323,7 +323,7 @@ TEST(TypedOrderedArray, MatchesAModelThroughRandomAddsAndRemoves)
 
 // A comparison that answers at random (some comparisons in the system are
 // not transitive): every search must stay inside the elements.
-struct Fickle
+struct FickleElement
 {
     int32_t v;
     static std::mt19937& rng()
@@ -331,23 +331,23 @@ struct Fickle
         static std::mt19937 r(99);
         return r;
     }
-    bool operator==(const Fickle& o) const { return v == o.v && rng()() % 2; }
-    bool operator<(const Fickle&) const { return rng()() % 2; }
+    bool operator==(const FickleElement& o) const { return v == o.v && rng()() % 2; }
+    bool operator<(const FickleElement&) const { return rng()() % 2; }
 };
 
 TEST(TypedOrderedArray, StaysInBoundsWhateverTheComparisonAnswers)
 {
-    CmTOrderedArray<Fickle> a(0, 10);
+    CmTOrderedArray<FickleElement> a(0, 10);
     for (int32_t i = 0; i < 3000; ++i) {
-        ASSERT_TRUE(a.add(Fickle{i % 37}));
-        Fickle* f = a.lookup(Fickle{i % 11});
+        ASSERT_TRUE(a.add(FickleElement{i % 37}));
+        FickleElement* f = a.lookup(FickleElement{i % 11});
         ASSERT_TRUE(f == &a.at(-1) || (f >= &a.at(0) && f <= &a.at(a.getCount() - 1)));
-        a.contains(Fickle{i % 13});
+        a.contains(FickleElement{i % 13});
         if (i % 4 == 0)
-            a.remove(Fickle{i % 37});
+            a.remove(FickleElement{i % 37});
     }
     int32_t walked = 0;
-    CmTIterator<Fickle>* it = a.newIterator();
+    CmTIterator<FickleElement>* it = a.newIterator();
     while (!it->isDone()) {
         it->next();
         ++walked;

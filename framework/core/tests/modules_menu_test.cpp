@@ -20,11 +20,6 @@ public:
     FModuleBase* createModule(const FPath* path) override { return new FModuleBase(path); }
 };
 
-CmObject* makeNothing(CmObject*, FComponentDescription*)
-{
-    return nullptr;
-}
-
 std::vector<std::string> textsOf(const UStringListValue& list)
 {
     std::vector<std::string> texts;

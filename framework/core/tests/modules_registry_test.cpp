@@ -31,11 +31,6 @@ CmObject* makeMade(CmObject* argument, FComponentDescription*)
     return new Made(argument);
 }
 
-CmObject* makeNothing(CmObject*, FComponentDescription*)
-{
-    return nullptr;
-}
-
 class Base : public CmObject
 {
     CM_DECLARE_CLASS_UNREGISTERED(Base, CmObject)

@@ -136,3 +136,9 @@ inline FUID testModuleClassId(int variant, int kind)
                              0x44, 0x55, 0x4C, 0x45, 0x54, 0x45, 0x53, 0x54 };
     return FUID(id);
 }
+
+// A component factory that makes nothing, for registrations that are only listed.
+inline CmObject* makeNothing(CmObject*, FComponentDescription*)
+{
+    return nullptr;
+}

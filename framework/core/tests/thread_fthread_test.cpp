@@ -2,6 +2,7 @@
 #include "framework/core/fsemaphore.h"
 #include "framework/core/fthread.h"
 #include "platform/thread/thread.h"
+#include "framework/core/tests/thread_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ using platform::thread::Policy;
 using platform::thread::Scheduling;
 
 namespace {
-
-constexpr int32_t kGenerousMs = 10000;
-
-using SteadyClock = std::chrono::steady_clock;
-
-int64_t msSince(SteadyClock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
-}
 
 bool realTimePermitted(int priority)
 {

@@ -1,6 +1,7 @@
 #include "framework/core/flock.h"
 #include "framework/core/frwlock.h"
 #include "framework/core/fsemaphore.h"
+#include "framework/core/tests/thread_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kGenerousMs = 10000;
 // How long a "must not happen yet" check looks; a wrong lock can slip through
 // unnoticed, a right one never fails it.
 constexpr int32_t kGlanceMs = 50;

@@ -1,4 +1,5 @@
 #include "framework/core/fsemaphore.h"
+#include "framework/core/tests/thread_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kGenerousMs = 10000;
-
-using SteadyClock = std::chrono::steady_clock;
-
-int64_t msSince(SteadyClock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
-}
 
 } // namespace
 

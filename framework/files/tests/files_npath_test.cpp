@@ -6,6 +6,7 @@
 #include "framework/files/fnpath.h"
 #include "platform/fs/folders.h"
 #include "framework/xml/fattributes.h"
+#include "framework/files/tests/files_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ namespace {
 FNPath named(const char* name, const char* folder, int32_t kind = FPath::kFile)
 {
     return FNPath(FPath(name, folder, kind));
-}
-
-std::string full(const FPath& p)
-{
-    FTypes::String s;
-    p.getFullPath(s);
-    return s.text();
 }
 
 TEST(NativePath, ParsingNativeTexts)

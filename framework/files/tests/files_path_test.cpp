@@ -1,4 +1,5 @@
 #include "framework/files/fpath.h"
+#include "framework/files/tests/files_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,6 @@
 #include <string>
 
 namespace {
-
-std::string full(const FPath& p)
-{
-    FTypes::String s;
-    p.getFullPath(s);
-    return s.text();
-}
 
 TEST(Path, SetFullPathSplitsAtTheLastSlash)
 {

@@ -88,3 +88,10 @@ private:
 
     std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved;
 };
+
+inline std::string full(const FPath& p)
+{
+    FTypes::String s;
+    p.getFullPath(s);
+    return s.text();
+}

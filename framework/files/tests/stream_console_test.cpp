@@ -4,6 +4,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/files/fconsole.h"
 #include "framework/gui/draw/upoint.h"
+#include "framework/files/tests/stream_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,6 @@ public:
     size_t next = 0;
     int writes = 0;
 };
-
-std::string contentOf(FILE* f)
-{
-    fflush(f);
-    rewind(f);
-    std::string text;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        text += char(c);
-    return text;
-}
 
 TEST(StreamConsole, ReadLineStopsAtACarriageReturn)
 {

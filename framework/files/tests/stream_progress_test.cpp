@@ -157,17 +157,6 @@ public:
     std::vector<std::string> events;
 };
 
-std::string contentOf(FILE* f)
-{
-    fflush(f);
-    rewind(f);
-    std::string text;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        text += char(c);
-    return text;
-}
-
 TEST(StreamProgressConsole, BarIsDrawnWithThePercentage)
 {
     struct Case

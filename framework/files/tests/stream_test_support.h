@@ -1,7 +1,9 @@
 #pragma once
 #include "framework/files/fmemorystream.h"
 
+#include <cstdio>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A memory stream that records the raw calls made on it, so tests can check
@@ -68,4 +70,16 @@ inline std::vector<uint8_t> patternBytes(size_t n)
     for (size_t i = 0; i < n; ++i)
         bytes[i] = uint8_t(i % 251);
     return bytes;
+}
+
+// Everything written to a temporary C file so far.
+inline std::string contentOf(FILE* f)
+{
+    fflush(f);
+    rewind(f);
+    std::string text;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        text += char(c);
+    return text;
 }

@@ -6,25 +6,13 @@
 #include "framework/xml/fattributelistimp.h"
 #include "framework/xml/fattributes.h"
 #include "framework/xml/tests/xmltestitem.h"
+#include "framework/xml/tests/heldattributes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-struct Held
-{
-    Held()
-        : list(new FAttributes)
-        , iface(list->getIAttributes())
-    {
-    }
-    ~Held() { list->decRef(); }
-    FAttributes* operator->() const { return list; }
-    FAttributes* list;
-    IAttributes* iface;
-};
 
 // A plain interface that is no CmObject.
 struct Plain : FUnknownImplementation<FUnknown>

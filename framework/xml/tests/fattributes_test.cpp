@@ -3,25 +3,13 @@
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fxmlobject.h"
 #include "framework/xml/tests/xmltestitem.h"
+#include "framework/xml/tests/heldattributes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-// Releases a list at the end of a test.
-struct Held
-{
-    explicit Held(FAttributes* l = new FAttributes)
-        : list(l)
-    {
-    }
-    ~Held() { list->decRef(); }
-    FAttributes* operator->() const { return list; }
-    FAttributes& operator*() const { return *list; }
-    FAttributes* list;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "framework/files/farchive.h"
 #include "framework/xml/fbinarchive.h"
 #include "framework/xml/tests/xmltesttree.h"
+#include "framework/xml/tests/heldattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,6 @@ std::string name(const char* n)
 {
     return le32(int32_t(strlen(n) + 1)) + std::string(n, strlen(n) + 1);
 }
-
-struct Held
-{
-    Held()
-        : list(new FAttributes)
-    {
-    }
-    ~Held() { list->decRef(); }
-    FAttributes* operator->() const { return list; }
-    FAttributes& operator*() const { return *list; }
-    FAttributes* list;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "framework/xml/fxmlarchive.h"
 #include "framework/xml/tests/xmltesttree.h"
+#include "framework/xml/tests/heldattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,6 @@ ReadResult readXml(const std::string& text, FAttributes& list, const char* root 
     s->decRef();
     return r;
 }
-
-struct Held
-{
-    Held()
-        : list(new FAttributes)
-    {
-    }
-    ~Held() { list->decRef(); }
-    FAttributes* operator->() const { return list; }
-    FAttributes& operator*() const { return *list; }
-    FAttributes* list;
-};
 
 // Lines split at each lone CR; the text must end with one.
 std::vector<std::string> linesOf(const std::string& text)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -232,3 +233,37 @@ TEST_F(PlatformFs, UncachedDescriptorsReadNormally)
 }
 
 } // namespace
+
+TEST(PlatformFsVolumes, DiskIdNamesABlockDeviceTheSystemKnows)
+{
+    std::string id;
+    if (!fs::diskIdOf("/tmp", id))
+        GTEST_SKIP() << "/tmp lies on no block device here";
+    struct stat st;
+    EXPECT_EQ(stat(("/sys/class/block/" + id).c_str(), &st), 0) << id;
+    EXPECT_FALSE(fs::diskIdOf("/no/such/place", id));
+}
+
+TEST(PlatformFsVolumes, WholeDiskOfEveryPartitionHoldsThatPartition)
+{
+    std::vector<std::string> partitions;
+    if (DIR* d = opendir("/sys/class/block")) {
+        while (dirent* e = readdir(d)) {
+            struct stat st;
+            std::string name = e->d_name;
+            if (name[0] != '.' && stat(("/sys/class/block/" + name + "/partition").c_str(), &st) == 0)
+                partitions.push_back(name);
+        }
+        closedir(d);
+    }
+    for (const std::string& p : partitions) {
+        std::string disk;
+        ASSERT_TRUE(fs::wholeDiskOf(p, disk)) << p;
+        struct stat st;
+        EXPECT_EQ(stat(("/sys/class/block/" + disk + "/" + p).c_str(), &st), 0) << p << " in " << disk;
+    }
+    std::string disk = "unchanged";
+    for (const char* bad : { "", ".", "..", "../sda", "sda/../../x", "no-such-device-xyz" })
+        EXPECT_FALSE(fs::wholeDiskOf(bad, disk)) << bad;
+    EXPECT_EQ(disk, "unchanged");
+}

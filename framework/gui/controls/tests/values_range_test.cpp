@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string textOf(const UValue& value)
-{
-    FTypes::String text;
-    value.toString(text);
-    return text.text();
-}
-
 TEST(ValueRange, TwoStateValue)
 {
     UValue value;

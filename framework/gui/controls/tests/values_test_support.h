@@ -1,7 +1,9 @@
 #pragma once
 #include "framework/base/cmobject.h"
+#include "framework/gui/controls/uvalue.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Counts the change notices an object sends to its dependents while it is
@@ -37,3 +39,10 @@ public:
     std::vector<CmObject*> senders;
     std::vector<int32_t> messages;
 };
+
+inline std::string textOf(const UValue& value)
+{
+    FTypes::String text;
+    value.toString(text);
+    return text.text();
+}

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string textOf(const UValue& value)
-{
-    FTypes::String text;
-    value.toString(text);
-    return text.text();
-}
-
 TEST(ValueText, StringValueAnnouncesOnlyRealChanges)
 {
     UStringValue value;

@@ -1,0 +1,159 @@
+#include "platform/dialogs/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace dlg = platform::dialogs;
+
+class Dialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override { dlg::script::reset(); }
+    void TearDown() override { dlg::script::reset(); }
+};
+
+dlg::FileDialogRequest request(dlg::FileDialogKind kind, const char* start = "")
+{
+    dlg::FileDialogRequest r;
+    r.kind = kind;
+    r.title = "Pick";
+    r.startFolder = start;
+    return r;
+}
+
+TEST_F(Dialogs, AnswersAreTakenInQueueOrderAndRecordWhatWasAsked)
+{
+    dlg::script::answerFiles({ "/a/one.aif" });
+    dlg::script::answerButton(1);
+    dlg::script::answerLogin("ann", "secret");
+    EXPECT_EQ(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile, "/a")), std::vector<std::string> { "/a/one.aif" });
+    EXPECT_EQ(dlg::showAlert("Disk full", "", { "OK", "Retry" }), 1);
+    std::string name = "x", password = "y";
+    dlg::LoginRequest login { "Server", "Log in to h", "bob", "old-secret" };
+    EXPECT_TRUE(dlg::askLogin(login, name, password));
+    EXPECT_EQ(name, "ann");
+    EXPECT_EQ(password, "secret");
+    EXPECT_EQ(dlg::script::pendingAnswers(), 0u);
+
+    auto asked = dlg::script::asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].what, dlg::script::Asked::What::FileDialog);
+    EXPECT_EQ(asked[0].file.startFolder, "/a");
+    EXPECT_EQ(asked[1].alert.message, "Disk full");
+    EXPECT_EQ(asked[2].loginInitialName, "bob");
+    EXPECT_EQ(asked[2].loginMessage, "Log in to h");
+}
+
+TEST_F(Dialogs, EmptyQueueCancelsFileDialogsAndLoginAndAnswersFirstButton)
+{
+    EXPECT_TRUE(dlg::runFileDialog(request(dlg::FileDialogKind::SaveFile)).empty());
+    EXPECT_EQ(dlg::showAlert("Note"), 0);
+    EXPECT_EQ(dlg::ask("Save?", "", "Save", "Don't Save", "Cancel"), 1);
+    std::string name = "keep", password = "keep";
+    EXPECT_FALSE(dlg::askLogin({ "t", "m", "", "" }, name, password));
+    EXPECT_EQ(name, "keep");
+    EXPECT_EQ(password, "keep");
+}
+
+TEST_F(Dialogs, AnswerOfAnotherKindCancelsTheDialogAndIsUsedUp)
+{
+    struct Case
+    {
+        const char* what;
+        void (*queue)();
+    };
+    const Case cases[] = {
+        { "button for a file dialog", [] { dlg::script::answerButton(0); } },
+        { "login for a file dialog", [] { dlg::script::answerLogin("a", "b"); } },
+        { "explicit cancel", [] { dlg::script::answerCancel(); } },
+        { "empty choice", [] { dlg::script::answerFiles({}); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.queue();
+        dlg::script::answerFiles({ "/next" });
+        EXPECT_TRUE(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile)).empty());
+        EXPECT_EQ(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile)), std::vector<std::string> { "/next" });
+    }
+    std::string name, password;
+    dlg::script::answerFiles({ "/x" });
+    EXPECT_FALSE(dlg::askLogin({}, name, password));
+    dlg::script::answerLogin("n", "p");
+    EXPECT_EQ(dlg::showAlert("m"), 0);
+    EXPECT_EQ(dlg::script::pendingAnswers(), 0u);
+}
+
+TEST_F(Dialogs, SingleChoiceDialogsHandBackOnePathAndSeveralMayHandBackMore)
+{
+    const std::vector<std::string> three { "/a", "/b", "/c" };
+    for (auto kind : { dlg::FileDialogKind::OpenFile, dlg::FileDialogKind::SaveFile, dlg::FileDialogKind::ChooseFolder,
+                       dlg::FileDialogKind::ChooseOrCreateFolder }) {
+        dlg::script::answerFiles(three);
+        EXPECT_EQ(dlg::runFileDialog(request(kind)).size(), 1u);
+    }
+    dlg::script::answerFiles(three);
+    EXPECT_EQ(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFiles)), three);
+}
+
+TEST_F(Dialogs, ButtonIndexOutsideTheAlertAnswersTheFirstButton)
+{
+    dlg::script::answerButton(2); // a note alert has at most two buttons
+    EXPECT_EQ(dlg::showAlert("m", "", { "A", "B", "C" }), 0);
+    EXPECT_EQ(dlg::script::asked().back().alert.buttons.size(), 2u);
+    dlg::script::answerButton(-1);
+    EXPECT_EQ(dlg::showAlert("m", "", { "A", "B" }), 0);
+    dlg::script::answerButton(2);
+    EXPECT_EQ(dlg::ask("q", "", "Yes", "No", "Cancel"), 3);
+    dlg::script::answerButton(1);
+    EXPECT_EQ(dlg::ask("q", "", "Yes"), 1);
+}
+
+TEST_F(Dialogs, InstalledBackendReplacesTheScriptUntilRemoved)
+{
+    struct Fixed : dlg::Backend
+    {
+        std::vector<std::string> runFileDialog(const dlg::FileDialogRequest& r) override { return { r.title }; }
+        int32_t runAlert(const dlg::AlertRequest&) override { return 1; }
+        bool runLogin(const dlg::LoginRequest&, std::string& n, std::string&) override
+        {
+            n = "from backend";
+            return true;
+        }
+    } fixed;
+    dlg::Backend* before = dlg::setBackend(&fixed);
+    EXPECT_EQ(before, nullptr);
+    EXPECT_EQ(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile)), std::vector<std::string> { "Pick" });
+    EXPECT_EQ(dlg::ask("q", "", "A", "B"), 2);
+    EXPECT_TRUE(dlg::script::asked().empty());
+    EXPECT_EQ(dlg::setBackend(nullptr), &fixed);
+    EXPECT_TRUE(dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile)).empty());
+}
+
+TEST_F(Dialogs, AnswersQueuedOnceReachThreadsAskingAtTheSameTime)
+{
+    constexpr int kThreads = 8;
+    for (int i = 0; i < kThreads; ++i)
+        dlg::script::answerFiles({ "/f" + std::to_string(i) });
+    std::vector<std::string> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&got, i] {
+            auto r = dlg::runFileDialog(request(dlg::FileDialogKind::OpenFile));
+            got[size_t(i)] = r.empty() ? "" : r[0];
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::set<std::string> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), size_t(kThreads));
+    EXPECT_EQ(distinct.count(""), 0u);
+    EXPECT_EQ(dlg::script::asked().size(), size_t(kThreads));
+}
+
+} // namespace

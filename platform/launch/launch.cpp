@@ -1,0 +1,121 @@
+#include "platform/launch/launch.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform::launch {
+
+namespace {
+
+std::mutex openerLock;
+std::string openerOverride;
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Only absolute folders of PATH: a relative entry would run a program from
+// whatever the working folder is.
+std::string findOnPath(const char* name)
+{
+    const char* path = getenv("PATH");
+    std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/') {
+            std::string candidate = folder + "/" + name;
+            if (isExecutableFile(candidate))
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int* exitStatus)
+{
+    if (program.empty() || program[0] != '/')
+        return false;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    if (exitStatus) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        *exitStatus = exitCodeOf(status);
+        return true;
+    }
+    // Nobody waits for an opener; a thread of its own reaps it.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+void setOpener(const std::string& absolutePath)
+{
+    std::lock_guard<std::mutex> guard(openerLock);
+    openerOverride = absolutePath;
+}
+
+std::string opener()
+{
+    {
+        std::lock_guard<std::mutex> guard(openerLock);
+        if (!openerOverride.empty())
+            return openerOverride;
+    }
+    return findOnPath("xdg-open");
+}
+
+bool openWithDefault(const std::string& target)
+{
+    if (target.empty() || target[0] == '-')
+        return false;
+    std::string program = opener();
+    return !program.empty() && startProgram(program, { target });
+}
+
+bool reveal(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || path[0] != '/' || lstat(path.c_str(), &st) != 0)
+        return false;
+    std::string folder = path;
+    if (!S_ISDIR(st.st_mode)) {
+        size_t slash = folder.find_last_of('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    return openWithDefault(folder);
+}
+
+} // namespace platform::launch

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Starting other programs. Children are started with posix_spawn and an
+// argument vector, never through a shell, so no text handed in can change
+// what runs. Any thread.
+namespace platform::launch {
+
+// Starts the program (an absolute path) with the arguments. With an exit
+// status asked for, waits for the program and hands it back (the exit code,
+// or -1 when it did not exit normally); otherwise the child is reaped in the
+// background. False when the program is not absolute or cannot be started.
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  int* exitStatus = nullptr);
+
+// Opens a file (absolute native path) or a URL with the desktop's default
+// program. A target that is empty or begins with '-' (which the opener would
+// take as an option) is refused.
+bool openWithDefault(const std::string& target);
+
+// Shows the item in the file manager: its folder is opened. False when the
+// item does not exist.
+bool reveal(const std::string& path);
+
+// The program that opens files and URLs: "xdg-open" from an absolute folder
+// of PATH unless set. Tests set their own; an empty text goes back to the
+// search.
+void setOpener(const std::string& absolutePath);
+std::string opener();
+
+} // namespace platform::launch
