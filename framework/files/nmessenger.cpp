@@ -8,6 +8,7 @@
 #include "framework/core/fworker.h"
 #include "framework/files/fsimplearchive.h"
 #include "framework/files/fstream.h"
+#include "framework/files/furl.h"
 #include "framework/files/nmessengerthreads.h"
 #include "platform/net/address.h"
 
@@ -240,7 +241,7 @@ int32_t NMessenger::receiveMessage(FMessage* message)
         addKnownMessenger(address, remotePort);
         auto* halloMessage = new FMessage("kSendHalloMsg");
         halloMessage->setInt("msgPort", getPort());
-        sendImportant(address, remotePort, kNetMessengerName, halloMessage);
+        sendImportant(FUrl("stmp", address, remotePort, ""), kNetMessengerName, halloMessage);
         halloMessage->release();
     }
     return 1;
@@ -297,17 +298,23 @@ void NMessenger::sendToAll(const char* name, FMessage* message)
         return;
     FGuard hold(listLock);
     reapSendThreads(false);
-    for (const KnownMessenger& k : *known)
-        startSend(new NetMessageWork(this, k.host, k.port, name, message->clone()));
+    for (const KnownMessenger& k : *known) {
+        FUrl url("stmp", k.host, k.port, "");
+        if (url.bindHandler())
+            startSend(new NetMessageWork(this, url, name, message->clone()));
+    }
 }
 
-void NMessenger::sendImportant(const char* host, uint16_t remotePort, const char* name, FMessage* message)
+void NMessenger::sendImportant(const FUrl& url, const char* name, FMessage* message)
 {
-    if (!message || !host)
+    if (!message)
+        return;
+    FUrl target(url.getProtocol(), url.getHost(), url.getPort(), url.getFile());
+    if (!target.bindHandler())
         return;
     FGuard hold(listLock);
     reapSendThreads(false);
-    startSend(new NetMessageWork(this, host, remotePort, name, message->clone()));
+    startSend(new NetMessageWork(this, target, name, message->clone()));
 }
 
 void NMessenger::startSend(NetMessageWork* work)

@@ -10,6 +10,7 @@
 
 class FMessage;
 class FStream;
+class FUrl;
 class FWorkerThread;
 class NBroadcastRecvThread;
 class NImportantMessageThread;
@@ -62,8 +63,9 @@ public:
     // A copy of the message to the receiver name on every known messenger,
     // each on a send thread of its own; no report of the results.
     void sendToAll(const char* name, FMessage* message);
-    // One send on a thread of its own.
-    void sendImportant(const char* host, uint16_t port, const char* name, FMessage* message);
+    // One send on a thread of its own to a URL that binds a handler ("stmp"
+    // for a messenger); the caller keeps its message.
+    void sendImportant(const FUrl& url, const char* name, FMessage* message);
 
     // At most kMaxKnownMessengers; an entry with the same host text and port
     // is not added twice.

@@ -4,6 +4,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/files/fmemorystream.h"
+#include "framework/files/furlhandler.h"
 #include "framework/files/nbroadcaststream.h"
 #include "framework/files/nmessenger.h"
 #include "framework/files/nserver.h"
@@ -184,13 +185,11 @@ void NBroadcastRecvThread::stop()
     delete this;
 }
 
-NetMessageWork::NetMessageWork(NMessenger* messenger, const char* host, uint16_t port, const char* name,
-                               FMessage* message)
+NetMessageWork::NetMessageWork(NMessenger* messenger, const FUrl& url, const char* name, FMessage* message)
     : messenger(messenger)
-    , host(host)
+    , url(url.getProtocol(), url.getHost(), url.getPort(), url.getFile())
     , name(name)
     , message(message)
-    , port(port)
 {
 }
 
@@ -205,16 +204,16 @@ void NetMessageWork::run(void*)
     int64_t stamp = 0;
     if (messenger->takeStamp(stamp))
         message->setInt("oTcK", stamp);
-    auto* s = new NStream;
-    s->setTimeout(NMessenger::kSendTimeoutMs);
-    if (!s->connect(host, port)) {
-        messenger->removeKnownMessenger(host, port);
-        s->release();
+    if (!url.bindHandler())
+        return;
+    FUrlHandler* handler = url.getHandler();
+    if (!handler->open()) {
+        messenger->removeKnownMessenger(url.getHost(), url.getPort());
         return;
     }
-    NMessenger::writeFrame(*s, name, message);
-    s->close();
-    s->release();
+    if (FStream* s = handler->getStream())
+        NMessenger::writeFrame(*s, name, message);
+    handler->close();
 }
 
 NImportantMessageThread::NImportantMessageThread(NetMessageWork* work)

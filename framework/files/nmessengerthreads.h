@@ -3,6 +3,7 @@
 #include "framework/core/flock.h"
 #include "framework/core/fthread.h"
 #include "framework/core/fworker.h"
+#include "framework/files/furl.h"
 
 #include <atomic>
 #include <cstdint>
@@ -67,12 +68,13 @@ private:
     uint16_t port;
 };
 
-// One frame to one remote messenger: a copy of the message for its own use.
+// One frame to one remote messenger ("stmp" URL): a copy of the URL and of
+// the message for its own use.
 class NetMessageWork final : public FWorkClass
 {
 public:
     // Takes the caller's reference on the message.
-    NetMessageWork(NMessenger* messenger, const char* host, uint16_t port, const char* name, FMessage* message);
+    NetMessageWork(NMessenger* messenger, const FUrl& url, const char* name, FMessage* message);
 
     void run(void* argument) override;
     void release() override { delete this; }
@@ -81,10 +83,9 @@ private:
     ~NetMessageWork();
 
     NMessenger* messenger;
-    FString host;
+    FUrl url;
     FString name;
     FMessage* message;
-    uint16_t port;
 };
 
 // Runs one send. The messenger that starts it joins and deletes it.
