@@ -29,14 +29,14 @@ struct FUrlHttpHandler::Settings
 
 namespace {
 
-constexpr const char* kAuthenticateMessage = "authenticate WWW";
+constexpr const char* fhttpAuthenticateMessage = "authenticate WWW";
 
-FUrlHandler* newHttpHandler(FUrl* url)
+FUrlHandler* fhttpNewHandler(FUrl* url)
 {
     return new FUrlHttpHandler(url);
 }
 
-FUrlHandler* newHttpsHandler(FUrl* url)
+FUrlHandler* fhttpNewSecureHandler(FUrl* url)
 {
     return new FUrlHttpsHandler(url);
 }
@@ -45,7 +45,7 @@ bool registerHttpProtocol()
 {
     static std::atomic<bool> registered { false };
     if (!registered.exchange(true))
-        FUrlHandler::registerProtocol("http", 80, &newHttpHandler);
+        FUrlHandler::registerProtocol("http", 80, &fhttpNewHandler);
     return true;
 }
 
@@ -53,7 +53,7 @@ bool registerHttpsProtocol()
 {
     static std::atomic<bool> registered { false };
     if (!registered.exchange(true))
-        FUrlHandler::registerProtocol("https", 443, &newHttpsHandler);
+        FUrlHandler::registerProtocol("https", 443, &fhttpNewSecureHandler);
     return true;
 }
 
@@ -354,7 +354,7 @@ bool FUrlHttpHandler::askUser()
         return false;
     answer = false;
     condition.reset();
-    gMessenger->post(this, new FMessage(kAuthenticateMessage));
+    gMessenger->post(this, new FMessage(fhttpAuthenticateMessage));
     if (!condition.timedWait(kLoginWaitMs)) {
         gMessenger->cancelPosted(this);
         return false;
@@ -364,7 +364,7 @@ bool FUrlHttpHandler::askUser()
 
 int32_t FUrlHttpHandler::receiveMessage(FMessage* message)
 {
-    if (!message || !message->isName(kAuthenticateMessage))
+    if (!message || !message->isName(fhttpAuthenticateMessage))
         return 0;
     FString host(url ? url->getHost() : "");
     FString text;

@@ -25,7 +25,7 @@ struct NMessenger::KnownMessenger
 namespace {
 
 constexpr const char* kNetMessengerName = "kNetMessengerName";
-constexpr int32_t kStartPollMs = 20;
+constexpr int32_t nmessengerStartPollMs = 20;
 
 FLock& nmessengerGlobalLock()
 {
@@ -195,8 +195,8 @@ bool NMessenger::start()
     broadcastThread->setPriority(0);
     broadcastThread->start("Network Broadcast Receiver");
     uint16_t p = getPort();
-    for (int32_t waited = 0; p == 0 && waited < kStartTimeoutMs; waited += kStartPollMs) {
-        FThread::sleep(kStartPollMs);
+    for (int32_t waited = 0; p == 0 && waited < kStartTimeoutMs; waited += nmessengerStartPollMs) {
+        FThread::sleep(nmessengerStartPollMs);
         p = getPort();
     }
     return p != 0 && p != kPortFailed;

@@ -11,7 +11,7 @@ CM_IMPLEMENT_CLASS(NUrlMsgHandler, FUrlHandler)
 
 namespace {
 
-FUrlHandler* newMessageHandler(FUrl* url)
+FUrlHandler* nurlNewMessageHandler(FUrl* url)
 {
     return new NUrlMsgHandler(url);
 }
@@ -29,7 +29,7 @@ bool NUrlMsgHandler::registerMessageProtocol()
 {
     static std::atomic<bool> registered { false };
     if (!registered.exchange(true))
-        FUrlHandler::registerProtocol("stmp", NMessenger::kMessagePort, &newMessageHandler);
+        FUrlHandler::registerProtocol("stmp", NMessenger::kMessagePort, &nurlNewMessageHandler);
     return true;
 }
 
