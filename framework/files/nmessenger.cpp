@@ -24,7 +24,7 @@ struct NMessenger::KnownMessenger
 
 namespace {
 
-constexpr const char* kNetMessengerName = "kNetMessengerName";
+constexpr const char* nmessengerReceiverName = "kNetMessengerName";
 constexpr int32_t nmessengerStartPollMs = 20;
 
 FLock& nmessengerGlobalLock()
@@ -109,7 +109,7 @@ NMessenger::NMessenger()
         }
     }
     if (gMessenger) {
-        nameRegistered = gMessenger->registerName(kNetMessengerName, this);
+        nameRegistered = gMessenger->registerName(nmessengerReceiverName, this);
         group = gMessenger->newGroup();
         gMessenger->addToGroup(group, this);
     }
@@ -182,7 +182,7 @@ bool NMessenger::start()
     readSettings();
     // A restart serves the name again, so hellos keep reaching us.
     if (!nameRegistered && gMessenger)
-        nameRegistered = gMessenger->registerName(kNetMessengerName, this);
+        nameRegistered = gMessenger->registerName(nmessengerReceiverName, this);
     {
         FGuard hold(portLock);
         port = 0;
@@ -213,7 +213,7 @@ void NMessenger::stop()
         broadcastThread = nullptr;
     }
     if (gMessenger && nameRegistered) {
-        gMessenger->unregisterName(kNetMessengerName);
+        gMessenger->unregisterName(nmessengerReceiverName);
         nameRegistered = false;
     }
 }
@@ -241,7 +241,7 @@ int32_t NMessenger::receiveMessage(FMessage* message)
         addKnownMessenger(address, remotePort);
         auto* halloMessage = new FMessage("kSendHalloMsg");
         halloMessage->setInt("msgPort", getPort());
-        sendImportant(FUrl("stmp", address, remotePort, ""), kNetMessengerName, halloMessage);
+        sendImportant(FUrl("stmp", address, remotePort, ""), nmessengerReceiverName, halloMessage);
         halloMessage->release();
     }
     return 1;
