@@ -29,9 +29,7 @@ bool NBroadcastStream::setBindAddress(const char* dotted)
 bool NBroadcastStream::open(uint16_t p)
 {
     port = p;
-    if (socket)
-        socket->release();
-    socket = new NSocket();
+    replaceSocket(new NSocket());
     if (socket->open(AF_INET, SOCK_DGRAM, 0) != 0)
         return false;
     platform::net::Socket& s = socket->getSystemSocket();

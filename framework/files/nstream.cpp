@@ -97,11 +97,9 @@ bool NStream::connectSocket(const char* host, uint16_t port, int32_t type, int32
 {
     if (!isNetworkReady())
         return false;
-    if (socket)
-        socket->release();
-    socket = new NSocket();
+    replaceSocket(new NSocket());
     connected = false;
-    if (socket->open(AF_INET, type, protocol) != 0)
+    if (shutDown.load() || socket->open(AF_INET, type, protocol) != 0)
         return false;
     uint32_t address = 0;
     if (!platform::net::parseDotted(host, address)) {
@@ -111,7 +109,7 @@ bool NStream::connectSocket(const char* host, uint16_t port, int32_t type, int32
         address = found.front();
     }
     platform::net::Socket& s = socket->getSystemSocket();
-    if (!s.setTimeouts(timeoutMs) || !s.connect(address, port, timeoutMs) || socket->isClosed())
+    if (!s.setTimeouts(timeoutMs) || !s.connect(address, port, timeoutMs) || socket->isClosed() || shutDown.load())
         return false;
     updateLocalAddress();
     updatePeerAddress();
@@ -163,8 +161,9 @@ int64_t NStream::readRaw(void* buffer, int64_t n)
     auto* bytes = static_cast<char*>(buffer);
     int64_t count = 0;
     while (count < n && !shutDown.load()) {
-        int64_t step = n - count;
-        int32_t r = socket->receive(bytes + count, int32_t(step > INT32_MAX ? INT32_MAX : step));
+        // Straight to the system socket: NSocket::receive would clear the
+        // whole rest of the buffer at every step.
+        int64_t r = socket->getSystemSocket().receive(bytes + count, size_t(n - count));
         if (r <= 0)
             break;
         count += r;
@@ -223,10 +222,23 @@ int32_t NStream::readLine(FString& line)
     return line.length();
 }
 
+void NStream::replaceSocket(NSocket* fresh)
+{
+    NSocket* old;
+    {
+        FGuard hold(socketLock);
+        old = socket;
+        socket = fresh;
+    }
+    if (old)
+        old->release();
+}
+
 void NStream::shutdown()
 {
     if (shutDown.exchange(true))
         return;
+    FGuard hold(socketLock);
     if (socket)
         socket->wake();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/fstring.h"
+#include "framework/core/flock.h"
 #include "framework/files/fstream.h"
 
 #include <atomic>
@@ -78,6 +79,9 @@ public:
 protected:
     // Opens a new socket of the type and connects it; connect's steps.
     bool connectSocket(const char* host, uint16_t port, int32_t type, int32_t protocol);
+    // Puts a new socket (one reference taken over) in place of the old,
+    // which is released; shutdown on another thread sees one or the other.
+    void replaceSocket(NSocket* fresh);
 
     NSocket* socket = nullptr;
     FStream* copyStream = nullptr;
@@ -89,6 +93,7 @@ protected:
     uint16_t localPort = 0;
     bool connected = false;
     std::atomic<bool> shutDown { false };
+    FLock socketLock; // the socket pointer against shutdown from another thread
 };
 
 // The same over a connected datagram socket: sends go to and receives come

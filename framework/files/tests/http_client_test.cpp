@@ -386,6 +386,56 @@ TEST_F(HttpClientTest, HttpsVerifiesTheServerAndStaysOnHttps)
     EXPECT_EQ(server.finish(), 0);
 }
 
+TEST_F(HttpClientTest, HttpsThroughTheProxyIsATunnel)
+{
+    nettest::TestCertificates certificates;
+    ASSERT_TRUE(nettest::makeTestCertificates(root, "IP:127.0.0.1", certificates));
+    platform::net::setTrustedCertificates(certificates.authorityFile);
+    nettest::ScriptedPeer proxy;
+    ASSERT_TRUE(proxy.start(R"(
+import ssl
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(sys.argv[1], sys.argv[2])
+s = socket.socket()
+s.bind(('127.0.0.1', 0))
+s.listen(2)
+s.settimeout(10)
+say(s.getsockname()[1])
+def header(c):
+    data = b''
+    while b'\r\n\r\n' not in data and len(data) < 65536:
+        b = c.recv(1)
+        if not b:
+            break
+        data += b
+    return data
+c, _ = s.accept()
+c.settimeout(5)
+say(header(c).hex())
+c.sendall(b'HTTP/1.0 200 Connection established\r\n\r\n')
+t = ctx.wrap_socket(c, server_side=True)
+say(header(t).hex())
+t.sendall(b'HTTP/1.0 200 OK\r\n\r\ntunnelled')
+t.close()
+)",
+                            { certificates.serverCertificateFile, certificates.serverKeyFile }));
+    uint16_t proxyPort = proxy.readPort();
+    ASSERT_NE(proxyPort, 0);
+    useProxy(proxyPort, "puser", "ppass");
+    FUrl url("https://127.0.0.1:4433/page");
+    ASSERT_TRUE(url.bindHandler());
+    ASSERT_TRUE(url.getHandler()->open());
+    char body[16] = {};
+    EXPECT_EQ(url.getHandler()->getStream()->readRaw(body, sizeof(body)), 9);
+    EXPECT_STREQ(body, "tunnelled");
+    EXPECT_EQ(request(proxy), "CONNECT 127.0.0.1:4433 HTTP/1.0\r\nHost: 127.0.0.1:4433\r\n\r\n");
+    std::string inside = request(proxy);
+    EXPECT_EQ(inside.rfind("GET /page HTTP/1.0\r\nHost: 127.0.0.1\r\n", 0), 0u) << inside;
+    EXPECT_FALSE(mentions(inside, "Proxy-Authorization"));
+    url.getHandler()->close();
+    EXPECT_EQ(proxy.finish(), 0);
+}
+
 TEST_F(HttpClientTest, ProxyPasswordSurvivesARestartOutsideTheSettingsFile)
 {
     ASSERT_NE(gDefaultPool, nullptr);
