@@ -218,3 +218,20 @@ function(brisel_finish)
     add_dependencies(concurrency_tests ${t})
   endforeach()
 endfunction()
+
+# bench/*.cpp of a layer form one Google Benchmark program, <layer>_bench. It
+# is built with everything else but never registered with ctest: timings on a
+# shared machine are not test results.
+function(brisel_layer_benchmarks dir)
+  if(BRISEL_THREAD_BUILD OR NOT benchmark_FOUND)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/bench/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  brisel_target_name(${dir} name)
+  add_executable(${name}_bench ${srcs})
+  brisel_link(${name}_bench ${dir})
+  target_link_libraries(${name}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()

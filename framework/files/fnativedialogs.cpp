@@ -18,8 +18,8 @@ enum : int32_t {
 };
 
 const char* const kGlobalDefaultKey = "Global Default";
-const char* const kKeyBefore = "Default Path for \".";
-const char* const kKeyAfter = "\" Files";
+const char* const kRememberedKeyBefore = "Default Path for \".";
+const char* const kRememberedKeyAfter = "\" Files";
 
 // Per-type folders are loaded into and stored from this one path. Never
 // destroyed: dialogs may run while the process ends.
@@ -55,9 +55,9 @@ FInitializer fileSystemHook(&fileSystemStartup, "FNFileSystem");
 
 FTypes::String FNFileSystem::rememberedFolderKey(const FFileType& type)
 {
-    FTypes::String key(kKeyBefore);
+    FTypes::String key(kRememberedKeyBefore);
     key.append(type.getExtension());
-    key.append(kKeyAfter);
+    key.append(kRememberedKeyAfter);
     return key;
 }
 

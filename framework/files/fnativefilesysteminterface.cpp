@@ -43,7 +43,7 @@ int32_t interfaceAnswer(bool ok)
     return ok ? kResultOk : kResultFalse;
 }
 
-IPath2* handOut(FPath* path)
+IPath2* interfaceHandOut(FPath* path)
 {
     return path ? path->asIPath2() : nullptr;
 }
@@ -195,7 +195,7 @@ int32_t FNFileSystem::Interface::chooseFileOfType(bool save, const char* title, 
     FFileType type;
     type.fromRecord(*record);
     FPath* chosen = save ? owner->chooseSaveFileOfType(title, &type, nullptr) : owner->chooseFileOfType(title, &type, nullptr);
-    *path = handOut(chosen);
+    *path = interfaceHandOut(chosen);
     return interfaceAnswer(chosen != nullptr);
 }
 
@@ -228,7 +228,7 @@ int32_t FNFileSystem::Interface::chooseFolder(bool create, const char* title, FU
         return kInvalidArgument;
     FNPath* start = interfacePath(startFolder);
     FPath* chosen = create ? owner->chooseOrCreateFolder(title, start) : owner->chooseFolder(title, start);
-    *path = handOut(chosen);
+    *path = interfaceHandOut(chosen);
     return interfaceAnswer(chosen != nullptr);
 }
 

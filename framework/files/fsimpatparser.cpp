@@ -1,5 +1,7 @@
 #include "framework/files/fsimpatparser.h"
 
+#include <string>
+
 namespace {
 
 char closerOf(char c)
@@ -20,15 +22,22 @@ char closerOf(char c)
 
 bool FSimpatParser::expand(FTypes::String& output)
 {
+    // Collected here and appended once: the output's every append measures
+    // its whole text, which made long inputs quadratic.
+    std::string text;
+    auto finish = [&](bool result) {
+        output.append(text.data(), int32_t(text.size()));
+        return result;
+    };
     for (;;) {
         if (current == 0)
-            return false;
+            return finish(false);
         int32_t depth = closers.length();
         if (depth > 0 && closers.text()[depth - 1] == current)
-            return true;
+            return finish(true);
         if (current != '%') {
             onCharacter(current);
-            output.append(current);
+            text += current;
             next();
             continue;
         }
@@ -36,7 +45,7 @@ bool FSimpatParser::expand(FTypes::String& output)
         if (current == '%') {
             next();
             onCharacter('%');
-            output.append('%');
+            text += '%';
             continue;
         }
         if (current == '_') {
@@ -50,7 +59,7 @@ bool FSimpatParser::expand(FTypes::String& output)
         if (group == 0) {
             FTypes::String value;
             if (lookup(name.text(), value))
-                output.append(value);
+                text.append(value.text(), size_t(value.length()));
             continue;
         }
         char closer = closerOf(current);
@@ -64,7 +73,7 @@ bool FSimpatParser::expand(FTypes::String& output)
         if (closed) {
             next();
             applyGroup(group, argument);
-            output.append(argument);
+            text.append(argument.text(), size_t(argument.length()));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fstream.h"
 #include "framework/files/furl.h"
+#include "platform/fs/metadata.h"
 
 #include <atomic>
 
@@ -55,6 +56,11 @@ bool FUrlFileHandler::open()
     // The file part of "file:///tmp/x" is "tmp/x": file URLs name absolute paths.
     if (text.text()[0] != '/')
         text.insert(0, '/');
+    // A URL may come from outside: only regular files are opened, so a
+    // pipe or a device never blocks the reader.
+    platform::fs::ItemInfo info;
+    if (!platform::fs::getInfo(text.text(), info, true) || info.kind != platform::fs::ItemKind::File)
+        return false;
     auto* path = new FNPath(text.text(), FPath::kFile);
     FStream* s = gFileSystem->openRead(path, kFileOpenRead | kFileOpenCopy);
     path->release();

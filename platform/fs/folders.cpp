@@ -20,8 +20,7 @@ std::string programName()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return "Brisel";
+    if (n <= 0) return "Brisel";
     std::string path(buffer, size_t(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -31,19 +30,16 @@ std::string programName()
 std::string xdg(const char* variable, const char* fallback)
 {
     const char* v = getenv(variable);
-    if (v && v[0] == '/')
-        return v;
+    if (v && v[0] == '/') return v;
     std::string home = homeFolder();
     return home.empty() ? std::string() : home + fallback;
 }
 
 std::string withApplication(const std::string& base, bool create)
 {
-    if (base.empty())
-        return {};
+    if (base.empty()) return {};
     std::string path = base + "/" + applicationName();
-    if (create && !makeFolders(path, 0700))
-        return {};
+    if (create && !makeFolders(path, 0700)) return {};
     return path;
 }
 
@@ -51,10 +47,8 @@ std::string withApplication(const std::string& base, bool create)
 bool isPrivateFolder(const std::string& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
-        return false;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+    if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
     return true;
 }
 
@@ -70,21 +64,18 @@ void setApplicationName(const std::string& name)
 std::string applicationName()
 {
     std::lock_guard<std::mutex> guard(nameLock);
-    if (appName.empty())
-        appName = programName();
+    if (appName.empty()) appName = programName();
     return appName;
 }
 
 std::string homeFolder()
 {
     const char* home = getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
+    if (home && home[0] == '/') return home;
     struct passwd pw;
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir) return found->pw_dir;
     return {};
 }
 
@@ -96,6 +87,16 @@ std::string configHome()
 std::string dataHome()
 {
     return xdg("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string cacheHome()
+{
+    return xdg("XDG_CACHE_HOME", "/.cache");
+}
+
+std::string cacheFolder(bool create)
+{
+    return withApplication(cacheHome(), create);
 }
 
 std::string preferencesFolder(bool create)
@@ -125,24 +126,19 @@ std::string privateTempFolder()
     }
     // The usual name is taken by something we must not trust.
     std::string pattern = base + "/" + name + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return {};
+    if (!mkdtemp(pattern.data())) return {};
     tempFolder = pattern;
     return pattern;
 }
 
 bool makeFolders(const std::string& path, unsigned mode)
 {
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), mode))
-        return false;
-    if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST)
-        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash), mode)) return false;
+    if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     return false;
 }
 

@@ -16,10 +16,16 @@ std::string configHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::string dataHome();
 
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string cacheHome();
+
 // <config home>/<application>, made (0700) when create is set.
 std::string preferencesFolder(bool create);
 // <data home>/<application>, made (0700) when create is set.
 std::string applicationDataFolder(bool create);
+// <cache home>/<application>, made (0700) when create is set: files the
+// program can make again (peak files).
+std::string cacheFolder(bool create);
 // A folder that only this user can enter (0700): $TMPDIR (else /tmp) /
 // <application>-<uid>, made when missing. A folder of that name that is not
 // ours, not a real folder or open to others is never used; a fresh private

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -69,13 +71,6 @@ protected:
     TestProvider* provider = nullptr;
 };
 
-std::string fullText(const FPath* p)
-{
-    FTypes::String t;
-    p->getFullPath(t);
-    return t.text();
-}
-
 std::string readThroughFront(FPath* p)
 {
     FStream* s = gFileSystem->openRead(p, kFileOpenRead);
@@ -112,7 +107,7 @@ TEST(ArchiveUrlText, RootTestsHostsAndInnerPaths)
         FPath p(text, FPath::kFile);
         FPath* i = getInnerPath(&p);
         ASSERT_NE(i, nullptr) << text;
-        EXPECT_EQ(fullText(i), expected);
+        EXPECT_EQ(full(i), expected);
         i->release();
     }
     FPath root("archive://KIT", FPath::kFolder);
@@ -120,7 +115,7 @@ TEST(ArchiveUrlText, RootTestsHostsAndInnerPaths)
     root.setName("");
     FPath* i = getInnerPath(&root);
     ASSERT_NE(i, nullptr);
-    EXPECT_EQ(fullText(i), "/");
+    EXPECT_EQ(full(i), "/");
     i->release();
     FPath plain("/tmp/x", FPath::kFile);
     EXPECT_EQ(getInnerPath(&plain), nullptr);
@@ -185,7 +180,7 @@ TEST_F(ArchiveManager, TheFrontOpensTestsSizesAndListsMountedPaths)
     std::set<std::string> listed;
     it->reset();
     while (FPath* e = it->next()) {
-        listed.insert(fullText(e) + (e->isFolder() ? "/" : ""));
+        listed.insert(full(e) + (e->isFolder() ? "/" : ""));
         EXPECT_NE(cmCast<FNPath>(e), nullptr);
     }
     it->release();
@@ -216,7 +211,7 @@ TEST_F(ArchiveManager, WalksOverVolumesIncludeTheMountedRoot)
     std::set<std::string> roots;
     while (!volumes.isEmpty()) {
         FPath* v = volumes.removeFirst();
-        roots.insert(fullText(v));
+        roots.insert(full(v));
         EXPECT_TRUE(v->isFolder());
         v->release();
     }
@@ -225,7 +220,7 @@ TEST_F(ArchiveManager, WalksOverVolumesIncludeTheMountedRoot)
     FFolderWalker walker(FFolderWalker::kArchives);
     std::vector<std::string> walked;
     while (FPath* e = walker.next())
-        walked.push_back(fullText(e));
+        walked.push_back(full(e));
     EXPECT_EQ(walked.size(), 5u);
     std::set<std::string> all(walked.begin(), walked.end());
     EXPECT_EQ(all.count("proto://Kit/Drums/Loops/loop.wav"), 1u);
@@ -276,7 +271,7 @@ TEST_F(ArchiveManager, RootPathsAndIteratorsOfTheManager)
     ASSERT_TRUE(manager->addEntry(provider));
     FNPath* root = manager->createRootPath("kit");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(fullText(root), "proto://Kit");
+    EXPECT_EQ(full(root), "proto://Kit");
     EXPECT_TRUE(root->isFolder());
     EXPECT_TRUE(root->isRoot());
     root->release();
@@ -286,7 +281,7 @@ TEST_F(ArchiveManager, RootPathsAndIteratorsOfTheManager)
     ASSERT_NE(it, nullptr);
     FPath* e = it->next();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(fullText(e), "proto://Kit/Drums/Loops/loop.wav");
+    EXPECT_EQ(full(e), "proto://Kit/Drums/Loops/loop.wav");
     EXPECT_TRUE(e->isFile());
     EXPECT_EQ(it->next(), nullptr);
     it->release();
@@ -309,7 +304,7 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
     EXPECT_FALSE(toUrl.canConvert(&sub));
     CmObject* url = toUrl.convert(&sub);
     ASSERT_NE(cmCast<FUrl>(url), nullptr);
-    EXPECT_EQ(fullText(cmCast<FUrl>(url)), "file:///a%20b/c%2541.txt");
+    EXPECT_EQ(full(cmCast<FUrl>(url)), "file:///a%20b/c%2541.txt");
     EXPECT_TRUE(toPath.canConvert(url));
     CmObject* back = toPath.convert(url);
     ASSERT_NE(cmCast<FNPath>(back), nullptr);
@@ -319,7 +314,7 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
 
     FUrl spaced("file:///tmp/with%20space.wav");
     CmObject* p = toPath.convert(&spaced);
-    EXPECT_EQ(fullText(cmCast<FPath>(p)), "/tmp/with space.wav");
+    EXPECT_EQ(full(cmCast<FPath>(p)), "/tmp/with space.wav");
     p->release();
     FUrl web("http://h/x");
     EXPECT_FALSE(toPath.canConvert(&web));
@@ -334,6 +329,60 @@ TEST_F(ArchiveManager, FiltersBetweenNativePathsAndFileUrls)
     EXPECT_TRUE(registerUrlPathFilters(add));
     EXPECT_FALSE(registerUrlPathFilters(add));
     EXPECT_EQ(added, (std::vector<std::string> { "PathToUrlFilter", "UrlToPathFilter" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveManager, ClonedIteratorsShareWhatTheyListWithoutReleasingItTwice)
+{
+    ASSERT_TRUE(FArchiveManager::instance()->addEntry(provider));
+    FNPath drums("proto://KIT/Drums", FPath::kFolder);
+    FFileIterator* it = gFileSystem->newIterator(&drums, false);
+    ASSERT_NE(it, nullptr);
+    FFileIterator* copy = static_cast<FFileIterator*>(it->clone());
+    ASSERT_NE(it->next(), nullptr);
+    it->release();
+    // The copy goes on over the shared inner iterator.
+    int rest = 0;
+    while (copy->next())
+        ++rest;
+    EXPECT_EQ(rest, 1);
+    copy->release();
+
+    FPath root("/", FPath::kFolder);
+    FFileIterator* v = mount->newIterator(&root, false);
+    ASSERT_NE(v, nullptr);
+    FFileIterator* vcopy = static_cast<FFileIterator*>(v->clone());
+    v->release();
+    EXPECT_NE(vcopy->next(), nullptr);
+    vcopy->release();
+}
+
+TEST_F(ArchiveManager, ProvidersComeAndGoWhileOtherThreadsResolvePaths)
+{
+    FArchiveManager* manager = FArchiveManager::instance();
+    std::atomic<bool> stop { false };
+    std::atomic<int> seen { 0 };
+    std::thread reader([&] {
+        FNPath kick("proto://KIT/Drums/kick.wav", FPath::kFile);
+        while (!stop) {
+            if (gFileSystem->fileExists(&kick))
+                ++seen;
+            gFileSystem->getSize(&kick);
+            FNPath root("proto://KIT", FPath::kFolder);
+            gFileSystem->folderExists(&root);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(manager->addEntry(provider));
+        std::this_thread::yield();
+        ASSERT_TRUE(manager->removeProvider(provider));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(provider->detached, 200);
 }
 
 } // namespace

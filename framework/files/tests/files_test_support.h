@@ -95,3 +95,8 @@ inline std::string full(const FPath& p)
     p.getFullPath(s);
     return s.text();
 }
+
+inline std::string full(const FPath* p)
+{
+    return full(*p);
+}

@@ -3,6 +3,8 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
+#include "framework/files/fnativefilesystem.h"
+#include "framework/files/fstream.h"
 #include "framework/files/fpathsegmentcomparer.h"
 #include "framework/files/furl.h"
 #include "framework/files/furlfilehandler.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -309,6 +312,35 @@ TEST_F(Url, OpenStreamAnswersTwoWithoutOutAndOneWhenNothingOpens)
     EXPECT_FALSE(unknown.bindHandler());
     FUrl http("http://h/x"); // registered without a factory
     EXPECT_EQ(http.openStream(&s), kResultFalse);
+}
+
+TEST_F(Url, FileUrlsOpenRegularFilesOnly)
+{
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    makeFolder("folder");
+    for (const char* name : { "pipe", "folder" }) {
+        FUrl u("file", "", "");
+        u.setFile(at(name).c_str() + 1, true);
+        IBStream* s = nullptr;
+        EXPECT_EQ(u.openStream(&s), kResultFalse) << name; // and never blocks on the pipe
+        EXPECT_EQ(gFileSystem->openRead(&u, kFileOpenRead), nullptr) << name;
+    }
+}
+
+TEST_F(Url, FrontReadsAUrlOpenedForReadingThroughItsHandler)
+{
+    writeFile("front.txt", "through the front");
+    FUrl u(("file://" + at("front.txt")).c_str());
+    EXPECT_EQ(gFileSystem->openRead(&u, kFileOpenWrite), nullptr); // not for reading
+    FStream* s = gFileSystem->openRead(&u, kFileOpenRead);
+    ASSERT_NE(s, nullptr);
+    char buffer[64];
+    int64_t n = s->readRaw(buffer, sizeof(buffer));
+    EXPECT_EQ(std::string(buffer, size_t(n)), "through the front");
+    EXPECT_TRUE(gFileSystem->closeStream(s));
+    // The handler still holds the stream until it closes or the URL goes.
+    ASSERT_NE(u.getHandler(), nullptr);
+    EXPECT_TRUE(u.getHandler()->close());
 }
 
 TEST_F(Url, RegistryTakesTheFirstEntryThatMakesAHandler)

@@ -15,13 +15,6 @@ namespace {
 
 using VirtualFileSystem = FilesTestFolder;
 
-std::string fullText(const FPath* p)
-{
-    FTypes::String t;
-    p->getFullPath(t);
-    return t.text();
-}
-
 std::string readAll(FFileSystem& fs, FPath* path)
 {
     FStream* s = fs.openRead(path, kFileOpenRead);
@@ -55,7 +48,7 @@ TEST_F(VirtualFileSystem, FolderMountMapsPathsBothWays)
     FPath virt("/images/knob.png", FPath::kFile);
     FPath* mapped = m.fs->mapPath(&virt);
     ASSERT_NE(mapped, nullptr);
-    EXPECT_EQ(fullText(mapped), at("skin/images/knob.png"));
+    EXPECT_EQ(full(mapped), at("skin/images/knob.png"));
     EXPECT_TRUE(mapped->isFile());
     FPath* back = m.fs->unmapPath(mapped);
     EXPECT_STREQ(back->getFolder().text(), "/images/");
@@ -66,7 +59,7 @@ TEST_F(VirtualFileSystem, FolderMountMapsPathsBothWays)
 
     FPath root("/", FPath::kFolder);
     FPath* mappedRoot = m.fs->mapPath(&root);
-    EXPECT_EQ(fullText(mappedRoot), at("skin"));
+    EXPECT_EQ(full(mappedRoot), at("skin"));
     mappedRoot->release();
 }
 
@@ -194,7 +187,7 @@ TEST_F(VirtualFileSystem, ContainerFilesAreOpenedByTheHandlerOfTheirType)
         FFileType::registerType(&containerType);
         // The container's content lives in a folder named like the file.
         FVFileSystem::registerHandler(&containerType, [](FPath* p) -> FFileSystem* {
-            opened = fullText(p);
+            opened = full(p);
             FNPath folder(*cmCast<FNPath>(p));
             folder.setName((std::string(p->getName()) + ".d").c_str());
             folder.setKind(FPath::kFolder);
@@ -232,11 +225,48 @@ TEST_F(VirtualFileSystem, MountOverAFileSystemPassesPathsUnchanged)
     FVFileSystem fs(gFileSystem, true);
     FNPath p = path("f.txt");
     FPath* mapped = fs.mapPath(&p);
-    EXPECT_EQ(fullText(mapped), at("f.txt"));
+    EXPECT_EQ(full(mapped), at("f.txt"));
     mapped->release();
     EXPECT_EQ(readAll(fs, &p), "direct");
     FNPath copyTarget = path("g.txt");
     EXPECT_EQ(fs.copyFile(&p, &copyTarget), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VirtualFileSystem, PackagesAndLinksMapAsFoldersAndComeBackAsFilesOrFolders)
+{
+    makeFolder("skin");
+    SkinMount m(at("skin"), false);
+    for (int32_t kind : { int32_t(FPath::kPackage), int32_t(FPath::kLink), int32_t(FPath::kFolder) }) {
+        FPath p("/a/b", kind);
+        FPath* mapped = m.fs->mapPath(&p);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(mapped->getKind(), FPath::kFolder) << kind;
+        mapped->release();
+    }
+    FNPath link(at("skin/l").c_str(), FPath::kLink);
+    FPath* back = m.fs->unmapPath(&link);
+    EXPECT_EQ(back->getKind(), FPath::kFile);
+    back->release();
+}
+
+TEST_F(VirtualFileSystem, MappingBackFollowsTheGlobalCaseRule)
+{
+    makeFolder("Skin");
+    SkinMount m(at("Skin"), false);
+    std::string lower = at("skin/images/");
+    FPath other("knob.png", lower.c_str(), FPath::kFile);
+    FPath* kept = m.fs->unmapPath(&other);
+    EXPECT_EQ(std::string(kept->getFolder().text()), lower);
+    kept->release();
+    FTypes::setCaseSensitiveCompare(false);
+    FPath* shortened = m.fs->unmapPath(&other);
+    FTypes::setCaseSensitiveCompare(true);
+    EXPECT_STREQ(shortened->getFolder().text(), "/images/");
+    shortened->release();
 }
 
 } // namespace

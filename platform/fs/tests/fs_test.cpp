@@ -32,13 +32,14 @@ protected:
         char pattern[] = "/tmp/brisel-fs-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        for (const char* v : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR" }) {
+        for (const char* v : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR" }) {
             const char* old = getenv(v);
             saved.push_back({ v, old ? std::make_pair(std::string(old), true) : std::make_pair(std::string(), false) });
         }
         setenv("HOME", (root + "/home").c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CACHE_HOME");
         mkdir((root + "/home").c_str(), 0700);
         mkdir((root + "/tmp").c_str(), 0755);
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
@@ -89,6 +90,11 @@ TEST_F(PlatformFs, XdgFolders)
     ASSERT_EQ(stat((root + "/cfg/FsTest").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(fs::applicationDataFolder(true), root + "/home/.local/share/FsTest");
+    EXPECT_EQ(fs::cacheFolder(false), root + "/home/.cache/FsTest");
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    EXPECT_EQ(fs::cacheFolder(true), root + "/cache/FsTest");
+    ASSERT_EQ(stat((root + "/cache/FsTest").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(PlatformFs, ThePrivateTemporaryFolderIsOursAlone)
@@ -165,12 +171,11 @@ TEST_F(PlatformFs, MetadataAndListing)
 
 TEST(PlatformFsVolumes, MountInfoLines)
 {
-    const char* text =
-        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-        "23 22 0:21 / /proc rw - proc proc rw\n"
-        "24 22 0:40 / /mnt/nas rw - nfs4 server:/export rw\n"
-        "25 22 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
-        "broken line\n";
+    const char* text = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                       "23 22 0:21 / /proc rw - proc proc rw\n"
+                       "24 22 0:40 / /mnt/nas rw - nfs4 server:/export rw\n"
+                       "25 22 8:17 / /media/My\\040Stick rw - vfat /dev/sdb1 rw\n"
+                       "broken line\n";
     std::vector<fs::Volume> v = fs::parseMountInfo(text);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].root, "/");

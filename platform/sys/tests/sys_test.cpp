@@ -1,4 +1,5 @@
 #include "platform/sys/clock.h"
+#include "platform/sys/memory.h"
 #include "platform/sys/uuid.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +34,23 @@ TEST(Uuid, GeneratesDistinctVersion4Ids)
     EXPECT_NE(std::memcmp(a, b, 16), 0);
     EXPECT_EQ(a[6] >> 4, 4);
     EXPECT_EQ(a[8] & 0xC0, 0x80);
+}
+
+TEST(Memory, ParsesMemInfoFiguresInBytes)
+{
+    MemoryFigures f;
+    ASSERT_TRUE(parseMemInfo("MemTotal:       16000 kB\nMemFree:         4000 kB\nMemAvailable:  9000 kB\n"
+                             "Active:   3000 kB\nInactive:        2000 kB\n",
+        f));
+    EXPECT_EQ(f.total, 16000 * 1024);
+    EXPECT_EQ(f.free, 4000 * 1024);
+    EXPECT_EQ(f.inactive, 2000 * 1024);
+    EXPECT_EQ(f.activeWired, 10000 * 1024);
+    EXPECT_FALSE(parseMemInfo("MemFree: 1 kB\n", f));
+    EXPECT_FALSE(parseMemInfo("MemTotal: x kB\nMemFree: 1 kB\n", f));
+}
+
+TEST(Memory, PhysicalMemoryOfThisMachineIsKnown)
+{
+    EXPECT_GT(physicalMemoryBytes(), int64_t(1) << 20);
 }

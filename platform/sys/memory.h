@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The machine's memory figures from /proc/meminfo, in bytes.
+namespace platform::sys {
+
+struct MemoryFigures
+{
+    int64_t total = 0;
+    int64_t free = 0; // MemFree
+    int64_t inactive = 0; // Inactive
+    int64_t activeWired = 0; // total - free - inactive
+};
+
+// Parses a text in the form of /proc/meminfo ("MemTotal:  16314136 kB" lines).
+bool parseMemInfo(const std::string& text, MemoryFigures& figures);
+bool memoryFigures(MemoryFigures& figures);
+
+// The physical memory of the machine; 0 when it cannot be read.
+int64_t physicalMemoryBytes();
+
+} // namespace platform::sys

@@ -1,0 +1,124 @@
+#pragma once
+#include "sampler/effects/fx.h"
+#include "sampler/effects/fxhelpers.h"
+#include "sampler/effects/vsrandom.h"
+
+// The echoes, free (seconds) or in step with the host tempo (note values).
+// Threads as FX.
+
+// A mono line fed by both inputs, with left and right taps ("Delay").
+class FX_Delay : public FX
+{
+public:
+    FX_Delay();
+    void setSampleRate(float rate) override;
+    void setTempo(float bpm, float beatsPerSample) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+    int32_t getLeftOffset() const { return leftOffset; }
+    int32_t getRightOffset() const { return rightOffset; }
+
+protected:
+    explicit FX_Delay(float maximumSeconds);
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Delay"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    void updateLength();
+
+    float maximum;
+    FXBuffer buffer;
+    int32_t length = 0;
+    int32_t writePosition = 0;
+    int32_t leftOffset = 0, rightOffset = 0;
+    float fraction = 0.0f;
+    float feedback = 0.0f;
+    float damping = 1.0f, dampState = 0.0f;
+    float mix = 0.5f;
+    float samplesPerBeat = 0.0f;
+};
+
+// "Delay" with a 4.01 s line.
+class FX_LongDel : public FX_Delay
+{
+public:
+    FX_LongDel();
+
+protected:
+    const char* shortName() const override { return "Long Delay"; }
+};
+
+// Two lines in one interleaved buffer, fed back in parallel or crossed.
+class FX_StereoDel : public FX
+{
+public:
+    FX_StereoDel();
+    void setSampleRate(float rate) override;
+    void setTempo(float bpm, float beatsPerSample) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Stereo Delay"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    void updateLength();
+
+    FXBuffer buffer;
+    int32_t frames = 0;
+    int32_t writePosition = 0;
+    int32_t leftOffset = 0, rightOffset = 0;
+    float fraction = 0.0f;
+    float feedback = 0.0f;
+    float damping = 1.0f, dampLeft = 0.0f, dampRight = 0.0f;
+    float mix = 0.5f;
+    float samplesPerBeat = 0.0f;
+};
+
+// Four playback heads over a tape with a filtered record path, a level
+// envelope on the feedback and random wow.
+class FX_TapeDel : public FX
+{
+public:
+    FX_TapeDel();
+    void setSampleRate(float rate) override;
+    void setTempo(float bpm, float beatsPerSample) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+    int32_t getHeadOffset(int32_t k) const { return heads[k]; }
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Tape Delay"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    void updateHeads();
+
+    // Its own generator, so no generator state is shared with another thread.
+    VsRandom random;
+    FXBuffer tape;
+    FXBuffer wow;
+    int32_t length = 0;
+    int32_t writePosition = 0;
+    bool synchronised = false;
+    float base = 4410.0f;
+    float noteMultiplier = 1.0f;
+    float samplesPerBeat = 22050.0f;
+    int32_t heads[4] = {};
+    float pan = 0.5f, volume = 0.0f;
+    float feedback = 0.0f;
+    float vintage = 0.0f;
+    float k1 = 0.0f, k2 = 0.0f, s1 = 0.0f, s2 = 0.0f;
+    float envelope = 1.0f, envelopeCoefficient = 0.0f;
+    int32_t wowWrite = 0, wowRead = 0;
+    float wowFraction = 0.0f;
+    float wowIncrement = -1.0f;
+    float wowLimit = 0.0f, wowDepth = 0.0f;
+    float mix = 0.5f;
+};

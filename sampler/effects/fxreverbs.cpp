@@ -1,0 +1,524 @@
+#include "sampler/effects/fxreverbs.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Coefficient of the input lowpass and of the comb damping.
+float fxReverbHighCoefficient(float v, float rate)
+{
+    return 1.0f - std::exp(-(90000.0f * v * v * v + 10000.0f) / rate);
+}
+
+// One all-pass stage of a shared buffer: reads at `read`, writes at `write`.
+inline float fxReverbAllpass(float* buffer, int32_t write, int32_t read, float gain, float in, float offset)
+{
+    float y = buffer[read] - gain * in;
+    buffer[write] = in + gain * y + offset;
+    return y;
+}
+
+inline int32_t fxReverbAt(int32_t base, int32_t offset, int32_t length)
+{
+    int32_t p = base + offset;
+    return p >= length ? p - length : p;
+}
+
+} // namespace
+
+// ---- FX_HallRev
+
+FX_HallRev::FX_HallRev()
+{
+    setSlot(1, 0, 0.0f);
+    setSlot(2, 3, 0.5f);
+    setSlot(3, 4, 0.5f);
+    setSlot(4, 9, 0.75f);
+    setSlot(5, 0, 0.0f);
+    setSlot(6, 9, 0.0f);
+}
+
+const char* FX_HallRev::slotName(int32_t index) const
+{
+    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Pre Del", "HF Damp", "Low EQ", "Hi EQ", "", "", "", "", "" };
+    return names[index];
+}
+
+bool FX_HallRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
+{
+    if (index == 2)
+        std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
+    else if (index == 3)
+        std::snprintf(text, size, "%.0f ms", 400.0f * v * v);
+    else
+        return false;
+    return true;
+}
+
+void FX_HallRev::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        combGain = -0.4f * v - 0.58f;
+        combBase = 0.09f * sampleRate;
+        break;
+    case 3:
+        preDelay = int32_t(0.399f * sampleRate * v * v);
+        break;
+    case 4:
+        damping = fxReverbHighCoefficient(v, sampleRate);
+        break;
+    case 5:
+        kLow = 2000.0f * v * sampleRateInv;
+        break;
+    case 6:
+        kHigh = fxReverbHighCoefficient(v, sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_HallRev::setSampleRate(float rate)
+{
+    if (!storeSampleRate(rate))
+        return;
+    ready = false;
+    writePosition = preDelayPosition = 0;
+    lowpassState = highpassState = 0.0f;
+    for (float& d : dampState)
+        d = 0.0f;
+    int32_t n = int32_t(0.1f * sampleRate);
+    bool ok = preDelayBuffer.prepare(4 * n) && allpass.prepare(n);
+    for (FXBuffer& c : combs)
+        ok = c.prepare(n) && ok;
+    reapplyParameters();
+    ready = ok;
+}
+
+void FX_HallRev::process(float** pair, int32_t frames, double, void*)
+{
+    applyPostedParameters();
+    if (!ready)
+        return;
+    float* left = pair[0];
+    float* right = pair[1];
+    const int32_t n = allpass.size();
+    const int32_t n4 = preDelayBuffer.size();
+
+    float f = 0.39f * combBase;
+    int32_t a1 = int32_t(f * 0.3747f), a2 = int32_t(f * 0.2823f), a3 = int32_t(f * 0.7309f), a4 = int32_t(f);
+    int32_t ap[5] = { 0, fxWrap(a1, n), fxWrap(int64_t(a1) + a2, n), fxWrap(int64_t(a1) + a2 + a3, n),
+                      fxWrap(int64_t(a1) + a2 + a3 + a4, n) };
+    const float apGain[4] = { 0.833f, 0.833f, 0.65f, 0.65f };
+    float c = combBase;
+    int32_t comb[6];
+    comb[0] = fxWrap(int32_t(c), n);
+    c *= 0.9231f;
+    comb[1] = fxWrap(int32_t(c), n);
+    c *= 0.9444f;
+    comb[2] = fxWrap(int32_t(c), n);
+    c *= 0.8971f;
+    comb[3] = fxWrap(int32_t(c), n);
+    c *= 0.918f;
+    comb[4] = fxWrap(int32_t(c), n);
+    c *= 0.8929f;
+    comb[5] = fxWrap(int32_t(c), n);
+    const int32_t pre = fxWrap(preDelay, n4);
+
+    int32_t w = writePosition, p = preDelayPosition;
+    float s = lowpassState, h = highpassState;
+    float damp[6];
+    for (int k = 0; k < 6; ++k)
+        damp[k] = dampState[k];
+    float* apBuffer = allpass.get();
+    for (int32_t i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        preDelayBuffer[p] = l + r;
+        int32_t read = fxReverbAt(p, pre, n4);
+        p = fxDown(p, n4);
+        s = s + (0.2f * preDelayBuffer[read] - s) * kHigh + denormal;
+        float x = s - h;
+        h = h + x * kLow;
+        float u = x;
+        for (int k = 0; k < 4; ++k)
+            u = fxReverbAllpass(apBuffer, fxReverbAt(w, ap[k], n), fxReverbAt(w, ap[k + 1], n), apGain[k], u, 0.0f);
+        float d = u;
+        w = fxDown(w, n);
+        float y[6];
+        for (int k = 0; k < 6; ++k) {
+            y[k] = combGain * combs[k][fxReverbAt(w, comb[k], n)];
+            damp[k] = damp[k] + (y[k] - damp[k]) * damping;
+            combs[k][w] = damp[k] + d;
+        }
+        left[i] = l + (d + y[0] + y[2] + y[4] - l) * mix;
+        right[i] = r + (d + y[1] + y[3] + y[5] - r) * mix;
+    }
+    writePosition = w;
+    preDelayPosition = p;
+    lowpassState = s;
+    highpassState = h;
+    for (int k = 0; k < 6; ++k)
+        dampState[k] = damp[k];
+    flipDenormal();
+}
+
+// ---- FX_EarlyRef
+
+FX_EarlyRef::FX_EarlyRef()
+{
+    setSlot(1, 0, 0.0f);
+    setSlot(2, 3, 0.5f);
+    setSlot(3, 4, 0.5f);
+    setSlot(4, 9, 0.75f);
+}
+
+const char* FX_EarlyRef::slotName(int32_t index) const
+{
+    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
+    return names[index];
+}
+
+bool FX_EarlyRef::slotDisplay(int32_t index, float v, char* text, size_t size) const
+{
+    if (index != 2)
+        return false;
+    std::snprintf(text, size, "%.0f ms", 250.0f * v * v);
+    return true;
+}
+
+void FX_EarlyRef::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        baseLength = std::floor(0.025f * sampleRate * v * v) + 10.0f;
+        gain = 0.9f - 0.4f * v;
+        break;
+    case 3:
+        kLow = 2000.0f * v * sampleRateInv;
+        break;
+    case 4:
+        kHigh = fxReverbHighCoefficient(v, sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_EarlyRef::setSampleRate(float rate)
+{
+    if (!storeSampleRate(rate))
+        return;
+    writePosition = 0;
+    lowpassState = highpassState = 0.0f;
+    buffer.prepare(int32_t(0.2f * sampleRate));
+    reapplyParameters();
+}
+
+void FX_EarlyRef::process(float** pair, int32_t frames, double, void*)
+{
+    applyPostedParameters();
+    if (!buffer.valid())
+        return;
+    float* left = pair[0];
+    float* right = pair[1];
+    const int32_t n = buffer.size();
+    float d = baseLength;
+    int64_t cumulative = 0;
+    int32_t at[6];
+    at[0] = 0;
+    const float factors[5] = { 0.3747f, 0.2823f, 0.7309f, 1.0f, 0.913f };
+    for (int k = 0; k < 5; ++k) {
+        cumulative += int32_t(d * factors[k]);
+        at[k + 1] = fxWrap(cumulative, n);
+    }
+    const float a = gain;
+    const float o = 0.83333f * a;
+    float* b = buffer.get();
+    int32_t w = writePosition;
+    float s = lowpassState, h = highpassState;
+    for (int32_t i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        s = s + (l + r - s) * kHigh + denormal;
+        float x = s - h;
+        h = h + (x * kLow + denormal);
+        float r1 = fxReverbAllpass(b, fxReverbAt(w, at[0], n), fxReverbAt(w, at[1], n), o, x, denormal);
+        float t = fxReverbAllpass(b, fxReverbAt(w, at[1], n), fxReverbAt(w, at[2], n), o, r1, denormal);
+        float u = fxReverbAllpass(b, fxReverbAt(w, at[2], n), fxReverbAt(w, at[3], n), a, t, denormal);
+        float v = fxReverbAllpass(b, fxReverbAt(w, at[3], n), fxReverbAt(w, at[4], n), a, u, denormal);
+        float w5 = fxReverbAllpass(b, fxReverbAt(w, at[4], n), fxReverbAt(w, at[5], n), a, u, denormal);
+        left[i] = l + (w5 - l) * mix;
+        right[i] = r + (v - r) * mix;
+        w = fxDown(w, n);
+    }
+    writePosition = w;
+    lowpassState = s;
+    highpassState = h;
+    flipDenormal();
+}
+
+// ---- FX_NonLinRev
+
+FX_NonLinRev::FX_NonLinRev()
+{
+    setSlot(1, 0, 0.0f);
+    setSlot(2, 3, 0.5f);
+    setSlot(3, 4, 0.5f);
+    setSlot(4, 9, 0.75f);
+}
+
+const char* FX_NonLinRev::slotName(int32_t index) const
+{
+    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
+    return names[index];
+}
+
+bool FX_NonLinRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
+{
+    if (index != 2)
+        return false;
+    std::snprintf(text, size, "%.2f s", 0.45f * v + 0.05f);
+    return true;
+}
+
+void FX_NonLinRev::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        steps = int32_t((0.45f * v + 0.05f) * sampleRate / 2520.0f);
+        if (steps == 0)
+            steps = 1;
+        allpassBase = std::floor(0.05209f * sampleRate * (0.44f * v + 0.1f));
+        reinitialise = true;
+        break;
+    case 3:
+        kLow = 2000.0f * v * sampleRateInv;
+        break;
+    case 4:
+        kHigh = fxReverbHighCoefficient(v, sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_NonLinRev::setSampleRate(float rate)
+{
+    if (!storeSampleRate(rate))
+        return;
+    allpassPosition = linePosition = 0;
+    lowpassState = highpassState = 0.0f;
+    int32_t n1 = int32_t(0.5f * sampleRate), n2 = int32_t(sampleRate);
+    bool ok = allpass.prepare(n1);
+    for (FXBuffer& line : lines)
+        ok = line.prepare(n2) && ok;
+    if (!ok)
+        lines[4].release();
+    reapplyParameters();
+}
+
+void FX_NonLinRev::process(float** pair, int32_t frames, double, void*)
+{
+    applyPostedParameters();
+    if (reinitialise) {
+        // The gate's structure follows the time: start again from silence.
+        setSampleRate(sampleRate);
+        reinitialise = false;
+    }
+    if (!lines[4].valid())
+        return;
+    float* left = pair[0];
+    float* right = pair[1];
+    const int32_t n1 = allpass.size(), n2 = lines[0].size();
+    const float dry = 1.0f - mix * mix, wet = 0.2f * mix * mix;
+
+    int32_t ap[5];
+    ap[0] = 0;
+    float len = allpassBase;
+    int64_t cumulative = 0;
+    for (int k = 0; k < 4; ++k) {
+        cumulative += int32_t(len);
+        ap[k + 1] = fxWrap(cumulative, n1);
+        len *= 0.79f;
+    }
+    int32_t fp = steps < 6 ? steps : steps & ~1;
+    int32_t g = fp < 6 ? fp : fp / 2;
+    const int32_t gate = fxWrap(int64_t(2520) * fp, n2);
+    const int32_t tap[4] = { fxWrap(int64_t(504) * g, n2), fxWrap(int64_t(360) * g, n2), fxWrap(int64_t(315) * g, n2),
+                             fxWrap(int64_t(280) * g, n2) };
+
+    float* a = allpass.get();
+    int32_t q = allpassPosition, w = linePosition;
+    float s = lowpassState, h = highpassState;
+    for (int32_t i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        s = fxFlush(s + (l + r - s) * kHigh);
+        h = fxFlush(h);
+        float x = s - h;
+        h = h + x * kLow;
+        float u = x;
+        for (int k = 0; k < 4; ++k) {
+            float y = a[fxReverbAt(q, ap[k + 1], n1)] - 0.5f * u;
+            a[fxReverbAt(q, ap[k], n1)] = fxFlush(u + 0.5f * y);
+            u = y;
+        }
+        const float sv = u;
+        q = fxDown(q, n1);
+        w = fxDown(w, n2);
+        float uu = sv - lines[0][fxReverbAt(w, gate, n2)];
+        lines[0][w] = sv;
+        float c[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = lines[k + 1][fxReverbAt(w, tap[k], n2)];
+            lines[k + 1][w] = fxFlush(c[k] + uu);
+        }
+        left[i] = l * dry + (sv + c[0] - c[1] + c[3]) * wet;
+        right[i] = r * dry + (sv + c[0] - c[1] + c[2]) * wet;
+    }
+    allpassPosition = q;
+    linePosition = w;
+    lowpassState = s;
+    highpassState = h;
+    flipDenormal();
+}
+
+// ---- FX_Reverb
+
+FX_Reverb::FX_Reverb()
+{
+    setSlot(1, 0, 0.0f);
+    setSlot(2, 3, 0.5f);
+    setSlot(3, 4, 0.5f);
+    setSlot(4, 9, 0.75f);
+}
+
+const char* FX_Reverb::slotName(int32_t index) const
+{
+    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
+    return names[index];
+}
+
+bool FX_Reverb::slotDisplay(int32_t index, float v, char* text, size_t size) const
+{
+    if (index != 2)
+        return false;
+    std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
+    return true;
+}
+
+void FX_Reverb::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    allpassBase = std::floor(0.05209f * sampleRate);
+    lineBase = std::floor(0.15331f * sampleRate);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        feedback = 0.66f - 0.5f * (1.0f - v) * (1.0f - v);
+        break;
+    case 3:
+        kLow = 2000.0f * v * sampleRateInv;
+        break;
+    case 4:
+        kHigh = fxReverbHighCoefficient(v, sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_Reverb::setSampleRate(float rate)
+{
+    if (!storeSampleRate(rate))
+        return;
+    allpassPosition = linePosition = 0;
+    lowpassState = highpassState = 0.0f;
+    for (float& o : held)
+        o = 0.0f;
+    bool ok = allpass.prepare(int32_t(0.5f * sampleRate));
+    for (FXBuffer& line : lines)
+        ok = line.prepare(int32_t(0.2f * sampleRate)) && ok;
+    if (!ok)
+        lines[3].release();
+    reapplyParameters();
+}
+
+void FX_Reverb::process(float** pair, int32_t frames, double, void*)
+{
+    applyPostedParameters();
+    if (!lines[3].valid())
+        return;
+    float* left = pair[0];
+    float* right = pair[1];
+    const int32_t n1 = allpass.size(), n2 = lines[0].size();
+    const float b = feedback;
+    const float dry = 1.0f - mix * mix, wet = 0.25f * mix / (0.5f + b);
+    int32_t ap[5];
+    int32_t tap[4];
+    ap[0] = 0;
+    float g = allpassBase, hl = lineBase;
+    int64_t cumulative = 0;
+    for (int k = 0; k < 4; ++k) {
+        cumulative += int32_t(g);
+        ap[k + 1] = fxWrap(cumulative, n1);
+        tap[k] = fxWrap(int32_t(hl), n2);
+        g *= 0.787f;
+        hl *= 0.79f;
+    }
+    float* a = allpass.get();
+    int32_t q = allpassPosition, w = linePosition;
+    float s = lowpassState, h = highpassState;
+    float e = held[0], f = held[1], gp = held[2], hp = held[3];
+    for (int32_t i = 0; i < frames; ++i) {
+        float l = left[i], r = right[i];
+        s = s + (l + r + denormal - s) * kHigh;
+        float x = s - h;
+        h = h + x * kLow;
+        float u = x;
+        for (int k = 0; k < 4; ++k)
+            u = fxReverbAllpass(a, fxReverbAt(q, ap[k], n1), fxReverbAt(q, ap[k + 1], n1), 0.6f, u, 0.0f);
+        const float d = u;
+        q = fxDown(q, n1);
+        w = fxDown(w, n2);
+        lines[0][w] = f + gp;
+        e = b * lines[0][fxReverbAt(w, tap[0], n2)] + d;
+        lines[1][w] = e + hp;
+        f = b * lines[1][fxReverbAt(w, tap[1], n2)] + d;
+        float g3 = lines[2][fxReverbAt(w, tap[2], n2)];
+        lines[2][w] = e - hp;
+        gp = b * g3 + d;
+        float g4 = lines[3][fxReverbAt(w, tap[3], n2)];
+        lines[3][w] = f - gp;
+        hp = b * g4 + d;
+        left[i] = l * dry + (f + g3) * wet;
+        right[i] = r * dry - (e + g4) * wet;
+    }
+    allpassPosition = q;
+    linePosition = w;
+    lowpassState = s;
+    highpassState = h;
+    held[0] = e;
+    held[1] = f;
+    held[2] = gp;
+    held[3] = hp;
+    flipDenormal();
+}

@@ -1,0 +1,117 @@
+#pragma once
+#include "sampler/effects/fx.h"
+#include "sampler/effects/fxhelpers.h"
+
+// The reverbs: the input pair summed, shaped by a one-pole lowpass and
+// highpass, diffused by all-pass stages in one shared buffer, then a tail.
+// Threads as FX.
+
+// Comb reverb with a pre-delay ("Hall Reverb").
+class FX_HallRev : public FX
+{
+public:
+    FX_HallRev();
+    void setSampleRate(float rate) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Hall Reverb"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    FXBuffer preDelayBuffer;
+    FXBuffer allpass;
+    FXBuffer combs[6];
+    int32_t writePosition = 0;
+    int32_t preDelayPosition = 0;
+    int32_t preDelay = 0;
+    float combBase = 0.0f;
+    float combGain = 0.0f;
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+    float damping = 0.0f;
+    float dampState[6] = {};
+    bool ready = false;
+};
+
+// Five all-pass stages, two of them in parallel for the two sides.
+class FX_EarlyRef : public FX
+{
+public:
+    FX_EarlyRef();
+    void setSampleRate(float rate) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Early Reflections"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    FXBuffer buffer;
+    int32_t writePosition = 0;
+    float baseLength = 10.0f;
+    float gain = 0.7f;
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+};
+
+// A gated reverb: a burst of equal echoes that stops after a set time.
+class FX_NonLinRev : public FX
+{
+public:
+    FX_NonLinRev();
+    void setSampleRate(float rate) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Non-Linear Reverb"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    FXBuffer allpass;
+    FXBuffer lines[5];
+    int32_t allpassPosition = 0;
+    int32_t linePosition = 0;
+    float allpassBase = 0.0f;
+    int32_t steps = 1;
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+    bool reinitialise = false;
+};
+
+// A plain four-line feedback reverb; nothing creates it.
+class FX_Reverb : public FX
+{
+public:
+    FX_Reverb();
+    void setSampleRate(float rate) override;
+    void process(float** pair, int32_t frames, double position, void* context) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    const char* slotName(int32_t index) const override;
+    const char* shortName() const override { return "Reverb"; }
+    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+
+private:
+    FXBuffer allpass;
+    FXBuffer lines[4];
+    int32_t allpassPosition = 0;
+    int32_t linePosition = 0;
+    float allpassBase = 0.0f;
+    float lineBase = 0.0f;
+    float feedback = 0.5f;
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+    float held[4] = {};
+};

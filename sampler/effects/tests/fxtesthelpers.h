@@ -1,0 +1,64 @@
+// Signals, block rendering and per-sample history for the effect tests.
+#pragma once
+#include "sampler/effects/fx.h"
+#include "sampler/effects/vsrandom.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct FXTestSignal
+{
+    std::vector<float> left, right;
+
+    explicit FXTestSignal(size_t n = 0) : left(n, 0.0f), right(n, 0.0f) {}
+    size_t size() const { return left.size(); }
+
+    static FXTestSignal impulse(size_t n, float l = 1.0f, float r = 1.0f)
+    {
+        FXTestSignal s(n);
+        s.left[0] = l;
+        s.right[0] = r;
+        return s;
+    }
+    // An impulse, then silence, then a burst of noise, then silence.
+    static FXTestSignal impulseAndBurst(size_t n, uint64_t seed)
+    {
+        FXTestSignal s = impulse(n);
+        VsRandom random(seed);
+        for (size_t i = n / 4; i < n / 4 + n / 8 && i < n; ++i) {
+            s.left[i] = 0.5f * random.bipolar();
+            s.right[i] = 0.5f * random.bipolar();
+        }
+        return s;
+    }
+};
+
+// Runs the effect over the signal in place in blocks of `block` frames;
+// `between` is called before every block with the block's number.
+inline void fxTestRender(FX& fx, FXTestSignal& s, int32_t block, const std::function<void(int32_t)>& between = {})
+{
+    int32_t number = 0;
+    for (size_t at = 0; at < s.size(); at += size_t(block), ++number) {
+        if (between)
+            between(number);
+        int32_t n = int32_t(std::min(size_t(block), s.size() - at));
+        float* pair[2] = { s.left.data() + at, s.right.data() + at };
+        fx.process(pair, n, 0.0, nullptr);
+    }
+}
+
+// Every value a line was given, by time: what a delay of d samples reads.
+struct FXTestHistory
+{
+    std::vector<float> values;
+
+    // The value written d samples before time t (0 before the start).
+    float at(size_t t, int64_t d) const
+    {
+        int64_t i = int64_t(t) - d;
+        return i >= 0 && i < int64_t(values.size()) ? values[size_t(i)] : 0.0f;
+    }
+    void push(float v) { values.push_back(v); }
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include "sampler/files/vstfilestream.h"
+
+#include <cstdint>
+
+// The file-stream interface over a memory block: an owned block that grows as
+// it is written (chunk bodies, clipboard data), or a caller's block worked on
+// in place, which never grows (writes stop at its end; a const block refuses
+// writes). A failed growth frees the block and fails the stream for good.
+// Gaps left by seeking past the end read as zeros. One thread at a time.
+class VstMemoryStream : public VstFileStream
+{
+public:
+    static constexpr int64_t kDefaultGrowth = 16384;
+
+    // An empty owned stream with room for reserve bytes.
+    explicit VstMemoryStream(int64_t reserve = 0);
+    VstMemoryStream(void* data, int64_t size);
+    VstMemoryStream(const void* data, int64_t size);
+    ~VstMemoryStream() override;
+
+    bool open(int32_t /*mode*/) override { return !failed; }
+    bool close() override { return !failed; }
+    void discard() override { }
+    int64_t tell() override { return position; }
+    void rewind() override { position = 0; }
+    // Never fails for a target of 0 or more (a later write extends the
+    // size); a negative target answers -1 and leaves the position.
+    int64_t seek(int64_t offset, int32_t whence) override;
+    bool flush() override { return !failed; }
+    // Cuts or extends (with zeros) the content; an owned block grows.
+    bool setSize(int64_t size) override;
+    int64_t getSize() override { return size; }
+    int64_t read(void* data, int64_t count) override;
+    int64_t write(const void* data, int64_t count) override;
+    bool isOpen() const override { return !failed; }
+    void setBuffered(bool /*on*/) override { }
+    void setGrowth(int64_t step) override { growth = step > 0 ? step : kDefaultGrowth; }
+    int64_t getGrowth() const override { return growth; }
+
+    uint8_t* getData() const { return data; }
+    int64_t getCapacity() const { return capacity; }
+    bool hasFailed() const { return failed; }
+
+    CM_DECLARE_IDENTITY(VstMemoryStream, VstFileStream)
+
+private:
+    // Room for at least n bytes; false (and the stream failed) when it cannot be had.
+    bool reserve(int64_t n);
+
+    uint8_t* data = nullptr;
+    int64_t capacity = 0;
+    bool owns = true;
+    bool readOnly = false;
+    bool failed = false;
+    int64_t size = 0;
+    int64_t position = 0;
+    int64_t growth = kDefaultGrowth;
+};

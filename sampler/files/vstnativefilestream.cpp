@@ -1,0 +1,235 @@
+#include "sampler/files/vstnativefilestream.h"
+
+#include "platform/fs/uncached.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The process's file-creation mask, read without changing it.
+mode_t vstNativeUmask()
+{
+    mode_t mask = 022;
+    if (FILE* status = fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (fgets(line, sizeof line, status))
+            if (strncmp(line, "Umask:", 6) == 0) {
+                mask = mode_t(strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        fclose(status);
+    }
+    return mask;
+}
+
+// An existing regular file opened without blocking on a pipe or device, then
+// switched back to blocking reads.
+int vstNativeOpenExisting(const char* path, int flags, bool uncached)
+{
+    int fd = uncached ? platform::fs::openUncached(path, flags | O_NONBLOCK | O_CLOEXEC)
+                      : ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t mode)
+{
+    if (!nativePath || !nativePath[0]) return nullptr;
+    const bool reads = (mode & kVstOpenRead) != 0;
+    const bool writes = (mode & kVstOpenWrite) != 0;
+    if (!reads && !writes) return nullptr;
+    auto* s = new VstNativeFileStream;
+    if (mode & kVstOpenRaw) {
+        if (!writes) {
+            s->fd = vstNativeOpenExisting(nativePath, O_RDONLY, true);
+        } else {
+            // Created when missing, never truncated; an existing item must be
+            // a regular file.
+            struct stat st;
+            if (lstat(nativePath, &st) == 0 && !S_ISREG(st.st_mode))
+                s->fd = -1;
+            else
+                s->fd = platform::fs::openUncached(nativePath, (reads ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC, 0666);
+        }
+    } else if (!writes) {
+        int fd = vstNativeOpenExisting(nativePath, O_RDONLY, false);
+        if (fd >= 0) {
+            s->file = fdopen(fd, "rb");
+            if (!s->file) ::close(fd);
+        }
+    } else {
+        // A new content goes to a temporary file in the same folder and
+        // replaces the target on close.
+        std::string target(nativePath);
+        struct stat st;
+        bool present = stat(nativePath, &st) == 0;
+        if (present && !S_ISREG(st.st_mode)) {
+            delete s;
+            return nullptr;
+        }
+        std::string pattern = target + ".XXXXXX";
+        int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~vstNativeUmask()));
+            s->file = fdopen(fd, "w+b");
+            if (!s->file) {
+                ::close(fd);
+                unlink(pattern.c_str());
+            } else {
+                s->temporaryPath = pattern;
+                s->targetPath = target;
+            }
+        }
+    }
+    if (s->fd < 0 && !s->file) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+VstNativeFileStream::~VstNativeFileStream()
+{
+    close(true);
+}
+
+bool VstNativeFileStream::close(bool keep)
+{
+    bool ok = true;
+    if (file) {
+        if (!temporaryPath.empty()) {
+            ok = keep && !failed && fflush(file) == 0 && fsync(fileno(file)) == 0;
+            ok = fclose(file) == 0 && ok;
+            file = nullptr;
+            if (ok) ok = ::rename(temporaryPath.c_str(), targetPath.c_str()) == 0;
+            if (!ok) unlink(temporaryPath.c_str());
+            temporaryPath.clear();
+        } else {
+            ok = fclose(file) == 0;
+            file = nullptr;
+        }
+    }
+    if (fd >= 0) {
+        ok = ::close(fd) == 0 && !failed;
+        fd = -1;
+    }
+    return ok;
+}
+
+void VstNativeFileStream::turn(int32_t to)
+{
+    if (file && direction != -1 && direction != to) fseeko(file, ftello(file), SEEK_SET);
+    direction = to;
+}
+
+bool VstNativeFileStream::setSize(int64_t size)
+{
+    if (size < 0) return false;
+    if (file) {
+        if (fflush(file) != 0) return false;
+        direction = -1;
+        return ftruncate(fileno(file), off_t(size)) == 0;
+    }
+    return fd >= 0 && ftruncate(fd, off_t(size)) == 0;
+}
+
+int64_t VstNativeFileStream::getSize()
+{
+    struct stat st;
+    if (file) {
+        fflush(file);
+        return fstat(fileno(file), &st) == 0 ? int64_t(st.st_size) : 0;
+    }
+    return fd >= 0 && fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
+}
+
+int64_t VstNativeFileStream::tell()
+{
+    direction = -1;
+    if (file) return int64_t(ftello(file));
+    return fd >= 0 ? int64_t(lseek(fd, 0, SEEK_CUR)) : -1;
+}
+
+void VstNativeFileStream::rewind()
+{
+    seek(0, 0);
+}
+
+int64_t VstNativeFileStream::seek(int64_t offset, int32_t whence)
+{
+    static const int origins[] = { SEEK_SET, SEEK_CUR, SEEK_END };
+    if (whence < 0 || whence > 2) return -1;
+    direction = -1;
+    if (file) return fseeko(file, off_t(offset), origins[whence]) == 0 ? int64_t(ftello(file)) : -1;
+    if (fd >= 0) {
+        off_t at = lseek(fd, off_t(offset), origins[whence]);
+        return at < 0 ? -1 : int64_t(at);
+    }
+    return -1;
+}
+
+bool VstNativeFileStream::flush()
+{
+    direction = -1;
+    return file ? fflush(file) == 0 : fd >= 0;
+}
+
+int64_t VstNativeFileStream::write(const void* data, int64_t count)
+{
+    if (count <= 0) return 0;
+    int64_t done = 0;
+    if (file) {
+        turn(2);
+        done = int64_t(fwrite(data, 1, size_t(count), file));
+    } else if (fd >= 0) {
+        auto* p = static_cast<const uint8_t*>(data);
+        while (done < count) {
+            ssize_t n = ::write(fd, p + done, size_t(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+    } else {
+        return -1;
+    }
+    if (done < count) failed = true;
+    return done;
+}
+
+int64_t VstNativeFileStream::read(void* data, int64_t count)
+{
+    if (count <= 0) return 0;
+    if (file) {
+        turn(1);
+        return int64_t(fread(data, 1, size_t(count), file));
+    }
+    if (fd < 0) return -1;
+    auto* p = static_cast<uint8_t*>(data);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, p + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done > 0) platform::fs::dropCachedPages(fd);
+    return done;
+}
