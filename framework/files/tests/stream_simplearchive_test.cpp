@@ -50,7 +50,7 @@ public:
 };
 CM_IMPLEMENT_CLASS(SimpleGone, CmObject)
 
-void appendInt32(Bytes& b, int32_t v)
+void simpleAppendInt32(Bytes& b, int32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -66,15 +66,15 @@ TEST(StreamSimpleArchive, SharedObjectIsWrittenOnceThenByNumber)
         EXPECT_TRUE(w.writeObject(&item, true));
     }
     Bytes expected;
-    appendInt32(expected, -1);
-    appendInt32(expected, 11);
+    simpleAppendInt32(expected, -1);
+    simpleAppendInt32(expected, 11);
     for (char c : std::string("SimpleItem"))
         expected.push_back(uint8_t(c));
     expected.push_back(0);
     expected.push_back(2);
     expected.push_back(0);
-    appendInt32(expected, 0x0A0B0C0D);
-    appendInt32(expected, 2); // the class took number 1
+    simpleAppendInt32(expected, 0x0A0B0C0D);
+    simpleAppendInt32(expected, 2); // the class took number 1
     EXPECT_EQ(contentOf(s), expected);
 
     s.rewind();
@@ -146,12 +146,12 @@ TEST(StreamSimpleArchive, BadNumbersAnswerUnexpected)
     std::vector<Bytes> inputs;
     {
         Bytes b; // a class number beyond the items read
-        appendInt32(b, int32_t(0x80000000u | 5));
+        simpleAppendInt32(b, int32_t(0x80000000u | 5));
         inputs.push_back(b);
     }
     {
         Bytes b; // an object number beyond the items read
-        appendInt32(b, 3);
+        simpleAppendInt32(b, 3);
         inputs.push_back(b);
     }
     for (Bytes& b : inputs) {
@@ -285,16 +285,16 @@ TEST(StreamSimpleArchive, DeeplyNestedObjectsFailInsteadOfExhaustingTheStack)
     // Holders nested depth deep, the innermost holding no object.
     auto nested = [](int32_t depth) {
         Bytes b;
-        appendInt32(b, -1);
-        appendInt32(b, int32_t(strlen("SimpleHolder")) + 1);
+        simpleAppendInt32(b, -1);
+        simpleAppendInt32(b, int32_t(strlen("SimpleHolder")) + 1);
         for (const char* c = "SimpleHolder"; *c; ++c)
             b.push_back(uint8_t(*c));
         b.push_back(0);
         b.push_back(0);
         b.push_back(0);
         for (int32_t i = 1; i < depth; ++i)
-            appendInt32(b, int32_t(0x80000001u));
-        appendInt32(b, 0);
+            simpleAppendInt32(b, int32_t(0x80000001u));
+        simpleAppendInt32(b, 0);
         return b;
     };
     {
