@@ -298,15 +298,37 @@ CmObject* FMessenger::findName(const char* name)
     return nullptr;
 }
 
-int32_t FMessenger::sendToName(const char* name, FMessage* message, bool)
+namespace {
+
+std::atomic<FMessenger::RemoteSender> fmessengerRemoteSender { nullptr };
+
+void fmessengerSendRemote(const char* name, FMessage* message)
 {
+    if (FMessenger::RemoteSender sender = fmessengerRemoteSender.load(); sender && message)
+        sender(name, message);
+}
+
+} // namespace
+
+void FMessenger::setRemoteSender(RemoteSender sender)
+{
+    fmessengerRemoteSender.store(sender);
+}
+
+int32_t FMessenger::sendToName(const char* name, FMessage* message, bool remote)
+{
+    if (remote)
+        fmessengerSendRemote(name, message);
     FGuard hold(namesLock);
     CmObject* receiver = findName(name);
     return receiver ? receiver->receiveMessage(message) : 0;
 }
 
-void FMessenger::postToName(const char* name, FMessage* message, bool)
+void FMessenger::postToName(const char* name, FMessage* message, bool remote)
 {
+    // Before the post: once queued, the message may be delivered and gone.
+    if (remote)
+        fmessengerSendRemote(name, message);
     {
         FGuard hold(namesLock);
         if (CmObject* receiver = findName(name)) {

@@ -118,11 +118,16 @@ public:
     bool registerName(const char* name, CmObject* receiver);
     // Also cancels the receiver's queued messages.
     bool unregisterName(const char* name);
-    // The receiver's answer, 0 when the name is not registered. remote is for
-    // the network messenger, which takes the message too when it runs.
+    // The receiver's answer, 0 when the name is not registered. With remote,
+    // the network messenger also sends a copy to that name in every program
+    // it knows (when one runs).
     int32_t sendToName(const char* name, FMessage* message, bool remote = false);
     // Takes the caller's reference; released when the name is not registered.
     void postToName(const char* name, FMessage* message, bool remote = false);
+    // What the remote flag calls; installed by the network messenger. It
+    // copies what it needs before it returns. Null: nothing is sent remotely.
+    using RemoteSender = void (*)(const char* name, FMessage* message);
+    static void setRemoteSender(RemoteSender sender);
     CmObject* findName(const char* name);
 
     // Ids are 1-based positions: removing a group renumbers those after it.

@@ -270,6 +270,36 @@ TEST_F(Messenger, NamedReceivers)
     EXPECT_EQ(first.got(), Names { "D" });
 }
 
+// What the network messenger is handed through the remote flag.
+std::vector<std::string> remoteSent;
+
+void recordRemote(const char* name, FMessage* message)
+{
+    // The message must still be whole: a post may deliver and release it later.
+    remoteSent.push_back(std::string(name) + "/" + message->getName());
+}
+
+TEST_F(Messenger, RemoteFlagHandsTheMessageToTheNetworkMessengerFirst)
+{
+    Target local;
+    ASSERT_TRUE(gMessenger->registerName("Remote", &local));
+    remoteSent.clear();
+    FMessage direct("D");
+    gMessenger->sendToName("Remote", &direct, false);
+    EXPECT_TRUE(remoteSent.empty()); // none installed yet counts as none
+    FMessenger::setRemoteSender(&recordRemote);
+    EXPECT_EQ(gMessenger->sendToName("Remote", &direct, true), 1);
+    gMessenger->postToName("Remote", message("P"), true);
+    gMessenger->postToName("Nobody", message("Q"), true); // no local receiver: still remote
+    gMessenger->postToName("Remote", message("Local"), false);
+    FMessenger::setRemoteSender(nullptr);
+    gMessenger->postToName("Remote", message("After"), true);
+    gMessenger->deliverPosted();
+    EXPECT_EQ(remoteSent, (std::vector<std::string> { "Remote/D", "Remote/P", "Nobody/Q" }));
+    EXPECT_EQ(local.got(), (Names { "D", "D", "P", "Local", "After" }));
+    gMessenger->unregisterName("Remote");
+}
+
 TEST_F(Messenger, GroupsRenumberWhenOneIsRemoved)
 {
     Target a, b, c;
