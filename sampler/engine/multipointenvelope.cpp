@@ -132,6 +132,7 @@ double MultiPointEnvelope::getDuration(int32_t from, int32_t to) const
 
 void MultiPointEnvelope::validate()
 {
+    clampIndexes();
     if (count < 2) return;
     if (finalLevel) points[count - 1].level = 0.0;
     if (points[count - 2].duration < kMinDuration) points[count - 2].duration = kMinDuration;
