@@ -64,7 +64,7 @@ using VsEffectCreator = VsEffect* (*)(const VsEffectRegistryEntry& entry);
 
 struct VsEffectRegistryEntry
 {
-    char name[128] = {};
+    char name[129] = {}; // 128 characters and the end
     VsEffectCreator creator = nullptr;
     int32_t category = 0;
     int32_t factoryId = 0;
