@@ -11,8 +11,8 @@ namespace {
 std::vector<int32_t> altNotes(Alternate& a, int32_t key, int32_t n)
 {
     std::vector<int32_t> v;
-    for (int32_t i = 0; i < n; ++i)
-        if (!a.handleKey(key, 1000 * i)) v.push_back(a.advance(key));
+    // A note that may not move the cycle plays the current step.
+    for (int32_t i = 0; i < n; ++i) v.push_back(a.handleKey(key, 1000 * i) ? a.currentValue(key) : a.advance(key));
     return v;
 }
 
@@ -54,10 +54,10 @@ TEST(Alternate, NotesWithinMinTimeShareAStep)
     a.reset();
     a.setMinTime(50);
     std::vector<int32_t> steps;
-    for (int32_t t : { 0, 10, 40, 120 }) {
+    for (int32_t t : { 100, 110, 140, 220, 230 }) {
         steps.push_back(a.handleKey(60, t) ? a.currentValue(60) : a.advance(60));
     }
-    EXPECT_EQ(steps, (std::vector<int32_t> { 0, 0, 0, 1 }));
+    EXPECT_EQ(steps, (std::vector<int32_t> { 0, 0, 0, 1, 1 }));
 }
 
 TEST(Alternate, SpecialKeys)
@@ -69,7 +69,7 @@ TEST(Alternate, SpecialKeys)
     a.startKey = 11;
     EXPECT_EQ(altNotes(a, 60, 1), (std::vector<int32_t> { 0 }));
     EXPECT_TRUE(a.handleKey(10, 0));
-    EXPECT_EQ(altNotes(a, 60, 2), (std::vector<int32_t> { 1, 1 })); // frozen
+    EXPECT_EQ(altNotes(a, 60, 2), (std::vector<int32_t> { 0, 0 })); // frozen
     EXPECT_TRUE(a.handleKey(11, 0));
     EXPECT_EQ(altNotes(a, 60, 1), (std::vector<int32_t> { 1 }));
     EXPECT_EQ(altNotes(a, 60, 1), (std::vector<int32_t> { 2 }));
