@@ -1,10 +1,12 @@
 #include "enginetesthelpers.h"
+#include "sampler/engine/presetcreators.h"
 #include "sampler/engine/presetobject.h"
 #include "sampler/files/vstmemorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 TEST(PresetObject, IntAttributeLimitsAndDefaultsToMin)
@@ -40,4 +42,25 @@ TEST(PresetObject, StoredTextOfMaximumLengthReadsBackWholeAndConsumesItsEnd)
     vsReadText(t, buffer, 128);
     EXPECT_EQ(strlen(buffer), 128u);
     EXPECT_EQ(t.tell(), 128);
+}
+
+
+TEST(PresetObject, CreatorsMakeEmptyObjectsOfTheirKind)
+{
+    struct Case
+    {
+        CPresetObject* (*create)();
+        const char* type;
+    };
+    for (Case c : { Case { createEnvelopePreset, "MultiPointEnvelope" }, Case { createStepEnvelopePreset, "StepEnvelope" },
+                    Case { createEffectPreset, "VsEffectPreset" }, Case { createQuickControlsPreset, "VsUserParamSet" },
+                    Case { createQuickControlCurvePreset, "XFadeEnvelope" } }) {
+        std::unique_ptr<CPresetObject> o(c.create());
+        EXPECT_STREQ(o->getTypeName(), c.type);
+    }
+    VsModulationRow row;
+    EXPECT_EQ(row.rangeHi, 1.0f);
+    EXPECT_EQ(row.src, 0);
+    VsControllerRange range;
+    EXPECT_EQ(range.offset, 0.5f);
 }
