@@ -5,8 +5,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include <thread>
+
 namespace {
 constexpr int32_t kAlternateMaxName = 255;
+}
+
+Alternate::EditScope::EditScope(const Alternate& a)
+    : owner(a)
+{
+    for (;;) {
+        int32_t idle = 0;
+        if (owner.listState.compare_exchange_weak(idle, 2, std::memory_order_acquire)) return;
+        std::this_thread::yield();
+    }
+}
+
+Alternate::EditScope::~EditScope()
+{
+    owner.listState.store(0, std::memory_order_release);
 }
 
 Alternate::Alternate()
@@ -24,8 +41,9 @@ Alternate::Step* Alternate::addStep(const char* name, int16_t value)
     auto* step = new Step;
     setStepName(step, name);
     step->value = value;
+    EditScope edit(*this);
     steps.push_back(step);
-    current = next = count;
+    current = next = count.load();
     ++count;
     return step;
 }
@@ -34,13 +52,16 @@ Alternate::Step* Alternate::removeStep(int32_t index, bool del)
 {
     if (index < 0 || index >= int32_t(steps.size())) return nullptr;
     Step* step = steps[size_t(index)];
-    steps.erase(steps.begin() + index);
+    {
+        EditScope edit(*this);
+        steps.erase(steps.begin() + index);
+    }
     int32_t oldCount = count;
     --count;
     if (index == current && index == oldCount - 1) current = oldCount - 2;
     if (current >= count) current = count - 1;
     if (current < 0) current = 0;
-    next = current;
+    next = current.load();
     if (del) {
         delete step;
         return nullptr;
@@ -51,6 +72,7 @@ Alternate::Step* Alternate::removeStep(int32_t index, bool del)
 void Alternate::moveStep(int32_t from, int32_t to)
 {
     if (from < 0 || from >= int32_t(steps.size())) return;
+    EditScope edit(*this);
     Step* step = steps[size_t(from)];
     steps.erase(steps.begin() + from);
     if (to < 0 || to >= int32_t(steps.size()))
@@ -62,8 +84,12 @@ void Alternate::moveStep(int32_t from, int32_t to)
 
 void Alternate::removeAll()
 {
-    for (Step* s : steps) delete s;
-    steps.clear();
+    std::vector<Step*> gone;
+    {
+        EditScope edit(*this);
+        gone.swap(steps);
+    }
+    for (Step* s : gone) delete s;
     count = 0;
     current = next = 0;
 }
@@ -76,6 +102,7 @@ Alternate::Step* Alternate::getStep(int32_t index) const
 void Alternate::setStepName(Step* step, const char* text)
 {
     if (!step) return;
+    EditScope edit(*this);
     step->hasName = text != nullptr;
     step->name = text ? text : "";
 }
@@ -106,22 +133,24 @@ void Alternate::reset()
     else if (mode == 0)
         current = 0;
     if (current < 0) current = 0;
-    next = current;
+    next = current.load();
     std::fill(std::begin(nextByKey), std::end(nextByKey), current);
     std::fill(std::begin(currentByKey), std::end(currentByKey), current);
 }
 
 bool Alternate::selectByKeySwitch(int32_t key)
 {
-    for (int32_t i = 0; i < int32_t(steps.size()); ++i) {
-        if (steps[size_t(i)]->value == key) {
-            current = next = i;
-            std::fill(std::begin(nextByKey), std::end(nextByKey), i);
-            std::fill(std::begin(currentByKey), std::end(currentByKey), i);
-            return true;
-        }
-    }
-    return false;
+    int32_t idle = 0;
+    if (!listState.compare_exchange_strong(idle, 1, std::memory_order_acquire)) return false; // being edited
+    int32_t found = -1;
+    for (int32_t i = 0; i < int32_t(steps.size()) && found < 0; ++i)
+        if (steps[size_t(i)]->value == key) found = i;
+    listState.store(0, std::memory_order_release);
+    if (found < 0) return false;
+    current = next = found;
+    std::fill(std::begin(nextByKey), std::end(nextByKey), found);
+    std::fill(std::begin(currentByKey), std::end(currentByKey), found);
+    return true;
 }
 
 bool Alternate::handleKey(int32_t key, int32_t timeMs)
@@ -153,18 +182,22 @@ bool Alternate::handleKey(int32_t key, int32_t timeMs)
 
 int32_t Alternate::valueAt(int32_t index) const
 {
+    int32_t idle = 0;
+    if (!listState.compare_exchange_strong(idle, 1, std::memory_order_acquire)) return -1; // being edited
     const Step* s = getStep(index);
-    return s ? s->value : -1;
+    int32_t v = s ? s->value : -1;
+    listState.store(0, std::memory_order_release);
+    return v;
 }
 
 int32_t Alternate::advance(int32_t key)
 {
     int32_t k = keyIndex(key);
-    current = next;
+    current = next.load();
     currentByKey[k] = nextByKey[k];
-    int32_t answer = valueAt(perKey ? currentByKey[k] : current);
+    int32_t answer = valueAt(perKey ? currentByKey[k] : current.load());
     if (stopped) return answer;
-    int32_t b = perKey ? nextByKey[k] : next;
+    int32_t b = perKey ? nextByKey[k] : next.load();
     if (mode == 0) {
         b = b + 1 >= count ? 0 : b + 1;
     } else if (mode == 1) {
@@ -180,12 +213,12 @@ int32_t Alternate::advance(int32_t key)
 
 int32_t Alternate::currentValue(int32_t key) const
 {
-    return valueAt(perKey ? currentByKey[keyIndex(key)] : current);
+    return valueAt(perKey ? currentByKey[keyIndex(key)] : current.load());
 }
 
 int32_t Alternate::nextValue(int32_t key) const
 {
-    return valueAt(perKey ? nextByKey[keyIndex(key)] : next);
+    return valueAt(perKey ? nextByKey[keyIndex(key)] : next.load());
 }
 
 bool Alternate::write(VstFileStream& stream) const

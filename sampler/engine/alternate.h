@@ -1,6 +1,7 @@
 #pragma once
 #include "sampler/effects/vsrandom.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,13 +64,25 @@ public:
     int16_t modeKey = 2;
 
 private:
+    // The step list is edited on the main thread while note-ons read it: an
+    // edit waits for a read in progress, and a read during an edit finds no step.
+    class EditScope
+    {
+    public:
+        explicit EditScope(const Alternate& a);
+        ~EditScope();
+
+    private:
+        const Alternate& owner;
+    };
     int32_t valueAt(int32_t index) const;
     static int32_t keyIndex(int32_t key) { return key & 127; }
 
     std::vector<Step*> steps;
-    int32_t count = 0;
-    int32_t current = 0;
-    int32_t next = 0;
+    // Read by note-ons while the main thread edits.
+    std::atomic<int32_t> count { 0 };
+    std::atomic<int32_t> current { 0 };
+    std::atomic<int32_t> next { 0 };
     int32_t mode = 0;
     int32_t minTime = 0;
     int32_t lastTime = -1;
@@ -79,4 +92,5 @@ private:
     bool stopped = false;
     bool perKey = false;
     VsRandom random;
+    mutable std::atomic<int32_t> listState { 0 }; // 0 idle, 1 read, 2 edit
 };
