@@ -318,3 +318,39 @@ TEST(MultiPointEnvelope, CurveTablesRunBetweenZeroAndOne)
     EXPECT_GT(fast[100], slow[100]);
     EXPECT_EQ(MultiPointEnvelope::getCurveTable(0.0), slow);
 }
+
+TEST(MultiPointEnvelope, CopiedStateSurvivesTheNextSeek)
+{
+    MultiPointEnvelope env;
+    MpePoint a { 0.1, 0.0, 0, 0 };
+    env.setPoint(0, &a);
+    MPEProcessor running(kMpeRate);
+    running.loadFrom(env);
+    running.start(0);
+    mpeRender(running, 22050);
+    MPEProcessor taken(kMpeRate);
+    taken.copyState(running);
+    taken.seek(0); // frozen: ignored
+    EXPECT_DOUBLE_EQ(taken.getValue(), running.getValue());
+    EXPECT_EQ(taken.getSegment(), running.getSegment());
+    EXPECT_NEAR(taken.start(0), 0.0, 1e-12); // start unfreezes
+}
+
+TEST(MultiPointEnvelope, ZeroReleaseScalePassesOverTheRelease)
+{
+    MultiPointEnvelope env;
+    env.insertPoint(3); // a further release segment before the end
+    MpePoint p { 0.1, 0.5, 0, 0 };
+    env.setPoint(3, &p);
+    MPEProcessor player(kMpeRate);
+    player.loadFrom(env);
+    player.start(0);
+    mpeRender(player, 1024);
+    player.setReleaseScale(-1.0f); // -1 + 1 = 0
+    player.release(false);
+    float out[8];
+    player.process(out, 8);
+    EXPECT_TRUE(player.isOff());
+    EXPECT_FLOAT_EQ(out[0], 0.5f); // the one sample of the further segment
+    EXPECT_FLOAT_EQ(out[1], 0.0f);
+}
