@@ -220,8 +220,8 @@ bool MultiPointEnvelope::restore(IPresetRestoreCallback& element)
             if (strchr(m, 't')) mode |= kSync | kTriplet;
             if (strstr(m, "loop")) mode |= kLoop;
         }
+        clampIndexes();
     }
-    clampIndexes();
     updateDeltas();
     return true;
 }

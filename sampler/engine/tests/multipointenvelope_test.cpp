@@ -354,3 +354,17 @@ TEST(MultiPointEnvelope, ZeroReleaseScalePassesOverTheRelease)
     EXPECT_FLOAT_EQ(out[0], 0.5f); // the one sample of the further segment
     EXPECT_FLOAT_EQ(out[1], 0.0f);
 }
+
+TEST(MultiPointEnvelope, PresetWithoutParamsKeepsTheResetLoopStart)
+{
+    std::vector<RecordedElement> elements {
+        { "MpPoint", { { "duration", "0.1" }, { "level", "0" } } },
+        { "Sustain", { { "duration", "0.1" }, { "level", "1" } } },
+        { "MpPoint", { { "duration", "0" }, { "level", "0" } } },
+    };
+    MultiPointEnvelope env;
+    replayPreset(env, elements);
+    EXPECT_EQ(env.getLoopStart(), 1);
+    EXPECT_EQ(env.getLoopEnd(), 1);
+    EXPECT_EQ(env.getSustainPoint(), 1);
+}
