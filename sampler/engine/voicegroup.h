@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+
+class VstSamplerVoice;
+
+struct VoiceGroupEntry
+{
+    VstSamplerVoice* voice = nullptr;
+    VoiceGroupEntry* next = nullptr;
+    VoiceGroupEntry* previous = nullptr;
+    bool marked = false; // chosen for stealing
+};
+
+// The instrument-wide storage of voice-group entries: 511 usable entries
+// handed out in constant time. Render thread, except the settings.
+class VoiceGroupPool
+{
+public:
+    static constexpr int32_t kStorage = 514;
+    static constexpr int32_t kUsable = 511;
+
+    VoiceGroupPool();
+    VoiceGroupPool(const VoiceGroupPool&) = delete;
+    VoiceGroupPool& operator=(const VoiceGroupPool&) = delete;
+
+    // All groups must be empty.
+    void resetFreeList();
+    VoiceGroupEntry* takeEntry();
+    void giveEntry(VoiceGroupEntry* entry);
+
+    int16_t splitKey = 60;
+    int16_t keepCount = 3;
+
+private:
+    VoiceGroupEntry nodes[kStorage];
+    VoiceGroupEntry* freeList = nullptr;
+};
+
+// The voices of one group of a program, newest first, and the limit on them.
+class VoiceGroup
+{
+public:
+    enum : int32_t { kFirstInFirstOut = 0, kLowestAmplitude = 1, kKeySplit = 2 };
+
+    VoiceGroup(VoiceGroupPool* pool, int32_t limit);
+    VoiceGroup(const VoiceGroup&) = delete;
+    VoiceGroup& operator=(const VoiceGroup&) = delete;
+    ~VoiceGroup() { clear(); }
+
+    // Links an entry taken from the pool as the newest member.
+    void linkNewest(VoiceGroupEntry* entry);
+    void remove(VoiceGroupEntry* entry);
+    void clear();
+
+    int32_t getLimit() const { return limit; }
+    void setLimit(int32_t l) { limit = l; }
+    int32_t getMode() const { return mode; }
+    void setMode(int32_t m) { mode = m; }
+    int32_t getCount() const { return count; }
+    VoiceGroupEntry* getNewest() const { return newest; }
+    VoiceGroupEntry* getOldest() const { return oldest; }
+    VoiceGroupPool* getPool() const { return pool; }
+
+private:
+    VoiceGroupPool* pool;
+    VoiceGroupEntry* newest = nullptr;
+    VoiceGroupEntry* oldest = nullptr;
+    int32_t limit;
+    int32_t count = 0;
+    int32_t mode = kFirstInFirstOut;
+};
