@@ -1,7 +1,5 @@
 #include "synthcommon/audiofilesupport/newdiskstreaming/jobscheduler.h"
 
-#include "platform/sys/clock.h"
-
 #include <cstdio>
 
 namespace synthcommon::Scheduler {
@@ -233,8 +231,7 @@ void JobSchedulerImp::shutdown()
     if (runCount.fetch_sub(1) != 1) return;
     // The executers finish the queued jobs; jobs no executer serves, or still
     // queued after the wait, are dropped so that shutting down always ends.
-    int64_t deadline = platform::sys::systemClock().nowMillis() + kShutdownWaitMs;
-    for (;;) {
+    for (int32_t waited = 0;; waited += 10) {
         {
             std::lock_guard<std::recursive_mutex> guard(lock);
             if (jobs.empty()) break;
@@ -244,7 +241,7 @@ void JobSchedulerImp::shutdown()
                     if (e->isStarted() && e->serves(r->priority.classKey)) served = true;
             if (!served) break;
         }
-        if (platform::sys::systemClock().nowMillis() >= deadline) break;
+        if (waited >= kShutdownWaitMs) break;
         FThread::sleep(10);
     }
     std::vector<JobExecuter*> stopping;

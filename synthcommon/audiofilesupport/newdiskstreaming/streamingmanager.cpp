@@ -192,6 +192,15 @@ bool dsDeviceOfPath(const char* path, std::string& volume)
 
 DsMgrFile::Manager& DsMgrFile::Manager::instance()
 {
+    // What the manager's destruction at exit still uses is made before it,
+    // so it is destroyed after it.
+    static const bool madeFirst = [] {
+        synthcommon::Scheduler::gLockToStopExecution();
+        platform::sys::currentClock();
+        platform::sys::systemClock();
+        return true;
+    }();
+    (void)madeFirst;
     static Manager manager;
     return manager;
 }

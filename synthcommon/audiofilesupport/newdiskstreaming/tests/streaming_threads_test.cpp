@@ -80,6 +80,7 @@ TEST(StreamingManager, LimitsAndPageSizeAreClampedOntoTheirTables)
         EXPECT_EQ(t, c.wantTotal);
         EXPECT_EQ(k, c.wantCache);
     }
+    m.stop(); // stopping writes the settings of the running engine
     auto* group = new FDefaults("DiskStreaming");
     group->setInt("PageSizeInByte", 20000);
     m.setSettings(group);
@@ -214,7 +215,9 @@ TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
     platform::sys::TestClock later(platform::sys::systemClock().nowNanos() + 3000000000LL);
     platform::sys::Clock* before = platform::sys::setCurrentClock(&later);
     int32_t scale = 0;
-    m.getQueueLoad(scale, nullptr, 0);
+    // Peaks of earlier work are taken first; then the queues are quiet.
+    for (int i = 0; i < 3; ++i)
+        m.getQueueLoad(scale, nullptr, 0);
     platform::sys::setCurrentClock(before);
     ASSERT_FALSE(m.isLoading());
     m.takeDropoutFlag();
