@@ -501,8 +501,8 @@ void DsFile::lockPreloadPages(int32_t a, int32_t b)
     if (lockBits.size() != size_t(pageCount)) lockBits.resize(size_t(pageCount), false);
     double n0 = preloadSeconds() * getSampleRate() / double(framesPerPage + 1) + 1;
     int32_t n = int32_t(std::min(n0, double(INT32_MAX)));
-    n = std::min(std::max(n, 1), pageCount);
-    int32_t end = std::min(pageCount, a + n);
+    n = std::min(std::max(n, 1), pageCount.load());
+    int32_t end = std::min(pageCount.load(), a + n);
     Manager& m = Manager::instance();
     readAhead = Manager::kReadAhead[m.getPageSizeIndex()];
     int32_t warmEnd = std::max(b + 1, a + readAhead);
@@ -521,7 +521,7 @@ void DsFile::lockPreloadPages(int32_t a, int32_t b)
             ++p;
         }
     }
-    warmEnd = std::min(warmEnd, pageCount);
+    warmEnd = std::min(warmEnd, pageCount.load());
     if (p < warmEnd && m.isWarmEnabled()) {
         requestUntilAccepted(middle ? 1 : 2, p, warmEnd, kJobCacheOnly);
         m.addWarmPages(uint32_t(warmEnd - p));

@@ -122,14 +122,14 @@ private:
 
     int32_t fileNumber;
     std::atomic<int32_t> diskId;
-    int32_t playStart = 0;
-    int32_t playEnd = 0;
+    std::atomic<int32_t> playStart { 0 }; // read by the render and streaming threads
+    std::atomic<int32_t> playEnd { 0 }; // read by the render and streaming threads
     int32_t preloadMinimum = 0;
-    int32_t preloadPages = 1;
-    int32_t pageCount = 0;
+    std::atomic<int32_t> preloadPages { 1 }; // read by the render and streaming threads
+    std::atomic<int32_t> pageCount { 0 }; // read by the render and streaming threads
     std::vector<bool> lockBits;
-    int32_t framesPerPage = 1;
-    int32_t flags = 0;
+    std::atomic<int32_t> framesPerPage { 1 }; // read by the render and streaming threads
+    std::atomic<int32_t> flags { 0 }; // read by the render and streaming threads
     SampleAudioLoop* loops[2] = {};
     ISampleAudioStreamSource* zone;
     int32_t readAhead = 0;
