@@ -358,6 +358,17 @@ int64_t DsFile::readPageBytes(int32_t page, void* buffer, int64_t bytes)
 
 synthcommon::IKey* DsFile::makePageKey(uint32_t page) { return new Key(uint32_t(fileNumber), page); }
 
+DsFile::SourceData* DsFile::newSourceData() { return new SourceData(this); }
+
+int32_t DsFile::readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset)
+{
+    DestData dest;
+    dest.init(this, buffer, capacity, offset);
+    if (readPageFromCache(page, &dest) <= 0) return 0;
+    int32_t ch = getChannels();
+    return ch > 0 ? std::min(getFramesPerPage(), capacity / ch) : 0;
+}
+
 DsFile::DestData* DsFile::newDestData(float* buffer, int32_t capacity, int32_t destOffset)
 {
     auto* d = new DestData;

@@ -77,6 +77,7 @@ public:
     void setDiskId(int32_t id) { diskId.store(id, std::memory_order_relaxed); }
     // A page key from the key pool, one reference; null when the pool is out of memory.
     synthcommon::IKey* makePageKey(uint32_t page);
+    SourceData* newSourceData();
     DestData* newDestData(float* buffer, int32_t capacity, int32_t destOffset);
     int32_t getPageSizeInBytes() const;
     int32_t getPageCount() const { return pageCount; }
@@ -89,6 +90,9 @@ public:
     bool requestPages(int32_t priorityClass, uint32_t order, int32_t first, int32_t last, int32_t flags);
     // Frames the destination took; 0 when the page is not cached.
     int32_t readPageFromCache(int32_t page, synthcommon::IData* destination);
+    // Copies a cached page into buffer from frame offset of the page; the
+    // frames held (at most capacity / channels), 0 when not cached.
+    int32_t readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset);
     void updatePreload(bool onlyIfChanged);
     void unlockAllPages();
     void unlockPagesOutside(int32_t first, int32_t last);
@@ -349,7 +353,8 @@ public:
 
     // The settings group; the manager keeps its own until one is given.
     void setSettings(FDefaults* group);
-    void setVolumeResolver(VolumeResolver resolver) { volumeResolver = resolver; }
+    // Null restores the file system's volume names.
+    void setVolumeResolver(VolumeResolver resolver);
     int32_t getOverloadCount() const { return overloadCount.load(); }
     static int32_t getOverloadKinds();
     // Whether an allocation failed for good (the reserve is gone).

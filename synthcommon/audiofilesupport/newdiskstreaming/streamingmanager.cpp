@@ -1,4 +1,6 @@
 #include "framework/core/fdefaults.h"
+#include "framework/files/fnativefilesystem.h"
+#include "framework/files/fpath.h"
 #include "platform/sys/clock.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
@@ -176,11 +178,20 @@ std::atomic<int32_t> gDsLastFileNumber { 0 };
 int32_t gDsNextDiskId = 0;
 std::atomic<int32_t> gDsExecutionHolders { 0 };
 
-// The volume of a path on Linux: the device that holds it.
-bool dsDeviceOfPath(const char* path, std::string& volume)
+// The volume of a path: its name from the file system; without one, the
+// device that holds it. Archive URLs have no disk of their own yet.
+bool dsVolumeOfPath(const char* path, std::string& volume)
 {
-    struct stat st;
     if (!path || std::strncmp(path, "archive://", 10) == 0) return false;
+    if (gFileSystem) {
+        FPath p(path, FPath::kFile);
+        FTypes::String name;
+        if (gFileSystem->getVolumeName(&p, name)) {
+            volume = name.text();
+            return true;
+        }
+    }
+    struct stat st;
     if (::stat(path, &st) != 0) return false;
     char text[64];
     std::snprintf(text, sizeof text, "dev:%llu", static_cast<unsigned long long>(st.st_dev));
@@ -207,7 +218,7 @@ DsMgrFile::Manager& DsMgrFile::Manager::instance()
 
 DsMgrFile::Manager::Manager()
     : warmLock("SampleAudioFileNewDs::Manager::warmLock")
-    , volumeResolver(dsDeviceOfPath)
+    , volumeResolver(dsVolumeOfPath)
 {
     reserve = std::malloc(1048576);
     reserveHeld.store(reserve != nullptr);
@@ -222,6 +233,12 @@ DsMgrFile::Manager::~Manager()
     scheduler.reset();
     std::free(reserve);
     if (ownSettings) ownSettings->release();
+}
+
+void DsMgrFile::Manager::setVolumeResolver(VolumeResolver resolver)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    volumeResolver = resolver ? resolver : dsVolumeOfPath;
 }
 
 int32_t DsMgrFile::Manager::getOverloadKinds() { return gDsOverloadKinds.load(); }

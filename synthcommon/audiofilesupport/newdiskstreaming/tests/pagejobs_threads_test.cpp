@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -197,6 +198,38 @@ TEST_F(PageJobs, ThreadsRequestingAtOnceLoseNoRequestAndStayConsistent)
     EXPECT_TRUE(all);
     // A full ring refuses without blocking; the rest got through.
     EXPECT_LT(refused.load(), 12000);
+}
+
+TEST_F(PageJobs, ASecondVolumeGetsAnExecuterOfItsOwn)
+{
+    PjManager& m = PjManager::instance();
+    open(1000);
+    auto* jobs = m.getScheduler()->getJobScheduler();
+    const int32_t before = jobs->getExecuterCount();
+    m.setVolumeResolver([](const char* path, std::string& volume) {
+        volume = std::strstr(path, "second") ? "B-volume" : "A-volume";
+        return true;
+    });
+    EXPECT_EQ(m.getDiskIdOf("/first/x.wav"), m.getDiskIdOf("/first/y.wav"));
+    int32_t a = m.getDiskIdOf("/first/x.wav");
+    int32_t b = m.getDiskIdOf("/second/x.wav");
+    EXPECT_NE(a, b);
+    EXPECT_GE(jobs->getExecuterCount(), before + (b != 0 ? 1 : 0));
+    m.setVolumeResolver(nullptr);
+}
+
+TEST_F(PageJobs, CachedPageCopiesIntoAFloatBuffer)
+{
+    open(40000);
+    zone.file->setPlayRange(true, true);
+    for (int i = 0; i < 400 && PjManager::instance().getCache()->getLockedPages() < uint32_t(zone.file->getPageCount()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<float> buf(300);
+    EXPECT_EQ(zone.file->readFramesFromCache(0, buf.data(), 300, 10), 300);
+    EXPECT_EQ(buf[0], float(streamTestValue(10)) / 32768.0f);
+    EXPECT_EQ(buf[299], float(streamTestValue(309)) / 32768.0f);
+    EXPECT_EQ(zone.file->readFramesFromCache(zone.file->getPageCount(), buf.data(), 300, 0), 0);
+    zone.file->unlockAllPages();
 }
 
 TEST_F(PageJobs, RenderPathAllocatesNothing)
