@@ -237,3 +237,70 @@ TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
     EXPECT_TRUE(m.takeDropoutFlag());
     s->release();
 }
+
+namespace {
+
+// Plays the stream for total frames in blocks, releasing the note at releaseAt.
+std::vector<float> streamPlay(SampleAudioStream::ISampleAudioStream* s, int32_t total, int32_t releaseAt = -1)
+{
+    std::vector<float> out(static_cast<size_t>(total));
+    for (int32_t pos = 0; pos < total; pos += 250) {
+        if (pos == releaseAt) s->startRelease();
+        s->read(out.data() + pos, pos, std::min(250, total - pos));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StreamingTest, LoopsRepeatOnceOrLeadIntoTheReleaseLoopAfterNoteOff)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "loops.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    struct Segment { int32_t from, to, fileFrom; };
+    struct Case
+    {
+        SampleLoopDescription sustain, release;
+        int32_t releaseAt;
+        std::vector<Segment> segments;
+    };
+    const Case cases[] = {
+        // Once through the loop again, then on past its end.
+        { { 1000, 5000, 0, 0, 2 }, { 0, 0, 0, 0, 0 }, -1, { { 0, 5000, 0 }, { 5000, 9000, 1000 }, { 9000, 12000, 5000 } } },
+        // Note-off in the second pass: on to the loop end, then the release loop.
+        { { 1000, 5000, 0, 0, 1 }, { 6000, 8000, 0, 0, 1 }, 7000,
+            { { 0, 5000, 0 }, { 5000, 9000, 1000 }, { 9000, 12000, 5000 }, { 12000, 14000, 6000 } } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(zone.file->setLoop(&c.sustain, 0));
+        ASSERT_TRUE(zone.file->setLoop(&c.release, 1));
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> out = streamPlay(s, c.segments.back().to, c.releaseAt);
+        for (const Segment& g : c.segments)
+            for (int32_t i = g.from; i < g.to; ++i)
+                ASSERT_EQ(out[size_t(i)], want[size_t(g.fileFrom + i - g.from)]) << "frame " << i << " mode "
+                                                                                  << c.sustain.mode;
+        s->release();
+    }
+}
+
+TEST_F(StreamingTest, BackwardZoneStartsAtThePlayEndAndReadsDown)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "back.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    SampleLoopDescription reverse { 0, 0, 0, 0, 4 };
+    ASSERT_TRUE(zone.file->setLoop(&reverse, 0));
+    ASSERT_TRUE(zone.file->isBackward());
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> out = streamPlay(s, 3000);
+    const int32_t q = zone.file->getPlayStart() + zone.file->getPlayEnd() - 1;
+    for (int32_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(out[size_t(i)], want[size_t(q - i)]) << i;
+    s->release();
+}
