@@ -23,6 +23,7 @@ public:
         int32_t o = static_cast<TestKey*>(other)->value;
         return value < o ? -1 : value > o ? 1 : 0;
     }
+    uint32_t hash() override { return uint32_t(value); }
     int32_t value;
 };
 
@@ -34,6 +35,7 @@ public:
         addRef();
         return this;
     }
+    bool receive(synthcommon::IData*) override { return false; }
 };
 
 struct Fixture : ::testing::Test

@@ -1,0 +1,39 @@
+#include "sampler/model/vstsampleloop.h"
+
+#include "sampler/files/vstfilestream.h"
+
+void VstSampleLoop::reset()
+{
+    start = end = tune = reserved1 = 0;
+    reserved2 = reserved3 = fade = mode = 0;
+}
+
+bool VstSampleLoop::read(VstFileStream* stream)
+{
+    if (!stream) return false;
+    double values[4] = {};
+    int32_t ints[4] = {};
+    for (double& v : values)
+        if (!stream->readDouble(v)) return false;
+    for (int32_t& v : ints)
+        if (!stream->readInt32(v)) return false;
+    // A NaN is no frame position either.
+    auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };
+    start = nonNegative(values[0]);
+    end = nonNegative(values[1]);
+    tune = values[2];
+    reserved1 = nonNegative(values[3]);
+    reserved2 = ints[0];
+    reserved3 = ints[1] < 0 ? 0 : ints[1];
+    fade = ints[2];
+    mode = ints[3];
+    return true;
+}
+
+bool VstSampleLoop::write(VstFileStream* stream)
+{
+    if (!stream) return false;
+    return stream->writeDouble(start) && stream->writeDouble(end) && stream->writeDouble(tune)
+        && stream->writeDouble(reserved1) && stream->writeInt32(reserved2) && stream->writeInt32(reserved3)
+        && stream->writeInt32(fade) && stream->writeInt32(mode);
+}

@@ -1,0 +1,305 @@
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+
+#include "sampler/files/vstsamplememory.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace SampleAudioStream {
+
+ISampleAudioStream* createStream() { return new SampleAudioStreamNewDs; }
+
+SampleAudioStreamNewDs::SampleAudioStreamNewDs()
+{
+    window = gSampleMemory->allocateFloats(kWindowFloats);
+    dest = new SampleAudioFileNewDs::DestData;
+}
+
+SampleAudioStreamNewDs::~SampleAudioStreamNewDs()
+{
+    close();
+    gSampleMemory->freeFloats(window);
+    dest->release();
+}
+
+void SampleAudioStreamNewDs::close()
+{
+    source = nullptr;
+    if (file) file->release();
+    file = nullptr;
+}
+
+bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
+{
+    close();
+    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = 0;
+    loopTune = 0;
+    windowStart = windowEnd = 0;
+    if (!s || !window) return false;
+    SampleAudioFileNewDs* f = s->getStream();
+    if (!f || f->getChannels() <= 0) return false;
+    source = s;
+    file = f;
+    file->addRef();
+    if (file->isBackward()) nextPrefetch = file->getPageCount() - 1;
+    channels = file->getChannels();
+    windowFrames = kWindowFloats / channels;
+    dest->init(file, window, kWindowFloats, 0);
+    int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
+    prefetch(from / file->getFramesPerPage(), 0);
+    if (SampleAudioLoop* l = file->getLoop(0); l && l->isActive()) {
+        flags |= kLooping;
+    } else if (SampleAudioLoop* r = file->getLoop(1); r && r->isActive()) {
+        loopIndex = 1;
+        flags |= kLooping;
+    }
+    return true;
+}
+
+void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
+{
+    if (d == 0) d = 2 * file->getPreloadPages();
+    const int32_t count = file->getPageCount();
+    if (!file->isBackward() && a < nextPrefetch) return;
+    int32_t first, last;
+    if (file->isBackward() && a > 0) {
+        first = a - 1;
+        last = std::max(0, a - 1 - d);
+    } else {
+        first = std::min(count, a + 1);
+        last = std::min(count, a + 1 + d);
+        nextPrefetch = first + (last - first) / 2;
+    }
+    if (first == last) return;
+    file->requestPages(0, 0xFFFFFFFFu - uint32_t(first), first, last, SampleAudioFileNewDs::kJobCacheOnly);
+}
+
+bool SampleAudioStreamNewDs::fillWindow(int32_t w)
+{
+    const int32_t start = w * windowFrames;
+    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + windowFrames, file->getFrames()));
+    const int32_t fpp = file->getFramesPerPage();
+    windowStart = windowEnd = start;
+    int32_t f = start;
+    while (f < end) {
+        dest->pageOffset = f % fpp;
+        dest->destOffset = f - start;
+        int32_t got = file->readPageFromCache(f / fpp, dest);
+        if (got <= 0) {
+            SampleAudioFileNewDs::Manager::instance().reportDropout();
+            windowEnd = windowStart; // nothing trustworthy is held
+            return false;
+        }
+        f += got;
+        windowEnd = std::min(f, end);
+    }
+    if (file->isBackward()) {
+        int32_t n = windowEnd - windowStart;
+        for (int32_t i = 0; i < n / 2; ++i)
+            for (int32_t c = 0; c < channels; ++c)
+                std::swap(window[i * channels + c], window[(n - 1 - i) * channels + c]);
+    }
+    return true;
+}
+
+int32_t SampleAudioStreamNewDs::readFrames(float* buffer, int32_t position, int32_t frames)
+{
+    if (!file || frames <= 0) return 0;
+    const int64_t total = file->getFrames();
+    const int32_t fpp = file->getFramesPerPage();
+    if (!file->isBackward()) {
+        const int32_t end = int32_t(std::min<int64_t>(int64_t(position) + frames, total));
+        int32_t f = position;
+        while (f < end) {
+            if (f < windowStart || f >= windowEnd) {
+                prefetch(f / fpp, 0);
+                if (!fillWindow(f / windowFrames)) break;
+            }
+            int32_t n = std::min(end - f, windowEnd - f);
+            if (n <= 0) break;
+            std::memcpy(buffer, window + int64_t(f - windowStart) * channels, size_t(n) * channels * sizeof(float));
+            buffer += int64_t(n) * channels;
+            f += n;
+        }
+        return f - position;
+    }
+    const int32_t low = std::max(position - frames, 0);
+    int32_t f = position;
+    while (f > low) {
+        if (f < windowStart || f >= windowEnd) {
+            prefetch(f / fpp, 0);
+            if (!fillWindow(f / windowFrames)) break;
+        }
+        int32_t held = windowEnd - windowStart;
+        int32_t index = held - (f % windowFrames) - 1;
+        int32_t n = std::min(f - low, held - index);
+        if (n <= 0 || index < 0) break;
+        std::memcpy(buffer, window + int64_t(index) * channels, size_t(n) * channels * sizeof(float));
+        buffer += int64_t(n) * channels;
+        f -= n;
+    }
+    return position - f;
+}
+
+void SampleAudioStreamNewDs::finish(float* buffer, int32_t frames)
+{
+    if (buffer && frames > 0) {
+        int32_t c = source ? std::max(source->getChannelCount(), 1) : std::max(channels, 1);
+        std::memset(buffer, 0, size_t(frames) * size_t(c) * sizeof(float));
+    }
+    flags |= kFinished;
+}
+
+// Reads frames from the file frame p (forward, or mirrored for a backward
+// file); frames it cannot deliver are zero. Answers the frames delivered.
+int32_t SampleAudioStreamNewDs::readPlain(float* out, int32_t p, int32_t n, int32_t c)
+{
+    int32_t got;
+    if (file->isBackward()) {
+        int32_t q = file->getPlayStart() + file->getPlayEnd() - p - 1;
+        got = q > 0 ? readFrames(out, q, n) : 0;
+    } else {
+        got = readFrames(out, p, n);
+    }
+    if (got < n) std::memset(out + int64_t(got) * c, 0, size_t(n - got) * c * sizeof(float));
+    return got;
+}
+
+bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frames)
+{
+    if (frames <= 0) return !(flags & kFinished);
+    if ((flags & kFinished) || !source || !file || !window || !buffer) {
+        finish(buffer, frames);
+        return false;
+    }
+    const int32_t c = channels;
+    lastEnd = position + frames;
+    int32_t p = position - loopOffset;
+    const int32_t e = file->getPlayEnd();
+    if (p > e || (p == e && !(flags & kLooping))) {
+        finish(buffer, frames);
+        return false;
+    }
+    float* out = buffer;
+    int32_t left = frames;
+    bool delivered = false;
+
+    if (!(flags & kLooping) && int64_t(p) + frames >= int64_t(e) - 66) {
+        int32_t r = e - p;
+        if (r > 64) {
+            int32_t n = std::min(left, r - 64);
+            if (readPlain(out, p, n, c) > 0) delivered = true;
+            out += int64_t(n) * c;
+            left -= n;
+            p += n;
+            r = 64;
+        }
+        if (left > 0) {
+            int32_t n = std::min(left, r);
+            if (n > 0) {
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                float gain = float(r) / 64.0f;
+                for (int32_t i = 0; i < n; ++i, gain -= 1.0f / 64.0f)
+                    for (int32_t k = 0; k < c; ++k)
+                        out[int64_t(i) * c + k] *= gain;
+                out += int64_t(n) * c;
+                left -= n;
+            }
+            if (left > 0) std::memset(out, 0, size_t(left) * c * sizeof(float));
+        }
+        if (!delivered && frames > 0 && r > 0) {
+            flags |= kFinished;
+            return false;
+        }
+        return true;
+    }
+
+    if (file->isBackward() || !(flags & kLooping)) {
+        if (readPlain(out, p, left, c) == 0) {
+            flags |= kFinished;
+            return false;
+        }
+        return true;
+    }
+
+    while (left > 0) {
+        loopTune = 0;
+        SampleAudioLoop* L = file->getLoop(loopIndex);
+        if (!L || !L->isActive() || !(flags & kLooping)) {
+            flags &= ~kLooping;
+            loopTune = 0;
+            if (readPlain(out, p, left, c) == 0 && !delivered) {
+                flags |= kFinished;
+                return false;
+            }
+            return true;
+        }
+        if ((flags & kReleased) && !(flags & kInRegion)) {
+            if (p < L->loopEnd) {
+                if (p >= L->loopStart) loopTune = L->tune;
+                int32_t n = std::min(left, L->loopEnd - p);
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+                continue;
+            }
+            flags &= ~kReleased;
+            loopIndex = 1;
+            SampleAudioLoop* R = file->getLoop(1);
+            if (R && R->isActive() && R->loopEnd >= p) {
+                loopCount = 0;
+            } else {
+                flags &= ~kLooping;
+            }
+            continue;
+        }
+        if (p < L->fadeRegionEnd) {
+            if (L->fadeBuffer && L->fadeLength > 0 && p >= L->fadeRegionStart) {
+                flags |= kInRegion;
+                loopTune = L->tune;
+                int32_t n = std::min(left, L->fadeRegionEnd - p);
+                std::memcpy(out, L->fadeBuffer + int64_t(p - L->fadeRegionStart) * c,
+                    size_t(n) * c * sizeof(float));
+                delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+            } else {
+                flags &= ~kInRegion;
+                if (p >= L->loopStart) loopTune = L->tune;
+                int32_t n = std::min(left, L->fadeRegionStart - p);
+                if (n <= 0) n = std::min(left, L->fadeRegionEnd - p);
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+            }
+            continue;
+        }
+        flags &= ~kInRegion;
+        if (!L->repeatsOnce() || loopCount == 0) {
+            p -= L->loopLength;
+            loopOffset += L->loopLength;
+            ++loopCount;
+            loopTune = L->tune;
+            continue;
+        }
+        if (loopIndex == 0) {
+            loopIndex = 1;
+            SampleAudioLoop* R = file->getLoop(1);
+            if (R && R->isActive() && R->loopEnd >= p) {
+                loopCount = 0;
+                continue;
+            }
+        }
+        flags &= ~(kLooping | kInRegion);
+        loopTune = 0;
+        if (readPlain(out, p, left, c) > 0) delivered = true;
+        return true;
+    }
+    return true;
+}
+
+} // namespace SampleAudioStream

@@ -1,0 +1,87 @@
+#pragma once
+#include "framework/core/funknown.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+
+#include <cstdint>
+
+class ISampleAudioStreamSource;
+
+namespace SampleAudioStream {
+
+// The per-voice stream of a streamed zone, read on the render thread. It never
+// reads the disk, never blocks and never allocates: frames come from cached
+// pages; a missing page is silence and a dropout report.
+class ISampleAudioStream : public FUnknown
+{
+public:
+    virtual bool open(ISampleAudioStreamSource* source) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() = 0;
+    // frames × channels floats from the stream position; false once finished.
+    virtual bool read(float* buffer, int32_t position, int32_t frames) = 0;
+    // Note-off.
+    virtual void startRelease() = 0;
+    virtual bool isFinished() = 0;
+    // The tuning value of the loop being played, 0 outside loops.
+    virtual double getLoopTune() = 0;
+    virtual bool isValid() = 0;
+    virtual int32_t reserved() { return 0; }
+
+    static constexpr FUID iid { 0xE5E44D7E, 0x9B664320, 0xA0322B02, 0x56B6D541 };
+
+protected:
+    virtual ~ISampleAudioStream() = default;
+};
+
+class SampleAudioStreamNewDs : public FUnknownImplementation<ISampleAudioStream>
+{
+public:
+    enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
+    static constexpr int32_t kWindowFloats = 256;
+
+    SampleAudioStreamNewDs();
+
+    bool open(ISampleAudioStreamSource* source) override;
+    void close() override;
+    bool isOpen() override { return source != nullptr; }
+    bool read(float* buffer, int32_t position, int32_t frames) override;
+    void startRelease() override { flags |= kReleased; }
+    bool isFinished() override { return flags & kFinished; }
+    double getLoopTune() override { return loopTune; }
+    bool isValid() override { return source != nullptr; }
+    // Frames delivered into buffer from the file frame position (backward
+    // files: down from the mirrored frame).
+    int32_t readFrames(float* buffer, int32_t position, int32_t frames);
+
+    int32_t getLoopOffset() const { return loopOffset; }
+
+protected:
+    ~SampleAudioStreamNewDs() override;
+
+private:
+    void prefetch(int32_t page, int32_t distance);
+    bool fillWindow(int32_t index);
+    int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
+    void finish(float* buffer, int32_t frames);
+
+    ISampleAudioStreamSource* source = nullptr;
+    SampleAudioFileNewDs* file = nullptr;
+    float* window = nullptr;
+    SampleAudioFileNewDs::DestData* dest = nullptr;
+    int32_t windowFrames = 0;
+    int32_t windowStart = 0;
+    int32_t windowEnd = 0;
+    int32_t channels = 0;
+    double loopTune = 0;
+    int32_t loopOffset = 0;
+    int32_t loopCount = 0;
+    int32_t loopIndex = 0;
+    int32_t lastEnd = 0;
+    int32_t flags = 0;
+    int32_t nextPrefetch = 0;
+};
+
+// A new stream, one reference.
+ISampleAudioStream* createStream();
+
+} // namespace SampleAudioStream

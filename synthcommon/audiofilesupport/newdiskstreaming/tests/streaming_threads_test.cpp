@@ -1,0 +1,306 @@
+#include "framework/core/fdefaults.h"
+#include "platform/sys/clock.h"
+#include "sampler/files/vstpath.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamtestsupport.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamzone.h"
+#include "synthcommon/cache/icache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using DsManager = SampleAudioFileNewDs::Manager;
+
+// Waits until every page of the file is in the cache.
+bool streamWaitForPages(SampleAudioFileNewDs* file, int32_t first, int32_t last)
+{
+    for (int i = 0; i < 1000; ++i) {
+        bool all = true;
+        for (int32_t p = first; p <= last && all; ++p) {
+            synthcommon::IKey* k = file->makePageKey(uint32_t(p));
+            all = DsManager::instance().getCache()->contains(k);
+            k->release();
+        }
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Opens a streamed file on a zone and caches every page.
+struct StreamFixture : ::testing::Test
+{
+    void openOn(const std::string& path, int32_t frames, int32_t channels = 1)
+    {
+        zone.channels = channels;
+        zone.end = frames - 1;
+        zone.file = DsManager::instance().openFile(path.c_str(), &zone);
+        ASSERT_NE(zone.file, nullptr);
+        zone.file->setPlayRange(true, true); // keep the whole range: every page locked
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, zone.file->getPageCount() - 1));
+    }
+    ~StreamFixture() override
+    {
+        if (zone.file) {
+            zone.file->unlockAllPages();
+            DsManager::instance().closeFile(zone.file);
+        }
+    }
+    std::vector<float> expected(const std::string& path, int32_t frames, int32_t channels = 1)
+    {
+        VstPath p(path.c_str());
+        auto* f = new AudioFile(&p, 1);
+        std::vector<float> out(size_t(frames) * channels);
+        f->seekFrame(0);
+        f->readFloat(frames, out.data());
+        f->release();
+        return out;
+    }
+    FilesTempFolder folder;
+    StreamTestZone zone;
+};
+
+using StreamingTest = StreamFixture;
+
+} // namespace
+
+TEST(StreamingManager, LimitsAndPageSizeAreClampedOntoTheirTables)
+{
+    DsManager& m = DsManager::instance();
+    struct Case { uint32_t total, cache, wantTotal, wantCache; };
+    const Case cases[] = { { 100, 95, 100, 90 }, { 5000, 200, 4096, 200 }, { 50, 5, 100, 10 } };
+    for (const Case& c : cases) {
+        uint32_t t = c.total, k = c.cache;
+        m.clampLimits(t, k);
+        EXPECT_EQ(t, c.wantTotal);
+        EXPECT_EQ(k, c.wantCache);
+    }
+    m.stop(); // stopping writes the settings of the running engine
+    auto* group = new FDefaults("DiskStreaming");
+    group->setInt("PageSizeInByte", 20000);
+    m.setSettings(group);
+    uint32_t total = 200, cacheMb = 50;
+    m.restart(total, cacheMb, 2);
+    EXPECT_TRUE(m.isRunning());
+    EXPECT_EQ(m.getPageSizeInBytes(), 24576);
+    EXPECT_EQ(m.getCacheSizeMb(), 50u);
+    EXPECT_EQ(m.getTotalMemoryMb(), 200u);
+    m.stop();
+    int32_t stored = 0;
+    EXPECT_TRUE(group->getInt("MaxCacheSizeInMb", stored));
+    EXPECT_EQ(stored, 50);
+    m.setSettings(nullptr);
+    group->release();
+    EXPECT_FALSE(m.isRunning());
+}
+
+TEST(StreamingManager, DropoutsCountOnlyOutsideTheLoadingState)
+{
+    DsManager& m = DsManager::instance();
+    m.takeDropoutFlag();
+    m.reportDropout();
+    EXPECT_TRUE(m.takeDropoutFlag());
+    EXPECT_FALSE(m.takeDropoutFlag());
+    {
+        auto hold = m.holdExecution();
+        EXPECT_TRUE(m.isLoading());
+        m.reportDropout();
+        EXPECT_FALSE(m.takeDropoutFlag());
+    }
+    EXPECT_TRUE(m.isLoading()); // ends only through the queue display, two seconds on
+}
+
+TEST_F(StreamingTest, WarmCacheStreamsExactlyTheFramesOfTheFile)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "plain.wav", frames, 2);
+    openOn(path, frames, 2);
+    std::vector<float> want = expected(path, frames, 2);
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> got;
+    std::vector<float> block(512 * 2);
+    int32_t pos = 0;
+    // Stop before the end fade.
+    while (pos + 512 < frames - 200) {
+        ASSERT_TRUE(s->read(block.data(), pos, 512));
+        got.insert(got.end(), block.begin(), block.end());
+        pos += 512;
+    }
+    ASSERT_EQ(got.size(), size_t(pos) * 2);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "value " << i;
+    s->release();
+}
+
+TEST_F(StreamingTest, EndFadeHasSixtyFourFramesThenSilenceAndTheStreamFinishes)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "fade.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    const int32_t e = frames - 1;
+    struct Case { int32_t back; int32_t plain; int32_t fading; float firstGain; };
+    const Case cases[] = { { 100, 36, 64, 1.0f }, { 20, 0, 20, 20.0f / 64.0f } };
+    for (const Case& c : cases) {
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> block(512, 9.0f);
+        const int32_t p = e - c.back;
+        ASSERT_TRUE(s->read(block.data(), p, 512));
+        for (int32_t i = 0; i < c.plain; ++i)
+            ASSERT_EQ(block[size_t(i)], want[size_t(p + i)]) << i;
+        for (int32_t i = 0; i < c.fading; ++i) {
+            float gain = c.firstGain - float(i) / 64.0f;
+            ASSERT_NEAR(block[size_t(c.plain + i)], want[size_t(p + c.plain + i)] * gain, 1e-6f) << i;
+        }
+        EXPECT_NEAR(c.firstGain - float(c.fading - 1) / 64.0f, 1.0f / 64.0f, 1e-6f);
+        for (int32_t i = c.plain + c.fading; i < 512; ++i)
+            ASSERT_EQ(block[size_t(i)], 0.0f) << i;
+        EXPECT_FALSE(s->read(block.data(), p + 512, 512));
+        EXPECT_TRUE(s->isFinished());
+        s->release();
+    }
+}
+
+TEST_F(StreamingTest, CrossfadedLoopPlaysOnPastTheJump)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "loop.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    SampleLoopDescription d { 1000, 5000, 0.25, 1000, 1 };
+    ASSERT_TRUE(zone.file->setLoop(&d, 0));
+    SampleAudioLoop* loop = zone.file->getLoop(0);
+    ASSERT_TRUE(loop->isActive());
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> out(8000);
+    for (int32_t pos = 0; pos < 8000; pos += 250)
+        ASSERT_TRUE(s->read(out.data() + pos, pos, 250));
+    for (int32_t i = 0; i < 4500; ++i)
+        ASSERT_EQ(out[size_t(i)], want[size_t(i)]) << i;
+    for (int32_t i = 4500; i < 5500; ++i)
+        ASSERT_EQ(out[size_t(i)], loop->fadeBuffer[i - 4500]) << i;
+    // After the region playback continues at 1500 without a seam.
+    for (int32_t i = 5500; i < 8000; ++i)
+        ASSERT_EQ(out[size_t(i)], want[size_t(i - 4000)]) << i;
+    EXPECT_EQ(static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(s)->getLoopOffset(), 4000);
+    EXPECT_EQ(s->getLoopTune(), 0.25);
+    s->release();
+}
+
+TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "gap.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    DsManager& m = DsManager::instance();
+    // Page 1 leaves the cache.
+    zone.file->unlockAllPages();
+    ASSERT_TRUE(streamWaitForPages(zone.file, 0, 0));
+    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    synthcommon::IKey* k1 = zone.file->makePageKey(1);
+    m.getCache()->remove(k1);
+    k1->release();
+    // Out of any loading state left by earlier tests: two seconds later, with
+    // the queues quiet, it ends.
+    platform::sys::TestClock later(platform::sys::systemClock().nowNanos() + 3000000000LL);
+    platform::sys::Clock* before = platform::sys::setCurrentClock(&later);
+    int32_t scale = 0;
+    // Peaks of earlier work are taken first; then the queues are quiet.
+    for (int i = 0; i < 3; ++i)
+        m.getQueueLoad(scale, nullptr, 0);
+    platform::sys::setCurrentClock(before);
+    ASSERT_FALSE(m.isLoading());
+    m.takeDropoutFlag();
+    // No job runs meanwhile, so the stream's prefetch cannot bring the page back.
+    synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    const int32_t fpp = zone.file->getFramesPerPage();
+    std::vector<float> block(512, 9.0f);
+    const int32_t p = fpp - 100;
+    EXPECT_TRUE(s->read(block.data(), p, 512));
+    synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+    for (int32_t i = 0; i < 100; ++i)
+        ASSERT_EQ(block[size_t(i)], want[size_t(p + i)]) << i;
+    for (int32_t i = 100; i < 512; ++i)
+        ASSERT_EQ(block[size_t(i)], 0.0f) << i;
+    EXPECT_TRUE(m.takeDropoutFlag());
+    s->release();
+}
+
+namespace {
+
+// Plays the stream for total frames in blocks, releasing the note at releaseAt.
+std::vector<float> streamPlay(SampleAudioStream::ISampleAudioStream* s, int32_t total, int32_t releaseAt = -1)
+{
+    std::vector<float> out(static_cast<size_t>(total));
+    for (int32_t pos = 0; pos < total; pos += 250) {
+        if (pos == releaseAt) s->startRelease();
+        s->read(out.data() + pos, pos, std::min(250, total - pos));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StreamingTest, LoopsRepeatOnceOrLeadIntoTheReleaseLoopAfterNoteOff)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "loops.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    struct Segment { int32_t from, to, fileFrom; };
+    struct Case
+    {
+        SampleLoopDescription sustain, release;
+        int32_t releaseAt;
+        std::vector<Segment> segments;
+    };
+    const Case cases[] = {
+        // Once through the loop again, then on past its end.
+        { { 1000, 5000, 0, 0, 2 }, { 0, 0, 0, 0, 0 }, -1, { { 0, 5000, 0 }, { 5000, 9000, 1000 }, { 9000, 12000, 5000 } } },
+        // Note-off in the second pass: on to the loop end, then the release loop.
+        { { 1000, 5000, 0, 0, 1 }, { 6000, 8000, 0, 0, 1 }, 7000,
+            { { 0, 5000, 0 }, { 5000, 9000, 1000 }, { 9000, 12000, 5000 }, { 12000, 14000, 6000 } } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(zone.file->setLoop(&c.sustain, 0));
+        ASSERT_TRUE(zone.file->setLoop(&c.release, 1));
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> out = streamPlay(s, c.segments.back().to, c.releaseAt);
+        for (const Segment& g : c.segments)
+            for (int32_t i = g.from; i < g.to; ++i)
+                ASSERT_EQ(out[size_t(i)], want[size_t(g.fileFrom + i - g.from)]) << "frame " << i << " mode "
+                                                                                  << c.sustain.mode;
+        s->release();
+    }
+}
+
+TEST_F(StreamingTest, BackwardZoneStartsAtThePlayEndAndReadsDown)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "back.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    SampleLoopDescription reverse { 0, 0, 0, 0, 4 };
+    ASSERT_TRUE(zone.file->setLoop(&reverse, 0));
+    ASSERT_TRUE(zone.file->isBackward());
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> out = streamPlay(s, 3000);
+    const int32_t q = zone.file->getPlayStart() + zone.file->getPlayEnd() - 1;
+    for (int32_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(out[size_t(i)], want[size_t(q - i)]) << i;
+    s->release();
+}

@@ -1,0 +1,59 @@
+#include "synthcommon/cache/tests/cachetestsupport.h"
+#include "synthcommon/tools/static_mem_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// Readers look pages up without a lock while writers insert, lock, unlock and
+// remove them: every page found carries the data of its own key.
+TEST(CacheRSThreads, LookupsWhileWritersChangeTheCacheSeeOnlyTheirOwnData)
+{
+    auto* cache = new synthcommon::Cache::CacheRS(64, 16);
+    CacheTestOverload consent(true);
+    cache->setOverloadHandler(&consent);
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrong { 0 };
+    std::atomic<int> found { 0 };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([cache, w] {
+            for (uint32_t round = 0; round < 6000; ++round) {
+                uint32_t v = (round * 7 + uint32_t(w) * 13) % 200;
+                auto* k = new CacheTestKey(v, v % 5); // few buckets: long, busy chains
+                auto* d = new CacheTestData(int32_t(v));
+                cache->insert(k, d, true);
+                if (round % 3 == 0) cache->adjustUse(k, false);
+                if (round % 3 == 1) cache->adjustUse(k, true);
+                if (round % 11 == 0) cache->remove(k);
+                k->release();
+                d->release();
+            }
+        });
+    }
+    for (int r = 0; r < 2; ++r) {
+        threads.emplace_back([cache, &stop, &wrong, &found] {
+            uint32_t v = 0;
+            while (!stop.load()) {
+                CacheTestKey k(v, v % 5);
+                CacheTestData dest(-1);
+                if (cache->lookup(&k, &dest)) {
+                    found.fetch_add(1);
+                    if (dest.value.load() != int32_t(v)) wrong.fetch_add(1);
+                }
+                v = (v + 1) % 200;
+            }
+        });
+    }
+    threads[0].join();
+    threads[1].join();
+    stop.store(true);
+    for (size_t i = 2; i < threads.size(); ++i)
+        threads[i].join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(cache->getCachePages() >= 64, true);
+    cache->release();
+}

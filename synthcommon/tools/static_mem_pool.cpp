@@ -1,0 +1,165 @@
+#include "synthcommon/tools/static_mem_pool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace synthcommon {
+
+// Kept in front of every block: its index and the free-list link, which the
+// user of the block never touches.
+struct FixedBlockPool::Header
+{
+    uint32_t index;
+    std::atomic<uint32_t> next; // index + 1 of the next free block, 0 at the end
+    uint64_t pad;               // keeps the user block 16-byte aligned
+};
+
+namespace {
+
+std::mutex& memPoolSetMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// Deletes every registered pool at process exit.
+struct MemPoolSet
+{
+    std::vector<mem_pool_base*> pools;
+    ~MemPoolSet()
+    {
+        for (mem_pool_base* p : pools)
+            delete p;
+    }
+    void recycleAll()
+    {
+        for (mem_pool_base* p : pools)
+            p->recycle();
+    }
+};
+
+MemPoolSet& memPoolSet()
+{
+    static MemPoolSet set;
+    return set;
+}
+
+} // namespace
+
+void FixedBlockPool::registerPool(mem_pool_base* pool)
+{
+    std::lock_guard<std::mutex> guard(memPoolSetMutex());
+    memPoolSet().pools.push_back(pool);
+}
+
+FixedBlockPool::FixedBlockPool(size_t size)
+    : blockSize(size < 4 ? 4 : size)
+{
+}
+
+FixedBlockPool::~FixedBlockPool()
+{
+    uint32_t n = blockCount.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < n; ++i)
+        std::free(headerOf(i));
+    for (auto& c : chunks)
+        delete[] c.load(std::memory_order_acquire);
+}
+
+FixedBlockPool::Header* FixedBlockPool::headerOf(uint32_t index) const
+{
+    Header** chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    return chunk[index & (kChunkSize - 1)];
+}
+
+FixedBlockPool::Header* FixedBlockPool::newBlock()
+{
+    uint32_t index = blockCount.load(std::memory_order_relaxed);
+    if (index >= kChunkSize * kMaxChunks) return nullptr;
+    Header** chunk = chunks[index >> kChunkBits].load(std::memory_order_relaxed);
+    if (!chunk) {
+        chunk = new (std::nothrow) Header*[kChunkSize]();
+        if (!chunk) return nullptr;
+        chunks[index >> kChunkBits].store(chunk, std::memory_order_release);
+    }
+    void* raw = std::calloc(1, sizeof(Header) + blockSize); // new blocks start zeroed
+    if (!raw) return nullptr;
+    auto* h = new (raw) Header;
+    h->index = index;
+    h->next.store(0, std::memory_order_relaxed);
+    chunk[index & (kChunkSize - 1)] = h;
+    // Published after the table entry, so any index seen on the list resolves.
+    blockCount.store(index + 1, std::memory_order_release);
+    return h;
+}
+
+void FixedBlockPool::push(Header* h)
+{
+    uint64_t old = head.load(std::memory_order_acquire);
+    for (;;) {
+        h->next.store(uint32_t(old), std::memory_order_relaxed);
+        uint64_t tag = (old >> 32) + 1;
+        uint64_t desired = (tag << 32) | (h->index + 1);
+        if (head.compare_exchange_weak(old, desired, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+    }
+    freeCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+FixedBlockPool::Header* FixedBlockPool::pop()
+{
+    uint64_t old = head.load(std::memory_order_acquire);
+    for (;;) {
+        uint32_t top = uint32_t(old);
+        if (top == 0) return nullptr;
+        Header* h = headerOf(top - 1);
+        uint32_t next = h->next.load(std::memory_order_relaxed);
+        uint64_t tag = (old >> 32) + 1;
+        uint64_t desired = (tag << 32) | next;
+        if (head.compare_exchange_weak(old, desired, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            freeCount.fetch_sub(1, std::memory_order_relaxed);
+            return h;
+        }
+    }
+}
+
+void* FixedBlockPool::allocate()
+{
+    Header* h = pop();
+    if (!h) {
+        std::lock_guard<std::mutex> guard(memPoolSetMutex());
+        h = newBlock();
+        if (!h) {
+            memPoolSet().recycleAll();
+            h = newBlock();
+        }
+    }
+    return h ? static_cast<void*>(h + 1) : nullptr;
+}
+
+void FixedBlockPool::deallocate(void* block)
+{
+    if (!block) {
+        std::fputs("static_mem_pool: __ptr != NULL\n", stderr);
+        std::abort();
+    }
+    push(static_cast<Header*>(block) - 1);
+}
+
+bool FixedBlockPool::preallocate(uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Header* h;
+        {
+            std::lock_guard<std::mutex> guard(memPoolSetMutex());
+            h = newBlock();
+        }
+        if (!h) return false;
+        push(h);
+    }
+    return true;
+}
+
+} // namespace synthcommon

@@ -1,0 +1,105 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+namespace synthcommon {
+
+// The base of every pool; recycle may give spare memory back to the system.
+class mem_pool_base
+{
+public:
+    virtual ~mem_pool_base() = default;
+    virtual void recycle() = 0;
+};
+
+// A free list of fixed-size blocks. Allocation and release are lock-free once
+// the list is warm; only system allocations take the pools' mutex. The list
+// head packs a 32-bit block index with a 32-bit tag, so a head popped and
+// pushed back between a read and a compare-and-swap is noticed. Blocks are
+// never given back to the system while the pool lives. Any thread.
+class FixedBlockPool : public mem_pool_base
+{
+public:
+    explicit FixedBlockPool(size_t blockSize);
+    FixedBlockPool(const FixedBlockPool&) = delete;
+    FixedBlockPool& operator=(const FixedBlockPool&) = delete;
+    ~FixedBlockPool() override;
+
+    // Null when the system has no memory, also after one recycle of every pool.
+    void* allocate();
+    // A null block is a fatal error.
+    void deallocate(void* block);
+    // Puts count new system blocks on the free list; false when memory ran out.
+    bool preallocate(uint32_t count);
+    void recycle() override { }
+
+    uint32_t getFreeCount() const { return freeCount.load(std::memory_order_relaxed); }
+    // Blocks taken from the system so far.
+    uint32_t getSystemBlocks() const { return blockCount.load(std::memory_order_acquire); }
+    size_t getBlockSize() const { return blockSize; }
+
+    // Registers the pool in the process-wide set, which deletes it at exit.
+    static void registerPool(mem_pool_base* pool);
+
+private:
+    struct Header;
+    static constexpr uint32_t kChunkBits = 12;
+    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr uint32_t kMaxChunks = 4096;
+
+    Header* headerOf(uint32_t index) const;
+    Header* newBlock(); // under the pools' mutex
+    void push(Header* h);
+    Header* pop();
+
+    std::atomic<uint32_t> freeCount { 0 };
+    std::atomic<uint64_t> head { 0 }; // low word: index + 1 (0 empty), high word: tag
+    size_t blockSize;
+    std::atomic<uint32_t> blockCount { 0 };
+    std::atomic<Header**> chunks[kMaxChunks] = {};
+};
+
+// The pool of one type: created at first use (module load for the key
+// types), destroyed with the pool set at exit. Asking for it after that
+// throws "dead reference detected".
+template <class T, int Id = -1>
+class static_mem_pool
+{
+public:
+    static FixedBlockPool& instance()
+    {
+        static FixedBlockPool* pool = create();
+        if (destroyed().load(std::memory_order_acquire)) throw std::runtime_error("dead reference detected");
+        return *pool;
+    }
+    static void* allocate() { return instance().allocate(); }
+    static void deallocate(void* block) { instance().deallocate(block); }
+    static bool preallocate(uint32_t count) { return instance().preallocate(count); }
+
+private:
+    class Owned : public FixedBlockPool
+    {
+    public:
+        Owned()
+            : FixedBlockPool(sizeof(T))
+        {
+        }
+        ~Owned() override { destroyed().store(true, std::memory_order_release); }
+    };
+    static std::atomic<bool>& destroyed()
+    {
+        static std::atomic<bool> flag { false };
+        return flag;
+    }
+    static FixedBlockPool* create()
+    {
+        if (destroyed().load(std::memory_order_acquire)) throw std::runtime_error("dead reference detected");
+        auto* pool = new Owned;
+        FixedBlockPool::registerPool(pool);
+        return pool;
+    }
+};
+
+} // namespace synthcommon

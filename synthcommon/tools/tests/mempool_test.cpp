@@ -1,0 +1,71 @@
+#include "synthcommon/tools/static_mem_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct MemPoolTestBlock16
+{
+    uint64_t a, b;
+};
+struct MemPoolTestBlock20
+{
+    uint32_t v[5];
+};
+
+} // namespace
+
+TEST(StaticMemPool, BlocksHaveTheirTypesSizeAndAreReusedAfterRelease)
+{
+    synthcommon::FixedBlockPool& p16 = synthcommon::static_mem_pool<MemPoolTestBlock16>::instance();
+    synthcommon::FixedBlockPool& p20 = synthcommon::static_mem_pool<MemPoolTestBlock20>::instance();
+    EXPECT_NE(&p16, &p20);
+    EXPECT_EQ(p16.getBlockSize(), 16u);
+    EXPECT_EQ(p20.getBlockSize(), 20u);
+    void* a = p16.allocate();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(std::max_align_t), 0u);
+    std::memset(a, 0xFF, 16); // the whole block belongs to the caller
+    uint32_t before = p16.getSystemBlocks();
+    p16.deallocate(a);
+    void* b = p16.allocate();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(p16.getSystemBlocks(), before);
+    p16.deallocate(b);
+}
+
+TEST(StaticMemPool, OneMoreThanThePreallocationTakesOneSystemBlock)
+{
+    struct Local
+    {
+        uint64_t a, b;
+    };
+    synthcommon::FixedBlockPool& pool = synthcommon::static_mem_pool<Local, 7>::instance();
+    ASSERT_TRUE(pool.preallocate(10000));
+    EXPECT_EQ(pool.getFreeCount(), 10000u);
+    EXPECT_EQ(pool.getSystemBlocks(), 10000u);
+    std::vector<void*> blocks;
+    std::set<void*> distinct;
+    for (int i = 0; i < 10001; ++i) {
+        blocks.push_back(pool.allocate());
+        ASSERT_NE(blocks.back(), nullptr);
+        distinct.insert(blocks.back());
+    }
+    EXPECT_EQ(distinct.size(), 10001u);
+    EXPECT_EQ(pool.getSystemBlocks(), 10001u);
+    EXPECT_EQ(pool.getFreeCount(), 0u);
+    for (void* b : blocks)
+        pool.deallocate(b);
+    EXPECT_EQ(pool.getFreeCount(), 10001u);
+}
+
+TEST(StaticMemPoolDeathTest, ReleasingNullIsFatal)
+{
+    synthcommon::FixedBlockPool& pool = synthcommon::static_mem_pool<MemPoolTestBlock16>::instance();
+    EXPECT_DEATH(pool.deallocate(nullptr), "__ptr != NULL");
+}
