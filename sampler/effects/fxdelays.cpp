@@ -23,7 +23,7 @@ float fxDelayDamping(float v, float rate)
     return v >= 0.98f ? 1.0f : 1.0f - std::exp(-(95000.0f * v * v * v + 5000.0f) / rate);
 }
 
-void fxDelayBalanceDisplay(float v, char* text, size_t size)
+void fxDelayBalanceDisplay(const FX&, float v, char* text, size_t size)
 {
     if (v < 0.5f)
         std::snprintf(text, size, "L x %.2f", v + 0.5f);
@@ -52,41 +52,78 @@ float fxDelaySynchronised(float samplesPerBeat, float delayValue, int32_t length
     return b;
 }
 
+// The delay time: the note value of 1 - v when synchronised, else the seconds.
+void fxDelayTimeDisplay(const FX& fx, float v, float seconds, char* text, size_t size)
+{
+    if (fx.unitValue(1) > 0.5f)
+        noteName(text, size, 1.0f - v);
+    else
+        std::snprintf(text, size, "%.3f s", seconds);
+}
+
+const FXSlotTable fxDelaySlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 3, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          float seconds = static_cast<const FX_Delay&>(fx).getMaximumSeconds() * (0.999f * v * v + 0.001f);
+          fxDelayTimeDisplay(fx, v, seconds, text, size);
+      } },
+    { 7, 0.5f, "Feedback" },
+    { 0, 0.5f, "Balance", fxDelayBalanceDisplay },
+    { 9, 1.0f, "HF Damp" },
+};
+
+const FXSlotTable fxStereoDelSlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 3, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          fxDelayTimeDisplay(fx, v, 1.5f * (0.999f * v * v + 0.001f), text, size);
+      } },
+    // Below the middle the lines feed each other, above each feeds itself.
+    { 7, 0.75f, "Feedback",
+      [](const FX&, float v, char* text, size_t size) {
+          if (v < 0.5f)
+              std::snprintf(text, size, "R/L %.0f%%", (0.5f - v) * 200.0f);
+          else
+              std::snprintf(text, size, "L/R %.0f%%", (v - 0.5f) * 200.0f);
+      } },
+    { 0, 0.5f, "Balance", fxDelayBalanceDisplay },
+    { 9, 1.0f, "HF Damp" },
+};
+
+void fxTapeDelHeadDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%.1f %%", 87.5f * v + 12.5f);
+}
+
+const FXSlotTable fxTapeDelSlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 5, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          fxDelayTimeDisplay(fx, v, 2.95f * v * v + 0.05f, text, size);
+      } },
+    { 7, 0.5f, "Feedback" },
+    { 0, 0.0f, "Vintage" },
+    { 0, 0.0f, "Head 1", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 2", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 3", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 4", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Pan 3+4" },
+    { 0, 0.0f, "Vol 3+4" },
+};
+
 } // namespace
 
-// ---- FX_Delay
+FX_Delay::FX_Delay() : FX_Delay("Delay", 1.51f) {}
 
-FX_Delay::FX_Delay() : FX_Delay(1.51f) {}
-
-FX_Delay::FX_Delay(float maximumSeconds) : maximum(maximumSeconds)
+FX_Delay::FX_Delay(const char* shortName, float maximumSeconds) : FX(shortName, fxDelaySlots), maximum(maximumSeconds)
 {
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 7, 0.5f);
-    setSlot(4, 0, 0.5f);
-    setSlot(5, 9, 1.0f);
 }
 
-FX_LongDel::FX_LongDel() : FX_Delay(4.01f) {}
-
-const char* FX_Delay::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Balance", "HF Damp", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_Delay::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", maximum * (0.999f * v * v + 0.001f));
-    } else if (index == 4)
-        fxDelayBalanceDisplay(v, text, size);
-    else
-        return false;
-    return true;
-}
+FX_LongDel::FX_LongDel() : FX_Delay("Long Delay", 4.01f) {}
 
 void FX_Delay::updateLength()
 {
@@ -178,40 +215,7 @@ void FX_Delay::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-// ---- FX_StereoDel
-
-FX_StereoDel::FX_StereoDel()
-{
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 7, 0.75f);
-    setSlot(4, 0, 0.5f);
-    setSlot(5, 9, 1.0f);
-}
-
-const char* FX_StereoDel::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Balance", "HF Damp", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_StereoDel::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", 1.5f * (0.999f * v * v + 0.001f));
-    } else if (index == 3) {
-        if (v < 0.5f)
-            std::snprintf(text, size, "R/L %.0f%%", (0.5f - v) * 200.0f);
-        else
-            std::snprintf(text, size, "L/R %.0f%%", (v - 0.5f) * 200.0f);
-    } else if (index == 4)
-        fxDelayBalanceDisplay(v, text, size);
-    else
-        return false;
-    return true;
-}
+FX_StereoDel::FX_StereoDel() : FX("Stereo Delay", fxStereoDelSlots) {}
 
 void FX_StereoDel::updateLength()
 {
@@ -308,34 +312,7 @@ void FX_StereoDel::process(float** pair, int32_t count, double, void*)
     flipDenormal();
 }
 
-// ---- FX_TapeDel
-
-FX_TapeDel::FX_TapeDel() : random(VsSharedRandom::instance().split())
-{
-    setSlot(2, 5, 0.5f);
-    setSlot(3, 7, 0.5f);
-}
-
-const char* FX_TapeDel::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Vintage", "Head 1",
-                                                     "Head 2", "Head 3", "Head 4", "Pan 3+4", "Vol 3+4", "" };
-    return names[index];
-}
-
-bool FX_TapeDel::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", 2.95f * v * v + 0.05f);
-    } else if (index >= 5 && index <= 8)
-        std::snprintf(text, size, "%.1f %%", 87.5f * v + 12.5f);
-    else
-        return false;
-    return true;
-}
+FX_TapeDel::FX_TapeDel() : FX("Tape Delay", fxTapeDelSlots), random(VsSharedRandom::instance().split()) {}
 
 void FX_TapeDel::updateHeads()
 {

@@ -18,12 +18,10 @@ public:
 
     int32_t getLeftOffset() const { return leftOffset; }
     int32_t getRightOffset() const { return rightOffset; }
+    float getMaximumSeconds() const { return maximum; }
 
 protected:
-    explicit FX_Delay(float maximumSeconds);
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    FX_Delay(const char* shortName, float maximumSeconds);
 
 private:
     void updateLength();
@@ -45,9 +43,6 @@ class FX_LongDel : public FX_Delay
 {
 public:
     FX_LongDel();
-
-protected:
-    const char* shortName() const override { return "Long Delay"; }
 };
 
 // Two lines in one interleaved buffer, fed back in parallel or crossed.
@@ -59,11 +54,6 @@ public:
     void setTempo(float bpm, float beatsPerSample) override;
     void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
-
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Stereo Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
 
 private:
     void updateLength();
@@ -91,11 +81,6 @@ public:
     void setParameter(int32_t index, float value) override;
 
     int32_t getHeadOffset(int32_t k) const { return heads[k]; }
-
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Tape Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
 
 private:
     void updateHeads();

@@ -25,36 +25,52 @@ inline int32_t fxReverbAt(int32_t base, int32_t offset, int32_t length)
     return p >= length ? p - length : p;
 }
 
+// The decay time of the comb reverbs.
+void fxReverbDecayDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
+}
+
+const FXSlotTable fxHallRevSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time", fxReverbDecayDisplay },
+    { 4, 0.5f, "Pre Del",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f ms", 400.0f * v * v); } },
+    { 9, 0.75f, "HF Damp" },
+    { 0, 0.0f, "Low EQ" },
+    { 9, 0.0f, "Hi EQ" },
+};
+
+const FXSlotTable fxEarlyRefSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f ms", 250.0f * v * v); } },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
+const FXSlotTable fxNonLinRevSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.2f s", 0.45f * v + 0.05f); } },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
+const FXSlotTable fxReverbSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time", fxReverbDecayDisplay },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
 } // namespace
 
-// ---- FX_HallRev
-
-FX_HallRev::FX_HallRev()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-    setSlot(5, 0, 0.0f);
-    setSlot(6, 9, 0.0f);
-}
-
-const char* FX_HallRev::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Pre Del", "HF Damp", "Low EQ", "Hi EQ", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_HallRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2)
-        std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
-    else if (index == 3)
-        std::snprintf(text, size, "%.0f ms", 400.0f * v * v);
-    else
-        return false;
-    return true;
-}
+FX_HallRev::FX_HallRev() : FX("Hall Reverb", fxHallRevSlots) {}
 
 void FX_HallRev::setParameter(int32_t index, float value)
 {
@@ -169,29 +185,7 @@ void FX_HallRev::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-// ---- FX_EarlyRef
-
-FX_EarlyRef::FX_EarlyRef()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_EarlyRef::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_EarlyRef::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.0f ms", 250.0f * v * v);
-    return true;
-}
+FX_EarlyRef::FX_EarlyRef() : FX("Early Reflections", fxEarlyRefSlots) {}
 
 void FX_EarlyRef::setParameter(int32_t index, float value)
 {
@@ -268,29 +262,7 @@ void FX_EarlyRef::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-// ---- FX_NonLinRev
-
-FX_NonLinRev::FX_NonLinRev()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_NonLinRev::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_NonLinRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.2f s", 0.45f * v + 0.05f);
-    return true;
-}
+FX_NonLinRev::FX_NonLinRev() : FX("Non-Linear Reverb", fxNonLinRevSlots) {}
 
 void FX_NonLinRev::setParameter(int32_t index, float value)
 {
@@ -398,29 +370,7 @@ void FX_NonLinRev::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-// ---- FX_Reverb
-
-FX_Reverb::FX_Reverb()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_Reverb::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_Reverb::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
-    return true;
-}
+FX_Reverb::FX_Reverb() : FX("Reverb", fxReverbSlots) {}
 
 void FX_Reverb::setParameter(int32_t index, float value)
 {

@@ -15,11 +15,6 @@ public:
     void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Hall Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
-
 private:
     FXBuffer preDelayBuffer;
     FXBuffer allpass;
@@ -46,11 +41,6 @@ public:
     void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Early Reflections"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
-
 private:
     FXBuffer buffer;
     int32_t writePosition = 0;
@@ -69,11 +59,6 @@ public:
     void setSampleRate(float rate) override;
     void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
-
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Non-Linear Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
 
 private:
     FXBuffer allpass;
@@ -96,11 +81,6 @@ public:
     void setSampleRate(float rate) override;
     void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
-
-protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
 
 private:
     FXBuffer allpass;
