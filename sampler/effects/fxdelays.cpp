@@ -117,15 +117,15 @@ const FXSlotTable fxTapeDelSlots = {
 
 } // namespace
 
-FX_Delay::FX_Delay() : FX_Delay("Delay", 1.51f) {}
-
-FX_Delay::FX_Delay(const char* shortName, float maximumSeconds) : FX(shortName, fxDelaySlots), maximum(maximumSeconds)
+void FXTwoTapDelay::prepareLine(int32_t frames, int32_t channels)
 {
+    writePosition = 0;
+    fraction = 0.0f;
+    length = buffer.prepare(channels * frames) ? frames : 0;
+    leftOffset = rightOffset = 0;
 }
 
-FX_LongDel::FX_LongDel() : FX_Delay("Long Delay", 4.01f) {}
-
-void FX_Delay::updateLength()
+void FXTwoTapDelay::updateLength()
 {
     if (length < 2)
         return;
@@ -140,7 +140,7 @@ void FX_Delay::updateLength()
     fxDelayTaps(b, unitValue(4), leftOffset, rightOffset);
 }
 
-void FX_Delay::setParameter(int32_t index, float value)
+void FXTwoTapDelay::setParameter(int32_t index, float value)
 {
     FX::setParameter(index, value);
     float v = fxUnit(value);
@@ -153,9 +153,6 @@ void FX_Delay::setParameter(int32_t index, float value)
     case 4:
         updateLength();
         break;
-    case 3:
-        feedback = 0.995f * v;
-        break;
     case 5:
         damping = fxDelayDamping(v, sampleRate);
         break;
@@ -164,23 +161,37 @@ void FX_Delay::setParameter(int32_t index, float value)
     }
 }
 
-void FX_Delay::setTempo(float bpm, float beatsPerSample)
+void FXTwoTapDelay::setTempo(float bpm, float beatsPerSample)
 {
     if (!fxDelaySamplesPerBeat(bpm, beatsPerSample, samplesPerBeat))
         return;
     setParameter(2, rawValue(2));
 }
 
+FX_Delay::FX_Delay() : FX_Delay("Delay", 1.51f) {}
+
+FX_Delay::FX_Delay(const char* shortName, float maximumSeconds) :
+    FXTwoTapDelay(shortName, fxDelaySlots), maximum(maximumSeconds)
+{
+}
+
+FX_LongDel::FX_LongDel() : FX_Delay("Long Delay", 4.01f) {}
+
+void FX_Delay::setParameter(int32_t index, float value)
+{
+    FXTwoTapDelay::setParameter(index, value);
+    if (index == 3)
+        feedback = 0.995f * fxUnit(value);
+}
+
 void FX_Delay::setSampleRate(float rate)
 {
     if (!storeSampleRate(rate))
         return;
-    writePosition = 0;
     dampState = 0.0f;
+    // Unlike the stereo delay, the mono one waits for the tempo again.
     samplesPerBeat = 0.0f;
-    fraction = 0.0f;
-    length = buffer.prepare(int32_t(maximum * sampleRate)) ? buffer.size() : 0;
-    leftOffset = rightOffset = 0;
+    prepareLine(int32_t(maximum * sampleRate), 1);
     reapplyParameters();
 }
 
@@ -192,10 +203,10 @@ void FX_Delay::process(float** pair, int32_t frames, double, void*)
     float* left = pair[0];
     float* right = pair[1];
     const int32_t n = length;
-    const float wet = 2.0f * mix - mix * mix, dry = 1.0f - mix * mix;
+    const float wet = wetGain(), dry = dryGain();
     const bool fromLeft = leftOffset > rightOffset;
     int32_t w = writePosition;
-    int32_t lt = fxWrap(int64_t(w) + leftOffset, n), rt = fxWrap(int64_t(w) + rightOffset, n);
+    int32_t lt = leftStart(), rt = rightStart();
     float s = dampState;
     for (int32_t i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
@@ -215,64 +226,21 @@ void FX_Delay::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-FX_StereoDel::FX_StereoDel() : FX("Stereo Delay", fxStereoDelSlots) {}
-
-void FX_StereoDel::updateLength()
-{
-    if (frames < 2)
-        return;
-    float b;
-    if (unitValue(1) > 0.5f)
-        b = fxDelaySynchronised(samplesPerBeat, unitValue(2), frames);
-    else {
-        float v = unitValue(2);
-        fraction = 0.999f * v * v + 0.001f;
-        b = float(frames - 1) * fraction;
-    }
-    fxDelayTaps(b, unitValue(4), leftOffset, rightOffset);
-}
+FX_StereoDel::FX_StereoDel() : FXTwoTapDelay("Stereo Delay", fxStereoDelSlots) {}
 
 void FX_StereoDel::setParameter(int32_t index, float value)
 {
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 1:
-    case 2:
-    case 4:
-        updateLength();
-        break;
-    case 3:
-        feedback = 1.98f * v - 0.99f;
-        break;
-    case 5:
-        damping = fxDelayDamping(v, sampleRate);
-        break;
-    default:
-        break;
-    }
-}
-
-void FX_StereoDel::setTempo(float bpm, float beatsPerSample)
-{
-    if (!fxDelaySamplesPerBeat(bpm, beatsPerSample, samplesPerBeat))
-        return;
-    setParameter(2, rawValue(2));
+    FXTwoTapDelay::setParameter(index, value);
+    if (index == 3)
+        feedback = 1.98f * fxUnit(value) - 0.99f;
 }
 
 void FX_StereoDel::setSampleRate(float rate)
 {
     if (!storeSampleRate(rate))
         return;
-    fraction = 0.0f;
-    writePosition = 0;
     dampLeft = dampRight = 0.0f;
-    int32_t n = int32_t(1.5f * sampleRate);
-    frames = buffer.prepare(2 * n) ? n : 0;
-    leftOffset = rightOffset = 0;
+    prepareLine(int32_t(1.5f * sampleRate), 2);
     reapplyParameters();
 }
 
@@ -283,12 +251,12 @@ void FX_StereoDel::process(float** pair, int32_t count, double, void*)
         return;
     float* left = pair[0];
     float* right = pair[1];
-    const int32_t n = frames;
-    const float wet = 2.0f * mix - mix * mix, dry = 1.0f - mix * mix;
+    const int32_t n = length;
+    const float wet = wetGain(), dry = dryGain();
     const bool parallel = feedback > 0.0f;
     const float g = std::fabs(feedback);
     int32_t w = writePosition;
-    int32_t lt = fxWrap(int64_t(w) + leftOffset, n), rt = fxWrap(int64_t(w) + rightOffset, n);
+    int32_t lt = leftStart(), rt = rightStart();
     float sl = dampLeft, sr = dampRight;
     float* b = buffer.get();
     for (int32_t i = 0; i < count; ++i) {
