@@ -81,10 +81,13 @@ void FX::attach(float*) {}
 
 void FX::setTempo(float, float) {}
 
-void FX::process(float**, int32_t, double, void*)
+void FX::process(float** pair, int32_t frames, double, void*)
 {
     applyPostedParameters();
+    render(pair[0], pair[1], frames);
 }
+
+void FX::render(float*, float*, int32_t) {}
 
 void FX::setParameter(int32_t index, float value)
 {

@@ -48,7 +48,7 @@ public:
     virtual void attach(float* cell);
     // A tempo that is not a positive finite number is ignored.
     virtual void setTempo(float bpm, float beatsPerSample);
-    // Applies the posted parameters, then processes `frames` samples of
+    // Applies the posted parameters, then renders `frames` samples of
     // pair[0] (left) and pair[1] in place. No lock, no allocation.
     virtual void process(float** pair, int32_t frames, double position, void* context);
     // Stores the value, then updates what depends on the slot. Indices 0..11.
@@ -71,6 +71,8 @@ public:
     float getDenormal() const { return denormal; }
 
 protected:
+    // The effect's processing of one block, in place; nothing by default.
+    virtual void render(float* left, float* right, int32_t frames);
     // setParameter for every slot in order; every setSampleRate ends with it.
     void reapplyParameters();
     void setSlot(int32_t index, FXParamKind kind, float value);

@@ -195,13 +195,10 @@ void FX_Delay::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_Delay::process(float** pair, int32_t frames, double, void*)
+void FX_Delay::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!buffer.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = length;
     const float wet = wetGain(), dry = dryGain();
     const bool fromLeft = leftOffset > rightOffset;
@@ -244,13 +241,10 @@ void FX_StereoDel::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_StereoDel::process(float** pair, int32_t count, double, void*)
+void FX_StereoDel::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!buffer.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = length;
     const float wet = wetGain(), dry = dryGain();
     const bool parallel = feedback > 0.0f;
@@ -259,7 +253,7 @@ void FX_StereoDel::process(float** pair, int32_t count, double, void*)
     int32_t lt = leftStart(), rt = rightStart();
     float sl = dampLeft, sr = dampRight;
     float* b = buffer.get();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
         float lv = b[2 * lt], rv = b[2 * rt + 1];
         lt = fxDown(lt, n);
@@ -357,13 +351,10 @@ void FX_TapeDel::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_TapeDel::process(float** pair, int32_t frames, double, void*)
+void FX_TapeDel::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!tape.valid() || !wow.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = length;
     const float boost = 1.0f + vintage * vintage;
     const float fb = boost * feedback, wet = 0.25f * mix * boost, dry = 1.0f - mix * mix;

@@ -50,13 +50,13 @@ class FX_Delay : public FXTwoTapDelay
 public:
     FX_Delay();
     void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
     float getMaximumSeconds() const { return maximum; }
 
 protected:
     FX_Delay(const char* shortName, float maximumSeconds);
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     float maximum;
@@ -76,8 +76,10 @@ class FX_StereoDel : public FXTwoTapDelay
 public:
     FX_StereoDel();
     void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
+
+protected:
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     float dampLeft = 0.0f, dampRight = 0.0f;
@@ -91,10 +93,12 @@ public:
     FX_TapeDel();
     void setSampleRate(float rate) override;
     void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
     int32_t getHeadOffset(int32_t k) const { return heads[k]; }
+
+protected:
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     void updateHeads();

@@ -6,14 +6,41 @@
 // highpass, diffused by all-pass stages in one shared buffer, then a tail.
 // Threads as FX.
 
+// What the reverbs share: Mix in slot 0, the input filters' coefficients and
+// state, and a sample-rate change that starts again from silence.
+class FXReverb : public FX
+{
+public:
+    void setSampleRate(float rate) override;
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    // lowSlot and highSlot hold the highpass and the lowpass of the input.
+    FXReverb(const char* shortName, const FXSlotTable& slots, int32_t lowSlot, int32_t highSlot) :
+        FX(shortName, slots), lowSlot(lowSlot), highSlot(highSlot)
+    {
+    }
+    // Clears the effect's own state and sizes its buffers for the rate.
+    virtual void prepare() = 0;
+
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+
+private:
+    int32_t lowSlot, highSlot;
+};
+
 // Comb reverb with a pre-delay ("Hall Reverb").
-class FX_HallRev : public FX
+class FX_HallRev : public FXReverb
 {
 public:
     FX_HallRev();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
+
+protected:
+    void prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer preDelayBuffer;
@@ -24,41 +51,39 @@ private:
     int32_t preDelay = 0;
     float combBase = 0.0f;
     float combGain = 0.0f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     float damping = 0.0f;
     float dampState[6] = {};
     bool ready = false;
 };
 
 // Five all-pass stages, two of them in parallel for the two sides.
-class FX_EarlyRef : public FX
+class FX_EarlyRef : public FXReverb
 {
 public:
     FX_EarlyRef();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
+
+protected:
+    void prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer buffer;
     int32_t writePosition = 0;
     float baseLength = 10.0f;
     float gain = 0.7f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
 };
 
 // A gated reverb: a burst of equal echoes that stops after a set time.
-class FX_NonLinRev : public FX
+class FX_NonLinRev : public FXReverb
 {
 public:
     FX_NonLinRev();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
+
+protected:
+    void prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer allpass;
@@ -67,20 +92,19 @@ private:
     int32_t linePosition = 0;
     float allpassBase = 0.0f;
     int32_t steps = 1;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     bool reinitialise = false;
 };
 
 // A plain four-line feedback reverb; nothing creates it.
-class FX_Reverb : public FX
+class FX_Reverb : public FXReverb
 {
 public:
     FX_Reverb();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
+
+protected:
+    void prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer allpass;
@@ -90,8 +114,5 @@ private:
     float allpassBase = 0.0f;
     float lineBase = 0.0f;
     float feedback = 0.5f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     float held[4] = {};
 };
