@@ -61,6 +61,16 @@ void fxReverbGeometricChain(int32_t* at, int32_t stages, float length, float rat
 // The lengths of the early reflections' stages; the hall uses the first four.
 const float fxReverbStageFactors[5] = { 0.3747f, 0.2823f, 0.7309f, 1.0f, 0.913f };
 
+// Sizes a diffuser's buffer and the lines that follow it.
+template <size_t count>
+bool fxReverbPrepareLines(FXBuffer& allpass, int32_t allpassLength, FXBuffer (&lines)[count], int32_t lineLength)
+{
+    bool ok = allpass.prepare(allpassLength);
+    for (FXBuffer& line : lines)
+        ok = line.prepare(lineLength) && ok;
+    return ok;
+}
+
 // The decay time of the comb reverbs.
 void fxReverbDecayDisplay(const FX&, float v, char* text, size_t size)
 {
@@ -111,7 +121,7 @@ void FXReverb::setSampleRate(float rate)
     if (!storeSampleRate(rate))
         return;
     lowpassState = highpassState = 0.0f;
-    prepare();
+    ready = prepare();
     reapplyParameters();
 }
 
@@ -149,7 +159,7 @@ void FX_HallRev::setParameter(int32_t index, float value)
     }
 }
 
-void FX_HallRev::prepare()
+bool FX_HallRev::prepare()
 {
     writePosition = preDelayPosition = 0;
     for (float& d : dampState)
@@ -158,7 +168,7 @@ void FX_HallRev::prepare()
     bool ok = preDelayBuffer.prepare(4 * n) && allpass.prepare(n);
     for (FXBuffer& c : combs)
         ok = c.prepare(n) && ok;
-    ready = ok;
+    return ok;
 }
 
 void FX_HallRev::render(float* left, float* right, int32_t frames)
@@ -213,11 +223,9 @@ void FX_HallRev::render(float* left, float* right, int32_t frames)
     }
     writePosition = w;
     preDelayPosition = p;
-    lowpassState = s;
-    highpassState = h;
     for (int k = 0; k < 6; ++k)
         dampState[k] = damp[k];
-    flipDenormal();
+    endBlock(s, h);
 }
 
 FX_EarlyRef::FX_EarlyRef() : FXReverb("Early Reflections", fxEarlyRefSlots, 3, 4) {}
@@ -232,15 +240,15 @@ void FX_EarlyRef::setParameter(int32_t index, float value)
     }
 }
 
-void FX_EarlyRef::prepare()
+bool FX_EarlyRef::prepare()
 {
     writePosition = 0;
-    buffer.prepare(int32_t(0.2f * sampleRate));
+    return buffer.prepare(int32_t(0.2f * sampleRate));
 }
 
 void FX_EarlyRef::render(float* left, float* right, int32_t frames)
 {
-    if (!buffer.valid())
+    if (!ready)
         return;
     const int32_t n = buffer.size();
     int32_t at[6];
@@ -265,9 +273,7 @@ void FX_EarlyRef::render(float* left, float* right, int32_t frames)
         w = fxDown(w, n);
     }
     writePosition = w;
-    lowpassState = s;
-    highpassState = h;
-    flipDenormal();
+    endBlock(s, h);
 }
 
 FX_NonLinRev::FX_NonLinRev() : FXReverb("Non-Linear Reverb", fxNonLinRevSlots, 3, 4) {}
@@ -285,15 +291,10 @@ void FX_NonLinRev::setParameter(int32_t index, float value)
     }
 }
 
-void FX_NonLinRev::prepare()
+bool FX_NonLinRev::prepare()
 {
     allpassPosition = linePosition = 0;
-    int32_t n1 = int32_t(0.5f * sampleRate), n2 = int32_t(sampleRate);
-    bool ok = allpass.prepare(n1);
-    for (FXBuffer& line : lines)
-        ok = line.prepare(n2) && ok;
-    if (!ok)
-        lines[4].release();
+    return fxReverbPrepareLines(allpass, int32_t(0.5f * sampleRate), lines, int32_t(sampleRate));
 }
 
 void FX_NonLinRev::render(float* left, float* right, int32_t frames)
@@ -303,7 +304,7 @@ void FX_NonLinRev::render(float* left, float* right, int32_t frames)
         setSampleRate(sampleRate);
         reinitialise = false;
     }
-    if (!lines[4].valid())
+    if (!ready)
         return;
     const int32_t n1 = allpass.size(), n2 = lines[0].size();
     const float dry = 1.0f - mix * mix, wet = 0.2f * mix * mix;
@@ -346,9 +347,7 @@ void FX_NonLinRev::render(float* left, float* right, int32_t frames)
     }
     allpassPosition = q;
     linePosition = w;
-    lowpassState = s;
-    highpassState = h;
-    flipDenormal();
+    endBlock(s, h);
 }
 
 FX_Reverb::FX_Reverb() : FXReverb("Reverb", fxReverbSlots, 3, 4) {}
@@ -364,21 +363,17 @@ void FX_Reverb::setParameter(int32_t index, float value)
     }
 }
 
-void FX_Reverb::prepare()
+bool FX_Reverb::prepare()
 {
     allpassPosition = linePosition = 0;
     for (float& o : held)
         o = 0.0f;
-    bool ok = allpass.prepare(int32_t(0.5f * sampleRate));
-    for (FXBuffer& line : lines)
-        ok = line.prepare(int32_t(0.2f * sampleRate)) && ok;
-    if (!ok)
-        lines[3].release();
+    return fxReverbPrepareLines(allpass, int32_t(0.5f * sampleRate), lines, int32_t(0.2f * sampleRate));
 }
 
 void FX_Reverb::render(float* left, float* right, int32_t frames)
 {
-    if (!lines[3].valid())
+    if (!ready)
         return;
     const int32_t n1 = allpass.size(), n2 = lines[0].size();
     const float b = feedback;
@@ -419,11 +414,9 @@ void FX_Reverb::render(float* left, float* right, int32_t frames)
     }
     allpassPosition = q;
     linePosition = w;
-    lowpassState = s;
-    highpassState = h;
     held[0] = e;
     held[1] = f;
     held[2] = gp;
     held[3] = hp;
-    flipDenormal();
+    endBlock(s, h);
 }

@@ -20,12 +20,22 @@ protected:
         FX(shortName, slots), lowSlot(lowSlot), highSlot(highSlot)
     {
     }
-    // Clears the effect's own state and sizes its buffers for the rate.
-    virtual void prepare() = 0;
+    // Clears the effect's own state and sizes its buffers for the rate;
+    // false when a buffer could not be had.
+    virtual bool prepare() = 0;
+    // Hands the input filters' state to the next block.
+    void endBlock(float lowpass, float highpass)
+    {
+        lowpassState = lowpass;
+        highpassState = highpass;
+        flipDenormal();
+    }
 
     float mix = 0.5f;
     float kHigh = 0.0f, lowpassState = 0.0f;
     float kLow = 0.0f, highpassState = 0.0f;
+    // Every buffer is there: render does nothing until then.
+    bool ready = false;
 
 private:
     int32_t lowSlot, highSlot;
@@ -39,7 +49,7 @@ public:
     void setParameter(int32_t index, float value) override;
 
 protected:
-    void prepare() override;
+    bool prepare() override;
     void render(float* left, float* right, int32_t frames) override;
 
 private:
@@ -53,7 +63,6 @@ private:
     float combGain = 0.0f;
     float damping = 0.0f;
     float dampState[6] = {};
-    bool ready = false;
 };
 
 // Five all-pass stages, two of them in parallel for the two sides.
@@ -64,7 +73,7 @@ public:
     void setParameter(int32_t index, float value) override;
 
 protected:
-    void prepare() override;
+    bool prepare() override;
     void render(float* left, float* right, int32_t frames) override;
 
 private:
@@ -82,7 +91,7 @@ public:
     void setParameter(int32_t index, float value) override;
 
 protected:
-    void prepare() override;
+    bool prepare() override;
     void render(float* left, float* right, int32_t frames) override;
 
 private:
@@ -103,7 +112,7 @@ public:
     void setParameter(int32_t index, float value) override;
 
 protected:
-    void prepare() override;
+    bool prepare() override;
     void render(float* left, float* right, int32_t frames) override;
 
 private:
