@@ -36,6 +36,7 @@ class FX
 public:
     // Mix, Sync, Rate and Depth, with no name of its own.
     FX();
+    // The name and the table are kept, not copied: pass constants.
     FX(const char* shortName, const FXSlotTable& slots);
     virtual ~FX() = default;
     FX(const FX&) = delete;

@@ -61,6 +61,7 @@ void fxDelayTimeDisplay(const FX& fx, float v, float seconds, char* text, size_t
         std::snprintf(text, size, "%.3f s", seconds);
 }
 
+// The mono delays' table; only FX_Delay hands it to the base.
 const FXSlotTable fxDelaySlots = {
     { 1, 0.5f, "Mix" },
     { 2, 0.0f, "Sync" },
