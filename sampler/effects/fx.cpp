@@ -52,17 +52,21 @@ void FXBuffer::clear()
         std::memset(data, 0, sizeof(float) * (size_t(length) + size_t(guard)));
 }
 
-FX::FX()
+namespace {
+
+const FXSlotTable fxBaseSlots = { { 1, 0.5f }, { 2, 0.0f }, { 3, 0.5f }, { 4, 0.5f } };
+
+} // namespace
+
+FX::FX() : FX("", fxBaseSlots) {}
+
+FX::FX(const char* shortName, const FXSlotTable& table) : name(shortName), slots(table)
 {
     for (int32_t i = 0; i < kFXNumParams; ++i) {
-        kinds[i] = 0;
-        values[i].store(0.0f, std::memory_order_relaxed);
+        kinds[i] = table[i].kind;
+        values[i].store(table[i].value, std::memory_order_relaxed);
         posted[i].store(0.0f, std::memory_order_relaxed);
     }
-    setSlot(0, 1, 0.5f);
-    setSlot(1, 2, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
 }
 
 void FX::setSlot(int32_t index, FXParamKind kind, float value)
@@ -77,10 +81,13 @@ void FX::attach(float*) {}
 
 void FX::setTempo(float, float) {}
 
-void FX::process(float**, int32_t, double, void*)
+void FX::process(float** pair, int32_t frames, double, void*)
 {
     applyPostedParameters();
+    render(pair[0], pair[1], frames);
 }
+
+void FX::render(float*, float*, int32_t) {}
 
 void FX::setParameter(int32_t index, float value)
 {
@@ -140,29 +147,16 @@ bool FX::storeSampleRate(float rate)
     return true;
 }
 
-const char* FX::slotName(int32_t) const
-{
-    return nullptr;
-}
-
-bool FX::slotDisplay(int32_t, float, char*, size_t) const
-{
-    return false;
-}
-
 void FX::getParameterName(int32_t index, char* text, size_t size) const
 {
     if (!text || size == 0)
         return;
-    const char* name = "";
+    const char* shown = "";
     if (index == -1)
-        name = shortName();
-    else if (index >= 0 && index < kFXNumParams) {
-        name = slotName(index);
-        if (!name)
-            name = fxKindName(kinds[index]);
-    }
-    std::snprintf(text, size, "%s", name);
+        shown = name;
+    else if (index >= 0 && index < kFXNumParams)
+        shown = slots[index].name ? slots[index].name : fxKindName(kinds[index]);
+    std::snprintf(text, size, "%s", shown);
 }
 
 void FX::getParameterDisplay(int32_t index, char* text, size_t size) const
@@ -175,7 +169,9 @@ void FX::getParameterDisplay(int32_t index, char* text, size_t size) const
     }
     // Shown as the effect uses it, so a stray value cannot make a long text.
     float v = unitValue(index);
-    if (!slotDisplay(index, v, text, size))
+    if (slots[index].display)
+        slots[index].display(*this, v, text, size);
+    else
         fxKindDisplay(kinds[index], v, text, size);
 }
 

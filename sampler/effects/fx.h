@@ -9,6 +9,22 @@
 // The kind of a parameter slot: it gives the slot's default name and display.
 using FXParamKind = int32_t;
 
+class FX;
+// Writes an effect's own display of a slot's value (limited to 0..1).
+using FXSlotDisplay = void (*)(const FX& fx, float v, char* text, size_t size);
+
+// One parameter slot of an effect: its kind, default value, name (null for
+// the kind's name) and display (null for the kind's display). An effect's
+// table lists its slots in order; slots left out are hidden.
+struct FXSlot
+{
+    FXParamKind kind;
+    float value;
+    const char* name = nullptr;
+    FXSlotDisplay display = nullptr;
+};
+using FXSlotTable = FXSlot[kFXNumParams];
+
 // A built-in stereo effect working in place on a pair of float buffers, with
 // twelve parameter slots holding values normally 0..1 (stored as set; the
 // coefficients use them limited to 0..1). Owned by one wrapper.
@@ -18,7 +34,10 @@ using FXParamKind = int32_t;
 class FX
 {
 public:
+    // Mix, Sync, Rate and Depth, with no name of its own.
     FX();
+    // The name and the table are kept, not copied: pass constants.
+    FX(const char* shortName, const FXSlotTable& slots);
     virtual ~FX() = default;
     FX(const FX&) = delete;
     FX& operator=(const FX&) = delete;
@@ -30,7 +49,7 @@ public:
     virtual void attach(float* cell);
     // A tempo that is not a positive finite number is ignored.
     virtual void setTempo(float bpm, float beatsPerSample);
-    // Applies the posted parameters, then processes `frames` samples of
+    // Applies the posted parameters, then renders `frames` samples of
     // pair[0] (left) and pair[1] in place. No lock, no allocation.
     virtual void process(float** pair, int32_t frames, double position, void* context);
     // Stores the value, then updates what depends on the slot. Indices 0..11.
@@ -47,32 +66,30 @@ public:
     void applyPostedParameters();
 
     FXParamKind getKind(int32_t index) const;
+    // The stored value as the coefficients use it (0..1).
+    float unitValue(int32_t index) const;
     float getSampleRate() const { return sampleRate; }
     float getDenormal() const { return denormal; }
 
 protected:
+    // The effect's processing of one block, in place; nothing by default.
+    virtual void render(float* left, float* right, int32_t frames);
     // setParameter for every slot in order; every setSampleRate ends with it.
     void reapplyParameters();
     void setSlot(int32_t index, FXParamKind kind, float value);
-    // The stored value as the coefficients use it (0..1).
-    float unitValue(int32_t index) const;
     float rawValue(int32_t index) const { return values[index].load(std::memory_order_relaxed); }
     // The accepted rate stored with its reciprocal; false leaves all as it was.
     bool storeSampleRate(float rate);
     void flipDenormal() { denormal = -denormal; }
 
-    // The slot's name when the effect names it itself, else null.
-    virtual const char* slotName(int32_t index) const;
-    virtual const char* shortName() const { return ""; }
-    // Writes the effect's own display of a slot; false for the kind's default.
-    virtual bool slotDisplay(int32_t index, float v, char* text, size_t size) const;
-
     float sampleRate = kFXDefaultSampleRate;
     float sampleRateInv = 1.0f / kFXDefaultSampleRate;
-    FXParamKind kinds[kFXNumParams];
     float denormal = kFXDenormal;
 
 private:
+    const char* name;
+    const FXSlot* slots;
+    FXParamKind kinds[kFXNumParams];
     std::atomic<float> values[kFXNumParams];
     std::atomic<float> posted[kFXNumParams];
     std::atomic<uint32_t> postedMask { 0 };

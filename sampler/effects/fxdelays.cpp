@@ -23,7 +23,7 @@ float fxDelayDamping(float v, float rate)
     return v >= 0.98f ? 1.0f : 1.0f - std::exp(-(95000.0f * v * v * v + 5000.0f) / rate);
 }
 
-void fxDelayBalanceDisplay(float v, char* text, size_t size)
+void fxDelayBalanceDisplay(const FX&, float v, char* text, size_t size)
 {
     if (v < 0.5f)
         std::snprintf(text, size, "L x %.2f", v + 0.5f);
@@ -52,43 +52,81 @@ float fxDelaySynchronised(float samplesPerBeat, float delayValue, int32_t length
     return b;
 }
 
+// The delay time: the note value of 1 - v when synchronised, else the seconds.
+void fxDelayTimeDisplay(const FX& fx, float v, float seconds, char* text, size_t size)
+{
+    if (fx.unitValue(1) > 0.5f)
+        noteName(text, size, 1.0f - v);
+    else
+        std::snprintf(text, size, "%.3f s", seconds);
+}
+
+// The mono delays' table; only FX_Delay hands it to the base.
+const FXSlotTable fxDelaySlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 3, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          float seconds = static_cast<const FX_Delay&>(fx).getMaximumSeconds() * (0.999f * v * v + 0.001f);
+          fxDelayTimeDisplay(fx, v, seconds, text, size);
+      } },
+    { 7, 0.5f, "Feedback" },
+    { 0, 0.5f, "Balance", fxDelayBalanceDisplay },
+    { 9, 1.0f, "HF Damp" },
+};
+
+const FXSlotTable fxStereoDelSlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 3, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          fxDelayTimeDisplay(fx, v, 1.5f * (0.999f * v * v + 0.001f), text, size);
+      } },
+    // Below the middle the lines feed each other, above each feeds itself.
+    { 7, 0.75f, "Feedback",
+      [](const FX&, float v, char* text, size_t size) {
+          if (v < 0.5f)
+              std::snprintf(text, size, "R/L %.0f%%", (0.5f - v) * 200.0f);
+          else
+              std::snprintf(text, size, "L/R %.0f%%", (v - 0.5f) * 200.0f);
+      } },
+    { 0, 0.5f, "Balance", fxDelayBalanceDisplay },
+    { 9, 1.0f, "HF Damp" },
+};
+
+void fxTapeDelHeadDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%.1f %%", 87.5f * v + 12.5f);
+}
+
+const FXSlotTable fxTapeDelSlots = {
+    { 1, 0.5f, "Mix" },
+    { 2, 0.0f, "Sync" },
+    { 5, 0.5f, "Delay",
+      [](const FX& fx, float v, char* text, size_t size) {
+          fxDelayTimeDisplay(fx, v, 2.95f * v * v + 0.05f, text, size);
+      } },
+    { 7, 0.5f, "Feedback" },
+    { 0, 0.0f, "Vintage" },
+    { 0, 0.0f, "Head 1", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 2", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 3", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Head 4", fxTapeDelHeadDisplay },
+    { 0, 0.0f, "Pan 3+4" },
+    { 0, 0.0f, "Vol 3+4" },
+};
+
 } // namespace
 
-// ---- FX_Delay
-
-FX_Delay::FX_Delay() : FX_Delay(1.51f) {}
-
-FX_Delay::FX_Delay(float maximumSeconds) : maximum(maximumSeconds)
+void FXTwoTapDelay::prepareLine(int32_t frames, int32_t channels)
 {
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 7, 0.5f);
-    setSlot(4, 0, 0.5f);
-    setSlot(5, 9, 1.0f);
+    writePosition = 0;
+    fraction = 0.0f;
+    length = buffer.prepare(channels * frames) ? frames : 0;
+    leftOffset = rightOffset = 0;
 }
 
-FX_LongDel::FX_LongDel() : FX_Delay(4.01f) {}
-
-const char* FX_Delay::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Balance", "HF Damp", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_Delay::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", maximum * (0.999f * v * v + 0.001f));
-    } else if (index == 4)
-        fxDelayBalanceDisplay(v, text, size);
-    else
-        return false;
-    return true;
-}
-
-void FX_Delay::updateLength()
+void FXTwoTapDelay::updateLength()
 {
     if (length < 2)
         return;
@@ -103,7 +141,7 @@ void FX_Delay::updateLength()
     fxDelayTaps(b, unitValue(4), leftOffset, rightOffset);
 }
 
-void FX_Delay::setParameter(int32_t index, float value)
+void FXTwoTapDelay::setParameter(int32_t index, float value)
 {
     FX::setParameter(index, value);
     float v = fxUnit(value);
@@ -116,9 +154,6 @@ void FX_Delay::setParameter(int32_t index, float value)
     case 4:
         updateLength();
         break;
-    case 3:
-        feedback = 0.995f * v;
-        break;
     case 5:
         damping = fxDelayDamping(v, sampleRate);
         break;
@@ -127,38 +162,49 @@ void FX_Delay::setParameter(int32_t index, float value)
     }
 }
 
-void FX_Delay::setTempo(float bpm, float beatsPerSample)
+void FXTwoTapDelay::setTempo(float bpm, float beatsPerSample)
 {
     if (!fxDelaySamplesPerBeat(bpm, beatsPerSample, samplesPerBeat))
         return;
     setParameter(2, rawValue(2));
 }
 
+FX_Delay::FX_Delay() : FX_Delay("Delay", 1.51f) {}
+
+FX_Delay::FX_Delay(const char* shortName, float maximumSeconds) :
+    FXTwoTapDelay(shortName, fxDelaySlots), maximum(maximumSeconds)
+{
+}
+
+FX_LongDel::FX_LongDel() : FX_Delay("Long Delay", 4.01f) {}
+
+void FX_Delay::setParameter(int32_t index, float value)
+{
+    FXTwoTapDelay::setParameter(index, value);
+    if (index == 3)
+        feedback = 0.995f * fxUnit(value);
+}
+
 void FX_Delay::setSampleRate(float rate)
 {
     if (!storeSampleRate(rate))
         return;
-    writePosition = 0;
     dampState = 0.0f;
+    // Unlike the stereo delay, the mono one waits for the tempo again.
     samplesPerBeat = 0.0f;
-    fraction = 0.0f;
-    length = buffer.prepare(int32_t(maximum * sampleRate)) ? buffer.size() : 0;
-    leftOffset = rightOffset = 0;
+    prepareLine(int32_t(maximum * sampleRate), 1);
     reapplyParameters();
 }
 
-void FX_Delay::process(float** pair, int32_t frames, double, void*)
+void FX_Delay::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!buffer.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = length;
-    const float wet = 2.0f * mix - mix * mix, dry = 1.0f - mix * mix;
+    const float wet = wetGain(), dry = dryGain();
     const bool fromLeft = leftOffset > rightOffset;
     int32_t w = writePosition;
-    int32_t lt = fxWrap(int64_t(w) + leftOffset, n), rt = fxWrap(int64_t(w) + rightOffset, n);
+    int32_t lt = leftStart(), rt = rightStart();
     float s = dampState;
     for (int32_t i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
@@ -178,116 +224,37 @@ void FX_Delay::process(float** pair, int32_t frames, double, void*)
     flipDenormal();
 }
 
-// ---- FX_StereoDel
-
-FX_StereoDel::FX_StereoDel()
-{
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 7, 0.75f);
-    setSlot(4, 0, 0.5f);
-    setSlot(5, 9, 1.0f);
-}
-
-const char* FX_StereoDel::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Balance", "HF Damp", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_StereoDel::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", 1.5f * (0.999f * v * v + 0.001f));
-    } else if (index == 3) {
-        if (v < 0.5f)
-            std::snprintf(text, size, "R/L %.0f%%", (0.5f - v) * 200.0f);
-        else
-            std::snprintf(text, size, "L/R %.0f%%", (v - 0.5f) * 200.0f);
-    } else if (index == 4)
-        fxDelayBalanceDisplay(v, text, size);
-    else
-        return false;
-    return true;
-}
-
-void FX_StereoDel::updateLength()
-{
-    if (frames < 2)
-        return;
-    float b;
-    if (unitValue(1) > 0.5f)
-        b = fxDelaySynchronised(samplesPerBeat, unitValue(2), frames);
-    else {
-        float v = unitValue(2);
-        fraction = 0.999f * v * v + 0.001f;
-        b = float(frames - 1) * fraction;
-    }
-    fxDelayTaps(b, unitValue(4), leftOffset, rightOffset);
-}
+FX_StereoDel::FX_StereoDel() : FXTwoTapDelay("Stereo Delay", fxStereoDelSlots) {}
 
 void FX_StereoDel::setParameter(int32_t index, float value)
 {
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 1:
-    case 2:
-    case 4:
-        updateLength();
-        break;
-    case 3:
-        feedback = 1.98f * v - 0.99f;
-        break;
-    case 5:
-        damping = fxDelayDamping(v, sampleRate);
-        break;
-    default:
-        break;
-    }
-}
-
-void FX_StereoDel::setTempo(float bpm, float beatsPerSample)
-{
-    if (!fxDelaySamplesPerBeat(bpm, beatsPerSample, samplesPerBeat))
-        return;
-    setParameter(2, rawValue(2));
+    FXTwoTapDelay::setParameter(index, value);
+    if (index == 3)
+        feedback = 1.98f * fxUnit(value) - 0.99f;
 }
 
 void FX_StereoDel::setSampleRate(float rate)
 {
     if (!storeSampleRate(rate))
         return;
-    fraction = 0.0f;
-    writePosition = 0;
     dampLeft = dampRight = 0.0f;
-    int32_t n = int32_t(1.5f * sampleRate);
-    frames = buffer.prepare(2 * n) ? n : 0;
-    leftOffset = rightOffset = 0;
+    prepareLine(int32_t(1.5f * sampleRate), 2);
     reapplyParameters();
 }
 
-void FX_StereoDel::process(float** pair, int32_t count, double, void*)
+void FX_StereoDel::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!buffer.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
-    const int32_t n = frames;
-    const float wet = 2.0f * mix - mix * mix, dry = 1.0f - mix * mix;
+    const int32_t n = length;
+    const float wet = wetGain(), dry = dryGain();
     const bool parallel = feedback > 0.0f;
     const float g = std::fabs(feedback);
     int32_t w = writePosition;
-    int32_t lt = fxWrap(int64_t(w) + leftOffset, n), rt = fxWrap(int64_t(w) + rightOffset, n);
+    int32_t lt = leftStart(), rt = rightStart();
     float sl = dampLeft, sr = dampRight;
     float* b = buffer.get();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < frames; ++i) {
         float l = left[i], r = right[i];
         float lv = b[2 * lt], rv = b[2 * rt + 1];
         lt = fxDown(lt, n);
@@ -308,34 +275,7 @@ void FX_StereoDel::process(float** pair, int32_t count, double, void*)
     flipDenormal();
 }
 
-// ---- FX_TapeDel
-
-FX_TapeDel::FX_TapeDel() : random(VsSharedRandom::instance().split())
-{
-    setSlot(2, 5, 0.5f);
-    setSlot(3, 7, 0.5f);
-}
-
-const char* FX_TapeDel::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "Sync", "Delay", "Feedback", "Vintage", "Head 1",
-                                                     "Head 2", "Head 3", "Head 4", "Pan 3+4", "Vol 3+4", "" };
-    return names[index];
-}
-
-bool FX_TapeDel::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2) {
-        if (unitValue(1) > 0.5f)
-            noteName(text, size, 1.0f - v);
-        else
-            std::snprintf(text, size, "%.3f s", 2.95f * v * v + 0.05f);
-    } else if (index >= 5 && index <= 8)
-        std::snprintf(text, size, "%.1f %%", 87.5f * v + 12.5f);
-    else
-        return false;
-    return true;
-}
+FX_TapeDel::FX_TapeDel() : FX("Tape Delay", fxTapeDelSlots), random(VsSharedRandom::instance().split()) {}
 
 void FX_TapeDel::updateHeads()
 {
@@ -412,13 +352,10 @@ void FX_TapeDel::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_TapeDel::process(float** pair, int32_t frames, double, void*)
+void FX_TapeDel::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!tape.valid() || !wow.valid())
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = length;
     const float boost = 1.0f + vintage * vintage;
     const float fb = boost * feedback, wet = 0.25f * mix * boost, dry = 1.0f - mix * mix;

@@ -6,38 +6,61 @@
 // The echoes, free (seconds) or in step with the host tempo (note values).
 // Threads as FX.
 
-// A mono line fed by both inputs, with left and right taps ("Delay").
-class FX_Delay : public FX
+// The common part of the two-tap delays: a line of `length` frames read by a
+// left and a right tap, placed by the Sync (1), Delay (2) and Balance (4)
+// slots; Mix is slot 0 and HF Damp slot 5.
+class FXTwoTapDelay : public FX
 {
 public:
-    FX_Delay();
-    void setSampleRate(float rate) override;
     void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
     int32_t getLeftOffset() const { return leftOffset; }
     int32_t getRightOffset() const { return rightOffset; }
 
 protected:
-    explicit FX_Delay(float maximumSeconds);
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    FXTwoTapDelay(const char* shortName, const FXSlotTable& slots) : FX(shortName, slots) {}
+    // Sizes the line for `frames` frames of `channels` interleaved floats and
+    // puts the write position and the taps back to the start.
+    void prepareLine(int32_t frames, int32_t channels);
+    // The positions the taps read at the write position.
+    int32_t leftStart() const { return fxWrap(int64_t(writePosition) + leftOffset, length); }
+    int32_t rightStart() const { return fxWrap(int64_t(writePosition) + rightOffset, length); }
+    float wetGain() const { return 2.0f * mix - mix * mix; }
+    float dryGain() const { return 1.0f - mix * mix; }
 
-private:
-    void updateLength();
-
-    float maximum;
     FXBuffer buffer;
     int32_t length = 0;
     int32_t writePosition = 0;
     int32_t leftOffset = 0, rightOffset = 0;
-    float fraction = 0.0f;
     float feedback = 0.0f;
-    float damping = 1.0f, dampState = 0.0f;
+    float damping = 1.0f;
     float mix = 0.5f;
     float samplesPerBeat = 0.0f;
+
+private:
+    void updateLength();
+
+    float fraction = 0.0f;
+};
+
+// A mono line fed by both inputs, with left and right taps ("Delay").
+class FX_Delay : public FXTwoTapDelay
+{
+public:
+    FX_Delay();
+    void setSampleRate(float rate) override;
+    void setParameter(int32_t index, float value) override;
+
+    float getMaximumSeconds() const { return maximum; }
+
+protected:
+    FX_Delay(const char* shortName, float maximumSeconds);
+    void render(float* left, float* right, int32_t frames) override;
+
+private:
+    float maximum;
+    float dampState = 0.0f;
 };
 
 // "Delay" with a 4.01 s line.
@@ -45,38 +68,21 @@ class FX_LongDel : public FX_Delay
 {
 public:
     FX_LongDel();
-
-protected:
-    const char* shortName() const override { return "Long Delay"; }
 };
 
 // Two lines in one interleaved buffer, fed back in parallel or crossed.
-class FX_StereoDel : public FX
+class FX_StereoDel : public FXTwoTapDelay
 {
 public:
     FX_StereoDel();
     void setSampleRate(float rate) override;
-    void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Stereo Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
-    void updateLength();
-
-    FXBuffer buffer;
-    int32_t frames = 0;
-    int32_t writePosition = 0;
-    int32_t leftOffset = 0, rightOffset = 0;
-    float fraction = 0.0f;
-    float feedback = 0.0f;
-    float damping = 1.0f, dampLeft = 0.0f, dampRight = 0.0f;
-    float mix = 0.5f;
-    float samplesPerBeat = 0.0f;
+    float dampLeft = 0.0f, dampRight = 0.0f;
 };
 
 // Four playback heads over a tape with a filtered record path, a level
@@ -87,15 +93,12 @@ public:
     FX_TapeDel();
     void setSampleRate(float rate) override;
     void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
     int32_t getHeadOffset(int32_t k) const { return heads[k]; }
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Tape Delay"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     void updateHeads();

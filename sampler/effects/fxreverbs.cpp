@@ -25,45 +25,125 @@ inline int32_t fxReverbAt(int32_t base, int32_t offset, int32_t length)
     return p >= length ? p - length : p;
 }
 
+// Four all-pass stages in a row: stage k writes at offset at[k] from w and
+// reads at at[k + 1].
+inline float fxReverbDiffuse(float* buffer, int32_t w, const int32_t* at, const float* gains, int32_t n, float u)
+{
+    for (int k = 0; k < 4; ++k)
+        u = fxReverbAllpass(buffer, fxReverbAt(w, at[k], n), fxReverbAt(w, at[k + 1], n), gains[k], u, 0.0f);
+    return u;
+}
+
+// The offsets of a row of stages in one buffer of n: at[0] is 0 and stage k
+// adds the whole samples of length * factors[k].
+void fxReverbChain(int32_t* at, int32_t stages, float length, const float* factors, int32_t n)
+{
+    int64_t cumulative = 0;
+    at[0] = 0;
+    for (int32_t k = 0; k < stages; ++k) {
+        cumulative += int32_t(length * factors[k]);
+        at[k + 1] = fxWrap(cumulative, n);
+    }
+}
+
+// The same with each stage `ratio` times as long as the one before.
+void fxReverbGeometricChain(int32_t* at, int32_t stages, float length, float ratio, int32_t n)
+{
+    int64_t cumulative = 0;
+    at[0] = 0;
+    for (int32_t k = 0; k < stages; ++k) {
+        cumulative += int32_t(length);
+        at[k + 1] = fxWrap(cumulative, n);
+        length *= ratio;
+    }
+}
+
+// The lengths of the early reflections' stages; the hall uses the first four.
+const float fxReverbStageFactors[5] = { 0.3747f, 0.2823f, 0.7309f, 1.0f, 0.913f };
+
+// Sizes a diffuser's buffer and the lines that follow it.
+template <size_t count>
+bool fxReverbPrepareLines(FXBuffer& allpass, int32_t allpassLength, FXBuffer (&lines)[count], int32_t lineLength)
+{
+    bool ok = allpass.prepare(allpassLength);
+    for (FXBuffer& line : lines)
+        ok = line.prepare(lineLength) && ok;
+    return ok;
+}
+
+// The decay time of the comb reverbs.
+void fxReverbDecayDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
+}
+
+const FXSlotTable fxHallRevSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time", fxReverbDecayDisplay },
+    { 4, 0.5f, "Pre Del",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f ms", 400.0f * v * v); } },
+    { 9, 0.75f, "HF Damp" },
+    { 0, 0.0f, "Low EQ" },
+    { 9, 0.0f, "Hi EQ" },
+};
+
+const FXSlotTable fxEarlyRefSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f ms", 250.0f * v * v); } },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
+const FXSlotTable fxNonLinRevSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.2f s", 0.45f * v + 0.05f); } },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
+const FXSlotTable fxReverbSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f, "" },
+    { 3, 0.5f, "Time", fxReverbDecayDisplay },
+    { 4, 0.5f, "Low EQ" },
+    { 9, 0.75f, "High EQ" },
+};
+
 } // namespace
 
-// ---- FX_HallRev
-
-FX_HallRev::FX_HallRev()
+void FXReverb::setSampleRate(float rate)
 {
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-    setSlot(5, 0, 0.0f);
-    setSlot(6, 9, 0.0f);
+    if (!storeSampleRate(rate))
+        return;
+    lowpassState = highpassState = 0.0f;
+    ready = prepare();
+    reapplyParameters();
 }
 
-const char* FX_HallRev::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Pre Del", "HF Damp", "Low EQ", "Hi EQ", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_HallRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index == 2)
-        std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
-    else if (index == 3)
-        std::snprintf(text, size, "%.0f ms", 400.0f * v * v);
-    else
-        return false;
-    return true;
-}
-
-void FX_HallRev::setParameter(int32_t index, float value)
+void FXReverb::setParameter(int32_t index, float value)
 {
     FX::setParameter(index, value);
     float v = fxUnit(value);
-    switch (index) {
-    case 0:
+    if (index == 0)
         mix = v;
-        break;
+    else if (index == lowSlot)
+        kLow = 2000.0f * v * sampleRateInv;
+    else if (index == highSlot)
+        kHigh = fxReverbHighCoefficient(v, sampleRate);
+}
+
+FX_HallRev::FX_HallRev() : FXReverb("Hall Reverb", fxHallRevSlots, 5, 6) {}
+
+void FX_HallRev::setParameter(int32_t index, float value)
+{
+    FXReverb::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
     case 2:
         combGain = -0.4f * v - 0.58f;
         combBase = 0.09f * sampleRate;
@@ -74,48 +154,32 @@ void FX_HallRev::setParameter(int32_t index, float value)
     case 4:
         damping = fxReverbHighCoefficient(v, sampleRate);
         break;
-    case 5:
-        kLow = 2000.0f * v * sampleRateInv;
-        break;
-    case 6:
-        kHigh = fxReverbHighCoefficient(v, sampleRate);
-        break;
     default:
         break;
     }
 }
 
-void FX_HallRev::setSampleRate(float rate)
+bool FX_HallRev::prepare()
 {
-    if (!storeSampleRate(rate))
-        return;
-    ready = false;
     writePosition = preDelayPosition = 0;
-    lowpassState = highpassState = 0.0f;
     for (float& d : dampState)
         d = 0.0f;
     int32_t n = int32_t(0.1f * sampleRate);
     bool ok = preDelayBuffer.prepare(4 * n) && allpass.prepare(n);
     for (FXBuffer& c : combs)
         ok = c.prepare(n) && ok;
-    reapplyParameters();
-    ready = ok;
+    return ok;
 }
 
-void FX_HallRev::process(float** pair, int32_t frames, double, void*)
+void FX_HallRev::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (!ready)
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = allpass.size();
     const int32_t n4 = preDelayBuffer.size();
 
-    float f = 0.39f * combBase;
-    int32_t a1 = int32_t(f * 0.3747f), a2 = int32_t(f * 0.2823f), a3 = int32_t(f * 0.7309f), a4 = int32_t(f);
-    int32_t ap[5] = { 0, fxWrap(a1, n), fxWrap(int64_t(a1) + a2, n), fxWrap(int64_t(a1) + a2 + a3, n),
-                      fxWrap(int64_t(a1) + a2 + a3 + a4, n) };
+    int32_t ap[5];
+    fxReverbChain(ap, 4, 0.39f * combBase, fxReverbStageFactors, n);
     const float apGain[4] = { 0.833f, 0.833f, 0.65f, 0.65f };
     float c = combBase;
     int32_t comb[6];
@@ -146,10 +210,7 @@ void FX_HallRev::process(float** pair, int32_t frames, double, void*)
         s = s + (0.2f * preDelayBuffer[read] - s) * kHigh + denormal;
         float x = s - h;
         h = h + x * kLow;
-        float u = x;
-        for (int k = 0; k < 4; ++k)
-            u = fxReverbAllpass(apBuffer, fxReverbAt(w, ap[k], n), fxReverbAt(w, ap[k + 1], n), apGain[k], u, 0.0f);
-        float d = u;
+        float d = fxReverbDiffuse(apBuffer, w, ap, apGain, n, x);
         w = fxDown(w, n);
         float y[6];
         for (int k = 0; k < 6; ++k) {
@@ -162,87 +223,36 @@ void FX_HallRev::process(float** pair, int32_t frames, double, void*)
     }
     writePosition = w;
     preDelayPosition = p;
-    lowpassState = s;
-    highpassState = h;
     for (int k = 0; k < 6; ++k)
         dampState[k] = damp[k];
-    flipDenormal();
+    endBlock(s, h);
 }
 
-// ---- FX_EarlyRef
-
-FX_EarlyRef::FX_EarlyRef()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_EarlyRef::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_EarlyRef::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.0f ms", 250.0f * v * v);
-    return true;
-}
+FX_EarlyRef::FX_EarlyRef() : FXReverb("Early Reflections", fxEarlyRefSlots, 3, 4) {}
 
 void FX_EarlyRef::setParameter(int32_t index, float value)
 {
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
+    FXReverb::setParameter(index, value);
+    if (index == 2) {
+        float v = fxUnit(value);
         baseLength = std::floor(0.025f * sampleRate * v * v) + 10.0f;
         gain = 0.9f - 0.4f * v;
-        break;
-    case 3:
-        kLow = 2000.0f * v * sampleRateInv;
-        break;
-    case 4:
-        kHigh = fxReverbHighCoefficient(v, sampleRate);
-        break;
-    default:
-        break;
     }
 }
 
-void FX_EarlyRef::setSampleRate(float rate)
+bool FX_EarlyRef::prepare()
 {
-    if (!storeSampleRate(rate))
-        return;
     writePosition = 0;
-    lowpassState = highpassState = 0.0f;
-    buffer.prepare(int32_t(0.2f * sampleRate));
-    reapplyParameters();
+    return buffer.prepare(int32_t(0.2f * sampleRate));
 }
 
-void FX_EarlyRef::process(float** pair, int32_t frames, double, void*)
+void FX_EarlyRef::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
-    if (!buffer.valid())
+    if (!ready)
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n = buffer.size();
-    float d = baseLength;
-    int64_t cumulative = 0;
     int32_t at[6];
-    at[0] = 0;
-    const float factors[5] = { 0.3747f, 0.2823f, 0.7309f, 1.0f, 0.913f };
-    for (int k = 0; k < 5; ++k) {
-        cumulative += int32_t(d * factors[k]);
-        at[k + 1] = fxWrap(cumulative, n);
-    }
+    fxReverbChain(at, 5, baseLength, fxReverbStageFactors, n);
     const float a = gain;
     const float o = 0.83333f * a;
     float* b = buffer.get();
@@ -263,100 +273,44 @@ void FX_EarlyRef::process(float** pair, int32_t frames, double, void*)
         w = fxDown(w, n);
     }
     writePosition = w;
-    lowpassState = s;
-    highpassState = h;
-    flipDenormal();
+    endBlock(s, h);
 }
 
-// ---- FX_NonLinRev
-
-FX_NonLinRev::FX_NonLinRev()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_NonLinRev::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_NonLinRev::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.2f s", 0.45f * v + 0.05f);
-    return true;
-}
+FX_NonLinRev::FX_NonLinRev() : FXReverb("Non-Linear Reverb", fxNonLinRevSlots, 3, 4) {}
 
 void FX_NonLinRev::setParameter(int32_t index, float value)
 {
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
+    FXReverb::setParameter(index, value);
+    if (index == 2) {
+        float v = fxUnit(value);
         steps = int32_t((0.45f * v + 0.05f) * sampleRate / 2520.0f);
         if (steps == 0)
             steps = 1;
         allpassBase = std::floor(0.05209f * sampleRate * (0.44f * v + 0.1f));
         reinitialise = true;
-        break;
-    case 3:
-        kLow = 2000.0f * v * sampleRateInv;
-        break;
-    case 4:
-        kHigh = fxReverbHighCoefficient(v, sampleRate);
-        break;
-    default:
-        break;
     }
 }
 
-void FX_NonLinRev::setSampleRate(float rate)
+bool FX_NonLinRev::prepare()
 {
-    if (!storeSampleRate(rate))
-        return;
     allpassPosition = linePosition = 0;
-    lowpassState = highpassState = 0.0f;
-    int32_t n1 = int32_t(0.5f * sampleRate), n2 = int32_t(sampleRate);
-    bool ok = allpass.prepare(n1);
-    for (FXBuffer& line : lines)
-        ok = line.prepare(n2) && ok;
-    if (!ok)
-        lines[4].release();
-    reapplyParameters();
+    return fxReverbPrepareLines(allpass, int32_t(0.5f * sampleRate), lines, int32_t(sampleRate));
 }
 
-void FX_NonLinRev::process(float** pair, int32_t frames, double, void*)
+void FX_NonLinRev::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
     if (reinitialise) {
         // The gate's structure follows the time: start again from silence.
         setSampleRate(sampleRate);
         reinitialise = false;
     }
-    if (!lines[4].valid())
+    if (!ready)
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n1 = allpass.size(), n2 = lines[0].size();
     const float dry = 1.0f - mix * mix, wet = 0.2f * mix * mix;
 
     int32_t ap[5];
-    ap[0] = 0;
-    float len = allpassBase;
-    int64_t cumulative = 0;
-    for (int k = 0; k < 4; ++k) {
-        cumulative += int32_t(len);
-        ap[k + 1] = fxWrap(cumulative, n1);
-        len *= 0.79f;
-    }
+    fxReverbGeometricChain(ap, 4, allpassBase, 0.79f, n1);
     int32_t fp = steps < 6 ? steps : steps & ~1;
     int32_t g = fp < 6 ? fp : fp / 2;
     const int32_t gate = fxWrap(int64_t(2520) * fp, n2);
@@ -393,97 +347,46 @@ void FX_NonLinRev::process(float** pair, int32_t frames, double, void*)
     }
     allpassPosition = q;
     linePosition = w;
-    lowpassState = s;
-    highpassState = h;
-    flipDenormal();
+    endBlock(s, h);
 }
 
-// ---- FX_Reverb
-
-FX_Reverb::FX_Reverb()
-{
-    setSlot(1, 0, 0.0f);
-    setSlot(2, 3, 0.5f);
-    setSlot(3, 4, 0.5f);
-    setSlot(4, 9, 0.75f);
-}
-
-const char* FX_Reverb::slotName(int32_t index) const
-{
-    static const char* const names[kFXNumParams] = { "Mix", "", "Time", "Low EQ", "High EQ", "", "", "", "", "", "", "" };
-    return names[index];
-}
-
-bool FX_Reverb::slotDisplay(int32_t index, float v, char* text, size_t size) const
-{
-    if (index != 2)
-        return false;
-    std::snprintf(text, size, "%.2f s", 9.5f * v * v * v + 0.5f);
-    return true;
-}
+FX_Reverb::FX_Reverb() : FXReverb("Reverb", fxReverbSlots, 3, 4) {}
 
 void FX_Reverb::setParameter(int32_t index, float value)
 {
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
+    FXReverb::setParameter(index, value);
     allpassBase = std::floor(0.05209f * sampleRate);
     lineBase = std::floor(0.15331f * sampleRate);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
+    if (index == 2) {
+        float v = fxUnit(value);
         feedback = 0.66f - 0.5f * (1.0f - v) * (1.0f - v);
-        break;
-    case 3:
-        kLow = 2000.0f * v * sampleRateInv;
-        break;
-    case 4:
-        kHigh = fxReverbHighCoefficient(v, sampleRate);
-        break;
-    default:
-        break;
     }
 }
 
-void FX_Reverb::setSampleRate(float rate)
+bool FX_Reverb::prepare()
 {
-    if (!storeSampleRate(rate))
-        return;
     allpassPosition = linePosition = 0;
-    lowpassState = highpassState = 0.0f;
     for (float& o : held)
         o = 0.0f;
-    bool ok = allpass.prepare(int32_t(0.5f * sampleRate));
-    for (FXBuffer& line : lines)
-        ok = line.prepare(int32_t(0.2f * sampleRate)) && ok;
-    if (!ok)
-        lines[3].release();
-    reapplyParameters();
+    return fxReverbPrepareLines(allpass, int32_t(0.5f * sampleRate), lines, int32_t(0.2f * sampleRate));
 }
 
-void FX_Reverb::process(float** pair, int32_t frames, double, void*)
+void FX_Reverb::render(float* left, float* right, int32_t frames)
 {
-    applyPostedParameters();
-    if (!lines[3].valid())
+    if (!ready)
         return;
-    float* left = pair[0];
-    float* right = pair[1];
     const int32_t n1 = allpass.size(), n2 = lines[0].size();
     const float b = feedback;
     const float dry = 1.0f - mix * mix, wet = 0.25f * mix / (0.5f + b);
     int32_t ap[5];
+    fxReverbGeometricChain(ap, 4, allpassBase, 0.787f, n1);
     int32_t tap[4];
-    ap[0] = 0;
-    float g = allpassBase, hl = lineBase;
-    int64_t cumulative = 0;
+    float hl = lineBase;
     for (int k = 0; k < 4; ++k) {
-        cumulative += int32_t(g);
-        ap[k + 1] = fxWrap(cumulative, n1);
         tap[k] = fxWrap(int32_t(hl), n2);
-        g *= 0.787f;
         hl *= 0.79f;
     }
+    const float apGain[4] = { 0.6f, 0.6f, 0.6f, 0.6f };
     float* a = allpass.get();
     int32_t q = allpassPosition, w = linePosition;
     float s = lowpassState, h = highpassState;
@@ -493,10 +396,7 @@ void FX_Reverb::process(float** pair, int32_t frames, double, void*)
         s = s + (l + r + denormal - s) * kHigh;
         float x = s - h;
         h = h + x * kLow;
-        float u = x;
-        for (int k = 0; k < 4; ++k)
-            u = fxReverbAllpass(a, fxReverbAt(q, ap[k], n1), fxReverbAt(q, ap[k + 1], n1), 0.6f, u, 0.0f);
-        const float d = u;
+        const float d = fxReverbDiffuse(a, q, ap, apGain, n1, x);
         q = fxDown(q, n1);
         w = fxDown(w, n2);
         lines[0][w] = f + gp;
@@ -514,11 +414,9 @@ void FX_Reverb::process(float** pair, int32_t frames, double, void*)
     }
     allpassPosition = q;
     linePosition = w;
-    lowpassState = s;
-    highpassState = h;
     held[0] = e;
     held[1] = f;
     held[2] = gp;
     held[3] = hp;
-    flipDenormal();
+    endBlock(s, h);
 }

@@ -6,19 +6,51 @@
 // highpass, diffused by all-pass stages in one shared buffer, then a tail.
 // Threads as FX.
 
-// Comb reverb with a pre-delay ("Hall Reverb").
-class FX_HallRev : public FX
+// What the reverbs share: Mix in slot 0, the input filters' coefficients and
+// state, and a sample-rate change that starts again from silence.
+class FXReverb : public FX
 {
 public:
-    FX_HallRev();
     void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Hall Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    // lowSlot and highSlot hold the highpass and the lowpass of the input.
+    FXReverb(const char* shortName, const FXSlotTable& slots, int32_t lowSlot, int32_t highSlot) :
+        FX(shortName, slots), lowSlot(lowSlot), highSlot(highSlot)
+    {
+    }
+    // Clears the effect's own state and sizes its buffers for the rate;
+    // false when a buffer could not be had.
+    virtual bool prepare() = 0;
+    // Hands the input filters' state to the next block.
+    void endBlock(float lowpass, float highpass)
+    {
+        lowpassState = lowpass;
+        highpassState = highpass;
+        flipDenormal();
+    }
+
+    float mix = 0.5f;
+    float kHigh = 0.0f, lowpassState = 0.0f;
+    float kLow = 0.0f, highpassState = 0.0f;
+    // Every buffer is there: render does nothing until then.
+    bool ready = false;
+
+private:
+    int32_t lowSlot, highSlot;
+};
+
+// Comb reverb with a pre-delay ("Hall Reverb").
+class FX_HallRev : public FXReverb
+{
+public:
+    FX_HallRev();
+    void setParameter(int32_t index, float value) override;
+
+protected:
+    bool prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer preDelayBuffer;
@@ -29,51 +61,38 @@ private:
     int32_t preDelay = 0;
     float combBase = 0.0f;
     float combGain = 0.0f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     float damping = 0.0f;
     float dampState[6] = {};
-    bool ready = false;
 };
 
 // Five all-pass stages, two of them in parallel for the two sides.
-class FX_EarlyRef : public FX
+class FX_EarlyRef : public FXReverb
 {
 public:
     FX_EarlyRef();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Early Reflections"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    bool prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer buffer;
     int32_t writePosition = 0;
     float baseLength = 10.0f;
     float gain = 0.7f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
 };
 
 // A gated reverb: a burst of equal echoes that stops after a set time.
-class FX_NonLinRev : public FX
+class FX_NonLinRev : public FXReverb
 {
 public:
     FX_NonLinRev();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Non-Linear Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    bool prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer allpass;
@@ -82,25 +101,19 @@ private:
     int32_t linePosition = 0;
     float allpassBase = 0.0f;
     int32_t steps = 1;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     bool reinitialise = false;
 };
 
 // A plain four-line feedback reverb; nothing creates it.
-class FX_Reverb : public FX
+class FX_Reverb : public FXReverb
 {
 public:
     FX_Reverb();
-    void setSampleRate(float rate) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
     void setParameter(int32_t index, float value) override;
 
 protected:
-    const char* slotName(int32_t index) const override;
-    const char* shortName() const override { return "Reverb"; }
-    bool slotDisplay(int32_t index, float v, char* text, size_t size) const override;
+    bool prepare() override;
+    void render(float* left, float* right, int32_t frames) override;
 
 private:
     FXBuffer allpass;
@@ -110,8 +123,5 @@ private:
     float allpassBase = 0.0f;
     float lineBase = 0.0f;
     float feedback = 0.5f;
-    float mix = 0.5f;
-    float kHigh = 0.0f, lowpassState = 0.0f;
-    float kLow = 0.0f, highpassState = 0.0f;
     float held[4] = {};
 };
