@@ -316,10 +316,8 @@ bool AIFFFileHandler::writeHeader()
     s.setBigEndian(true);
     o.bigEndian = 1;
     o.formatFlags = 0;
-    int32_t loops = 0;
-    if (in.writeLoops)
-        loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
-    const bool isFloat = o.bitsPerSample == 32 && o.sampleFormat == AudioFile::kFloat;
+    const int32_t loops = in.loopsToWrite();
+    const bool isFloat = o.isFloatData();
     const int32_t sliceCount = int32_t(std::min<size_t>(sliceInfo.slices.size(), 65535));
     int64_t start = 12 + (isFloat ? 52 : 26) + 16;
     if (loops > 0)
@@ -367,7 +365,7 @@ bool AIFFFileHandler::updateHeader()
         s.seek(o.dataStart + dataBytes, 0);
         s.writeUInt8(0);
     }
-    const bool isFloat = o.bitsPerSample == 32 && o.sampleFormat == AudioFile::kFloat;
+    const bool isFloat = o.isFloatData();
     bool haveForm = false, haveComm = false, haveSsnd = false, aifc = false;
     int64_t pos = 0;
     const int64_t fileSize = s.getSize();
@@ -410,7 +408,7 @@ bool AIFFFileHandler::updateHeader()
             }
             haveComm = true;
         } else if (id == kAiffInst) {
-            if (in.writeLoops && (in.sustainLoopMode != 0 || in.releaseLoopMode != 0) && size >= 20)
+            if (in.loopsToWrite() > 0 && size >= 20)
                 writeInstrument();
         } else if (id == kAiffMark) {
             const int32_t positions[kAiffMarkers]

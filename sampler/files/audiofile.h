@@ -30,6 +30,12 @@ struct AudioFileInstrument
     void reset();
     // Loop points at or beyond frames become frames - 1.
     void clampLoops(int64_t frames);
+    // How many loops (sustain, release) a writer stores: those with a mode,
+    // when the owner asks for loops at all.
+    int32_t loopsToWrite() const
+    {
+        return writeLoops ? (sustainLoopMode != 0 ? 1 : 0) + (releaseLoopMode != 0 ? 1 : 0) : 0;
+    }
 };
 
 // Reads and writes one format's header through a file stream of its own.
@@ -120,6 +126,8 @@ public:
     int32_t getFormatFlags() const { return formatFlags; }
     int32_t getSampleFormat() const { return handler ? sampleFormat : kSignedInteger; }
     void setSampleFormat(int32_t format) { sampleFormat = format; }
+    // 32-bit float samples, which the writers mark as such in the header.
+    bool isFloatData() const { return bitsPerSample == 32 && sampleFormat == kFloat; }
     int64_t getDataStart() const { return handler ? dataStart : 0; }
     int32_t getFrameSize() const { return handler ? frameSize : 2; }
     void setFrameSize(int32_t n) { frameSize = int16_t(n); }

@@ -195,13 +195,11 @@ bool WaveFileHandler::writeHeader()
     s.setBigEndian(false);
     o.bigEndian = 0;
     o.formatFlags = 0;
-    int32_t loops = 0;
-    if (in.writeLoops)
-        loops = (in.sustainLoopMode != 0 ? 1 : 0) + (in.releaseLoopMode != 0 ? 1 : 0);
+    const int32_t loops = in.loopsToWrite();
     const int32_t riffSize = loops > 0 ? 80 + 24 * loops : 36;
     const int16_t blockAlign = int16_t(o.channels * ((o.bitsPerSample + 7) / 8));
     const uint32_t rate = uint32_t(std::lround(o.sampleRate));
-    const bool isFloat = o.bitsPerSample == 32 && o.sampleFormat == AudioFile::kFloat;
+    const bool isFloat = o.isFloatData();
     bool ok = s.writeInt32(kWaveRiff) && s.writeInt32(riffSize) && s.writeInt32(kWaveWave);
     ok = ok && s.writeInt32(kWaveFmt) && s.writeInt32(16) && s.writeUInt16(isFloat ? kWaveTagFloat : kWaveTagPcm)
         && s.writeInt16(o.channels) && s.writeUInt32(rate) && s.writeUInt32(rate * uint32_t(blockAlign))
@@ -235,7 +233,7 @@ bool WaveFileHandler::updateHeader()
     s.setBigEndian(false);
     const int16_t blockAlign = int16_t(o.channels * ((o.bitsPerSample + 7) / 8));
     const uint32_t rate = uint32_t(std::lround(o.sampleRate));
-    const bool isFloat = o.bitsPerSample == 32 && o.sampleFormat == AudioFile::kFloat;
+    const bool isFloat = o.isFloatData();
     const int64_t dataBytes = o.frames * blockAlign;
     const int64_t pad = dataBytes & 1;
     if (pad) {
