@@ -1,7 +1,10 @@
 #pragma once
+#include "framework/files/fmemorystream.h"
 #include "framework/xml/fattributes.h"
+#include "framework/xml/fxmlarchive.h"
 #include "framework/xml/fxmlobject.h"
 
+#include <cstdlib>
 #include <unordered_set>
 
 // Cuts the references between the records of a tree read from an archive, so
@@ -41,4 +44,28 @@ inline void releaseRecords(FAttributes* list)
 {
     std::unordered_set<const CmObject*> seen;
     releaseRecords(list, seen);
+}
+
+// Writes the list as XML under the root name and reads it back; what was
+// written must read again.
+inline void rewriteAndReread(FAttributes* list, const char* root)
+{
+    auto* again = new FMemoryStream;
+    bool written;
+    {
+        FXmlArchive out(again, true);
+        written = out.write(root, *list);
+    }
+    if (written) {
+        again->rewind();
+        auto* back = new FAttributes;
+        {
+            FXmlArchive in(again, false);
+            if (!in.read(root, *back))
+                abort();
+        }
+        releaseRecords(back);
+        back->decRef();
+    }
+    again->decRef();
 }

@@ -63,24 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         std::unordered_set<const CmObject*> seen;
         createObjects(list, seen);
-        auto* again = new FMemoryStream;
-        bool written;
-        {
-            FXmlArchive out(again, true);
-            written = out.write("Root", *list);
-        }
-        if (written) {
-            again->rewind();
-            auto* back = new FAttributes;
-            {
-                FXmlArchive in(again, false);
-                if (!in.read("Root", *back))
-                    abort();
-            }
-            releaseRecords(back);
-            back->decRef();
-        }
-        again->decRef();
+        rewriteAndReread(list, "Root");
     }
     releaseRecords(list);
     list->decRef();

@@ -58,24 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FXmlArchive archive(stream, false);
         read = archive.read("Test", *list);
     }
-    if (read) {
-        auto* again = new FMemoryStream;
-        bool written;
-        {
-            FXmlArchive out(again, true);
-            written = out.write("Test", *list);
-        }
-        if (written) {
-            again->rewind();
-            auto* back = new FAttributes;
-            FXmlArchive in(again, false);
-            if (!in.read("Test", *back))
-                abort();
-            releaseRecords(back);
-            back->decRef();
-        }
-        again->decRef();
-    }
+    if (read)
+        rewriteAndReread(list, "Test");
     releaseRecords(list);
     list->decRef();
     stream->decRef();
