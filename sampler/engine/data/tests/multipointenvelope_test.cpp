@@ -1,0 +1,370 @@
+#include "enginetesthelpers.h"
+#include "sampler/engine/data/multipointenvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kMpeRate = 44100.0;
+
+// Renders until the player is off or sustains, in blocks; answers the samples.
+std::vector<float> mpeRender(MPEProcessor& p, int32_t frames, int32_t block = 256)
+{
+    std::vector<float> out;
+    std::vector<float> buf(size_t(block), 0.0f);
+    for (int32_t done = 0; done < frames; done += block) {
+        p.process(buf.data(), block);
+        out.insert(out.end(), buf.begin(), buf.end());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MultiPointEnvelope, DefaultHoldsAtFullLevelThenReleasesInFiveMilliseconds)
+{
+    MultiPointEnvelope env;
+    EXPECT_EQ(env.getCount(), 4);
+    EXPECT_EQ(env.getSustainPoint(), 2);
+    EXPECT_DOUBLE_EQ(env.getPoint(2).duration, 0.0005);
+
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    p.start(0);
+    std::vector<float> out = mpeRender(p, 110250 + 512);
+    EXPECT_FLOAT_EQ(out[0], 1.0f); // no attack
+    EXPECT_FLOAT_EQ(out[100000], 1.0f);
+    EXPECT_EQ(p.getState(), MPEProcessor::kSustaining);
+    EXPECT_FLOAT_EQ(out.back(), 1.0f);
+
+    p.release(false);
+    EXPECT_NEAR(p.getReleaseLength(), 0.005, 1e-9);
+    std::vector<float> rel = mpeRender(p, 512);
+    EXPECT_NEAR(rel[110], 0.5f, 0.01f); // halfway through 220.5 samples
+    EXPECT_FLOAT_EQ(rel[300], 0.0f);
+    EXPECT_TRUE(p.isOff());
+}
+
+TEST(MultiPointEnvelope, HoldLastsTwoAndAHalfSeconds)
+{
+    MultiPointEnvelope env;
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    p.start(0);
+    // Until the hold ends the player runs; from then on it sustains.
+    mpeRender(p, 110080, 256);
+    EXPECT_EQ(p.getState(), MPEProcessor::kRunning);
+    mpeRender(p, 256, 256);
+    EXPECT_EQ(p.getState(), MPEProcessor::kSustaining);
+}
+
+TEST(MultiPointEnvelope, LoopNeverSustainsUntilReleased)
+{
+    MultiPointEnvelope env;
+    // 0 -> 1 over 10 ms, 1 -> 0.5 over 10 ms, sustain, end.
+    MpePoint a { 0.001, 0.0, 0, 0 }, b { 0.001, 1.0, 0, 0 }, c { 0.001, 0.5, 0, 0 };
+    env.setPoint(0, &a);
+    env.setPoint(1, &b);
+    env.setPoint(2, &c);
+    env.setMode(MultiPointEnvelope::kLoop);
+    env.setLoopStart(1);
+    env.setLoopEnd(2);
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    p.start(0);
+    std::vector<float> out = mpeRender(p, 44100);
+    EXPECT_NE(p.getState(), MPEProcessor::kSustaining);
+    EXPECT_EQ(p.getState(), MPEProcessor::kRunning);
+    // Segment 1 keeps falling from 1 to 0.5 and starting again.
+    float lo = 1.0f, hi = 0.0f;
+    for (size_t i = 20000; i < out.size(); ++i) {
+        lo = std::min(lo, out[i]);
+        hi = std::max(hi, out[i]);
+    }
+    EXPECT_GT(hi, 0.98f);
+    EXPECT_LT(lo, 0.52f);
+    p.release(false);
+    mpeRender(p, 4096);
+    EXPECT_TRUE(p.isOff());
+}
+
+TEST(MultiPointEnvelope, ReleaseBeforeFirstBlockStartsFromSustainLevelAndFastReleaseEnds)
+{
+    MultiPointEnvelope env;
+    MpePoint b { 0.1, 0.5, 0, 0 };
+    env.setPoint(1, &b);
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    p.start(0);
+    p.release(false);
+    EXPECT_DOUBLE_EQ(p.getValue(), 1.0); // the sustain point's level
+
+    MPEProcessor q(kMpeRate);
+    q.loadFrom(env);
+    q.start(0);
+    mpeRender(q, 1024);
+    q.release(true);
+    std::vector<float> out = mpeRender(q, 1024);
+    // 0.001 units = 441 samples, then off.
+    EXPECT_GT(out[100], 0.0f);
+    EXPECT_FLOAT_EQ(out[460], 0.0f);
+    EXPECT_TRUE(q.isOff());
+}
+
+TEST(MultiPointEnvelope, InsertIntoFullAndRemoveLastChangeNothing)
+{
+    MultiPointEnvelope env;
+    while (env.getCount() < 32) env.insertPoint(-1);
+    MultiPointEnvelope before(env);
+    EXPECT_EQ(env.insertPoint(5), 0);
+    EXPECT_EQ(env.getCount(), 32);
+    env.removePoint(31);
+    EXPECT_EQ(env.getCount(), 32);
+    for (int32_t i = 0; i < 32; ++i) EXPECT_EQ(env.getPoint(i).level, before.getPoint(i).level);
+}
+
+TEST(MultiPointEnvelope, InsertAndRemoveMoveSustainAndLoopEnd)
+{
+    MultiPointEnvelope env; // sustain 2, loop end 2
+    EXPECT_EQ(env.insertPoint(1), 1);
+    EXPECT_EQ(env.getSustainPoint(), 3);
+    EXPECT_EQ(env.getLoopEnd(), 3);
+    env.removePoint(0);
+    EXPECT_EQ(env.getSustainPoint(), 2);
+    EXPECT_EQ(env.getLoopEnd(), 2);
+    env.removePoint(0);
+    env.removePoint(0);
+    // Removing the sustain point itself at 0 leaves it at a point in use.
+    env.removePoint(0);
+    EXPECT_GE(env.getSustainPoint(), 0);
+    EXPECT_LT(env.getSustainPoint(), env.getCount());
+}
+
+TEST(MultiPointEnvelope, PointChangedUpdatesDeltas)
+{
+    MultiPointEnvelope env;
+    MpePoint p = env.getPoint(1);
+    p.level = 0.25;
+    env.setPoint(1, &p);
+    EXPECT_DOUBLE_EQ(env.getPoint(0).delta, 0.25);
+    EXPECT_DOUBLE_EQ(env.getPoint(1).delta, 0.75);
+}
+
+TEST(MultiPointEnvelope, BinaryRecordRoundTripsAndReadsVersionOne)
+{
+    MultiPointEnvelope env;
+    env.insertPoint(2);
+    MpePoint p { 0.3, 0.7, 0, -0.25 };
+    env.setPoint(2, &p);
+    env.setMode(MultiPointEnvelope::kSync | MultiPointEnvelope::kTriplet | MultiPointEnvelope::kLoop);
+    std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+    ASSERT_TRUE(env.write(*s));
+    s->rewind();
+    MultiPointEnvelope back;
+    ASSERT_TRUE(back.read(*s));
+    EXPECT_EQ(s->tell(), s->getSize());
+    std::unique_ptr<VstMemoryStream> again(bigEndianStream());
+    back.write(*again);
+    EXPECT_EQ(streamBytes(*s), streamBytes(*again));
+
+    // Version 1 keeps the curves and at most 8 points; the reader answers false.
+    std::unique_ptr<VstMemoryStream> v1(bigEndianStream());
+    env.writeVersion1(*v1);
+    v1->rewind();
+    MultiPointEnvelope old;
+    old.setCurve(1, 0.75);
+    EXPECT_FALSE(old.read(*v1));
+    EXPECT_EQ(old.getCount(), 5);
+    EXPECT_DOUBLE_EQ(old.getPoint(1).curve, 0.75);
+    EXPECT_DOUBLE_EQ(old.getPoint(2).level, 0.7);
+}
+
+TEST(MultiPointEnvelope, RecordIndexesOutsideThePointsAreClamped)
+{
+    struct Case
+    {
+        int32_t sustain;
+        int16_t loopStart, loopEnd;
+    };
+    for (Case c : { Case { 40, 1, 2 }, Case { 3, 30, 2 }, Case { 1, -5, 200 }, Case { -9, 1, 1 } }) {
+        std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+        s->writeInt32(2);
+        s->writeInt32(32);
+        s->writeInt32(3);
+        for (int32_t i = 0; i < 3; ++i) {
+            s->writeDouble(0.1);
+            s->writeDouble(0.5);
+            s->writeDouble(0.0);
+        }
+        s->writeInt32(c.sustain);
+        s->writeInt32(MultiPointEnvelope::kLoop);
+        s->writeInt16(c.loopStart);
+        s->writeInt16(c.loopEnd);
+        s->writeInt32(-1);
+        s->rewind();
+        MultiPointEnvelope env;
+        ASSERT_TRUE(env.read(*s));
+        EXPECT_GE(env.getSustainPoint(), 0);
+        EXPECT_LT(env.getSustainPoint(), 3);
+        EXPECT_GE(env.getLoopStart(), 0);
+        EXPECT_LT(env.getLoopStart(), 3);
+        EXPECT_GE(env.getLoopEnd(), 0);
+        EXPECT_LT(env.getLoopEnd(), 3);
+        MPEProcessor p(kMpeRate);
+        p.loadFrom(env);
+        p.start(0);
+        mpeRender(p, 44100);
+        p.release(false);
+        mpeRender(p, 200000, 4096);
+        EXPECT_TRUE(p.isOff());
+    }
+}
+
+TEST(MultiPointEnvelope, BinaryRecordWithTooManyPointsIsRefusedUnread)
+{
+    std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+    s->writeInt32(2);
+    s->writeInt32(32);
+    s->writeInt32(1000000);
+    s->rewind();
+    MultiPointEnvelope env;
+    EXPECT_FALSE(env.read(*s));
+    EXPECT_EQ(env.getCount(), 4);
+}
+
+TEST(MultiPointEnvelope, TextFormRoundTripsToSixDecimals)
+{
+    MultiPointEnvelope env;
+    env.insertPoint(1);
+    MpePoint p { 0.123456, 0.654321, 0, -0.333333 };
+    env.setPoint(1, &p);
+    env.setMode(MultiPointEnvelope::kSync | MultiPointEnvelope::kTriplet | MultiPointEnvelope::kLoop);
+    env.setLoopStart(1);
+    env.setLoopEnd(2);
+    RecordingPresetWriter w;
+    env.store(w);
+    ASSERT_EQ(w.elements.size(), 6u);
+    EXPECT_EQ(w.elements[3].name, "Sustain");
+    MultiPointEnvelope back;
+    replayPreset(back, w.elements);
+    back.validate();
+    ASSERT_EQ(back.getCount(), env.getCount());
+    EXPECT_EQ(back.getSustainPoint(), env.getSustainPoint());
+    EXPECT_EQ(back.getMode(), env.getMode());
+    EXPECT_EQ(back.getLoopStart(), 1);
+    EXPECT_EQ(back.getLoopEnd(), 2);
+    for (int32_t i = 0; i < env.getCount(); ++i) {
+        EXPECT_NEAR(back.getPoint(i).duration, env.getPoint(i).duration, 1e-6);
+        EXPECT_NEAR(back.getPoint(i).level, env.getPoint(i).level, 1e-6);
+        EXPECT_NEAR(back.getPoint(i).curve, env.getPoint(i).curve, 1e-6);
+    }
+}
+
+TEST(MultiPointEnvelope, PresetOfFortyPointsKeepsThirtyTwo)
+{
+    std::vector<RecordedElement> elements;
+    for (int32_t i = 0; i < 40; ++i)
+        elements.push_back({ i == 5 ? "Sustain" : "MpPoint", { { "duration", "2.5" }, { "level", "-1" }, { "bend", "9" } } });
+    elements.push_back({ "Params", { { "mode", "loop" }, { "loopS", "99" }, { "loopE", "-4" } } });
+    MultiPointEnvelope env;
+    replayPreset(env, elements);
+    EXPECT_EQ(env.getCount(), 32);
+    EXPECT_EQ(env.getSustainPoint(), 5);
+    EXPECT_DOUBLE_EQ(env.getPoint(0).duration, 1.0);
+    EXPECT_DOUBLE_EQ(env.getPoint(0).level, 0.0);
+    EXPECT_DOUBLE_EQ(env.getPoint(0).curve, 1.0);
+    EXPECT_LT(env.getLoopStart(), 32);
+    EXPECT_GE(env.getLoopEnd(), 0);
+}
+
+TEST(MultiPointEnvelope, SyncScalesTheTimeBaseByTempo)
+{
+    MultiPointEnvelope env;
+    env.setMode(MultiPointEnvelope::kSync);
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    p.setTempo(240.0); // half the time of 120 bpm
+    p.start(0);
+    mpeRender(p, 55040, 256);
+    EXPECT_EQ(p.getState(), MPEProcessor::kRunning);
+    mpeRender(p, 512, 256);
+    EXPECT_EQ(p.getState(), MPEProcessor::kSustaining);
+}
+
+TEST(MultiPointEnvelope, SeekReportsTheValueInsideASegment)
+{
+    MultiPointEnvelope env;
+    MpePoint a { 0.1, 0.0, 0, 0 };
+    env.setPoint(0, &a); // 0 -> 1 over 44100 samples
+    MPEProcessor p(kMpeRate);
+    p.loadFrom(env);
+    EXPECT_NEAR(p.start(22050), 0.5, 1e-9);
+    EXPECT_NEAR(p.start(44100 + 100), 1.0, 1e-9); // inside the hold
+    EXPECT_EQ(p.start(400000), 1.0);
+    EXPECT_EQ(p.getState(), MPEProcessor::kSustaining);
+}
+
+TEST(MultiPointEnvelope, CurveTablesRunBetweenZeroAndOne)
+{
+    const float* slow = MultiPointEnvelope::getCurveTable(0.5);
+    const float* fast = MultiPointEnvelope::getCurveTable(-0.5);
+    EXPECT_FLOAT_EQ(slow[0], 0.0f);
+    EXPECT_FLOAT_EQ(slow[2048], float(std::pow(0.5, 5.0)));
+    EXPECT_NEAR(fast[0], 1.0f - slow[4095], 1e-7);
+    EXPECT_GT(fast[100], slow[100]);
+    EXPECT_EQ(MultiPointEnvelope::getCurveTable(0.0), slow);
+}
+
+TEST(MultiPointEnvelope, CopiedStateSurvivesTheNextSeek)
+{
+    MultiPointEnvelope env;
+    MpePoint a { 0.1, 0.0, 0, 0 };
+    env.setPoint(0, &a);
+    MPEProcessor running(kMpeRate);
+    running.loadFrom(env);
+    running.start(0);
+    mpeRender(running, 22050);
+    MPEProcessor taken(kMpeRate);
+    taken.copyState(running);
+    taken.seek(0); // frozen: ignored
+    EXPECT_DOUBLE_EQ(taken.getValue(), running.getValue());
+    EXPECT_EQ(taken.getSegment(), running.getSegment());
+    EXPECT_NEAR(taken.start(0), 0.0, 1e-12); // start unfreezes
+}
+
+TEST(MultiPointEnvelope, ZeroReleaseScalePassesOverTheRelease)
+{
+    MultiPointEnvelope env;
+    env.insertPoint(3); // a further release segment before the end
+    MpePoint p { 0.1, 0.5, 0, 0 };
+    env.setPoint(3, &p);
+    MPEProcessor player(kMpeRate);
+    player.loadFrom(env);
+    player.start(0);
+    mpeRender(player, 1024);
+    player.setReleaseScale(-1.0f); // -1 + 1 = 0
+    player.release(false);
+    float out[8];
+    player.process(out, 8);
+    EXPECT_TRUE(player.isOff());
+    EXPECT_FLOAT_EQ(out[0], 0.5f); // the one sample of the further segment
+    EXPECT_FLOAT_EQ(out[1], 0.0f);
+}
+
+TEST(MultiPointEnvelope, PresetWithoutParamsKeepsTheResetLoopStart)
+{
+    std::vector<RecordedElement> elements {
+        { "MpPoint", { { "duration", "0.1" }, { "level", "0" } } },
+        { "Sustain", { { "duration", "0.1" }, { "level", "1" } } },
+        { "MpPoint", { { "duration", "0" }, { "level", "0" } } },
+    };
+    MultiPointEnvelope env;
+    replayPreset(env, elements);
+    EXPECT_EQ(env.getLoopStart(), 1);
+    EXPECT_EQ(env.getLoopEnd(), 1);
+    EXPECT_EQ(env.getSustainPoint(), 1);
+}
