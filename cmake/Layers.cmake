@@ -184,6 +184,11 @@ function(brisel_test_executable target dir)
   brisel_link(${target} ${dir})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   brisel_use_test_support(${target})
+  # Modules a layer's tests load at run time (BRISEL_TEST_DEPENDS_<layer>).
+  get_property(test_deps GLOBAL PROPERTY BRISEL_TEST_DEPENDS_${name})
+  if(test_deps)
+    add_dependencies(${target} ${test_deps})
+  endif()
   # Layers on the root class also check that each class they register is in
   # the registry, so a unit dropped from the link cannot go unnoticed.
   brisel_closure(closure ${name})

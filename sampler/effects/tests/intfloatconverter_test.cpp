@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,4 +191,67 @@ TEST(OptIntFloatConvFactory, WithoutTheLibraryTheFallbackServes)
     auto* generic = new IntFloatConverterGeneric;
     EXPECT_EQ(factory.createConverter(generic), generic);
     generic->release();
+}
+
+namespace {
+
+std::string optLibFolder(const char* name)
+{
+    return std::string(brisel_binary_dir()) + "/testmodules/" + name;
+}
+
+} // namespace
+
+TEST(OptIntFloatConvFactory, TheLibraryConverterIsUsedAndConvertsAsTheFallbackDoes)
+{
+    OptIntFloatConvFactory factory(optLibFolder("optlibs").c_str());
+    ASSERT_TRUE(factory.isLoaded());
+    auto* generic = new IntFloatConverterGeneric;
+    IntFloatConverter* conv = factory.createConverter(generic);
+    ASSERT_NE(conv, nullptr);
+    EXPECT_NE(conv, generic);
+    std::string path = optLibFolder("optlibs") + "/ruvalinx.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto calls = reinterpret_cast<int (*)()>(dlsym(handle, "RuvalinxCallCount"));
+    ASSERT_NE(calls, nullptr);
+    const int before = calls();
+
+    const int16_t pcm[6] = {0, 16384, -16384, 32767, -32768, 1};
+    float viaLibrary[6] = {};
+    float direct[6] = {};
+    conv->readS16(pcm, viaLibrary, 6, 1.0f);
+    generic->readS16(pcm, direct, 6, 1.0f);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(viaLibrary[i], direct[i]) << i;
+
+    float src[4] = {0.5f, -0.5f, 0.25f, 2.0f};
+    float src2[4] = {0.5f, -0.5f, 0.25f, 2.0f};
+    int16_t outLibrary[4] = {};
+    int16_t outDirect[4] = {};
+    EXPECT_EQ(conv->writeS16(src, outLibrary, 4, 1.0f, 0.0f, 0.0f, false),
+        generic->writeS16(src2, outDirect, 4, 1.0f, 0.0f, 0.0f, false));
+    EXPECT_EQ(std::memcmp(outLibrary, outDirect, sizeof outLibrary), 0);
+
+    // The calls went through the library's object, not around it.
+    EXPECT_EQ(calls() - before, 2);
+    dlclose(handle);
+
+    conv->release();
+    generic->release();
+}
+
+TEST(OptIntFloatConvFactory, ALibraryOfAnotherVersionIsNotUsed)
+{
+    OptIntFloatConvFactory factory(optLibFolder("optlibs-oldcheck").c_str());
+    EXPECT_FALSE(factory.isLoaded());
+    auto* generic = new IntFloatConverterGeneric;
+    EXPECT_EQ(factory.createConverter(generic), generic);
+    generic->release();
+}
+
+TEST(OptIntFloatConvFactory, WithoutAFallbackTheLibraryMakesNothing)
+{
+    OptIntFloatConvFactory factory(optLibFolder("optlibs").c_str());
+    ASSERT_TRUE(factory.isLoaded());
+    EXPECT_EQ(factory.createConverter(nullptr), nullptr);
 }
