@@ -4,6 +4,7 @@
 // whole input is the document, in the single-root form ("Root") when it
 // parses so, else in the named-roots form. What was created is written again
 // and must read back.
+#include "framework/base/cmcontainer.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fuzz/fuzzwalk.h"
 #include "framework/xml/fxmlarchive.h"
@@ -36,6 +37,37 @@ void createObjects(FAttributes* list, std::unordered_set<const CmObject*>& seen,
     }
 }
 
+// A container read under mode 0 keeps the reference the reader handed out for
+// each element and never gives it back: the format says so, since such a
+// container's elements normally live elsewhere too. Here nothing else holds
+// them, so the containers that were made are switched to taking over those
+// references, which lets the leak checker see every other leak.
+void handBackReaderReferences(CmObject* o, std::unordered_set<const CmObject*>& seen, int32_t depth = 0)
+{
+    if (!o || depth > 256 || !seen.insert(o).second)
+        return;
+    if (auto* list = cmCast<FAttributes>(o)) {
+        for (int32_t i = 0; i < list->getMemberCount(); ++i)
+            if (FStringIDAttribute* member = list->getMember(i))
+                handBackReaderReferences(member->getObject(), seen, depth + 1);
+    } else if (auto* objects = cmCast<FObjectList>(o)) {
+        for (int32_t k = 0; k < objects->getCount(); ++k)
+            handBackReaderReferences(objects->at(k), seen, depth + 1);
+    } else if (auto* reference = cmCast<FXmlReference>(o)) {
+        handBackReaderReferences(reference->getTarget(), seen, depth + 1);
+    } else if (auto* instance = cmCast<FXmlInstance>(o)) {
+        handBackReaderReferences(instance->getAttributes(), seen, depth + 1);
+        handBackReaderReferences(instance->getTarget(), seen, depth + 1);
+    } else if (auto* container = cmCast<CmContainer>(o)) {
+        CmIterator* it = container->newIterator();
+        while (!it->isDone())
+            handBackReaderReferences(it->next(), seen, depth + 1);
+        delete it;
+        if (container->ownership == CmContainer::kNotOwned)
+            container->ownership = CmContainer::kTakesOver;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::unordered_set<const CmObject*> seen;
             createObjects(archive.getContentRoots(), seen);
             createObjects(archive.getReferenceRoots(), seen);
+            std::unordered_set<const CmObject*> walked;
+            handBackReaderReferences(archive.getContentRoots(), walked);
+            handBackReaderReferences(archive.getReferenceRoots(), walked);
             releaseRecords(archive.getContentRoots());
             releaseRecords(archive.getReferenceRoots());
         }
@@ -64,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unordered_set<const CmObject*> seen;
         createObjects(list, seen);
         rewriteAndReread(list, "Root");
+        std::unordered_set<const CmObject*> walked;
+        handBackReaderReferences(list, walked);
     }
     releaseRecords(list);
     list->decRef();
