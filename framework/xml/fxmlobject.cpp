@@ -3,6 +3,7 @@
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fattrlist.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -60,6 +61,95 @@ uint32_t FXmlObject::hash(uint32_t size) const
     return size ? uint32_t((id >> 4) % size) : 0;
 }
 
+namespace {
+
+// The records a record holds a reference to (each entry once per reference).
+template <typename Visit>
+void xmlForEachHeldRecord(CmObject* o, Visit&& visit)
+{
+    if (auto* list = cmCast<FAttributes>(o)) {
+        for (int32_t i = 0; i < list->getMemberCount(); ++i) {
+            FStringIDAttribute* member = list->getMember(i);
+            if (member && (member->getFlags() & (FAttributeValue::kShared | FAttributeValue::kOwned)))
+                visit(member->getObject());
+        }
+    } else if (auto* sub = cmCast<FSubList>(o)) {
+        for (int32_t i = 0; i < sub->getCount(); ++i)
+            visit(sub->at(i));
+    } else if (auto* objects = cmCast<FObjectList>(o)) {
+        if (objects->isOwned())
+            for (int32_t i = 0; i < objects->getCount(); ++i)
+                visit(objects->at(i));
+    } else if (auto* reference = cmCast<FXmlReference>(o)) {
+        visit(reference->getTarget());
+    } else if (auto* instance = cmCast<FXmlInstance>(o)) {
+        visit(instance->getAttributes());
+    }
+}
+
+bool xmlIsRecord(const CmObject* o)
+{
+    return cmCast<FAttributes>(const_cast<CmObject*>(o)) || cmCast<FAttrList>(const_cast<CmObject*>(o))
+        || cmCast<FXmlObject>(const_cast<CmObject*>(o));
+}
+
+// References let records of a document name each other, so a crafted document
+// can build rings of records (a definition naming itself, two naming each
+// other). Letting go of a tree must not leave such a ring behind: the records
+// below the tree that nothing outside it holds are found by counting, for each,
+// the references that come from inside the tree against its reference count;
+// the references among those records are cut before the tree is released.
+void releaseRecordTree(FAttributes* tree)
+{
+    if (!tree)
+        return;
+    std::vector<CmObject*> nodes;
+    std::unordered_map<const CmObject*, int32_t> inside;
+    nodes.push_back(tree);
+    inside[tree] = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        xmlForEachHeldRecord(nodes[i], [&](CmObject* held) {
+            if (!held || !xmlIsRecord(held))
+                return;
+            auto [it, added] = inside.emplace(held, 0);
+            ++it->second;
+            if (added)
+                nodes.push_back(held);
+        });
+    // The caller's own reference to the tree is the one being given up.
+    std::unordered_set<const CmObject*> live;
+    std::vector<CmObject*> todo;
+    for (CmObject* n : nodes) {
+        int32_t outside = n->getRefCount() - inside[n] - (n == tree ? 1 : 0);
+        if (outside > 0 && live.insert(n).second)
+            todo.push_back(n);
+    }
+    while (!todo.empty()) {
+        CmObject* n = todo.back();
+        todo.pop_back();
+        xmlForEachHeldRecord(n, [&](CmObject* held) {
+            if (held && inside.count(held) && live.insert(held).second)
+                todo.push_back(held);
+        });
+    }
+    // Cutting one reference can free the rest of its ring: each record of the
+    // rings is held until every cut is made.
+    std::vector<CmObject*> rings;
+    for (CmObject* n : nodes)
+        if (!live.count(n)) {
+            n->incRef();
+            rings.push_back(n);
+        }
+    for (CmObject* n : rings)
+        if (auto* reference = cmCast<FXmlReference>(n))
+            reference->resolve(nullptr);
+    tree->decRef();
+    for (CmObject* n : rings)
+        n->decRef();
+}
+
+} // namespace
+
 FXmlInstance::FXmlInstance() = default;
 
 FXmlInstance::FXmlInstance(uint64_t id, const char* className, FAttributes* attributes)
@@ -100,7 +190,7 @@ CmObject* FXmlInstance::getObject()
         creating = false;
         FAttributes* old = attributes;
         attributes = nullptr;
-        old->decRef();
+        releaseRecordTree(old);
         if (created) {
             setTarget(created);
             created->decRef();
@@ -272,7 +362,7 @@ void FXmlIdMap::dropUnreachable(std::initializer_list<FAttributes*> roots)
             continue;
         FAttributes* old = instance->attributes;
         instance->attributes = nullptr;
-        old->decRef();
+        releaseRecordTree(old);
     }
 }
 

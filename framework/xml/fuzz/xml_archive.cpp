@@ -4,7 +4,7 @@
 // whole input is the document, in the single-root form ("Root") when it
 // parses so, else in the named-roots form. What was created is written again
 // and must read back.
-#include "framework/base/cmcontainer.h"
+#include "framework/core/fclassregistry.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fuzz/fuzzwalk.h"
 #include "framework/xml/fxmlarchive.h"
@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -37,34 +39,49 @@ void createObjects(FAttributes* list, std::unordered_set<const CmObject*>& seen,
     }
 }
 
-// A container read under mode 0 keeps the reference the reader handed out for
-// each element and never gives it back: the format says so, since such a
-// container's elements normally live elsewhere too. Here nothing else holds
-// them, so the containers that were made are switched to taking over those
-// references, which lets the leak checker see every other leak.
-void handBackReaderReferences(CmObject* o, std::unordered_set<const CmObject*>& seen, int32_t depth = 0)
+// A container read under mode 0 keeps, for good, the reference the reader
+// handed out for each element: the format says so, since such a container's
+// elements normally live elsewhere too. Here nothing else holds them, so the
+// document's containers are read as owning ones (mode 1) instead, which lets
+// the leak checker see every other leak.
+bool isContainerClass(const char* name)
 {
-    if (!o || depth > 256 || !seen.insert(o).second)
-        return;
-    if (auto* list = cmCast<FAttributes>(o)) {
-        for (int32_t i = 0; i < list->getMemberCount(); ++i)
-            if (FStringIDAttribute* member = list->getMember(i))
-                handBackReaderReferences(member->getObject(), seen, depth + 1);
-    } else if (auto* objects = cmCast<FObjectList>(o)) {
-        for (int32_t k = 0; k < objects->getCount(); ++k)
-            handBackReaderReferences(objects->at(k), seen, depth + 1);
-    } else if (auto* reference = cmCast<FXmlReference>(o)) {
-        handBackReaderReferences(reference->getTarget(), seen, depth + 1);
-    } else if (auto* instance = cmCast<FXmlInstance>(o)) {
-        handBackReaderReferences(instance->getAttributes(), seen, depth + 1);
-        handBackReaderReferences(instance->getTarget(), seen, depth + 1);
-    } else if (auto* container = cmCast<CmContainer>(o)) {
-        CmIterator* it = container->newIterator();
-        while (!it->isDone())
-            handBackReaderReferences(it->next(), seen, depth + 1);
-        delete it;
-        if (container->ownership == CmContainer::kNotOwned)
-            container->ownership = CmContainer::kTakesOver;
+    for (const FClassRegistry::FClassWrapper* c = FClassRegistry::findClass(name); c; c = c->getParent())
+        if (c->getName() && std::strcmp(c->getName(), "CmContainer") == 0)
+            return true;
+    return false;
+}
+
+void ownDocumentContainers(FAttributes* root)
+{
+    std::unordered_set<const CmObject*> seen;
+    std::vector<CmObject*> todo{root};
+    while (!todo.empty()) {
+        CmObject* o = todo.back();
+        todo.pop_back();
+        if (!o || !seen.insert(o).second)
+            continue;
+        if (auto* list = cmCast<FAttributes>(o)) {
+            for (int32_t i = 0; i < list->getMemberCount(); ++i)
+                if (FStringIDAttribute* member = list->getMember(i))
+                    todo.push_back(member->getObject());
+        } else if (auto* sub = cmCast<FSubList>(o)) {
+            for (int32_t k = 0; k < sub->getCount(); ++k)
+                todo.push_back(sub->at(k));
+        } else if (auto* objects = cmCast<FObjectList>(o)) {
+            for (int32_t k = 0; k < objects->getCount(); ++k)
+                todo.push_back(objects->at(k));
+        } else if (auto* reference = cmCast<FXmlReference>(o)) {
+            todo.push_back(reference->getTarget());
+        } else if (auto* instance = cmCast<FXmlInstance>(o)) {
+            FAttributes* attributes = instance->getAttributes();
+            if (attributes && isContainerClass(instance->getObjectClassName())) {
+                int16_t mode = 0;
+                if (!attributes->getInt16("ownership", mode) || mode == 0)
+                    attributes->setIntAttribute("ownership", 1, 0);
+            }
+            todo.push_back(attributes);
+        }
     }
 }
 
@@ -86,21 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream->rewind();
         FXmlArchive archive(stream, false);
         if (archive.readRootObjects("Root")) {
+            ownDocumentContainers(archive.getContentRoots());
+            ownDocumentContainers(archive.getReferenceRoots());
             std::unordered_set<const CmObject*> seen;
             createObjects(archive.getContentRoots(), seen);
             createObjects(archive.getReferenceRoots(), seen);
-            std::unordered_set<const CmObject*> walked;
-            handBackReaderReferences(archive.getContentRoots(), walked);
-            handBackReaderReferences(archive.getReferenceRoots(), walked);
             releaseRecords(archive.getContentRoots());
             releaseRecords(archive.getReferenceRoots());
         }
     } else {
+        ownDocumentContainers(list);
         std::unordered_set<const CmObject*> seen;
         createObjects(list, seen);
         rewriteAndReread(list, "Root");
-        std::unordered_set<const CmObject*> walked;
-        handBackReaderReferences(list, walked);
     }
     releaseRecords(list);
     list->decRef();

@@ -10,6 +10,9 @@
 #include "framework/xml/fxmlarchive.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <string>
 
@@ -135,6 +138,119 @@ TEST(XmlSelfReferenceUnreachable, DefinitionsNoMemberReachesAreFreedWithTheRead)
     releaseRecords(list);
     list->decRef();
     stream->decRef();
+}
+
+} // namespace
+
+namespace {
+
+// Reads the members and answers the list; the instance stored as "p" -> "c" is
+// handed out with a reference of the caller's own.
+FAttributes* readRingDocument(const char* members, FXmlInstance*& inner)
+{
+    std::string text = std::string("<Root>\r") + members + "</Root>\r";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    stream->rewind();
+    auto* list = new FAttributes;
+    bool ok;
+    {
+        FXmlArchive archive(stream, false);
+        ok = archive.read("Root", *list);
+    }
+    stream->decRef();
+    inner = nullptr;
+    auto* outer = ok ? cmCast<FXmlInstance>(list->getMember(list->indexOf("p"))->getObject()) : nullptr;
+    if (outer && outer->getAttributes()) {
+        FAttributes* content = outer->getAttributes();
+        int32_t at = content->indexOf("c");
+        if (at >= 0)
+            inner = cmCast<FXmlInstance>(content->getMember(at)->getObject());
+    }
+    if (inner)
+        inner->incRef();
+    return list;
+}
+
+struct RingCase
+{
+    const char* name;
+    const char* members;
+};
+
+class XmlRecordRing : public ::testing::TestWithParam<RingCase>
+{
+};
+
+// A definition that names itself, inside a definition that is then made (or
+// fails to be made): when the outer one lets go of its attributes, the ring
+// below goes with them.
+TEST_P(XmlRecordRing, LettingGoOfTheAttributesFreesRingsBelow)
+{
+    FXmlInstance* inner = nullptr;
+    FAttributes* list = readRingDocument(GetParam().members, inner);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_GE(inner->getRefCount(), 3); // the member, the ring and this test
+    inner->decRef();
+    if (CmObject* made = list->getObject("p"))
+        made->release();
+    releaseRecords(list);
+    list->decRef();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmlRecordRing,
+    ::testing::Values(
+        RingCase { "UnknownClasses",
+                   "   <obj class=\"NoSuchClass\" name=\"p\" ID=\"1\">\r"
+                   "      <obj class=\"NoSuchClassEither\" name=\"c\" ID=\"2\">\r"
+                   "         <list name=\"r\" type=\"obj\">\r"
+                   "            <item value=\"2\"/>\r"
+                   "         </list>\r"
+                   "      </obj>\r"
+                   "   </obj>\r" },
+        RingCase { "MadeButNeverAskedForTheMember",
+                   "   <obj class=\"CmArray\" name=\"p\" ID=\"1\">\r"
+                   "      <int name=\"ownership\" value=\"1\"/>\r"
+                   "      <obj class=\"CmArray\" name=\"c\" ID=\"2\">\r"
+                   "         <list name=\"obj\" type=\"obj\">\r"
+                   "            <item value=\"2\"/>\r"
+                   "         </list>\r"
+                   "      </obj>\r"
+                   "   </obj>\r" }),
+    [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
+// A record that something outside the dropped tree still holds keeps its
+// references: only rings that nothing else reaches are cut.
+TEST(XmlRecordRing, ARecordHeldElsewhereKeepsItsReferences)
+{
+    FXmlInstance* inner = nullptr;
+    FAttributes* list = readRingDocument("   <obj class=\"NoSuchClass\" name=\"p\" ID=\"1\">\r"
+                                         "      <obj class=\"NoSuchClassEither\" name=\"c\" ID=\"2\">\r"
+                                         "         <list name=\"r\" type=\"obj\">\r"
+                                         "            <item value=\"2\"/>\r"
+                                         "         </list>\r"
+                                         "      </obj>\r"
+                                         "   </obj>\r",
+        inner);
+    ASSERT_NE(inner, nullptr);
+    FAttributes* attributes = inner->getAttributes();
+    ASSERT_NE(attributes, nullptr);
+    attributes->incRef(); // someone outside holds the inner record's attributes
+    EXPECT_EQ(list->getObject("p"), nullptr);
+    auto* ring = cmCast<FObjectList>(attributes->getMember(attributes->indexOf("r"))->getObject());
+    ASSERT_NE(ring, nullptr);
+    auto* reference = cmCast<FXmlReference>(ring->at(0));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->getTarget(), inner);
+    reference->resolve(nullptr);
+    attributes->decRef();
+    inner->decRef();
+    releaseRecords(list);
+    list->decRef();
 }
 
 } // namespace
