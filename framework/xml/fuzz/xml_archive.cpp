@@ -4,6 +4,7 @@
 // whole input is the document, in the single-root form ("Root") when it
 // parses so, else in the named-roots form. What was created is written again
 // and must read back.
+#include "framework/base/cmcontainer.h"
 #include "framework/core/fclassregistry.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fuzz/fuzzwalk.h"
@@ -42,7 +43,8 @@ void createObjects(FAttributes* list, std::unordered_set<const CmObject*>& seen,
 // A container read under mode 0 keeps, for good, the reference the reader
 // handed out for each element: the format says so, since such a container's
 // elements normally live elsewhere too. Here nothing else holds them, so the
-// document's containers are read as owning ones (mode 1) instead, which lets
+// document's containers (and those of a mode that owns nothing, such as 5)
+// are read as owning ones (mode 1) instead, which lets
 // the leak checker see every other leak.
 bool isContainerClass(const char* name)
 {
@@ -77,7 +79,9 @@ void ownDocumentContainers(FAttributes* root)
             FAttributes* attributes = instance->getAttributes();
             if (attributes && isContainerClass(instance->getObjectClassName())) {
                 int16_t mode = 0;
-                if (!attributes->getInt16("ownership", mode) || mode == 0)
+                bool owning = attributes->getInt16("ownership", mode)
+                    && (mode == CmContainer::kTakesOver || mode == CmContainer::kRetains);
+                if (!owning)
                     attributes->setIntAttribute("ownership", 1, 0);
             }
             todo.push_back(attributes);
