@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+// Resamples a mono float stream by linear interpolation, block by block. The
+// input stream is the concatenation of every call's input, preceded by one
+// silent sample; output k lies at stream position k x step, so the outputs do
+// not depend on how the input is split into calls.
+// Threads: one thread at a time; convert allocates nothing.
+class ASampleRateConverter
+{
+public:
+    ASampleRateConverter() = default;
+    virtual ~ASampleRateConverter() = default;
+
+    // Input samples advanced per output sample (input rate / output rate).
+    void setStep(double value) { step = value; }
+    double getStep() const { return step; }
+
+    // Outputs a call with this many input frames would write now; saturates at
+    // the largest int32. 0 while the step is not a finite number above 0.
+    int32_t outputsFor(int32_t frames) const;
+
+    // Writes the outputs that lie between the previous call's last sample and
+    // this call's last one and answers their count. Answers 0 and changes
+    // nothing while the step is not a finite number above 0, or when the
+    // outputs would not fit in outCapacity.
+    virtual int32_t convert(const float* in, float* out, int32_t frames, int32_t outCapacity);
+
+    float getLastSample() const { return lastSample; }
+    // Position of the next output, in samples after the last sample.
+    double getPosition() const { return ahead + fraction; }
+
+private:
+    bool stepUsable() const;
+    // Counts outputs of a call with frames inputs, stopping past limit.
+    int64_t count(int32_t frames, int64_t limit) const;
+
+    double step = 0.0;
+    // Whole and fractional part of the next output's position after the last
+    // sample, kept apart so that the fraction rounds the same in every call.
+    double ahead = 0.0;
+    double fraction = 0.0;
+    float lastSample = 0.0f;
+};
