@@ -10,8 +10,7 @@ bool ASampleRateConverter::stepUsable() const
 
 int64_t ASampleRateConverter::count(int32_t frames, int64_t limit) const
 {
-    if (frames <= 0 || !stepUsable())
-        return 0;
+    if (frames <= 0 || !stepUsable()) return 0;
     // Outputs are written while the sample after their position exists: the
     // last sample is index 0, this call's samples 1..frames.
     double last = double(frames);
@@ -30,25 +29,20 @@ int64_t ASampleRateConverter::count(int32_t frames, int64_t limit) const
 
 int32_t ASampleRateConverter::outputsFor(int32_t frames) const
 {
-    if (frames <= 0 || !stepUsable())
-        return 0;
+    if (frames <= 0 || !stepUsable()) return 0;
     // Every position below frames - 1 is an output: a step that small answers
     // the limit without walking billions of outputs.
-    if ((double(frames) - 1.0 - ahead) / step > double(INT32_MAX) + 2.0)
-        return INT32_MAX;
+    if ((double(frames) - 1.0 - ahead) / step > double(INT32_MAX) + 2.0) return INT32_MAX;
     int64_t n = count(frames, INT32_MAX);
     return n > INT32_MAX ? INT32_MAX : int32_t(n);
 }
 
 int32_t ASampleRateConverter::convert(const float* in, float* out, int32_t frames, int32_t outCapacity)
 {
-    if (!in || frames <= 0 || !stepUsable())
-        return 0;
-    if (outCapacity < 0)
-        outCapacity = 0;
+    if (!in || frames <= 0 || !stepUsable()) return 0;
+    if (outCapacity < 0) outCapacity = 0;
     int64_t n = count(frames, outCapacity);
-    if (n > int64_t(outCapacity) || (n > 0 && !out))
-        return 0;
+    if (n > int64_t(outCapacity) || (n > 0 && !out)) return 0;
     double last = double(frames);
     int32_t written = 0;
     while (ahead + 1.0 <= last) {

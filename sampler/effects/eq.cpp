@@ -53,9 +53,7 @@ Eq::~Eq() = default;
 
 PrecalcEq::~PrecalcEq() = default;
 
-void PrecalcEq::setMode(int32_t /*value*/)
-{
-}
+void PrecalcEq::setMode(int32_t /*value*/) { }
 
 float Eq::setFrequency(float hz)
 {
@@ -93,8 +91,7 @@ void Eq::setMode(int32_t value)
 
 void Eq::setBandLimits(float low, float high)
 {
-    if (low == bandLow && high == bandHigh)
-        return;
+    if (low == bandLow && high == bandHigh) return;
     bandLow = low;
     bandHigh = high;
     design();
@@ -102,8 +99,7 @@ void Eq::setBandLimits(float low, float high)
 
 void Eq::setBypass(bool flag)
 {
-    if (flag == bypass)
-        return;
+    if (flag == bypass) return;
     clearState();
     bypass = flag;
 }
@@ -138,8 +134,7 @@ void Eq::storeDesign(const double c[5])
 
 void Eq::design()
 {
-    if (mode < 0 || mode > 8 || mode == 7)
-        mode = 1;
+    if (mode < 0 || mode > 8 || mode == 7) mode = 1;
     double g = getGainDb();
     switch (mode) {
     case 0:
@@ -200,7 +195,7 @@ void Eq::designPeak(double g)
     double omega2 = (2.0 / t) * std::tan(kEqPi * t * f / std::sqrt(1.0 / d + 1.0));
     double e95 = 0.95 * e;
     double b = omega * omega2 * std::sqrt(e * e - e95 * e95)
-               / ((omega * omega - omega2 * omega2) * std::sqrt(e95 * e95 - 1.0));
+        / ((omega * omega - omega2 * omega2) * std::sqrt(e95 * e95 - 1.0));
     double r = b / e;
     double tt = t * t * omega * omega + 4.0;
     double l = 2.0 * omega * t;
@@ -231,11 +226,9 @@ void Eq::designShelf(double g, bool low)
     double w4 = w * w * w * w;
     double e3 = e * e * e;
     double h = low ? (corner - m2) * w2o2
-                         / ((1.0 - corner) * m2 * o4 + w2o2 * ((m2 - 2.0 * e - 1.0) * corner - 2.0 * e3)
-                            + (m2 - corner) * m2 * w4)
+            / ((1.0 - corner) * m2 * o4 + w2o2 * ((m2 - 2.0 * e - 1.0) * corner - 2.0 * e3) + (m2 - corner) * m2 * w4)
                    : (corner - m2) * w2o2
-                         / ((m2 - corner) * m2 * o4 + w2o2 * ((m2 + 2.0 * e - 1.0) * corner - 2.0 * e3)
-                            - (corner - 1.0) * m2 * w4);
+            / ((m2 - corner) * m2 * o4 + w2o2 * ((m2 + 2.0 * e - 1.0) * corner - 2.0 * e3) - (corner - 1.0) * m2 * w4);
     double o = std::sqrt(h);
     double m = std::sqrt(m2 / ((e - 1.0) * (e - 1.0) + 1.0 / h));
     double r = low ? (e * a + 4.0) * o : (4.0 * e + a) * o;

@@ -56,7 +56,8 @@ TEST(ASampleRateConverter, HalfStepInterpolatesBetweenTheLastSampleAndTheNewOnes
     const float s = 2.0f;
     const float x[4] = { 4.0f, -2.0f, 1.0f, 3.0f };
     ASSERT_EQ(src.convert(x, out, 4, 16), 8);
-    const float expected[8] = { s, (s + x[0]) / 2, x[0], (x[0] + x[1]) / 2, x[1], (x[1] + x[2]) / 2, x[2], (x[2] + x[3]) / 2 };
+    const float expected[8]
+        = { s, (s + x[0]) / 2, x[0], (x[0] + x[1]) / 2, x[1], (x[1] + x[2]) / 2, x[2], (x[2] + x[3]) / 2 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
     EXPECT_EQ(src.getLastSample(), x[3]);
@@ -81,7 +82,8 @@ TEST(ASampleRateConverter, OutputsDoNotDependOnHowTheInputIsSplit)
             double f = t - double(i);
             ASSERT_NEAR(whole[k], (1.0 - f) * stream[i] + f * stream[i + 1], 1e-6) << k;
         }
-        for (const std::vector<int32_t>& sizes : std::vector<std::vector<int32_t>> { { 1 }, { 2, 1, 3 }, { 64 }, { 7, 37, 1, 250 } })
+        for (const std::vector<int32_t>& sizes :
+            std::vector<std::vector<int32_t>> { { 1 }, { 2, 1, 3 }, { 64 }, { 7, 37, 1, 250 } })
             EXPECT_EQ(srcTestRun(step, in, sizes), whole);
     }
 }

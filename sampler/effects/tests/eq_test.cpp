@@ -124,9 +124,18 @@ TEST(Eq, SmallGainsLeaveAPeakOrAShelfFlat)
         bool flat;
     };
     const Case cases[] = {
-        { 1, 0.79, true },  { 1, -0.79, true },  { 1, 0.81, false }, { 1, -0.81, false },
-        { 8, 0.79, true },  { 8, 0.81, false },  { 2, 0.29, true },  { 2, -0.29, true },
-        { 2, 0.31, false }, { 3, 0.29, true },   { 3, -0.29, true }, { 3, -0.31, false },
+        { 1, 0.79, true },
+        { 1, -0.79, true },
+        { 1, 0.81, false },
+        { 1, -0.81, false },
+        { 8, 0.79, true },
+        { 8, 0.81, false },
+        { 2, 0.29, true },
+        { 2, -0.29, true },
+        { 2, 0.31, false },
+        { 3, 0.29, true },
+        { 3, -0.29, true },
+        { 3, -0.31, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " dB " << c.db);
