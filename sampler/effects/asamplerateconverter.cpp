@@ -8,31 +8,43 @@ bool ASampleRateConverter::stepUsable() const
     return step > 0.0 && std::isfinite(step);
 }
 
+void ASampleRateConverter::setStep(double value)
+{
+    if (stepUsable()) {
+        base = positionOf(outputs);
+        outputs = 0;
+    }
+    step = value;
+}
+
+double ASampleRateConverter::getPosition() const
+{
+    double next = stepUsable() ? positionOf(outputs) : base;
+    return next - double(consumed - 1);
+}
+
 int64_t ASampleRateConverter::count(int32_t frames, int64_t limit) const
 {
     if (frames <= 0 || !stepUsable()) return 0;
-    // Outputs are written while the sample after their position exists: the
-    // last sample is index 0, this call's samples 1..frames.
-    double last = double(frames);
-    double whole = ahead;
-    double frac = fraction;
-    int64_t n = 0;
-    while (whole + 1.0 <= last && n <= limit) {
-        ++n;
-        frac += step;
-        double carry = std::floor(frac);
-        frac -= carry;
-        whole += carry;
-    }
-    return n;
+    // An output needs the sample after its position: the last one of this
+    // call is stream sample consumed + frames - 1.
+    const double end = double(consumed + int64_t(frames) - 1);
+    if (positionOf(outputs) >= end) return 0;
+    double estimate = (end - base) / step;
+    if (!(estimate < double(outputs + limit) + 2.0)) return limit + 1;
+    // Positions grow with the output number even when rounded, so the first
+    // output at or past the end is found from the estimate in a few steps.
+    int64_t first = int64_t(std::ceil(estimate));
+    if (first < outputs) first = outputs;
+    while (first > outputs && positionOf(first - 1) >= end)
+        --first;
+    while (positionOf(first) < end)
+        ++first;
+    return first - outputs;
 }
 
 int32_t ASampleRateConverter::outputsFor(int32_t frames) const
 {
-    if (frames <= 0 || !stepUsable()) return 0;
-    // Every position below frames - 1 is an output: a step that small answers
-    // the limit without walking billions of outputs.
-    if ((double(frames) - 1.0 - ahead) / step > double(INT32_MAX) + 2.0) return INT32_MAX;
     int64_t n = count(frames, INT32_MAX);
     return n > INT32_MAX ? INT32_MAX : int32_t(n);
 }
@@ -40,22 +52,20 @@ int32_t ASampleRateConverter::outputsFor(int32_t frames) const
 int32_t ASampleRateConverter::convert(const float* in, float* out, int32_t frames, int32_t outCapacity)
 {
     if (!in || frames <= 0 || !stepUsable()) return 0;
-    if (outCapacity < 0) outCapacity = 0;
-    int64_t n = count(frames, outCapacity);
+    int64_t n = count(frames, outCapacity > 0 ? outCapacity : 0);
     if (n > int64_t(outCapacity) || (n > 0 && !out)) return 0;
-    double last = double(frames);
-    int32_t written = 0;
-    while (ahead + 1.0 <= last) {
-        int32_t i = int32_t(ahead);
-        double x0 = i == 0 ? double(lastSample) : double(in[i - 1]);
-        double x1 = double(in[i]);
-        out[written++] = float((1.0 - fraction) * x0 + fraction * x1);
-        fraction += step;
-        double carry = std::floor(fraction);
-        fraction -= carry;
-        ahead += carry;
+    for (int64_t k = 0; k < n; ++k) {
+        double t = positionOf(outputs + k);
+        double whole = std::floor(t);
+        double f = t - whole;
+        // -1 is the previous call's last sample.
+        int64_t i = int64_t(whole) - consumed;
+        double x0 = i < 0 ? double(lastSample) : double(in[i]);
+        double x1 = double(in[i + 1]);
+        out[k] = float((1.0 - f) * x0 + f * x1);
     }
-    ahead -= last;
+    outputs += n;
+    consumed += frames;
     lastSample = in[frames - 1];
-    return written;
+    return int32_t(n);
 }

@@ -3,8 +3,9 @@
 
 // Resamples a mono float stream by linear interpolation, block by block. The
 // input stream is the concatenation of every call's input, preceded by one
-// silent sample; output k lies at stream position k x step, so the outputs do
-// not depend on how the input is split into calls.
+// silent sample; output k lies at stream position k x step (counted from the
+// last change of the step), so the outputs do not depend on how the input is
+// split into calls.
 // Threads: one thread at a time; convert allocates nothing.
 class ASampleRateConverter
 {
@@ -12,8 +13,9 @@ public:
     ASampleRateConverter() = default;
     virtual ~ASampleRateConverter() = default;
 
-    // Input samples advanced per output sample (input rate / output rate).
-    void setStep(double value) { step = value; }
+    // Input samples advanced per output sample (input rate / output rate). The
+    // next output keeps its position; the ones after it follow the new step.
+    void setStep(double value);
     double getStep() const { return step; }
 
     // Outputs a call with this many input frames would write now; saturates at
@@ -28,17 +30,20 @@ public:
 
     float getLastSample() const { return lastSample; }
     // Position of the next output, in samples after the last sample.
-    double getPosition() const { return ahead + fraction; }
+    double getPosition() const;
 
 private:
     bool stepUsable() const;
-    // Counts outputs of a call with frames inputs, stopping past limit.
+    double positionOf(int64_t output) const { return base + double(output) * step; }
+    // Outputs of a call with frames inputs, or limit + 1 when there are more.
     int64_t count(int32_t frames, int64_t limit) const;
 
     double step = 0.0;
-    // Whole and fractional part of the next output's position after the last
-    // sample, kept apart so that the fraction rounds the same in every call.
-    double ahead = 0.0;
-    double fraction = 0.0;
+    // Stream position of the first output since the last change of the step.
+    double base = 0.0;
+    // Outputs written since then.
+    int64_t outputs = 0;
+    // Stream samples before this call's first: the silent one and all inputs.
+    int64_t consumed = 1;
     float lastSample = 0.0f;
 };

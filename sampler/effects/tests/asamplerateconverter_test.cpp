@@ -139,3 +139,26 @@ TEST(ASampleRateConverter, LargeStepSkipsWholeCalls)
     EXPECT_EQ(src.convert(in, out, 2, 4), 1);
     EXPECT_EQ(out[0], 1.0f);
 }
+
+TEST(ASampleRateConverter, NewStepTakesOverFromTheNextOutput)
+{
+    ASampleRateConverter src;
+    src.setStep(1.0);
+    const float a[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
+    float out[8];
+    ASSERT_EQ(src.convert(a, out, 4, 8), 4);
+    EXPECT_EQ(out[3], 3.0f);
+    src.setStep(0.5);
+    EXPECT_EQ(src.getPosition(), 0.0);
+    const float b[2] = { 5.0f, 6.0f };
+    ASSERT_EQ(src.convert(b, out, 2, 8), 4);
+    const float expected[4] = { 4.0f, 4.5f, 5.0f, 5.5f };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+    // A step that cannot be used pauses the stream where it stands.
+    src.setStep(0.0);
+    EXPECT_EQ(src.convert(b, out, 2, 8), 0);
+    src.setStep(2.0);
+    ASSERT_EQ(src.convert(b, out, 2, 8), 1);
+    EXPECT_EQ(out[0], 6.0f);
+}
