@@ -25,6 +25,14 @@ bool smpteRateValid(int32_t index)
     return index >= 0 && index < SmpteTime::kRateCount;
 }
 
+// Below one sample a second a subframe's duration could round to nothing.
+constexpr double kSmpteMinSampleRate = 1.0;
+
+bool smpteSampleRateValid(double rate)
+{
+    return rate >= kSmpteMinSampleRate && std::isfinite(rate);
+}
+
 } // namespace
 
 int32_t SmpteTime::framesPerSecondOf(int32_t index)
@@ -48,7 +56,7 @@ void SmpteTime::takeRate(int32_t index)
 
 bool SmpteTime::init(int32_t index, double rate)
 {
-    if (!smpteRateValid(index) || !(rate > 0.0) || !std::isfinite(rate)) return false;
+    if (!smpteRateValid(index) || !smpteSampleRateValid(rate)) return false;
     sampleRate = rate;
     hours = minutes = seconds = frames = subframes = 0;
     takeRate(index);
@@ -64,7 +72,7 @@ bool SmpteTime::setFrameRate(int32_t index)
 
 bool SmpteTime::setSampleRate(double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite(rate)) return false;
+    if (!smpteSampleRateValid(rate)) return false;
     sampleRate = rate;
     takeRate(frameRate);
     return true;

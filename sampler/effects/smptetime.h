@@ -4,8 +4,8 @@
 // A time code position: hours, minutes, seconds, frames and 1/80-frame
 // subframes at one of ten frame rates (4 and 5 are 30 frames per second with
 // drop frame), convertible to and from a count of subframes or samples.
-// Rate indices outside 0..9, sample rates that are not finite and above 0 and
-// negative fields or counts are refused and leave the time unchanged.
+// Rate indices outside 0..9, sample rates that are not finite or below 1 Hz,
+// and negative fields or counts are refused and leave the time unchanged.
 // Threads: a plain value; one thread at a time.
 class SmpteTime
 {

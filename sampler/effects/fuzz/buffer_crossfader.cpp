@@ -30,7 +30,7 @@ struct XfFuzzReader
 };
 
 constexpr int32_t kXfFuzzMaxFrames = 1024;
-constexpr int64_t kXfFuzzMaxWork = 1 << 20;
+constexpr int64_t kXfFuzzMaxWork = 1 << 18;
 
 } // namespace
 

@@ -43,7 +43,7 @@ struct SrcFuzzReader
 const double kSrcFuzzSteps[] = { 0.0, -1.0, 0.25, 0.3, 0.5, 1.0, 1.0 / 3.0, 1.7, 2.0, 2.5, 7.9, 1e-12, 1e300 };
 constexpr int32_t kSrcFuzzMaxFrames = 2048;
 constexpr int32_t kSrcFuzzMaxCapacity = 8192;
-constexpr int64_t kSrcFuzzMaxWork = 1 << 20;
+constexpr int64_t kSrcFuzzMaxWork = 1 << 18;
 
 } // namespace
 

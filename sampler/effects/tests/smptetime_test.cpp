@@ -173,6 +173,8 @@ TEST(SmpteTime, RefusedValuesLeaveTheTimeUnchanged)
     EXPECT_FALSE(t.init(10, 44100.0));
     EXPECT_FALSE(t.init(1, 0.0));
     EXPECT_FALSE(t.setSampleRate(-48000.0));
+    EXPECT_FALSE(t.setSampleRate(0.5));
+    EXPECT_FALSE(t.setSampleRate(5e-324));
     EXPECT_FALSE(t.setSampleRate(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(t.setSampleRate(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(t.set(0, -1, 0, 0, 0));
