@@ -619,18 +619,23 @@ void UsfProg::copyFrom(const UsfProg& other)
 
 void UsfProg::mergeFrom(const UsfProg& ancestor)
 {
+    int32_t ranges[4];
+    ancestor.getKeyRange(ranges[0], ranges[1]);
+    ancestor.getVelocityRange(ranges[2], ranges[3]);
+    mergeRanges(ancestor, ranges);
+}
+
+void UsfProg::mergeRanges(const UsfProg& ancestor, const int32_t ranges[4])
+{
     const Values& a = ancestor.v;
-    int32_t low, high;
-    ancestor.getKeyRange(low, high);
-    low = std::max<int32_t>(v.keyLow, low);
-    high = std::min<int32_t>(v.keyHigh, high);
+    int32_t low = std::max<int32_t>(v.keyLow, ranges[0]);
+    int32_t high = std::min<int32_t>(v.keyHigh, ranges[1]);
     v.keyLow = uint8_t(low);
     v.keyHigh = uint8_t(high);
     if (low > 0 || high < 127)
         v.flags |= kFlagKeyRange;
-    ancestor.getVelocityRange(low, high);
-    low = std::max<int32_t>(v.velLow, low);
-    high = std::min<int32_t>(v.velHigh, high);
+    low = std::max<int32_t>(v.velLow, ranges[2]);
+    high = std::min<int32_t>(v.velHigh, ranges[3]);
     v.velLow = uint8_t(low);
     v.velHigh = uint8_t(high);
     if (low > 0 || high < 127)
@@ -856,13 +861,30 @@ void UsfProg::flatten()
         holder.appendChild(child);
     }
     UsfNode* last = nullptr;
+    std::vector<UsfProg*> ancestors;
+    std::vector<int32_t> ranges;
     UsfNode* leaf = holder.nextLeaf(nullptr);
     while (leaf != nullptr && leaf != &holder) {
         UsfNode* following = holder.nextLeaf(leaf);
         leaf->unlink();
         auto* zone = static_cast<UsfProg*>(leaf);
+        // The ancestors' effective ranges from the top down, so that a deep
+        // tree costs its depth once per leaf, not its square.
+        ancestors.clear();
         for (UsfNode* a = leaf->getParent(); a != nullptr && a != &holder; a = a->getParent())
-            zone->mergeFrom(*static_cast<UsfProg*>(a));
+            ancestors.push_back(static_cast<UsfProg*>(a));
+        ranges.assign(ancestors.size() * 4, 0);
+        int32_t outer[4] = { 0, 127, 0, 127 };
+        for (size_t i = ancestors.size(); i-- > 0;) {
+            const Values& av = ancestors[i]->v;
+            outer[0] = std::max<int32_t>(outer[0], av.keyLow);
+            outer[1] = std::min<int32_t>(outer[1], av.keyHigh);
+            outer[2] = std::max<int32_t>(outer[2], av.velLow);
+            outer[3] = std::min<int32_t>(outer[3], av.velHigh);
+            std::copy(outer, outer + 4, ranges.begin() + std::ptrdiff_t(i * 4));
+        }
+        for (size_t i = 0; i < ancestors.size(); ++i)
+            zone->mergeRanges(*ancestors[i], ranges.data() + i * 4);
         if (last == nullptr)
             appendChild(leaf);
         else

@@ -193,6 +193,8 @@ private:
     // The node itself or its nearest ancestor with the flag, else null.
     const UsfProg* findFlagged(uint32_t flag) const;
     void regroup(int32_t mode, bool sorted, int32_t options, double tolerance);
+    // mergeFrom with the ancestor's effective ranges already known.
+    void mergeRanges(const UsfProg& ancestor, const int32_t ranges[4]);
     static void computeFades(UsfProg& node, bool velocity, int32_t maxFadeIn, int32_t maxFadeOut);
 
     // The plain settings, copied as one by copyFrom.
