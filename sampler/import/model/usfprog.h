@@ -130,6 +130,7 @@ public:
     int32_t getReleaseTrigger() const;
     bool hasReleaseTrigger() const;
     int32_t getCycleClass() const;
+    // The importer's own number for the node; UsfNode::getIndex counts siblings.
     int32_t getIndex() const { return v.index; }
     uint32_t getFlags() const { return v.flags; }
     bool isSet(int32_t code) const;
