@@ -105,19 +105,29 @@ ArchiveInfoCache* ArchiveInfoCache::peek()
     return gArchiveInfoCache;
 }
 
-void ArchiveInfoCache::load(bool import)
+bool ArchiveInfoCache::readDescriptions(FStream* stream, CmLinkedList& out)
 {
     CmLinkedList read;
-    bool ok = loadSettingsXml(kSettingsName, kRootTag, &read);
-    // Whatever mode the file claims, the list owns what it read; only
-    // descriptions are kept.
+    bool ok = stream && readSettingsStream(stream, kRootTag, &read);
+    // Whatever mode the file claims, what was read belongs to this reader;
+    // only descriptions are kept.
     read.ownership = CmContainer::kNotOwned;
     while (CmObject* o = read.removeFirst()) {
-        if (ok && cmCast<ArchiveInfo>(o))
-            descriptions.append(o);
+        if (ok && cmCast<ArchiveInfo>(o) && out.ownership == CmContainer::kTakesOver)
+            out.append(o);
         else
             o->release();
     }
+    return ok;
+}
+
+void ArchiveInfoCache::load(bool import)
+{
+    FStream* stream = openSettingsFile(kSettingsName);
+    if (!stream)
+        return;
+    bool ok = readDescriptions(stream, descriptions);
+    gFileSystem->closeStream(stream);
     if (!ok)
         return;
     checkDescriptions();

@@ -5,6 +5,7 @@
 
 class ArchiveInfo;
 class FPath;
+class FStream;
 
 // Every content archive the plug-in has mounted: its path and description,
 // kept in the settings file "archives" (root "ArchiveList") from one run to
@@ -34,6 +35,9 @@ public:
     int32_t collectPaths(CmContainer& container) const;
     void copyTo(CmContainer& container) const;
     bool save();
+    // The descriptions of an archive list text, appended to a list that takes
+    // over references; false when the text is no archive list.
+    static bool readDescriptions(FStream* stream, CmLinkedList& out);
 
     const CmLinkedList& getDescriptions() const { return descriptions; }
     const CmLinkedList& getMissing() const { return missing; }

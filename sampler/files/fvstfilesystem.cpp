@@ -191,6 +191,8 @@ FVstFileSystem::FVstFileSystem()
 
 FVstFileSystem::~FVstFileSystem()
 {
+    if (vstFileSystem() == this)
+        setVstFileSystem(nullptr);
     if (gMessenger)
         gMessenger->cancelPosted(static_cast<CmObject*>(this));
     if (!listeners.isEmpty()) {
@@ -606,7 +608,10 @@ bool FVstFileSystem::mount(FPath* path, FTypes::String& token, bool create)
             notifyFailure(path);
             return false;
         }
-        description->setPath(path);
+        // The caller's path may not outlive the call.
+        FPath* own = path->clone();
+        description->setPath(own);
+        own->release();
         FTypes::String braced;
         description->getGuidText(braced, true);
         auto* images = new FNPath(braced.text(), FNPath::kPreferencesFolder, FPath::kFolder, "Images", true);
