@@ -167,7 +167,8 @@ TEST_F(ArchiveInfoFile, WrittenDescriptionsReadBackAndPassXmllint)
 
 TEST_F(ArchiveInfoFile, NewDescriptionsTakeNamesFromThePathAndTheMaker)
 {
-    FNPath path(temp.file("Grand Piano.qzb").c_str(), FPath::kFile);
+    auto* heapPath = new FNPath(temp.file("Grand Piano.qzb").c_str(), FPath::kFile);
+    FNPath& path = *heapPath;
     ArchiveInfo plain(&path);
     plain.initNew(nullptr);
     EXPECT_EQ(value(&plain, "FriendlyName"), "Grand Piano");
@@ -195,12 +196,17 @@ TEST_F(ArchiveInfoFile, NewDescriptionsTakeNamesFromThePathAndTheMaker)
     EXPECT_EQ(value(&nameless, "FriendlyName"), "Noname");
     FNPath missing(temp.file("none.xml").c_str(), FPath::kFile);
     EXPECT_EQ(ManufacturerInfo::load(&missing), nullptr);
+    nameless.setPath(nullptr);
+    made.setPath(nullptr);
+    plain.setPath(nullptr);
+    heapPath->release();
 }
 
 TEST(ArchiveInfoAttributes, AttributesRoundTripWithCategoriesAndPath)
 {
-    FNPath path("/lib/piano.qzb", FPath::kFile);
-    ArchiveInfo info(&path);
+    auto* path = new FNPath("/lib/piano.qzb", FPath::kFile);
+    ArchiveInfo info(path);
+    path->release();
     info.setValue("FriendlyName", "Grand");
     info.setValue("ShortName", "G");
     info.setValue("Comment", "c");

@@ -186,7 +186,8 @@ TEST_F(ContentArchives, WritingAMissingEntryCreatesItReadingItAnswersNothing)
 TEST_F(ContentArchives, CachedDescriptionsAreUsedOnlyWhenNotOlderThanTheArchive)
 {
     std::string file = archiveWithDescription(temp.path, "piano");
-    FNPath path(file.c_str(), FPath::kFile);
+    auto* heapPath = new FNPath(file.c_str(), FPath::kFile);
+    FNPath& path = *heapPath;
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
 
@@ -211,12 +212,14 @@ TEST_F(ContentArchives, CachedDescriptionsAreUsedOnlyWhenNotOlderThanTheArchive)
         EXPECT_TRUE(fileSystem->unmount(token.c_str(), false, false));
         cache->release();
     }
+    heapPath->release();
 }
 
 TEST_F(ContentArchives, AFailedMountTellsListenersOnlyWhenTheListKnowsTheArchive)
 {
     std::string file = temp.file("gone.qzb");
-    FNPath path(file.c_str(), FPath::kFile);
+    auto* heapPath = new FNPath(file.c_str(), FPath::kFile);
+    FNPath& path = *heapPath;
     ArchiveInfoCache* cache = ArchiveInfoCache::get(true);
     auto* known = new ArchiveInfo(&path);
     known->setValue("GUID", kArchiveTestGuid);
@@ -230,6 +233,7 @@ TEST_F(ContentArchives, AFailedMountTellsListenersOnlyWhenTheListKnowsTheArchive
     EXPECT_TRUE(recorder.notices[0].mountFailed);
     EXPECT_EQ(recorder.notices[0].info, static_cast<CmObject*>(cache->findByPath(&path)));
     cache->release();
+    heapPath->release();
 }
 
 TEST_F(ContentArchives, DisplayNamesUseTheShortName)
@@ -289,8 +293,9 @@ TEST_F(ContentArchives, ExportedArchiveIsBuiltOnUnmountAndReadsBackItsDescriptio
     EXPECT_EQ(recorder.notices[0].created, 1);
     EXPECT_EQ(recorder.notices[0].info, nullptr);
 
-    FNPath path(file.c_str(), FPath::kFile);
-    auto* description = new ArchiveInfo(&path);
+    auto* path = new FNPath(file.c_str(), FPath::kFile);
+    auto* description = new ArchiveInfo(path);
+    path->release();
     description->initNew(nullptr);
     description->setValue("Comment", "Made & tested <here>");
     ASSERT_TRUE(description->writeToArchive(fileSystem->getMountedArchive(token.c_str())));
