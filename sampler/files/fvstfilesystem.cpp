@@ -191,8 +191,6 @@ FVstFileSystem::FVstFileSystem()
 
 FVstFileSystem::~FVstFileSystem()
 {
-    if (vstFileSystem() == this)
-        setVstFileSystem(nullptr);
     if (gMessenger)
         gMessenger->cancelPosted(static_cast<CmObject*>(this));
     if (!listeners.isEmpty()) {
@@ -200,6 +198,8 @@ FVstFileSystem::~FVstFileSystem()
         sendToListeners(killed);
         killed->release();
     }
+    if (vstFileSystem() == this)
+        setVstFileSystem(nullptr);
     if (manufacturer)
         static_cast<CmObject*>(manufacturer)->release();
     manufacturer = nullptr;
