@@ -7,7 +7,7 @@
 
 namespace {
 
-ArchiveInfo* parseText(const std::string& text)
+ArchiveInfo* archiveInfoParseText(const std::string& text)
 {
     auto* stream = new FMemoryStream;
     stream->writeRaw(text.data(), int64_t(text.size()));
@@ -17,7 +17,7 @@ ArchiveInfo* parseText(const std::string& text)
     return info;
 }
 
-std::string value(const ArchiveInfo* info, const char* key)
+std::string archiveInfoValue(const ArchiveInfo* info, const char* key)
 {
     FTypes::String out;
     return info->getValue(out, key).text();
@@ -52,13 +52,13 @@ TEST(ArchiveInfoXml, DescriptionsParseOnlyWhenValid)
         { "empty", "", false },
     };
     for (const Case& c : cases) {
-        ArchiveInfo* info = parseText(c.text);
+        ArchiveInfo* info = archiveInfoParseText(c.text);
         EXPECT_EQ(info != nullptr, c.valid) << c.what;
         if (info && std::string(c.what) == "minimal") {
-            EXPECT_EQ(value(info, "FriendlyName"), "Grand");
-            EXPECT_EQ(value(info, "Manufacturer"), "");
-            EXPECT_EQ(value(info, "Comment"), "");
-            EXPECT_EQ(value(info, "Website"), "");
+            EXPECT_EQ(archiveInfoValue(info, "FriendlyName"), "Grand");
+            EXPECT_EQ(archiveInfoValue(info, "Manufacturer"), "");
+            EXPECT_EQ(archiveInfoValue(info, "Comment"), "");
+            EXPECT_EQ(archiveInfoValue(info, "Website"), "");
             EXPECT_TRUE(info->getResources().isEmpty());
         }
         if (info)
@@ -71,7 +71,7 @@ TEST(ArchiveInfoXml, DeepNestingFailsInsteadOfRecursingWithoutEnd)
     std::string text;
     for (int i = 0; i < 5000; ++i)
         text += "<a>";
-    EXPECT_EQ(parseText(text), nullptr);
+    EXPECT_EQ(archiveInfoParseText(text), nullptr);
 }
 
 TEST(ArchiveInfoXml, BracedGuidsReadEitherCaseAndWriteUpperCase)
@@ -90,13 +90,13 @@ TEST(ArchiveInfoXml, BracedGuidsReadEitherCaseAndWriteUpperCase)
     ArchiveInfo info;
     info.setValue("GUID", "{0123ABCD-4567-89EF-0011-223344556677}");
     info.setValue("GUID", "abc");
-    EXPECT_EQ(value(&info, "GUID"), "{0123ABCD-4567-89EF-0011-223344556677}");
+    EXPECT_EQ(archiveInfoValue(&info, "GUID"), "{0123ABCD-4567-89EF-0011-223344556677}");
     FTypes::String hex;
     EXPECT_STREQ(info.getGuidText(hex, false).text(), "0123ABCD456789EF0011223344556677");
     info.setValue("Unknown", "x");
-    EXPECT_EQ(value(&info, "Unknown"), "");
+    EXPECT_EQ(archiveInfoValue(&info, "Unknown"), "");
     info.setValue("Path", "/not/settable");
-    EXPECT_EQ(value(&info, "Path"), "");
+    EXPECT_EQ(archiveInfoValue(&info, "Path"), "");
 }
 
 class ArchiveInfoFile : public ArchiveFixture
@@ -150,10 +150,10 @@ TEST_F(ArchiveInfoFile, WrittenDescriptionsReadBackAndPassXmllint)
     info.setValue("GUID", "{FEDCBA98-7654-3210-0F1E-2D3C4B5A6978}");
     std::string text = written(info);
 
-    ArchiveInfo* back = parseText(text);
+    ArchiveInfo* back = archiveInfoParseText(text);
     ASSERT_NE(back, nullptr);
     for (const char* key : { "FriendlyName", "ShortName", "Manufacturer", "Comment", "Website", "GUID" })
-        EXPECT_EQ(value(back, key), value(&info, key)) << key;
+        EXPECT_EQ(archiveInfoValue(back, key), archiveInfoValue(&info, key)) << key;
     EXPECT_EQ(back->getGuid(), info.getGuid());
     back->release();
 
@@ -171,9 +171,9 @@ TEST_F(ArchiveInfoFile, NewDescriptionsTakeNamesFromThePathAndTheMaker)
     FNPath& path = *heapPath;
     ArchiveInfo plain(&path);
     plain.initNew(nullptr);
-    EXPECT_EQ(value(&plain, "FriendlyName"), "Grand Piano");
-    EXPECT_EQ(value(&plain, "ShortName"), "Grand Piano");
-    EXPECT_FALSE(value(&plain, "Manufacturer").empty());
+    EXPECT_EQ(archiveInfoValue(&plain, "FriendlyName"), "Grand Piano");
+    EXPECT_EQ(archiveInfoValue(&plain, "ShortName"), "Grand Piano");
+    EXPECT_FALSE(archiveInfoValue(&plain, "Manufacturer").empty());
     EXPECT_TRUE(plain.getGuid().isValid());
 
     std::string makerFile = temp.file("maker.xml");
@@ -185,15 +185,15 @@ TEST_F(ArchiveInfoFile, NewDescriptionsTakeNamesFromThePathAndTheMaker)
     ASSERT_NE(maker, nullptr);
     ArchiveInfo made(&path);
     made.initNew(maker);
-    EXPECT_EQ(value(&made, "ShortName"), "KV Grand Piano");
-    EXPECT_EQ(value(&made, "Manufacturer"), "Korvelund");
-    EXPECT_EQ(value(&made, "Website"), "http://k.example");
+    EXPECT_EQ(archiveInfoValue(&made, "ShortName"), "KV Grand Piano");
+    EXPECT_EQ(archiveInfoValue(&made, "Manufacturer"), "Korvelund");
+    EXPECT_EQ(archiveInfoValue(&made, "Website"), "http://k.example");
     EXPECT_NE(made.getGuid(), plain.getGuid());
     maker->release();
 
     ArchiveInfo nameless;
     nameless.initNew(nullptr);
-    EXPECT_EQ(value(&nameless, "FriendlyName"), "Noname");
+    EXPECT_EQ(archiveInfoValue(&nameless, "FriendlyName"), "Noname");
     FNPath missing(temp.file("none.xml").c_str(), FPath::kFile);
     EXPECT_EQ(ManufacturerInfo::load(&missing), nullptr);
     nameless.setPath(nullptr);
@@ -229,7 +229,7 @@ TEST(ArchiveInfoAttributes, AttributesRoundTripWithCategoriesAndPath)
     ArchiveInfo back;
     ASSERT_TRUE(back.loadAttributes(list));
     for (const char* key : { "FriendlyName", "ShortName", "Manufacturer", "Comment", "Website", "GUID", "Path" })
-        EXPECT_EQ(value(&back, key), value(&info, key)) << key;
+        EXPECT_EQ(archiveInfoValue(&back, key), archiveInfoValue(&info, key)) << key;
     EXPECT_EQ(back.getModifiedTime(), 123456u);
     ASSERT_TRUE(back.hasCategoryList());
     EXPECT_EQ(back.getCategories(), (std::vector<VsPatchCategory> { { 1, 2 }, { 7, 4 } }));

@@ -9,7 +9,7 @@ namespace {
 
 using ContentArchives = ArchiveFixture;
 
-std::string readAll(const char* url)
+std::string contentArchiveReadAll(const char* url)
 {
     VstUrl path(url);
     VstFileStream stream(&path);
@@ -38,8 +38,8 @@ TEST_F(ContentArchives, MountGivesTheGuidTokenOneNoticeAndReadableEntries)
     EXPECT_EQ(n.info, fileSystem->getArchiveInfo(token.c_str()));
 
     std::string url = "archive://" + token + "/x.wav";
-    EXPECT_EQ(readAll(url.c_str()), "RIFF-data");
-    EXPECT_EQ(readAll(("archive://" + token + "/Kit/a.wav").c_str()), "AAA");
+    EXPECT_EQ(contentArchiveReadAll(url.c_str()), "RIFF-data");
+    EXPECT_EQ(contentArchiveReadAll(("archive://" + token + "/Kit/a.wav").c_str()), "AAA");
     EXPECT_TRUE(fileSystem->exists(VstUrl(url.c_str())));
     EXPECT_FALSE(fileSystem->exists(VstUrl(("archive://" + token + "/missing.wav").c_str())));
     EXPECT_FALSE(fileSystem->exists(VstUrl("archive://NOTMOUNTED/x.wav")));
@@ -106,7 +106,7 @@ TEST_F(ContentArchives, WithoutDescriptionsTokensComeFromFileNamesMadeUnique)
     ASSERT_TRUE(mount(archiveBuild(temp.file("b"), "kit", { { "x.wav", "2" } }), second));
     EXPECT_EQ(first, "kit");
     EXPECT_EQ(second, "kit(1)");
-    EXPECT_EQ(readAll("archive://kit(1)/x.wav"), "2");
+    EXPECT_EQ(contentArchiveReadAll("archive://kit(1)/x.wav"), "2");
     EXPECT_EQ(fileSystem->getArchiveInfo("kit"), nullptr);
 }
 
@@ -180,7 +180,7 @@ TEST_F(ContentArchives, WritingAMissingEntryCreatesItReadingItAnswersNothing)
         writer.close();
     }
     EXPECT_TRUE(fileSystem->exists(url));
-    EXPECT_EQ(readAll(url.getCString()), "hello");
+    EXPECT_EQ(contentArchiveReadAll(url.getCString()), "hello");
 }
 
 TEST_F(ContentArchives, CachedDescriptionsAreUsedOnlyWhenNotOlderThanTheArchive)
@@ -259,11 +259,11 @@ TEST_F(ContentArchives, CopiesIntoArchivesReferenceOrCopyAndNeverCopyOut)
 
     VstUrl referenced(("archive://" + token + "/ref.wav").c_str());
     EXPECT_TRUE(fileSystem->copyFile(source, referenced, 1, nullptr));
-    EXPECT_EQ(readAll(referenced.getCString()), "outside bytes");
+    EXPECT_EQ(contentArchiveReadAll(referenced.getCString()), "outside bytes");
 
     VstUrl copied(("archive://" + token + "/copy.wav").c_str());
     EXPECT_TRUE(fileSystem->copyFile(source, copied, 0, nullptr));
-    EXPECT_EQ(readAll(copied.getCString()), "outside bytes");
+    EXPECT_EQ(contentArchiveReadAll(copied.getCString()), "outside bytes");
 
     VstPath destination(temp.file("out.wav").c_str());
     EXPECT_FALSE(fileSystem->copyFile(VstUrl(("archive://" + token + "/x.wav").c_str()), destination, 0, nullptr));
@@ -321,7 +321,7 @@ TEST_F(ContentArchives, ExportedArchiveIsBuiltOnUnmountAndReadsBackItsDescriptio
     for (const char* key : { "FriendlyName", "ShortName", "Manufacturer", "Comment", "Website", "GUID" })
         EXPECT_STREQ(read->getValue(a, key).text(), description->getValue(b, key).text()) << key;
     EXPECT_STREQ(read->getValue(a, "FriendlyName").text(), "export");
-    EXPECT_EQ(readAll(("archive://" + again + "/Samples/x.wav").c_str()), "sample");
+    EXPECT_EQ(contentArchiveReadAll(("archive://" + again + "/Samples/x.wav").c_str()), "sample");
     description->release();
 }
 

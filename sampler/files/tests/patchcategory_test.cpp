@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string bytesOf(const VsPatchCategoryIndex& index)
+std::string pcatBytesOf(const VsPatchCategoryIndex& index)
 {
     auto* memory = new FMemoryStream;
     EXPECT_TRUE(index.write(memory));
@@ -16,7 +16,7 @@ std::string bytesOf(const VsPatchCategoryIndex& index)
     return bytes;
 }
 
-bool readBytes(VsPatchCategoryIndex& index, const std::string& bytes)
+bool pcatReadBytes(VsPatchCategoryIndex& index, const std::string& bytes)
 {
     auto* memory = new FMemoryStream;
     memory->writeRaw(bytes.data(), int64_t(bytes.size()));
@@ -26,7 +26,7 @@ bool readBytes(VsPatchCategoryIndex& index, const std::string& bytes)
     return ok;
 }
 
-std::string le32(int32_t v)
+std::string pcatLe32(int32_t v)
 {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -34,7 +34,7 @@ std::string le32(int32_t v)
     return s;
 }
 
-std::string entryBytes(const std::string& path, int16_t category, int16_t subcategory)
+std::string pcatEntryBytes(const std::string& path, int16_t category, int16_t subcategory)
 {
     std::string s = path;
     s += '\0';
@@ -50,42 +50,42 @@ TEST(PatchCategoryIndex, VersionOneRoundTripsByteForByte)
     VsPatchCategoryIndex index;
     index.add("Piano/Grand.fxp", { 13, 3 });
     index.add("Drums.fxp", { 7, -1 });
-    std::string first = bytesOf(index);
-    EXPECT_EQ(first, "PCat" + le32(1) + le32(2) + entryBytes("Piano/Grand.fxp", 13, 3) + entryBytes("Drums.fxp", 7, -1));
+    std::string first = pcatBytesOf(index);
+    EXPECT_EQ(first, "PCat" + pcatLe32(1) + pcatLe32(2) + pcatEntryBytes("Piano/Grand.fxp", 13, 3) + pcatEntryBytes("Drums.fxp", 7, -1));
 
     VsPatchCategoryIndex back;
-    ASSERT_TRUE(readBytes(back, first));
+    ASSERT_TRUE(pcatReadBytes(back, first));
     EXPECT_EQ(back.getCount(), 2);
     VsPatchCategory pair;
     ASSERT_TRUE(back.find(pair, "Drums.fxp"));
     EXPECT_EQ(pair, (VsPatchCategory { 7, -1 }));
     EXPECT_FALSE(back.find(pair, "drums.fxp"));
-    EXPECT_EQ(bytesOf(back), first);
+    EXPECT_EQ(pcatBytesOf(back), first);
 }
 
 TEST(PatchCategoryIndex, BadFilesFailAndLeaveTheEntries)
 {
-    const std::string good = entryBytes("a.fxp", 1, 2);
+    const std::string good = pcatEntryBytes("a.fxp", 1, 2);
     struct Case
     {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
-        { "other tag", "PCaX" + le32(1) + le32(1) + good },
-        { "version 2", "PCat" + le32(2) + le32(1) + good },
-        { "negative count", "PCat" + le32(1) + le32(-1) + good },
-        { "count beyond the file", "PCat" + le32(1) + le32(2) + good },
-        { "huge count", "PCat" + le32(1) + le32(0x7FFFFFFF) + good },
-        { "path without its end", "PCat" + le32(1) + le32(1) + std::string(6, 'a') },
-        { "values cut", "PCat" + le32(1) + le32(1) + "a.fxp" + std::string(1, '\0') + "\x01\x00\x02" },
-        { "path longer than the limit", "PCat" + le32(1) + le32(1) + entryBytes(std::string(5000, 'p'), 1, 1) },
-        { "header cut", "PCat" + le32(1) },
+        { "other tag", "PCaX" + pcatLe32(1) + pcatLe32(1) + good },
+        { "version 2", "PCat" + pcatLe32(2) + pcatLe32(1) + good },
+        { "negative count", "PCat" + pcatLe32(1) + pcatLe32(-1) + good },
+        { "count beyond the file", "PCat" + pcatLe32(1) + pcatLe32(2) + good },
+        { "huge count", "PCat" + pcatLe32(1) + pcatLe32(0x7FFFFFFF) + good },
+        { "path without its end", "PCat" + pcatLe32(1) + pcatLe32(1) + std::string(6, 'a') },
+        { "values cut", "PCat" + pcatLe32(1) + pcatLe32(1) + "a.fxp" + std::string(1, '\0') + "\x01\x00\x02" },
+        { "path longer than the limit", "PCat" + pcatLe32(1) + pcatLe32(1) + pcatEntryBytes(std::string(5000, 'p'), 1, 1) },
+        { "header cut", "PCat" + pcatLe32(1) },
     };
     for (const Case& c : cases) {
         VsPatchCategoryIndex index;
         index.add("kept.fxp", { 3, 1 });
-        EXPECT_FALSE(readBytes(index, c.bytes)) << c.what;
+        EXPECT_FALSE(pcatReadBytes(index, c.bytes)) << c.what;
         VsPatchCategory pair;
         EXPECT_TRUE(index.find(pair, "kept.fxp")) << c.what;
         EXPECT_EQ(index.getCount(), 1) << c.what;
@@ -95,15 +95,15 @@ TEST(PatchCategoryIndex, BadFilesFailAndLeaveTheEntries)
 TEST(PatchCategoryIndex, LineFeedsEndPathsAndACountOfZeroIsEmpty)
 {
     VsPatchCategoryIndex index;
-    std::string bytes = "PCat" + le32(1) + le32(2) + "a.fxp\r\n" + std::string("\x03\x00\x01\x00", 4) + "b.fxp\n"
+    std::string bytes = "PCat" + pcatLe32(1) + pcatLe32(2) + "a.fxp\r\n" + std::string("\x03\x00\x01\x00", 4) + "b.fxp\n"
                         + std::string("\x04\x00\x00\x00", 4);
-    ASSERT_TRUE(readBytes(index, bytes));
+    ASSERT_TRUE(pcatReadBytes(index, bytes));
     VsPatchCategory pair;
     ASSERT_TRUE(index.find(pair, "a.fxp"));
     EXPECT_EQ(pair, (VsPatchCategory { 3, 1 }));
     EXPECT_TRUE(index.find(pair, "b.fxp"));
 
-    ASSERT_TRUE(readBytes(index, "PCat" + le32(1) + le32(0)));
+    ASSERT_TRUE(pcatReadBytes(index, "PCat" + pcatLe32(1) + pcatLe32(0)));
     EXPECT_TRUE(index.isEmpty());
 }
 
@@ -163,7 +163,7 @@ protected:
     std::string archiveWithIndex(const std::string& name, const VsPatchCategoryIndex& index,
                                  std::map<std::string, std::string> files = {})
     {
-        files[VsPatchCategoryIndex::kFileName] = bytesOf(index);
+        files[VsPatchCategoryIndex::kFileName] = pcatBytesOf(index);
         return archiveWithDescription(temp.path, name, files);
     }
 
@@ -217,14 +217,14 @@ TEST_F(PatchCategoryCacheTest, AnUnreadableLocalCopyIsReplacedByTheArchivesIndex
     index.add("Grand.fxp", { 13, 2 });
     std::string file = archiveWithIndex("piano", index);
     std::filesystem::create_directories(prefs + "/Patch Categories");
-    archiveWriteText(localCopy(), "PCat" + le32(2) + le32(0));
+    archiveWriteText(localCopy(), "PCat" + pcatLe32(2) + pcatLe32(0));
     std::string token;
     ASSERT_TRUE(mount(file, token));
     VsPatchCategory pair;
     EXPECT_TRUE(lookup(("archive://" + token + "/Grand.fxp").c_str(), pair));
     VsPatchCategoryIndex copy;
     std::vector<unsigned char> bytes = filesReadBytes(localCopy());
-    ASSERT_TRUE(readBytes(copy, std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(pcatReadBytes(copy, std::string(bytes.begin(), bytes.end())));
     EXPECT_EQ(copy.getCount(), 1);
 }
 
@@ -236,7 +236,7 @@ TEST_F(PatchCategoryCacheTest, AnOlderLocalCopyIsRefreshedAndAFreshOneIsUsed)
     VsPatchCategoryIndex stale;
     stale.add("Grand.fxp", { 1, 1 });
     std::filesystem::create_directories(prefs + "/Patch Categories");
-    archiveWriteText(localCopy(), bytesOf(stale));
+    archiveWriteText(localCopy(), pcatBytesOf(stale));
     struct utimbuf old { 1000000000, 1000000000 };
     ASSERT_EQ(utime(localCopy().c_str(), &old), 0);
     std::string token;
@@ -247,7 +247,7 @@ TEST_F(PatchCategoryCacheTest, AnOlderLocalCopyIsRefreshedAndAFreshOneIsUsed)
     ASSERT_TRUE(fileSystem->unmount(token.c_str(), false, false));
 
     // A local copy newer than the archive is read instead of the archive.
-    archiveWriteText(localCopy(), bytesOf(stale));
+    archiveWriteText(localCopy(), pcatBytesOf(stale));
     struct utimbuf future { 2000000000, 2000000000 };
     ASSERT_EQ(utime(localCopy().c_str(), &future), 0);
     ASSERT_TRUE(mount(file, token));
