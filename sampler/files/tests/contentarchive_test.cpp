@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <thread>
+#include <utime.h>
 
 namespace {
 
@@ -374,6 +375,41 @@ TEST_F(ContentArchives, CachedArchivesMountOnceAndTheEndIsAnnounced)
     fileSystem = nullptr;
     ASSERT_EQ(recorder.notices.size(), 1u);
     EXPECT_EQ(recorder.notices[0].name, FVstFileSystem::kKilledMessage);
+}
+
+TEST_F(ContentArchives, AStreamKeptPastTheFileSystemStillClosesCleanly)
+{
+    std::string token;
+    ASSERT_TRUE(mount(archiveWithDescription(temp.path, "piano", { { "x.wav", "12345" } }), token));
+    VstUrl url(("archive://" + token + "/x.wav").c_str());
+    auto* stream = new VstFileStream(&url);
+    ASSERT_TRUE(stream->open(kVstOpenRead));
+    dropFileSystem();
+    char bytes[5];
+    EXPECT_EQ(stream->read(bytes, 5), 5);
+    EXPECT_EQ(std::string(bytes, 5), "12345");
+    stream->release();
+}
+
+TEST_F(ContentArchives, EntryDatesAreThoseOfTheArchiveOrOfTheFileBesideIt)
+{
+    std::string file = archiveWithDescription(temp.path, "piano", { { "x.wav", "12345" } });
+    std::filesystem::create_directories(temp.file("piano"));
+    archiveWriteText(temp.file("piano/side.wav"), "beside");
+    struct utimbuf old { 1000000000, 1000000000 };
+    ASSERT_EQ(utime(temp.file("piano/side.wav").c_str(), &old), 0);
+    std::string token;
+    ASSERT_TRUE(mount(file, token));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(fileSystem->getArchiveModificationDate(VstUrl(("archive://" + token + "/x.wav").c_str())),
+              int64_t(st.st_mtime) + kMacEpochOffset);
+    EXPECT_EQ(fileSystem->getArchiveModificationDate(VstUrl(("archive://" + token + "/side.wav").c_str())),
+              1000000000 + kMacEpochOffset);
+    EXPECT_EQ(fileSystem->getArchiveModificationDate(VstUrl(("archive://" + token + "/none.wav").c_str())), 0);
+    EXPECT_EQ(fileSystem->getArchiveModificationDate(VstUrl("archive://NOTMOUNTED/x.wav")), 0);
+    EXPECT_EQ(fileSystem->getArchiveModificationDate(VstPath(file.c_str())), int64_t(st.st_mtime) + kMacEpochOffset);
+    EXPECT_EQ(contentArchiveReadAll(("archive://" + token + "/side.wav").c_str()), "beside");
 }
 
 } // namespace
