@@ -386,6 +386,8 @@ bool ArchiveInfo::hasCategory(VsPatchCategory pair)
         FTypes::String token;
         getGuidText(token, false);
         auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
+        // Streams may open on the archive from other threads meanwhile.
+        FVstFileSystem::lockArchives();
         FFileArchive* archive = fileSystem ? fileSystem->getMountedArchive(token.text()) : nullptr;
         if (archive) {
             FPath rootPath("", "/", FPath::kFolder);
@@ -412,6 +414,7 @@ bool ArchiveInfo::hasCategory(VsPatchCategory pair)
                 it->release();
             }
         }
+        FVstFileSystem::unlockArchives();
     }
     for (const VsPatchCategory& c : categories) {
         if (c.category == pair.category && (pair.subcategory < 0 || pair.subcategory == c.subcategory))
