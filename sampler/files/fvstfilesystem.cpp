@@ -276,6 +276,15 @@ bool FVstFileSystem::parseArchiveUrl(ArchiveLocation& location, const VstPath& p
     return true;
 }
 
+bool FVstFileSystem::locate(ArchiveLocation& location, const VstPath& path) const
+{
+    if (!parseArchiveUrl(location, path))
+        return false;
+    // This file system's entry, whichever one is installed.
+    location.entry = findEntry(location.token.text());
+    return true;
+}
+
 ArchiveEntry* FVstFileSystem::findEntry(const char* token) const
 {
     if (!token)
@@ -386,7 +395,7 @@ bool FVstFileSystem::toArchiveUrl(VstPath& path, const char* token) const
 int64_t FVstFileSystem::getArchiveModificationDate(const VstPath& path)
 {
     ArchiveLocation location;
-    if (!parseArchiveUrl(location, path))
+    if (!locate(location, path))
         return IVstFileSystem::getModificationDate(path);
     VstArchiveGuard guard(vstArchiveLock());
     if (!location.entry)
@@ -409,7 +418,7 @@ int64_t FVstFileSystem::getArchiveModificationDate(const VstPath& path)
 bool FVstFileSystem::exists(const VstPath& path)
 {
     ArchiveLocation location;
-    if (!parseArchiveUrl(location, path))
+    if (!locate(location, path))
         return IVstFileSystem::exists(path);
     VstArchiveGuard guard(vstArchiveLock());
     return location.entry && location.entry->archive->fileExists(&location.entryPath);
@@ -418,7 +427,7 @@ bool FVstFileSystem::exists(const VstPath& path)
 bool FVstFileSystem::createFolder(const VstPath& path)
 {
     ArchiveLocation location;
-    if (!parseArchiveUrl(location, path))
+    if (!locate(location, path))
         return IVstFileSystem::createFolder(path);
     return location.entry != nullptr;
 }
@@ -426,7 +435,7 @@ bool FVstFileSystem::createFolder(const VstPath& path)
 void FVstFileSystem::getDisplayName(char* out, const VstPath& path)
 {
     ArchiveLocation location;
-    if (!out || !parseArchiveUrl(location, path)) {
+    if (!out || !locate(location, path)) {
         IVstFileSystem::getDisplayName(out, path);
         return;
     }
@@ -450,8 +459,8 @@ bool FVstFileSystem::copyFile(const VstPath& source, const VstPath& destination,
 {
     ArchiveLocation from;
     ArchiveLocation to;
-    bool sourceInArchive = parseArchiveUrl(from, source);
-    bool destinationInArchive = parseArchiveUrl(to, destination);
+    bool sourceInArchive = locate(from, source);
+    bool destinationInArchive = locate(to, destination);
     if (!sourceInArchive && !destinationInArchive)
         return IVstFileSystem::copyFile(source, destination, options, progress);
     if ((options & 1) && destinationInArchive && !sourceInArchive && to.entry) {
@@ -482,7 +491,7 @@ bool FVstFileSystem::copyFile(const VstPath& source, const VstPath& destination,
 IVstFileStream* FVstFileSystem::openStream(VstFileStream& stream, int32_t mode)
 {
     ArchiveLocation location;
-    if (!parseArchiveUrl(location, stream.getPath()))
+    if (!locate(location, stream.getPath()))
         return IVstFileSystem::openStream(stream, mode);
     VstArchiveGuard guard(vstArchiveLock());
     // Looked up again under the lock: an unmount may have come between.

@@ -197,6 +197,7 @@ public:
 private:
     friend class VstArchiveStream;
 
+    bool locate(ArchiveLocation& location, const VstPath& path) const;
     void streamClosed(ArchiveEntry* entry, FStream* subStream);
     void notify(const char* token, ArchiveInfo* description, bool mounted, bool created);
     void notifyFailure(FPath* path);
