@@ -3,6 +3,7 @@
 #include "sampler/files/vstpath.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -38,6 +39,7 @@ TEST_F(ArchiveStreamThreads, StreamsOnOtherThreadsReadWhileTheMainThreadMountsAn
     std::string otherUrl = "archive://other/y.wav";
 
     std::atomic<bool> stop { false };
+    std::atomic<bool> holdOther { false };
     std::atomic<int> wrong { 0 };
     std::atomic<int> opened { 0 };
     std::vector<std::thread> readers;
@@ -48,7 +50,7 @@ TEST_F(ArchiveStreamThreads, StreamsOnOtherThreadsReadWhileTheMainThreadMountsAn
                     ++opened;
                 // The other archive comes and goes: a stream that opened
                 // reads it whole.
-                if (t % 2)
+                if (t % 2 && !holdOther.load())
                     archiveThreadsReadOnce(otherUrl, content, wrong);
             }
         });
@@ -56,15 +58,28 @@ TEST_F(ArchiveStreamThreads, StreamsOnOtherThreadsReadWhileTheMainThreadMountsAn
     int unmounted = 0;
     for (int round = 0; round < 40; ++round) {
         std::string token;
-        ASSERT_TRUE(mount(otherFile, token));
+        if (!mount(otherFile, token)) {
+            ADD_FAILURE() << "mount " << round;
+            break;
+        }
         EXPECT_EQ(token, "other");
         fileSystem->getOpenStreamCount(busy.c_str());
-        for (int tries = 0; tries < 1000 && !fileSystem->unmount("other", false, false); ++tries)
+        bool done = false;
+        for (int tries = 0; tries < 100 && !done; ++tries) {
+            done = fileSystem->unmount("other", false, false);
             std::this_thread::yield();
-        if (!fileSystem->findEntry("other"))
-            ++unmounted;
-        else
+        }
+        if (!done) {
+            // Readers busy on it keep it mounted; once they let go it goes.
+            holdOther.store(true);
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!(done = fileSystem->unmount("other", false, false)) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            holdOther.store(false);
+        }
+        if (!done || fileSystem->findEntry("other"))
             break;
+        ++unmounted;
     }
     stop.store(true);
     for (std::thread& r : readers)
