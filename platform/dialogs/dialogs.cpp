@@ -13,6 +13,7 @@ struct DialogsAnswer
     enum class Kind { Files, Cancel, Button, Login } kind;
     std::vector<std::string> paths;
     int32_t button = 0;
+    bool ticked = false;
     std::string name;
     std::string password;
 };
@@ -35,7 +36,14 @@ public:
 
     int32_t runAlert(const AlertRequest& request) override
     {
+        bool ticked = false;
+        return runAlertWithOption(request, ticked);
+    }
+
+    int32_t runAlertWithOption(const AlertRequest& request, bool& optionTicked) override
+    {
         std::lock_guard<std::mutex> guard(lock);
+        optionTicked = false;
         script::Asked a { script::Asked::What::Alert, {}, request, {}, {}, {} };
         log.push_back(a);
         DialogsAnswer answer;
@@ -43,6 +51,7 @@ public:
         if (!take(answer) || answer.kind != DialogsAnswer::Kind::Button || answer.button < 0
             || answer.button >= count)
             return 0;
+        optionTicked = answer.ticked && !request.option.empty();
         return answer.button;
     }
 
@@ -151,6 +160,23 @@ int32_t ask(const std::string& message, const std::string& explanation, const st
     return current().runAlert(r) + 1;
 }
 
+int32_t askWithOption(const std::string& message, const std::string& explanation, const std::string& option,
+                      bool& optionTicked, const std::string& button1, const std::string& button2,
+                      const std::string& button3)
+{
+    AlertRequest r;
+    r.kind = AlertKind::Question;
+    r.message = message;
+    r.explanation = explanation;
+    r.option = option;
+    for (const std::string* b : { &button1, &button2, &button3 }) {
+        if (!b->empty())
+            r.buttons.push_back(*b);
+    }
+    optionTicked = false;
+    return current().runAlertWithOption(r, optionTicked) + 1;
+}
+
 bool askLogin(const LoginRequest& request, std::string& name, std::string& password)
 {
     return current().runLogin(request, name, password);
@@ -160,7 +186,7 @@ namespace script {
 
 void answerFiles(const std::vector<std::string>& paths)
 {
-    DialogsAnswer a { DialogsAnswer::Kind::Files, paths, 0, {}, {} };
+    DialogsAnswer a { DialogsAnswer::Kind::Files, paths, 0, false, {}, {} };
     // An empty choice is a cancel.
     if (paths.empty())
         a.kind = DialogsAnswer::Kind::Cancel;
@@ -169,17 +195,17 @@ void answerFiles(const std::vector<std::string>& paths)
 
 void answerCancel()
 {
-    scripted().queue({ DialogsAnswer::Kind::Cancel, {}, 0, {}, {} });
+    scripted().queue({ DialogsAnswer::Kind::Cancel, {}, 0, false, {}, {} });
 }
 
-void answerButton(int32_t index)
+void answerButton(int32_t index, bool optionTicked)
 {
-    scripted().queue({ DialogsAnswer::Kind::Button, {}, index, {}, {} });
+    scripted().queue({ DialogsAnswer::Kind::Button, {}, index, optionTicked, {}, {} });
 }
 
 void answerLogin(const std::string& name, const std::string& password)
 {
-    scripted().queue({ DialogsAnswer::Kind::Login, {}, 0, name, password });
+    scripted().queue({ DialogsAnswer::Kind::Login, {}, 0, false, name, password });
 }
 
 void reset()

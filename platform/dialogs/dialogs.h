@@ -44,6 +44,7 @@ struct AlertRequest
     std::string message;
     std::string explanation;
     std::vector<std::string> buttons; // empty: one "OK" button
+    std::string option; // a check box offered with the question; empty: none
 };
 
 struct LoginRequest
@@ -63,6 +64,13 @@ public:
     virtual std::vector<std::string> runFileDialog(const FileDialogRequest& request) = 0;
     // The index of the button chosen, 0 for the first.
     virtual int32_t runAlert(const AlertRequest& request) = 0;
+    // As runAlert, also telling whether the request's option was ticked; a
+    // backend without check boxes answers it unticked.
+    virtual int32_t runAlertWithOption(const AlertRequest& request, bool& optionTicked)
+    {
+        optionTicked = false;
+        return runAlert(request);
+    }
     // True with the two texts filled on OK; false (texts untouched) on Cancel.
     virtual bool runLogin(const LoginRequest& request, std::string& name, std::string& password) = 0;
 };
@@ -78,6 +86,11 @@ int32_t showAlert(const std::string& message, const std::string& explanation = {
 // A question: the number of the button chosen, 1 for the first.
 int32_t ask(const std::string& message, const std::string& explanation, const std::string& button1,
             const std::string& button2 = {}, const std::string& button3 = {});
+// A question offering a check box (such as "Do not show this message again");
+// optionTicked tells its state when the question was answered.
+int32_t askWithOption(const std::string& message, const std::string& explanation, const std::string& option,
+                      bool& optionTicked, const std::string& button1, const std::string& button2 = {},
+                      const std::string& button3 = {});
 bool askLogin(const LoginRequest& request, std::string& name, std::string& password);
 
 // The scripted backend: answers are taken in the order they were queued. An
@@ -89,7 +102,8 @@ namespace script {
 
 void answerFiles(const std::vector<std::string>& paths);
 void answerCancel();
-void answerButton(int32_t index); // 0 for the first button
+// 0 for the first button; optionTicked answers a question's check box.
+void answerButton(int32_t index, bool optionTicked = false);
 void answerLogin(const std::string& name, const std::string& password);
 // Drops the queued answers and the record of what was asked.
 void reset();

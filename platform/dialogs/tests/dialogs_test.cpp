@@ -157,3 +157,28 @@ TEST_F(Dialogs, AnswersQueuedOnceReachThreadsAskingAtTheSameTime)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, QuestionWithOptionReportsTheTickOnlyWhenAnOptionWasOffered)
+{
+    bool ticked = false;
+    dlg::script::answerButton(2, true);
+    EXPECT_EQ(dlg::askWithOption("Gone", "", "Do not show this message again", ticked, "Retry", "Locate", "Remove"), 3);
+    EXPECT_TRUE(ticked);
+    auto asked = dlg::script::asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.option, "Do not show this message again");
+    EXPECT_EQ(asked[0].alert.buttons.size(), 3u);
+
+    // A tick scripted for a question without an option is no tick.
+    dlg::script::answerButton(0, true);
+    EXPECT_EQ(dlg::askWithOption("Gone", "", "", ticked, "Retry"), 1);
+    EXPECT_FALSE(ticked);
+    // An empty queue answers the first button, unticked.
+    ticked = true;
+    EXPECT_EQ(dlg::askWithOption("Gone", "", "Skip", ticked, "Retry", "Remove"), 1);
+    EXPECT_FALSE(ticked);
+}
+
+} // namespace

@@ -1,10 +1,12 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/memory.h"
+#include "platform/sys/user.h"
 #include "platform/sys/uuid.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace platform::sys;
 
@@ -53,4 +55,13 @@ TEST(Memory, ParsesMemInfoFiguresInBytes)
 TEST(Memory, PhysicalMemoryOfThisMachineIsKnown)
 {
     EXPECT_GT(physicalMemoryBytes(), int64_t(1) << 20);
+}
+
+TEST(User, FullNameIsNeverEmptyForAUserInThePasswordDatabase)
+{
+    // Every account has at least a login name, which stands in for a missing
+    // full name; nothing after a comma of the comment field is taken.
+    std::string name = userFullName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find(','), std::string::npos);
 }
