@@ -170,6 +170,27 @@ endfunction()
 # Makes the layer's test executable. In the ThreadSanitizer build it holds only
 # the layer's threaded tests, or is not made at all when it has none; callers
 # test `if(TARGET ...)` before adding to it.
+# One ctest test per test of the program, as before, but the program runs
+# once per group of BRISEL_TEST_GROUP_SIZE tests (cmake/testrun.sh): a
+# sanitized process start costs more than most tests. A test that does not
+# pass in its group runs again alone, and that run decides.
+set(BRISEL_TEST_GROUP_SIZE 40 CACHE STRING "Tests run by one process of a test program")
+function(brisel_discover_tests target labels)
+  set(group_dir ${CMAKE_BINARY_DIR}/testgroups/${target})
+  set(list_file ${group_dir}/tests.cmake)
+  set(include_file ${CMAKE_BINARY_DIR}/testgroups/${target}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXE=$<TARGET_FILE:${target}> -D TARGET=${target}
+      -D GROUP_DIR=${group_dir} -D OUT_FILE=${list_file} -D RUNNER=${CMAKE_SOURCE_DIR}/cmake/testrun.sh
+      -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D GROUP_SIZE=${BRISEL_TEST_GROUP_SIZE} -D LABELS=${labels}
+      -P ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake
+    BYPRODUCTS ${list_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${list_file}\")\n  include(\"${list_file}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 function(brisel_test_executable target dir)
   set(srcs ${ARGN})
   brisel_target_name(${dir} name)
@@ -197,10 +218,10 @@ function(brisel_test_executable target dir)
     target_compile_definitions(${target} PRIVATE BRISEL_LAYER_DIR="${dir}" BRISEL_LAYER_SUITE=${name}_registry)
   endif()
   if(BRISEL_THREAD_BUILD)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS concurrency)
+    brisel_discover_tests(${target} concurrency)
     set_property(GLOBAL APPEND PROPERTY BRISEL_CONCURRENCY_TESTS ${target})
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    brisel_discover_tests(${target} "")
   endif()
 endfunction()
 

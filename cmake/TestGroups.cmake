@@ -1,0 +1,73 @@
+# Run after a test program is linked: lists its tests and writes the ctest
+# file that runs them in groups (cmake/testrun.sh) while keeping one ctest
+# test per test. Arguments: TEST_EXE TARGET GROUP_DIR OUT_FILE RUNNER WORKDIR
+# GROUP_SIZE and LABELS (may be empty).
+execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "listing the tests of ${TEST_EXE} failed (${rc}):\n${listing}")
+endif()
+string(REGEX REPLACE "  #[^\n]*" "" listing "${listing}")
+string(REPLACE ";" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+
+set(names)
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z_][^ ]*)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)$" AND suite)
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT suite MATCHES "^DISABLED_|/DISABLED_" AND NOT test MATCHES "^DISABLED_")
+      list(APPEND names "${suite}|${test}")
+    endif()
+  endif()
+endforeach()
+
+if(LABELS)
+  set(label_property " LABELS ${LABELS}")
+else()
+  set(label_property "")
+endif()
+set(content "")
+set(group 0)
+set(in_group 0)
+set(filter "")
+set(checks "")
+macro(brisel_flush_group)
+  if(in_group GREATER 0)
+    set(prefix "${GROUP_DIR}/group-${group}")
+    set(fixture "${TARGET}.group-${group}")
+    string(APPEND content
+      "add_test([==[${fixture}]==] /bin/bash [==[${RUNNER}]==] group [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${filter}]==])\n"
+      "set_tests_properties([==[${fixture}]==] PROPERTIES FIXTURES_SETUP [==[${fixture}]==] TIMEOUT 3000"
+      " WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n"
+      "${checks}")
+  endif()
+endmacro()
+foreach(entry IN LISTS names)
+  if(in_group EQUAL 0)
+    math(EXPR group "${group} + 1")
+    set(filter "")
+    set(checks "")
+  endif()
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 s)
+  list(GET parts 1 t)
+  if(filter)
+    string(APPEND filter ":")
+  endif()
+  string(APPEND filter "${s}.${t}")
+  set(prefix "${GROUP_DIR}/group-${group}")
+  string(APPEND checks
+    "add_test([==[${s}.${t}]==] /bin/bash [==[${RUNNER}]==] check [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
+    "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT 300"
+    " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n")
+  math(EXPR in_group "${in_group} + 1")
+  if(in_group EQUAL GROUP_SIZE)
+    brisel_flush_group()
+    set(in_group 0)
+  endif()
+endforeach()
+brisel_flush_group()
+file(WRITE "${OUT_FILE}" "${content}")
