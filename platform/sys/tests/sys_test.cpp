@@ -1,4 +1,5 @@
 #include "platform/sys/clock.h"
+#include "platform/sys/fpmode.h"
 #include "platform/sys/memory.h"
 #include "platform/sys/uuid.h"
 
@@ -53,4 +54,25 @@ TEST(Memory, ParsesMemInfoFiguresInBytes)
 TEST(Memory, PhysicalMemoryOfThisMachineIsKnown)
 {
     EXPECT_GT(physicalMemoryBytes(), int64_t(1) << 20);
+}
+
+TEST(FlushToZeroGuard, FlushesDenormalsWhileAliveAndRestoresTheModeAfter)
+{
+    ASSERT_FALSE(flushToZeroActive());
+    volatile float tiny = 1e-38f;
+    volatile float factor = 1e-3f;
+    {
+        FlushToZeroGuard guard;
+        EXPECT_TRUE(flushToZeroActive());
+        float product = tiny * factor; // a denormal without the guard
+        EXPECT_EQ(product, 0.0f);
+        {
+            FlushToZeroGuard nested;
+            EXPECT_TRUE(flushToZeroActive());
+        }
+        EXPECT_TRUE(flushToZeroActive());
+    }
+    EXPECT_FALSE(flushToZeroActive());
+    float product = tiny * factor;
+    EXPECT_GT(product, 0.0f);
 }
