@@ -43,7 +43,7 @@ public:
         std::thread::id thread;
     };
 
-    static constexpr int32_t kRecordCapacity = 8192;
+    static constexpr int32_t kRecordCapacity = 16384;
 
     // Tests make the next creations fail as an allocation would.
     static void failNextCreations(int32_t count);
