@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace plugintest;
+namespace plugintest {
 
 namespace {
 
@@ -233,3 +233,5 @@ TEST_F(InstrumentEvents, TempoComesFromTheHostUnlessTheGlobalTempoIsChosen)
     EXPECT_EQ(sampler->getTempoAndPosition(position), 140.0f);
     EXPECT_EQ(position, 0.0);
 }
+
+} // namespace plugintest

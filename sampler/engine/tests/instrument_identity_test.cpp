@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-using namespace plugintest;
+namespace plugintest {
 
 namespace {
 
@@ -381,3 +381,5 @@ TEST(PluginView, ViewsHoldTheIdleTimerUntilTheyGo)
     EXPECT_EQ(editor->getHostView(), nullptr);
     setPluginModuleHooks({});
 }
+
+} // namespace plugintest

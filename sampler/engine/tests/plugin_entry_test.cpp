@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
-using namespace plugintest;
+namespace plugintest {
 
 namespace {
 
@@ -232,3 +232,5 @@ TEST(PluginView, WithoutAnEditorTheViewAnswersNoConnectionAndStartsNoTimer)
     EXPECT_EQ(timers, 0);
     setPluginModuleHooks({});
 }
+
+} // namespace plugintest

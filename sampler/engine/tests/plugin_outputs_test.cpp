@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace plugintest;
+namespace plugintest {
 
 namespace {
 
@@ -235,3 +235,5 @@ TEST(PluginRender, AFullHostMidiQueueDropsTheNewest)
     ASSERT_EQ(events.size(), size_t(CPlugIn::kHostMidiQueueCapacity - 1));
     EXPECT_EQ(events.back().offset, CPlugIn::kHostMidiQueueCapacity - 2);
 }
+
+} // namespace plugintest

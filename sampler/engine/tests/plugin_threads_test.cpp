@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace plugintest;
+namespace plugintest {
 
 // Host MIDI from its own thread, editor requests and auditions from the main
 // thread, blocks on a render thread: every host message reaches the voice
@@ -97,3 +97,5 @@ TEST(PluginThreads, HostMidiFromAnotherThreadReachesTheRenderThreadInOrderBefore
     EXPECT_EQ(next, kMessages);
     EXPECT_FALSE(recordsOf(v, { Call::noteOn }).empty());
 }
+
+} // namespace plugintest
