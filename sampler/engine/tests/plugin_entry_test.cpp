@@ -32,6 +32,7 @@ void entryTestInstallRecorders()
 
 TEST(PluginEntry, OpensAndTheSecondInstanceSkipsTheModuleSetUp)
 {
+    exitPluginModule(); // the set-up runs once per process; these tests watch it run
     Bundle bundle;
     entryTestInstallRecorders();
     aukit::TestHost first(&VstSamplerEditEntry, description());
@@ -66,6 +67,7 @@ TEST(PluginEntry, OutOfMemoryWhileOpeningAnswersMinus108AndLeavesNoInstance)
 
 TEST(PluginEntry, AFrameworkExceptionAnswersItsCode)
 {
+    exitPluginModule(); // the set-up runs once per process; these tests watch it run
     Bundle bundle;
     PluginModuleHooks h;
     h.createSchemes = [] { throw FException(-4711, "no scheme"); };
@@ -79,6 +81,7 @@ TEST(PluginEntry, AFrameworkExceptionAnswersItsCode)
 
 TEST(PluginEntry, LimitsAreRaisedOnlyWhenTheCodeRunsFromABundle)
 {
+    exitPluginModule(); // the set-up runs once per process; these tests watch it run
     rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
     if (before.rlim_cur > 64) {
