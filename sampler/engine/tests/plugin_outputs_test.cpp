@@ -161,6 +161,8 @@ TEST(PluginRender, ClearedOutputOfTheRightShapeAtEveryRateAndBlockSize)
         ASSERT_EQ(host.elementCount(aukit::kScopeOutput), 4u);
         const uint32_t widths[] = { 2, 2, 1, 6 };
         for (uint32_t frames : blocks) {
+            ASSERT_EQ(host.sendMidi(0x90, 60, 100, 0), 0);
+            ASSERT_EQ(host.setParameter(0, 0.25f), 0);
             ASSERT_EQ(host.render(frames), 0) << rate << " " << frames;
             for (uint32_t e = 0; e < 4; ++e) {
                 ASSERT_EQ(host.outputChannels(e), widths[e]);
