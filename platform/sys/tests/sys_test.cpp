@@ -1,4 +1,5 @@
 #include "platform/sys/clock.h"
+#include "platform/sys/fpmode.h"
 #include "platform/sys/memory.h"
 #include "platform/sys/user.h"
 #include "platform/sys/uuid.h"
@@ -64,4 +65,25 @@ TEST(User, FullNameIsNeverEmptyForAUserInThePasswordDatabase)
     std::string name = userFullName();
     EXPECT_FALSE(name.empty());
     EXPECT_EQ(name.find(','), std::string::npos);
+}
+
+TEST(FlushToZeroGuard, FlushesDenormalsWhileAliveAndRestoresTheModeAfter)
+{
+    ASSERT_FALSE(flushToZeroActive());
+    volatile float tiny = 1e-38f;
+    volatile float factor = 1e-3f;
+    {
+        FlushToZeroGuard guard;
+        EXPECT_TRUE(flushToZeroActive());
+        float product = tiny * factor; // a denormal without the guard
+        EXPECT_EQ(product, 0.0f);
+        {
+            FlushToZeroGuard nested;
+            EXPECT_TRUE(flushToZeroActive());
+        }
+        EXPECT_TRUE(flushToZeroActive());
+    }
+    EXPECT_FALSE(flushToZeroActive());
+    float product = tiny * factor;
+    EXPECT_GT(product, 0.0f);
 }

@@ -1,0 +1,312 @@
+#include "platform/aukit/testhost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace platform::aukit {
+
+TestHost::TestHost(ComponentEntry entry, const ComponentDescription& description)
+    : entry(entry)
+{
+    instance.description = description;
+}
+
+TestHost::~TestHost() { close(); }
+
+void TestHost::setIdentity(const std::string& bundleIdentifier, const std::string& version, const std::string& vendor)
+{
+    HostIdentity id;
+    id.bundleIdentifier = bundleIdentifier;
+    id.version = version;
+    id.vendor = vendor;
+    id.canDo = { "editFile", "openFileSelector", "KorvelundRewireSlaveMode" };
+    setHostIdentity(id);
+}
+
+Status TestHost::open()
+{
+    if (isOpen())
+        return kNoErr;
+    ComponentCall c;
+    c.selector = kSelectOpen;
+    c.instance = &instance;
+    return entry(&c, nullptr);
+}
+
+Status TestHost::close()
+{
+    if (!isOpen())
+        return kNoErr;
+    ComponentCall c;
+    c.selector = kSelectClose;
+    c.instance = &instance;
+    Status s = entry(&c, instance.storage);
+    instance.storage = nullptr;
+    outputs.clear();
+    return s;
+}
+
+Status TestHost::call(ComponentCall& c) { return entry(&c, instance.storage); }
+
+Status TestHost::initialize()
+{
+    ComponentCall c;
+    c.selector = kSelectInitialize;
+    Status s = call(c);
+    if (s != kNoErr)
+        return s;
+    uint32_t maxFrames = 0;
+    uint32_t size = 4;
+    getProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &maxFrames, size);
+    const uint32_t n = elementCount(kScopeOutput);
+    outputs.assign(n, {});
+    for (uint32_t e = 0; e < n; ++e) {
+        StreamFormat f;
+        if (streamFormat(kScopeOutput, e, f) == kNoErr)
+            outputs[e].assign(f.channelsPerFrame, std::vector<float>(maxFrames, 0.0f));
+    }
+    return kNoErr;
+}
+
+Status TestHost::uninitialize()
+{
+    ComponentCall c;
+    c.selector = kSelectUninitialize;
+    return call(c);
+}
+
+Status TestHost::setSampleRate(double rate) { return setProperty(kPropertySampleRate, kScopeGlobal, 0, &rate, sizeof rate); }
+
+Status TestHost::setMaxFrames(uint32_t frames)
+{
+    return setProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &frames, sizeof frames);
+}
+
+Status TestHost::setHostCallbacks(const HostCallbacks& callbacks)
+{
+    return setProperty(kPropertyHostCallbacks, kScopeGlobal, 0, &callbacks, sizeof callbacks);
+}
+
+Status TestHost::getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable)
+{
+    ComponentCall c;
+    c.selector = kSelectGetPropertyInfo;
+    c.id = id;
+    c.scope = scope;
+    c.element = element;
+    c.size = &size;
+    c.writable = &writable;
+    return call(c);
+}
+
+Status TestHost::getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size)
+{
+    ComponentCall c;
+    c.selector = kSelectGetProperty;
+    c.id = id;
+    c.scope = scope;
+    c.element = element;
+    c.data = data;
+    c.size = &size;
+    return call(c);
+}
+
+Status TestHost::setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size)
+{
+    ComponentCall c;
+    c.selector = kSelectSetProperty;
+    c.id = id;
+    c.scope = scope;
+    c.element = element;
+    c.data = const_cast<void*>(data);
+    c.size = &size;
+    return call(c);
+}
+
+uint32_t TestHost::elementCount(uint32_t scope)
+{
+    uint32_t n = 0;
+    uint32_t size = 4;
+    return getProperty(kPropertyElementCount, scope, 0, &n, size) == kNoErr ? n : 0;
+}
+
+Status TestHost::streamFormat(uint32_t scope, uint32_t element, StreamFormat& format)
+{
+    uint32_t size = sizeof format;
+    return getProperty(kPropertyStreamFormat, scope, element, &format, size);
+}
+
+Status TestHost::setStreamFormat(uint32_t scope, uint32_t element, const StreamFormat& format)
+{
+    return setProperty(kPropertyStreamFormat, scope, element, &format, sizeof format);
+}
+
+std::vector<uint32_t> TestHost::layoutTags(uint32_t element, Status* status)
+{
+    uint32_t size = 0;
+    bool writable = false;
+    Status s = getPropertyInfo(kPropertySupportedLayoutTags, kScopeOutput, element, size, writable);
+    std::vector<uint32_t> tags;
+    if (s == kNoErr) {
+        tags.resize(size / 4);
+        s = getProperty(kPropertySupportedLayoutTags, kScopeOutput, element, tags.data(), size);
+        if (s != kNoErr)
+            tags.clear();
+    }
+    if (status)
+        *status = s;
+    return tags;
+}
+
+Status TestHost::sendMidi(uint8_t status, uint8_t data1, uint8_t data2, uint32_t offset)
+{
+    ComponentCall c;
+    c.selector = kSelectMidiEvent;
+    c.midi[0] = status;
+    c.midi[1] = data1;
+    c.midi[2] = data2;
+    c.offset = offset;
+    return call(c);
+}
+
+Status TestHost::startNote(uint32_t group, float pitch, float velocity, uint32_t offset, uint32_t& noteId)
+{
+    NoteParams p;
+    p.pitch = pitch;
+    p.velocity = velocity;
+    ComponentCall c;
+    c.selector = kSelectStartNote;
+    c.group = group;
+    c.noteId = &noteId;
+    c.offset = offset;
+    c.note = &p;
+    return call(c);
+}
+
+Status TestHost::stopNote(uint32_t group, uint32_t noteId, uint32_t offset)
+{
+    ComponentCall c;
+    c.selector = kSelectStopNote;
+    c.group = group;
+    c.noteIdIn = noteId;
+    c.offset = offset;
+    return call(c);
+}
+
+Status TestHost::setParameter(uint32_t id, float value)
+{
+    ComponentCall c;
+    c.selector = kSelectSetParameter;
+    c.id = id;
+    c.value = value;
+    return call(c);
+}
+
+Status TestHost::getParameter(uint32_t id, float& value)
+{
+    ComponentCall c;
+    c.selector = kSelectGetParameter;
+    c.id = id;
+    c.valueOut = &value;
+    return call(c);
+}
+
+Status TestHost::render(uint32_t frames, float fill)
+{
+    if (outputs.empty())
+        return kUninitialized;
+    std::vector<AudioBuffer> buffers;
+    for (uint32_t e = 0; e < outputs.size(); ++e) {
+        auto& channels = outputs[e];
+        buffers.assign(channels.size(), AudioBuffer {});
+        for (size_t ch = 0; ch < channels.size(); ++ch) {
+            if (channels[ch].size() < frames)
+                channels[ch].resize(frames);
+            std::fill(channels[ch].begin(), channels[ch].end(), fill);
+            buffers[ch].data = channels[ch].data();
+            buffers[ch].bytes = uint32_t(frames * sizeof(float));
+        }
+        BufferList list;
+        list.count = uint32_t(buffers.size());
+        list.buffers = buffers.data();
+        uint32_t flags = 0;
+        ComponentCall c;
+        c.selector = kSelectRender;
+        c.element = e;
+        c.renderFlags = &flags;
+        c.time = &time;
+        c.frames = frames;
+        c.buffers = &list;
+        Status s = call(c);
+        if (s != kNoErr)
+            return s;
+    }
+    time.sampleTime += frames;
+    return kNoErr;
+}
+
+uint32_t TestHost::outputChannels(uint32_t element) const
+{
+    return element < outputs.size() ? uint32_t(outputs[element].size()) : 0;
+}
+
+const std::vector<float>& TestHost::output(uint32_t element, uint32_t channel) const
+{
+    return outputs.at(element).at(channel);
+}
+
+Status TestHost::saveState(SavedState& state)
+{
+    SavedState* made = nullptr;
+    uint32_t size = sizeof made;
+    Status s = getProperty(kPropertySavedState, kScopeGlobal, 0, &made, size);
+    if (s == kNoErr && made) {
+        state = std::move(*made);
+        delete made;
+    }
+    return s;
+}
+
+Status TestHost::restoreState(const SavedState& state)
+{
+    const SavedState* p = &state;
+    return setProperty(kPropertySavedState, kScopeGlobal, 0, &p, sizeof p);
+}
+
+TemporaryHome::TemporaryHome()
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/aukit-home-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data()))
+        root = buffer.data();
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) {
+        const char* old = getenv(name);
+        saved.push_back({ name, { old != nullptr, old ? old : "" } });
+    }
+    if (root.empty())
+        return;
+    mkdir(configHome().c_str(), 0700);
+    mkdir(dataHome().c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
+    setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    for (const auto& [name, old] : saved) {
+        if (old.first)
+            setenv(name.c_str(), old.second.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    if (!root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+}
+
+} // namespace platform::aukit

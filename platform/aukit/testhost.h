@@ -1,0 +1,93 @@
+#pragma once
+#include "platform/aukit/component.h"
+#include "platform/aukit/kittypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An in-process host that drives a unit through its component entry as a
+// host does: identity, open, sample rate and maximum frames, initialise,
+// elements, then blocks of MIDI, parameters and renders that read every
+// output, then close. It owns one buffer per output channel.
+// One thread, except sendMidi, which may come from one other thread.
+namespace platform::aukit {
+
+class TestHost
+{
+public:
+    TestHost(ComponentEntry entry, const ComponentDescription& description);
+    ~TestHost(); // closes an open unit
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    static void setIdentity(const std::string& bundleIdentifier, const std::string& version, const std::string& vendor);
+
+    Status open();
+    Status close();
+    bool isOpen() const { return instance.storage != nullptr; }
+    Status initialize();
+    Status uninitialize();
+    Status setSampleRate(double rate);
+    Status setMaxFrames(uint32_t frames);
+    Status setHostCallbacks(const HostCallbacks& callbacks);
+
+    Status call(ComponentCall& c);
+    Status getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable);
+    // size: room in, bytes written out.
+    Status getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size);
+    Status setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size);
+
+    uint32_t elementCount(uint32_t scope);
+    Status streamFormat(uint32_t scope, uint32_t element, StreamFormat& format);
+    Status setStreamFormat(uint32_t scope, uint32_t element, const StreamFormat& format);
+    // Empty when the element publishes none; the status says why.
+    std::vector<uint32_t> layoutTags(uint32_t element, Status* status = nullptr);
+
+    Status sendMidi(uint8_t status, uint8_t data1, uint8_t data2, uint32_t offset);
+    Status startNote(uint32_t group, float pitch, float velocity, uint32_t offset, uint32_t& noteId);
+    Status stopNote(uint32_t group, uint32_t noteId, uint32_t offset);
+    Status setParameter(uint32_t id, float value);
+    Status getParameter(uint32_t id, float& value);
+
+    // Renders the frames at the host's time, reads every output element into
+    // the host's buffers (each pre-filled with `fill`) and moves time on.
+    Status render(uint32_t frames, float fill = 1.0f);
+    uint32_t outputChannels(uint32_t element) const;
+    const std::vector<float>& output(uint32_t element, uint32_t channel) const;
+    double sampleTime() const { return time.sampleTime; }
+
+    Status saveState(SavedState& state);
+    Status restoreState(const SavedState& state);
+
+    MusicDevice* unit() const { return static_cast<MusicDevice*>(instance.storage); }
+    ComponentInstance& componentInstance() { return instance; }
+
+private:
+    ComponentEntry entry;
+    ComponentInstance instance;
+    TimeStamp time;
+    std::vector<std::vector<std::vector<float>>> outputs; // element, channel, frame
+};
+
+// A temporary home for one test: XDG_CONFIG_HOME and XDG_DATA_HOME point
+// into a fresh private folder, which is removed with what it holds, and the
+// old values come back, when the object goes.
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    const std::string& path() const { return root; }
+    std::string configHome() const { return root + "/config"; }
+    std::string dataHome() const { return root + "/data"; }
+
+private:
+    std::string root;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
+};
+
+} // namespace platform::aukit

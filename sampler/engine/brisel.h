@@ -1,0 +1,47 @@
+#pragma once
+#include "sampler/engine/vstsampler.h"
+
+// The product's ID checker: also used on its own to recognise the product's
+// files and chunks.
+class BriselSamplerID : public VstSamplerID
+{
+public:
+    bool isPluginId(int32_t id) const override;
+    bool isChunkId(int32_t id) const override;
+};
+
+// The product over the instrument object: counts the live instances, runs
+// the module set-up for the first, and gives the product's texts and pins.
+// Main thread.
+class Brisel : public VstSampler
+{
+public:
+    static constexpr const char* kProductName = "Brisel 3";
+    static constexpr const char* kPinPrefix = "Bri";
+
+    Brisel(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount);
+    ~Brisel() override;
+
+    static int32_t getInstanceCount();
+
+    void shutDown() override;
+    void getParameterName(int32_t index, char* text) override;
+    bool getParameterProperties(int32_t, VstParameterProperties*) override { return false; }
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+    bool getProductString(char* text) override;
+    bool getEffectName(char* text) override;
+    int32_t canDo(const char* text) override;
+    bool isAcceptedPluginId(int32_t id) override;
+    bool isAcceptedChunkId(int32_t id) override;
+};
+
+// The class the component entry creates: one program and 3920 parameters.
+// The editor object joins it once the editor exists.
+class VstSamplerEdit : public Brisel
+{
+public:
+    static constexpr int32_t kParameterCount = 3920;
+
+    explicit VstSamplerEdit(platform::aukit::ComponentInstance* instance);
+    IVsEditor* getEditor() override { return nullptr; }
+};

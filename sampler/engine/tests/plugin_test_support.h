@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/aukit/testhost.h"
+#include "platform/bundle/image.h"
+#include "sampler/engine/brisel.h"
+#include "sampler/engine/pluginmodule.h"
+#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/files/platformutils.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace plugintest {
+
+namespace aukit = platform::aukit;
+using Call = VstSamplerVoices::Call;
+
+// A temporary home with a bundle "Brisel 3.component" whose Contents folder
+// the code takes as its own.
+class Bundle
+{
+public:
+    Bundle()
+    {
+        bundle = home.path() + "/Brisel 3.component";
+        mkdir(bundle.c_str(), 0700);
+        mkdir((bundle + "/Contents").c_str(), 0700);
+        platform::bundle::setContentsFolderOverride(bundle + "/Contents");
+    }
+    ~Bundle() { platform::bundle::setContentsFolderOverride(""); }
+
+    aukit::TemporaryHome home;
+    std::string bundle;
+};
+
+inline aukit::ComponentDescription description()
+{
+    aukit::ComponentDescription d;
+    d.type = aukit::fourCC("aumu");
+    d.subtype = aukit::fourCC("VsSr");
+    d.manufacturer = aukit::fourCC("Kvld");
+    return d;
+}
+
+template <class T>
+aukit::Status entryOf(aukit::ComponentCall* call, void* storage)
+{
+    return aukit::dispatchEntry<T, aukit::MusicDevice>(call, storage, nullptr);
+}
+
+inline VstSamplerEdit* instrumentOf(aukit::TestHost& host) { return dynamic_cast<VstSamplerEdit*>(host.unit()); }
+
+inline VstSamplerVoices& voicesOf(aukit::TestHost& host) { return *instrumentOf(host)->getVoices(); }
+
+// The records of the given calls, in order.
+inline std::vector<VstSamplerVoices::Record> recordsOf(const VstSamplerVoices& v, std::initializer_list<Call> calls)
+{
+    std::vector<VstSamplerVoices::Record> out;
+    for (int32_t i = 0; i < v.recordCount(); ++i)
+        for (Call c : calls)
+            if (v.record(i).call == c)
+                out.push_back(v.record(i));
+    return out;
+}
+
+inline void storeOutputCounts(int32_t mono, int32_t stereo, int32_t surround)
+{
+    VstSettingsGroup group("Brisel 3");
+    group.setInt("numMonoOutputs", mono);
+    group.setInt("numStereoOutputs", stereo);
+    group.setInt("num51Outputs", surround);
+}
+
+} // namespace plugintest

@@ -1,0 +1,440 @@
+#include "sampler/engine/vstsampler.h"
+
+#include "framework/core/fdefaults.h"
+#include "platform/bundle/image.h"
+#include "sampler/engine/vstsamplervoices_standin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kVstSamplerGeneralGroup = "General";
+constexpr const char* kVstSamplerMaxVoicesKey = "Max Voices";
+constexpr const char* kVstSamplerVolumeCurveKey = "Midi Volume Curve";
+constexpr const char* kVstSamplerIgnoreProgramChangeKey = "Ignore Midi Program Change";
+// "-" and the infinity sign, for a master gain of silence.
+constexpr const char* kVstSamplerInfinity = "\xE2\x88\x9E";
+
+int32_t vstSamplerFourCC(const char (&c)[5])
+{
+    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
+        | uint8_t(c[3]));
+}
+
+void vstSamplerCopyText(char* to, const char* from, size_t room)
+{
+    std::snprintf(to, room, "%s", from ? from : "");
+}
+
+} // namespace
+
+bool VstSamplerID::isPluginId(int32_t id) const { return id == vstSamplerFourCC("VsSr"); }
+
+bool VstSamplerID::isChunkId(int32_t id) const { return id == vstSamplerFourCC("Bris") || id == vstSamplerFourCC("Wq57"); }
+
+VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount)
+    : CPlugIn(instance, programCount, parameterCount)
+{
+    vstSamplerCopyText(name, kProductName, sizeof name);
+    std::fill(std::begin(programs), std::end(programs), nullptr);
+    std::fill(std::begin(reportedPrograms), std::end(reportedPrograms), -1);
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        channelPrograms[c] = c;
+    setKeyTuning(1);
+    if (instance) {
+        isSynth(true);
+        canProcessReplacing();
+        programsAreChunks(false);
+        setUniqueID(kUniqueID);
+    }
+    setNumInputs(0);
+    setNumOutputs(getOutputCount(0));
+}
+
+VstSampler::~VstSampler()
+{
+    if (editor)
+        shutDown();
+    // Without an editor the product class has already shut down; an
+    // instrument made without it must still let its engine go.
+    closeEngine();
+}
+
+void VstSampler::shutDown()
+{
+    delete editor;
+    editor = nullptr;
+    closeEngine();
+    singleChannelFlags.reset();
+    settingsGroup.reset();
+}
+
+void VstSampler::setKeyTuning(int32_t kind)
+{
+    // Only the flat table is filled here; nothing chooses another kind yet.
+    tuningKind = kind;
+    std::fill(std::begin(keyTuning), std::end(keyTuning), 0.0);
+}
+
+int32_t VstSampler::getOutputCount(int32_t kind) const
+{
+    switch (kind) {
+    case 0:
+        return monoOutputs + 2 * stereoOutputs + 6 * surroundOutputs;
+    case 1:
+        return monoOutputs;
+    case 2:
+        return stereoOutputs;
+    case 6:
+        return surroundOutputs;
+    default:
+        return 0;
+    }
+}
+
+void VstSampler::setOutputCounts(int32_t mono, int32_t stereo, int32_t surround)
+{
+    monoOutputs = std::clamp(mono, 0, kMaxOutputGroups);
+    stereoOutputs = std::clamp(stereo, 0, kMaxOutputGroups);
+    surroundOutputs = std::clamp(surround, 0, kMaxOutputGroups);
+}
+
+const char* VstSampler::getDirectory()
+{
+    static char directory[VstPath::kMaxText];
+    const std::string contents = platform::bundle::contentsFolder();
+    if (contents.empty() || contents.size() + 2 > sizeof directory)
+        return nullptr;
+    std::snprintf(directory, sizeof directory, "%s/", contents.c_str());
+    return directory;
+}
+
+// The group is named after the bundle that holds the code.
+bool VstSampler::openSettingsGroup()
+{
+    if (settingsGroup)
+        return false;
+    std::string group;
+    if (const char* dir = getDirectory()) {
+        std::string path(dir);
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        const size_t contents = path.find_last_of('/');
+        if (contents != std::string::npos) {
+            path.erase(contents);
+            const size_t slash = path.find_last_of('/');
+            group = slash == std::string::npos ? path : path.substr(slash + 1);
+            const size_t dot = group.find_last_of('.');
+            if (dot != std::string::npos && dot > 0)
+                group.erase(dot);
+        }
+    }
+    if (group.empty())
+        group = kProductName;
+    settingsGroup = std::make_unique<VstSettingsGroup>(group.c_str());
+    return true;
+}
+
+bool VstSampler::canConfigureOutputs()
+{
+    // The editor's ReWire device mode also forbids it, once there is an editor.
+    return !isLogicHost();
+}
+
+bool VstSampler::configureOutputs()
+{
+    openSettingsGroup();
+    setNumInputs(0);
+    if (canConfigureOutputs()) {
+        int32_t* counts[] = { &monoOutputs, &stereoOutputs, &surroundOutputs };
+        const char* keys[] = { "numMonoOutputs", "numStereoOutputs", "num51Outputs" };
+        for (int i = 0; i < 3; ++i) {
+            int32_t value = 0;
+            if (settingsGroup->getInt(keys[i], value))
+                *counts[i] = std::clamp(value, 0, kMaxOutputGroups); // a settings file is outside input
+            else
+                settingsGroup->setInt(keys[i], *counts[i]);
+        }
+        char bundle[256] = "";
+        char vendor[256] = "";
+        getHostBundleIdentifier(bundle);
+        getHostVendorString(vendor);
+        const int32_t total = getOutputCount(0);
+        const bool limited = !std::strcmp(bundle, kLogicRezudoIdentifier) || !std::strcmp(bundle, "Logic")
+            || !std::strcmp(vendor, "Rezudo") || !std::strcmp(vendor, "FXpansion");
+        setNumOutputs(total > 16 && limited ? 16 : total);
+    } else {
+        setNumOutputs(getOutputCount(0));
+    }
+    const int32_t total = getOutputCount(0);
+    singleChannelFlags = std::make_unique<uint8_t[]>(size_t(std::max(total, 1)));
+    int32_t i = 0;
+    for (int32_t s = 0; s < stereoOutputs; ++s) {
+        singleChannelFlags[i++] = 0;
+        singleChannelFlags[i++] = 0;
+    }
+    for (int32_t m = 0; m < monoOutputs; ++m)
+        singleChannelFlags[i++] = 1;
+    static constexpr uint8_t surround[6] = { 0, 1, 1, 1, 0, 1 };
+    for (int32_t f = 0; f < surroundOutputs; ++f)
+        for (uint8_t flag : surround)
+            singleChannelFlags[i++] = flag;
+    return true;
+}
+
+void VstSampler::open()
+{
+    configureOutputs();
+    createEngine();
+    firstOpen = false;
+}
+
+bool VstSampler::createEngine()
+{
+    openSettingsGroup();
+    initEngine();
+    suspend();
+    return true;
+}
+
+// What the engine's creation sets that the instrument itself keeps; the
+// voice engine is the stand-in until the voices exist.
+void VstSampler::initEngine()
+{
+    programChanged = false;
+    masterVolume = 1.0f;
+    volumeSensitivity = 0.0f;
+    focusChannel = 0;
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        channelPrograms[c] = c;
+    programsAreChunks(true);
+    pendingPedal.store(0, std::memory_order_relaxed);
+    emptyEventQueue();
+    auditionStop();
+    activeSlotMask.store(0, std::memory_order_relaxed);
+    voiceRenderCount = 0;
+    hostTimeInfo = nullptr;
+
+    int32_t maxVoices = kDefaultMaxVoices;
+    VstSettingsGroup general(kVstSamplerGeneralGroup);
+    if (!general.getInt(kVstSamplerMaxVoicesKey, maxVoices) || maxVoices < 1)
+        maxVoices = kDefaultMaxVoices;
+    delete voices;
+    voices = nullptr;
+    voices = new VstSamplerVoices(maxVoices);
+    voices->setSampleRate(getStoredSampleRate());
+    voices->setBlockSize(getBlockSize());
+    if (gDefaultPool) {
+        int32_t curve = kDefaultMidiVolumeCurve;
+        int32_t ignore = 0;
+        general.getInt(kVstSamplerVolumeCurveKey, curve);
+        general.getInt(kVstSamplerIgnoreProgramChangeKey, ignore);
+        voices->setVelocityCurve(curve);
+        if (ignore != 0)
+            voices->setIgnoreProgramChange(true);
+    }
+}
+
+void VstSampler::closeEngine()
+{
+    if (voices && gDefaultPool) {
+        VstSettingsGroup general(kVstSamplerGeneralGroup);
+        general.setInt(kVstSamplerMaxVoicesKey, voices->getVoiceCount());
+    }
+    auditionStop();
+    delete voices;
+    voices = nullptr;
+}
+
+void VstSampler::setSampleRate(float rate)
+{
+    CPlugIn::setSampleRate(rate);
+    if (voices) {
+        voices->setSampleRate(rate);
+        voices->setBlockSize(getBlockSize());
+    }
+    setEffectSampleRate(rate);
+}
+
+void VstSampler::setBlockSize(int32_t frames)
+{
+    CPlugIn::setBlockSize(frames);
+    if (voices) {
+        voices->setSampleRate(getStoredSampleRate());
+        voices->setBlockSize(frames);
+    }
+    setEffectSampleRate(getStoredSampleRate());
+}
+
+void VstSampler::setEffectSampleRate(float rate) { effectSampleRate = rate > 0 ? rate : getStoredSampleRate(); }
+
+bool VstSampler::getProductString(char* text)
+{
+    vstSamplerCopyText(text, kProductName, kVstTextSize);
+    return true;
+}
+
+bool VstSampler::getEffectName(char* text)
+{
+    vstSamplerCopyText(text, kProductName, kVstTextSize);
+    return true;
+}
+
+bool VstSampler::getVendorString(char* text)
+{
+    vstSamplerCopyText(text, kVendorName, kVstTextSize);
+    return true;
+}
+
+bool VstSampler::isAcceptedPluginId(int32_t id) { return VstSamplerID().isPluginId(id); }
+
+bool VstSampler::isAcceptedChunkId(int32_t id) { return VstSamplerID().isChunkId(id); }
+
+int32_t VstSampler::canDo(const char* text)
+{
+    if (!text)
+        return -1;
+    if (!std::strcmp(text, "receiveVstEvents") || !std::strcmp(text, "receiveVstMidiEvent"))
+        return 1;
+    if (!std::strcmp(text, "midiProgramNames"))
+        return programs[0] ? 1 : -1;
+    return -1;
+}
+
+void VstSampler::setProgram(int32_t program)
+{
+    currentProgram = program;
+    programChanged = true;
+}
+
+void VstSampler::setProgramName(const char* text)
+{
+    vstSamplerCopyText(name, text, sizeof name);
+    programChanged = true;
+}
+
+void VstSampler::getProgramName(char* text) { vstSamplerCopyText(text, name, kNameSize); }
+
+bool VstSampler::takeProgramChanged()
+{
+    const bool changed = programChanged;
+    programChanged = false;
+    return changed;
+}
+
+void VstSampler::getParameterName(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    static const char* const globals[] = { "M. Volume", "M. Tune", "Volume Sensitivity" };
+    if (index >= 0 && index < kGlobalParameters)
+        vstSamplerCopyText(text, index < 3 ? globals[index] : "", kVstTextSize);
+    // Zone parameters are named by the engine's name zone, once it exists.
+}
+
+void VstSampler::getParameterLabel(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    static const char* const labels[] = { "dB", "Cent", "%" };
+    if (index >= 0 && index < kGlobalParameters)
+        vstSamplerCopyText(text, index < 3 ? labels[index] : "", kVstTextSize);
+}
+
+void VstSampler::getParameterDisplay(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    switch (index) {
+    case 0:
+        if (masterVolume >= 0.0000001f)
+            std::snprintf(text, kVstTextSize, "%1.1fdB", 20.0 * std::log10(double(masterVolume)));
+        else
+            std::snprintf(text, kVstTextSize, "-%s dB", kVstSamplerInfinity);
+        return;
+    case 1:
+        std::snprintf(text, kVstTextSize, "%d", int(std::lround((double(getParameter(1)) - 0.5) * 400.0)));
+        return;
+    case 2:
+        std::snprintf(text, kVstTextSize, "%d", int(double(getParameter(2)) * 100.0 + 0.5));
+        return;
+    default:
+        // Other globals, and zone parameters until there is a current zone.
+        vstSamplerCopyText(text, "?", kVstTextSize);
+        return;
+    }
+}
+
+void VstSampler::programNameOf(int32_t program, char* text) const
+{
+    // The program table is filled once the zone model gives the engine its
+    // programs; until then every program goes by its number.
+    std::snprintf(text, kNameSize, "Prog%d", int(program));
+}
+
+int32_t VstSampler::getMidiProgramName(int32_t channel, MidiProgramName* record)
+{
+    if (!record || record->thisProgramIndex < 0 || record->thisProgramIndex > 127 || channel < 0 || channel > 15)
+        return 0;
+    programNameOf(record->thisProgramIndex, record->name);
+    record->midiProgram = char(record->thisProgramIndex);
+    record->midiBankMsb = -1;
+    record->midiBankLsb = -1;
+    record->reserved = 0;
+    record->parentCategoryIndex = -1;
+    record->flags = 0;
+    return kProgramSlots;
+}
+
+int32_t VstSampler::getCurrentMidiProgram(int32_t channel, MidiProgramName* record)
+{
+    if (channel < 0 || channel > 15 || !programs[0] || !record)
+        return 0;
+    const int32_t program = channelProgram(channel);
+    record->thisProgramIndex = program;
+    programNameOf(program, record->name);
+    record->midiProgram = char(program);
+    record->midiBankMsb = -1;
+    record->midiBankLsb = -1;
+    record->reserved = 0;
+    record->parentCategoryIndex = -1;
+    record->flags = 0;
+    return program;
+}
+
+bool VstSampler::midiProgramsChanged(int32_t channel)
+{
+    if (channel < 0 || channel > 15)
+        return false;
+    const int32_t program = channelProgram(channel);
+    char current[kNameSize];
+    programNameOf(program, current);
+    if (!reportedTexts[channel]) {
+        reportedTexts[channel] = std::make_unique<char[]>(kNameSize);
+        reportedTexts[channel][0] = 0;
+    }
+    if (program != reportedPrograms[channel]) {
+        reportedPrograms[channel] = program;
+        vstSamplerCopyText(reportedTexts[channel].get(), current, kNameSize);
+        return true;
+    }
+    if (!std::strcmp(reportedTexts[channel].get(), current))
+        return false;
+    vstSamplerCopyText(reportedTexts[channel].get(), current, kNameSize);
+    return true;
+}
+
+bool VstSampler::getMidiKeyName(int32_t channel, MidiKeyName* record)
+{
+    (void)channel;
+    if (!programs[0] || !record)
+        return false;
+    if (record->thisProgramIndex < 0 || record->thisProgramIndex > 127 || record->thisKeyNumber < 0
+        || record->thisKeyNumber > 127)
+        return false;
+    return false; // no zone to name the key until the programs hold zones
+}

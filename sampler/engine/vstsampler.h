@@ -1,0 +1,220 @@
+#pragma once
+#include "framework/base/cmtlockfreequeue.h"
+#include "sampler/engine/cplugin.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/files/vstplugobject.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class IVsEditor;
+class VstSamplerPatch;
+class VstSamplerVoices;
+
+// One editor request for the render thread.
+struct VsQueuedEvent
+{
+    static constexpr int16_t kNoteOn = 0;
+    static constexpr int16_t kNoteOff = 1;
+    static constexpr int16_t kController = 2;
+
+    int16_t type = -1; // -1: no event (what an empty queue answers)
+    int16_t channel = 0;
+    int16_t data1 = 0;
+    int16_t data2 = 0;
+};
+
+// Which plug-in IDs of files and chunk IDs of banks the instrument accepts.
+class VstSamplerID
+{
+public:
+    virtual ~VstSamplerID() = default;
+    virtual bool isPluginId(int32_t id) const;
+    virtual bool isChunkId(int32_t id) const;
+};
+
+// The instrument object behind the adapter: identity, outputs from settings,
+// parameter texts, the per-block work and the hand-overs to it (the editor's
+// event queue, the pending pedal, the audition player).
+// Threads: process, processReplacing and processEvents on the render thread;
+// queueNote, queueController, setPendingPedal and the audition calls on the
+// main thread (one producer); everything else on the main thread while no
+// block renders.
+class VstSampler : public CPlugIn, public VstPlugObject
+{
+    CM_DECLARE_IDENTITY(VstSampler, VstPlugObject)
+
+public:
+    static constexpr int32_t kUniqueID = 0x56735372; // 'VsSr'
+    static constexpr int32_t kComponentVersion = 0x30500;
+    static constexpr int32_t kVendorVersion = 30500593;
+    static constexpr int32_t kProgramSlots = 128;
+    static constexpr int32_t kMidiChannels = 16;
+    static constexpr int32_t kGlobalParameters = 128;
+    static constexpr int32_t kZoneParameters = 237;
+    static constexpr int32_t kEventQueueSize = 128;
+    static constexpr int32_t kNameSize = 64;
+    // Output counts read from settings are kept within this.
+    static constexpr int32_t kMaxOutputGroups = 64;
+    static constexpr int32_t kDefaultMaxVoices = 512;
+    static constexpr int32_t kDefaultMidiVolumeCurve = 3;
+    static constexpr const char* kVendorName = "Korvelund";
+    static constexpr const char* kProductName = "Brisel";
+
+    VstSampler(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount);
+    ~VstSampler() override;
+
+    // Plug-in interface.
+    int32_t Version() override { return kComponentVersion; }
+    void open() override;
+    void suspend() override;
+    void resume() override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    int32_t processEvents(VstEvents* events) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    void setProgram(int32_t program) override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t frames) override;
+    const char* getDirectory() override;
+    int32_t getCurrentProcessLevel() override { return processLevel; }
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override { return kVendorVersion; }
+
+    // Own operations.
+    virtual void shutDown();
+    virtual IVsEditor* getEditor() { return nullptr; }
+    virtual bool getStatusText(char* text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual void setProgramName(const char* text);
+    virtual void getProgramName(char* text);
+    virtual bool getVendorString(char* text);
+    virtual bool getEffectName(char* text);
+    virtual int32_t canDo(const char* text);
+    virtual int32_t getNumMidiInputChannels() { return kMidiChannels; }
+    virtual int32_t getMidiProgramName(int32_t channel, MidiProgramName* name);
+    virtual int32_t getCurrentMidiProgram(int32_t channel, MidiProgramName* name);
+    virtual int32_t getMidiProgramCategory() { return 0; }
+    virtual bool midiProgramsChanged(int32_t channel);
+    virtual bool takeProgramChanged();
+    virtual bool getMidiKeyName(int32_t channel, MidiKeyName* name);
+    virtual bool canConfigureOutputs();
+    virtual bool isAcceptedPluginId(int32_t id);
+    virtual bool isAcceptedChunkId(int32_t id);
+    virtual bool createEngine();
+    virtual bool configureOutputs();
+    virtual bool openSettingsGroup();
+    virtual void initEngine();
+    virtual void closeEngine();
+
+    // kind 1 mono outputs, 2 stereo, 6 5.1 groups, 0 the channel total.
+    int32_t getOutputCount(int32_t kind) const;
+    void setOutputCounts(int32_t mono, int32_t stereo, int32_t surround);
+    // One byte per output channel: 1 stands alone, 0 is the left of a pair.
+    const uint8_t* getSingleChannelFlags() const { return singleChannelFlags.get(); }
+    VstSettingsGroup* getSettingsGroup() const { return settingsGroup.get(); }
+    double getKeyTuning(int32_t key) const { return key >= 0 && key < 128 ? keyTuning[key] : 0.0; }
+    bool isFirstOpen() const { return firstOpen; }
+    VstSamplerVoices* getVoices() const { return voices; }
+    float getEffectSampleRate() const { return effectSampleRate; }
+    void setEffectSampleRate(float rate);
+    float getMasterVolume() const { return masterVolume; }
+    void setProcessLevel(int32_t level) { processLevel = level; }
+    // Slots that had a voice rendering in the last block, one bit each.
+    uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
+
+    // Editor requests (main thread).
+    void queueNote(int32_t channel, int32_t key, int32_t velocity, bool on);
+    void queueController(int32_t channel, int32_t controller, int32_t value);
+    void setPendingPedal(int32_t channel, int32_t kind, bool down);
+    double takePeakLoad();
+
+    // The audition player (main thread).
+    float* auditionPrepare(int32_t count);
+    void auditionStartPrepared(int32_t channels, int32_t startFrame, int32_t loopStart, int32_t loopEnd);
+    bool auditionData(const float* samples, int32_t channels, int32_t loopStart, int32_t loopEnd, int32_t frames,
+        float gain, bool looping);
+    void auditionStop();
+    bool isAuditionPlaying() const { return auditionPlaying.load(std::memory_order_acquire); }
+    int32_t getAuditionPosition() const { return auditionPosition.load(std::memory_order_relaxed); }
+
+    // Render thread: the host's tempo and musical position, or the global tempo.
+    float getTempoAndPosition(double& position);
+    float getGlobalTempo() const { return globalTempo; }
+    void setGlobalTempo(float tempo, bool use)
+    {
+        globalTempo = tempo;
+        useGlobalTempo = use;
+    }
+
+protected:
+    // The program a MIDI channel plays; its name into a text of kNameSize.
+    int32_t channelProgram(int32_t channel) const { return channelPrograms[channel]; }
+    void programNameOf(int32_t program, char* text) const;
+
+    char name[kNameSize];
+    VstPath programPath;
+    int32_t monoOutputs = 0;
+    int32_t stereoOutputs = 9;
+    int32_t surroundOutputs = 0;
+    VstSamplerPatch* programs[kProgramSlots];
+    float masterVolume = 1.0f;
+    float volumeSensitivity = 0.0f;
+    int32_t focusChannel = 0;
+
+private:
+    void setKeyTuning(int32_t kind);
+    void mixAudition(float** outputs, int32_t frames);
+    void deliverQueuedEvents();
+    void applyPendingPedal();
+    void emptyEventQueue();
+    void freeAudition();
+
+    std::unique_ptr<uint8_t[]> singleChannelFlags;
+    std::unique_ptr<VstSettingsGroup> settingsGroup;
+    float globalTempo = 120.0f;
+    bool useGlobalTempo = false;
+    int32_t tuningKind = 1;
+    double keyTuning[128];
+    int32_t reportedPrograms[kMidiChannels];
+    std::unique_ptr<char[]> reportedTexts[kMidiChannels];
+    bool programChanged = true;
+    bool firstOpen = true;
+    bool loading = false;
+    int32_t processLevel = 0;
+    int32_t channelPrograms[kMidiChannels];
+    float effectSampleRate = 44100.0f;
+
+    VstSamplerVoices* voices = nullptr;
+    VstTimeInfo* hostTimeInfo = nullptr;
+    std::atomic<uint32_t> activeSlotMask { 0 };
+    int32_t voiceRenderCount = 0;
+    LoadMeter* loadMeter = nullptr;
+
+    // The editor's queue: one producer (the main thread), one consumer.
+    CmTLockFreeQueue<VsQueuedEvent> eventQueue { kEventQueueSize + 1 };
+    // One pending pedal change in one word: bit 63 pending, bit 48 down,
+    // bits 32..47 the channel, bits 0..31 the kind.
+    std::atomic<uint64_t> pendingPedal { 0 };
+
+    // The audition player. The render thread marks itself in the mix before it
+    // looks at the playing flag; a stop clears the flag and then waits for
+    // the mark to go, so a buffer is never freed under a reader.
+    float* auditionBuffer = nullptr;
+    int32_t auditionFloats = 0;
+    std::atomic<bool> auditionPlaying { false };
+    std::atomic<bool> auditionInMix { false };
+    std::atomic<int32_t> auditionPosition { 0 };
+    int32_t auditionLength = 0;
+    int32_t auditionLoopStart = 0;
+    int32_t auditionLoopEnd = 0;
+    bool auditionLooping = false;
+    int32_t auditionChannels = 0;
+};

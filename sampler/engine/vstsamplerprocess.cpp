@@ -1,0 +1,263 @@
+#include "sampler/engine/vstsampler.h"
+#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/files/vstsamplememory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kVstSamplerPedalPending = uint64_t(1) << 63;
+constexpr uint64_t kVstSamplerPedalDown = uint64_t(1) << 48;
+constexpr int32_t kVstSamplerTempoValidRequest = 1024;
+
+} // namespace
+
+void VstSampler::processReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    if (outputs && frames > 0) {
+        const int32_t n = getNumOutputs();
+        for (int32_t i = 0; i < n; ++i)
+            if (outputs[i])
+                std::memset(outputs[i], 0, sizeof(float) * size_t(frames));
+    }
+    process(inputs, outputs, frames);
+}
+
+// Pedal and queued events come before any voice renders, so an editor
+// request takes effect at frame 0 of the next block.
+void VstSampler::process(float** inputs, float** outputs, int32_t frames)
+{
+    (void)inputs;
+    if (!voices)
+        return;
+    voices->setProcessLevel(getCurrentProcessLevel());
+    applyPendingPedal();
+    activeSlotMask.store(0, std::memory_order_relaxed);
+    voiceRenderCount = 0;
+    if (outputs && frames > 0)
+        mixAudition(outputs, frames);
+    deliverQueuedEvents();
+    voices->process(outputs, frames);
+}
+
+int32_t VstSampler::processEvents(VstEvents* events)
+{
+    hostTimeInfo = getTimeInfo(kVstSamplerTempoValidRequest);
+    if (voices)
+        voices->processEvents(events);
+    return 1;
+}
+
+void VstSampler::applyPendingPedal()
+{
+    const uint64_t pedal = pendingPedal.exchange(0, std::memory_order_acquire);
+    if (!(pedal & kVstSamplerPedalPending))
+        return;
+    const int32_t kind = int32_t(uint32_t(pedal));
+    const int32_t channel = int16_t(uint16_t(pedal >> 32));
+    const int32_t value = (pedal & kVstSamplerPedalDown) ? 127 : 0;
+    switch (kind) {
+    case 0:
+        voices->sustainPedal(channel, value, 0);
+        break;
+    case 1:
+        voices->sostenutoPedal(channel, value, 0);
+        break;
+    case 2:
+        voices->softPedal(channel, value, 0);
+        break;
+    default:
+        break; // dropped
+    }
+}
+
+void VstSampler::deliverQueuedEvents()
+{
+    for (int32_t i = 0; i < kEventQueueSize; ++i) {
+        const VsQueuedEvent e = eventQueue.pop();
+        if (e.type == -1)
+            break;
+        switch (e.type) {
+        case VsQueuedEvent::kNoteOn:
+            voices->noteOn(e.channel, e.data1, e.data2, 0, -1);
+            break;
+        case VsQueuedEvent::kNoteOff:
+            voices->setReleaseVelocity(double(e.data2) / 127.0);
+            voices->noteOff(e.channel, e.data1, 0);
+            break;
+        case VsQueuedEvent::kController:
+            voices->controlChange(e.channel, e.data1, e.data2, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void VstSampler::emptyEventQueue()
+{
+    while (eventQueue.pop().type != -1) {
+    }
+}
+
+void VstSampler::queueNote(int32_t channel, int32_t key, int32_t velocity, bool on)
+{
+    VsQueuedEvent e;
+    e.type = on ? VsQueuedEvent::kNoteOn : VsQueuedEvent::kNoteOff;
+    e.channel = int16_t(channel);
+    e.data1 = int16_t(std::clamp(key, 0, 127));
+    e.data2 = int16_t(std::clamp(velocity, 1, 127));
+    eventQueue.push(e); // full: dropped
+}
+
+void VstSampler::queueController(int32_t channel, int32_t controller, int32_t value)
+{
+    VsQueuedEvent e;
+    e.type = VsQueuedEvent::kController;
+    e.channel = int16_t(channel);
+    e.data1 = int16_t(std::clamp(controller, 0, 127));
+    e.data2 = int16_t(std::clamp(value, 0, 127));
+    eventQueue.push(e);
+}
+
+void VstSampler::setPendingPedal(int32_t channel, int32_t kind, bool down)
+{
+    const uint64_t word = kVstSamplerPedalPending | (down ? kVstSamplerPedalDown : 0)
+        | uint64_t(uint16_t(channel)) << 32 | uint64_t(uint32_t(kind));
+    pendingPedal.store(word, std::memory_order_release);
+}
+
+double VstSampler::takePeakLoad()
+{
+    if (!loadMeter)
+        return 0.0;
+    const double peak = loadMeter->peak;
+    loadMeter->peak = 0.0;
+    return peak;
+}
+
+float VstSampler::getTempoAndPosition(double& position)
+{
+    if (!useGlobalTempo && hostTimeInfo && hostTimeInfo->tempo > 0.0) {
+        position = hostTimeInfo->ppqPos;
+        return float(hostTimeInfo->tempo);
+    }
+    position = 0.0;
+    return globalTempo;
+}
+
+void VstSampler::suspend()
+{
+    if (voices)
+        voices->killAllVoices();
+    // The editor hears of it (notification 1005) once there is one.
+}
+
+void VstSampler::resume()
+{
+    if (voices) {
+        voices->killAllVoices();
+        voices->resetAll();
+    }
+    emptyEventQueue();
+    setEffectSampleRate(float(getStoredSampleRate() * (voices ? voices->getRenderRatio() : 1.0)));
+}
+
+void VstSampler::mixAudition(float** outputs, int32_t frames)
+{
+    auditionInMix.store(true, std::memory_order_seq_cst);
+    if (auditionPlaying.load(std::memory_order_seq_cst)) {
+        float* left = outputs[0];
+        float* right = getNumOutputs() >= 2 ? outputs[1] : outputs[0];
+        int32_t position = auditionPosition.load(std::memory_order_relaxed);
+        if (auditionLooping && position >= auditionLoopEnd)
+            position = auditionLoopStart;
+        if (position >= 0 && position < auditionLength && left && right) {
+            const int32_t channels = auditionChannels;
+            for (int32_t f = 0; f < frames && auditionPlaying.load(std::memory_order_relaxed); ++f) {
+                if (auditionLooping && position >= auditionLoopEnd)
+                    position = auditionLoopStart;
+                if (position >= 0 && position < auditionLength) {
+                    const float* frame = auditionBuffer + int64_t(position) * channels;
+                    left[f] += frame[0];
+                    right[f] += channels >= 2 ? frame[1] : frame[0];
+                }
+                ++position;
+            }
+            auditionPosition.store(position, std::memory_order_relaxed);
+        }
+    }
+    auditionInMix.store(false, std::memory_order_release);
+}
+
+void VstSampler::freeAudition()
+{
+    auditionPlaying.store(false, std::memory_order_seq_cst);
+    // A block that saw the player playing finishes its mix first.
+    while (auditionInMix.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
+    gSampleMemory->freeFloats(auditionBuffer);
+    auditionBuffer = nullptr;
+    auditionFloats = 0;
+    auditionLength = 0;
+    auditionPosition.store(0, std::memory_order_relaxed);
+}
+
+void VstSampler::auditionStop() { freeAudition(); }
+
+float* VstSampler::auditionPrepare(int32_t count)
+{
+    freeAudition();
+    auditionBuffer = gSampleMemory->allocateFloats(count);
+    auditionFloats = auditionBuffer ? count : 0;
+    auditionLength = auditionFloats;
+    return auditionBuffer;
+}
+
+// The length is kept within the frames the buffer holds for the channel
+// count, so no position reads past it.
+void VstSampler::auditionStartPrepared(int32_t channels, int32_t startFrame, int32_t loopStart, int32_t loopEnd)
+{
+    if (!auditionBuffer || channels < 1)
+        return;
+    auditionChannels = channels;
+    auditionLength = std::min(auditionLength, auditionFloats / channels);
+    auditionLoopStart = loopStart;
+    auditionLoopEnd = loopEnd;
+    auditionLooping = loopStart < loopEnd;
+    auditionPosition.store(startFrame, std::memory_order_relaxed);
+    auditionPlaying.store(true, std::memory_order_release);
+}
+
+bool VstSampler::auditionData(const float* samples, int32_t channels, int32_t loopStart, int32_t loopEnd,
+    int32_t frames, float gain, bool looping)
+{
+    freeAudition();
+    if (frames <= 0 || channels < 1 || !samples)
+        return false;
+    const int64_t count = int64_t(channels) * frames;
+    if (count > INT32_MAX)
+        return false;
+    float* buffer = gSampleMemory->allocateFloats(count);
+    if (!buffer)
+        return false;
+    for (int64_t i = 0; i < count; ++i)
+        buffer[i] = samples[i] * gain;
+    auditionBuffer = buffer;
+    auditionFloats = int32_t(count);
+    auditionLooping = looping;
+    auditionLength = frames;
+    if (loopStart == loopEnd) {
+        auditionLoopStart = 0;
+        auditionLoopEnd = frames;
+    } else {
+        auditionLoopStart = loopStart;
+        auditionLoopEnd = loopEnd;
+    }
+    auditionChannels = channels;
+    auditionPosition.store(0, std::memory_order_relaxed);
+    auditionPlaying.store(true, std::memory_order_release);
+    return true;
+}
