@@ -8,6 +8,9 @@ namespace {
 // The vocoder's band filters run away below about 17.7 kHz: lower rates are
 // taken as this one, as the phaser does.
 constexpr float kFXModLRMinRate = 20000.0f;
+// Its output sections (damping 1) run away above a coefficient of about
+// 1.236, which 0.805 * 32000 / rate passes below 20.8 kHz.
+constexpr float kFXModLROutputLimit = 1.2f;
 
 int32_t fxModLRMode(float v)
 {
@@ -102,7 +105,7 @@ float FX_Mod_L_R::vocode(float l, float r)
     bands[0][7] = r0;
     if (--bandCounter < 0)
         bandCounter = 127;
-    const float kl = 32000.0f * sampleRateInv, km = 0.805f * kl;
+    const float kl = 32000.0f * sampleRateInv, km = std::fmin(0.805f * kl, kFXModLROutputLimit);
     for (int32_t k = 0; k < 8; ++k) {
         // Band k runs once every 2^k samples, an octave below band k - 1.
         const int32_t bits = (1 << k) - 1;
