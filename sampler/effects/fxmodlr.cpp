@@ -8,9 +8,13 @@ namespace {
 // The vocoder's band filters run away below about 17.7 kHz: lower rates are
 // taken as this one, as the phaser does.
 constexpr float kFXModLRMinRate = 20000.0f;
-// Its output sections (damping 1) run away above a coefficient of about
-// 1.236, which 0.805 * 32000 / rate passes below 20.8 kHz.
-constexpr float kFXModLROutputLimit = 1.2f;
+// Each band reads the one above it at half its rate without smoothing, and
+// as the band coefficient 32000 / rate nears 1.8 the sections' low outputs
+// peak near the band's half rate: below 32 kHz the aliases grow from band to
+// band (peaks of 1e10 from a full-scale sine at 20 kHz; the output sections
+// run away outright below 20.8 kHz). The coefficient is held where 32 kHz
+// puts it.
+constexpr float kFXModLRBandLimit = 1.0f;
 
 int32_t fxModLRMode(float v)
 {
@@ -105,7 +109,7 @@ float FX_Mod_L_R::vocode(float l, float r)
     bands[0][7] = r0;
     if (--bandCounter < 0)
         bandCounter = 127;
-    const float kl = 32000.0f * sampleRateInv, km = std::fmin(0.805f * kl, kFXModLROutputLimit);
+    const float kl = std::fmin(32000.0f * sampleRateInv, kFXModLRBandLimit), km = 0.805f * kl;
     for (int32_t k = 0; k < 8; ++k) {
         // Band k runs once every 2^k samples, an octave below band k - 1.
         const int32_t bits = (1 << k) - 1;

@@ -140,15 +140,14 @@ TEST(FXModLR, VocoderFollowsTheModulator)
 
 TEST(FXModLR, VocoderStaysBoundedAtAQuarterRate)
 {
-    // The band filters run away below about 17.7 kHz, their output sections
-    // below 20.8 kHz: lower rates run as 20 kHz with the output coefficient
-    // held. The slow bands alias and ring loudly at such a rate, but the
-    // level stops growing.
+    // Rates below 20 kHz run as 20 kHz, and the band coefficient is held as
+    // at 32 kHz: unheld, the bands' aliases pile up to peaks of about 1e8
+    // (and their output sections run away below 20.8 kHz).
     std::unique_ptr<FX> fx = fxModLRMake(kFXModLRVocoder, 1.0f, 0.0f, 11025.0f);
     EXPECT_EQ(fx->getSampleRate(), 20000.0f);
     const size_t second = 11025;
     FXTestSignal s = fxModSine(second * 60, 440.0, 11025.0, 0.9f, 0.9f);
     fxTestRender(*fx, s, 64);
     EXPECT_TRUE(fxModFinite(s));
-    EXPECT_LT(fxModPeak(s.right, s.size() - 10 * second, s.size()), 2.0f * fxModPeak(s.right, 10 * second, 20 * second));
+    EXPECT_LT(fxModPeak(s.right, 0, s.size()), 50.0f);
 }
