@@ -151,3 +151,103 @@ TEST(FXModLR, VocoderStaysBoundedAtAQuarterRate)
     EXPECT_TRUE(fxModFinite(s));
     EXPECT_LT(fxModPeak(s.right, 0, s.size()), 50.0f);
 }
+
+namespace {
+
+// The vocoder written out band by band from its description: band k runs on
+// the vocoder's samples whose count is a multiple of 2^k.
+struct FXVocoderReference
+{
+    struct Band
+    {
+        float mb1 = 0, ml1 = 0, mb2 = 0, ml2 = 0; // modulator sections
+        float cb1 = 0, cl1 = 0, cb2 = 0, cl2 = 0; // carrier sections
+        float ob = 0, ol = 0, previous = 0;      // output section
+        float envelope = 0;
+    };
+    Band bands[8];
+    int64_t count = 0;
+    float previousCarrier = 0.0f;
+    float offset = 1e-8f;
+
+    // One section: u = in + low + damping * band; band -= k u; low += k band.
+    static void section(float in, float& band, float& low, float k, float damping)
+    {
+        const float u = in + low + damping * band;
+        band -= k * u;
+        low += k * band;
+    }
+
+    void block(float* left, float* right, int32_t n, float rate, float mix, float drive, float smooth)
+    {
+        const float kl = std::fmin(32000.0f / rate, 1.0f), km = 0.805f * kl;
+        const float kEnv = 1.0f - std::exp(-std::exp(8.0f * (1.0f - smooth) + 0.6f) / rate);
+        const float dry = 1.0f - mix * mix;
+        for (int32_t i = 0; i < n; ++i, ++count) {
+            const float l0 = left[i] + offset, r0 = right[i] + offset;
+            float modulator = l0, carrier = r0;
+            for (int32_t k = 0; k < 8 && count % (int64_t(1) << k) == 0; ++k) {
+                Band& b = bands[k];
+                section(modulator, b.mb1, b.ml1, km, 0.2f);
+                section(b.ml1, b.mb2, b.ml2, kl, 0.2f);
+                section(carrier, b.cb1, b.cl1, km, 0.2f);
+                section(b.cl1, b.cb2, b.cl2, kl, 0.2f);
+                b.envelope += (std::fabs(b.mb2) - b.envelope) * kEnv;
+                const float lower = k < 7 ? bands[k + 1].ol : 0.0f;
+                const float x = b.envelope * b.cb2 - 0.5f * lower;
+                section(x + b.previous, b.ob, b.ol, km, 1.0f);
+                b.previous = x;
+                modulator = b.ml2;
+                carrier = b.cl2;
+            }
+            const float w = 0.03f * mix * drive * bands[0].ol + 0.5f * mix * drive * bands[0].envelope * (r0 - previousCarrier);
+            previousCarrier = r0;
+            left[i] = dry * left[i] + w;
+            right[i] = w + dry * right[i];
+        }
+        offset = -offset;
+    }
+};
+
+} // namespace
+
+TEST(FXModLR, VocoderRendersAsTheBandByBandReference)
+{
+    for (float rate : { 11025.0f, 44100.0f, 96000.0f }) {
+        SCOPED_TRACE(rate);
+        // Ring modulation first; the vocoder starts from cleared bands.
+        std::unique_ptr<FX> fx = fxModLRMake(kFXModLRRing, 0.7f, 0.6f, rate);
+        FXVocoderReference ref;
+        const float inner = std::fmax(rate, 20000.0f);
+        FXTestSignal a = fxModSine(size_t(rate), 300.0, rate, 0.8f, 0.0f);
+        VsRandom random(12);
+        for (float& r : a.right)
+            r = 0.4f * random.bipolar();
+        FXTestSignal b = a;
+        const int32_t start = 5, change = 40;
+        fxTestRender(*fx, a, 128, [&](int32_t block) {
+            if (block == start)
+                fx->setParameter(2, kFXModLRVocoder);
+            if (block == change) {
+                fx->setParameter(3, 0.8f);
+                fx->setParameter(4, 0.3f);
+            }
+        });
+        int32_t number = 0;
+        for (size_t at = 0; at < b.size(); at += 128, ++number) {
+            const int32_t n = int32_t(std::min<size_t>(128, b.size() - at));
+            if (number < start) {
+                // Ring modulation is not compared; keep the offset in step.
+                ref.offset = -ref.offset;
+                continue;
+            }
+            const bool changed = number >= change;
+            ref.block(b.left.data() + at, b.right.data() + at, n, inner, 0.7f,
+                      std::exp(4.6052f * (changed ? 0.3f : 0.6f)), changed ? 0.8f : 0.5f);
+        }
+        for (size_t i = size_t(start) * 128; i < a.size(); ++i) {
+            ASSERT_NEAR(a.left[i], b.left[i], 1e-4f) << i;
+            ASSERT_NEAR(a.right[i], b.right[i], 1e-4f) << i;
+        }
+    }
+}

@@ -220,3 +220,154 @@ TEST(FXRotary, AttachedCellReceivesTheHornPosition)
     EXPECT_NEAR(cell[1], 6.0f, 1e-3f);
     EXPECT_EQ(cell[0], 0.0f);
 }
+
+namespace {
+
+// The rotary speaker written out sample by sample from its description; the
+// horn's delay reads the input's history by time instead of a ring buffer.
+struct FXRotaryReference
+{
+    float rate;
+    float p[kFXNumParams] = { 0.5f, 0.0f, 0.5f, 0.5f };
+    int32_t pending = 2, counter = 1;
+    float hornPhase = 0.0f, hornSpeed = 0.0f, drumPhase = 0.0f, drumSpeed = 0.0f;
+    float aL = 0.0f, aR = 0.0f, iL = 0.0f, iR = 0.0f, gL = 0.0f, gR = 0.0f;
+    float c1 = 0.0f, c2 = 0.0f, t1 = 0.0f, t2 = 0.0f, sL[5] = {}, sR[5] = {};
+    int32_t delay = 0;
+    float fraction = 0.0f;
+    float offset = 1e-8f;
+    FXTestHistory x;
+
+    explicit FXRotaryReference(float hostRate) : rate(hostRate < 24000.0f ? 24000.0f : hostRate) {}
+
+    static float hold(float c) { return std::fmax(-0.999f, std::fmin(0.999f, c)); }
+
+    void set(int32_t slot, float v)
+    {
+        p[slot] = v;
+        if (slot == 1)
+            pending = 2;
+    }
+
+    void block(float* left, float* right, int32_t n)
+    {
+        const float pi = 3.14159265f;
+        const float halfMix = 0.5f * p[0], dirt = p[3], width = p[5];
+        const float k = (2400.0f * p[4] * p[4] + 200.0f) * 2.0f * pi / rate;
+        const float kT = (2400.0f * p[10] * p[10] + 200.0f) * 2.0f * pi / rate;
+        const float accH = 14000.0f / (rate * rate) * std::exp((p[8] - 0.5f) * 4.6f);
+        const float accD = 7000.0f / (rate * rate) * std::exp((p[9] - 0.5f) * 4.6f);
+        const float tH = std::exp((p[6] - 0.5f) * 2.0f) * 64.0f / rate, tL = std::exp((p[7] - 0.5f) * 2.0f) * 64.0f / rate;
+        const int32_t mode = int32_t(2.9f * p[2]);
+        const float hornTarget = mode == 1 ? 0.85f * tH : mode == 2 ? 7.5f * tH : 0.0f;
+        const float drumTarget = mode == 1 ? 1.42f * tL : mode == 2 ? 6.63f * tL : 0.0f;
+        const float g0 = 6600.0f / rate - 1.0f, h = 42000.0f / rate, depth = 0.0003f * rate;
+        const float dryGain = 1.0f - 2.0f * halfMix * halfMix, wetGain = (0.7f - 0.3f * dirt) * halfMix;
+        if (pending > 0) {
+            --pending;
+            hornSpeed = hornTarget;
+            drumSpeed = drumTarget;
+            if (hornTarget == 0.0f)
+                hornPhase = drumPhase = 0.5f * width;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (--counter == 0) {
+                counter = 32;
+                hornSpeed += hornSpeed < hornTarget ? accH : -accH;
+                hornPhase += hornSpeed;
+                if (hornPhase > 1.0f)
+                    hornPhase -= 2.0f;
+                if (hornPhase < -1.0f)
+                    hornPhase += 2.0f;
+                float pr = hornPhase + width;
+                if (pr > 1.0f)
+                    pr -= 2.0f;
+                iL = (hold(hornPhase * hornPhase * h + g0) - aL) / 32.0f;
+                iR = (hold(pr * pr * h + g0) - aR) / 32.0f;
+                const float pos = (std::cos((hornPhase + 0.5f * width) * pi) + 2.0f) * depth;
+                delay = int32_t(pos);
+                fraction = pos - float(delay);
+                drumSpeed += drumSpeed < drumTarget ? accD : -accD;
+                drumPhase += drumSpeed;
+                if (drumPhase > 2.0f)
+                    drumPhase -= 4.0f;
+                if (drumPhase < -2.0f)
+                    drumPhase += 4.0f;
+                float q = drumPhase + width;
+                if (q > 2.0f)
+                    q -= 4.0f;
+                gL = std::fmin(std::fabs(drumPhase) + 0.7f, 2.0f);
+                gR = std::fmin(std::fabs(q) + 0.7f, 2.0f);
+            }
+            const float l = left[i], r = right[i];
+            const size_t t = x.values.size();
+            x.push(l + r);
+            const float u = l + r + c2 + c1 + offset;
+            c2 -= u * k;
+            c1 += c2 * k;
+            const float clip = std::fmax(-dirt, std::fmin(dirt, 10.0f * dirt * c2));
+            const float near = x.at(t, delay), far = x.at(t, delay + 1);
+            const float v = near + (far - near) * fraction - clip * dirt;
+            const float q = v + t1 + t2;
+            t1 -= q * kT;
+            t2 += t1 * kT;
+            const float hornIn = u + t1;
+            float yl = hornIn, yr = hornIn;
+            for (float& s : sL) {
+                const float y = aL * yl + s;
+                s = yl - aL * y;
+                yl = y;
+            }
+            aL += iL;
+            for (float& s : sR) {
+                const float y = aR * yr + s;
+                s = yr - aR * y;
+                yr = y;
+            }
+            aR += iR;
+            left[i] = l * dryGain + (gL * c1 - yl) * wetGain;
+            right[i] = r * dryGain + (gR * c1 - yr) * wetGain;
+        }
+        offset = -offset;
+    }
+};
+
+} // namespace
+
+TEST(FXRotary, RendersAsTheSampleBySampleReference)
+{
+    for (float rate : { 22050.0f, 44100.0f, 96000.0f }) {
+        SCOPED_TRACE(rate);
+        FX_Rotary fx;
+        FXRotaryReference ref(rate);
+        const float settings[][2] = { { 0, 0.8f }, { 2, 1.0f }, { 3, 0.7f }, { 4, 0.4f }, { 5, 0.3f },
+                                      { 6, 0.6f }, { 8, 0.9f }, { 9, 0.2f }, { 10, 0.6f } };
+        for (const auto& s : settings) {
+            fx.setParameter(int32_t(s[0]), s[1]);
+            ref.set(int32_t(s[0]), s[1]);
+        }
+        fx.setSampleRate(rate);
+        FXTestSignal a = FXTestSignal::impulseAndBurst(size_t(rate), 31), b = a;
+        // Slow down, and jump to the new speed, a third of the way in.
+        const int32_t change = int32_t(rate) / 3 / 200;
+        fxTestRender(fx, a, 200, [&](int32_t block) {
+            if (block == change) {
+                fx.setParameter(2, 0.5f);
+                fx.setParameter(1, 1.0f);
+            }
+        });
+        int32_t number = 0;
+        for (size_t at = 0; at < b.size(); at += 200, ++number) {
+            if (number == change) {
+                ref.set(2, 0.5f);
+                ref.set(1, 1.0f);
+            }
+            const int32_t n = int32_t(std::min<size_t>(200, b.size() - at));
+            ref.block(b.left.data() + at, b.right.data() + at, n);
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_NEAR(a.left[i], b.left[i], 1e-5f) << i;
+            ASSERT_NEAR(a.right[i], b.right[i], 1e-5f) << i;
+        }
+    }
+}
