@@ -209,3 +209,82 @@ TEST(FXSpaceChorus, AMonoInputComesBackAsItsLowBand)
     fxTestRender(fx, high, 64);
     EXPECT_LT(fxModPeak(high.left, 10000, 20000), 0.05f);
 }
+
+TEST(FXQuadChorus, ToneAndFeedbackPathFollowTheSampleBySampleReference)
+{
+    // Depth 0 holds all four taps at the pre-delay; once they have settled
+    // (over silence), the line is the filtered input plus the fed-back taps.
+    for (float tone : { 0.3f, 0.8f }) {
+        SCOPED_TRACE(tone);
+        const float rate = 44100.0f, mix = 0.8f;
+        FX_QuadChorus fx;
+        fx.setParameter(0, mix);
+        fx.setParameter(3, 0.0f);
+        fx.setParameter(4, 0.4f);
+        fx.setParameter(5, tone);
+        fx.setParameter(6, 1.0f);
+        fx.setSampleRate(rate);
+        const size_t quiet = 2048;
+        FXTestSignal s = FXTestSignal::impulseAndBurst(12000, 41);
+        s.left.insert(s.left.begin(), quiet, 0.0f);
+        s.right.insert(s.right.begin(), quiet, 0.0f);
+        const FXTestSignal in = s;
+        fxTestRender(fx, s, 64);
+
+        const bool highpass = tone > 0.5f;
+        const float k = highpass ? (32000.0f * (tone - 0.5f) * (tone - 0.5f) + 50.0f) / rate
+                                 : (160000.0f * tone * tone + 4000.0f) / rate;
+        const float feedback = -0.23f - 0.01f, pre = 0.024f * rate * 0.4f + 1.0f;
+        const float dry = 1.0f - mix * mix, wet = 0.25f * (2.0f * mix - mix * mix);
+        std::vector<float> line;
+        float a = 0.0f, b = 0.0f;
+        for (size_t t = 0; t < in.size(); ++t) {
+            const float y = 2.0f * fxChorusDelayed(line, t, pre);
+            const float l = in.left[t], r = in.right[t];
+            if (t >= quiet) {
+                ASSERT_NEAR(s.left[t], dry * l + wet * y, 1e-5f) << t;
+                ASSERT_NEAR(s.right[t], dry * r + wet * y, 1e-5f) << t;
+            }
+            const float f = l + r - b - a + 2.0f * y * feedback;
+            a += f * k;
+            b += a * k;
+            line.push_back(highpass ? f : b);
+        }
+    }
+}
+
+TEST(FXSpaceChorus, CrossoverPathFollowsTheSampleBySampleReference)
+{
+    const float rate = 48000.0f, mix = 0.9f, v = 0.7f;
+    FX_SpaceChorus fx;
+    fx.setParameter(0, mix);
+    fx.setParameter(3, 0.0f);
+    fx.setParameter(4, 0.25f);
+    fx.setParameter(5, v);
+    fx.setSampleRate(rate);
+    const size_t quiet = 2048;
+    FXTestSignal s = FXTestSignal::impulseAndBurst(12000, 42);
+    s.left.insert(s.left.begin(), quiet, 0.0f);
+    s.right.insert(s.right.begin(), quiet, 0.0f);
+    const FXTestSignal in = s;
+    fxTestRender(fx, s, 100);
+    const float k = (10000.0f * v * v + 50.0f) / rate, pre = 0.024f * rate * 0.25f + 1.0f, dry = 1.0f - mix * mix;
+    std::vector<float> first, second;
+    float sa = 0.0f, sb = 0.0f, sc = 0.0f, sd = 0.0f;
+    for (size_t t = 0; t < in.size(); ++t) {
+        const float y1 = fxChorusDelayed(first, t, pre), y2 = fxChorusDelayed(second, t, pre);
+        const float l = in.left[t], r = in.right[t];
+        const float lt = l - sb - sa;
+        sa += lt * k;
+        sb += sa * k;
+        first.push_back(lt);
+        const float ru = r - sd - sc;
+        sc += ru * k;
+        sd += sc * k;
+        second.push_back(ru);
+        if (t >= quiet) {
+            ASSERT_NEAR(s.left[t], l * dry + (y2 - y1 + sb) * mix, 1e-5f) << t;
+            ASSERT_NEAR(s.right[t], r * dry + (y1 - y2 + sd) * mix, 1e-5f) << t;
+        }
+    }
+}
