@@ -122,3 +122,68 @@ TEST(FXPhaser, DeepPhaserWithoutSweepKeepsASinesLevel)
     EXPECT_NEAR(fxModLevel(s.left, 4410, 4410, 1102.5, 44100.0), 0.5, 1e-3);
     EXPECT_NEAR(fxModLevel(s.right, 4410, 4410, 1102.5, 44100.0), 0.5, 1e-3);
 }
+
+TEST(FXPhaser, DeepPhaserRendersAsTheSampleBySampleReference)
+{
+    // Sweep, feedback and the envelope pushing the coefficient either way.
+    for (float envMod : { 0.1f, 0.9f }) {
+        SCOPED_TRACE(envMod);
+        const float rate = 44100.0f, mix = 0.6f, depth = 0.7f, center = 0.4f, envRate = 0.3f, fbValue = 0.8f;
+        FX_DeepPhaser fx;
+        fx.setParameter(0, mix);
+        fx.setParameter(2, 0.8f);
+        fx.setParameter(3, depth);
+        fx.setParameter(4, fbValue);
+        fx.setParameter(5, center);
+        fx.setParameter(6, envMod);
+        fx.setParameter(7, envRate);
+        fx.setSampleRate(rate);
+        FXTestSignal s = FXTestSignal::impulseAndBurst(30000, 51);
+        const FXTestSignal in = s;
+        fxTestRender(fx, s, 96);
+
+        const float increment = 64.0f * std::exp(5.991464f * 0.8f - 2.995732f) / rate;
+        const float h = (160.0f * depth) * (160.0f * depth) / rate;
+        const float g0 = ((29.5f * center) * (29.5f * center) * (29.5f * center) + 500.0f) / rate - 1.0f;
+        const float em = envMod - 0.5f, ceiling = 20000.0f / rate, fb = 0.8f * fbValue;
+        const float ke = 1.0f - std::exp(-((1.0f - envRate) * (1.0f - envRate) * 5000.0f + 10.0f) / rate);
+        const float dry = 1.0f - mix * mix, wet = mix - 0.5f * mix * mix;
+        auto hold = [](float c) { return std::fmax(-0.999f, std::fmin(0.999f, c)); };
+        float p = 0.0f, c = 0.0f, cR = 0.0f, iM = 0.0f, iR = 0.0f, acc = 0.0f, env = 0.0f, last = 0.0f, sR = 0.0f;
+        float st[12] = {};
+        for (size_t t = 0; t < in.size(); ++t) {
+            if (t % 32 == 0) {
+                p += increment;
+                if (p > 1.0f)
+                    p -= 2.0f;
+                const float g = p * p * h + g0;
+                env += (acc - env) * ke;
+                acc = 0.0f;
+                const float target = em < 0.0f ? std::exp(env * em) * (g + 1.0f) - 1.0f
+                                               : std::exp(-env * em) * (g - ceiling) + ceiling;
+                iM = (hold(target) - c) / 32.0f;
+                float pr = p + 1.0f;
+                if (pr > 1.0f)
+                    pr -= 2.0f;
+                iR = (hold(pr * pr * h + g0) - cR) / 32.0f;
+            }
+            cR += iR;
+            c += iM;
+            const float x = in.left[t] + in.right[t];
+            acc += std::fabs(x);
+            float u = x - fb * last, eleventh = 0.0f;
+            for (int k = 0; k < 12; ++k) {
+                const float y = c * u + st[k];
+                st[k] = u - c * y;
+                u = y;
+                if (k == 10)
+                    eleventh = u;
+            }
+            last = u;
+            const float z = cR * eleventh + sR;
+            sR = eleventh - cR * z;
+            ASSERT_NEAR(s.left[t], u * wet + in.left[t] * dry, 1e-5f) << t;
+            ASSERT_NEAR(s.right[t], z * wet + in.right[t] * dry, 1e-5f) << t;
+        }
+    }
+}
