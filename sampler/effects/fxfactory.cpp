@@ -1,5 +1,9 @@
 #include "sampler/effects/fx.h"
+#include "sampler/effects/fxchorus.h"
 #include "sampler/effects/fxdelays.h"
+#include "sampler/effects/fxmodlr.h"
+#include "sampler/effects/fxmodulation.h"
+#include "sampler/effects/fxphasers.h"
 #include "sampler/effects/fxreverbs.h"
 
 #include <cstdio>
@@ -32,13 +36,13 @@ const FXFactoryEntry fxFactoryTable[] = {
     { 11, "Stereo Delay", 1, fxFactoryMake<FX_StereoDel> },
     { 12, "Long Delay", 1, fxFactoryMake<FX_LongDel> },
     { 13, "Tape Delay", 1, fxFactoryMake<FX_TapeDel> },
-    { 20, "Chorus", 3, nullptr },
-    { 23, "Ensemble", 3, nullptr },
-    { 30, "Flanger", 3, nullptr },
-    { 40, "Phaser", 3, nullptr },
-    { 50, "Pan / Tremolo", 3, nullptr },
-    { 51, "Stereo Width", 3, nullptr },
-    { 55, "Rotary Speaker", 1, nullptr },
+    { 20, "Chorus", 3, fxFactoryMake<FX_Chorus> },
+    { 23, "Ensemble", 3, fxFactoryMake<FX_Ensemble> },
+    { 30, "Flanger", 3, fxFactoryMake<FX_Flanger> },
+    { 40, "Phaser", 3, fxFactoryMake<FX_Phaser> },
+    { 50, "Pan / Tremolo", 3, fxFactoryMake<FX_PanTrem> },
+    { 51, "Stereo Width", 3, fxFactoryMake<FX_Stereo> },
+    { 55, "Rotary Speaker", 1, fxFactoryMake<FX_Rotary> },
     { 71, "Wah Pedal", 2, nullptr },
     { 72, "TalkBox", 2, nullptr },
     { 80, "Shelf EQ", 2, nullptr },
@@ -52,7 +56,7 @@ const FXFactoryEntry fxFactoryTable[] = {
     { 101, "Overdrive", 4, nullptr },
     { 102, "Bit Reduction", 4, nullptr },
     { 103, "Amp Simulator", 4, nullptr },
-    { 110, "Modulate L/R", 4, nullptr },
+    { 110, "Modulate L/R", 4, fxFactoryMake<FX_Mod_L_R> },
 };
 
 } // namespace

@@ -2,6 +2,9 @@
 // block sizes at rates from 8 kHz to 192 kHz. The first byte picks the effect,
 // the next two the rate; then each operation is a code byte and its operands.
 #include "sampler/effects/fx.h"
+#include "sampler/effects/fxchorus.h"
+#include "sampler/effects/fxphasers.h"
+#include "sampler/effects/fxpitch.h"
 #include "sampler/effects/fxreverbs.h"
 #include "sampler/effects/syncdelayline.h"
 
@@ -138,13 +141,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FXFuzzReader in { data, size };
     const int32_t ids[] = { 1, 5, 6, 10, 11, 12, 13 };
-    uint8_t which = in.byte() % 9;
+    // Picked after the first seven ids, the plain reverb and the line.
+    const int32_t moreIds[] = { 20, 23, 30, 40, 50, 51, 55, 110 };
+    std::unique_ptr<FX> (*const unlisted[])() = {
+        [] { return std::unique_ptr<FX>(new FX_QuadChorus); }, [] { return std::unique_ptr<FX>(new FX_SpaceChorus); },
+        [] { return std::unique_ptr<FX>(new FX_DeepPhaser); }, [] { return std::unique_ptr<FX>(new FX_Detune); },
+        [] { return std::unique_ptr<FX>(new FX_Pitch); },
+    };
+    uint8_t which = in.byte() % 22;
     float rate = in.rate();
     if (which < 7)
         fxFuzzEffect(createEffect(ids[which], nullptr, 0, nullptr), in, rate);
     else if (which == 7)
         fxFuzzEffect(std::make_unique<FX_Reverb>(), in, rate);
-    else
+    else if (which == 8)
         fxFuzzLine(in, double(rate));
+    else if (which < 17)
+        fxFuzzEffect(createEffect(moreIds[which - 9], nullptr, 0, nullptr), in, rate);
+    else
+        fxFuzzEffect(unlisted[which - 17](), in, rate);
     return 0;
 }

@@ -156,18 +156,20 @@ TEST(FXFactory, ListsEveryEffectInIdOrderWithNameAndCategory)
         const char* name;
         int32_t category;
         bool built;
+        // The effect's own short name where it differs from the menu's.
+        const char* shortName = nullptr;
     };
     const Row rows[] = {
         { 1, "Hall Reverb", 0, true }, { 5, "Non-Linear Reverb", 0, true }, { 6, "Early Reflections", 0, true },
         { 10, "Delay", 1, true }, { 11, "Stereo Delay", 1, true }, { 12, "Long Delay", 1, true },
-        { 13, "Tape Delay", 1, true }, { 20, "Chorus", 3, false }, { 23, "Ensemble", 3, false },
-        { 30, "Flanger", 3, false }, { 40, "Phaser", 3, false }, { 50, "Pan / Tremolo", 3, false },
-        { 51, "Stereo Width", 3, false }, { 55, "Rotary Speaker", 1, false }, { 71, "Wah Pedal", 2, false },
+        { 13, "Tape Delay", 1, true }, { 20, "Chorus", 3, true }, { 23, "Ensemble", 3, true },
+        { 30, "Flanger", 3, true }, { 40, "Phaser", 3, true }, { 50, "Pan / Tremolo", 3, true },
+        { 51, "Stereo Width", 3, true }, { 55, "Rotary Speaker", 1, true, "Rotary" }, { 71, "Wah Pedal", 2, false },
         { 72, "TalkBox", 2, false }, { 80, "Shelf EQ", 2, false }, { 81, "Parametric EQ", 2, false },
         { 85, "Enhancer", 5, false }, { 90, "Limiter", 5, false }, { 91, "Compressor", 5, false },
         { 92, "Multiband", 5, false }, { 95, "Gate", 5, false }, { 100, "Distortion", 4, false },
         { 101, "Overdrive", 4, false }, { 102, "Bit Reduction", 4, false }, { 103, "Amp Simulator", 4, false },
-        { 110, "Modulate L/R", 4, false },
+        { 110, "Modulate L/R", 4, true, "Modulate L->R" },
     };
     std::set<int32_t> named;
     for (const Row& row : rows) {
@@ -186,7 +188,7 @@ TEST(FXFactory, ListsEveryEffectInIdOrderWithNameAndCategory)
         if (fx) {
             char shortName[kFXTextSize];
             fx->getParameterName(-1, shortName, sizeof shortName);
-            EXPECT_STREQ(shortName, row.name);
+            EXPECT_STREQ(shortName, row.shortName ? row.shortName : row.name);
         }
     }
     for (int32_t id = -2; id <= 112; ++id) {

@@ -1,5 +1,8 @@
 // Behaviour every effect of the layer shares, checked over all of them.
+#include "sampler/effects/fxchorus.h"
 #include "sampler/effects/fxdelays.h"
+#include "sampler/effects/fxphasers.h"
+#include "sampler/effects/fxpitch.h"
 #include "sampler/effects/fxreverbs.h"
 #include "sampler/effects/tests/fxtesthelpers.h"
 
@@ -22,7 +25,27 @@ struct FXCommonMaker
 {
     std::string name;
     std::function<std::unique_ptr<FX>()> make;
+    // Mix 0 gives the input back bit for bit.
+    bool keepsAtMixZero = true;
+    // Without buffers until the first rate, so the audio passes unchanged.
+    bool waitsForRate = true;
+    bool flipsDenormal = true;
 };
+
+// Behaviour flags of an effect for the shared tests.
+enum FXCommonFlags
+{
+    kFXCommonKeeps = 1,
+    kFXCommonWaits = 2,
+    kFXCommonFlips = 4,
+    kFXCommonAll = 7,
+};
+
+FXCommonMaker fxCommonMaker(const std::string& name, std::function<std::unique_ptr<FX>()> make, int flags)
+{
+    return { name, std::move(make), (flags & kFXCommonKeeps) != 0, (flags & kFXCommonWaits) != 0,
+             (flags & kFXCommonFlips) != 0 };
+}
 
 std::vector<FXCommonMaker> fxCommonEffects()
 {
@@ -33,6 +56,27 @@ std::vector<FXCommonMaker> fxCommonEffects()
         makers.push_back({ name, [id] { return createEffect(id, nullptr, 0, nullptr); } });
     }
     makers.push_back({ "Reverb", [] { return std::unique_ptr<FX>(new FX_Reverb); } });
+    // The phaser adds its offset to the dry signal and Stereo Width has no
+    // Mix; the effects without buffers process before their first rate.
+    const std::pair<int32_t, int> modulation[] = {
+        { 20, kFXCommonKeeps | kFXCommonWaits }, { 23, kFXCommonKeeps | kFXCommonWaits }, { 30, kFXCommonAll },
+        { 40, kFXCommonFlips },                  { 50, kFXCommonKeeps },                  { 51, kFXCommonWaits | kFXCommonFlips },
+        { 55, kFXCommonAll },                    { 110, kFXCommonKeeps | kFXCommonFlips },
+    };
+    for (const auto& [id, flags] : modulation) {
+        char name[kFXTextSize];
+        createEffect(id, name, sizeof name, nullptr);
+        makers.push_back(fxCommonMaker(name, [id = id] { return createEffect(id, nullptr, 0, nullptr); }, flags));
+    }
+    makers.push_back(fxCommonMaker("Quad Chorus", [] { return std::unique_ptr<FX>(new FX_QuadChorus); },
+                                   kFXCommonKeeps | kFXCommonWaits));
+    makers.push_back(fxCommonMaker("Space Chorus", [] { return std::unique_ptr<FX>(new FX_SpaceChorus); },
+                                   kFXCommonKeeps | kFXCommonWaits));
+    makers.push_back(fxCommonMaker("Deep Phaser", [] { return std::unique_ptr<FX>(new FX_DeepPhaser); }, kFXCommonKeeps));
+    makers.push_back(fxCommonMaker("Detune", [] { return std::unique_ptr<FX>(new FX_Detune); },
+                                   kFXCommonKeeps | kFXCommonWaits));
+    makers.push_back(fxCommonMaker("Pitch Shift", [] { return std::unique_ptr<FX>(new FX_Pitch); },
+                                   kFXCommonKeeps | kFXCommonWaits));
     return makers;
 }
 
@@ -95,6 +139,8 @@ TEST(FXCommon, MixZeroLeavesTheAudioBitIdentical)
 {
     for (const FXCommonMaker& m : fxCommonEffects()) {
         SCOPED_TRACE(m.name);
+        if (!m.keepsAtMixZero)
+            continue;
         std::unique_ptr<FX> fx = m.make();
         fx->setParameter(0, 0.0f);
         fx->setParameter(3, 0.9f);
@@ -113,6 +159,8 @@ TEST(FXCommon, BeforeTheFirstRateTheAudioPassesUnchanged)
 {
     for (const FXCommonMaker& m : fxCommonEffects()) {
         SCOPED_TRACE(m.name);
+        if (!m.waitsForRate)
+            continue;
         std::unique_ptr<FX> fx = m.make();
         fx->setParameter(0, 1.0f);
         FXTestSignal s = FXTestSignal::impulseAndBurst(4000, 2);
@@ -131,6 +179,8 @@ TEST(FXCommon, DenormalOffsetAlternatesFromBlockToBlock)
 {
     for (const FXCommonMaker& m : fxCommonEffects()) {
         SCOPED_TRACE(m.name);
+        if (!m.flipsDenormal)
+            continue;
         std::unique_ptr<FX> fx = m.make();
         fx->setSampleRate(44100.0f);
         FXTestSignal s(64 * 3);

@@ -10,7 +10,7 @@
 
 TEST(FXThreads, PostedChangesAndDisplaysRaceWithNoBlock)
 {
-    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13 }) {
+    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13, 20, 23, 30, 40, 50, 51, 55, 110 }) {
         SCOPED_TRACE(id);
         std::unique_ptr<FX> fx = createEffect(id, nullptr, 0, nullptr);
         fx->setSampleRate(22050.0f);

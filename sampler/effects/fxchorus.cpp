@@ -1,0 +1,535 @@
+#include "sampler/effects/fxchorus.h"
+#include "sampler/effects/fxmodhelpers.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr float kFXChorusTwoPi = 6.2831853f;
+// The two-integrator filters of the quad and space choruses run away above a
+// coefficient of about 1.236, which low rates reach.
+constexpr float kFXChorusFilterLimit = 1.2f;
+
+void fxChorusPreDelDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%4.1f ms", 24.0f * v);
+}
+
+void fxChorusMillisecondsDisplay(const FX&, float v, char* text, size_t size)
+{
+    std::snprintf(text, size, "%.2f ms", 12.0f * v);
+}
+
+float fxChorusTriangle(float phase)
+{
+    return phase > 1.0f ? 2.0f - phase : phase;
+}
+
+// Writes one input into a mono line and moves the write position down,
+// refreshing the guard entry when it wraps.
+inline int32_t fxChorusWrite(FXBuffer& buffer, int32_t w, int32_t n, float x)
+{
+    buffer[w] = x;
+    w = fxDown(w, n);
+    if (w == n - 1)
+        buffer.copyGuard();
+    return w;
+}
+
+inline float fxChorusRead(const FXBuffer& buffer, const FXMovingTap& tap)
+{
+    return buffer.readLinear(tap.position, tap.fraction);
+}
+
+const FXSlotTable fxChorusSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate" },
+    { 4, 0.5f, "Depth" },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
+};
+
+const FXSlotTable fxEnsembleSlots = {
+    { 1, 0.5f, "Mix" }, { 0, 0.0f }, { 3, 0.5f, "Rate" }, { 4, 0.5f, "Depth" }, { 0, 0.0f, "Shimmer" }, { 0, 0.0f, "Width" },
+};
+
+const FXSlotTable fxFlangerSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate" },
+    { 4, 0.5f, "Depth", fxChorusMillisecondsDisplay },
+    { 7, 0.75f, "Feedback" },
+    { 0, 0.5f, "Pre Del", fxChorusMillisecondsDisplay },
+};
+
+const FXSlotTable fxQuadChorusSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate" },
+    { 4, 0.5f, "Depth" },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
+    { 0, 0.0f, "Tone",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f); } },
+    { 0, 0.0f, "Feedback" },
+};
+
+const FXSlotTable fxSpaceChorusSlots = {
+    { 1, 0.5f, "Mix" },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate" },
+    { 4, 0.5f, "Depth" },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
+    { 0, 0.0f, "Crossover" },
+};
+
+} // namespace
+
+FX_Chorus::FX_Chorus() : FX("Chorus", fxChorusSlots) {}
+
+void FX_Chorus::updateDepth()
+{
+    float d = unitValue(3);
+    depth = std::fmin(0.024f, 0.02f / rate) * sampleRate * 0.5f * d * d;
+}
+
+void FX_Chorus::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        rate = fxModRate(v);
+        increment = 677.2988f * rate * sampleRateInv;
+        updateDepth();
+        break;
+    case 3:
+        updateDepth();
+        break;
+    case 4:
+        preDelay = 0.024f * sampleRate * v + 1.0f;
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_Chorus::setSampleRate(float newRate)
+{
+    if (!storeSampleRate(newRate))
+        return;
+    writePosition = 0;
+    leftTap = rightTap = FXMovingTap();
+    leftPhase = rightPhase = 0.0f;
+    control.reset();
+    if (!buffer.prepare(int32_t(0.05f * sampleRate), 1))
+        buffer.release();
+    reapplyParameters();
+}
+
+void FX_Chorus::render(float* left, float* right, int32_t frames)
+{
+    if (!buffer.valid())
+        return;
+    const int32_t n = buffer.size();
+    const float dry = 1.0f - mix * mix, wet = 0.5f * (2.0f * mix - mix * mix);
+    int32_t w = writePosition;
+    FXMovingTap lt = leftTap, rt = rightTap;
+    for (int32_t i = 0; i < frames; ++i) {
+        if (control.tick()) {
+            leftPhase = fxModWrapAbove(leftPhase + increment, kFXChorusTwoPi);
+            lt.aim((std::sin(leftPhase) + 1.0f) * depth + preDelay, w, n, 256);
+            rightPhase = fxModWrapAbove(rightPhase + 1.41f * increment, kFXChorusTwoPi);
+            rt.aim((std::cos(rightPhase) + 1.0f) * depth + preDelay, w, n, 256);
+        }
+        float l = left[i], r = right[i];
+        left[i] = dry * l + wet * fxChorusRead(buffer, lt);
+        lt.step(n);
+        right[i] = dry * r + wet * fxChorusRead(buffer, rt);
+        rt.step(n);
+        w = fxChorusWrite(buffer, w, n, l + r);
+    }
+    writePosition = w;
+    leftTap = lt;
+    rightTap = rt;
+}
+
+FX_Ensemble::FX_Ensemble() : FX("Ensemble", fxEnsembleSlots) {}
+
+void FX_Ensemble::updateDepth()
+{
+    float d = unitValue(3);
+    depth = std::fmax(std::fmin(0.024f, 0.02f / rate) * sampleRate * 0.25f * d * d, 0.071f);
+}
+
+void FX_Ensemble::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        rate = fxModRate(v);
+        increment = 169.3247f * rate * sampleRateInv;
+        updateDepth();
+        break;
+    case 3:
+        updateDepth();
+        break;
+    case 4:
+        shimmer = 0.25f * v * v;
+        break;
+    case 5:
+        width = 1.2f * v;
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_Ensemble::setSampleRate(float newRate)
+{
+    if (!storeSampleRate(newRate))
+        return;
+    writePosition = 0;
+    for (FXMovingTap& tap : taps)
+        tap = FXMovingTap();
+    phase = 0.0f;
+    control.reset();
+    if (!buffer.prepare(int32_t(0.05f * sampleRate), 1))
+        buffer.release();
+    reapplyParameters();
+}
+
+void FX_Ensemble::render(float* left, float* right, int32_t frames)
+{
+    if (!buffer.valid())
+        return;
+    const int32_t n = buffer.size();
+    const float dry = 1.0f - mix * mix, wet = 0.2f * (2.0f * mix - mix * mix);
+    int32_t w = writePosition;
+    FXMovingTap t1 = taps[0], t2 = taps[1], t3 = taps[2];
+    for (int32_t i = 0; i < frames; ++i) {
+        if (control.tick()) {
+            phase = fxModWrapAbove(phase + increment, kFXChorusTwoPi);
+            const float p1 = phase, p2 = phase + 2.0f, p3 = phase + 4.0f;
+            t1.aim((1.5f + std::sin(p1) + (std::sin(9.0f * p1) + 1.0f) * shimmer) * depth, w, n, 32);
+            t2.aim((1.5f + std::sin(p2) + (std::sin(8.0f * p2) + 1.0f) * shimmer) * depth, w, n, 32);
+            t3.aim((1.0f + std::sin(p3) + (std::sin(7.0f * p3) + 1.0f) * shimmer) * depth, w, n, 32);
+        }
+        float l = left[i], r = right[i];
+        w = fxChorusWrite(buffer, w, n, l + r);
+        float y1 = fxChorusRead(buffer, t1);
+        t1.step(n);
+        float y2 = fxChorusRead(buffer, t2);
+        t2.step(n);
+        float y3 = fxChorusRead(buffer, t3);
+        t3.step(n);
+        float s = y1 + y2 + y3, d = (y1 - y2) * width;
+        left[i] = l * dry + (s + d) * wet;
+        right[i] = r * dry + (s - d) * wet;
+    }
+    writePosition = w;
+    taps[0] = t1;
+    taps[1] = t2;
+    taps[2] = t3;
+}
+
+FX_Flanger::FX_Flanger() : FX("Flanger", fxFlangerSlots) {}
+
+void FX_Flanger::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        rate = fxModRate(v);
+        increment = 1608.4955f * rate * sampleRateInv;
+        break;
+    case 3:
+        depth = 0.012f * sampleRate * v;
+        break;
+    case 4:
+        feedback = -0.95f * v;
+        break;
+    case 5:
+        preDelay = 0.012f * sampleRate * v;
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_Flanger::setSampleRate(float newRate)
+{
+    if (!storeSampleRate(newRate))
+        return;
+    writePosition = tapPosition = 1;
+    control.reset();
+    lastLeft = lastRight = fraction = speed = phase = 0.0f;
+    int32_t m = 2 * int32_t(0.025f * sampleRate);
+    if (m < 2)
+        m = 2;
+    length = buffer.prepare(m, 2) ? m : 0;
+    if (!length)
+        buffer.release();
+    reapplyParameters();
+}
+
+void FX_Flanger::render(float* left, float* right, int32_t frames)
+{
+    if (!buffer.valid())
+        return;
+    const int32_t m = length;
+    const float dry = 1.0f - mix * mix, wet = 0.5f * (2.0f * mix - mix * mix);
+    float* b = buffer.get();
+    int32_t w = writePosition, tap = tapPosition;
+    float f = fraction, v = speed, lastL = lastLeft, lastR = lastRight;
+    for (int32_t i = 0; i < frames; ++i) {
+        if (control.tick()) {
+            phase = fxModWrapAbove(phase + increment, kFXChorusTwoPi);
+            float target = std::fabs(std::sin(phase) * depth + preDelay);
+            int32_t whole = tap - w;
+            if (whole < 0)
+                whole += m;
+            v = (target - f - float(whole / 2)) / 256.0f - 1.0f;
+            if (v > 0.0f)
+                v = 0.0f;
+        }
+        float l = left[i], r = right[i];
+        b[w] = feedback * lastL + l + denormal;
+        b[w - 1] = feedback * lastR + r + denormal;
+        w -= 2;
+        if (w < 0) {
+            b[m] = b[0];
+            b[m + 1] = b[1];
+            w = m - 1;
+        }
+        lastL = b[tap] + (b[tap + 2] - b[tap]) * f;
+        left[i] = dry * l - wet * lastL;
+        lastR = b[tap - 1] + (b[tap + 1] - b[tap - 1]) * f;
+        right[i] = dry * r - wet * lastR;
+        f += v;
+        while (f < 0.0f) {
+            f += 1.0f;
+            tap -= 2;
+            if (tap < 0)
+                tap = m - 1;
+        }
+    }
+    writePosition = w;
+    tapPosition = tap;
+    fraction = f;
+    speed = v;
+    lastLeft = lastL;
+    lastRight = lastR;
+    flipDenormal();
+}
+
+FX_QuadChorus::FX_QuadChorus() : FX("Quad Chorus", fxQuadChorusSlots) {}
+
+void FX_QuadChorus::updateDepth()
+{
+    float d = unitValue(3);
+    depth = d * d * (0.048f - 0.032f * unitValue(2)) * sampleRate;
+}
+
+void FX_QuadChorus::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        increment = 108.8f * fxModRate(v) * sampleRateInv;
+        updateDepth();
+        break;
+    case 3:
+        updateDepth();
+        break;
+    case 4:
+        preDelay = 0.024f * sampleRate * v + 1.0f;
+        break;
+    case 5:
+        highpass = v > 0.5f;
+        if (highpass)
+            tone = (32000.0f * (v - 0.5f) * (v - 0.5f) + 50.0f) * sampleRateInv;
+        else
+            tone = (160000.0f * v * v + 4000.0f) * sampleRateInv;
+        tone = std::fmin(tone, kFXChorusFilterLimit);
+        break;
+    case 6:
+        feedback = -0.23f * v - 0.01f;
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_QuadChorus::setSampleRate(float newRate)
+{
+    if (!storeSampleRate(newRate))
+        return;
+    control.reset();
+    phaseA = phaseB = 0.0f;
+    writePosition = 0;
+    for (FXMovingTap& tap : taps)
+        tap = FXMovingTap();
+    toneA = toneB = 0.0f;
+    if (!buffer.prepare(int32_t(0.1f * sampleRate), 1))
+        buffer.release();
+    reapplyParameters();
+}
+
+void FX_QuadChorus::render(float* left, float* right, int32_t frames)
+{
+    if (!buffer.valid())
+        return;
+    const int32_t n = buffer.size();
+    const float dry = 1.0f - mix * mix, wet = 0.25f * (2.0f * mix - mix * mix);
+    int32_t w = writePosition;
+    FXMovingTap t1 = taps[0], t2 = taps[1], t3 = taps[2], t4 = taps[3];
+    float a1 = toneA, b1 = toneB;
+    for (int32_t i = 0; i < frames; ++i) {
+        if (control.tick()) {
+            phaseA = fxModWrapAbove(phaseA + increment, 2.0f);
+            float a = fxChorusTriangle(phaseA) * depth;
+            t1.aim(a + preDelay, w, n, 256);
+            t2.aim(preDelay + depth - a, w, n, 256);
+            phaseB = fxModWrapAbove(phaseB + 1.41f * increment, 2.0f);
+            float b = fxChorusTriangle(phaseB) * depth;
+            t3.aim(b + preDelay, w, n, 256);
+            t4.aim(preDelay + depth - b, w, n, 256);
+        }
+        float l = left[i], r = right[i];
+        float yL = fxChorusRead(buffer, t1) + fxChorusRead(buffer, t2);
+        left[i] = dry * l + wet * yL;
+        t1.step(n);
+        t2.step(n);
+        float yR = fxChorusRead(buffer, t3) + fxChorusRead(buffer, t4);
+        right[i] = dry * r + wet * yR;
+        t3.step(n);
+        t4.step(n);
+        float f = l + r - b1 - a1 + (yL + yR) * feedback;
+        a1 += f * tone;
+        b1 += a1 * tone;
+        w = fxChorusWrite(buffer, w, n, highpass ? f : b1);
+    }
+    writePosition = w;
+    taps[0] = t1;
+    taps[1] = t2;
+    taps[2] = t3;
+    taps[3] = t4;
+    toneA = a1;
+    toneB = b1;
+}
+
+FX_SpaceChorus::FX_SpaceChorus() : FX("Space Chorus", fxSpaceChorusSlots) {}
+
+void FX_SpaceChorus::updateDepth()
+{
+    float d = unitValue(3);
+    depth = d * d * (0.048f - 0.032f * unitValue(2)) * sampleRate;
+}
+
+void FX_SpaceChorus::setParameter(int32_t index, float value)
+{
+    FX::setParameter(index, value);
+    float v = fxUnit(value);
+    switch (index) {
+    case 0:
+        mix = v;
+        break;
+    case 2:
+        increment = 116.352f * fxModRate(v) * sampleRateInv;
+        updateDepth();
+        break;
+    case 3:
+        updateDepth();
+        break;
+    case 4:
+        preDelay = 0.024f * sampleRate * v + 1.0f;
+        break;
+    case 5:
+        crossover = std::fmin((10000.0f * v * v + 50.0f) * sampleRateInv, kFXChorusFilterLimit);
+        break;
+    default:
+        break;
+    }
+}
+
+void FX_SpaceChorus::setSampleRate(float newRate)
+{
+    if (!storeSampleRate(newRate))
+        return;
+    control.reset();
+    phase = 0.0f;
+    writePosition = 0;
+    taps[0] = taps[1] = FXMovingTap();
+    sA = sB = sC = sD = 0.0f;
+    int32_t n = int32_t(0.1f * sampleRate);
+    bool ok = first.prepare(n, 1);
+    ok = second.prepare(n, 1) && ok;
+    length = ok ? first.size() : 0;
+    if (!ok) {
+        first.release();
+        second.release();
+    }
+    reapplyParameters();
+}
+
+void FX_SpaceChorus::render(float* left, float* right, int32_t frames)
+{
+    if (!second.valid() || !first.valid())
+        return;
+    const int32_t n = length;
+    const float m = mix, dry = 1.0f - mix * mix, k = crossover;
+    int32_t w = writePosition;
+    FXMovingTap t1 = taps[0], t2 = taps[1];
+    float a = sA, b = sB, c = sC, d = sD;
+    for (int32_t i = 0; i < frames; ++i) {
+        if (control.tick()) {
+            phase = fxModWrapAbove(phase + increment, 2.0f);
+            float s = fxChorusTriangle(phase) * depth;
+            t1.aim(s + preDelay, w, n, 256);
+            t2.aim(preDelay + depth - s, w, n, 256);
+        }
+        float l = left[i], r = right[i];
+        float y1 = fxChorusRead(first, t1);
+        t1.step(n);
+        float y2 = fxChorusRead(second, t2);
+        t2.step(n);
+        float t = l - b - a;
+        a += t * k;
+        b += a * k;
+        first[w] = t;
+        left[i] = l * dry + (y2 - y1 + b) * m;
+        float u = r - d - c;
+        c += u * k;
+        d += c * k;
+        second[w] = u;
+        right[i] = r * dry + (y1 - y2 + d) * m;
+        w = fxDown(w, n);
+        if (w == n - 1) {
+            first.copyGuard();
+            second.copyGuard();
+        }
+    }
+    writePosition = w;
+    taps[0] = t1;
+    taps[1] = t2;
+    sA = a;
+    sB = b;
+    sC = c;
+    sD = d;
+}
