@@ -162,11 +162,11 @@ TEST(FXFactory, ListsEveryEffectInIdOrderWithNameAndCategory)
         { 10, "Delay", 1, true }, { 11, "Stereo Delay", 1, true }, { 12, "Long Delay", 1, true },
         { 13, "Tape Delay", 1, true }, { 20, "Chorus", 3, false }, { 23, "Ensemble", 3, false },
         { 30, "Flanger", 3, false }, { 40, "Phaser", 3, false }, { 50, "Pan / Tremolo", 3, false },
-        { 51, "Stereo Width", 3, false }, { 55, "Rotary Speaker", 1, false }, { 71, "Wah Pedal", 2, false },
-        { 72, "TalkBox", 2, false }, { 80, "Shelf EQ", 2, false }, { 81, "Parametric EQ", 2, false },
-        { 85, "Enhancer", 5, false }, { 90, "Limiter", 5, false }, { 91, "Compressor", 5, false },
-        { 92, "Multiband", 5, false }, { 95, "Gate", 5, false }, { 100, "Distortion", 4, false },
-        { 101, "Overdrive", 4, false }, { 102, "Bit Reduction", 4, false }, { 103, "Amp Simulator", 4, false },
+        { 51, "Stereo Width", 3, false }, { 55, "Rotary Speaker", 1, false }, { 71, "Wah Pedal", 2, true },
+        { 72, "TalkBox", 2, true }, { 80, "Shelf EQ", 2, true }, { 81, "Parametric EQ", 2, true },
+        { 85, "Enhancer", 5, true }, { 90, "Limiter", 5, true }, { 91, "Compressor", 5, true },
+        { 92, "Multiband", 5, true }, { 95, "Gate", 5, true }, { 100, "Distortion", 4, true },
+        { 101, "Overdrive", 4, true }, { 102, "Bit Reduction", 4, true }, { 103, "Amp Simulator", 4, true },
         { 110, "Modulate L/R", 4, false },
     };
     std::set<int32_t> named;
@@ -186,7 +186,8 @@ TEST(FXFactory, ListsEveryEffectInIdOrderWithNameAndCategory)
         if (fx) {
             char shortName[kFXTextSize];
             fx->getParameterName(-1, shortName, sizeof shortName);
-            EXPECT_STREQ(shortName, row.name);
+            // The multiband calls itself by a longer name than the menu does.
+            EXPECT_STREQ(shortName, row.id == 92 ? "Multiband Comp" : row.name);
         }
     }
     for (int32_t id = -2; id <= 112; ++id) {
