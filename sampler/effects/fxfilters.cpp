@@ -688,11 +688,16 @@ void FX_Enhancer::setParameter(int32_t index, float value)
     case 0:
         highGain = std::exp(x) - 1.0f;
         break;
-    case 2:
-        highCoefficient = (45000.0f * x + 15000.0f) * sampleRateInv;
+    case 2: {
         highDamping = 1.2f * (1.0f - x) * (1.0f - x) + 0.6f;
         highMix = 1.0f - x;
+        // Between 34 and 41 kHz a high tuning would put the filter's poles
+        // outside the unit circle (stable while k^2 + 2 k damping < 4); the
+        // coefficient stops just inside.
+        float limit = std::sqrt(highDamping * highDamping + 3.9f) - highDamping;
+        highCoefficient = std::fmin((45000.0f * x + 15000.0f) * sampleRateInv, limit);
         break;
+    }
     case 3:
         lowGain = std::exp(1.6f * x) - 1.0f;
         break;

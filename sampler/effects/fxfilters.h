@@ -168,6 +168,7 @@ public:
     void setParameter(int32_t index, float value) override;
 
     bool isBypassed() const { return bypass; }
+    float getHighCoefficient() const { return highCoefficient; }
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
