@@ -577,3 +577,246 @@ TEST(FXEnhancer, AHighTuningBetween34And41kHzStaysStable)
     e.setSampleRate(44100.0f);
     EXPECT_FLOAT_EQ(e.getHighCoefficient(), 60000.0f / 44100.0f);
 }
+
+namespace {
+
+// The wah written from its steps, block by block, from its eight values.
+struct FXWahTestReference
+{
+    float rate, smoothing, lowest, range, split;
+    float mix, depth, pedal, damping, tracking, release, phaseOffset, syncFactor, step, beatStep = 0;
+    bool synchronised;
+    int32_t mode;
+    int32_t counter = 1;
+    float cutoff = 0.1f, envelope = 0, energy = 0, angle = 0, den = 1e-8f;
+    float low[2] = {}, band[2] = {}, lowpass[2] = {};
+
+    FXWahTestReference(float sampleRate, const float* v) : rate(std::max(sampleRate, 10000.0f))
+    {
+        smoothing = 1500.0f / rate;
+        lowest = 1700.0f / rate;
+        range = 14900.0f / rate - lowest;
+        split = 8000.0f / rate;
+        set(v);
+    }
+    void set(const float* v)
+    {
+        const float pi = float(kFXFiltersTestPi);
+        mix = v[0];
+        synchronised = v[1] > 0.5f;
+        syncFactor = noteValue(v[2]) * 2.0f * pi;
+        step = 64.0f * pi * std::exp(5.991464f * v[2] - 2.995732f) / rate;
+        depth = 3.0f * v[3] - 1.5f;
+        pedal = v[4] * v[4];
+        mode = int32_t(2.9f * v[5]);
+        damping = 0.415f - 0.4f * v[6];
+        tracking = 3.0f * v[7] - 1.5f;
+        release = 1.0f - std::exp(-(4000.0f * v[7] * v[7] + 50.0f) / rate);
+        phaseOffset = (v[7] - 0.5f) * 2.0f * pi + 4.5f;
+    }
+    void block(float* left, float* right, int32_t frames, double position)
+    {
+        const float pi = float(kFXFiltersTestPi);
+        float a = 1.0f - mix * mix, r = mode == 0 ? release : 0.1f * smoothing, s = step;
+        if (synchronised) {
+            angle = float(std::fmod(double(float(position) * syncFactor), 2.0 * kFXFiltersTestPi) - kFXFiltersTestPi +
+                          double(phaseOffset));
+            s = syncFactor * beatStep;
+        }
+        for (int32_t i = 0; i < frames; ++i) {
+            if (--counter == 0) {
+                counter = 32;
+                float e = std::log(0.1f + energy) + 1.3f;
+                envelope = e > envelope ? e : envelope - r * envelope;
+                float m = synchronised ? 1.0f : std::clamp(envelope * tracking + 1.0f, 0.5f, 2.0f);
+                angle += s * m;
+                if (angle > 64.0f * pi)
+                    angle -= 64.0f * pi;
+                float v = mode == 0 ? depth * envelope + pedal
+                          : mode == 1 ? pedal
+                                      : std::clamp(-std::cos(angle), -0.5f, 0.5f) * depth + pedal;
+                v = std::clamp(v, 0.0f, 1.0f);
+                cutoff += (v * range + lowest - cutoff) * smoothing;
+                energy = 0;
+            }
+            float in[2] = { left[i], right[i] };
+            float* out[2] = { &left[i], &right[i] };
+            for (int32_t k = 0; k < 2; ++k) {
+                float h = 0.5f * in[k] - lowpass[k] + den;
+                if (low[k] > 0.5f)
+                    low[k] = 0.25f;
+                else if (low[k] > 0.0f)
+                    low[k] -= low[k] * low[k];
+                lowpass[k] += h * split;
+                low[k] += cutoff * band[k];
+                band[k] -= (low[k] + h + damping * band[k]) * cutoff;
+                *out[k] = in[k] + mix * (4.0f * low[k] + a * lowpass[k] - in[k]);
+            }
+            energy += (in[0] + in[1]) * (in[0] + in[1]);
+        }
+        den = -den;
+    }
+};
+
+// The TalkBox written from its steps.
+struct FXTalkBoxTestReference
+{
+    float rate, w, mix, vowel, depth, envelopeMod, attack, release, syncFactor, step, beatStep = 0;
+    bool synchronised;
+    int32_t counter = 1;
+    float energy = 0, envelope = 0, phase = 0, f1 = 0, f2 = 0, den = 1e-8f;
+    float low1[2] = {}, band1[2] = {}, low2[2] = {}, band2[2] = {};
+
+    FXTalkBoxTestReference(float sampleRate, const float* v) : rate(std::max(sampleRate, 10000.0f))
+    {
+        w = 2.0f * float(kFXFiltersTestPi) / rate;
+        set(v);
+    }
+    void set(const float* v)
+    {
+        auto cube = [](float x) { return (x - 0.5f) * (x - 0.5f) * (x - 0.5f); };
+        mix = v[0];
+        synchronised = v[1] > 0.5f;
+        syncFactor = 2.0f * noteValue(v[2]);
+        step = 10.0f * w * std::exp(5.991464f * v[2] - 2.995732f);
+        depth = 100.0f * cube(v[3]);
+        vowel = 16.0f * v[4];
+        envelopeMod = 100.0f * cube(v[5]);
+        attack = 1.0f - std::exp(-w * (125.0f * (1.0f - v[6]) * (1.0f - v[6]) + 1.0f));
+        release = 1.0f - std::exp(-w * (125.0f * (1.0f - v[7]) * (1.0f - v[7]) + 1.0f));
+    }
+    void block(float* left, float* right, int32_t frames, double position)
+    {
+        static const float formants[19][2] = {
+            { 300, 900 },  { 350, 800 },  { 410, 800 },  { 540, 850 },  { 700, 940 },  { 780, 1090 }, { 880, 1400 },
+            { 650, 1700 }, { 550, 1750 }, { 410, 2020 }, { 300, 2450 }, { 300, 2020 }, { 360, 1760 }, { 440, 1350 },
+            { 520, 1030 }, { 550, 880 },  { 450, 680 },  { 300, 770 },  { 300, 900 },
+        };
+        float s = step;
+        if (synchronised) {
+            phase = float(std::fmod(double(float(position) * syncFactor), 2.0) - 0.5);
+            s = syncFactor * beatStep;
+        }
+        for (int32_t i = 0; i < frames; ++i) {
+            if (--counter == 0) {
+                counter = 32;
+                envelope += (energy > envelope ? attack : release) * (energy - envelope);
+                energy = 0;
+                phase += s;
+                if (phase > 1.0f)
+                    phase -= 2.0f;
+                float p = std::fabs(phase) * depth + vowel + (std::log(0.1f + envelope) + 2.3f) * envelopeMod;
+                while (p < 0.0f)
+                    p += 18.0f;
+                int32_t n = int32_t(p);
+                float t = p - float(n);
+                n %= 18;
+                f1 = (formants[n][0] + (formants[n + 1][0] - formants[n][0]) * t) * w;
+                f2 = (formants[n][1] + (formants[n + 1][1] - formants[n][1]) * t) * w;
+            }
+            float u[2] = { left[i] + den, right[i] + den };
+            float* out[2] = { &left[i], &right[i] };
+            for (int32_t k = 0; k < 2; ++k) {
+                low1[k] += f1 * band1[k];
+                band1[k] -= (0.07f * band1[k] - u[k] + low1[k]) * f1;
+                low2[k] += f2 * band2[k];
+                float g = 0.07f * band2[k] - u[k] + low2[k];
+                band2[k] -= f2 * g;
+                *out[k] = (1.0f - mix * mix) * u[k] + 0.5f * mix * (low1[k] - g);
+            }
+            energy += std::fabs(u[0] + u[1]);
+        }
+        den = -den;
+    }
+};
+
+// Runs an effect and its reference over noise in blocks of 100 frames at a
+// song position that advances with the tempo; `change` values go to both at
+// block 80.
+template <class Reference>
+void fxFiltersTestAgainstReference(FX& fx, float rate, float* v, int32_t changeSlot, float changeValue)
+{
+    const float bpm = 128.0f, bps = bpm / (60.0f * rate);
+    for (int32_t i = 0; i < 8; ++i)
+        fx.setParameter(i, v[i]);
+    fx.setSampleRate(rate);
+    fx.setTempo(bpm, bps);
+    Reference reference(rate, v);
+    reference.beatStep = 32.0f * bps;
+    FXTestSignal s = FXTestSignal::impulseAndBurst(24000, 41), expected = s;
+    for (size_t i = 0; i < s.size(); ++i) {
+        s.left[i] += 0.2f * std::sin(0.01f * float(i));
+        expected.left[i] = s.left[i];
+    }
+    double position = 3.25;
+    int32_t block = 0;
+    for (size_t at = 0; at < s.size(); at += 100, ++block) {
+        if (block == 80) {
+            v[changeSlot] = changeValue;
+            fx.postParameter(changeSlot, changeValue);
+            reference.set(v);
+        }
+        float* pair[2] = { s.left.data() + at, s.right.data() + at };
+        fx.process(pair, 100, position, nullptr);
+        reference.block(expected.left.data() + at, expected.right.data() + at, 100, position);
+        position += 100.0 * bps;
+    }
+    // The resonant filters ring well above full scale: relative tolerance.
+    for (size_t i = 0; i < s.size(); ++i) {
+        ASSERT_NEAR(s.left[i], expected.left[i], 2e-5 * std::max(1.0f, std::fabs(expected.left[i]))) << i;
+        ASSERT_NEAR(s.right[i], expected.right[i], 2e-5 * std::max(1.0f, std::fabs(expected.right[i]))) << i;
+    }
+}
+
+} // namespace
+
+TEST(FXWah, FollowsThePerSampleReferenceInEveryMode)
+{
+    struct Case
+    {
+        float v[8];
+        int32_t slot;
+        float value;
+    };
+    // Mix, Sync, Rate, Depth, Pedal, Mode, Reso, Tracking.
+    const Case cases[] = {
+        { { 0.8f, 0.0f, 0.5f, 0.9f, 0.1f, 0.0f, 0.7f, 0.8f }, 7, 0.2f },  // auto, tracking changes
+        { { 1.0f, 0.0f, 0.7f, 0.9f, 0.2f, 1.0f, 0.4f, 0.6f }, 2, 0.95f }, // free LFO, rate changes
+        { { 0.6f, 1.0f, 0.6f, 1.0f, 0.0f, 1.0f, 0.9f, 0.3f }, 2, 0.3f },  // synchronised LFO
+        { { 0.5f, 0.0f, 0.5f, 0.5f, 0.6f, 0.5f, 0.2f, 0.0f }, 5, 0.0f },  // pedal, then auto
+    };
+    for (float rate : { 44100.0f, 96000.0f, 8000.0f }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(rate) + " mode " + std::to_string(c.v[5]));
+            float v[8];
+            std::copy(c.v, c.v + 8, v);
+            FX_Wah wah;
+            fxFiltersTestAgainstReference<FXWahTestReference>(wah, rate, v, c.slot, c.value);
+        }
+    }
+}
+
+TEST(FXTalkBox, FollowsThePerSampleReference)
+{
+    struct Case
+    {
+        float v[8];
+        int32_t slot;
+        float value;
+    };
+    // Mix, Sync, Rate, Depth, Vowel, Env Mod, Env Att, Env Rel.
+    const Case cases[] = {
+        { { 0.8f, 0.0f, 0.6f, 0.9f, 0.4f, 0.8f, 0.3f, 0.6f }, 4, 0.9f },
+        { { 1.0f, 1.0f, 0.4f, 0.2f, 0.7f, 0.3f, 0.9f, 0.1f }, 2, 0.8f },
+        { { 0.5f, 0.0f, 0.9f, 0.5f, 0.1f, 0.0f, 0.0f, 0.0f }, 5, 1.0f },
+    };
+    for (float rate : { 44100.0f, 96000.0f }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(rate) + " vowel " + std::to_string(c.v[4]));
+            float v[8];
+            std::copy(c.v, c.v + 8, v);
+            FX_TalkBox box;
+            fxFiltersTestAgainstReference<FXTalkBoxTestReference>(box, rate, v, c.slot, c.value);
+        }
+    }
+}
