@@ -10,7 +10,7 @@
 
 TEST(FXThreads, PostedChangesAndDisplaysRaceWithNoBlock)
 {
-    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13 }) {
+    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13, 71, 72, 80, 81, 85, 90, 91, 92, 95, 100, 101, 102, 103 }) {
         SCOPED_TRACE(id);
         std::unique_ptr<FX> fx = createEffect(id, nullptr, 0, nullptr);
         fx->setSampleRate(22050.0f);
