@@ -13,6 +13,7 @@ constexpr double kFXFiltersTwoPiDouble = 6.283185307179586;
 // Both the wah and the TalkBox run their LFO and level follower every 32 samples.
 constexpr int32_t kFXFiltersControlPeriod = 32;
 constexpr float kFXFiltersLowestRate = 10000.0f;
+constexpr float kFXWahHighestCutoff = 1.2f;
 
 // The LFO rate of a Rate value: 0.05 Hz at 0, 1 Hz at 0.5, 20 Hz at 1.
 float fxFiltersLfoRate(float v)
@@ -197,7 +198,10 @@ void FX_Wah::setSampleRate(float rate)
     counter = 1;
     split = 8000.0f * sampleRateInv;
     lowest = 1700.0f * sampleRateInv;
-    range = 14900.0f * sampleRateInv - lowest;
+    // Near 10 kHz the top of the sweep (14.9 kHz / rate) drives the
+    // soft-limited filter into growing oscillation; it stops at 1.2, which
+    // only rates below 12.4 kHz reach.
+    range = std::fmin(14900.0f * sampleRateInv, kFXWahHighestCutoff) - lowest;
     smoothing = 1500.0f * sampleRateInv;
     cutoff = 0.1f;
     ready = true;

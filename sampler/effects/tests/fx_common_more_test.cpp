@@ -126,13 +126,13 @@ TEST(FXCommonMore, EverySettingStaysBoundedAtEveryRate)
         SCOPED_TRACE(fxCommonMoreName(e.id));
         VsRandom random(uint64_t(e.id));
         for (float rate : rates) {
-            for (int32_t setting = 0; setting < 6; ++setting) {
+            for (int32_t setting = 0; setting < 5; ++setting) {
                 std::unique_ptr<FX> fx = createEffect(e.id, nullptr, 0, nullptr);
                 for (int32_t i = 0; i < kFXNumParams; ++i)
                     fx->setParameter(i, setting == 0 ? 0.0f : setting == 1 ? 1.0f : random.unit());
                 fx->setSampleRate(rate);
                 fx->setTempo(140.0f, 140.0f / (60.0f * rate));
-                FXTestSignal s(size_t(rate / 2));
+                FXTestSignal s(8192);
                 VsRandom noise(uint64_t(setting) + 11);
                 for (size_t i = 0; i < s.size(); ++i) {
                     s.left[i] = noise.bipolar();

@@ -66,6 +66,29 @@ TEST(FXWah, ARateBelow10kHzWorksAs10kHz)
     EXPECT_TRUE(fxFiltersTestSame(a, b));
 }
 
+TEST(FXWah, NearTenKilohertzTheTopOfTheSweepStaysStable)
+{
+    // These settings drove the filter to infinity at 10 kHz with the sweep
+    // reaching 14.9 kHz / rate = 1.49.
+    const float values[8] = { 0.815211f, 0.445449f, 0.632625f, 0.78871f, 0.334356f, 0.0441378f, 0.063378f, 0.910684f };
+    for (float rate : { 10000.0f, 11025.0f, 12000.0f }) {
+        FX_Wah wah;
+        for (int32_t i = 0; i < 8; ++i)
+            wah.setParameter(i, values[i]);
+        wah.setSampleRate(rate);
+        FXTestSignal s(20000);
+        VsRandom random(13);
+        for (size_t i = 0; i < s.size(); ++i) {
+            s.left[i] = random.bipolar();
+            s.right[i] = random.bipolar();
+        }
+        fxTestRender(wah, s, 128);
+        EXPECT_LE(wah.getCutoff(), 1.2f) << rate;
+        for (size_t i = 0; i < s.size(); ++i)
+            ASSERT_LT(std::fabs(s.left[i]), 20.0f) << rate << " at " << i;
+    }
+}
+
 TEST(FXWah, TheSynchronisedLfoIsPlacedByTheSongPositionAndTheTempo)
 {
     // Mod Wah at full depth, Rate 0.5 (a quarter note: 2 pi per beat).
@@ -595,7 +618,7 @@ struct FXWahTestReference
     {
         smoothing = 1500.0f / rate;
         lowest = 1700.0f / rate;
-        range = 14900.0f / rate - lowest;
+        range = std::min(14900.0f / rate, 1.2f) - lowest;
         split = 8000.0f / rate;
         set(v);
     }
