@@ -1,6 +1,9 @@
 #include "sampler/effects/fx.h"
 #include "sampler/effects/fxchorus.h"
 #include "sampler/effects/fxdelays.h"
+#include "sampler/effects/fxdistortion.h"
+#include "sampler/effects/fxdynamics.h"
+#include "sampler/effects/fxfilters.h"
 #include "sampler/effects/fxmodlr.h"
 #include "sampler/effects/fxmodulation.h"
 #include "sampler/effects/fxphasers.h"
@@ -43,19 +46,19 @@ const FXFactoryEntry fxFactoryTable[] = {
     { 50, "Pan / Tremolo", 3, fxFactoryMake<FX_PanTrem> },
     { 51, "Stereo Width", 3, fxFactoryMake<FX_Stereo> },
     { 55, "Rotary Speaker", 1, fxFactoryMake<FX_Rotary> },
-    { 71, "Wah Pedal", 2, nullptr },
-    { 72, "TalkBox", 2, nullptr },
-    { 80, "Shelf EQ", 2, nullptr },
-    { 81, "Parametric EQ", 2, nullptr },
-    { 85, "Enhancer", 5, nullptr },
-    { 90, "Limiter", 5, nullptr },
-    { 91, "Compressor", 5, nullptr },
-    { 92, "Multiband", 5, nullptr },
-    { 95, "Gate", 5, nullptr },
-    { 100, "Distortion", 4, nullptr },
-    { 101, "Overdrive", 4, nullptr },
-    { 102, "Bit Reduction", 4, nullptr },
-    { 103, "Amp Simulator", 4, nullptr },
+    { 71, "Wah Pedal", 2, fxFactoryMake<FX_Wah> },
+    { 72, "TalkBox", 2, fxFactoryMake<FX_TalkBox> },
+    { 80, "Shelf EQ", 2, fxFactoryMake<FX_ShelfEQ> },
+    { 81, "Parametric EQ", 2, fxFactoryMake<FX_ParaEQ> },
+    { 85, "Enhancer", 5, fxFactoryMake<FX_Enhancer> },
+    { 90, "Limiter", 5, fxFactoryMake<FX_Limiter> },
+    { 91, "Compressor", 5, fxFactoryMake<FX_Compressor> },
+    { 92, "Multiband", 5, fxFactoryMake<FX_MultiBand> },
+    { 95, "Gate", 5, fxFactoryMake<FX_Gate> },
+    { 100, "Distortion", 4, fxFactoryMake<FX_Distort> },
+    { 101, "Overdrive", 4, fxFactoryMake<FX_Overdrive> },
+    { 102, "Bit Reduction", 4, fxFactoryMake<FX_Degrade> },
+    { 103, "Amp Simulator", 4, fxFactoryMake<FX_AmpSim> },
     { 110, "Modulate L/R", 4, fxFactoryMake<FX_Mod_L_R> },
 };
 

@@ -73,5 +73,8 @@ void fxBenchSyncDelayLine(benchmark::State& state)
 // Hall Reverb, Non-Linear Reverb, Early Reflections, Delay, Stereo Delay,
 // Long Delay, Tape Delay.
 BENCHMARK(fxBenchById)->ArgName("id")->Arg(1)->Arg(5)->Arg(6)->Arg(10)->Arg(11)->Arg(12)->Arg(13);
+// Wah Pedal, TalkBox, Shelf EQ, Parametric EQ, Enhancer, Limiter, Compressor,
+// Multiband, Gate, Distortion, Overdrive, Bit Reduction, Amp Simulator.
+BENCHMARK(fxBenchById)->ArgName("id")->Arg(71)->Arg(72)->Arg(80)->Arg(81)->Arg(85)->Arg(90)->Arg(91)->Arg(92)->Arg(95)->Arg(100)->Arg(101)->Arg(102)->Arg(103);
 BENCHMARK(fxBenchPlainReverb);
 BENCHMARK(fxBenchSyncDelayLine);

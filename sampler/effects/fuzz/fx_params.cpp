@@ -1,6 +1,7 @@
 // Drives one effect (or the delay line) with any parameter values, tempos and
-// block sizes at rates from 8 kHz to 192 kHz. The first byte picks the effect,
-// the next two the rate; then each operation is a code byte and its operands.
+// block sizes at rates from 8 kHz to 192 kHz, with any samples (NaN and huge
+// ones too) and song positions. The first byte picks the effect, the next two
+// the rate; then each operation is a code byte and its operands.
 #include "sampler/effects/fx.h"
 #include "sampler/effects/fxchorus.h"
 #include "sampler/effects/fxphasers.h"
@@ -54,6 +55,8 @@ void fxFuzzEffect(std::unique_ptr<FX> fx, FXFuzzReader& in, float rate)
     std::vector<float> l(kFXFuzzMaxFrames), r(kFXFuzzMaxFrames);
     fx->setSampleRate(rate);
     int32_t total = 0;
+    // The song position moves on with the blocks; code 6 sets any value first.
+    double position = 0.0;
     while (in.more() && total < kFXFuzzMaxTotal) {
         switch (in.byte() % 7) {
         case 0: {
@@ -77,12 +80,16 @@ void fxFuzzEffect(std::unique_ptr<FX> fx, FXFuzzReader& in, float rate)
         case 4:
             fx->setSampleRate(0.5f * fx->getSampleRate());
             break;
+        case 6:
+            position = double(in.anyFloat());
+            [[fallthrough]];
         default: {
             int32_t frames = int32_t(in.byte()) * 4 + int32_t(in.byte() % 4) + 1;
             frames = frames > kFXFuzzMaxFrames ? kFXFuzzMaxFrames : frames;
             fxFuzzFill(in, l, r, frames);
             float* pair[2] = { l.data(), r.data() };
-            fx->process(pair, frames, 0.0, nullptr);
+            fx->process(pair, frames, position, nullptr);
+            position += double(frames) / 22050.0;
             total += frames;
             break;
         }
@@ -148,8 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [] { return std::unique_ptr<FX>(new FX_DeepPhaser); }, [] { return std::unique_ptr<FX>(new FX_Detune); },
         [] { return std::unique_ptr<FX>(new FX_Pitch); },
     };
-    uint8_t which = in.byte() % 22;
+    uint8_t pick = in.byte();
     float rate = in.rate();
+    // From 128 up the first byte names an effect id (byte - 128), so every
+    // effect the factory builds is reached; the bytes below keep their meaning.
+    if (pick >= 128) {
+        if (std::unique_ptr<FX> fx = createEffect(int32_t(pick) - 128, nullptr, 0, nullptr)) {
+            fxFuzzEffect(std::move(fx), in, rate);
+            return 0;
+        }
+    }
+    uint8_t which = pick % 22;
     if (which < 7)
         fxFuzzEffect(createEffect(ids[which], nullptr, 0, nullptr), in, rate);
     else if (which == 7)

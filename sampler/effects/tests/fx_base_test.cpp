@@ -164,11 +164,11 @@ TEST(FXFactory, ListsEveryEffectInIdOrderWithNameAndCategory)
         { 10, "Delay", 1, true }, { 11, "Stereo Delay", 1, true }, { 12, "Long Delay", 1, true },
         { 13, "Tape Delay", 1, true }, { 20, "Chorus", 3, true }, { 23, "Ensemble", 3, true },
         { 30, "Flanger", 3, true }, { 40, "Phaser", 3, true }, { 50, "Pan / Tremolo", 3, true },
-        { 51, "Stereo Width", 3, true }, { 55, "Rotary Speaker", 1, true, "Rotary" }, { 71, "Wah Pedal", 2, false },
-        { 72, "TalkBox", 2, false }, { 80, "Shelf EQ", 2, false }, { 81, "Parametric EQ", 2, false },
-        { 85, "Enhancer", 5, false }, { 90, "Limiter", 5, false }, { 91, "Compressor", 5, false },
-        { 92, "Multiband", 5, false }, { 95, "Gate", 5, false }, { 100, "Distortion", 4, false },
-        { 101, "Overdrive", 4, false }, { 102, "Bit Reduction", 4, false }, { 103, "Amp Simulator", 4, false },
+        { 51, "Stereo Width", 3, true }, { 55, "Rotary Speaker", 1, true, "Rotary" }, { 71, "Wah Pedal", 2, true },
+        { 72, "TalkBox", 2, true }, { 80, "Shelf EQ", 2, true }, { 81, "Parametric EQ", 2, true },
+        { 85, "Enhancer", 5, true }, { 90, "Limiter", 5, true }, { 91, "Compressor", 5, true },
+        { 92, "Multiband", 5, true, "Multiband Comp" }, { 95, "Gate", 5, true }, { 100, "Distortion", 4, true },
+        { 101, "Overdrive", 4, true }, { 102, "Bit Reduction", 4, true }, { 103, "Amp Simulator", 4, true },
         { 110, "Modulate L/R", 4, true, "Modulate L->R" },
     };
     std::set<int32_t> named;

@@ -135,6 +135,18 @@ void operator delete[](void* p, size_t) noexcept
     std::free(p);
 }
 
+void fxTestCountAllocations(bool on)
+{
+    if (on)
+        fxCommonAllocations = 0;
+    fxCommonCounting = on;
+}
+
+int64_t fxTestAllocationCount()
+{
+    return fxCommonAllocations.load();
+}
+
 TEST(FXCommon, MixZeroLeavesTheAudioBitIdentical)
 {
     for (const FXCommonMaker& m : fxCommonEffects()) {

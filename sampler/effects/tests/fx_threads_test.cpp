@@ -10,7 +10,8 @@
 
 TEST(FXThreads, PostedChangesAndDisplaysRaceWithNoBlock)
 {
-    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13, 20, 23, 30, 40, 50, 51, 55, 110 }) {
+    for (int32_t id : { 1, 5, 6, 10, 11, 12, 13, 20, 23, 30, 40, 50, 51, 55, 71, 72, 80, 81, 85, 90, 91, 92, 95, 100,
+             101, 102, 103, 110 }) {
         SCOPED_TRACE(id);
         std::unique_ptr<FX> fx = createEffect(id, nullptr, 0, nullptr);
         fx->setSampleRate(22050.0f);

@@ -4,9 +4,15 @@
 #include "sampler/effects/vsrandom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+// The layer's allocation counter: fx_common_test.cpp replaces operator new
+// and counts while counting is on.
+void fxTestCountAllocations(bool on);
+int64_t fxTestAllocationCount();
 
 struct FXTestSignal
 {
@@ -47,6 +53,24 @@ inline void fxTestRender(FX& fx, FXTestSignal& s, int32_t block, const std::func
         float* pair[2] = { s.left.data() + at, s.right.data() + at };
         fx.process(pair, n, 0.0, nullptr);
     }
+}
+
+// The gain an effect gives a steady sine on both sides, of `cycles` periods
+// in `window` samples, measured over one window after `settle` samples (the
+// window's sine and cosine ignore any constant offset).
+inline double fxTestSineGain(FX& fx, float amplitude, int32_t cycles, int32_t window, int32_t settle)
+{
+    const double w = 2.0 * 3.14159265358979323846 * double(cycles) / double(window);
+    FXTestSignal s(size_t(settle) + size_t(window));
+    for (size_t i = 0; i < s.size(); ++i)
+        s.left[i] = s.right[i] = float(double(amplitude) * std::sin(w * double(i)));
+    fxTestRender(fx, s, 64);
+    double re = 0.0, im = 0.0;
+    for (size_t i = size_t(settle); i < s.size(); ++i) {
+        re += double(s.left[i]) * std::cos(w * double(i));
+        im += double(s.left[i]) * std::sin(w * double(i));
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / double(window) / double(amplitude);
 }
 
 // Every value a line was given, by time: what a delay of d samples reads.
