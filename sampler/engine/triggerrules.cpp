@@ -1,6 +1,6 @@
 #include "sampler/engine/triggerrules.h"
 
-#include "sampler/model/vstsampleparameters.h"
+#include "sampler/model/vstsample.h"
 
 #include <cmath>
 
@@ -17,6 +17,11 @@ VsTriggerRule VsTriggerRule::fromZone(const VstSampleParameters& zone, bool isMu
     r.grouping = zone.triggerLogic;
     r.muted = isMuted;
     return r;
+}
+
+VsTriggerRule VsTriggerRule::fromZone(const VstSample& zone)
+{
+    return fromZone(zone, zone.isMuted());
 }
 
 int32_t vsTriggerDenormalize(float v)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class VstSample;
 class VstSampleParameters;
 
 // A zone's conditional trigger rule: up to four play-ifs joined by three
@@ -29,6 +30,7 @@ struct VsTriggerRule
     bool muted = false;
 
     static VsTriggerRule fromZone(const VstSampleParameters& zone, bool muted);
+    static VsTriggerRule fromZone(const VstSample& zone);
 };
 
 // What a rule reads of the program slot the note arrived on.

@@ -708,7 +708,8 @@ void Voicer::processReplacing(float** inputs, float** outputs, int32_t frames)
 void Voicer::process(float** inputs, float** outputs, int32_t frames)
 {
     if (frames < 0) return;
-    frameCounter += frames;
+    // Wraps after 2^31 frames (13 hours at 44.1 kHz) instead of overflowing.
+    frameCounter = int32_t(uint32_t(frameCounter) + uint32_t(frames));
 
     if (maxVoices != 0 && maxVoices < getActiveCount() && activeTail && !activeTail->stolen) {
         if (activeTail->fadeOut())

@@ -1,5 +1,5 @@
 #include "sampler/engine/triggerrules.h"
-#include "sampler/model/vstsampleparameters.h"
+#include "sampler/model/vstsample.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ public:
     SampleAudioFileNewDs* getStream() override { return nullptr; }
 };
 
-struct SlotFixture
+struct TriggerSlotFixture
 {
     int8_t controllers[128] = {};
     uint8_t keys[128] = {};
@@ -20,14 +20,14 @@ struct SlotFixture
     VsTriggerSlotState state() const { return { controllers, keys, alternation }; }
 };
 
-bool triggerPasses(const VsTriggerRule& r, const SlotFixture& s, int32_t trigger, bool legato = false)
+bool triggerRulesPasses(const VsTriggerRule& r, const TriggerSlotFixture& s, int32_t trigger, bool legato = false)
 {
     bool retrigger = true;
     bool result = vsCheckTriggerRule(r, s.state(), 60, trigger, legato, retrigger);
     return result;
 }
 
-VsTriggerRule makeRule(std::initializer_list<uint8_t> playIfs, std::initializer_list<uint8_t> ops, uint8_t grouping)
+VsTriggerRule triggerRulesMake(std::initializer_list<uint8_t> playIfs, std::initializer_list<uint8_t> ops, uint8_t grouping)
 {
     VsTriggerRule r;
     int i = 0;
@@ -38,9 +38,9 @@ VsTriggerRule makeRule(std::initializer_list<uint8_t> playIfs, std::initializer_
     return r;
 }
 
-constexpr uint8_t kOn = VsTriggerRule::kNoteOn, kOffTrig = VsTriggerRule::kNoteOff, kPed = VsTriggerRule::kPedalOn,
-                  kNone = VsTriggerRule::kOff, kAnd = VsTriggerRule::kAnd, kOr = VsTriggerRule::kOr,
-                  kNot = VsTriggerRule::kAndNot;
+constexpr uint8_t kTrOn = VsTriggerRule::kNoteOn, kTrNoteOff = VsTriggerRule::kNoteOff, kTrPedal = VsTriggerRule::kPedalOn,
+                  kTrOff = VsTriggerRule::kOff, kTrAnd = VsTriggerRule::kAnd, kTrOr = VsTriggerRule::kOr,
+                  kTrNot = VsTriggerRule::kAndNot;
 
 } // namespace
 
@@ -59,13 +59,17 @@ TEST(TriggerRules, DefaultZonePlaysOnNoteOnOnly)
     TriggerRulesZone zone;
     zone.setDefaults();
     VsTriggerRule r = VsTriggerRule::fromZone(zone, false);
-    SlotFixture s;
-    EXPECT_TRUE(triggerPasses(r, s, 1));
-    EXPECT_FALSE(triggerPasses(r, s, 2));
-    EXPECT_FALSE(triggerPasses(VsTriggerRule::fromZone(zone, true), s, 1)); // muted
-    VsTriggerRule off = makeRule({ kOffTrig, kNone, kNone, kNone }, { kAnd, kAnd, kAnd }, 0);
-    EXPECT_FALSE(triggerPasses(off, s, 1));
-    EXPECT_TRUE(triggerPasses(off, s, 2));
+    TriggerSlotFixture s;
+    EXPECT_TRUE(triggerRulesPasses(r, s, 1));
+    EXPECT_FALSE(triggerRulesPasses(r, s, 2));
+    EXPECT_FALSE(triggerRulesPasses(VsTriggerRule::fromZone(zone, true), s, 1)); // muted
+    VstSample sample(nullptr, 44100.0, 1024);
+    EXPECT_TRUE(triggerRulesPasses(VsTriggerRule::fromZone(sample), s, 1));
+    sample.setMuted(true);
+    EXPECT_FALSE(triggerRulesPasses(VsTriggerRule::fromZone(sample), s, 1));
+    VsTriggerRule off = triggerRulesMake({ kTrNoteOff, kTrOff, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0);
+    EXPECT_FALSE(triggerRulesPasses(off, s, 1));
+    EXPECT_TRUE(triggerRulesPasses(off, s, 2));
 }
 
 // The groupings, each with "AND NOT" and off play-ifs, by the stated results.
@@ -79,64 +83,64 @@ TEST(TriggerRules, GroupingsAndNeutralOffValues)
         int trigger;
         bool result;
     } cases[] = {
-        { "grouping 0: A and not B, pedal up", makeRule({ kOn, kPed, kNone, kNone }, { kNot, kAnd, kAnd }, 0), 0, 1,
+        { "grouping 0: A and not B, pedal up", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 0), 0, 1,
           true },
-        { "grouping 0: A and not B, pedal down", makeRule({ kOn, kPed, kNone, kNone }, { kNot, kAnd, kAnd }, 0), 1, 1,
+        { "grouping 0: A and not B, pedal down", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 0), 1, 1,
           false },
-        { "grouping 3: B and not A, pedal down", makeRule({ kOn, kPed, kNone, kNone }, { kNot, kAnd, kAnd }, 3), 1, 1,
+        { "grouping 3: B and not A, pedal down", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 3), 1, 1,
           false },
-        { "grouping 3: B and not A on a note-off", makeRule({ kOn, kPed, kNone, kNone }, { kNot, kAnd, kAnd }, 3), 1, 2,
+        { "grouping 3: B and not A on a note-off", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 3), 1, 2,
           true },
-        { "play-if 1 off never plays", makeRule({ kNone, kOn, kNone, kNone }, { kAnd, kAnd, kAnd }, 0), 0, 1, false },
-        { "play-if 1 off, grouping 4", makeRule({ kNone, kOn, kOn, kOn }, { kAnd, kAnd, kAnd }, 4), 0, 1, false },
-        { "off beside OR is false", makeRule({ kOffTrig, kNone, kNone, kNone }, { kOr, kOr, kOr }, 0), 0, 1, false },
-        { "off beside AND is true", makeRule({ kOn, kNone, kNone, kNone }, { kAnd, kAnd, kAnd }, 2), 0, 1, true },
-        { "grouping 1 negates A alone", makeRule({ kPed, kOn, kOn, kNone }, { kNot, kAnd, kAnd }, 1), 0, 1, true },
-        { "grouping 4 with OR between the groups", makeRule({ kOffTrig, kOffTrig, kPed, kOn }, { kAnd, kOr, kAnd }, 4),
+        { "play-if 1 off never plays", triggerRulesMake({ kTrOff, kTrOn, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0), 0, 1, false },
+        { "play-if 1 off, grouping 4", triggerRulesMake({ kTrOff, kTrOn, kTrOn, kTrOn }, { kTrAnd, kTrAnd, kTrAnd }, 4), 0, 1, false },
+        { "off beside OR is false", triggerRulesMake({ kTrNoteOff, kTrOff, kTrOff, kTrOff }, { kTrOr, kTrOr, kTrOr }, 0), 0, 1, false },
+        { "off beside AND is true", triggerRulesMake({ kTrOn, kTrOff, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 2), 0, 1, true },
+        { "grouping 1 negates A alone", triggerRulesMake({ kTrPedal, kTrOn, kTrOn, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 1), 0, 1, true },
+        { "grouping 4 with OR between the groups", triggerRulesMake({ kTrNoteOff, kTrNoteOff, kTrPedal, kTrOn }, { kTrAnd, kTrOr, kTrAnd }, 4),
           1, 1, true },
         { "grouping 4 AND NOT between the groups works as AND",
-          makeRule({ kOn, kOn, kPed, kOn }, { kAnd, kNot, kAnd }, 4), 1, 1, true },
-        { "grouping above 4 counts as 0", makeRule({ kOn, kPed, kNone, kNone }, { kNot, kAnd, kAnd }, 9), 0, 1, true },
-        { "pedal value 1 counts as down", makeRule({ kPed, kNone, kNone, kNone }, { kAnd, kAnd, kAnd }, 0), 1, 1,
+          triggerRulesMake({ kTrOn, kTrOn, kTrPedal, kTrOn }, { kTrAnd, kTrNot, kTrAnd }, 4), 1, 1, true },
+        { "grouping above 4 counts as 0", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 9), 0, 1, true },
+        { "pedal value 1 counts as down", triggerRulesMake({ kTrPedal, kTrOff, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0), 1, 1,
           true },
-        { "unknown kind is false", makeRule({ 9, kNone, kNone, kNone }, { kAnd, kAnd, kAnd }, 0), 0, 1, false },
+        { "unknown kind is false", triggerRulesMake({ 9, kTrOff, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0), 0, 1, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SlotFixture s;
+        TriggerSlotFixture s;
         s.controllers[64] = int8_t(c.pedal);
-        EXPECT_EQ(triggerPasses(c.rule, s, c.trigger), c.result);
+        EXPECT_EQ(triggerRulesPasses(c.rule, s, c.trigger), c.result);
     }
 }
 
 TEST(TriggerRules, ConditionsOnControllersKeysKeySwitchAndSecondStrike)
 {
-    SlotFixture s;
-    VsTriggerRule r = makeRule({ kOn, 5, kNone, kNone }, { kAnd, kAnd, kAnd }, 0);
+    TriggerSlotFixture s;
+    VsTriggerRule r = triggerRulesMake({ kTrOn, 5, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0);
     r.controller[0] = 1;
     r.low[0] = 64.0f / 127.0f;
     r.high[0] = 1.0f;
     s.controllers[1] = 63;
-    EXPECT_FALSE(triggerPasses(r, s, 1));
+    EXPECT_FALSE(triggerRulesPasses(r, s, 1));
     s.controllers[1] = 64;
-    EXPECT_TRUE(triggerPasses(r, s, 1));
+    EXPECT_TRUE(triggerRulesPasses(r, s, 1));
 
     r.controller[0] = VsTriggerRule::kKeyboardRange;
     r.low[0] = 36.0f / 127.0f;
     r.high[0] = 40.0f / 127.0f;
-    EXPECT_FALSE(triggerPasses(r, s, 1));
+    EXPECT_FALSE(triggerRulesPasses(r, s, 1));
     s.keys[40] = 1;
-    EXPECT_TRUE(triggerPasses(r, s, 1));
+    EXPECT_TRUE(triggerRulesPasses(r, s, 1));
 
     r.controller[0] = VsTriggerRule::kKeySwitch;
     r.low[0] = r.high[0] = 24.0f / 127.0f;
     s.alternation = 23;
-    EXPECT_FALSE(triggerPasses(r, s, 1));
+    EXPECT_FALSE(triggerRulesPasses(r, s, 1));
     s.alternation = 24;
-    EXPECT_TRUE(triggerPasses(r, s, 1));
+    EXPECT_TRUE(triggerRulesPasses(r, s, 1));
 
     r.controller[0] = 124;
-    EXPECT_FALSE(triggerPasses(r, s, 1));
+    EXPECT_FALSE(triggerRulesPasses(r, s, 1));
 
     r.controller[0] = VsTriggerRule::kSecondStrike;
     bool retrigger = true;

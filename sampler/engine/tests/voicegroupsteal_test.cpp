@@ -8,9 +8,9 @@
 
 namespace {
 
-struct GroupFixture
+struct VoiceGroupFixture
 {
-    explicit GroupFixture(int32_t limit, int32_t mode)
+    explicit VoiceGroupFixture(int32_t limit, int32_t mode)
         : group(pool.get(), limit)
     {
         group.setMode(mode);
@@ -37,7 +37,7 @@ struct GroupFixture
 
 TEST(VoiceGroupAdd, FirstInFirstOutWithLimitTwo)
 {
-    GroupFixture f(2, VoiceGroup::kFirstInFirstOut);
+    VoiceGroupFixture f(2, VoiceGroup::kFirstInFirstOut);
     RecordingVoice* a = f.add(60, 1);
     RecordingVoice* b = f.add(61, 1);
     EXPECT_EQ(a->fades + b->fades, 0);
@@ -83,7 +83,7 @@ TEST(VoiceGroupAdd, StealModesTakeTheVoiceTheyName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GroupFixture f(int32_t(c.oldestFirst.size()), c.mode);
+        VoiceGroupFixture f(int32_t(c.oldestFirst.size()), c.mode);
         for (const Member& m : c.oldestFirst) f.add(m.key, m.level);
         f.add(80, 0.0);
         for (size_t i = 0; i < c.oldestFirst.size(); ++i) EXPECT_EQ(f.voices[i]->fades, i == c.faded ? 1 : 0) << i;
@@ -93,7 +93,7 @@ TEST(VoiceGroupAdd, StealModesTakeTheVoiceTheyName)
 
 TEST(VoiceGroupAdd, AVoiceThatWillNotFadeLeavesTheGroupAtOnce)
 {
-    GroupFixture f(1, VoiceGroup::kFirstInFirstOut);
+    VoiceGroupFixture f(1, VoiceGroup::kFirstInFirstOut);
     RecordingVoice* a = f.add(60, 1);
     a->keepOnFade = false;
     f.add(61, 1);
@@ -104,7 +104,7 @@ TEST(VoiceGroupAdd, AVoiceThatWillNotFadeLeavesTheGroupAtOnce)
 
 TEST(VoiceGroupAdd, AllMarkedStealsNothingAndAUsedUpPoolAnswersNone)
 {
-    GroupFixture f(1, VoiceGroup::kFirstInFirstOut);
+    VoiceGroupFixture f(1, VoiceGroup::kFirstInFirstOut);
     RecordingVoice* a = f.add(60, 1);
     RecordingVoice* b = f.add(61, 1); // a fades
     f.entries[1]->marked = true; // pretend b fades as well

@@ -7,7 +7,7 @@
 
 namespace {
 
-void feed(Voicer& v, std::initializer_list<int> bytes)
+void voicerFeed(Voicer& v, std::initializer_list<int> bytes)
 {
     for (int b : bytes) v.parseMidiByte(uint8_t(b), 0, -1);
 }
@@ -37,7 +37,7 @@ TEST(Voicer, PitchBendIsFourteenBitsAroundTheCentre)
     } cases[] = { { 0, 64, 0.0 }, { 0, 0, -1.0 }, { 127, 127, 8191.0 / 8192.0 }, { 1, 64, 1.0 / 8192.0 } };
     v.noteOn(2, 60, 100, 0, -1);
     for (const Case& c : cases) {
-        feed(v, { 0xE2, c.lsb, c.msb });
+        voicerFeed(v, { 0xE2, c.lsb, c.msb });
         EXPECT_EQ(v.getChannelPitchBend(2), c.value);
         EXPECT_EQ(v.active()[0]->pitchBend, c.value);
         EXPECT_EQ(v.active()[0]->bendSeen, c.value);
@@ -47,13 +47,13 @@ TEST(Voicer, PitchBendIsFourteenBitsAroundTheCentre)
 TEST(Voicer, RunningStatusStartsSeveralNotesAndPolyPressureClearsIt)
 {
     RecordingVoicer v(8);
-    feed(v, { 0x90, 60, 100, 62, 100 });
+    voicerFeed(v, { 0x90, 60, 100, 62, 100 });
     EXPECT_EQ(v.activeKeys(), (std::vector<int32_t> { 62, 60 }));
     // 0xA0 is not understood: its data and any data after it are dropped.
-    feed(v, { 0xA0, 64, 100, 65, 100 });
+    voicerFeed(v, { 0xA0, 64, 100, 65, 100 });
     EXPECT_EQ(v.getActiveCount(), 2);
     // Note-on with velocity 0 is a note-off with release velocity 0.
-    feed(v, { 0x90, 60, 0 });
+    voicerFeed(v, { 0x90, 60, 0 });
     RecordingVoice* v60 = v.active()[1];
     EXPECT_EQ(v60->key, 60);
     EXPECT_TRUE(v60->released);
@@ -61,15 +61,15 @@ TEST(Voicer, RunningStatusStartsSeveralNotesAndPolyPressureClearsIt)
     EXPECT_FALSE(v.isKeyHeld(0, 60));
     EXPECT_TRUE(v.isKeyHeld(0, 62));
     // A note-off's velocity goes through the map and the value table.
-    feed(v, { 0x80, 62, 127 });
+    voicerFeed(v, { 0x80, 62, 127 });
     EXPECT_EQ(v.active()[0]->releaseVelocity, 1.0);
 }
 
 TEST(Voicer, NoteOnCopiesChannelValuesVelocityAndDetune)
 {
     RecordingVoicer v(8);
-    feed(v, { 0xB5, 7, 127, 0xB5, 10, 0, 0xB5, 1, 127 });
-    sendMidi(v, { 0x95, 70, 64 }, 12, -25);
+    voicerFeed(v, { 0xB5, 7, 127, 0xB5, 10, 0, 0xB5, 1, 127 });
+    voicerSendMidi(v, { 0x95, 70, 64 }, 12, -25);
     RecordingVoice* voice = v.active()[0];
     EXPECT_EQ(voice->channel, 5);
     EXPECT_EQ(voice->key, 70);
@@ -110,10 +110,10 @@ TEST(Voicer, VelocityCurves)
 TEST(Voicer, SoftPedalScalesVelocityWhenEnabled)
 {
     RecordingVoicer v(8);
-    feed(v, { 0xB0, 67, 127, 0x90, 60, 100 });
+    voicerFeed(v, { 0xB0, 67, 127, 0x90, 60, 100 });
     EXPECT_EQ(v.active()[0]->keyVelocity, 100); // not enabled
     v.setSoftEnabled(0, true);
-    feed(v, { 0x90, 61, 100 });
+    voicerFeed(v, { 0x90, 61, 100 });
     EXPECT_EQ(v.active()[0]->keyVelocity, 85);
 }
 
@@ -160,11 +160,11 @@ TEST(Voicer, MonoModePlaysTheKeyBelowAgainAndTheLastReleaseEndsTheNote)
 TEST(Voicer, SustainHoldsNotesUntilThePedalRises)
 {
     RecordingVoicer v(8);
-    feed(v, { 0xB0, 64, 127, 0x90, 60, 100, 0x80, 60, 0 });
+    voicerFeed(v, { 0xB0, 64, 127, 0x90, 60, 100, 0x80, 60, 0 });
     RecordingVoice* voice = v.active()[0];
     EXPECT_TRUE(voice->sustained);
     EXPECT_FALSE(voice->released);
-    feed(v, { 0xB0, 64, 0 });
+    voicerFeed(v, { 0xB0, 64, 0 });
     EXPECT_FALSE(voice->sustained);
     EXPECT_TRUE(voice->released);
     EXPECT_TRUE(voice->noteOffPending);
@@ -196,13 +196,13 @@ TEST(Voicer, SostenutoHoldsOnlyTheNotesDownWhenPressed)
 TEST(Voicer, ResetAllControllersAndAllNotesOff)
 {
     RecordingVoicer v(8);
-    feed(v, { 0x90, 60, 100, 0xE0, 0, 0, 0xB0, 1, 127, 0xB0, 64, 127 });
-    feed(v, { 0xB0, 121, 0 });
+    voicerFeed(v, { 0x90, 60, 100, 0xE0, 0, 0, 0xB0, 1, 127, 0xB0, 64, 127 });
+    voicerFeed(v, { 0xB0, 121, 0 });
     EXPECT_EQ(v.getChannelPitchBend(0), 0.0);
     EXPECT_EQ(v.getChannelModWheel(0), 0.0);
     EXPECT_FALSE(v.isSustainDown(0));
     EXPECT_EQ(v.active()[0]->pitchBend, 0.0);
-    feed(v, { 0x90, 61, 100, 0xB0, 123, 0 });
+    voicerFeed(v, { 0x90, 61, 100, 0xB0, 123, 0 });
     for (RecordingVoice* voice : v.active()) EXPECT_TRUE(voice->released);
     EXPECT_FALSE(v.isKeyHeld(0, 61));
     EXPECT_EQ(v.getControllerValues(0)[123], 0);
@@ -211,7 +211,7 @@ TEST(Voicer, ResetAllControllersAndAllNotesOff)
 TEST(Voicer, ProgramChangeIsRecordedForTheOwner)
 {
     Voicer v(nullptr, 0);
-    feed(v, { 0xC3, 17, 0xC5, 9 });
+    voicerFeed(v, { 0xC3, 17, 0xC5, 9 });
     EXPECT_EQ(v.getChannelProgram(3), 17);
     EXPECT_EQ(v.getLastProgramValue(), 9);
     EXPECT_EQ(v.takeProgramChangedChannels(), (1u << 3) | (1u << 5));
@@ -278,7 +278,7 @@ TEST(Voicer, StealModesChooseTheirVoice)
 TEST(Voicer, SeveralNotesInOneBlockEachGetAVoiceOrStealOne)
 {
     RecordingVoicer v(4);
-    for (int32_t k = 0; k < 6; ++k) sendMidi(v, { 0x90, uint8_t(60 + k), 100 }, k * 5);
+    for (int32_t k = 0; k < 6; ++k) voicerSendMidi(v, { 0x90, uint8_t(60 + k), 100 }, k * 5);
     // Limit 2: from the third note on each one makes one more voice fade.
     auto act = v.active();
     EXPECT_EQ(v.getActiveCount(), 4);
@@ -317,7 +317,7 @@ TEST(Voicer, StartAndReleaseAreSampleAccurateAcrossBlocks)
     RecordingVoicer v(4);
     float buf[64];
     float* outs[2] = { buf, nullptr };
-    sendMidi(v, { 0x90, 60, 100 }, 100);
+    voicerSendMidi(v, { 0x90, 60, 100 }, 100);
     RecordingVoice* voice = v.active()[0];
     std::fill(buf, buf + 64, 0.0f);
     v.processReplacing(nullptr, outs, 64);
@@ -333,8 +333,8 @@ TEST(Voicer, StartAndReleaseAreSampleAccurateAcrossBlocks)
 
     // Note-on at 10 and note-off at 20 in one block.
     RecordingVoicer w(4);
-    sendMidi(w, { 0x90, 62, 100 }, 10);
-    sendMidi(w, { 0x80, 62, 64 }, 20);
+    voicerSendMidi(w, { 0x90, 62, 100 }, 10);
+    voicerSendMidi(w, { 0x80, 62, 64 }, 20);
     RecordingVoice* r = w.active()[0];
     EXPECT_TRUE(r->noteOffPending);
     EXPECT_FALSE(r->released);
@@ -374,8 +374,8 @@ TEST(Voicer, ReleaseBeforeStartInTheSameBlockReleasesAtTheStart)
     RecordingVoicer v(4);
     float buf[64] = {};
     float* outs[2] = { buf, nullptr };
-    sendMidi(v, { 0x90, 60, 100 }, 30);
-    sendMidi(v, { 0x80, 60, 0 }, 20);
+    voicerSendMidi(v, { 0x90, 60, 100 }, 30);
+    voicerSendMidi(v, { 0x80, 60, 0 }, 20);
     RecordingVoice* voice = v.active()[0];
     v.process(nullptr, outs, 64);
     EXPECT_EQ(voice->releases, 1);

@@ -82,7 +82,7 @@ public:
 };
 
 // Sends raw MIDI bytes through processEvents, three to an event as a host does.
-inline void sendMidi(Voicer& voicer, std::vector<uint8_t> bytes, int32_t deltaFrames = 0, int8_t detune = 0)
+inline void voicerSendMidi(Voicer& voicer, std::vector<uint8_t> bytes, int32_t deltaFrames = 0, int8_t detune = 0)
 {
     VstMidiEvent e;
     e.deltaFrames = deltaFrames;

@@ -9,10 +9,10 @@
 
 namespace {
 
-struct SlotFixture
+struct KeyMapSlotFixture
 {
-    SlotFixture() { slot = new VstSamplerChannel(0, 0, nullptr); }
-    ~SlotFixture() { slot->release(); }
+    KeyMapSlotFixture() { slot = new VstSamplerChannel(0, 0, nullptr); }
+    ~KeyMapSlotFixture() { slot->release(); }
 
     // Rebuilds and lets the render side take the new map.
     void bind(VstSamplerPatch* p)
@@ -30,7 +30,7 @@ TEST(KeyMap, AZoneFillsItsRectangleWithGainOne)
 {
     KeyMapProgram prog;
     VstSample* z = prog.zone(36, 48);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     EXPECT_TRUE(f.slot->isMapEmpty());
     f.bind(prog.program);
     EXPECT_FALSE(f.slot->isMapEmpty());
@@ -57,7 +57,7 @@ TEST(KeyMap, CellsListSubProgramZonesFirstAndSkipInvertedRanges)
     VstSamplerPatch* folder = prog.program->newFolder();
     VstSample* inner = prog.zone(60, 61, 0, 127, false, false, folder);
     prog.zone(70, 65); // inverted: occupies nothing
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     EXPECT_EQ(keyMapZones(f.slot->keyMap(60, 10)), (std::vector<VstSample*> { inner, own }));
     EXPECT_EQ(keyMapZones(f.slot->keyMap(61, 10)), (std::vector<VstSample*> { inner }));
@@ -69,7 +69,7 @@ TEST(KeyMap, PedalOnZonesAreInTheKeyMap)
     KeyMapProgram prog;
     VstSample* z = prog.zone(40, 40);
     z->triggerCondition[0] = 3;
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     EXPECT_EQ(keyMapZones(f.slot->keyMap(40, 100)), std::vector<VstSample*> { z });
 }
@@ -79,7 +79,7 @@ TEST(KeyMap, RampKeyFade)
     KeyMapProgram prog;
     VstSample* p = prog.zone(36, 72, 0, 127, true);
     VstSample* q = prog.zone(60, 84);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     for (int32_t k = 36; k < 60; ++k) EXPECT_EQ(keyMapGain(f.slot->keyMap(k, 64), p), 1.0f);
     for (int32_t k = 60; k <= 72; ++k) {
@@ -110,7 +110,7 @@ TEST(KeyMap, PeakKeyFades)
         KeyMapProgram prog;
         VstSample* p = prog.zone(36, 84, 0, 127, true);
         VstSample* q = prog.zone(c.qLow, c.qHigh);
-        SlotFixture f;
+        KeyMapSlotFixture f;
         f.bind(prog.program);
         for (size_t i = 0; i < c.gains.size(); ++i) {
             const KeyMapEntry* cell = f.slot->keyMap(c.qLow + int32_t(i), 90);
@@ -127,7 +127,7 @@ TEST(KeyMap, EqualLowKeysRampWithTheFirstZoneFadingOut)
     KeyMapProgram prog;
     VstSample* a = prog.zone(60, 70, 0, 127, true);
     VstSample* b = prog.zone(60, 63);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     EXPECT_NEAR(keyMapGain(f.slot->keyMap(60, 1), a), 0.75, 1e-6);
     EXPECT_NEAR(keyMapGain(f.slot->keyMap(60, 1), b), 0.25, 1e-6);
@@ -141,7 +141,7 @@ TEST(KeyMap, OnlyTheLaterZoneMarkedFadesWithItsSettings)
     KeyMapProgram prog;
     VstSample* first = prog.zone(50, 60); // no crossfade of its own
     VstSample* later = prog.zone(55, 70, 0, 127, true);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     // P is the zone with the lower "Note Low": the unmarked first zone fades out.
     EXPECT_NEAR(keyMapGain(f.slot->keyMap(55, 1), first), 5 / 6.0, 1e-6);
@@ -154,7 +154,7 @@ TEST(KeyMap, KeyAndVelocityFadesMultiply)
     KeyMapProgram prog;
     VstSample* p = prog.zone(60, 63, 0, 63, true, true);
     VstSample* q = prog.zone(62, 70, 60, 127);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     // Overlap keys 62..63 (ramp, n = 2), velocities 60..63 (ramp, n = 4).
     const KeyMapEntry* cell = f.slot->keyMap(62, 60);
@@ -171,7 +171,7 @@ TEST(KeyMap, ClearEmptiesEveryCellAndKeepsTheProgram)
 {
     KeyMapProgram prog;
     prog.zone(0, 127);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     const VstKeyMap* built = f.slot->getPublishedKeyMap();
     f.slot->clearKeyMap();
@@ -191,7 +191,7 @@ TEST(KeyMap, RebuildDropsEntriesOfZonesNoLongerThere)
     KeyMapProgram big, small;
     for (int32_t i = 0; i < 4; ++i) big.zone(60, 70);
     VstSample* only = small.zone(60, 60);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     // Several rebuilds so a recycled map with long lists is built again.
     for (int32_t round = 0; round < 3; ++round) {
         f.bind(big.program);
@@ -215,7 +215,7 @@ TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
     KeyMapProgram a, b;
     VstSample* za = a.zone(60, 60);
     b.zone(60, 60);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(a.program);
     const KeyMapEntry* held = f.slot->keyMap(60, 5);
     for (int32_t i = 0; i < 4; ++i) {
@@ -236,7 +236,7 @@ TEST(PlayedZones, EachZoneOnceThenUnloadTheRest)
     KeyMapProgram prog;
     VstSample* played = prog.zone(60, 60);
     VstSample* silent = prog.zone(61, 61);
-    SlotFixture f;
+    KeyMapSlotFixture f;
     f.bind(prog.program);
     EXPECT_EQ(f.slot->countPlayedZones(), 0);
     f.slot->addPlayedZone(f.slot->keyMap(60, 1));
@@ -265,7 +265,7 @@ TEST(PlayedZones, TwoSlotsOnOneProgramKeepOnlyZonesBothPlayed)
     KeyMapProgram prog;
     VstSample* both = prog.zone(60, 60);
     VstSample* one = prog.zone(61, 61);
-    SlotFixture f, g;
+    KeyMapSlotFixture f, g;
     f.bind(prog.program);
     g.bind(prog.program);
     f.slot->addPlayedZone(f.slot->keyMap(60, 1));
