@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A list of three: the record with one more pointer after it, as hosts make them.
     alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + sizeof(VstEvent*)];
     VstEvents* list = new (storage) VstEvents();
+    VstEvent** pointers = list->events;
 
     while (in.more()) {
         const uint8_t code = in.byte();
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 e.midiData[0] = char(op[0] ^ uint8_t(i * 0x10));
                 e.midiData[1] = char(op[1] + i);
                 e.midiData[2] = char(op[2]);
-                list->events[i] = reinterpret_cast<VstEvent*>(&e);
+                pointers[i] = reinterpret_cast<VstEvent*>(&e);
             }
             voicer.processEvents(list);
             break;
