@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -444,4 +445,24 @@ TEST(Voice, BasePanGainsAndSpread)
     voice.start(60, 0.5, -1);
     EXPECT_EQ(voice.spreadNoise, double(VsNoiseTables::white()[VsNoiseTables::kSize - 1]));
     EXPECT_NEAR(voice.gainLeft + voice.gainRight, 0.5, 1e-12);
+}
+
+TEST(Voicer, AnEventListLongerThanTwoIsReadInOrderSkippingOtherTypes)
+{
+    RecordingVoicer v(8);
+    VstMidiEvent events[4];
+    const uint8_t bytes[4][3] = { { 0x91, 60, 100 }, { 0x91, 62, 100 }, { 0x91, 64, 100 }, { 0x91, 65, 100 } };
+    alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + 2 * sizeof(VstEvent*)];
+    VstEvents* list = new (storage) VstEvents();
+    VstEvent** pointers = list->events;
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t b = 0; b < 3; ++b) events[i].midiData[b] = char(bytes[i][b]);
+        events[i].deltaFrames = i;
+        pointers[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+    events[2].type = 6; // not MIDI
+    list->numEvents = 4;
+    v.processEvents(list);
+    EXPECT_EQ(v.activeKeys(), (std::vector<int32_t> { 65, 62, 60 }));
+    EXPECT_EQ(v.active()[0]->startOffset, 3);
 }
