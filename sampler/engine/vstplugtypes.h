@@ -37,7 +37,7 @@ struct VstEvents
 {
     int32_t numEvents = 0;
     intptr_t reserved = 0;
-    VstEvent* events[2] = { nullptr, nullptr }; // numEvents entries
+    VstEvent* events[2] = { nullptr, nullptr }; // numEvents entries; longer lists are allocated larger
 };
 
 constexpr int32_t kVstTransportChanged = 1;

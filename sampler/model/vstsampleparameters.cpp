@@ -1,5 +1,7 @@
 #include "sampler/model/vstsampleparameters.h"
 
+#include "sampler/model/vstrenderguard.h"
+
 #include <cstring>
 #include <new>
 
@@ -12,8 +14,8 @@ VstSampleParameters::VstSampleParameters()
 VstSampleParameters::~VstSampleParameters()
 {
     for (int32_t row = 0; row < kCurveRows; ++row) {
-        delete[] modCurveTables[row];
-        modCurveTables[row] = nullptr;
+        // No render pass reads a zone that is being destroyed.
+        delete[] modCurveTables[row].exchange(nullptr);
         // The curve type belongs to the zone, which frees its curves first.
         modCurves[row] = nullptr;
     }
@@ -115,11 +117,17 @@ bool VstSampleParameters::isModRowActive(int32_t row) const
     return row >= 0 && row < kModRows && modSource[row] != 0 && modAmountSource[row] != 0 && modDestination[row] != 0;
 }
 
-uint16_t* VstSampleParameters::getCurveTable(int32_t row)
+void VstSampleParameters::replaceCurveTable(int32_t row, uint16_t* table)
 {
-    if (row < 0 || row >= kCurveRows) return nullptr;
-    if (!modCurveTables[row]) modCurveTables[row] = new (std::nothrow) uint16_t[kCurveTableSize]();
-    return modCurveTables[row];
+    if (row < 0 || row >= kCurveRows) {
+        delete[] table;
+        return;
+    }
+    uint16_t* old = modCurveTables[row].exchange(table, std::memory_order_acq_rel);
+    if (old) {
+        VstRenderGuard::synchronize();
+        delete[] old;
+    }
 }
 
 void VstSampleParameters::setName(const char* text)

@@ -3,6 +3,7 @@
 #include "sampler/model/vstsampleloop.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
 
+#include <atomic>
 #include <cstdint>
 
 class XFadeEnvelope;
@@ -49,8 +50,15 @@ public:
     void updateEffectiveGain();
     // Whether modulation row i has a source, an amount source and a destination.
     bool isModRowActive(int32_t row) const;
-    // The curve table of a row, made (zeroed) on first request; null out of range or without memory.
-    uint16_t* getCurveTable(int32_t row);
+    // The curve table of a row, null when none (render thread: inside a
+    // VstRenderGuard pass).
+    const uint16_t* getCurveTable(int32_t row) const
+    {
+        return row >= 0 && row < kCurveRows ? modCurveTables[row].load(std::memory_order_acquire) : nullptr;
+    }
+    // Publishes a new table (or none) for a row and frees the old one once no
+    // render pass can hold it. Main thread.
+    void replaceCurveTable(int32_t row, uint16_t* table);
     // The optional curve of a row (owned; made by the zone).
     XFadeEnvelope* getCurve(int32_t row) const { return row >= 0 && row < kCurveRows ? modCurves[row] : nullptr; }
     // The name, cut to 63 characters.
@@ -105,7 +113,7 @@ public:
     float ctrlShapingOffset[4] = {};
     float ctrlShapingRange[4] = {};
     float releaseAmount = 0;
-    uint16_t* modCurveTables[kCurveRows] = {};
+    std::atomic<uint16_t*> modCurveTables[kCurveRows] = {};
     XFadeEnvelope* modCurves[kCurveRows] = {};
     float triggerLow[3] = {};
     float triggerHigh[3] = {};

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 
-class VstSamplerVoice;
+class Voice;
 
 struct VoiceGroupEntry
 {
-    VstSamplerVoice* voice = nullptr;
+    Voice* voice = nullptr;
     VoiceGroupEntry* next = nullptr;
     VoiceGroupEntry* previous = nullptr;
     bool marked = false; // chosen for stealing
@@ -47,6 +47,11 @@ public:
     VoiceGroup& operator=(const VoiceGroup&) = delete;
     ~VoiceGroup() { clear(); }
 
+    // Puts a starting voice in the group and, above the limit, makes one
+    // member fade out. Null when the pool is used up (the voice then plays
+    // outside any group). Defined with the voices in the engine, since it
+    // asks them for level, key and fade-out.
+    VoiceGroupEntry* add(Voice* voice);
     // Links an entry taken from the pool as the newest member.
     void linkNewest(VoiceGroupEntry* entry);
     void remove(VoiceGroupEntry* entry);

@@ -1,0 +1,131 @@
+// Drives the voice allocator with any MIDI bytes, event lists and blocks. The
+// first bytes set the pool and the stealing; then each record is a code byte
+// and five operand bytes: an event list of one to three events, a block of
+// up to 256 frames, or a setting change.
+#include "sampler/engine/voice.h"
+#include "sampler/engine/voicer.h"
+#include "sampler/engine/vstplugtypes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct VoicerFuzzReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    bool more() const { return at < size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+};
+
+// A voice that sometimes declines to release or fade and ends after a few blocks.
+class VoicerFuzzVoice : public Voice
+{
+public:
+    VoicerFuzzVoice()
+        : Voice(nullptr, 0)
+    {
+    }
+
+    void start(int32_t k, double v, int32_t extra) override
+    {
+        Voice::start(k, v, extra);
+        blocks = 0;
+        level = v;
+        if (k == 127) state = kFinished;
+    }
+    void render(float**, float** outputs, int32_t frames, int32_t) override
+    {
+        // Writing every frame lets AddressSanitizer check the offset buffers.
+        for (int32_t i = 0; i < frames; ++i) outputs[0][i] += 0.25f;
+        level *= 0.9;
+        if (released && ++blocks > 2) state = kFinished;
+    }
+    bool release() override { return (key & 3) != 0; }
+    bool fadeOut() override { return (key & 5) != 0; }
+
+    int32_t blocks = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    VoicerFuzzReader in { data, size };
+    Voicer voicer(nullptr, 0);
+    const int32_t pool = in.byte() % 33;
+    for (int32_t i = 0; i < pool; ++i) voicer.addVoice(new VoicerFuzzVoice());
+    voicer.setStealMode(in.byte() % 3);
+    voicer.setSplitKey(in.byte() & 127);
+    voicer.setKeepCount(in.byte() % 9);
+    voicer.setBufferCounts(0, 2);
+
+    constexpr int32_t kMaxFrames = 256;
+    std::vector<float> left(kMaxFrames), right(kMaxFrames);
+    float* outputs[2] = { left.data(), right.data() };
+    VstMidiEvent events[3];
+    // A list of three: the record with one more pointer after it, as hosts make them.
+    alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + sizeof(VstEvent*)];
+    VstEvents* list = new (storage) VstEvents();
+    VstEvent** pointers = list->events;
+
+    while (in.more()) {
+        const uint8_t code = in.byte();
+        uint8_t op[5];
+        for (uint8_t& b : op) b = in.byte();
+        switch (code % 8) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            const int32_t n = code % 3 + 1;
+            list->numEvents = n;
+            list->reserved = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                VstMidiEvent& e = events[i];
+                e = VstMidiEvent();
+                e.type = i == 2 && (code & 0x40) ? 6 : 1;
+                e.deltaFrames = int32_t(int8_t(op[3])) * (i + 1) * 3;
+                e.noteLength = op[4];
+                e.detune = char(op[4]);
+                e.midiData[0] = char(op[0] ^ uint8_t(i * 0x10));
+                e.midiData[1] = char(op[1] + i);
+                e.midiData[2] = char(op[2]);
+                pointers[i] = reinterpret_cast<VstEvent*>(&e);
+            }
+            voicer.processEvents(list);
+            break;
+        }
+        case 4:
+        case 5: {
+            const int32_t frames = op[0] % (kMaxFrames + 1);
+            voicer.processReplacing(nullptr, outputs, frames);
+            break;
+        }
+        case 6:
+            voicer.setMaxVoices(op[0] % 12);
+            voicer.setChannelMode(op[1] & 15, op[2] & 1);
+            voicer.setSostenutoEnabled(op[1] & 15, op[3] & 1);
+            voicer.setSoftEnabled(op[1] & 15, op[3] & 2);
+            voicer.setSustainEnabled(op[1] & 15, !(op[3] & 4));
+            break;
+        default: {
+            uint8_t table[128];
+            for (int32_t i = 0; i < 128; ++i) table[i] = uint8_t(op[4] + i * op[3]);
+            voicer.setVelocityCurve(op[0] & 15, int32_t(op[1] % 6) - 1, table);
+            voicer.setVolumeCurve(op[2] % 4);
+            voicer.setMultiChannel(op[3] & 8);
+            if (op[3] & 16) voicer.allNotesOff();
+            if (op[3] & 32) voicer.releaseChannel(op[0] & 15, op[3] & 64);
+            if (op[3] & 128) voicer.killAllVoices();
+            break;
+        }
+        }
+    }
+    return 0;
+}

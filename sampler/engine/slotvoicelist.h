@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+class Voice;
+
+// The voices of one program slot, newest first, in nodes made once: adding
+// and removing a voice never allocates. Render thread (the engine's voice
+// allocation and freeing), after construction.
+class SlotVoiceList
+{
+public:
+    struct Node
+    {
+        Voice* voice = nullptr;
+        Node* next = nullptr;
+        Node* prev = nullptr;
+    };
+
+    // `count` nodes; the engine gives each slot as many as it has voices.
+    explicit SlotVoiceList(int32_t count);
+    ~SlotVoiceList();
+    SlotVoiceList(const SlotVoiceList&) = delete;
+    SlotVoiceList& operator=(const SlotVoiceList&) = delete;
+
+    // False when no spare node is left (the voice is then not listed).
+    bool pushFront(Voice* voice);
+    // Unlinks the first node holding the voice; a voice not listed changes nothing.
+    void remove(Voice* voice);
+
+    Node* getHead() const { return head; }
+    Node* getTail() const { return tail; }
+    int32_t count() const;
+
+private:
+    static void freeChain(Node* n);
+
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    Node* spare = nullptr;
+};

@@ -1,0 +1,54 @@
+#pragma once
+#include "sampler/engine/vstsamplerchannel.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <vector>
+
+// A program tree built in the test: zones are added in order, with their
+// rectangles and optional crossfades. The patch owns the zones.
+class KeyMapProgram
+{
+public:
+    KeyMapProgram()
+        : program(new VstSamplerPatch(nullptr, nullptr, nullptr, "Program"))
+    {
+    }
+    ~KeyMapProgram() { program->release(); }
+    KeyMapProgram(const KeyMapProgram&) = delete;
+    KeyMapProgram& operator=(const KeyMapProgram&) = delete;
+
+    VstSample* zone(int32_t kL, int32_t kH, int32_t vL = 0, int32_t vH = 127, bool keyFade = false,
+                    bool velocityFade = false, VstSamplerPatch* into = nullptr)
+    {
+        VstSamplerPatch* p = into ? into : program;
+        VstSample* z = new VstSample(nullptr, 44100.0, 1024);
+        z->keyLow = kL;
+        z->keyHigh = kH;
+        z->velocityLow = vL;
+        z->velocityHigh = vH;
+        z->position = p->getSampleCount();
+        if (keyFade) z->setKeyCrossFade(kL, kH);
+        if (velocityFade) z->setVelocityCrossFade(vL, vH);
+        p->addSample(z);
+        return z;
+    }
+
+    VstSamplerPatch* program;
+};
+
+// The zones of a cell, in list order.
+inline std::vector<VstSample*> keyMapZones(const KeyMapEntry* e)
+{
+    std::vector<VstSample*> out;
+    for (; e && e->zone; e = e->next) out.push_back(e->zone);
+    return out;
+}
+
+// The gain of one zone in a cell; -1 when absent.
+inline float keyMapGain(const KeyMapEntry* e, const VstSample* zone)
+{
+    for (; e; e = e->next)
+        if (e->zone == zone) return e->gain;
+    return -1.0f;
+}

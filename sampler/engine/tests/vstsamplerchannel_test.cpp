@@ -1,0 +1,362 @@
+#include "keymaptesthelpers.h"
+#include "voicertesthelpers.h"
+
+#include "sampler/engine/vstsamplerslots.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct KeyMapSlotFixture
+{
+    KeyMapSlotFixture() { slot = new VstSamplerChannel(0, 0, nullptr); }
+    ~KeyMapSlotFixture() { slot->release(); }
+
+    // Rebuilds and lets the render side take the new map.
+    void bind(VstSamplerPatch* p)
+    {
+        slot->rebuildKeyMap(p);
+        slot->beginBlock();
+    }
+
+    VstSamplerChannel* slot;
+};
+
+} // namespace
+
+TEST(KeyMap, AZoneFillsItsRectangleWithGainOne)
+{
+    KeyMapProgram prog;
+    VstSample* z = prog.zone(36, 48);
+    KeyMapSlotFixture f;
+    EXPECT_TRUE(f.slot->isMapEmpty());
+    f.bind(prog.program);
+    EXPECT_FALSE(f.slot->isMapEmpty());
+    EXPECT_EQ(f.slot->getProgram(), prog.program);
+    int32_t cells = 0;
+    for (int32_t k = 0; k < 128; ++k) {
+        for (int32_t v = 0; v < 128; ++v) {
+            auto zones = keyMapZones(f.slot->keyMap(k, v));
+            if (zones.empty()) continue;
+            ++cells;
+            EXPECT_EQ(zones, std::vector<VstSample*> { z });
+            EXPECT_EQ(f.slot->keyMap(k, v)->gain, 1.0f);
+            EXPECT_GE(k, 36);
+            EXPECT_LE(k, 48);
+        }
+    }
+    EXPECT_EQ(cells, 13 * 128);
+}
+
+TEST(KeyMap, CellsListSubProgramZonesFirstAndSkipInvertedRanges)
+{
+    KeyMapProgram prog;
+    VstSample* own = prog.zone(60, 60);
+    VstSamplerPatch* folder = prog.program->newFolder();
+    VstSample* inner = prog.zone(60, 61, 0, 127, false, false, folder);
+    prog.zone(70, 65); // inverted: occupies nothing
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    EXPECT_EQ(keyMapZones(f.slot->keyMap(60, 10)), (std::vector<VstSample*> { inner, own }));
+    EXPECT_EQ(keyMapZones(f.slot->keyMap(61, 10)), (std::vector<VstSample*> { inner }));
+    for (int32_t k = 62; k < 128; ++k) EXPECT_TRUE(keyMapZones(f.slot->keyMap(k, 10)).empty()) << k;
+}
+
+TEST(KeyMap, PedalOnZonesAreInTheKeyMap)
+{
+    KeyMapProgram prog;
+    VstSample* z = prog.zone(40, 40);
+    z->triggerCondition[0] = 3;
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    EXPECT_EQ(keyMapZones(f.slot->keyMap(40, 100)), std::vector<VstSample*> { z });
+}
+
+TEST(KeyMap, RampKeyFade)
+{
+    KeyMapProgram prog;
+    VstSample* p = prog.zone(36, 72, 0, 127, true);
+    VstSample* q = prog.zone(60, 84);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    for (int32_t k = 36; k < 60; ++k) EXPECT_EQ(keyMapGain(f.slot->keyMap(k, 64), p), 1.0f);
+    for (int32_t k = 60; k <= 72; ++k) {
+        const int32_t i = k - 59; // 1..13
+        for (int32_t v : { 0, 64, 127 }) {
+            EXPECT_NEAR(keyMapGain(f.slot->keyMap(k, v), p), (13 - i) / 13.0, 1e-6) << k;
+            EXPECT_NEAR(keyMapGain(f.slot->keyMap(k, v), q), i / 13.0, 1e-6) << k;
+        }
+    }
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(72, 64), p), 0.0f);
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(72, 64), q), 1.0f);
+    for (int32_t k = 73; k <= 84; ++k) EXPECT_EQ(keyMapGain(f.slot->keyMap(k, 64), q), 1.0f);
+}
+
+TEST(KeyMap, PeakKeyFades)
+{
+    struct Case
+    {
+        int32_t qLow, qHigh;
+        std::vector<std::pair<float, float>> gains; // (P, Q) per key from qLow
+    } cases[] = {
+        { 60, 62, { { 0.5f, 0.5f }, { 0.0f, 1.0f }, { 0.5f, 0.5f } } },
+        { 60, 63, { { 0.5f, 0.5f }, { 0.0f, 1.0f }, { 0.0f, 1.0f }, { 0.5f, 0.5f } } },
+        { 60, 60, { { 0.0f, 1.0f } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qHigh - c.qLow + 1);
+        KeyMapProgram prog;
+        VstSample* p = prog.zone(36, 84, 0, 127, true);
+        VstSample* q = prog.zone(c.qLow, c.qHigh);
+        KeyMapSlotFixture f;
+        f.bind(prog.program);
+        for (size_t i = 0; i < c.gains.size(); ++i) {
+            const KeyMapEntry* cell = f.slot->keyMap(c.qLow + int32_t(i), 90);
+            EXPECT_NEAR(keyMapGain(cell, p), c.gains[i].first, 1e-6) << i;
+            EXPECT_NEAR(keyMapGain(cell, q), c.gains[i].second, 1e-6) << i;
+        }
+        EXPECT_EQ(keyMapGain(f.slot->keyMap(c.qLow - 1, 90), p), 1.0f);
+        EXPECT_EQ(keyMapGain(f.slot->keyMap(c.qHigh + 1, 90), p), 1.0f);
+    }
+}
+
+TEST(KeyMap, EqualLowKeysRampWithTheFirstZoneFadingOut)
+{
+    KeyMapProgram prog;
+    VstSample* a = prog.zone(60, 70, 0, 127, true);
+    VstSample* b = prog.zone(60, 63);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    EXPECT_NEAR(keyMapGain(f.slot->keyMap(60, 1), a), 0.75, 1e-6);
+    EXPECT_NEAR(keyMapGain(f.slot->keyMap(60, 1), b), 0.25, 1e-6);
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(63, 1), a), 0.0f);
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(63, 1), b), 1.0f);
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(64, 1), a), 1.0f);
+}
+
+TEST(KeyMap, OnlyTheLaterZoneMarkedFadesWithItsSettings)
+{
+    KeyMapProgram prog;
+    VstSample* first = prog.zone(50, 60); // no crossfade of its own
+    VstSample* later = prog.zone(55, 70, 0, 127, true);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    // P is the zone with the lower "Note Low": the unmarked first zone fades out.
+    EXPECT_NEAR(keyMapGain(f.slot->keyMap(55, 1), first), 5 / 6.0, 1e-6);
+    EXPECT_NEAR(keyMapGain(f.slot->keyMap(55, 1), later), 1 / 6.0, 1e-6);
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(60, 1), first), 0.0f);
+}
+
+TEST(KeyMap, KeyAndVelocityFadesMultiply)
+{
+    KeyMapProgram prog;
+    VstSample* p = prog.zone(60, 63, 0, 63, true, true);
+    VstSample* q = prog.zone(62, 70, 60, 127);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    // Overlap keys 62..63 (ramp, n = 2), velocities 60..63 (ramp, n = 4).
+    const KeyMapEntry* cell = f.slot->keyMap(62, 60);
+    EXPECT_NEAR(keyMapGain(cell, p), 0.5 * 0.75, 1e-6);
+    EXPECT_NEAR(keyMapGain(cell, q), 0.5 * 0.25, 1e-6);
+    cell = f.slot->keyMap(62, 61);
+    EXPECT_NEAR(keyMapGain(cell, p), 0.5 * 0.5, 1e-6);
+    EXPECT_NEAR(keyMapGain(cell, q), 0.5 * 0.5, 1e-6);
+    // Outside the overlap the gains are untouched.
+    EXPECT_EQ(keyMapGain(f.slot->keyMap(61, 60), p), 1.0f);
+}
+
+TEST(KeyMap, ClearEmptiesEveryCellAndKeepsTheProgram)
+{
+    KeyMapProgram prog;
+    prog.zone(0, 127);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    const VstKeyMap* built = f.slot->getPublishedKeyMap();
+    f.slot->clearKeyMap();
+    f.slot->beginBlock();
+    EXPECT_TRUE(f.slot->isMapEmpty());
+    EXPECT_EQ(f.slot->getProgram(), prog.program);
+    for (int32_t k = 0; k < 128; ++k)
+        for (int32_t v = 0; v < 128; v += 17) EXPECT_TRUE(keyMapZones(f.slot->keyMap(k, v)).empty());
+    const VstKeyMap* cleared = f.slot->getPublishedKeyMap();
+    EXPECT_NE(cleared, built);
+    f.slot->clearKeyMap();
+    EXPECT_EQ(f.slot->getPublishedKeyMap(), cleared);
+}
+
+TEST(KeyMap, RebuildDropsEntriesOfZonesNoLongerThere)
+{
+    KeyMapProgram big, small;
+    for (int32_t i = 0; i < 4; ++i) big.zone(60, 70);
+    VstSample* only = small.zone(60, 60);
+    KeyMapSlotFixture f;
+    // Several rebuilds so a recycled map with long lists is built again.
+    for (int32_t round = 0; round < 3; ++round) {
+        f.bind(big.program);
+        f.slot->reclaimKeyMaps();
+        EXPECT_EQ(keyMapZones(f.slot->keyMap(65, 0)).size(), 4u);
+        f.bind(small.program);
+        f.slot->reclaimKeyMaps();
+        EXPECT_EQ(keyMapZones(f.slot->keyMap(60, 0)), std::vector<VstSample*> { only });
+        EXPECT_EQ(f.slot->keyMap(60, 0)->next, nullptr);
+        EXPECT_TRUE(keyMapZones(f.slot->keyMap(65, 0)).empty());
+    }
+    f.bind(nullptr);
+    EXPECT_FALSE(f.slot->isMapEmpty());
+    EXPECT_TRUE(keyMapZones(f.slot->keyMap(60, 0)).empty());
+}
+
+// The render side keeps reading the map it took until its next block; only
+// then may the main thread free it.
+TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
+{
+    KeyMapProgram a, b;
+    VstSample* za = a.zone(60, 60);
+    b.zone(60, 60);
+    KeyMapSlotFixture f;
+    f.bind(a.program);
+    const KeyMapEntry* held = f.slot->keyMap(60, 5);
+    for (int32_t i = 0; i < 4; ++i) {
+        f.slot->rebuildKeyMap(i & 1 ? b.program : a.program);
+        f.slot->reclaimKeyMaps();
+    }
+    EXPECT_FALSE(f.slot->renderHasNewestMap());
+    // Still the old map's entry (ASan reports a read of freed memory here).
+    EXPECT_EQ(held->zone, za);
+    EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
+    f.slot->beginBlock();
+    EXPECT_TRUE(f.slot->renderHasNewestMap());
+    EXPECT_NE(f.slot->keyMap(60, 5)->zone, za);
+}
+
+TEST(PlayedZones, EachZoneOnceThenUnloadTheRest)
+{
+    KeyMapProgram prog;
+    VstSample* played = prog.zone(60, 60);
+    VstSample* silent = prog.zone(61, 61);
+    KeyMapSlotFixture f;
+    f.bind(prog.program);
+    EXPECT_EQ(f.slot->countPlayedZones(), 0);
+    f.slot->addPlayedZone(f.slot->keyMap(60, 1));
+    f.slot->addPlayedZone(f.slot->keyMap(60, 100));
+    f.slot->addPlayedZone(f.slot->keyMap(62, 100)); // an empty cell
+    f.slot->addPlayedZone(nullptr);
+    EXPECT_EQ(f.slot->countPlayedZones(), 1);
+    // A rebuild while marks are pending keeps them.
+    f.bind(prog.program);
+    f.slot->reclaimKeyMaps();
+    f.slot->addPlayedZone(f.slot->keyMap(60, 1));
+    EXPECT_EQ(f.slot->countPlayedZones(), 1);
+    EXPECT_TRUE(f.slot->wasPlayed(played));
+    EXPECT_EQ(f.slot->unloadUnplayedZones(), 1);
+    EXPECT_FALSE(played->isUnloadedOnRequest());
+    EXPECT_TRUE(silent->isUnloadedOnRequest());
+    EXPECT_EQ(f.slot->countPlayedZones(), 0);
+
+    f.slot->clearPlayedZones();
+    f.slot->unloadUnplayedZones(); // nothing played: every zone unloaded
+    EXPECT_TRUE(played->isUnloadedOnRequest());
+}
+
+TEST(PlayedZones, TwoSlotsOnOneProgramKeepOnlyZonesBothPlayed)
+{
+    KeyMapProgram prog;
+    VstSample* both = prog.zone(60, 60);
+    VstSample* one = prog.zone(61, 61);
+    KeyMapSlotFixture f, g;
+    f.bind(prog.program);
+    g.bind(prog.program);
+    f.slot->addPlayedZone(f.slot->keyMap(60, 1));
+    f.slot->addPlayedZone(f.slot->keyMap(61, 1));
+    g.slot->addPlayedZone(g.slot->keyMap(60, 1));
+    f.slot->unloadUnplayedZones();
+    g.slot->unloadUnplayedZones();
+    EXPECT_FALSE(both->isUnloadedOnRequest());
+    EXPECT_TRUE(one->isUnloadedOnRequest());
+}
+
+TEST(VstSamplerSlots, MidiChannelRowsAndClamp)
+{
+    VstSamplerSlots slots(nullptr, nullptr, 4);
+    for (int32_t c = 0; c < 16; ++c) {
+        EXPECT_EQ(slots.slotOfMidiChannel(c, 0), c);
+        EXPECT_EQ(slots.slotOfMidiChannel(c, 1), -1);
+    }
+    slots.setSlotMidiChannel(3, 0);
+    EXPECT_EQ(slots.slotOfMidiChannel(0, 0), 0);
+    EXPECT_EQ(slots.slotOfMidiChannel(0, 1), 3);
+    EXPECT_EQ(slots.slotOfMidiChannel(0, 2), -1);
+    EXPECT_EQ(slots.slotOfMidiChannel(3, 0), -1);
+    // Values from settings outside 0..15 are clamped, never used as a row.
+    slots.setSlotMidiChannel(5, 40);
+    EXPECT_EQ(slots.getSlot(5)->getMidiChannel(), 15);
+    EXPECT_EQ(slots.slotOfMidiChannel(15, 0), 5);
+    EXPECT_EQ(slots.slotOfMidiChannel(15, 1), 15);
+    slots.setSlotMidiChannel(6, -3);
+    EXPECT_EQ(slots.getSlot(6)->getMidiChannel(), 0);
+    slots.setSlotMidiChannel(16, 2); // no such slot
+    for (int32_t s = 0; s < 16; ++s) slots.setSlotMidiChannel(s, 9);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(slots.slotOfMidiChannel(9, i), i);
+}
+
+TEST(VstSamplerSlots, ResamplingQualityMargins)
+{
+    RecordingVoicer engine(8);
+    VstSamplerSlots slots(&engine, nullptr, 8);
+    EXPECT_EQ(slots.getResamplingQuality(), 1);
+    EXPECT_EQ(slots.getInterpolationMargin(), 2);
+    struct Case
+    {
+        int32_t set, quality, margin;
+    } cases[] = { { 2, 2, 3 }, { 0, 0, 1 }, { 4, 4, 3 }, { 1, 1, 2 }, { -1, 0, 1 }, { 5, 0, 1 }, { -2, 0, 1 } };
+    for (const Case& c : cases) {
+        engine.noteOn(0, 60, 100, 0, -1);
+        slots.setResamplingQuality(c.set);
+        EXPECT_EQ(slots.getResamplingQuality(), c.quality) << c.set;
+        EXPECT_EQ(slots.getInterpolationMargin(), c.margin) << c.set;
+        EXPECT_TRUE(engine.active()[0]->released) << c.set; // silenced whatever the value
+    }
+}
+
+TEST(VstSamplerSlots, InvalidateClearsOneSlotAndIgnoresOthers)
+{
+    KeyMapProgram prog;
+    prog.zone(0, 127);
+    VstSamplerSlots slots(nullptr, nullptr, 4);
+    slots.getSlot(2)->rebuildKeyMap(prog.program);
+    slots.getSlot(3)->rebuildKeyMap(prog.program);
+    slots.invalidateSlotKeyMap(2);
+    slots.invalidateSlotKeyMap(16);
+    slots.invalidateSlotKeyMap(-1);
+    slots.beginBlock();
+    EXPECT_TRUE(slots.getSlot(2)->isMapEmpty());
+    EXPECT_FALSE(slots.getSlot(3)->isMapEmpty());
+    EXPECT_TRUE(keyMapZones(slots.getSlot(2)->keyMap(60, 60)).empty());
+    EXPECT_FALSE(keyMapZones(slots.getSlot(3)->keyMap(60, 60)).empty());
+}
+
+TEST(SlotVoiceList, PushRemoveAndSpareNodes)
+{
+    Voice a(nullptr, 0), b(nullptr, 0), c(nullptr, 0);
+    SlotVoiceList list(2);
+    EXPECT_TRUE(list.pushFront(&a));
+    EXPECT_TRUE(list.pushFront(&b));
+    EXPECT_FALSE(list.pushFront(&c));
+    EXPECT_EQ(list.getHead()->voice, &b);
+    EXPECT_EQ(list.getTail()->voice, &a);
+    list.remove(&c);
+    EXPECT_EQ(list.count(), 2);
+    list.remove(&a);
+    EXPECT_EQ(list.getTail()->voice, &b);
+    EXPECT_EQ(list.getTail()->next, nullptr);
+    EXPECT_EQ(list.getHead()->prev, nullptr);
+    EXPECT_TRUE(list.pushFront(&c));
+    list.remove(&c);
+    list.remove(&b);
+    EXPECT_EQ(list.getHead(), nullptr);
+    EXPECT_EQ(list.getTail(), nullptr);
+    EXPECT_TRUE(list.pushFront(&a));
+    EXPECT_TRUE(list.pushFront(&b));
+}

@@ -1,0 +1,190 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class Voice;
+struct VstEvents;
+struct VstMidiEvent;
+
+// The generic voice allocator: a fixed pool of voices in two intrusive lists,
+// the state of 16 MIDI channels, a running-status MIDI parser, stealing, and
+// the block walk that starts and releases voices at their exact frame.
+// Owns its voices. Everything runs on the render thread (the host's event
+// call included); the main thread only reads the counters and takes the
+// program changes. Nothing allocates after construction and setBufferCounts.
+class Voicer
+{
+public:
+    static constexpr int32_t kChannels = 16;
+    static constexpr int32_t kKeys = 128;
+    static constexpr int32_t kStackSize = 15;
+    enum : uint8_t { kStealOldest = 0, kStealQuietest = 1, kStealKeySplit = 2 };
+
+    // `count` plain voices (host none, channel 0) are made and added.
+    Voicer(void* host, int32_t count);
+    Voicer(const Voicer&) = delete;
+    Voicer& operator=(const Voicer&) = delete;
+    virtual ~Voicer();
+
+    virtual int32_t getVoiceCount() const { return poolSize; }
+    virtual void setMaxVoices(int32_t n) { maxVoices = n; }
+    virtual int32_t getMaxVoices() const { return maxVoices; }
+    virtual void killAllVoices();
+    virtual bool takeChannelChanged() { return channelChanged.exchange(false, std::memory_order_relaxed); }
+    // Takes ownership; answers the pool size before the voice was added.
+    virtual int32_t addVoice(Voice* voice);
+    virtual void processEvents(const VstEvents* events);
+    virtual void process(float** inputs, float** outputs, int32_t frames);
+    virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
+    virtual void resetCounters() {}
+    virtual int32_t getChannelProgram(int32_t channel) const;
+    virtual void processMidiMessage(const VstMidiEvent* event, int32_t status);
+    virtual void parseMidiByte(uint8_t byte, int32_t offset, int32_t extra);
+    virtual void noteOn(int32_t channel, int32_t key, int32_t velocity, int32_t offset, int32_t extra);
+    virtual Voice* startVoice(int32_t channel, int32_t key, int32_t velocity, int32_t offset, int32_t extra, bool atHead);
+    virtual void noteOff(int32_t channel, int32_t key, int32_t offset, bool all);
+    virtual void allNotesOff();
+    virtual void releaseChannel(int32_t channel, bool immediate);
+    virtual void pitchBend(int32_t channel, int32_t lsb, int32_t msb);
+    virtual void setModWheel(int32_t channel, int32_t value);
+    virtual void setChannelVolume(int32_t channel, int32_t value);
+    virtual void setChannelPan(int32_t channel, int32_t value);
+    virtual void programChange(int32_t channel, int32_t value, int32_t extra);
+    virtual void sustainPedal(int32_t channel, int32_t value, int32_t offset);
+    virtual void sostenutoPedal(int32_t channel, int32_t value, int32_t offset);
+    virtual void softPedal(int32_t channel, int32_t value, int32_t offset);
+    virtual void portamentoSwitch(int32_t channel, int32_t value, int32_t offset);
+    virtual void controlChange(int32_t channel, int32_t controller, int32_t value, int32_t offset);
+    virtual void channelPressure(int32_t channel, int32_t value, int32_t extra);
+    // Takes a voice, stealing when too many play; null only for an empty pool.
+    virtual Voice* allocateVoice(int32_t channel, int32_t key, bool atHead);
+    virtual void freeVoice(Voice* voice);
+    virtual void setChannelMode(int32_t channel, bool mono);
+    virtual void setReleaseVelocity(double v) { releaseVelocity = v; }
+
+    // 1 linear, 2 squared, 3 cubed; every channel keeps its controller position.
+    void setVolumeCurve(int32_t type);
+    // 0 linear, 1 square root, 2 squared, 3 full, -1 the 128 bytes of `table`.
+    void setVelocityCurve(int32_t channel, int32_t type, const uint8_t* table);
+    void setChannelSpread(int32_t channel, double value);
+
+    // Main thread, not while rendering: how many input and output buffers a
+    // block has (makes the scratch arrays for the offset buffers).
+    void setBufferCounts(int32_t inputs, int32_t outputs);
+
+    void setStealMode(uint8_t mode) { stealMode = mode; }
+    void setSplitKey(uint8_t key) { splitKey = key; }
+    void setKeepCount(uint8_t count) { keepCount = count; }
+    void setFreeFinishedOnly(bool only) { freeFinishedOnly = only; }
+    void setMultiChannel(bool multi) { multiChannel = multi; }
+    void setSustainEnabled(int32_t channel, bool on);
+    void setSostenutoEnabled(int32_t channel, bool on);
+    void setSoftEnabled(int32_t channel, bool on);
+
+    // Any thread.
+    int32_t getActiveCount() const { return activeCount.load(std::memory_order_relaxed); }
+    int32_t getPeakActiveCount() const { return peakActiveCount.load(std::memory_order_relaxed); }
+    void resetPeakActiveCount() { peakActiveCount.store(getActiveCount(), std::memory_order_relaxed); }
+    // The channels whose program changed since the last call, as bits.
+    uint32_t takeProgramChangedChannels() { return programChangedChannels.exchange(0, std::memory_order_acq_rel); }
+
+    // Render thread.
+    Voice* getActiveHead() const { return activeHead; }
+    Voice* getActiveTail() const { return activeTail; }
+    Voice* getLastStartedVoice() const { return lastStartedVoice; }
+    int32_t getFrameCounter() const { return frameCounter; }
+    int32_t getLastProgramValue() const { return lastProgramValue; }
+    double getChannelVolume(int32_t c) const { return channels[c & 15].volume; }
+    double getChannelPan(int32_t c) const { return channels[c & 15].pan; }
+    double getChannelPitchBend(int32_t c) const { return channels[c & 15].pitchBend; }
+    double getChannelModWheel(int32_t c) const { return channels[c & 15].modWheel; }
+    const uint8_t* getKeyVelocities(int32_t c) const { return channels[c & 15].keyVelocity; }
+    const int8_t* getControllerValues(int32_t c) const { return channels[c & 15].controllerValues; }
+    const uint8_t* getVelocityMap(int32_t c) const { return channels[c & 15].velocityMap; }
+    bool isKeyHeld(int32_t c, int32_t key) const;
+    bool isSustainDown(int32_t c) const { return channels[c & 15].sustainDown; }
+    int32_t getStackCount(int32_t c) const { return channels[c & 15].stackCount; }
+    float getNoteDetune(int32_t c, int32_t key) const { return channels[c & 15].noteDetuneByKey[key & 127]; }
+    double valueOf(int32_t v) const { return valueTable[v & 127]; }
+    double volumeOf(int32_t v) const { return volumeTable[v & 127]; }
+
+protected:
+    struct Channel
+    {
+        double volume = 0.78125;
+        double pan = 0.5;
+        double pitchBend = 0;
+        double modWheel = 0;
+        double spread = 0;
+        int16_t program = 0;
+        uint8_t keyVelocity[kKeys] = {};
+        int8_t controllerValues[kKeys] = {};
+        uint64_t heldKeys[2] = {};
+        uint64_t latchedKeys[2] = {};
+        bool monoMode = false;
+        uint8_t noteStack[kStackSize][2] = {};
+        int32_t stackCount = 0;
+        bool sustainEnabled = true;
+        bool sustainDown = false;
+        bool sostenutoEnabled = false;
+        bool sostenutoDown = false;
+        bool softEnabled = false;
+        bool softDown = false;
+        bool portamentoOn = true;
+        int32_t velocityCurveType = 0;
+        uint8_t velocityMap[kKeys] = {};
+        float noteDetuneByKey[kKeys] = {};
+    };
+
+    static bool validChannel(int32_t c) { return c >= 0 && c < kChannels; }
+    static bool validKey(int32_t k) { return k >= 0 && k < kKeys; }
+    // The voice to steal by the current mode, or null.
+    Voice* chooseVictim() const;
+    Voice* oldestNotStolen() const;
+    void unlinkActive(Voice* voice);
+    void linkActive(Voice* voice, bool atHead);
+    // Release or free: true when the voice stays.
+    bool releaseOrFree(Voice* voice);
+    int32_t softened(const Channel& ch, int32_t velocity) const;
+
+    Channel channels[kChannels];
+    int32_t poolSize = 0;
+    std::atomic<int32_t> activeCount { 0 };
+    std::atomic<int32_t> peakActiveCount { 0 };
+    int32_t maxVoices = 0;
+    Voice* freeList = nullptr;
+    Voice* activeHead = nullptr; // newest
+    Voice* activeTail = nullptr; // oldest
+    Voice* lastStartedVoice = nullptr;
+    void* host;
+    int32_t frameCounter = 1000;
+    int32_t numInputs = 0;
+    int32_t numOutputs = 2;
+    std::vector<float*> shiftedInputs;
+    std::vector<float*> shiftedOutputs;
+
+    int32_t eventOffset = 0;
+    double releaseVelocity = 0;
+    double noteDetune = 0;
+    double softPedalFactor = 0.85;
+
+    uint16_t runningStatus = 0;
+    uint16_t firstData = 0;
+    bool haveFirstData = false;
+    uint8_t currentChannel = 0;
+    bool multiChannel = true;
+
+    double valueTable[kKeys] = {};
+    double volumeTable[kKeys] = {};
+    int16_t volumeCurveType = 0;
+
+    bool freeFinishedOnly = false;
+    uint8_t stealMode = kStealOldest;
+    uint8_t splitKey = 60;
+    uint8_t keepCount = 3;
+
+    int32_t lastProgramValue = 0;
+    std::atomic<uint32_t> programChangedChannels { 0 };
+    std::atomic<bool> channelChanged { false };
+};

@@ -1,0 +1,519 @@
+#include "sampler/model/vstsamplespool.h"
+
+#include "framework/core/fdefaults.h"
+#include "framework/core/ftimeout.h"
+#include "framework/core/ftypesstring.h"
+#include "framework/files/fpath.h"
+#include "framework/files/furl.h"
+#include "framework/gui/app/uprogresshook.h"
+#include "sampler/files/folderscanner.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerhost.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool vstPoolCancelled(const volatile uint8_t* cancel, UProgressHook* progress)
+{
+    return (cancel && *cancel == 1) || (progress && progress->isCanceled());
+}
+
+// The folder part of a path text, with its trailing '/'.
+std::string vstPoolFolderOf(const char* text)
+{
+    std::string s = text ? text : "";
+    size_t slash = s.rfind('/');
+    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+}
+
+std::vector<std::string> vstPoolSplit(const std::string& folder)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < folder.size()) {
+        size_t j = folder.find('/', i);
+        if (j == std::string::npos) j = folder.size();
+        if (j > i) parts.push_back(folder.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+std::string vstPoolJoin(const std::vector<std::string>& parts, size_t count)
+{
+    std::string out = "/";
+    for (size_t i = 0; i < count; ++i)
+        out += parts[i] + "/";
+    return out;
+}
+
+} // namespace
+
+VstSamplesPool::VstSamplesPool(IVstSamplerHost* host)
+    : sampler(host)
+{
+}
+
+VstSamplesPool::~VstSamplesPool()
+{
+    for (auto& entry : paths)
+        while (entry.second && entry.second->release() > 0) { }
+    paths.clear();
+}
+
+VstSample* VstSamplesPool::newSample(VstSamplerPatch* patch)
+{
+    VstSample* zone = nullptr;
+    try {
+        zone = new VstSample(this, sampleRate, blockSize);
+    } catch (const std::bad_alloc&) {
+        SampleAudioFileNewDs::Manager::instance().handleOverload(6);
+        return nullptr;
+    }
+    zone->setPatch(patch);
+    ++zoneCount;
+    return zone;
+}
+
+void VstSamplesPool::deleteSample(VstSample* zone)
+{
+    if (!zone) return;
+    zone->release();
+    --zoneCount;
+}
+
+VstPath* VstSamplesPool::acquirePath(const VstPath* path, bool create)
+{
+    if (!path && !create) return nullptr;
+    const char* text = path ? path->getCString() : nullptr;
+    std::string key = text ? text : "";
+    auto found = paths.find(key);
+    if (found != paths.end()) {
+        found->second->addRef();
+        return found->second;
+    }
+    VstPath* shared = path ? new VstPath(*path) : new VstPath();
+    paths.emplace(key, shared);
+    ++pathCount;
+    return shared;
+}
+
+void VstSamplesPool::releasePath(VstPath* path)
+{
+    if (!path) return;
+    if (path->getRefCount() == 1) {
+        for (auto it = paths.begin(); it != paths.end(); ++it) {
+            if (it->second == path) {
+                paths.erase(it);
+                --pathCount;
+                break;
+            }
+        }
+    }
+    path->release();
+}
+
+void VstSamplesPool::setBlockSize(int32_t frames)
+{
+    if (frames == blockSize) return;
+    blockSize = frames;
+    if (VstSamplerPatch* top = walkTop()) {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            zone->setBlockSize(frames);
+    }
+}
+
+int32_t VstSamplesPool::getOutputChannelCount() const
+{
+    if (sampler) return sampler->getOutputChannelCount();
+    if (rootPatch && rootPatch->getSampler()) return rootPatch->getSampler()->getOutputChannelCount();
+    return 0;
+}
+
+bool VstSamplesPool::isSearched(const VstSample& zone, bool all) const
+{
+    return !zone.isLoaded() && ((zone.state & VstSample::kStateLoadTried) != 0 || all);
+}
+
+bool VstSamplesPool::programMissesSamples(VstSamplerPatch* program)
+{
+    return countMissingSamples(program) > 0;
+}
+
+int32_t VstSamplesPool::countMissingSamples(VstSamplerPatch* program)
+{
+    VstSamplerPatch* top = walkTop();
+    if (!top) return 0;
+    int32_t count = 0;
+    VstPatchSampleIterator walk(top);
+    while (VstSample* zone = walk.next()) {
+        if (!zone->getPatch() || zone->getPatch()->getProgramPatch() != program) continue;
+        if (!zone->isLoaded() && (zone->state & VstSample::kStateLoadTried) && !zone->isUnloadedOnRequest()) ++count;
+    }
+    return count;
+}
+
+int32_t VstSamplesPool::countMissingSamplesAll(bool checkFiles)
+{
+    VstSamplerPatch* top = walkTop();
+    if (!top) return 0;
+    int32_t count = 0;
+    VstPatchSampleIterator walk(top);
+    while (VstSample* zone = walk.next()) {
+        if (zone->isLoaded() || zone->isUnloadedOnRequest()) continue;
+        if (checkFiles) {
+            const VstPath* p = zone->getSamplePath();
+            if (!p || p->isEmpty() || !p->exists()) ++count;
+        } else if (zone->state & VstSample::kStateLoadTried) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool VstSamplesPool::anySampleMissing(bool checkFiles)
+{
+    VstSamplerPatch* top = walkTop();
+    if (!top) return false;
+    VstPatchSampleIterator walk(top);
+    while (VstSample* zone = walk.next()) {
+        if (zone->isLoaded() || zone->isUnloadedOnRequest()) continue;
+        if (checkFiles) {
+            const VstPath* p = zone->getSamplePath();
+            if (!p || p->isEmpty() || !p->exists()) return true;
+        } else if (zone->state & VstSample::kStateLoadTried) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VstSamplesPool::swapExtension(char* name, int32_t mode)
+{
+    if (!name) return;
+    const size_t n = std::strlen(name);
+    char* dot = nullptr;
+    if (n >= 5) {
+        if (name[n - 4] == '.')
+            dot = name + n - 4;
+        else if (name[n - 5] == '.')
+            dot = name + n - 5;
+    }
+    const size_t room = VstPath::kMaxText;
+    switch (mode) {
+    case 1:
+        if (!dot) return;
+        if (char* w = std::strstr(name, ".wav")) {
+            std::memcpy(w, ".aif", 4);
+            w[4] = 0;
+        } else if (char* a = std::strstr(name, ".aif")) {
+            std::memcpy(a, ".wav", 4);
+            a[4] = 0;
+        }
+        return;
+    case 2:
+        if (dot) *dot = 0;
+        return;
+    case 3:
+    case 4:
+        if (dot) *dot = 0;
+        if (std::strlen(name) + 5 <= room) std::strcat(name, mode == 3 ? ".aif" : ".wav");
+        return;
+    default: return;
+    }
+}
+
+bool VstSamplesPool::searchInDatabase(int32_t /*mode*/, bool /*all*/, UProgressHook* /*progress*/)
+{
+    // No file database to ask yet: nothing is found.
+    return false;
+}
+
+bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool all, UProgressHook* progress)
+{
+    VstSamplerPatch* top = walkTop();
+    if (!top) return true;
+    const std::string dir = vstPoolFolderOf(folder.getCString());
+    bool everything = true;
+    std::vector<VstSample*> searched;
+    {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            if (isSearched(*zone, all)) searched.push_back(zone);
+    }
+    for (VstSample* zone : searched) {
+        if (progress && progress->isCanceled()) return false;
+        if (progress) progress->addValue(1);
+        const VstPath* own = zone->getSamplePath();
+        char name[VstPath::kMaxText] = {};
+        if (own) own->getFileName(name);
+        if (!name[0]) {
+            everything = false;
+            continue;
+        }
+        swapExtension(name, mode);
+        std::string candidate = dir + name;
+        if (candidate.size() >= size_t(VstPath::kMaxText)) {
+            everything = false;
+            continue;
+        }
+        VstPath path;
+        path.setText(candidate.c_str());
+        if (path.exists()) {
+            if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
+            zone->setSamplePath(&path);
+        } else {
+            everything = false;
+        }
+    }
+    return everything;
+}
+
+bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
+    UProgressHook* progress)
+{
+    if (searchInFolder(folder, mode, all, progress)) return true;
+    if (searchDepth >= kMaxSearchDepth) return false;
+    ++searchDepth;
+    bool found = false;
+    VstPath dir;
+    dir.setText(vstPoolFolderOf(folder.getCString()).c_str());
+    FolderScanner scanner(&dir, FolderScanner::kFolders);
+    VstPath sub;
+    while (!found && !vstPoolCancelled(cancel, progress) && scanner.next(sub)) {
+        if (progress) progress->setText(sub.getCString());
+        std::string next = std::string(sub.getCString() ? sub.getCString() : "");
+        if (next.empty()) continue;
+        if (next.back() != '/') next += '/';
+        next += "filename";
+        VstPath child;
+        if (!child.setText(next.c_str())) continue;
+        found = searchInFolderTree(child, cancel, mode, all, progress);
+    }
+    --searchDepth;
+    return found;
+}
+
+bool VstSamplesPool::searchFrom(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
+    UProgressHook* progress)
+{
+    searchDepth = 0;
+    std::string text = folder.getCString() ? folder.getCString() : "";
+    if (text.empty() || text.back() != '/') text += '/';
+    text += "filename";
+    VstPath start;
+    if (!start.setText(text.c_str())) return false;
+    return searchInFolderTree(start, cancel, mode, all, progress);
+}
+
+bool VstSamplesPool::relocateSamples(const VstPath* oldPath, const VstPath* newPath, const VstPath* alternative,
+    const volatile uint8_t* cancel, int32_t mode, bool all, UProgressHook* progress)
+{
+    if (!oldPath || oldPath->isEmpty()) return newPath ? searchInFolder(*newPath, mode, all, progress) : false;
+    const VstPath* target = (newPath && !newPath->isEmpty()) ? newPath : alternative;
+    if (!target || target->isEmpty()) return false;
+    std::vector<std::string> oldParts = vstPoolSplit(vstPoolFolderOf(oldPath->getCString()));
+    std::vector<std::string> newParts = vstPoolSplit(vstPoolFolderOf(target->getCString()));
+    const bool oldIsRoot = oldParts.empty();
+    size_t oldCount = oldParts.size(), newCount = newParts.size();
+    while (oldCount > 0 && newCount > 0 && oldParts[oldCount - 1] == newParts[newCount - 1]) {
+        --oldCount;
+        --newCount;
+    }
+    if (!oldIsRoot && oldCount == 0) return false;
+    const std::string oldHead = vstPoolJoin(oldParts, oldCount);
+    const std::string newHead = vstPoolJoin(newParts, newCount);
+    const std::string newFolder = vstPoolFolderOf(target->getCString());
+
+    VstSamplerPatch* top = walkTop();
+    if (!top) return true;
+    std::vector<VstSample*> searched;
+    {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            if (isSearched(*zone, all)) searched.push_back(zone);
+    }
+    bool everything = true;
+    for (VstSample* zone : searched) {
+        if (vstPoolCancelled(cancel, progress)) return false;
+        if (progress) progress->addValue(1);
+        const VstPath* own = zone->getSamplePath();
+        const char* text = own ? own->getCString() : nullptr;
+        if (!text) {
+            everything = false;
+            continue;
+        }
+        char name[VstPath::kMaxText] = {};
+        own->getFileName(name);
+        swapExtension(name, mode);
+        std::string candidate;
+        if (oldIsRoot) {
+            candidate = newFolder + name;
+        } else {
+            const std::string full = text;
+            const size_t at = full.find(oldHead);
+            if (at == std::string::npos) {
+                everything = false;
+                continue;
+            }
+            std::string rest = vstPoolFolderOf(full.c_str()).substr(at + oldHead.size());
+            candidate = newHead + rest + name;
+        }
+        VstPath path;
+        if (candidate.size() < size_t(VstPath::kMaxText) && path.setText(candidate.c_str()) && path.exists()) {
+            if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
+            zone->setSamplePath(&path);
+        } else {
+            everything = false;
+        }
+    }
+    return everything;
+}
+
+// ---------------------------------------------------------------- the live pool
+
+namespace {
+
+using VstPoolManager = SampleAudioFileNewDs::Manager;
+
+} // namespace
+
+VstSamplesPoolMock::VstSamplesPoolMock(IVstSamplerHost* host)
+    : VstSamplesPool(host)
+{
+    VstPoolManager& manager = VstPoolManager::instance();
+    if (!manager.isRunning()) {
+        uint32_t total = 4096, cache = 100;
+        manager.restart(total, cache, 1);
+    }
+    int32_t ms = 700;
+    if (gDefaultPool && !gDefaultPool->getInt("DiskStreaming", "PreloadIntoRamMs", ms)) ms = 700;
+    preloadTime = double(ms) / 1000.0;
+}
+
+SampleAudioFileNewDs* VstSamplesPoolMock::openStream(const FPath& path, VstSample* zone)
+{
+    FTypes::String text;
+    if (const FUrl* url = dynamic_cast<const FUrl*>(&path)) {
+        // A file URL names a file here; other URLs go to the file system as they are.
+        if (std::strcmp(url->getProtocol().text(), "file") == 0)
+            text = url->getFile();
+        else
+            url->toString(text);
+    } else {
+        path.getFullPath(text);
+    }
+    if (text.isEmpty()) return nullptr;
+    return VstPoolManager::instance().openFile(text.text(), zone);
+}
+
+void VstSamplesPoolMock::closeStream(SampleAudioFileNewDs*& stream)
+{
+    if (!stream) return;
+    stream->unlockAllPages();
+    VstPoolManager::instance().closeFile(stream);
+    stream = nullptr;
+}
+
+int32_t VstSamplesPoolMock::getCacheSizeMb()
+{
+    return int32_t(VstPoolManager::instance().getCacheSizeMb());
+}
+
+int32_t VstSamplesPoolMock::getTotalMemoryMb()
+{
+    return int32_t(VstPoolManager::instance().getTotalMemoryMb());
+}
+
+void VstSamplesPoolMock::setMemorySizesMb(int32_t total, int32_t cache)
+{
+    uint32_t t = uint32_t(std::max(total, 0)), c = uint32_t(std::max(cache, 0));
+    VstPoolManager::instance().setMemoryLimits(t, c);
+}
+
+void VstSamplesPoolMock::setSampleRate(double rate)
+{
+    if (std::fabs(rate - sampleRate) <= 1e-7) return;
+    sampleRate = rate;
+    if (VstSamplerPatch* top = walkTop()) {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            zone->setHostSampleRate(rate);
+    }
+    setPreloadTime(preloadTime, true);
+}
+
+bool VstSamplesPoolMock::takeDiskActivity()
+{
+    return VstPoolManager::instance().takePagesReadFlag();
+}
+
+bool VstSamplesPoolMock::takeOverload()
+{
+    VstPoolManager& manager = VstPoolManager::instance();
+    if (manager.isLoading()) return false;
+    return manager.takeDropoutFlag();
+}
+
+double VstSamplesPoolMock::setPreloadTime(double seconds, bool force)
+{
+    if (std::fabs(seconds - preloadTime) <= 1e-7 && !force) return preloadTime;
+    preloadTime = seconds;
+    VstSamplerPatch* top = walkTop();
+    if (!top) return preloadTime;
+    VstPoolManager& manager = VstPoolManager::instance();
+    manager.beginLoad();
+    {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            if (zone->isLoaded()) zone->reloadAudio();
+    }
+    manager.endLoad();
+    return preloadTime;
+}
+
+void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
+{
+    const int32_t limit = std::max(milliseconds, 500);
+    VstPoolManager& manager = VstPoolManager::instance();
+    for (int32_t waited = 0; waited < limit; ++waited) {
+        int32_t scale = 1;
+        if (manager.getQueueLoad(scale, nullptr, 0) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+bool VstSamplesPoolMock::appendStatusText(FTypes::String& text)
+{
+    FProcessorInfo info;
+    if (info.numProcessors < 2) return false;
+    char line[128];
+    std::snprintf(line, sizeof line, " - Detected %d CPU core(s)", int(info.numProcessors));
+    text.append(line);
+    std::set<int32_t> disks;
+    if (VstSamplerPatch* top = walkTop()) {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            if (zone->getStream()) disks.insert(zone->getStream()->getDiskId());
+    }
+    if (disks.size() > 1) {
+        std::snprintf(line, sizeof line, " - Detected %d hard disks with samples currently in use", int(disks.size()));
+        text.append(line);
+    }
+    return true;
+}

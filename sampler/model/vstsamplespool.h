@@ -1,0 +1,139 @@
+#pragma once
+#include "sampler/files/vstplugobject.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class FPath;
+class FProgressHook;
+class SampleAudioFileNewDs;
+class IVstSamplerHost;
+class UProgressHook;
+class VstPath;
+class VstSample;
+class VstSamplerPatch;
+
+namespace FTypes {
+class String;
+}
+
+// The single owner of the zones, of their shared sample paths and of their
+// audio streams, and the settings every zone shares (rate, block size,
+// preload time). Main thread, except the two take... flags, which read atomics
+// the streaming threads set.
+class VstSamplesPool : public VstPlugObject
+{
+public:
+    static constexpr int32_t kMaxSearchDepth = 10;
+
+    explicit VstSamplesPool(IVstSamplerHost* sampler = nullptr);
+    ~VstSamplesPool() override;
+    VstSamplesPool(const VstSamplesPool&) = delete;
+    VstSamplesPool& operator=(const VstSamplesPool&) = delete;
+
+    virtual void resume() = 0;
+    // A streamed file for the zone; null when the file cannot be opened.
+    virtual SampleAudioFileNewDs* openStream(const FPath& path, VstSample* zone) = 0;
+    // Releases the stream's locked pages, closes it and clears the reference.
+    virtual void closeStream(SampleAudioFileNewDs*& stream) = 0;
+    virtual int32_t getCacheSizeMb() { return 0; }
+    virtual int32_t getTotalMemoryMb() { return 0; }
+    virtual void setMemorySizesMb(int32_t /*total*/, int32_t /*cache*/) { }
+    virtual void setSampleRate(double rate) = 0;
+    virtual bool takeDiskActivity() = 0;
+    virtual bool takeOverload() = 0;
+    virtual double setPreloadTime(double seconds, bool force) = 0;
+    virtual void setProcessing(bool on) = 0;
+    virtual void setVoiceCount(int32_t count) = 0;
+    virtual void waitForStreaming(int32_t milliseconds) = 0;
+    virtual void suspend() = 0;
+    virtual void start() = 0;
+    virtual bool appendStatusText(FTypes::String& text) = 0;
+
+    VstSample* newSample(VstSamplerPatch* patch);
+    void deleteSample(VstSample* zone);
+    // The shared path of path's text with one reference more; a null path
+    // makes an empty one only with create.
+    VstPath* acquirePath(const VstPath* path, bool create);
+    void releasePath(VstPath* path);
+    void setScope(VstSamplerPatch* patch) { scopePatch = patch; }
+    VstSamplerPatch* getScope() const { return scopePatch; }
+    void setRootPatch(VstSamplerPatch* patch) { rootPatch = patch; }
+    VstSamplerPatch* getRootPatch() const { return rootPatch; }
+    void setBlockSize(int32_t frames);
+    int32_t getBlockSize() const { return blockSize; }
+    double getSampleRate() const { return sampleRate; }
+    double getPreloadTime() const { return preloadTime; }
+    int32_t getOutputChannelCount() const;
+    IVstSamplerHost* getSampler() const { return sampler; }
+    void setSampler(IVstSamplerHost* host) { sampler = host; }
+    int32_t getZoneCount() const { return zoneCount; }
+    int32_t getPathCount() const { return pathCount; }
+    int32_t getGlobalsValue() const { return globalsValue; }
+    bool getMissingSamplesFlag() const { return missingSamples != 0; }
+    void setMissingSamplesFlag(bool on) { missingSamples = on ? 1 : 0; }
+
+    bool programMissesSamples(VstSamplerPatch* program);
+    int32_t countMissingSamples(VstSamplerPatch* program);
+    int32_t countMissingSamplesAll(bool checkFiles);
+    bool anySampleMissing(bool checkFiles);
+
+    // Rewrites a file name for a search; name holds VstPath::kMaxText bytes.
+    static void swapExtension(char* name, int32_t mode);
+    // The content browser's file database is not there yet: finds nothing.
+    bool searchInDatabase(int32_t mode, bool all, UProgressHook* progress);
+    bool searchInFolder(const VstPath& folder, int32_t mode, bool all, UProgressHook* progress);
+    bool searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
+        UProgressHook* progress);
+    bool searchFrom(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
+        UProgressHook* progress);
+    bool relocateSamples(const VstPath* oldPath, const VstPath* newPath, const VstPath* alternative,
+        const volatile uint8_t* cancel, int32_t mode, bool all, UProgressHook* progress);
+
+    CM_DECLARE_IDENTITY(VstSamplesPool, VstPlugObject)
+
+protected:
+    // The top of the pool's tree walks: the scope patch when set, else the root.
+    VstSamplerPatch* walkTop() const { return scopePatch ? scopePatch : rootPatch; }
+    bool isSearched(const VstSample& zone, bool all) const;
+
+    double sampleRate = 44100.0;
+    double preloadTime = 0.7;
+    std::map<std::string, VstPath*> paths;
+    VstSamplerPatch* rootPatch = nullptr;
+    VstSamplerPatch* scopePatch = nullptr;
+    int32_t zoneCount = 0;
+    int32_t pathCount = 0;
+    int32_t blockSize = 1024;
+    int32_t globalsValue = 160;
+    uint8_t missingSamples = 0;
+    IVstSamplerHost* sampler = nullptr;
+    int32_t searchDepth = 0;
+};
+
+// The live pool: zones stream their samples through the disk streaming.
+class VstSamplesPoolMock : public VstSamplesPool
+{
+public:
+    explicit VstSamplesPoolMock(IVstSamplerHost* sampler = nullptr);
+
+    void resume() override { }
+    SampleAudioFileNewDs* openStream(const FPath& path, VstSample* zone) override;
+    void closeStream(SampleAudioFileNewDs*& stream) override;
+    int32_t getCacheSizeMb() override;
+    int32_t getTotalMemoryMb() override;
+    void setMemorySizesMb(int32_t total, int32_t cache) override;
+    void setSampleRate(double rate) override;
+    bool takeDiskActivity() override;
+    bool takeOverload() override;
+    double setPreloadTime(double seconds, bool force) override;
+    void setProcessing(bool) override { }
+    void setVoiceCount(int32_t) override { }
+    void waitForStreaming(int32_t milliseconds) override;
+    void suspend() override { }
+    void start() override { }
+    bool appendStatusText(FTypes::String& text) override;
+
+    CM_DECLARE_IDENTITY(VstSamplesPoolMock, VstSamplesPool)
+};
