@@ -169,12 +169,10 @@ void VstSample::setParameter(int32_t index, float value)
             shapingFunction[source] = uint8_t(vstParamToInt(x, 0, 9));
         return;
     }
-    if (index >= 194 && index <= 201) {
-        filterEnvelope->setCurve(index - 194, x);
-        return;
-    }
-    if (index >= 202 && index <= 209) {
-        ampEnvelope->setCurve(index - 202, x);
+    if (index >= 194 && index <= 209) {
+        MultiPointEnvelope* env = index < 202 ? filterEnvelope : ampEnvelope;
+        const int32_t point = (index - 194) & 7;
+        if (point < env->getCount()) env->setCurve(point, x);
         return;
     }
     if (index >= 212 && index <= 214) {
@@ -397,8 +395,12 @@ float VstSample::getParameter(int32_t index) const
         if (which == 1) return shaping[source].range;
         return vstParamToNorm(shapingFunction[source], 0, 9);
     }
-    if (index >= 194 && index <= 201) return float(filterEnvelope->getPoints()[index - 194].curve);
-    if (index >= 202 && index <= 209) return float(ampEnvelope->getPoints()[index - 202].curve);
+    if (index >= 194 && index <= 209) {
+        // Curves of points the envelope does not use are not kept.
+        const MultiPointEnvelope* env = index < 202 ? filterEnvelope : ampEnvelope;
+        const int32_t point = (index - 194) & 7;
+        return point < env->getCount() ? float(env->getPoints()[point].curve) : 0.0f;
+    }
     if (index >= 212 && index <= 214) return triggerLow[index - 212];
     if (index >= 215 && index <= 217) return triggerHigh[index - 215];
     if (index >= 218 && index <= 220) return vstParamToNorm(triggerController[index - 218], 0, 123);
