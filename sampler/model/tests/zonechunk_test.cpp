@@ -282,3 +282,53 @@ TEST_F(ZoneChunk, OutputsWrapAtTheChannelCountAndAHugeGroupEndsTheBody)
     pool.deleteSample(c);
     pool.setSampler(nullptr);
 }
+
+TEST_F(ZoneChunk, LegacyChunksReadIntoTheCurrentFields)
+{
+    for (bool big : { false, true }) {
+        for (int32_t version : { 4106, 4107, 4109, 4110 }) {
+            SCOPED_TRACE(version);
+            VstSample* c = pool.newSample(nullptr);
+            c->setSend(0, 0.5f);
+            std::vector<uint8_t> bytes = modelLegacyChunk(big, version, 8000);
+            bytes.push_back(0x5A); // whatever follows the chunk
+            VstMemoryStream s(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+            s.setBigEndian(big);
+            EXPECT_TRUE(c->read(s, false));
+            EXPECT_EQ(s.tell(), int64_t(bytes.size() - 1)) << "the stream stops behind the last field";
+            EXPECT_STREQ(c->name, "Legacy");
+            ASSERT_NE(c->getSamplePath(), nullptr);
+            EXPECT_STREQ(c->getSamplePath()->getCString(), "/legacy/a.wav");
+            EXPECT_EQ(c->keyLow, 40);
+            EXPECT_EQ(c->keyHigh, 50);
+            EXPECT_EQ(c->rootKey, 45);
+            EXPECT_EQ(c->octave, 6);
+            EXPECT_EQ(c->coarse, -2);
+            EXPECT_EQ(c->voiceGroup, 2);
+            EXPECT_FLOAT_EQ(c->cutoff, 0.25f);
+            EXPECT_FLOAT_EQ(c->filterEnvAmount, 0.7f) << "stored as (v - 0.5) / 2 + 0.5";
+            EXPECT_EQ(c->filterVendor, 0);
+            EXPECT_EQ(c->sampleEnd, 900);
+            EXPECT_EQ(c->controllers[3], 23);
+            EXPECT_EQ(c->modSource[2], 1);
+            EXPECT_EQ(c->modDestination[2], 3);
+            EXPECT_EQ(c->activeRowCount, 1);
+            EXPECT_FLOAT_EQ(c->shaping[0].range, 1.0f) << "old revisions: a range of 0 means 1";
+            EXPECT_FLOAT_EQ(c->shaping[0].offset, 0.5f);
+            EXPECT_EQ(c->getFilterEnvelope()->getPoints()[0].curve, 1.0) << "curves are clamped";
+            EXPECT_TRUE(c->flags & VstSample::kFlagCtrlInRelease);
+            EXPECT_TRUE(c->isSelected());
+            EXPECT_EQ(c->getSend(0), 0.0f);
+            EXPECT_EQ(c->muteWord, 0u);
+            if (version >= 4107) {
+                EXPECT_EQ(c->triggerController[2], 32);
+                EXPECT_EQ(c->triggerBool[1], 2);
+            } else {
+                EXPECT_EQ(c->triggerController[2], 11);
+            }
+            EXPECT_EQ(c->triggerBool[2], 0);
+            EXPECT_FLOAT_EQ(c->boost, version >= 4109 ? 0.5f : 0.0f);
+            pool.deleteSample(c);
+        }
+    }
+}
