@@ -464,30 +464,32 @@ void VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
     fatness = r.f32(fatness);
 
     count = r.i16(0);
+    // Loops, ends and range are taken together, so a cut body leaves them as they were.
+    VstSampleLoop readLoops[4];
+    for (int32_t i = 0; i < 4; ++i)
+        readLoops[i] = loops[i];
     VstSampleLoop scratchLoop;
     for (int32_t i = 0; i < count && r.ok(); ++i)
-        r.loop(i < 4 && !parametersOnly ? loops[i] : scratchLoop);
+        r.loop(i < 4 ? readLoops[i] : scratchLoop);
     const double startRead = r.f64(sampleStart);
     const double endRead = r.f64(sampleEnd);
-    double newStart = sampleStart, newEnd = sampleEnd;
-    if (!parametersOnly) {
-        newStart = std::max(0.0, startRead);
-        newEnd = std::max(0.0, endRead);
-        if (newEnd == 0) {
-            for (const VstSampleLoop& loop : loops)
-                newEnd = std::max(newEnd, loop.end);
-        }
-        for (VstSampleLoop& loop : loops) {
-            loop.start = std::max(loop.start, newStart);
-            loop.end = std::min(loop.end, newEnd);
-        }
-    }
     int32_t range = r.i32(startRange);
-    if (version <= 4112) {
+    if (r.ok() && version <= 4112) {
         convertStartRange(range);
         if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;
     }
     if (!parametersOnly && r.ok()) {
+        const double newStart = std::max(0.0, startRead);
+        double newEnd = std::max(0.0, endRead);
+        if (newEnd == 0) {
+            for (const VstSampleLoop& loop : readLoops)
+                newEnd = std::max(newEnd, loop.end);
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            readLoops[i].start = std::max(readLoops[i].start, newStart);
+            readLoops[i].end = std::min(readLoops[i].end, newEnd);
+            loops[i] = readLoops[i];
+        }
         // The new ends are taken as they are; the stream clamps them at load.
         sampleStart = newStart;
         sampleEnd = newEnd;
