@@ -15,6 +15,7 @@
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -977,8 +978,25 @@ void VstSamplerPatch::bindQuickControls()
 {
     if (!quickControls) return;
     VstSamplerPatch* program = getProgramPatch();
-    VstPatchProgramLookup lookup(program);
+    VstPatchProgramLookup lookup(program->treeRoot ? program->treeRoot : program);
     quickControls->resolveAll(&lookup);
+}
+
+namespace {
+
+std::atomic<VstSamplerPatch::CategoryAccess> gVstPatchCategoryAccess { nullptr };
+
+} // namespace
+
+bool VstSamplerPatch::accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write)
+{
+    CategoryAccess access = gVstPatchCategoryAccess.load();
+    return access && category && access(path, category, write);
+}
+
+void VstSamplerPatch::setCategoryAccess(CategoryAccess access)
+{
+    gVstPatchCategoryAccess.store(access);
 }
 
 VsEffectSlots* VstSamplerPatch::getInsertEffects(bool create, bool keepEmpty)

@@ -170,6 +170,11 @@ public:
     static bool isProgramFile(const VstPath& path, IVstSamplerHost* sampler);
     static bool isBankFile(const VstPath& path, IVstSamplerHost* sampler);
     void cleanNames();
+    // Reads or writes the category and sub-category of a program file in
+    // place. The program exchange provides it; until then it answers false.
+    using CategoryAccess = bool (*)(const VstPath& path, int16_t category[2], bool write);
+    static bool accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write);
+    static void setCategoryAccess(CategoryAccess access);
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 

@@ -1,4 +1,5 @@
 #include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
 #include "sampler/model/vstsamplerchannel.h"
@@ -305,4 +306,34 @@ TEST_F(PatchTree, PlaySlotsMapTheZonesOfTheirProgram)
     slot.clearMaps();
     EXPECT_TRUE(slot.isMapEmpty());
     EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
+}
+
+TEST_F(PatchTree, QuickControlsFollowTheFoldersTheyName)
+{
+    VstSamplerPatch* piano = root->getChild(0);
+    piano->setName("Piano");
+    VstSamplerPatch* strings = piano->newFolder();
+    strings->setName("Strings");
+    VsUserParamSet* controls = piano->getQuickControls(true);
+    controls->setPath(0, "Piano/Strings/");
+    piano->bindQuickControls();
+    EXPECT_EQ(controls->getControl(0).program, strings);
+    strings->setName("Violins");
+    EXPECT_STREQ(controls->getControl(0).path, "Piano/Violins/");
+    piano->removeAllChildren(false);
+    EXPECT_EQ(controls->getControl(0).program, nullptr) << "a folder that went is let go";
+}
+
+TEST_F(PatchTree, ProgramFileCategoriesGoThroughTheExchangeSeam)
+{
+    VstPath path("/x/a.fxp");
+    int16_t category[2] = { 0, 0 };
+    EXPECT_FALSE(VstSamplerPatch::accessProgramFileCategory(path, category, false));
+    VstSamplerPatch::setCategoryAccess([](const VstPath&, int16_t c[2], bool write) {
+        if (!write) c[0] = 5;
+        return true;
+    });
+    EXPECT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, category, false));
+    EXPECT_EQ(category[0], 5);
+    VstSamplerPatch::setCategoryAccess(nullptr);
 }

@@ -237,3 +237,45 @@ TEST(ZoneModel, RangesCrossFadesAndFatnessFollowTheirRules)
     EXPECT_EQ(keys[127], 1);
     pool.deleteSample(zone);
 }
+
+TEST_F(ZoneAudio, ThePoolHandsRateAndPreloadTimeToItsZones)
+{
+    VstSample* zone = zoneOn(zoneAudioWave(folder, "rate.wav", 2000, 2));
+    ASSERT_TRUE(zone->loadAudio(false));
+    pool.setSampleRate(44100);
+    EXPECT_DOUBLE_EQ(zone->hostSampleRate, 44100);
+    pool.setSampleRate(88200);
+    EXPECT_DOUBLE_EQ(zone->hostSampleRate, 88200);
+    EXPECT_DOUBLE_EQ(zone->rateRatio, 0.5);
+    EXPECT_TRUE(zone->isLoaded()) << "reloaded for the new preload length";
+    EXPECT_DOUBLE_EQ(pool.setPreloadTime(0.35, false), 0.35);
+    EXPECT_DOUBLE_EQ(zone->getPreloadSeconds(), 0.35);
+    EXPECT_DOUBLE_EQ(pool.setPreloadTime(0.35, false), 0.35);
+    pool.setBlockSize(64);
+    EXPECT_EQ(zone->blockSize, 64);
+    EXPECT_EQ(program->getAudioSize(true), 2000 * 4);
+    FTypes::String status;
+    if (pool.appendStatusText(status))
+        EXPECT_EQ(std::string(status.text()).rfind(" - Detected ", 0), 0u);
+    else
+        EXPECT_TRUE(status.isEmpty());
+}
+
+TEST_F(ZoneAudio, InfoTextListsRangesFileAndPath)
+{
+    VstSample* zone = zoneOn(zoneAudioWave(folder, "info.wav", 44100, 2));
+    ASSERT_TRUE(zone->loadAudio(false));
+    zone->setKeyRange(60, 60);
+    zone->velocityLow = 1;
+    zone->velocityHigh = 127;
+    FTypes::String text;
+    zone->getInfoText(&text, true, true);
+    const std::string s = text.text();
+    EXPECT_NE(s.find("\n-TKey C  3  (60)"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n-TLow Velocity 1 - High Velocity 127"), std::string::npos) << s;
+    EXPECT_NE(s.find("\n-TRoot Key "), std::string::npos);
+    EXPECT_NE(s.find("\n-TWave File - 1.00 sec - "), std::string::npos) << s;
+    EXPECT_NE(s.find("\n-TStereo - 44100 Hz - 16 bits"), std::string::npos) << s;
+    EXPECT_NE(s.find("info.wav"), std::string::npos);
+    zone->getInfoText(nullptr, true, true);
+}
