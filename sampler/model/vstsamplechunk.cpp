@@ -592,7 +592,7 @@ void VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
         if (r.ok()) state = unloaded > 0 ? (state | kStateUnloaded) : (state & ~uint32_t(kStateUnloaded));
     }
     if (version >= 4117) triggerLogic = uint8_t(std::clamp(r.i32(triggerLogic), 0, 4));
-    if (r.remaining() >= 8) {
+    if (version >= kChunkVersion && r.remaining() >= 8) {
         setLegatoMode(r.i32(legatoMode));
         setOverlapCount(r.i32(overlapCount));
     }

@@ -189,6 +189,8 @@ void VstSamplerPatch::removeSample(VstSample* zone, bool release)
     zones[--zoneCount] = nullptr;
     if (release) {
         if (sampler && sampler->getCurrentSample() == zone) sampler->setCurrentSample(nullptr);
+        // The play slots' maps may still hold the zone: they go before it does.
+        dropKeyMaps();
         releaseZone(zone);
     }
 }

@@ -51,6 +51,7 @@ public:
     bool isCopying() override { return copying; }
     void setCopying(bool on) override { copying = on; }
     void notifyEditor(int32_t notice, VstSample*) override { notices.push_back(notice); }
+    void dropProgramKeyMaps(VstSamplerPatch* program) override { dropped.push_back(program); }
 
     int32_t outputs = 18;
     VstSamplerPatch* root = nullptr;
@@ -58,6 +59,7 @@ public:
     bool copying = false;
     std::vector<VstSamplerPatch*> changed;
     std::vector<int32_t> notices;
+    std::vector<VstSamplerPatch*> dropped;
 };
 
 inline std::vector<uint8_t> modelStreamBytes(VstMemoryStream& s)

@@ -88,7 +88,10 @@ TEST_F(PatchTree, ZonesKeepPositionOrder)
     EXPECT_EQ(a->position, 1);
     program->moveSampleToBack(c);
     EXPECT_EQ(program->getSample(2), c);
+    host.dropped.clear();
     program->removeSample(a, true);
+    ASSERT_EQ(host.dropped.size(), 1u) << "the key maps go before the zone";
+    EXPECT_EQ(host.dropped[0], program);
     EXPECT_EQ(program->getSample(0), b);
     EXPECT_EQ(b->position, 0);
     EXPECT_EQ(c->position, 1);
