@@ -285,7 +285,8 @@ bool VstSample::setSampleFile(const VstPath* path, VstZoneRanges& ranges, bool s
     updateModulationState();
 
     AudioFile* file = new AudioFile(path, 0);
-    bool ok = file->getHandler() != nullptr;
+    // A missing file gets a handler for writing; only an existing one read its header.
+    bool ok = file->getHandler() != nullptr && file->getPath().exists();
     if (ok) {
         if (!skipFileInfo) {
             const bool wasOneShot = isOneShot();
@@ -308,7 +309,7 @@ void VstSample::readFileInfo(bool applyRange, bool applyRoot, AudioFile* file)
     for (VstSampleLoop& loop : loops)
         loop.reset();
     const AudioFileInstrument* info = file->getInstrument();
-    if (file->getHandler() && info->hasInstrument) {
+    if (file->getHandler() && file->getPath().exists() && info->hasInstrument) {
         const int32_t root = info->rootKey;
         if (root >= 0 && root <= 127) {
             if (applyRoot) rootKey = root;

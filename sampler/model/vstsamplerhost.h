@@ -42,4 +42,6 @@ public:
     // Tells the quick-control set of a program that a name changed.
     virtual void patchNameChanged(VstSamplerPatch* /*program*/) { }
     virtual void notifyEditor(int32_t /*notice*/, VstSample* /*zone*/) { }
+    // Whether a preset file's plug-in id belongs to the sampler.
+    virtual bool isAcceptedPluginId(int32_t /*id*/) { return false; }
 };

@@ -2,6 +2,7 @@
 #include "sampler/files/vstplugobject.h"
 
 #include <cstdint>
+#include <vector>
 
 class Alternate;
 class IVstSamplerHost;
@@ -13,6 +14,7 @@ class VstFileStream;
 class VstPath;
 class VstSample;
 class VstSamplesPool;
+struct VstZoneRanges;
 
 // A node of the program tree: the root, a program (the root's children) or a
 // folder below a program. Holds its zones in position order, its child
@@ -27,37 +29,152 @@ public:
     static constexpr int32_t kVoiceGroups = 16;
     static constexpr int32_t kCurveRecords = 8;
     static constexpr int32_t kNameSize = 64;
+    static constexpr int32_t kChunkVersion = 4128;
+    static constexpr int32_t kOldestChunkVersion = 4105;
+    static constexpr int32_t kHeaderSize = 2048;
+    // Deeper trees are refused when read and written (each level is a nested chunk).
+    static constexpr int32_t kMaxDepth = 64;
+    enum : uint32_t { kFolderHidden = 1, kFolderFlag1 = 2, kFolderFlag2 = 4 };
 
     VstSamplerPatch(IVstSamplerHost* sampler, VstSamplesPool* pool, VstSamplerPatch* parent, const char* name);
     ~VstSamplerPatch() override;
     VstSamplerPatch(const VstSamplerPatch&) = delete;
     VstSamplerPatch& operator=(const VstSamplerPatch&) = delete;
 
+    // Zones.
     virtual void addSample(VstSample* zone);
     virtual void removeSample(VstSample* zone, bool release);
     virtual void removeAllSamples(bool notify);
+    virtual void deleteSelectedSamples(bool notifyEach, bool update);
+    virtual void clearPatch(bool selectionOnly);
+    virtual bool selectAllSamples();
+    virtual void selectSamplesInRange(int32_t keyLow, int32_t keyHigh, int32_t velocityLow, int32_t velocityHigh,
+        bool select);
+    virtual void setSelectionToRange(int32_t keyLow, int32_t keyHigh, int32_t velocityLow, int32_t velocityHigh,
+        bool select);
+    virtual bool deselectAllSamples();
     virtual int32_t getSampleCount() const { return zoneCount; }
     virtual int32_t getTotalSampleCount() const;
+    virtual int64_t getAudioSize(bool recursive) const;
     virtual int32_t indexOfSample(const VstSample* zone) const;
     virtual VstSample* getSample(int32_t index) const;
+    virtual VstSample* getSampleAt(int32_t flatIndex) const;
+    virtual VstSample* getFirstSample(bool recursive) const;
+    virtual VstSample* getFirstSelectedSample(bool recursive) const;
+    virtual void moveSample(VstSample* zone, int32_t position);
+    virtual void moveSampleToFront(VstSample* zone);
+    virtual void moveSampleToBack(VstSample* zone);
+    virtual void setKeyCrossFades(bool on, bool update);
+    virtual void setVelocityCrossFades(bool on, bool update);
+    virtual void toggleKeyCrossFade(VstSample* zone);
+    virtual void toggleVelocityCrossFade(VstSample* zone);
+    virtual void setZoneRanges(const VstZoneRanges& ranges, bool update);
+    virtual void getKeyExtent(int32_t& low, int32_t& high) const;
+    virtual void markConditionKeys(uint8_t table[128]) const;
+    virtual void markConditionKeysAlt(uint8_t table[128]) const;
+    // Up to capacity + 1 zones answering the key into out (when given); the
+    // first answering zone when out is null. Never stores past capacity.
+    virtual VstSample* findSamplesForKey(int32_t key, int32_t& count, VstSample** out, int32_t capacity,
+        bool recursive) const;
+    virtual int32_t getProgramValue();
+    virtual void setProgramValue(int32_t value);
+    virtual void refreshSamples(bool flag, bool loopsAndTuning);
+    virtual void resetLoops();
+    virtual void resetSelectedLoops();
+
+    // Folder flags.
+    virtual void setHidden(bool on, bool recursive) { setFolderFlag(kFolderHidden, on, recursive); }
+    virtual bool isHidden() const { return (folderFlags & kFolderHidden) != 0; }
+    virtual void setFolderFlag1(bool on, bool recursive) { setFolderFlag(kFolderFlag1, on, recursive); }
+    virtual bool isFolderFlag1() const { return (folderFlags & kFolderFlag1) != 0; }
+    virtual void setFolderFlag2(bool on, bool recursive) { setFolderFlag(kFolderFlag2, on, recursive); }
+    virtual bool isFolderFlag2() const { return (folderFlags & kFolderFlag2) != 0; }
+
+    // Children.
     virtual VstSamplerPatch* newFolder();
+    virtual void createFolderPerSample();
+    virtual void removeChild(VstSamplerPatch* child);
     virtual void removeAllChildren(bool notify);
-    virtual void removeAll(bool notify);
+    virtual void removeMarkedChildren(bool notify);
+    virtual void markAllChildren();
+    virtual bool clearMarks();
     virtual int32_t getChildCount() const { return childCount; }
     virtual VstSamplerPatch* getChild(int32_t index) const;
-    virtual VoiceGroup* getVoiceGroup(int32_t index) const;
-    virtual VstSamplerPatch* getParent() const { return parent; }
-    virtual void setParent(VstSamplerPatch* patch) { parent = patch; }
-    virtual VstSamplerPatch* getTreeRoot() const { return treeRoot; }
-    virtual void setTreeRoot(VstSamplerPatch* patch) { treeRoot = patch; }
-    virtual IVstSamplerHost* getSampler() const { return sampler; }
+    // The former child, which the caller now owns; none for an unused index.
+    virtual VstSamplerPatch* replaceChild(int32_t index, VstSamplerPatch* patch);
+    virtual int32_t indexOfChild(const VstSamplerPatch* child) const;
+    virtual bool containsChild(const VstSamplerPatch* child, bool deep) const;
+    virtual VstSamplerPatch* getChildAfter(const VstSamplerPatch* child) const;
+    virtual VstSamplerPatch* findMarkedChild() const;
+    virtual void getPathNames(VstPath& path) const;
+    virtual VstSamplerPatch* findChildByName(const char* name) const;
+    virtual VstSamplerPatch* findPatchByPath(const VstPath& path);
+    virtual void resetToDefaults(bool notify);
+
+    // Audio.
+    virtual void unloadAllSamples(bool notify, bool markUnloaded);
+    // Zones found in the list are kept and taken out of it.
+    virtual int32_t unloadSamplesExcept(std::vector<VstSample*>& keep, bool notify, bool markUnloaded);
+    virtual void unloadSelectedSamples(bool notify, bool markUnloaded);
+    virtual int32_t countUnloadedSamples(bool onRequest, bool skipMuted) const;
+
+    // Selection and muting.
+    virtual void removeAll(bool notify);
+    virtual void deleteSelection(bool notify);
+    virtual void selectAll();
+    virtual bool deselectAll();
+    virtual void invertSelection();
+    virtual int32_t getSelectedCount() const;
+    virtual void soloSample(VstSample* zone);
+    virtual void setMuted(bool on, bool selectedOnly);
+    virtual bool isAnyMuted() const;
+    virtual void setRootKeyOfSelected(int32_t key);
+
+    // Copies and the patch chunk "BrPa".
+    VstSamplerPatch* clone() const override;
+    virtual void copyFrom(const VstSamplerPatch& source);
+    virtual bool read(VstFileStream& stream);
+    virtual bool write(VstFileStream& stream);
+
+    virtual bool loadSamples(bool force, bool skipMuted);
+    virtual bool loadSelectedSamples();
+    virtual bool reloadSelectedSamples(bool applyRange, bool applyRoot, bool unused);
     virtual void getName(char* buffer) const;
+    virtual bool setMarked(bool on);
+    virtual bool isMarked() const { return marked != 0; }
+    virtual bool isAudioLoaded() const { return audioLoaded != 0; }
+    virtual void setAlwaysPreload(bool on);
+    virtual bool isAlwaysPreload() const { return alwaysPreload != 0; }
+    virtual void setAlwaysInRam(bool on);
     virtual bool isAlwaysInRam() const { return alwaysInRam != 0; }
+    virtual VoiceGroup* getVoiceGroup(int32_t index) const;
+    virtual bool hasParent() const { return parent != nullptr; }
+    virtual void setParent(VstSamplerPatch* patch) { parent = patch; }
+    virtual VstSamplerPatch* getParent() const { return parent; }
+    virtual void setTreeRoot(VstSamplerPatch* patch) { treeRoot = patch; }
+    virtual VstSamplerPatch* getTreeRoot() const { return treeRoot; }
+    virtual IVstSamplerHost* getSampler() const { return sampler; }
+    virtual PitchPattern* getPitchPattern(bool create);
+    virtual Alternate* getAlternate(bool create);
+    virtual void bindQuickControls();
 
     VstSamplerPatch* getProgramPatch();
+    const VstSamplerPatch* getProgramPatch() const { return const_cast<VstSamplerPatch*>(this)->getProgramPatch(); }
+    VsEffectSlots* getInsertEffects(bool create, bool keepEmpty);
+    VsEffectSlots* getProgramEffects(bool create);
+    VsUserParamSet* getQuickControls(bool create);
     VstSamplesPool* getPool() const { return pool; }
     void setName(const char* name);
     const char* name() const { return nameText; }
+    // Program and bank files: "CcnK", then "FPCh" or "FBCh" and a plug-in id the sampler accepts.
+    static bool isProgramFile(const VstPath& path, IVstSamplerHost* sampler);
+    static bool isBankFile(const VstPath& path, IVstSamplerHost* sampler);
+    void cleanNames();
+    // Reads or writes the category and sub-category of a program file in
+    // place. The program exchange provides it; until then it answers false.
+    using CategoryAccess = bool (*)(const VstPath& path, int16_t category[2], bool write);
+    static bool accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write);
+    static void setCategoryAccess(CategoryAccess access);
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 
@@ -90,6 +207,15 @@ public:
     uint8_t audioLoaded = 0;
     uint8_t alwaysPreload = 0;
     uint8_t alwaysInRam = 0;
+
+private:
+    void setFolderFlag(uint32_t bit, bool on, bool recursive);
+    void patchChanged(bool recheck);
+    void dropKeyMaps();
+    void releaseZone(VstSample* zone);
+    bool readChunk(VstFileStream& stream, int32_t depth);
+    bool writeChunk(VstFileStream& stream, int32_t depth);
+    bool readBody(VstFileStream& stream, int32_t version, int64_t chunkStart, int32_t depth);
 };
 
 // Walks every zone of a tree, depth first, children before a patch's own

@@ -1,0 +1,342 @@
+#include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/tests/model_testsupport.h"
+#include "sampler/model/vstsamplerchannel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sampler's tree: a root with 128 programs.
+struct PatchTreeFixture : ::testing::Test
+{
+    PatchTreeFixture()
+    {
+        root = new VstSamplerPatch(&host, &pool, nullptr, "ROOT PATCH");
+        host.root = root;
+        pool.setRootPatch(root);
+        for (int i = 1; i <= 128; ++i) {
+            VstSamplerPatch* program = root->newFolder();
+            program->setTreeRoot(root);
+            program->setName(("Program " + std::to_string(i)).c_str());
+        }
+    }
+    ~PatchTreeFixture() override { root->release(); }
+
+    VstSample* addZone(VstSamplerPatch* patch, int32_t keyLow, int32_t keyHigh, int32_t velLow = 0, int32_t velHigh = 127)
+    {
+        VstSample* zone = pool.newSample(patch);
+        zone->keyLow = keyLow;
+        zone->keyHigh = keyHigh;
+        zone->velocityLow = velLow;
+        zone->velocityHigh = velHigh;
+        zone->position = patch->getSampleCount();
+        patch->addSample(zone);
+        return zone;
+    }
+
+    ModelTestHost host;
+    ModelTestPool pool { &host };
+    VstSamplerPatch* root = nullptr;
+};
+
+using PatchTree = PatchTreeFixture;
+
+} // namespace
+
+TEST_F(PatchTree, TheTreeHoldsAtMost2048ZonesAnd128Children)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    for (int i = 0; i < VstSamplerPatch::kMaxZones; ++i)
+        addZone(program, 60, 60);
+    EXPECT_EQ(program->getSampleCount(), 2048);
+    VstSample* extra = pool.newSample(program);
+    program->addSample(extra);
+    EXPECT_EQ(program->getSampleCount(), 2048);
+    EXPECT_EQ(program->indexOfSample(extra), -1);
+    pool.deleteSample(extra);
+    EXPECT_EQ(root->newFolder(), nullptr) << "a 129th program";
+    for (int i = 0; i < 128; ++i)
+        ASSERT_NE(program->newFolder(), nullptr);
+    EXPECT_EQ(program->newFolder(), nullptr);
+    EXPECT_EQ(program->getChild(-1), nullptr);
+    EXPECT_EQ(program->getChild(128), nullptr);
+    EXPECT_EQ(program->indexOfChild(root), -1);
+    EXPECT_EQ(program->getChildAfter(program->getChild(127)), nullptr);
+    EXPECT_EQ(program->getChildAfter(program->getChild(0)), program->getChild(1));
+    EXPECT_STREQ(program->getChild(4)->name(), "Folder 5");
+    EXPECT_EQ(program->getChild(4)->getTreeRoot(), root);
+    EXPECT_EQ(program->getChild(4)->getProgramPatch(), program);
+    root->removeChild(program);
+    EXPECT_EQ(root->getChildCount(), 128) << "programs never leave the root";
+}
+
+TEST_F(PatchTree, ZonesKeepPositionOrder)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSample* a = addZone(program, 1, 1);
+    VstSample* b = addZone(program, 2, 2);
+    VstSample* c = addZone(program, 3, 3);
+    program->moveSampleToFront(c);
+    EXPECT_EQ(program->getSample(0), c);
+    EXPECT_EQ(program->getSample(1), a);
+    EXPECT_EQ(a->position, 1);
+    program->moveSampleToBack(c);
+    EXPECT_EQ(program->getSample(2), c);
+    host.dropped.clear();
+    program->removeSample(a, true);
+    ASSERT_EQ(host.dropped.size(), 1u) << "the key maps go before the zone";
+    EXPECT_EQ(host.dropped[0], program);
+    EXPECT_EQ(program->getSample(0), b);
+    EXPECT_EQ(b->position, 0);
+    EXPECT_EQ(c->position, 1);
+    EXPECT_EQ(pool.getZoneCount(), 2);
+}
+
+TEST_F(PatchTree, TheZoneWalkGoesChildrenFirstThenOwnZones)
+{
+    VstSamplerPatch* program = root->getChild(2);
+    VstSample* own = addZone(program, 1, 1);
+    VstSamplerPatch* first = program->newFolder();
+    VstSamplerPatch* second = program->newFolder();
+    VstSamplerPatch* deep = first->newFolder();
+    VstSample* a = addZone(deep, 2, 2);
+    VstSample* b = addZone(first, 3, 3);
+    VstSample* c = addZone(second, 4, 4);
+    VstSample* d = addZone(second, 5, 5);
+    program->newFolder(); // empty
+    std::vector<VstSample*> order;
+    VstPatchSampleIterator walk(program);
+    while (VstSample* zone = walk.next())
+        order.push_back(zone);
+    EXPECT_EQ(order, (std::vector<VstSample*> { a, b, c, d, own }));
+    EXPECT_EQ(program->getSampleAt(0), a);
+    EXPECT_EQ(program->getSampleAt(4), own);
+    EXPECT_EQ(program->getSampleAt(5), nullptr);
+    EXPECT_EQ(program->getTotalSampleCount(), 5);
+    EXPECT_EQ(program->getFirstSample(false), own);
+}
+
+TEST_F(PatchTree, KeyLookupNeverWritesPastTheCallersCapacity)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    for (int i = 0; i < 6; ++i)
+        addZone(program, 60, 64);
+    addZone(program, 70, 72);
+    VstSample* out[8] = {};
+    int32_t count = 0;
+    VstSample* over = program->findSamplesForKey(62, count, out, 4, true);
+    EXPECT_EQ(count, 4);
+    EXPECT_NE(over, nullptr) << "the first zone that found the array full";
+    EXPECT_EQ(out[4], nullptr);
+    count = 0;
+    EXPECT_EQ(program->findSamplesForKey(71, count, nullptr, 0, false), program->getSample(6));
+    EXPECT_EQ(count, 1);
+    count = 0;
+    EXPECT_EQ(program->findSamplesForKey(10, count, out, 4, true), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(PatchTree, SelectionsIncludeBothEndsOfTheRectangle)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSample* inside = addZone(program, 60, 60, 100, 100);
+    VstSample* edge = addZone(program, 50, 55, 0, 10);
+    VstSample* outside = addZone(program, 70, 80);
+    VstSamplerPatch* hidden = program->newFolder();
+    VstSample* hiddenZone = addZone(hidden, 60, 60);
+    hidden->setHidden(true, false);
+    program->selectSamplesInRange(55, 60, 10, 100, true);
+    EXPECT_TRUE(inside->isSelected());
+    EXPECT_TRUE(edge->isSelected());
+    EXPECT_FALSE(outside->isSelected());
+    EXPECT_FALSE(hiddenZone->isSelected()) << "hidden folders are skipped";
+    EXPECT_EQ(std::count(host.notices.begin(), host.notices.end(), IVstSamplerHost::kNoticeSelectionChanged), 2);
+    program->setSelectionToRange(70, 80, 0, 127, true);
+    EXPECT_FALSE(inside->isSelected());
+    EXPECT_TRUE(outside->isSelected());
+    EXPECT_EQ(program->getSelectedCount(), 1);
+    program->invertSelection();
+    EXPECT_EQ(program->getSelectedCount(), 3);
+    EXPECT_TRUE(program->deselectAll());
+    EXPECT_FALSE(program->deselectAll());
+    program->selectAll();
+    EXPECT_TRUE(hidden->isMarked() == false) << "hidden folders are not marked";
+    program->deleteSelection(true);
+    EXPECT_EQ(program->getSampleCount(), 0);
+    EXPECT_EQ(hidden->getSampleCount(), 1);
+}
+
+TEST_F(PatchTree, NamesAndClearingFollowTheProgramSlots)
+{
+    VstSamplerPatch* fifth = root->getChild(4);
+    fifth->setName(std::string(100, 'x').c_str());
+    EXPECT_EQ(std::string(fifth->name()), std::string(63, 'x'));
+    addZone(fifth, 1, 2);
+    fifth->newFolder();
+    fifth->clearPatch(false);
+    EXPECT_EQ(fifth->getSampleCount(), 0);
+    EXPECT_EQ(fifth->getChildCount(), 0);
+    EXPECT_STREQ(fifth->name(), "Program 5");
+    EXPECT_FALSE(host.changed.empty());
+    VstSamplerPatch detached(&host, &pool, nullptr, "Loose");
+    detached.clearPatch(false);
+    EXPECT_STREQ(detached.name(), "Default");
+}
+
+TEST_F(PatchTree, SoloAndMute)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSample* a = addZone(program, 1, 1);
+    VstSample* b = addZone(program, 2, 2);
+    VstSample* c = addZone(program, 3, 3);
+    program->soloSample(b);
+    EXPECT_TRUE(a->isMuted());
+    EXPECT_FALSE(b->isMuted());
+    EXPECT_TRUE(c->isMuted());
+    program->soloSample(a); // a is muted: everything is unmuted
+    EXPECT_FALSE(a->isMuted());
+    EXPECT_FALSE(c->isMuted());
+    EXPECT_FALSE(program->isAnyMuted());
+    b->setSelected(true);
+    program->setMuted(true, true);
+    EXPECT_TRUE(b->isMuted());
+    EXPECT_FALSE(a->isMuted());
+}
+
+TEST_F(PatchTree, PathsFindFoldersByName)
+{
+    VstSamplerPatch* piano = root->getChild(0);
+    piano->setName("Piano");
+    VstSamplerPatch* strings = piano->newFolder();
+    strings->setName("Strings");
+    VstPath path;
+    path.setText("Piano/Strings");
+    EXPECT_EQ(piano->findPatchByPath(path), strings);
+    path.setText("Organ/Strings");
+    EXPECT_EQ(piano->findPatchByPath(path), nullptr);
+    VstSamplerPatch* other = root->getChild(1);
+    other->setName("Default");
+    VstSamplerPatch* otherStrings = other->newFolder();
+    otherStrings->setName("Strings");
+    EXPECT_EQ(other->findPatchByPath(path), otherStrings);
+    VstPath names;
+    strings->getPathNames(names);
+    EXPECT_STREQ(names.getCString(), "Piano/Strings/");
+    EXPECT_EQ(root->findPatchByPath(names), strings);
+}
+
+TEST_F(PatchTree, ProgramValuesAndFlagsLiveWhereTheTreeSays)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSamplerPatch* folder = program->newFolder();
+    folder->setProgramValue(7);
+    EXPECT_EQ(program->programValue, 7);
+    EXPECT_EQ(folder->getProgramValue(), 7);
+    folder->newFolder();
+    program->setHidden(true, true);
+    EXPECT_TRUE(folder->getChild(0)->isHidden());
+    program->setFolderFlag2(true, false);
+    EXPECT_TRUE(program->isFolderFlag2());
+    EXPECT_FALSE(folder->isFolderFlag2());
+    VstSample* zone = addZone(folder, 1, 1);
+    program->setAlwaysInRam(true);
+    EXPECT_TRUE(zone->state & VstSample::kStateWholeSample);
+    VstSample* later = addZone(folder, 2, 2);
+    EXPECT_TRUE(later->state & VstSample::kStateWholeSample);
+    EXPECT_EQ(program->getVoiceGroup(16), nullptr);
+    EXPECT_EQ(program->getVoiceGroup(15)->getLimit(), 16);
+    EXPECT_EQ(program->getVoiceGroup(15)->getMode(), 1);
+}
+
+TEST_F(PatchTree, CreateFolderPerSampleMovesSelectedZones)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSample* a = addZone(program, 1, 1);
+    VstSample* b = addZone(program, 2, 2);
+    a->setName("Kick");
+    b->setName("Snare");
+    a->setSelected(true);
+    b->setSelected(true);
+    program->createFolderPerSample();
+    EXPECT_EQ(program->getSampleCount(), 0);
+    ASSERT_EQ(program->getChildCount(), 2);
+    EXPECT_STREQ(program->getChild(0)->name(), "Snare");
+    EXPECT_EQ(program->getChild(1)->getSample(0), a);
+    EXPECT_EQ(a->getPatch(), program->getChild(1));
+}
+
+TEST_F(PatchTree, PlaySlotsMapTheZonesOfTheirProgram)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    VstSample* low = addZone(program, 36, 48, 0, 63);
+    VstSample* high = addZone(program, 36, 48, 64, 127);
+    VstSample* layer = addZone(program->newFolder(), 40, 40);
+    VstSample* second = addZone(program, 50, 50);
+    second->triggerCondition[0] = 3;
+    VstSamplerChannel slot(0, 0, &pool);
+    EXPECT_TRUE(slot.isMapEmpty());
+    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
+    slot.setProgram(program);
+    EXPECT_FALSE(slot.isMapEmpty());
+    const VstKeyCell* cell = slot.findCells(40, 100, false);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->zone, layer) << "children first";
+    ASSERT_NE(cell->next, nullptr);
+    EXPECT_EQ(cell->next->zone, high);
+    EXPECT_EQ(cell->next->next, nullptr);
+    EXPECT_EQ(slot.findCells(36, 10, false)->zone, low);
+    EXPECT_EQ(slot.findCells(50, 10, false), nullptr);
+    EXPECT_EQ(slot.findCells(50, 10, true)->zone, second);
+    slot.setTranspose(2);
+    EXPECT_EQ(slot.findCells(38, 100, false)->zone, layer) << "38 + 2 plays key 40";
+    EXPECT_EQ(slot.findCells(48, 10, true)->zone, second);
+    slot.setTranspose(0);
+    slot.setKeyRange(0, 39);
+    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
+    slot.setKeyRange(0, 127);
+    slot.setMuted(true);
+    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
+    slot.setMuted(false);
+    slot.addPlayedZone(low);
+    slot.addPlayedZone(low);
+    EXPECT_EQ(slot.getPlayedZones().size(), 1u);
+    slot.clearMaps();
+    EXPECT_TRUE(slot.isMapEmpty());
+    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
+}
+
+TEST_F(PatchTree, QuickControlsFollowTheFoldersTheyName)
+{
+    VstSamplerPatch* piano = root->getChild(0);
+    piano->setName("Piano");
+    VstSamplerPatch* strings = piano->newFolder();
+    strings->setName("Strings");
+    VsUserParamSet* controls = piano->getQuickControls(true);
+    controls->setPath(0, "Piano/Strings/");
+    piano->bindQuickControls();
+    EXPECT_EQ(controls->getControl(0).program, strings);
+    strings->setName("Violins");
+    EXPECT_STREQ(controls->getControl(0).path, "Piano/Violins/");
+    piano->removeAllChildren(false);
+    EXPECT_EQ(controls->getControl(0).program, nullptr) << "a folder that went is let go";
+}
+
+TEST_F(PatchTree, ProgramFileCategoriesGoThroughTheExchangeSeam)
+{
+    VstPath path("/x/a.fxp");
+    int16_t category[2] = { 0, 0 };
+    EXPECT_FALSE(VstSamplerPatch::accessProgramFileCategory(path, category, false));
+    VstSamplerPatch::setCategoryAccess([](const VstPath&, int16_t c[2], bool write) {
+        if (!write) c[0] = 5;
+        return true;
+    });
+    EXPECT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, category, false));
+    EXPECT_EQ(category[0], 5);
+    VstSamplerPatch::setCategoryAccess(nullptr);
+}

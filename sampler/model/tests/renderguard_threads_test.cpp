@@ -1,0 +1,94 @@
+#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/model/tests/model_testsupport.h"
+#include "sampler/model/vstrenderguard.h"
+#include "sampler/model/vstsamplerchannel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+// A render thread reads a zone's curve table in guarded passes while the main
+// thread replaces and removes it: no pass ever reads a freed table.
+TEST(RenderGuard, CurveTablesAreFreedOnlyAfterEveryPassThatCouldHoldThem)
+{
+    ModelTestPool pool;
+    VstSample* zone = pool.newSample(nullptr);
+    zone->getModCurve(4, true)->setPoint(3, 127, 65535, true);
+    std::atomic<bool> stop { false };
+    std::atomic<int64_t> passes { 0 };
+    std::thread render([&] {
+        uint64_t sum = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            VstRenderGuard::Scope pass;
+            if (const uint16_t* table = zone->getCurveTable(4))
+                for (int i = 0; i < VstSample::kCurveTableSize; ++i)
+                    sum += table[i];
+            passes.fetch_add(1, std::memory_order_relaxed);
+        }
+        EXPECT_GE(sum, 0u);
+    });
+    for (int i = 0; i < 2000; ++i)
+        zone->setModCurveTable(4, (i % 3) != 2);
+    stop = true;
+    render.join();
+    EXPECT_GT(passes.load(), 0);
+    pool.deleteSample(zone);
+}
+
+TEST(RenderGuard, SynchronizeWaitsForAPassThatBeganBefore)
+{
+    std::atomic<int> step { 0 };
+    std::thread reader([&] {
+        VstRenderGuard::Scope pass;
+        step = 1;
+        while (step.load() != 2) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        step = 3;
+    });
+    while (step.load() != 1) std::this_thread::yield();
+    step = 2;
+    VstRenderGuard::synchronize();
+    EXPECT_EQ(step.load(), 3) << "the pass had ended";
+    reader.join();
+    VstRenderGuard::synchronize(); // no pass: returns at once
+}
+
+// The render thread looks notes up while the main thread rebuilds and clears
+// the slot's maps: every cell it reaches belongs to a live map.
+TEST(RenderGuard, PlaySlotMapsAreReplacedUnderRunningLookups)
+{
+    ModelTestHost host;
+    ModelTestPool pool(&host);
+    VstSamplerPatch program(&host, &pool, nullptr, "Program 1");
+    for (int i = 0; i < 8; ++i) {
+        VstSample* zone = pool.newSample(&program);
+        zone->keyLow = 40;
+        zone->keyHigh = 80;
+        zone->position = i;
+        program.addSample(zone);
+    }
+    VstSamplerChannel slot(0, 0, &pool);
+    slot.setProgram(&program);
+    std::atomic<bool> stop { false };
+    std::atomic<int64_t> found { 0 };
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            VstRenderGuard::Scope pass;
+            int n = 0;
+            for (const VstKeyCell* cell = slot.findCells(60, 100, false); cell && cell->zone; cell = cell->next)
+                ++n;
+            found.fetch_add(n, std::memory_order_relaxed);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        if (i % 5 == 4)
+            slot.clearMaps();
+        else
+            slot.rebuildMaps();
+    }
+    stop = true;
+    render.join();
+    EXPECT_GT(found.load(), 0);
+}

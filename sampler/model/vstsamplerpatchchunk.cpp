@@ -1,0 +1,279 @@
+#include "sampler/engine/data/alternate.h"
+#include "sampler/engine/data/pitchpattern.h"
+#include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/files/vstfilestream.h"
+#include "sampler/files/vstmemorystream.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerhost.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPatchChunkTag = ('B' << 24) | ('r' << 16) | ('P' << 8) | 'a';
+
+int32_t patchChunkSwapped(int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    return int32_t((u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24));
+}
+
+} // namespace
+
+bool VstSamplerPatch::write(VstFileStream& stream)
+{
+    return writeChunk(stream, 0);
+}
+
+bool VstSamplerPatch::writeChunk(VstFileStream& s, int32_t depth)
+{
+    if (depth > kMaxDepth) return false;
+    const int64_t start = s.tell();
+    if (start < 0 || !s.writeInt32(kPatchChunkTag)) return false;
+    VstChunk chunk(s);
+    bool ok = chunk.beginWrite();
+    auto i32 = [&](int32_t v) { ok = s.writeInt32(v) && ok; };
+    auto i16 = [&](int16_t v) { ok = s.writeInt16(v) && ok; };
+    i32(kChunkVersion);
+    i32(0);
+    i32(zoneCount);
+    i32(childCount);
+    i32(editedLoopKind);
+    i32(marked ? 1 : 0);
+    i32(alwaysPreload ? 1 : 0);
+    i16(kCurveRecords);
+    i16(kVoiceGroups);
+    i16(category);
+    i16(subCategory);
+    i32(getProgramPatch() == this ? programValue : 0);
+    for (const auto& record : curveRecords)
+        for (double v : record)
+            ok = s.writeDouble(v) && ok;
+    for (VoiceGroup* group : voiceGroups)
+        i32(group->getLimit());
+    ok = s.writeBytes(nameText, kNameSize) && ok;
+    i32(int32_t(folderFlags));
+    const int64_t written = s.tell() - start;
+    if (written < kHeaderSize) {
+        // The filler carries no meaning: 0xFF, then zeros, so files are repeatable.
+        std::vector<uint8_t> filler(size_t(kHeaderSize - written), 0);
+        filler[0] = 0xFF;
+        ok = s.writeBytes(filler.data(), int64_t(filler.size())) && ok;
+    }
+    if (!ok) return false;
+    for (int32_t i = 0; i < zoneCount; ++i)
+        if (!zones[i]->write(s)) return false;
+    for (int32_t c = 0; c < childCount; ++c)
+        if (!children[c]->writeChunk(s, depth + 1)) return false;
+    i16(0);
+    for (VoiceGroup* group : voiceGroups)
+        i32(group->getMode());
+    if (alternate) {
+        i16(1);
+        ok = alternate->write(s) && ok;
+    } else {
+        i16(0);
+    }
+    ok = getProgramEffects(true)->writeChunk(s) && ok;
+    ok = getInsertEffects(true, true)->writeChunk(s) && ok;
+    ok = getQuickControls(true)->writeChunk(s) && ok;
+    ok = s.writeFloat(programGain) && ok;
+    return chunk.endWrite() > 0 && ok;
+}
+
+bool VstSamplerPatch::read(VstFileStream& stream)
+{
+    return readChunk(stream, 0);
+}
+
+bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
+{
+    const int64_t start = s.tell();
+    resetToDefaults(false);
+    if (depth > kMaxDepth || start < 0) return false;
+    int32_t tag = 0;
+    if (!s.readInt32(tag)) return false;
+    if (tag != kPatchChunkTag) {
+        if (tag != patchChunkSwapped(kPatchChunkTag)) return false;
+        // Written in the other byte order: read it, and all it holds, that way.
+        s.setBigEndian(!s.isBigEndian());
+    }
+    VstChunk chunk(s);
+    if (!chunk.beginRead()) return false;
+    int32_t version = 0;
+    if (!s.readInt32(version) || version < kOldestChunkVersion) return false;
+    // The body as a stream of its own, so that nothing nested reads past it.
+    const int64_t bodyStart = s.tell();
+    const int64_t size = chunk.remaining();
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (size > 0 && s.read(bytes.data(), size) != size) return false;
+    VstMemoryStream body(static_cast<const void*>(bytes.data()), size);
+    body.setBigEndian(s.isBigEndian());
+    const bool ok = readBody(body, version, start, depth);
+    if (!ok) {
+        s.seek(bodyStart + std::max<int64_t>(body.tell(), 0), 0);
+        return false;
+    }
+    if (version >= 4116)
+        chunk.skipToEnd();
+    else
+        s.seek(bodyStart + body.tell(), 0);
+    patchChanged(true);
+    return true;
+}
+
+bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkStart, int32_t depth)
+{
+    // The body stream starts 12 bytes into the chunk (tag, size, version).
+    const int64_t headerEnd = kHeaderSize - 12;
+    (void)chunkStart;
+    int32_t reserved = 0, zonesStored = 0, childrenStored = 0, loopKind = 0, mark = 0, preload = 0;
+    s.readInt32(reserved);
+    s.readInt32(zonesStored);
+    s.readInt32(childrenStored);
+    s.readInt32(loopKind);
+    s.readInt32(mark);
+    s.readInt32(preload);
+    editedLoopKind = loopKind % 4;
+    marked = mark != 0 ? 1 : 0;
+    alwaysPreload = preload != 0 ? 1 : 0;
+    int32_t records = kCurveRecords, groups = kVoiceGroups;
+    if (version >= 4108) {
+        int16_t r = 0, g = 0;
+        s.readInt16(r);
+        s.readInt16(g);
+        records = std::max<int32_t>(r, 0);
+        groups = std::max<int32_t>(g, 0);
+    } else {
+        int32_t ignored = 0;
+        s.readInt32(ignored);
+    }
+    s.readInt16(category);
+    s.readInt16(subCategory);
+    int32_t value = 0;
+    s.readInt32(value);
+    if (getProgramPatch() == this) programValue = value;
+    for (int32_t r = 0; r < records; ++r) {
+        double record[4];
+        bool got = true;
+        for (double& v : record)
+            got = s.readDouble(v) && got;
+        if (!got) return false;
+        if (r < kCurveRecords)
+            for (int32_t k = 0; k < 4; ++k)
+                if (std::isfinite(record[k])) curveRecords[r][k] = record[k];
+    }
+    for (int32_t g = 0; g < groups; ++g) {
+        int32_t limit = 16;
+        if (!s.readInt32(limit)) return false;
+        if (g < kVoiceGroups) voiceGroups[g]->setLimit(std::clamp(limit, 1, 128));
+    }
+    char stored[kNameSize] = {};
+    s.readBytes(stored, kNameSize);
+    stored[kNameSize - 1] = 0;
+    std::memcpy(nameText, stored, kNameSize);
+    if (!nameText[0]) std::memcpy(nameText, "Default", 8);
+    uint32_t flagsRead = 0;
+    if (s.readUInt32(flagsRead)) folderFlags = flagsRead;
+    if (s.seek(headerEnd, 0) != headerEnd) return false;
+
+    if (zonesStored > 0) {
+        VstSample* spare = pool ? pool->newSample(nullptr) : nullptr;
+        if (!spare) return false;
+        for (int32_t i = 0; i < zonesStored && s.tell() < s.getSize(); ++i) {
+            VstSample* zone = zoneCount < kMaxZones ? pool->newSample(this) : nullptr;
+            VstSample* target = zone ? zone : spare;
+            if (!target->read(s, false)) {
+                // A damaged zone chunk: what follows cannot be found.
+                if (zone) pool->deleteSample(zone);
+                break;
+            }
+            if (zone) {
+                zone->position = zoneCount;
+                addSample(zone);
+            }
+        }
+        pool->deleteSample(spare);
+    }
+
+    if (childrenStored > 0) {
+        VstSamplerPatch* spare = new VstSamplerPatch(sampler, pool, nullptr, "Default");
+        bool childOk = true;
+        for (int32_t c = 0; c < childrenStored && childOk; ++c) {
+            if (s.tell() >= s.getSize()) {
+                childOk = false;
+                break;
+            }
+            VstSamplerPatch* folder = newFolder();
+            childOk = (folder ? folder : spare)->readChunk(s, depth + 1);
+        }
+        spare->release();
+        if (!childOk) return false;
+    }
+
+    if (version >= 4110 && version <= 4112) {
+        const bool program = getProgramPatch() == this;
+        const bool copying = sampler && sampler->isCopying();
+        if (program || (parent && !parent->parent && !copying)) {
+            const int64_t at = s.tell();
+            int16_t marker = 0;
+            if (s.readInt16(marker)) {
+                if (marker > 1) {
+                    s.seek(at, 0);
+                } else if (marker == 1) {
+                    PitchPattern dropped;
+                    if (!dropped.read(s)) s.seek(at, 0);
+                }
+            }
+        }
+        return true;
+    }
+    if (version < 4113) return true;
+
+    int16_t spareValue = 0;
+    if (!s.readInt16(spareValue)) return true;
+    for (int32_t g = 0; g < groups; ++g) {
+        int32_t mode = 1;
+        if (!s.readInt32(mode)) return true;
+        if (g < kVoiceGroups) voiceGroups[g]->setMode(mode);
+    }
+    const int64_t alternationAt = s.tell();
+    int16_t marker = 0;
+    if (s.readInt16(marker)) {
+        if (marker > 1) {
+            s.seek(alternationAt, 0);
+        } else if (marker == 1) {
+            Alternate* fresh = new Alternate();
+            if (fresh->read(s)) {
+                delete alternate;
+                alternate = fresh;
+            } else {
+                delete fresh;
+            }
+        }
+    }
+    getProgramEffects(true)->readChunk(s);
+    getInsertEffects(true, true)->readChunk(s);
+    if (version >= 4115) {
+        getQuickControls(true)->readChunk(s);
+        bindQuickControls();
+    }
+    if (version >= 4119) {
+        float gain = 1.0f;
+        if (s.readFloat(gain) && std::isfinite(gain)) programGain = gain;
+    }
+    return true;
+}
