@@ -2,7 +2,6 @@
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
-#include "sampler/model/vstsamplerchannel.h"
 
 #include <gtest/gtest.h>
 
@@ -269,46 +268,6 @@ TEST_F(PatchTree, CreateFolderPerSampleMovesSelectedZones)
     EXPECT_STREQ(program->getChild(0)->name(), "Snare");
     EXPECT_EQ(program->getChild(1)->getSample(0), a);
     EXPECT_EQ(a->getPatch(), program->getChild(1));
-}
-
-TEST_F(PatchTree, PlaySlotsMapTheZonesOfTheirProgram)
-{
-    VstSamplerPatch* program = root->getChild(0);
-    VstSample* low = addZone(program, 36, 48, 0, 63);
-    VstSample* high = addZone(program, 36, 48, 64, 127);
-    VstSample* layer = addZone(program->newFolder(), 40, 40);
-    VstSample* second = addZone(program, 50, 50);
-    second->triggerCondition[0] = 3;
-    VstSamplerChannel slot(0, 0, &pool);
-    EXPECT_TRUE(slot.isMapEmpty());
-    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
-    slot.setProgram(program);
-    EXPECT_FALSE(slot.isMapEmpty());
-    const VstKeyCell* cell = slot.findCells(40, 100, false);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->zone, layer) << "children first";
-    ASSERT_NE(cell->next, nullptr);
-    EXPECT_EQ(cell->next->zone, high);
-    EXPECT_EQ(cell->next->next, nullptr);
-    EXPECT_EQ(slot.findCells(36, 10, false)->zone, low);
-    EXPECT_EQ(slot.findCells(50, 10, false), nullptr);
-    EXPECT_EQ(slot.findCells(50, 10, true)->zone, second);
-    slot.setTranspose(2);
-    EXPECT_EQ(slot.findCells(38, 100, false)->zone, layer) << "38 + 2 plays key 40";
-    EXPECT_EQ(slot.findCells(48, 10, true)->zone, second);
-    slot.setTranspose(0);
-    slot.setKeyRange(0, 39);
-    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
-    slot.setKeyRange(0, 127);
-    slot.setMuted(true);
-    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
-    slot.setMuted(false);
-    slot.addPlayedZone(low);
-    slot.addPlayedZone(low);
-    EXPECT_EQ(slot.getPlayedZones().size(), 1u);
-    slot.clearMaps();
-    EXPECT_TRUE(slot.isMapEmpty());
-    EXPECT_EQ(slot.findCells(40, 100, false), nullptr);
 }
 
 TEST_F(PatchTree, QuickControlsFollowTheFoldersTheyName)

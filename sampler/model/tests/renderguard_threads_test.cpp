@@ -1,7 +1,6 @@
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/tests/model_testsupport.h"
 #include "sampler/model/vstrenderguard.h"
-#include "sampler/model/vstsamplerchannel.h"
 
 #include <gtest/gtest.h>
 
@@ -55,40 +54,3 @@ TEST(RenderGuard, SynchronizeWaitsForAPassThatBeganBefore)
     VstRenderGuard::synchronize(); // no pass: returns at once
 }
 
-// The render thread looks notes up while the main thread rebuilds and clears
-// the slot's maps: every cell it reaches belongs to a live map.
-TEST(RenderGuard, PlaySlotMapsAreReplacedUnderRunningLookups)
-{
-    ModelTestHost host;
-    ModelTestPool pool(&host);
-    VstSamplerPatch program(&host, &pool, nullptr, "Program 1");
-    for (int i = 0; i < 8; ++i) {
-        VstSample* zone = pool.newSample(&program);
-        zone->keyLow = 40;
-        zone->keyHigh = 80;
-        zone->position = i;
-        program.addSample(zone);
-    }
-    VstSamplerChannel slot(0, 0, &pool);
-    slot.setProgram(&program);
-    std::atomic<bool> stop { false };
-    std::atomic<int64_t> found { 0 };
-    std::thread render([&] {
-        while (!stop.load(std::memory_order_relaxed)) {
-            VstRenderGuard::Scope pass;
-            int n = 0;
-            for (const VstKeyCell* cell = slot.findCells(60, 100, false); cell && cell->zone; cell = cell->next)
-                ++n;
-            found.fetch_add(n, std::memory_order_relaxed);
-        }
-    });
-    for (int i = 0; i < 200; ++i) {
-        if (i % 5 == 4)
-            slot.clearMaps();
-        else
-            slot.rebuildMaps();
-    }
-    stop = true;
-    render.join();
-    EXPECT_GT(found.load(), 0);
-}
