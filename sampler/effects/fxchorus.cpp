@@ -10,6 +10,10 @@ constexpr float kFXChorusTwoPi = 6.2831853f;
 // The two-integrator filters of the quad and space choruses run away above a
 // coefficient of about 1.236, which low rates reach.
 constexpr float kFXChorusFilterLimit = 1.2f;
+// The quad chorus feeds its filtered taps back: at 1.2 the filter still lifts
+// half the rate about ninefold and the loop runs away with any feedback, so its
+// tone stops at 1.0 (reached only below about 44 kHz).
+constexpr float kFXQuadChorusToneLimit = 1.0f;
 
 void fxChorusPreDelDisplay(const FX&, float v, char* text, size_t size)
 {
@@ -366,7 +370,7 @@ void FX_QuadChorus::setParameter(int32_t index, float value)
             tone = (32000.0f * (v - 0.5f) * (v - 0.5f) + 50.0f) * sampleRateInv;
         else
             tone = (160000.0f * v * v + 4000.0f) * sampleRateInv;
-        tone = std::fmin(tone, kFXChorusFilterLimit);
+        tone = std::fmin(tone, kFXQuadChorusToneLimit);
         break;
     case 6:
         feedback = -0.23f * v - 0.01f;

@@ -170,11 +170,15 @@ TEST(FXQuadChorus, ToneCoefficientIsHeldAndTheLoopStaysBounded)
     fx.setSampleRate(44100.0f);
     EXPECT_NEAR(fx.getToneCoefficient(), 44000.0f / 44100.0f, 1e-6f);
     fx.setSampleRate(22050.0f);
-    EXPECT_EQ(fx.getToneCoefficient(), 1.2f);
-    FXTestSignal s = fxModSine(22050 * 60, 330.0, 22050.0);
-    fxTestRender(fx, s, 256);
-    EXPECT_TRUE(fxModFinite(s));
-    EXPECT_LT(fxModPeak(s.left, s.size() - 22050, s.size()), 10.0f);
+    EXPECT_EQ(fx.getToneCoefficient(), 1.0f);
+    for (float feedback : { 0.0f, 0.5f, 1.0f }) {
+        SCOPED_TRACE(feedback);
+        fx.setParameter(6, feedback);
+        FXTestSignal s = fxModSine(22050 * 60, 330.0, 22050.0);
+        fxTestRender(fx, s, 256);
+        EXPECT_TRUE(fxModFinite(s));
+        EXPECT_LT(fxModPeak(s.left, s.size() - 22050, s.size()), 10.0f);
+    }
 }
 
 TEST(FXSpaceChorus, CrossoverIsHeldAndTheLoopStaysBounded)
