@@ -1,5 +1,6 @@
 #include "sampler/import/core/usfprint.h"
 
+#include "sampler/import/core/usfimport.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfprog.h"
 #include "sampler/import/model/usfsamp.h"
@@ -8,6 +9,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -112,4 +114,35 @@ std::string usfFormatBank(UsfBank& bank)
             usfPrintSample(out, 0, *static_cast<UsfSamp*>(s));
     }
     return out;
+}
+
+int32_t usfDumpFile(const UsfDumpMaker* makers, size_t count, const char* path, int32_t only, std::string& out)
+{
+    for (size_t m = 0; m < count; ++m) {
+        if (makers[m] == nullptr)
+            continue;
+        std::unique_ptr<UsfImport> importer(makers[m]());
+        if (!importer || importer->UsfOpenFile(path) < 0)
+            continue;
+        usfPrintLine(out, 0, "%s - %s (format %" PRId32 ", version %" PRId32 ")", path, importer->getFormatName(),
+                     importer->getFormatCode(), importer->getFormatVersion());
+        int32_t status = 0;
+        int32_t programs = importer->UsfGetProgramCount();
+        for (int32_t i = 0; i < programs; ++i) {
+            if (only >= 0 && i != only)
+                continue;
+            UsfBank bank;
+            int32_t result = importer->UsfLoadProgram(i, &bank);
+            const char* name = importer->UsfGetProgramName(i);
+            usfPrintLine(out, 0, "Program %" PRId32 " \"%s\": %s", i, name != nullptr ? name : "",
+                         UsfImport::getResultText(result));
+            if (result < 0)
+                status = 1;
+            else
+                out += usfFormatBank(bank);
+        }
+        return status;
+    }
+    usfPrintLine(out, 0, "usfdump: no importer reads %s", path);
+    return 2;
 }
