@@ -2,6 +2,10 @@
 
 #include "sampler/import/core/tests/usftesthelp.h"
 #include "sampler/import/core/usfdata.h"
+#include "sampler/import/model/usfbank.h"
+#include "sampler/import/model/usfprog.h"
+#include "sampler/import/model/usfsamp.h"
+#include "sampler/import/model/usfvoice.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -412,6 +416,34 @@ TEST(UsfSourceTools, LengthTextsAndSavedPositions)
     char byte;
     ASSERT_TRUE(tool.readSource(&byte, 1, 1));
     EXPECT_EQ(byte, 'x');
+}
+
+} // namespace
+
+namespace {
+
+using UsfAdvLog = UsfLogTest;
+
+TEST_F(UsfAdvLog, BankDumpShowsProgramsVoicesAndFolders)
+{
+    {
+        UsfAdvOver tool;
+        ASSERT_TRUE(UsfLog::open("import.log", false));
+        UsfBank bank;
+        bank.setName("Kit");
+        UsfFolder* folder = bank.newFolder("Drums", nullptr);
+        UsfSamp* kick = folder->newSample("Kick");
+        kick->channels = 1;
+        UsfProg* program = bank.newProgram("Program");
+        UsfProg* group = program->newChild(nullptr);
+        group->newChild("Zone")->makeVoice()->addSample(kick);
+        EXPECT_EQ(tool.logBank(&bank), 1);
+    }
+    std::string stars40(40, '*');
+    std::string stars50(50, '*');
+    EXPECT_EQ(body(), stars40 + "\r\n* UsfBank: Kit\r\n" + stars40 + "\r\n[Program]\r\n    [No name]\r\n" +
+                          "        [Zone]\r\n          Voice: Kick\r\n" + stars50 + "\r\n* Drums\r\n" + stars50 +
+                          "\r\n[Kick]\r\n");
 }
 
 } // namespace

@@ -1,48 +1,9 @@
 #include "sampler/import/core/usflog.h"
 
-#include "platform/fs/folders.h"
 #include "sampler/import/core/tests/usftesthelp.h"
 
-#include <cstdlib>
 
 namespace {
-
-// The log lives in the application data folder, which the test points into
-// its own folder.
-class UsfLogTest : public UsfTempFolder
-{
-protected:
-    void SetUp() override
-    {
-        UsfTempFolder::SetUp();
-        const char* old = std::getenv("XDG_DATA_HOME");
-        saved = old != nullptr ? old : "";
-        hadOld = old != nullptr;
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (hadOld)
-            ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        UsfTempFolder::TearDown();
-    }
-    std::string logText()
-    {
-        return read(platform::fs::applicationDataFolder(false) + "/import.log");
-    }
-    // What follows the dated banner.
-    std::string body()
-    {
-        std::string text = logText();
-        size_t at = text.find("*****************************\r\n\r\n");
-        return at == std::string::npos ? text : text.substr(at + 33);
-    }
-
-    std::string saved;
-    bool hadOld = false;
-};
 
 TEST_F(UsfLogTest, LinesAreIndentedAndEndInCrLf)
 {
