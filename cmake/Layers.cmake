@@ -247,6 +247,8 @@ function(brisel_layer_fuzzers dir)
     set(rows "${rows}    { \"${fname}\", brisel_fuzz_${fname} },\n")
     add_test(NAME fuzz_${fname}_corpus
              COMMAND ${replay} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
+    # A reader that loops on some input must fail the replay, not hang it.
+    set_tests_properties(fuzz_${fname}_corpus PROPERTIES TIMEOUT 120)
     if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       add_executable(fuzz_${fname}_fuzz ${f})
       brisel_link(fuzz_${fname}_fuzz ${dir})

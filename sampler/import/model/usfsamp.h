@@ -87,7 +87,8 @@ public:
     int16_t tuneOffset = 0;
     int32_t id = 0;
     int32_t extra = 0;
-    int32_t dataOffset = 0;
+    // Byte position in the source; sources pass 2 GiB.
+    int64_t dataOffset = 0;
     int32_t storage = kUsfStoreSource;
     int32_t index = -1;
     int32_t rootKey = 60;
