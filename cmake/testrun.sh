@@ -15,6 +15,10 @@ case $mode in
 group)
     rm -f "$prefix.xml" "$prefix.rc" "$prefix.log"
     mkdir -p "$(dirname "$prefix")"
+    # A sanitizer finding (a leak at exit included) ends the group with 23,
+    # apart from the 1 of a failed test.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=23"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=23"
     "$program" --gtest_filter="$4" --gtest_output="xml:$prefix.xml" >"$prefix.log" 2>&1
     echo $? >"$prefix.rc"
     exit 0
@@ -26,7 +30,9 @@ check)
     name=$5
     rc=
     [ -r "$prefix.rc" ] && read -r rc <"$prefix.rc"
-    if [ "$rc" = 0 ] && [ -r "$prefix.xml" ]; then
+    # 0: all passed; 1: some test failed and the program ended normally, so
+    # its report stands for the others.
+    if { [ "$rc" = 0 ] || [ "$rc" = 1 ]; } && [ -r "$prefix.xml" ]; then
         while IFS= read -r line; do
             case $line in
             *" name=\"$name\" "*" classname=\"$suite\" "*)
