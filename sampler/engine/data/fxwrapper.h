@@ -18,6 +18,7 @@ class FXWrapper : public VsEffect
 public:
     static constexpr double kDefaultTempo = 120.0;
 
+    // Takes a made effect (not none).
     explicit FXWrapper(std::unique_ptr<FX> effect);
 
     int32_t getNumParameters() override { return visibleCount; }
