@@ -182,6 +182,13 @@ public:
     virtual bool string2parameter(int32_t index, const char* text);
     virtual int32_t processEvents(VstEvents* events);
     virtual bool getOutputProperties(int32_t index, VstPinProperties* properties);
+    // True when the plug-in takes the arrangements; none do by default.
+    virtual bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+    {
+        (void)input;
+        (void)output;
+        return false;
+    }
     virtual int32_t getCurrentProcessLevel() { return 0; }
     virtual int32_t beginLoadProgram(VstPatchChunkInfo* info);
     virtual void wantEvents(int32_t filter) { (void)filter; }

@@ -75,6 +75,25 @@ constexpr int32_t kSpeakerArrMono = 0;
 constexpr int32_t kSpeakerArrStereo = 1;
 constexpr int32_t kSpeakerArr51 = 15;
 
+// One speaker of an arrangement (112 bytes).
+struct VstSpeakerProperties
+{
+    float azimuth = 0;
+    float elevation = 0;
+    float radius = 0;
+    float reserved = 0;
+    char name[64] = {};
+    int32_t type = 0;
+    char future[28] = {};
+};
+
+struct VstSpeakerArrangement
+{
+    int32_t type = 0;
+    int32_t numChannels = 0;
+    VstSpeakerProperties speakers[8];
+};
+
 struct VstPinProperties
 {
     char label[64] = {};

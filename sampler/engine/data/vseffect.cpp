@@ -9,12 +9,12 @@
 
 void VsEffect::getParameterName(int32_t index, char* text)
 {
-    if (text && index >= 0 && index < getNumParameters()) snprintf(text, 32, "Parameter %d", index + 1);
+    if (text && index >= 0 && index < getNumParameters()) snprintf(text, kTextSize, "Parameter %d", index + 1);
 }
 
 void VsEffect::getParameterDisplay(int32_t index, char* text)
 {
-    if (text && index >= 0 && index < getNumParameters()) snprintf(text, 32, "%.0f", getParameter(index) * 100.0);
+    if (text && index >= 0 && index < getNumParameters()) snprintf(text, kTextSize, "%.0f", getParameter(index) * 100.0);
 }
 
 void VsEffect::setSampleRate(float rate, int32_t size)

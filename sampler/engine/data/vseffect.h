@@ -19,6 +19,9 @@ public:
 class VsEffect
 {
 public:
+    // Parameter names and displays are cut to fit this many bytes.
+    static constexpr int32_t kTextSize = 32;
+
     VsEffect() = default;
     VsEffect(const VsEffect&) = delete;
     VsEffect& operator=(const VsEffect&) = delete;
