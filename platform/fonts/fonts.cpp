@@ -129,6 +129,32 @@ bool getMetrics(const std::string& family, Metrics& out)
     return true;
 }
 
+std::unique_ptr<FontStyle> FontStyle::create(const Options& options)
+{
+    if (options.family.empty() || !(options.size > 0) || options.size > 10000)
+        return nullptr;
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, options.family.c_str());
+    pango_font_description_set_size(description, int(options.size * PANGO_SCALE));
+    pango_font_description_set_weight(description, options.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, options.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_stretch(description, options.condensed  ? PANGO_STRETCH_CONDENSED
+                                                        : options.extended ? PANGO_STRETCH_EXPANDED
+                                                                           : PANGO_STRETCH_NORMAL);
+    return std::unique_ptr<FontStyle>(new FontStyle(options, description));
+}
+
+FontStyle::FontStyle(const Options& options, void* description)
+    : options(options)
+    , description(description)
+{
+}
+
+FontStyle::~FontStyle()
+{
+    pango_font_description_free(static_cast<PangoFontDescription*>(description));
+}
+
 } // namespace platform::fonts
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,41 @@ std::string uiFontFamily();
 
 // False when no font for the family can be loaded.
 bool getMetrics(const std::string& family, Metrics& out);
+
+// How a run of text is drawn: family, size and style, with font substitution
+// for characters the family lacks. What text drawing and measuring take.
+class FontStyle
+{
+public:
+    struct Options
+    {
+        std::string family;
+        double size = 12; // points
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool condensed = false;
+        bool extended = false;
+        uint16_t red = 0;
+        uint16_t green = 0;
+        uint16_t blue = 0;
+    };
+
+    // Null when the family is empty or the size is not positive.
+    static std::unique_ptr<FontStyle> create(const Options& options);
+    FontStyle(const FontStyle&) = delete;
+    FontStyle& operator=(const FontStyle&) = delete;
+    ~FontStyle();
+
+    const Options& getOptions() const { return options; }
+    // The Pango font description (PangoFontDescription*), owned by the style.
+    void* getDescription() const { return description; }
+
+private:
+    FontStyle(const Options& options, void* description);
+
+    Options options;
+    void* description;
+};
 
 } // namespace platform::fonts
