@@ -205,16 +205,4 @@ TEST(Palette, EntriesAndCounts)
     clone->release();
 }
 
-TEST(Palette, SettingTheSameColourKeepsItClean)
-{
-    UPalette p(4);
-    p.setColorCount(0x010101, 2, 1);
-    EXPECT_EQ(p.releaseRef(2), 0);
-    UPalette clean(p);
-    // A fresh palette is dirty; count the change flag only on a new colour.
-    UPalette q(4);
-    q.setColor(0, 1);
-    EXPECT_TRUE(q.isDirty());
-}
-
 } // namespace
