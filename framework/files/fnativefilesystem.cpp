@@ -5,7 +5,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/files/farchivemanager.h"
 #include "framework/files/ffileiterator.h"
-#include "framework/files/fscripttext.h"
+#include "framework/gui/draw/ulanguage.h"
 #include "platform/fs/metadata.h"
 #include "platform/fs/trash.h"
 
@@ -279,25 +279,27 @@ int64_t FNFileSystem::getSize(FPath* path)
 
 bool FNFileSystem::makeValidName(FTypes::String& name, char replacement)
 {
-    int32_t script = computeSystemLanguage();
+    int32_t script = LanguageSupport::computeSystemLanguage();
     bool changed = false;
-    if (scriptCharCount(script, name.text()) > 1024) {
-        scriptSetChar(script, name.getBuffer(), 1024, 0);
+    if (LanguageSupport::countCharacters(script, name.text()) > 1024) {
+        FTypes::String cut;
+        LanguageSupport::copyCharacters(script, name.text(), 0, 1024, cut);
+        name.assign(cut);
         changed = true;
     }
     char r = replacement ? replacement : '_';
     for (char c : { '/', '*', '?' })
-        changed = scriptReplaceChar(script, name.getBuffer(), c, r) || changed;
+        changed = LanguageSupport::replaceCharacter(script, name.getBuffer(), c, r) || changed;
     return changed;
 }
 
 bool FNFileSystem::makeValidFolder(FTypes::String& folderText, char replacement)
 {
-    int32_t script = computeSystemLanguage();
-    bool doubleByte = isDoubleByteScript(script);
+    int32_t script = LanguageSupport::computeSystemLanguage();
+    bool doubleByte = LanguageSupport::isDoubleByteScript(script);
     bool changed = false;
     for (char* p = folderText.getBuffer(); p && *p; ++p) {
-        if (doubleByte && scriptIsLeadByte(script, uint8_t(*p)) && p[1]) {
+        if (doubleByte && LanguageSupport::isLeadByte(script, uint8_t(*p)) && p[1]) {
             ++p;
             continue;
         }

@@ -7,7 +7,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fstream.h"
 #include "framework/xml/fattributes.h"
-#include "framework/files/fscripttext.h"
+#include "framework/gui/draw/ulanguage.h"
 #include "platform/bundle/image.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/metadata.h"
@@ -91,7 +91,7 @@ int32_t utf8Length(const uint8_t* p)
 // Bytes of the 8-bit character at p in the system encoding.
 int32_t systemCharLength(Encoding e, const uint8_t* p)
 {
-    if (e == Encoding::ShiftJISX0213 && scriptIsLeadByte(3, p[0]) && p[1])
+    if (e == Encoding::ShiftJISX0213 && LanguageSupport::isLeadByte(3, p[0]) && p[1])
         return 2;
     return 1;
 }
@@ -202,7 +202,7 @@ std::string systemToNative(const char* text, Encoding e)
 // The 8-bit text up to its last '/' (script-aware), or -1.
 int32_t lastSlash(const char* text)
 {
-    const char* s = scriptFindLastChar(computeSystemLanguage(), text, '/');
+    const char* s = LanguageSupport::findLastCharacter(text, '/');
     return s ? int32_t(s - text) : -1;
 }
 
@@ -291,10 +291,10 @@ FNPath::FNPath(const FNPath& baseFolder, const FNPath& target)
 void FNPath::parseSystemText(const char* text)
 {
     FTypes::String t(text);
-    int32_t script = computeSystemLanguage();
-    int32_t n = scriptCharCount(script, t.text());
-    if (n > 0 && scriptCharIs(script, t.text(), n - 1, '/'))
-        scriptSetChar(script, t.getBuffer(), n - 1, 0);
+    int32_t script = LanguageSupport::computeSystemLanguage();
+    int32_t n = LanguageSupport::countCharacters(script, t.text());
+    if (n > 0 && LanguageSupport::isCharacterAt(script, t.text(), n - 1, '/'))
+        LanguageSupport::setCharacterAt(script, t.getBuffer(), n - 1, 0);
     if (isRootText(t.text())) {
         folder = t;
         kind = kFolder;
@@ -400,9 +400,11 @@ void FNPath::adjustExtension(bool replace)
         name.resize(at - 1);
     const char* e = fileType.getExtension();
     int32_t limit = 1023 - int32_t(strlen(e));
-    int32_t script = computeSystemLanguage();
-    if (scriptCharCount(script, name.text()) > limit)
-        scriptSetChar(script, name.getBuffer(), limit, 0);
+    if (LanguageSupport::countCharacters(name.text()) > limit) {
+        FTypes::String cut;
+        LanguageSupport::copyCharacters(name.text(), 0, limit, cut);
+        name.assign(cut);
+    }
     name.append('.');
     name.append(e);
 }

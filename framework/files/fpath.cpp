@@ -1,6 +1,6 @@
 #include "framework/files/fpath.h"
 
-#include "framework/files/fscripttext.h"
+#include "framework/gui/draw/ulanguage.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -11,9 +11,8 @@ namespace {
 
 bool endsWithSlash(const FTypes::String& text)
 {
-    int32_t kind = computeSystemLanguage();
-    int32_t n = scriptCharCount(kind, text.text());
-    return n > 0 && scriptCharIs(kind, text.text(), n - 1, '/');
+    int32_t n = LanguageSupport::countCharacters(text.text());
+    return n > 0 && LanguageSupport::isCharacterAt(text.text(), n - 1, '/');
 }
 
 void copyOut(char* buffer, const FTypes::String& text)
@@ -90,7 +89,7 @@ const char* FPath::getName() const
 int32_t FPath::findExtension(bool checkType) const
 {
     const char* text = name.text();
-    const char* dot = scriptFindLastChar(computeSystemLanguage(), text, '.');
+    const char* dot = LanguageSupport::findLastCharacter(text, '.');
     if (!dot)
         return -1;
     const char* candidate = dot + 1;
@@ -184,13 +183,13 @@ bool FPath::ascend()
     }
     if (folder.isEmpty())
         return false;
-    int32_t script = computeSystemLanguage();
+    int32_t script = LanguageSupport::computeSystemLanguage();
     // Trailing slashes go, one character at a time, but never the first one.
-    for (int32_t n = scriptCharCount(script, folder.text()); n > 1 && scriptCharIs(script, folder.text(), n - 1, '/');
-         --n)
-        scriptSetChar(script, folder.getBuffer(), n - 1, 0);
+    for (int32_t n = LanguageSupport::countCharacters(script, folder.text());
+         n > 1 && LanguageSupport::isCharacterAt(script, folder.text(), n - 1, '/'); --n)
+        LanguageSupport::setCharacterAt(script, folder.getBuffer(), n - 1, 0);
     const char* text = folder.text();
-    const char* slash = scriptFindLastChar(script, text, '/');
+    const char* slash = LanguageSupport::findLastCharacter(script, text, '/');
     if (!slash) {
         // A relative path of one folder: that folder becomes the name, so the
         // path names its parent instead of running the two texts together.

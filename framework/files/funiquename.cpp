@@ -2,7 +2,7 @@
 #include "framework/files/ffileiterator.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/files/fscripttext.h"
+#include "framework/gui/draw/ulanguage.h"
 
 #include <cctype>
 #include <cstdio>
@@ -46,9 +46,11 @@ int32_t digitsValue(const char* text)
 
 void cutToChars(FTypes::String& text, int32_t limit)
 {
-    int32_t script = computeSystemLanguage();
-    if (limit >= 0 && scriptCharCount(script, text.text()) > limit)
-        scriptSetChar(script, text.getBuffer(), limit, 0);
+    if (limit >= 0 && LanguageSupport::countCharacters(text.text()) > limit) {
+        FTypes::String cut;
+        LanguageSupport::copyCharacters(text.text(), 0, limit, cut);
+        text.assign(cut);
+    }
 }
 
 // The highest trailing number + 1 among the folder's names that begin like the
@@ -231,10 +233,10 @@ FNPath* FNPath::resolveRelative(const FNPath& relative, const FNPath& base)
         result->ascend();
         return result;
     }
-    int32_t script = computeSystemLanguage();
+    int32_t script = LanguageSupport::computeSystemLanguage();
     while (pos < length) {
         const char* segment = f + pos;
-        const char* slash = scriptFindChar(script, segment, '/');
+        const char* slash = LanguageSupport::findCharacter(script, segment, '/');
         // A last segment without its '/' or an empty one ends the descent.
         if (!slash || slash == segment)
             break;

@@ -5,6 +5,8 @@
 
 namespace FTypes {
 
+struct Rect;
+
 // A point of 32-bit pixel coordinates, y growing downwards.
 struct Point
 {
@@ -19,11 +21,22 @@ struct Point
     }
     bool operator==(const Point& other) const { return x == other.x && y == other.y; }
     bool operator!=(const Point& other) const { return !(*this == other); }
+
+    // Clamps into the rectangle, right and bottom edges included.
+    bool constrain(const Rect& rect);
+    bool isInside(const Rect& rect) const;
+    double distance(const Point& other) const;
+    // Radians of the line to the other point.
+    double angle(const Point& other) const;
+    double length() const;
+    // Onto the line through the origin and the direction, truncated.
+    Point project(const Point& direction) const;
 };
 
 } // namespace FTypes
 
-// A point as a reference-counted object.
+// A point as a reference-counted object; compared by identity, stored as
+// x, y ("H", "V" as attributes).
 class UPoint : public CmObject, public FTypes::Point
 {
 public:
@@ -47,6 +60,17 @@ public:
         y = other.y;
         return *this;
     }
+    UPoint& operator=(const FTypes::Point& other)
+    {
+        x = other.x;
+        y = other.y;
+        return *this;
+    }
+
+    bool load(FArchive& archive) override;
+    bool store(FArchive& archive) const override;
+    bool storeAttributes(FAttributes& list) const override;
+    bool loadAttributes(FAttributes& list) override;
 
     CM_DECLARE_CLASS(UPoint, CmObject)
 };

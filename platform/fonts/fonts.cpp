@@ -1,0 +1,167 @@
+#include "platform/fonts/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+#include <pango/pangoft2.h>
+
+#include <set>
+#include <sys/stat.h>
+
+namespace platform::fonts {
+
+namespace {
+
+// Metrics are asked for at this many pixels and scaled back to one em, so
+// that hinting at small sizes does not round them.
+constexpr double kMetricsPixels = 1000.0;
+
+PangoFontMap* gFontMap = nullptr;
+PangoContext* gFontContext = nullptr;
+
+PangoContext* fontsContext()
+{
+    if (!gFontMap) {
+        gFontMap = pango_ft2_font_map_new();
+        pango_ft2_font_map_set_resolution(PANGO_FT2_FONT_MAP(gFontMap), 72, 72);
+        gFontContext = pango_font_map_create_context(gFontMap);
+    }
+    return gFontContext;
+}
+
+std::string fontsFirstFamily(FcPattern* pattern)
+{
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch || !family)
+        return {};
+    return reinterpret_cast<const char*>(family);
+}
+
+} // namespace
+
+bool addFontFolder(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !FcInit())
+        return false;
+    if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return false;
+    // Pango keeps what it read of the configuration: let it read again.
+    if (gFontMap)
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(gFontMap));
+    return true;
+}
+
+std::vector<std::string> listFamilies()
+{
+    std::vector<std::string> result;
+    if (!FcInit())
+        return result;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    if (set) {
+        std::set<std::string> seen;
+        for (int i = 0; i < set->nfont; ++i) {
+            std::string family = fontsFirstFamily(set->fonts[i]);
+            if (!family.empty() && seen.insert(family).second)
+                result.push_back(family);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+std::string bestMatch(const std::string& name)
+{
+    if (!FcInit())
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (!name.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string family;
+    if (match) {
+        family = fontsFirstFamily(match);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+std::string uiFontFamily()
+{
+    return bestMatch("sans-serif");
+}
+
+bool getMetrics(const std::string& family, Metrics& out)
+{
+    out = Metrics {};
+    PangoContext* context = fontsContext();
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_absolute_size(description, kMetricsPixels * PANGO_SCALE);
+    PangoFont* font = pango_font_map_load_font(gFontMap, context, description);
+    pango_font_description_free(description);
+    if (!font)
+        return false;
+    PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
+    g_object_unref(font);
+    if (!metrics)
+        return false;
+    const double scale = 1.0 / (PANGO_SCALE * kMetricsPixels);
+    out.ascent = float(pango_font_metrics_get_ascent(metrics) * scale);
+    out.descent = float(pango_font_metrics_get_descent(metrics) * scale);
+    int height = pango_font_metrics_get_height(metrics);
+    if (height > 0) {
+        double leading = (height - pango_font_metrics_get_ascent(metrics) - pango_font_metrics_get_descent(metrics))
+            * scale;
+        out.leading = leading > 0 ? float(leading) : 0.0f;
+    }
+    out.averageAdvance = float(pango_font_metrics_get_approximate_char_width(metrics) * scale);
+    out.underlinePosition = float(pango_font_metrics_get_underline_position(metrics) * scale);
+    out.underlineThickness = float(pango_font_metrics_get_underline_thickness(metrics) * scale);
+    pango_font_metrics_unref(metrics);
+    return true;
+}
+
+std::unique_ptr<FontStyle> FontStyle::create(const Options& options)
+{
+    if (options.family.empty() || !(options.size > 0) || options.size > 10000)
+        return nullptr;
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, options.family.c_str());
+    pango_font_description_set_size(description, int(options.size * PANGO_SCALE));
+    pango_font_description_set_weight(description, options.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, options.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_stretch(description, options.condensed  ? PANGO_STRETCH_CONDENSED
+                                                        : options.extended ? PANGO_STRETCH_EXPANDED
+                                                                           : PANGO_STRETCH_NORMAL);
+    return std::unique_ptr<FontStyle>(new FontStyle(options, description));
+}
+
+FontStyle::FontStyle(const Options& options, void* description)
+    : options(options)
+    , description(description)
+{
+}
+
+FontStyle::~FontStyle()
+{
+    pango_font_description_free(static_cast<PangoFontDescription*>(description));
+}
+
+} // namespace platform::fonts
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the font set it scanned until the process ends, in blocks
+// that the leak checker cannot reach through its own tables.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
