@@ -2,6 +2,7 @@
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfimportgig.h"
 #include "sampler/import/formats/usfimportsf2.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ UsfImport* usfDumpMake()
 // Each format's importer, tried in order. Readers add their row here.
 const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportSf2>,
+    usfDumpMake<UsfImportGig>,
 };
 
 } // namespace
