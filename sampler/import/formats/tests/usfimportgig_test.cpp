@@ -225,18 +225,35 @@ protected:
         EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(fd);
         written.push_back(path);
-        // The chunk tree as GigaStudio tools see it, when they are installed.
-        if (::access("/usr/bin/rifftree", X_OK) == 0) {
-            std::string command = std::string("/usr/bin/rifftree '") + path + "' >/dev/null 2>&1";
-            EXPECT_EQ(std::system(command.c_str()), 0) << "rifftree refuses the fixture";
+        return path;
+    }
+
+    // A fixture written and its chunk tree checked by the GigaStudio tools,
+    // when they are installed: every chunk named, the wave pool reached.
+    std::string writeGig(const GigFile& f)
+    {
+        std::string path = write(gigBytes(f));
+        if (::access("/usr/bin/rifftree", X_OK) != 0)
+            return path;
+        std::string command = "/usr/bin/rifftree '" + path + "' 2>&1";
+        std::string tree;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                tree.append(buffer, n);
+            EXPECT_EQ(::pclose(pipe), 0);
         }
+        EXPECT_NE(tree.find("LIST(wvpl)"), std::string::npos) << tree;
+        // A chunk read past its parent shows up with an id of zero bytes.
+        EXPECT_EQ(tree.find('\0'), std::string::npos) << tree;
         return path;
     }
 
     // The dimension-region leaves of program index.
     std::vector<UsfProg*> load(const GigFile& f, int32_t index = 0, int32_t expect = 0)
     {
-        EXPECT_EQ(importer->UsfOpenFile(write(gigBytes(f)).c_str()), 0);
+        EXPECT_EQ(importer->UsfOpenFile(writeGig(f).c_str()), 0);
         EXPECT_EQ(importer->UsfLoadProgram(index, &bank), expect);
         std::vector<UsfProg*> leaves;
         UsfProg* program = bank.getProgram(bank.getProgramCount() - 1);
@@ -374,7 +391,7 @@ TEST_F(GigTest, PitchFractionGivesFineTune)
     f.waves[0].pitchFraction = 0x40000000;
     f.waves.push_back(gigMono("Down"));
     f.waves[1].pitchFraction = 0xC0000000;
-    ASSERT_EQ(importer->UsfOpenFile(write(gigBytes(f)).c_str()), 0);
+    ASSERT_EQ(importer->UsfOpenFile(writeGig(f).c_str()), 0);
     EXPECT_EQ(importer->getSampleRecord(0)->fineTune, 25);
     EXPECT_EQ(importer->getSampleRecord(1)->fineTune, -25);
     EXPECT_EQ(importer->UsfGetVoiceCount(), 2);
