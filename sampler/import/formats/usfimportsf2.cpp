@@ -394,9 +394,11 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                             break;
                         uint16_t op = sf2U16(rec);
                         uint16_t amount = sf2U16(rec + 2);
+                        // A preset zone gives its ranges and its instrument; its
+                        // other generators have no effect here.
                         if (op == 41)
                             row.instrument = amount;
-                        else
+                        else if (op == 43 || op == 44)
                             applyGenerator(op, amount);
                     }
                 }
