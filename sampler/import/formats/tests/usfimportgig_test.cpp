@@ -35,6 +35,7 @@ struct GigDimRegion
     std::map<int, uint8_t> art;
     int16_t attenuation = 0;
     bool articulationFirst = false;
+    uint8_t crossfade[4] = {};
 };
 struct GigRegion
 {
@@ -92,7 +93,7 @@ std::string gigDimRegion(const GigDimRegion& d)
     gigPut(wsmp, 0, 2);
     gigPut(wsmp, 0, 2);
     gigPut(wsmp, static_cast<uint16_t>(d.attenuation), 2);
-    gigPut(wsmp, 0, 4);
+    wsmp.append(reinterpret_cast<const char*>(d.crossfade), 4);
     gigPut(wsmp, 0, 4);
     std::string art(148, '\0');
     for (const auto& [at, value] : d.art)
@@ -457,6 +458,98 @@ TEST_F(GigTest, LongNamesAndManyDimensionRegionsAreCut)
     std::vector<UsfProg*> leaves = load(f);
     EXPECT_EQ(std::strlen(importer->UsfGetProgramName(0)), 199u);
     EXPECT_EQ(leaves.size(), 256u);
+}
+
+TEST_F(GigTest, CrossfadeControllerCodes)
+{
+    const struct
+    {
+        uint8_t code;
+        int32_t controller;
+    } cases[] = {{1, 64}, {3, 1}, {9, 67}, {11, 5}, {13, 12}, {17, 16}, {25, 65}, {29, 80}, {37, 91}, {45, 95}, {47, 131}};
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    std::vector<UsfProg*> leaves = load(gigOneRegion({{1, 4, 0, 15}}, count, [&](int i, GigDimRegion& d) {
+        d.art[113] = cases[i].code;
+        d.crossfade[0] = 0;
+        d.crossfade[1] = 40;
+        d.crossfade[2] = 30;
+        d.crossfade[3] = 100;
+    }));
+    ASSERT_EQ(leaves.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        int32_t points[4];
+        int32_t controller = 0;
+        ASSERT_TRUE(leaves[static_cast<size_t>(i)]->getControllerFade(points, controller));
+        EXPECT_EQ(controller, cases[i].controller) << int(cases[i].code);
+        // The fade points never fall back.
+        EXPECT_EQ(points[2], 40);
+        EXPECT_EQ(points[3], 100);
+    }
+}
+
+TEST_F(GigTest, LfoControllersEnvelopesAndFilter)
+{
+    std::vector<UsfProg*> leaves = load(gigOneRegion({}, 1, [](int, GigDimRegion& d) {
+        d.art[115] = 1;    // LFO 1 on the modulation wheel only
+        d.art[22] = 0x58;  // LFO 1 controller depth 600 / 1200
+        d.art[22 + 1] = 0x02;
+        d.art[114] = 0x40; // LFO 2: no controller, no key trigger
+        d.art[78] = 0xB0;  // LFO 2 depth 1200 / 1200
+        d.art[79] = 0x04;
+        d.art[31] = 0x80;  // envelope 1 attack -2^31: no time
+        d.art[38] = 0xF4;  // envelope 1 sustain 500 / 1000
+        d.art[39] = 0x01;
+        d.art[132] = 0x80 | 10;
+        d.art[112] = 0x40;
+        d.art[139] = 2;
+    }));
+    ASSERT_EQ(leaves.size(), 1u);
+    UsfProg* leaf = leaves[0];
+    ASSERT_EQ(leaf->getLfoCount(), 3);
+    EXPECT_TRUE(leaf->getLfo(0)->isKeyTrigger());
+    EXPECT_FALSE(leaf->getLfo(1)->isKeyTrigger());
+    ASSERT_EQ(leaf->getModCount(), 2);
+    UsfMod* first = leaf->getMod(0);
+    EXPECT_EQ(first->getSource(), 1);
+    EXPECT_EQ(first->getDestination(), 1);
+    EXPECT_EQ(first->getAmount(), 0.0f);
+    EXPECT_EQ(first->getController(), kUsfCtlModWheel);
+    EXPECT_FLOAT_EQ(first->getControllerAmount(), 0.5f);
+    UsfMod* second = leaf->getMod(1);
+    EXPECT_EQ(second->getSource(), 2);
+    EXPECT_EQ(second->getDestination(), 3);
+    EXPECT_FLOAT_EQ(second->getAmount(), 1.0f);
+    EXPECT_EQ(second->getController(), -1);
+    UsfEnv* amp = leaf->findEnvelope(0);
+    ASSERT_NE(amp, nullptr);
+    EXPECT_EQ(amp->getScheme(), kUsfEnvGiga);
+    EXPECT_EQ(amp->getTimeOfType(kUsfStageAttack), 0.0f);
+    EXPECT_NEAR(amp->getTimeOfType(kUsfStageDecay), 1.0f, 1e-6);
+    EXPECT_NEAR(amp->getLevelOfType(kUsfStageRelease), 0.5f, 1e-6);
+    ASSERT_NE(leaf->findEnvelope(1), nullptr);
+    int32_t type, slope;
+    float cutoff, resonance;
+    ASSERT_TRUE(leaf->getFilter(type, slope, cutoff, resonance));
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(slope, 24);
+    EXPECT_EQ(cutoff, 400.0f);
+}
+
+TEST_F(GigTest, KeyGroupsShareOneExclusiveGroup)
+{
+    GigFile f = gigOneRegion({}, 1);
+    f.instruments[0].regions[0].keyGroup = 3;
+    GigRegion second = f.instruments[0].regions[0];
+    second.keyLow = 10;
+    f.instruments[0].regions.push_back(second);
+    load(f);
+    UsfProg* program = bank.getProgram(0);
+    ASSERT_EQ(program->getGroupCount(), 1);
+    UsfGroup* group = program->getGroup(0);
+    EXPECT_EQ(group->getId(), 3);
+    EXPECT_EQ(group->getMaxVoices(), 1);
+    for (UsfNode* region = program->getFirstChild(); region != nullptr; region = region->getNext())
+        EXPECT_EQ(static_cast<UsfProg*>(region)->getExclusiveGroup(), group);
 }
 
 TEST_F(GigTest, FilesThatAreNoGigaInstruments)

@@ -264,6 +264,15 @@ TEST_F(Sf2Test, PresetKeyRangeNarrowsInstrumentZonesAndDisjointZoneGetsNoLeaf)
     EXPECT_EQ(high, 64);
 }
 
+TEST_F(Sf2Test, PresetZoneSampleGeneratorMakesNoSample)
+{
+    std::vector<UsfProg*> leaves =
+        loadLeaves(sf2OneInstrument({{{53, 0}}}, {kSf2Mono, {"Unused", 0, 10, 0, 0, 0, 1}}, {{53, 1}, {51, 5}}));
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(bank.getSampleCount(), 1);
+    EXPECT_EQ(leaves[0]->getTune(), 0);
+}
+
 TEST_F(Sf2Test, PresetGlobalZoneRangeAppliesToLaterZones)
 {
     Sf2File f;
