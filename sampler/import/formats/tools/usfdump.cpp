@@ -1,6 +1,9 @@
 // usfdump: prints what the importers read from sampler files and disk images,
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
+#include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfimportgig.h"
+#include "sampler/import/formats/usfimportsf2.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +11,20 @@
 
 namespace {
 
+template <class T>
+UsfImport* usfDumpMake()
+{
+    auto* importer = new T;
+    auto* source = new UsfDataFile;
+    source->markOwned();
+    importer->setData(source);
+    return importer;
+}
+
 // Each format's importer, tried in order. Readers add their row here.
 const UsfDumpMaker kUsfDumpMakers[] = {
-    nullptr,
+    usfDumpMake<UsfImportSf2>,
+    usfDumpMake<UsfImportGig>,
 };
 
 } // namespace

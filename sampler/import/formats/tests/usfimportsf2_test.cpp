@@ -1,0 +1,548 @@
+#include "sampler/import/core/usfdata.h"
+#include "sampler/import/core/usfstream.h"
+#include "sampler/import/formats/usfimportsf2.h"
+#include "sampler/import/model/usfbank.h"
+#include "sampler/import/model/usfenv.h"
+#include "sampler/import/model/usfprog.h"
+#include "sampler/import/model/usfsamp.h"
+#include "sampler/import/model/usfvoice.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A SoundFont written by the tests: presets over instruments over samples.
+struct Sf2Gen
+{
+    uint16_t op;
+    uint16_t amount;
+};
+using Sf2Zone = std::vector<Sf2Gen>;
+struct Sf2Named
+{
+    std::string name;
+    std::vector<Sf2Zone> zones;
+};
+struct Sf2Header
+{
+    std::string name;
+    uint32_t start, end, loopStart, loopEnd;
+    uint16_t link, type;
+};
+struct Sf2File
+{
+    uint16_t major = 2;
+    uint16_t minor = 1;
+    std::vector<Sf2Named> presets;
+    std::vector<Sf2Named> instruments;
+    std::vector<Sf2Header> samples;
+    uint32_t frames = 64;
+};
+
+uint16_t sf2Range(int low, int high)
+{
+    return static_cast<uint16_t>(low | (high << 8));
+}
+
+void sf2Put16(std::string& s, uint32_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void sf2Put32(std::string& s, uint32_t v)
+{
+    sf2Put16(s, v & 0xFFFF);
+    sf2Put16(s, v >> 16);
+}
+
+void sf2Name(std::string& s, const std::string& name)
+{
+    std::string n = name;
+    n.resize(20, '\0');
+    s += n;
+}
+
+std::string sf2Chunk(const char* id, const std::string& body)
+{
+    std::string s(id, 4);
+    sf2Put32(s, static_cast<uint32_t>(body.size()));
+    return s + body;
+}
+
+std::string sf2List(const char* type, const std::string& body)
+{
+    return sf2Chunk("LIST", std::string(type, 4) + body);
+}
+
+// Headers, bags and generators of presets or instruments.
+void sf2Tables(const std::vector<Sf2Named>& items, int headerTail, std::string& hdr, std::string& bag, std::string& gen)
+{
+    uint32_t bags = 0;
+    uint32_t gens = 0;
+    for (size_t i = 0; i <= items.size(); ++i) {
+        sf2Name(hdr, i < items.size() ? items[i].name : "EOP");
+        if (headerTail == 38) {
+            sf2Put16(hdr, static_cast<uint32_t>(i));
+            sf2Put16(hdr, 0);
+        }
+        sf2Put16(hdr, bags);
+        if (headerTail == 38) {
+            sf2Put32(hdr, 0);
+            sf2Put32(hdr, 0);
+            sf2Put32(hdr, 0);
+        }
+        if (i == items.size())
+            break;
+        for (const Sf2Zone& z : items[i].zones) {
+            sf2Put16(bag, gens);
+            sf2Put16(bag, 0);
+            ++bags;
+            for (const Sf2Gen& g : z) {
+                sf2Put16(gen, g.op);
+                sf2Put16(gen, g.amount);
+                ++gens;
+            }
+        }
+    }
+    sf2Put16(bag, gens);
+    sf2Put16(bag, 0);
+    sf2Put32(gen, 0);
+}
+
+std::string sf2Bytes(const Sf2File& f)
+{
+    std::string ifil;
+    sf2Put16(ifil, f.major);
+    sf2Put16(ifil, f.minor);
+    std::string info = sf2List("INFO", sf2Chunk("ifil", ifil));
+    std::string pool;
+    for (uint32_t i = 0; i < f.frames; ++i)
+        sf2Put16(pool, i * 3);
+    std::string sdta = sf2List("sdta", sf2Chunk("smpl", pool));
+    std::string phdr, pbag, pgen, inst, ibag, igen, shdr, mod(10, '\0');
+    sf2Tables(f.presets, 38, phdr, pbag, pgen);
+    sf2Tables(f.instruments, 22, inst, ibag, igen);
+    for (size_t i = 0; i <= f.samples.size(); ++i) {
+        Sf2Header h = i < f.samples.size() ? f.samples[i] : Sf2Header{"EOS", 0, 0, 0, 0, 0, 0};
+        sf2Name(shdr, h.name);
+        sf2Put32(shdr, h.start);
+        sf2Put32(shdr, h.end);
+        sf2Put32(shdr, h.loopStart);
+        sf2Put32(shdr, h.loopEnd);
+        sf2Put32(shdr, 44100);
+        shdr += static_cast<char>(60);
+        shdr += static_cast<char>(0);
+        sf2Put16(shdr, h.link);
+        sf2Put16(shdr, h.type);
+    }
+    std::string pdta = sf2List("pdta", sf2Chunk("phdr", phdr) + sf2Chunk("pbag", pbag) + sf2Chunk("pmod", mod) +
+                                           sf2Chunk("pgen", pgen) + sf2Chunk("inst", inst) + sf2Chunk("ibag", ibag) +
+                                           sf2Chunk("imod", mod) + sf2Chunk("igen", igen) + sf2Chunk("shdr", shdr));
+    return sf2Chunk("RIFF", "sfbk" + info + sdta + pdta);
+}
+
+class Sf2Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        importer.reset(new UsfImportSf2);
+        auto* source = new UsfDataFile;
+        source->markOwned();
+        importer->setData(source);
+    }
+    void TearDown() override
+    {
+        for (const std::string& p : written)
+            ::unlink(p.c_str());
+    }
+
+    std::string write(const std::string& bytes)
+    {
+        char path[] = "/tmp/usfsf2-XXXXXX";
+        int fd = ::mkstemp(path);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        written.push_back(path);
+        return path;
+    }
+
+    // Opens the file and loads preset 0; the leaves of the program in order.
+    std::vector<UsfProg*> loadLeaves(const Sf2File& f, int32_t expectResult = 0)
+    {
+        EXPECT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+        EXPECT_EQ(importer->UsfLoadProgram(0, &bank), expectResult);
+        std::vector<UsfProg*> leaves;
+        UsfProg* program = bank.getProgram(0);
+        if (program == nullptr)
+            return leaves;
+        for (UsfNode* n = program->nextLeaf(nullptr); n != nullptr; n = program->nextLeaf(n))
+            if (n->getParent() != program)
+                leaves.push_back(static_cast<UsfProg*>(n));
+        return leaves;
+    }
+
+    std::unique_ptr<UsfImportSf2> importer;
+    UsfBank bank;
+    std::vector<std::string> written;
+};
+
+// One preset over one instrument whose zones are given.
+Sf2File sf2OneInstrument(std::vector<Sf2Zone> zones, std::vector<Sf2Header> samples, Sf2Zone presetZone = {})
+{
+    Sf2File f;
+    presetZone.push_back({41, 0});
+    f.presets = {{"Preset", {presetZone}}};
+    f.instruments = {{"Inst", std::move(zones)}};
+    f.samples = std::move(samples);
+    return f;
+}
+
+const Sf2Header kSf2Mono{"Mono", 0, 20, 4, 16, 0, 1};
+
+TEST_F(Sf2Test, StereoPairInFollowingZonesMakesOneLeafWithTwoSamplesAndCentrePan)
+{
+    Sf2File f = sf2OneInstrument({{{17, static_cast<uint16_t>(-500)}, {53, 0}}, {{17, 500}, {53, 1}}},
+                                 {{"Piano(L)", 0, 20, 0, 0, 1, 4}, {"Piano(R)", 30, 50, 0, 0, 0, 2}});
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 1u);
+    UsfVoice* voice = leaves[0]->getVoice();
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(voice->getSampleCount(), 2);
+    EXPECT_STREQ(voice->getSample(0)->getName(), "Piano(L)");
+    EXPECT_STREQ(voice->getSample(1)->getName(), "Piano(R)");
+    EXPECT_EQ(leaves[0]->getPan(), 0.0f);
+    EXPECT_EQ(importer->UsfGetVoiceCount(), 1);
+    EXPECT_STREQ(importer->UsfGetVoiceName(0), "Piano");
+}
+
+TEST_F(Sf2Test, PairInZonesApartMakesTwoLeavesWithTheirOwnPan)
+{
+    Sf2File f = sf2OneInstrument(
+        {{{17, static_cast<uint16_t>(-500)}, {53, 0}}, {{53, 2}}, {{17, 500}, {53, 1}}},
+        {{"P(L)", 0, 20, 0, 0, 1, 4}, {"P(R)", 30, 50, 0, 0, 0, 2}, kSf2Mono});
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_EQ(leaves[0]->getPan(), -1.0f);
+    EXPECT_EQ(leaves[2]->getPan(), 1.0f);
+}
+
+TEST_F(Sf2Test, RightSampleOneFrameLongerStartsOneFrameLater)
+{
+    Sf2File f = sf2OneInstrument({}, {{"A(L)", 0, 20, 0, 0, 1, 4}, {"A(R)", 30, 51, 0, 0, 0, 2},
+                                      {"B(L)", 0, 20, 0, 0, 3, 4}, {"B(R)", 30, 50, 0, 0, 2, 2}});
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    EXPECT_EQ(importer->getSampleRecord(1)->start, 31u);
+    EXPECT_EQ(importer->getSampleRecord(3)->start, 30u);
+    std::unique_ptr<UsfSamp> right(importer->UsfNewSample(1));
+    std::unique_ptr<UsfSamp> left(importer->UsfNewSample(0));
+    EXPECT_EQ(right->frameCount, left->frameCount);
+    EXPECT_EQ(right->dataOffset, importer->getSampleDataOffset() + 62);
+}
+
+TEST_F(Sf2Test, PresetKeyRangeNarrowsInstrumentZonesAndDisjointZoneGetsNoLeaf)
+{
+    Sf2File f = sf2OneInstrument({{{43, sf2Range(48, 64)}, {53, 0}}, {{43, sf2Range(30, 40)}, {53, 0}}}, {kSf2Mono},
+                                 {{43, sf2Range(60, 72)}});
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 1u);
+    int32_t low = 0, high = 0;
+    leaves[0]->getKeyRange(low, high);
+    EXPECT_EQ(low, 60);
+    EXPECT_EQ(high, 64);
+}
+
+TEST_F(Sf2Test, PresetZoneSampleGeneratorMakesNoSample)
+{
+    std::vector<UsfProg*> leaves =
+        loadLeaves(sf2OneInstrument({{{53, 0}}}, {kSf2Mono, {"Unused", 0, 10, 0, 0, 0, 1}}, {{53, 1}, {51, 5}}));
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(bank.getSampleCount(), 1);
+    EXPECT_EQ(leaves[0]->getTune(), 0);
+}
+
+TEST_F(Sf2Test, PresetGlobalZoneRangeAppliesToLaterZones)
+{
+    Sf2File f;
+    f.presets = {{"P", {{{44, sf2Range(10, 20)}}, {{41, 0}}, {{43, sf2Range(1, 5)}, {41, 0}}}}};
+    f.instruments = {{"I", {{{53, 0}}}}};
+    f.samples = {kSf2Mono};
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 2u);
+    ASSERT_EQ(bank.getProgram(0)->getChildCount(), 2);
+    int32_t low = 0, high = 0;
+    for (UsfProg* leaf : leaves) {
+        leaf->getVelocityRange(low, high);
+        EXPECT_EQ(low, 10);
+        EXPECT_EQ(high, 20);
+    }
+    leaves[1]->getKeyRange(low, high);
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 5);
+}
+
+TEST_F(Sf2Test, InstrumentGlobalZoneSeedsOnlyItsOwnInstrument)
+{
+    Sf2File f;
+    f.presets = {{"P", {{{41, 0}}, {{41, 1}}}}};
+    f.instruments = {{"I0", {{{51, 2}}, {{53, 0}}}}, {"I1", {{{53, 0}}}}};
+    f.samples = {kSf2Mono};
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(leaves[0]->getTune(), 200);
+    EXPECT_EQ(leaves[1]->getTune(), 0);
+    EXPECT_STREQ(leaves[0]->getParentProg()->getName(), "I0");
+}
+
+TEST_F(Sf2Test, TuneVolumePanAndEnvelopeFromGenerators)
+{
+    Sf2File f = sf2OneInstrument({{{51, 1}, {52, static_cast<uint16_t>(-10)}, {48, 60}, {17, static_cast<uint16_t>(-500)},
+                                   {34, static_cast<uint16_t>(-1200)}, {37, 200}, {53, 0}}},
+                                 {kSf2Mono});
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]->getTune(), 90);
+    EXPECT_NEAR(leaves[0]->getVolume(), 0.501, 0.001);
+    EXPECT_EQ(leaves[0]->getPan(), -1.0f);
+    UsfEnv* env = leaves[0]->findEnvelope(0);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->getScheme(), kUsfEnvSoundFont);
+    EXPECT_EQ(env->getStageCount(), 3);
+    EXPECT_NEAR(env->getLevelOfType(kUsfStageRelease), 0.1, 0.001);
+    EXPECT_EQ(leaves[0]->getAmpEnvelopeAmount(), 0.8f);
+}
+
+TEST_F(Sf2Test, SampleModesGiveLoopTypes)
+{
+    const struct
+    {
+        uint16_t mode;
+        int32_t loopType;
+    } cases[] = {{0, -1}, {1, 1}, {2, -1}, {3, 4}};
+    std::vector<Sf2Zone> zones;
+    for (const auto& c : cases)
+        zones.push_back({{54, c.mode}, {53, 0}});
+    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(zones, {kSf2Mono}));
+    ASSERT_EQ(leaves.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(leaves[i]->getVoice()->getLoopType(-1), cases[i].loopType) << "mode " << cases[i].mode;
+}
+
+TEST_F(Sf2Test, LoopEndOffsetMovesTheLoopAndZeroLeavesIt)
+{
+    std::vector<UsfProg*> leaves =
+        loadLeaves(sf2OneInstrument({{{54, 1}, {2, 2}, {3, 1}, {53, 0}}, {{54, 1}, {2, 2}, {53, 0}}}, {kSf2Mono}));
+    ASSERT_EQ(leaves.size(), 2u);
+    // The file's loop end 16 is the first frame after the loop.
+    EXPECT_EQ(leaves[0]->getVoice()->getLoopStart(-1), 6);
+    EXPECT_EQ(leaves[0]->getVoice()->getLoopEnd(-1), 16);
+    EXPECT_EQ(leaves[1]->getVoice()->getLoopStart(-1), 4);
+    EXPECT_EQ(leaves[1]->getVoice()->getLoopEnd(-1), 15);
+}
+
+TEST_F(Sf2Test, LeftMarkersLeaveTheVoiceNames)
+{
+    Sf2File f;
+    for (const char* name : {"Piano(L)", "Piano (L)", "Piano-L", "Piano_L", "SnareL", "Bell"})
+        f.samples.push_back({name, 0, 10, 0, 0, 0, 4});
+    f.samples.push_back({"MonoL", 0, 10, 0, 0, 0, 1});
+    f.samples.push_back({"Right", 0, 10, 0, 0, 0, 2});
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    const char* expected[] = {"Piano", "Piano", "Piano", "Piano", "Snare", "Bell", "MonoL"};
+    ASSERT_EQ(importer->UsfGetVoiceCount(), 7);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_STREQ(importer->UsfGetVoiceName(i), expected[i]);
+    EXPECT_EQ(importer->UsfGetSampleCount(), 8);
+}
+
+TEST_F(Sf2Test, VersionNamesTheFormatAndVersionThreeIsRefused)
+{
+    Sf2File f = sf2OneInstrument({{{53, 0}}}, {kSf2Mono});
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    EXPECT_STREQ(importer->getFormatName(), "Soundfont 2.1");
+    f.major = 3;
+    EXPECT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), kUsfUnsupported);
+    EXPECT_EQ(importer->UsfGetProgramCount(), 0);
+    f.major = 2;
+    f.samples[0].type = 0x11;
+    EXPECT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), kUsfUnsupported);
+}
+
+TEST_F(Sf2Test, LoopStartEqualToLoopEndGivesNoSampleLoop)
+{
+    Sf2File f = sf2OneInstrument({}, {{"Flat", 0, 20, 5, 6, 0, 1}, {"Looped", 0, 20, 5, 9, 0, 1}});
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    std::unique_ptr<UsfSamp> flat(importer->UsfNewSample(0));
+    std::unique_ptr<UsfSamp> looped(importer->UsfNewSample(1));
+    EXPECT_EQ(flat->loopType, kUsfLoopNone);
+    EXPECT_EQ(looped->loopType, kUsfLoopForward);
+    EXPECT_EQ(looped->loopEnd, 8);
+}
+
+int32_t sf2VoiceLeaves(UsfBank& bank)
+{
+    UsfProg* program = bank.getProgram(0);
+    int32_t n = 0;
+    for (UsfNode* leaf = program == nullptr ? nullptr : program->nextLeaf(nullptr); leaf != nullptr;
+         leaf = program->nextLeaf(leaf))
+        n += static_cast<UsfProg*>(leaf)->getVoice() != nullptr ? 1 : 0;
+    return n;
+}
+
+// Indices past their tables read as empty tables or no sample, never beyond.
+TEST_F(Sf2Test, IndicesOutOfRangeGiveEmptyTables)
+{
+    const struct
+    {
+        const char* what;
+        Sf2File file;
+    } cases[] = {
+        {"sample index", sf2OneInstrument({{{53, 999}}}, {kSf2Mono})},
+        {"instrument index", [] {
+             Sf2File f = sf2OneInstrument({{{53, 0}}}, {kSf2Mono});
+             f.presets[0].zones[0].back().amount = 77;
+             return f;
+         }()},
+    };
+    for (const auto& c : cases) {
+        UsfBank own;
+        ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(c.file)).c_str()), 0) << c.what;
+        EXPECT_GE(importer->UsfLoadProgram(0, &own), kUsfNothingToImport) << c.what;
+        EXPECT_EQ(sf2VoiceLeaves(own), 0) << c.what;
+    }
+    // Bag and generator indices past their chunks.
+    std::string bytes = sf2Bytes(sf2OneInstrument({{{53, 0}}}, {kSf2Mono}));
+    for (const char* table : {"phdr", "pbag", "inst", "ibag"}) {
+        std::string broken = bytes;
+        size_t at = broken.find(table);
+        ASSERT_NE(at, std::string::npos);
+        size_t field = std::string(table) == "phdr" ? 8 + 38 + 24 : std::string(table) == "inst" ? 8 + 22 + 20 : 8 + 4;
+        broken[at + field] = static_cast<char>(0xF0);
+        broken[at + field + 1] = static_cast<char>(0xFF);
+        UsfBank own;
+        ASSERT_EQ(importer->UsfOpenFile(write(broken).c_str()), 0) << table;
+        EXPECT_GE(importer->UsfLoadProgram(0, &own), kUsfNothingToImport) << table;
+        EXPECT_EQ(sf2VoiceLeaves(own), 0) << table;
+    }
+}
+
+TEST_F(Sf2Test, NotASoundFontIsInvalidAndMissingFileCannotOpen)
+{
+    EXPECT_EQ(importer->UsfOpenFile(write(sf2Chunk("RIFF", std::string("WAVE") + "xxxx")).c_str()), kUsfInvalidFile);
+    EXPECT_EQ(importer->UsfOpenFile("/nonexistent/file.sf2"), kUsfCannotOpen);
+}
+
+TEST_F(Sf2Test, SampleFromPathAndReadSampleData)
+{
+    std::string path = write(sf2Bytes(sf2OneInstrument({{{53, 0}}}, {kSf2Mono, {"Second", 8, 20, 0, 0, 0, 1}})));
+    std::unique_ptr<UsfSamp> sample(importer->UsfNewSampleFromPath((path + "/Second").c_str()));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->id, 1);
+    int16_t frames[4] = {};
+    EXPECT_EQ(importer->ReadSampleData(sample.get(), frames, 1, 4), 4);
+    EXPECT_EQ(frames[0], 9 * 3);
+    EXPECT_EQ(frames[3], 12 * 3);
+    EXPECT_EQ(importer->UsfNewSampleFromPath((path + "/Missing").c_str()), nullptr);
+}
+
+// ---- the real SoundFonts of the Debian packages
+
+struct Sf2Real
+{
+    const char* path;
+    int32_t programs;
+    int32_t samples;
+    int32_t voices;
+};
+
+class Sf2RealTest : public Sf2Test, public ::testing::WithParamInterface<Sf2Real>
+{
+};
+
+std::string sf2RunScript(const std::string& file)
+{
+    std::string command = std::string("python3 ") + BRISEL_SOURCE_DIR + "/sampler/import/formats/tests/sf2_pdta.py '" +
+                          file + "'";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_P(Sf2RealTest, OpensLoadsEveryProgramAndMatchesThePresetTables)
+{
+    const Sf2Real& real = GetParam();
+    if (::access(real.path, R_OK) != 0)
+        GTEST_SKIP() << real.path << " is not installed";
+    ASSERT_EQ(importer->UsfOpenFile(real.path), 0);
+    EXPECT_STREQ(importer->getFormatName(), "Soundfont 2.1");
+    EXPECT_EQ(importer->UsfGetProgramCount(), real.programs);
+    EXPECT_EQ(importer->UsfGetSampleCount(), real.samples);
+    EXPECT_EQ(importer->UsfGetVoiceCount(), real.voices);
+    std::string mine;
+    for (int32_t p = 0; p < importer->UsfGetProgramCount(); ++p) {
+        UsfBank own;
+        ASSERT_EQ(importer->UsfLoadProgram(p, &own), 0) << p;
+        UsfProg* program = own.getProgram(0);
+        for (UsfNode* n = program->nextLeaf(nullptr); n != nullptr; n = program->nextLeaf(n)) {
+            auto* leaf = static_cast<UsfProg*>(n);
+            int32_t kl, kh, vl, vh;
+            leaf->getKeyRange(kl, kh);
+            leaf->getVelocityRange(vl, vh);
+            std::string names;
+            UsfVoice* voice = leaf->getVoice();
+            for (int32_t s = 0; voice != nullptr && s < voice->getSampleCount(); ++s)
+                names += std::string(s > 0 ? "+" : "") + voice->getSample(s)->getName();
+            char line[256];
+            std::snprintf(line, sizeof line, "%d\t%d-%d\t%d-%d\t", p, kl, kh, vl, vh);
+            mine += line + names + "\n";
+        }
+    }
+    EXPECT_EQ(mine, sf2RunScript(real.path));
+
+    // A sample's frames through its stream are the file's bytes at its offset.
+    std::unique_ptr<UsfSamp> sample(importer->UsfNewSample(real.samples / 2));
+    ASSERT_NE(sample, nullptr);
+    std::unique_ptr<UsfStream> stream(importer->UsfOpenStream(sample.get()));
+    ASSERT_NE(stream, nullptr);
+    std::vector<int16_t> frames(500);
+    stream->setPosition(100);
+    ASSERT_EQ(stream->readFrames16(frames.data(), 500), 500);
+    std::ifstream in(real.path, std::ios::binary);
+    in.seekg(sample->dataOffset + 200);
+    std::vector<int16_t> raw(500);
+    in.read(reinterpret_cast<char*>(raw.data()), 1000);
+    EXPECT_EQ(frames, raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(DebianSoundFonts, Sf2RealTest,
+                         ::testing::Values(Sf2Real{"/usr/share/sounds/sf2/TimGM6mb.sf2", 136, 520, 520},
+                                           Sf2Real{"/usr/share/sounds/sf2/FluidR3_GS.sf2", 33, 48, 44}));
+
+TEST_F(Sf2Test, SoundFontThreeOfTheDebianPackageIsRefused)
+{
+    const char* path = "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3";
+    if (::access(path, R_OK) != 0)
+        GTEST_SKIP() << path << " is not installed";
+    EXPECT_EQ(importer->UsfOpenFile(path), kUsfUnsupported);
+}
+
+} // namespace
