@@ -173,14 +173,14 @@ int32_t vstPatchEditBigInt32(const uint8_t* p)
 }
 
 // The offset of the category pair in a program file's bytes, or -1.
-int64_t vstPatchEditCategoryOffset(const uint8_t* bytes, int64_t size)
+int64_t vstPatchEditCategoryOffset(const uint8_t* bytes, int64_t size, int64_t fileSize)
 {
     if (size < kVstPatchEditChunkAt + kVstPatchEditCategoryAt + 4) return -1;
     if (vstPatchEditBigInt32(bytes) != vstPatchEditTag('C', 'c', 'n', 'K')
         || vstPatchEditBigInt32(bytes + 8) != vstPatchEditTag('F', 'P', 'C', 'h'))
         return -1;
     const int32_t chunkSize = vstPatchEditBigInt32(bytes + 56);
-    if (chunkSize < kVstPatchEditCategoryAt + 4 || int64_t(chunkSize) > size - kVstPatchEditChunkAt) return -1;
+    if (chunkSize < kVstPatchEditCategoryAt + 4 || int64_t(chunkSize) > fileSize - kVstPatchEditChunkAt) return -1;
     if (vstPatchEditBigInt32(bytes + kVstPatchEditChunkAt) != vstPatchEditTag('B', 'r', 'P', 'a')) return -1;
     return kVstPatchEditChunkAt + kVstPatchEditCategoryAt;
 }
@@ -188,11 +188,14 @@ int64_t vstPatchEditCategoryOffset(const uint8_t* bytes, int64_t size)
 bool vstPatchEditFileCategory(const VstPath& path, int16_t category[2], bool write)
 {
     std::vector<uint8_t> bytes;
+    int64_t total = 0;
     {
         VstFileStream file(&path);
         if (!file.open(kVstOpenRead)) return false;
-        const int64_t size = write ? file.getSize() : kVstPatchEditChunkAt + kVstPatchEditCategoryAt + 4;
-        if (size <= 0 || size > kVstPatchEditMaxFile) {
+        total = file.getSize();
+        // Reading needs the header and the pair only; writing rewrites the whole file.
+        const int64_t size = write ? total : std::min<int64_t>(total, kVstPatchEditChunkAt + kVstPatchEditCategoryAt + 4);
+        if (size <= 0 || total > kVstPatchEditMaxFile) {
             file.close();
             return false;
         }
@@ -201,7 +204,7 @@ bool vstPatchEditFileCategory(const VstPath& path, int16_t category[2], bool wri
         file.close();
         if (!ok) return false;
     }
-    const int64_t at = vstPatchEditCategoryOffset(bytes.data(), int64_t(bytes.size()));
+    const int64_t at = vstPatchEditCategoryOffset(bytes.data(), int64_t(bytes.size()), total);
     if (at < 0) return false;
     uint8_t* p = bytes.data() + at;
     if (!write) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kVstXmlKeyZeroHz = 8.1758f;
+constexpr double kVstXmlKeyZeroHz = 8.1758;
 
 // lo + floor(value × (hi − lo) + 0.99999); hi at or above 1.
 int32_t vstXmlToInt(double value, int32_t lo, int32_t hi)
@@ -96,7 +96,7 @@ namespace VstExchangeXml {
 
 float pitchOfKey(int32_t key)
 {
-    return kVstXmlKeyZeroHz * std::exp(float(key) * std::log(2.0f) / 12.0f);
+    return 440.0f * std::exp(float(key - 69) * std::log(2.0f) / 12.0f);
 }
 
 int32_t keyOfPitch(double pitch)
@@ -364,6 +364,7 @@ void VstSamplerXMLParser::finishRegion()
     VstSample* zone = nullptr;
     VstPath path;
     const bool hasPath = !region.path.empty() && path.setText(region.path.c_str());
+    const VstZoneRanges placed = ranges;
     if (hasPath) {
         int32_t count = 0;
         zone = into->importFile(path, ranges, false, count, merge);
@@ -372,10 +373,18 @@ void VstSamplerXMLParser::finishRegion()
         merge = true;
     }
     if (!zone && into->zoneCount < VstSamplerPatch::kMaxZones) {
-        // Shown as a missing sample, so the user can search for it.
+        // Shown as a missing sample, so the user can search for it; it sits
+        // where the file would have gone.
         zone = into->getPool() ? into->getPool()->newSample(into) : nullptr;
         if (zone) {
             zone->setDefaults();
+            if (placed.keyLow >= 0) {
+                const int32_t key = std::min(placed.keyLow, 127);
+                zone->keyLow = zone->keyHigh = zone->rootKey = key;
+            }
+            zone->velocityLow = std::clamp(placed.velocityLow, 0, 127);
+            zone->velocityHigh = std::clamp(placed.velocityHigh, zone->velocityLow, 127);
+            zone->position = into->zoneCount;
             into->addSample(zone);
             if (hasPath) zone->setSamplePath(&path);
         }
