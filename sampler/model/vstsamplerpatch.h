@@ -157,6 +157,12 @@ public:
     virtual void searchAndReplace(const char* find, const char* replace, bool inNames, bool selectedOnly,
         std::vector<const VstPath*>& done, std::vector<VstSample*>& skipped);
 
+    // Program effect parameters 355 to 411 (insert-effect parameters, send
+    // levels, slot switches); without insert effects nothing is set.
+    virtual void setEffectParameter(int32_t index, float value);
+    virtual float getEffectParameter(int32_t index);
+    virtual void getEffectParameterName(int32_t index, char* text, int32_t size, bool withNames);
+
     // Copies and the patch chunk "BrPa".
     VstSamplerPatch* clone() const override;
     virtual void copyFrom(const VstSamplerPatch& source);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -596,6 +597,68 @@ void VstSamplerPatch::searchAndReplace(const char* find, const char* replace, bo
         if (inNames) renameZone(zone);
         if (wasLoaded) zone->loadAudio(true);
         it = skipped.erase(it);
+    }
+}
+
+// ---------------------------------------------------------------- program effect parameters
+
+void VstSamplerPatch::setEffectParameter(int32_t index, float value)
+{
+    if (index < 355 || index > 411) return;
+    VsEffectSlots* slots = getInsertEffects(false, true);
+    if (!slots) return;
+    if (index <= 402) {
+        if (VsEffect* effect = slots->getEffect((index - 355) / 12)) effect->setParameter((index - 355) % 12, value);
+    } else if (index >= 404 && index <= 407) {
+        slots->setSendLevel(index - 404, value);
+    } else if (index >= 408) {
+        slots->setSlotActive(index - 408, value >= 0.5f);
+    }
+}
+
+float VstSamplerPatch::getEffectParameter(int32_t index)
+{
+    VsEffectSlots* slots = getInsertEffects(false, true);
+    if (!slots || index < 355 || index > 411) return 0.0f;
+    if (index <= 402) {
+        VsEffect* effect = slots->getEffect((index - 355) / 12);
+        return effect ? effect->getParameter((index - 355) % 12) : 0.0f;
+    }
+    if (index >= 404 && index <= 407) return slots->getSendLevel(index - 404);
+    if (index >= 408) {
+        VsEffect* effect = slots->getEffect(index - 408);
+        return effect && effect->isActive() ? 1.0f : 0.0f;
+    }
+    return 0.0f;
+}
+
+void VstSamplerPatch::getEffectParameterName(int32_t index, char* text, int32_t size, bool withNames)
+{
+    if (!text || size <= 0) return;
+    text[0] = 0;
+    VsEffectSlots* slots = getInsertEffects(false, true);
+    if (index >= 355 && index <= 402) {
+        const int32_t slot = (index - 355) / 12, parameter = (index - 355) % 12;
+        VsEffect* effect = slots ? slots->getEffect(slot) : nullptr;
+        if (effect && withNames && parameter < effect->getNumParameters()) {
+            char name[128] = {};
+            effect->getParameterName(parameter, name);
+            std::snprintf(text, size_t(size), "%d:%s-%s", int(slot + 1), effect->getName() ? effect->getName() : "",
+                name);
+        } else {
+            std::snprintf(text, size_t(size), "%d:FX Param%d", int(slot + 1), int(parameter + 1));
+        }
+    } else if (index == 403) {
+        std::snprintf(text, size_t(size), "unused");
+    } else if (index >= 404 && index <= 407) {
+        std::snprintf(text, size_t(size), "FX SendLevel%d", int(index - 403));
+    } else if (index >= 408 && index <= 411) {
+        const int32_t slot = index - 408;
+        VsEffect* effect = slots ? slots->getEffect(slot) : nullptr;
+        if (effect && withNames)
+            std::snprintf(text, size_t(size), "%d:%s Active", int(slot + 1), effect->getName() ? effect->getName() : "");
+        else
+            std::snprintf(text, size_t(size), "%d:FX Active", int(slot + 1));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "sampler/engine/data/vseffect.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
@@ -669,4 +670,67 @@ TEST_F(ExchangeFixture, ProgramFileCategoryRefusesOtherFiles)
     int16_t pair[2] = { 0, 0 };
     EXPECT_FALSE(VstSamplerPatch::accessProgramFileCategory(VstPath(file.c_str()), pair, false));
     unlink(file.c_str());
+}
+
+// ---------------------------------------------------------------- program effect parameters
+
+namespace {
+
+class ExchangeTestEffect : public VsEffect
+{
+public:
+    int32_t getNumParameters() override { return 3; }
+    float getParameter(int32_t index) override { return index >= 0 && index < 3 ? values[index] : 0.0f; }
+    void setParameter(int32_t index, float value) override
+    {
+        if (index >= 0 && index < 3) values[index] = value;
+    }
+    void process(float*[2], int32_t, double, double) override { }
+    float values[3] = {};
+};
+
+} // namespace
+
+TEST_F(EditFixture, EffectParametersReachTheInsertSlots)
+{
+    program->setEffectParameter(356, 0.5f); // no insert effects yet: nothing happens
+    auto* effect = new ExchangeTestEffect();
+    effect->setName("Tester");
+    VsEffectSlots* slots = program->getInsertEffects(true, true);
+    slots->setEffect(0, effect);
+    program->setEffectParameter(356, 0.75f);
+    EXPECT_EQ(effect->values[1], 0.75f);
+    EXPECT_EQ(program->getEffectParameter(356), 0.75f);
+    program->setEffectParameter(405, 0.25f);
+    EXPECT_EQ(slots->getSendLevel(1), 0.25f);
+    program->setEffectParameter(408, 1.0f);
+    EXPECT_TRUE(effect->isActive());
+    EXPECT_TRUE(slots->isEffectActive());
+    program->setEffectParameter(408, 0.2f);
+    EXPECT_FALSE(slots->isEffectActive());
+    program->setEffectParameter(412, 1.0f); // outside the range: nothing
+    program->setEffectParameter(354, 1.0f);
+    EXPECT_EQ(effect->values[0], 0.0f);
+
+    struct Case
+    {
+        int32_t index;
+        bool names;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 356, true, "1:Tester-Parameter 2" },
+        { 358, true, "1:FX Param4" },
+        { 356, false, "1:FX Param2" },
+        { 367, true, "2:FX Param1" },
+        { 403, true, "unused" },
+        { 404, true, "FX SendLevel1" },
+        { 408, true, "1:Tester Active" },
+        { 411, true, "4:FX Active" },
+    };
+    for (const Case& c : cases) {
+        char text[64];
+        program->getEffectParameterName(c.index, text, sizeof text, c.names);
+        EXPECT_STREQ(text, c.text) << c.index;
+    }
 }
