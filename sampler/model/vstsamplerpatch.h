@@ -11,7 +11,9 @@ class VoiceGroup;
 class VsEffectSlots;
 class VsUserParamSet;
 class VstFileStream;
+class UProgressHook;
 class VstPath;
+class VstPathMap;
 class VstSample;
 class VstSamplesPool;
 struct VstZoneRanges;
@@ -157,6 +159,11 @@ public:
     virtual void searchAndReplace(const char* find, const char* replace, bool inNames, bool selectedOnly,
         std::vector<const VstPath*>& done, std::vector<VstSample*>& skipped);
 
+    // "Save Folder with Samples": copies the zones' files (not those inside
+    // content archives) into folder, each child into a sub-folder named after
+    // it, and points the zones at the copies. pathMap remembers copies made,
+    // so a file is copied once. False when the progress object cancels.
+    virtual bool collectSamples(const VstPath& folder, VstPathMap& pathMap, UProgressHook* progress);
     // Program effect parameters 355 to 411 (insert-effect parameters, send
     // levels, slot switches); without insert effects nothing is set.
     virtual void setEffectParameter(int32_t index, float value);

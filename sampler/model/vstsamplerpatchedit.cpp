@@ -6,7 +6,9 @@
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
+#include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
+#include "framework/gui/app/uprogresshook.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerhost.h"
@@ -598,6 +600,75 @@ void VstSamplerPatch::searchAndReplace(const char* find, const char* replace, bo
         if (wasLoaded) zone->loadAudio(true);
         it = skipped.erase(it);
     }
+}
+
+// ---------------------------------------------------------------- collecting samples
+
+namespace {
+
+// A name that stays one path element inside the target folder.
+std::string vstPatchEditSafeName(const char* text, const char* fallback)
+{
+    char name[VstPath::kMaxText] = {};
+    std::snprintf(name, sizeof name, "%s", text ? text : "");
+    if (char* end = std::strpbrk(name, "\r\n")) *end = 0;
+    VstPath::makeValidFileName(name);
+    if (name[0] == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return fallback;
+    return name;
+}
+
+} // namespace
+
+bool VstSamplerPatch::collectSamples(const VstPath& folder, VstPathMap& pathMap, UProgressHook* progress)
+{
+    for (int32_t c = 0; c < childCount; ++c) {
+        VstPath sub(folder);
+        const std::string name = vstPatchEditSafeName(children[c]->nameText, "Folder");
+        if (!sub.appendFolder(name.c_str())) return false;
+        if (!children[c]->collectSamples(sub, pathMap, progress)) return false;
+    }
+    if (progress) {
+        progress->setValue(0);
+        progress->setMax(zoneCount);
+        char text[256];
+        std::snprintf(text, sizeof text, "Current Folder (%d/%d): %s (%d Samples)",
+            int((parent ? parent->indexOfChild(this) : 0) + 1), int(parent ? parent->childCount : 0), nameText,
+            int(zoneCount));
+        progress->setText(text);
+    }
+    for (int32_t i = 0; i < zoneCount; ++i) {
+        if (progress && progress->isCanceled()) return false;
+        VstSample* zone = zones[i];
+        const VstPath* source = zone->getSamplePath();
+        if (!source || source->isEmpty() || source->isUrl()) continue;
+        char fileName[VstPath::kMaxText] = {};
+        source->getFileName(fileName);
+        VstPath target(folder);
+        if (!target.append(vstPatchEditSafeName(fileName, "Sample").c_str())) continue;
+        if (progress) {
+            char text[VstPath::kMaxText + 128];
+            std::snprintf(text, sizeof text, "Current Sample: %s (%s)", zone->name, fileName);
+            progress->setText(text);
+        }
+        bool ready = false;
+        if (VstPath* mapped = pathMap.lookup(*source)) {
+            target = *mapped;
+            ready = true;
+        } else {
+            // A file that did not copy keeps its zone on the original.
+            ready = vstFileSystem()->copyFile(*source, target, 0, progress);
+            if (progress && progress->isCanceled()) return false;
+            if (ready) pathMap.addCopy(*source, target);
+        }
+        if (ready) {
+            const bool onRequest = zone->isUnloadedOnRequest();
+            zone->setSamplePath(&target);
+            if (onRequest) zone->state |= VstSample::kStateUnloaded;
+            if (!zone->isLoaded()) zone->state &= ~uint32_t(VstSample::kStateLoadTried);
+        }
+        if (progress) progress->addValue(1);
+    }
+    return !(progress && progress->isCanceled());
 }
 
 // ---------------------------------------------------------------- program effect parameters

@@ -734,3 +734,34 @@ TEST_F(EditFixture, EffectParametersReachTheInsertSlots)
         EXPECT_STREQ(text, c.text) << c.index;
     }
 }
+
+TEST_F(EditFixture, CollectSamplesCopiesEachFileOnceIntoFoldersInsideTheTarget)
+{
+    char base[] = "/tmp/collect-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string source = std::string(base) + "/a.wav";
+    const std::string inner = std::string(base) + "/b.wav";
+    std::ofstream(source) << "RIFF-a";
+    std::ofstream(inner) << "RIFF-b";
+    const std::string target = std::string(base) + "/out/";
+    ASSERT_TRUE(VstPath(base).appendFolder("out"));
+
+    VstSample* one = exchangeZone(in, program, source.c_str(), 1, 1);
+    VstSample* two = exchangeZone(in, program, source.c_str(), 2, 2);
+    VstSamplerPatch* child = program->newFolder();
+    child->setName("../up");
+    VstSample* three = exchangeZone(in, child, inner.c_str(), 3, 3);
+    VstSample* archived = exchangeZone(in, program, "archive://tok/x.wav", 4, 4);
+
+    VstPathMap map;
+    ASSERT_TRUE(program->collectSamples(VstPath(target.c_str()), map, nullptr));
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(std::string(one->getSamplePath()->getCString()), target + "a.wav");
+    EXPECT_EQ(std::string(two->getSamplePath()->getCString()), target + "a.wav");
+    EXPECT_EQ(std::string(three->getSamplePath()->getCString()), target + ".._up/b.wav")
+        << "a folder name cannot climb out of the target";
+    EXPECT_STREQ(archived->getSamplePath()->getCString(), "archive://tok/x.wav");
+    EXPECT_EQ(exchangeReadFile(target + ".._up/b.wav").size(), 6u);
+    EXPECT_FALSE(one->isMissing());
+    std::system((std::string("rm -rf ") + base).c_str());
+}
