@@ -216,6 +216,9 @@ public:
     using CategoryAccess = bool (*)(const VstPath& path, int16_t category[2], bool write);
     static bool accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write);
     static void setCategoryAccess(CategoryAccess access);
+    // Lets the category cache read program files and the archive export read
+    // a program's pair through this model. Called once at start.
+    static void installCategoryReaders();
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 

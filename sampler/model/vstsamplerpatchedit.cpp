@@ -754,3 +754,20 @@ void VstSamplerPatch::setCategoryAccess(CategoryAccess access)
 {
     gVstPatchEditCategoryAccess.store(access);
 }
+
+void VstSamplerPatch::installCategoryReaders()
+{
+    setProgramFileCategoryReader([](const VstPath& path, VsPatchCategory& pair) {
+        int16_t values[2] = { 0, 0 };
+        if (!vstPatchEditFileCategory(path, values, false)) return false;
+        pair.category = values[0];
+        pair.subcategory = values[1];
+        return true;
+    });
+    CategoryIndexFiller::setProgramCategoryOf([](const VstSamplerPatch* program) {
+        VsPatchCategory pair;
+        pair.category = program->category;
+        pair.subcategory = program->subCategory;
+        return pair;
+    });
+}

@@ -1,5 +1,6 @@
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/files/platformclipboard.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
 #include "sampler/model/vstsamplerclipboard.h"
@@ -638,6 +639,15 @@ TEST_F(ExchangeFixture, ProgramFileCategoryWritesOnlyItsTwoValues)
     ASSERT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, back, false));
     EXPECT_EQ(back[0], 0x1234);
     EXPECT_EQ(back[1], -2);
+
+    // The category cache's fallback reads the same file through the model.
+    VstSamplerPatch::installCategoryReaders();
+    VsPatchCategory pair2;
+    ASSERT_TRUE(accessProgramFileCategory(path, pair2));
+    EXPECT_EQ(pair2.category, 0x1234);
+    EXPECT_EQ(pair2.subcategory, -2);
+    setProgramFileCategoryReader(nullptr);
+    CategoryIndexFiller::setProgramCategoryOf(nullptr);
     unlink(file.c_str());
 }
 
