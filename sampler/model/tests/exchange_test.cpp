@@ -392,7 +392,7 @@ TEST_F(ExchangeFixture, LargeSubtreesStartWithTheBiggerBuffer)
 
 namespace {
 
-struct EditFixture : ::testing::Test
+struct ExchangeEditFixture : ::testing::Test
 {
     VstSample* zone(int32_t keyLow, int32_t keyHigh, int32_t velLow = 0, int32_t velHigh = 127, bool selected = true)
     {
@@ -408,7 +408,7 @@ struct EditFixture : ::testing::Test
 
 } // namespace
 
-TEST_F(EditFixture, MapVelocitySplitsTheRangeEvenly)
+TEST_F(ExchangeEditFixture, MapVelocitySplitsTheRangeEvenly)
 {
     VstSample* z[3] = { zone(1, 1), zone(2, 2), zone(3, 3) };
     program->mapVelocity(VstZoneRanges { 36, 48, 0, 127 }, true);
@@ -423,7 +423,7 @@ TEST_F(EditFixture, MapVelocitySplitsTheRangeEvenly)
     EXPECT_EQ(in.host.clipboard->getSnapshotIndex(), 0) << "the tool takes an undo snapshot first";
 }
 
-TEST_F(EditFixture, MapVelocityOver129ZonesDoesNothing)
+TEST_F(ExchangeEditFixture, MapVelocityOver129ZonesDoesNothing)
 {
     for (int i = 0; i < 129; ++i)
         zone(5, 5, 10, 20);
@@ -432,7 +432,7 @@ TEST_F(EditFixture, MapVelocityOver129ZonesDoesNothing)
     EXPECT_EQ(program->getSample(0)->keyLow, 5);
 }
 
-TEST_F(EditFixture, WhiteAndBlackKeyMaps)
+TEST_F(ExchangeEditFixture, WhiteAndBlackKeyMaps)
 {
     std::vector<VstSample*> z;
     for (int i = 0; i < 8; ++i)
@@ -454,7 +454,7 @@ TEST_F(EditFixture, WhiteAndBlackKeyMaps)
     EXPECT_EQ(z[1]->keyHigh, 15);
 }
 
-TEST_F(EditFixture, ExpandClosesTheGapBetweenSelectedZones)
+TEST_F(ExchangeEditFixture, ExpandClosesTheGapBetweenSelectedZones)
 {
     VstSample* low = zone(0, 10);
     VstSample* high = zone(20, 30);
@@ -465,7 +465,7 @@ TEST_F(EditFixture, ExpandClosesTheGapBetweenSelectedZones)
     EXPECT_EQ(high->keyHigh, 127);
 }
 
-TEST_F(EditFixture, FillGapsStopsAtNeighboursOfOverlappingVelocity)
+TEST_F(ExchangeEditFixture, FillGapsStopsAtNeighboursOfOverlappingVelocity)
 {
     VstSample* lone = zone(60, 64);
     program->fillGaps(0, false);
@@ -486,7 +486,7 @@ TEST_F(EditFixture, FillGapsStopsAtNeighboursOfOverlappingVelocity)
     EXPECT_EQ(soft->velocityHigh, 89);
 }
 
-TEST_F(EditFixture, SortByPitchOrdersByKeyThenVelocity)
+TEST_F(ExchangeEditFixture, SortByPitchOrdersByKeyThenVelocity)
 {
     zone(60, 60, 0, 127);
     zone(48, 48, 64, 127);
@@ -500,7 +500,7 @@ TEST_F(EditFixture, SortByPitchOrdersByKeyThenVelocity)
         EXPECT_EQ(program->getSample(i)->position, i);
 }
 
-TEST_F(EditFixture, RootKeysFollowTheRange)
+TEST_F(ExchangeEditFixture, RootKeysFollowTheRange)
 {
     VstSample* z = zone(40, 51);
     program->setRootKeys(1, false);
@@ -509,7 +509,7 @@ TEST_F(EditFixture, RootKeysFollowTheRange)
     EXPECT_EQ(z->rootKey, 51);
 }
 
-TEST_F(EditFixture, MergeTakesTheSourceNameOnlyWhenItIsARealOne)
+TEST_F(ExchangeEditFixture, MergeTakesTheSourceNameOnlyWhenItIsARealOne)
 {
     VstSamplerPatch* empty = in.program(2);
     VstSamplerPatch source(&in.host, &in.pool, nullptr, "ROOT PATCH");
@@ -528,7 +528,7 @@ TEST_F(EditFixture, MergeTakesTheSourceNameOnlyWhenItIsARealOne)
     EXPECT_EQ(other->getSample(0)->keyHigh, 127);
 }
 
-TEST_F(EditFixture, ImportFileSendsSlicesAndGroovesToTheirImporters)
+TEST_F(ExchangeEditFixture, ImportFileSendsSlicesAndGroovesToTheirImporters)
 {
     struct Host : ExchangeHost
     {
@@ -552,7 +552,7 @@ TEST_F(EditFixture, ImportFileSendsSlicesAndGroovesToTheirImporters)
     EXPECT_EQ(pool.getZoneCount(), 0) << "spare zones go back to the pool";
 }
 
-TEST_F(EditFixture, SearchAndReplaceChangesSharedPathsOnce)
+TEST_F(ExchangeEditFixture, SearchAndReplaceChangesSharedPathsOnce)
 {
     VstSample* one = exchangeZone(in, program, "/old/drums/kick.wav", 36, 36);
     VstSample* two = exchangeZone(in, program, "/old/drums/kick.wav", 37, 37);
@@ -701,7 +701,7 @@ public:
 
 } // namespace
 
-TEST_F(EditFixture, EffectParametersReachTheInsertSlots)
+TEST_F(ExchangeEditFixture, EffectParametersReachTheInsertSlots)
 {
     program->setEffectParameter(356, 0.5f); // no insert effects yet: nothing happens
     auto* effect = new ExchangeTestEffect();
@@ -745,7 +745,7 @@ TEST_F(EditFixture, EffectParametersReachTheInsertSlots)
     }
 }
 
-TEST_F(EditFixture, CollectSamplesCopiesEachFileOnceIntoFoldersInsideTheTarget)
+TEST_F(ExchangeEditFixture, CollectSamplesCopiesEachFileOnceIntoFoldersInsideTheTarget)
 {
     char base[] = "/tmp/collect-XXXXXX";
     ASSERT_NE(mkdtemp(base), nullptr);
