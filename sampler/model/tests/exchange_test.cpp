@@ -775,3 +775,53 @@ TEST_F(ExchangeEditFixture, CollectSamplesCopiesEachFileOnceIntoFoldersInsideThe
     EXPECT_FALSE(one->isMissing());
     std::system((std::string("rm -rf ") + base).c_str());
 }
+
+TEST_F(ExchangeFixture, CopyOfMarkedFoldersKeepsThemInTextAndCopyAndCutClearsTheSelection)
+{
+    VstSamplerPatch* program = a.program(0);
+    VstSamplerPatch* drums = program->newFolder();
+    drums->setName("Drums");
+    drums->setMarked(true);
+    exchangeZone(a, drums, "/kick.wav", 36, 36);
+    VstSamplerPatch* plain = program->newFolder(); // unmarked: its zones join the level above
+    exchangeZone(a, plain, "/snare.wav", 38, 38);
+    exchangeZone(a, program, "/top.wav", 60, 60)->setSelected(false);
+
+    a.host.clipboard->cut(program, true);
+    const std::string& text = a.host.clipboard->getLastText();
+    EXPECT_NE(text.find("<folder name=\"Drums\">"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/top.wav"), std::string::npos) << "unselected zones stay out";
+    VstSamplerPatch* copy = a.host.clipboard->getCopyPatch();
+    ASSERT_EQ(copy->getChildCount(), 1);
+    EXPECT_EQ(copy->getChild(0)->getSampleCount(), 1);
+    EXPECT_EQ(copy->getSampleCount(), 1) << "the unmarked folder's zone";
+    EXPECT_FALSE(copy->getChild(0)->getSample(0)->isSelected());
+
+    EXPECT_EQ(plain->getSampleCount(), 0) << "cut deletes the copied selection";
+    EXPECT_EQ(program->getSampleCount(), 1);
+    EXPECT_EQ(program->indexOfChild(drums), -1);
+    a.host.clipboard->undo();
+    EXPECT_EQ(a.program(0)->getTotalSampleCount(), 3);
+}
+
+TEST_F(ExchangeEditFixture, ImportFilesAdvancesTheKeysAndMergesAfterTheFirst)
+{
+    struct Host : ExchangeHost
+    {
+        bool importProgramFile(VstSamplerPatch*, const VstPath&, bool merge) override
+        {
+            merges.push_back(merge);
+            return true;
+        }
+        std::vector<bool> merges;
+    } host;
+    ModelTestPool pool { &host };
+    VstSamplerPatch patch(&host, &pool, nullptr, "P");
+    const VstPath first("/x/a.fxp"), second("/x/b.fxp");
+    const VstPath* paths[3] = { &first, nullptr, &second };
+    VstZoneRanges ranges { 126, 126, 0, 127 };
+    EXPECT_EQ(patch.importFiles(paths, 3, ranges, false, false), nullptr);
+    EXPECT_EQ(host.merges, (std::vector<bool> { false, true }));
+    EXPECT_EQ(ranges.keyLow, 127) << "capped at 127";
+    EXPECT_EQ(host.changed.size(), 1u);
+}
