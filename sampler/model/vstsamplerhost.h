@@ -2,6 +2,9 @@
 #include <cstdint>
 
 class VoiceGroupPool;
+class VstPath;
+class VstSamplerClipboard;
+struct VstZoneRanges;
 class VstSample;
 class VstSamplerPatch;
 
@@ -44,4 +47,38 @@ public:
     virtual void notifyEditor(int32_t /*notice*/, VstSample* /*zone*/) { }
     // Whether a preset file's plug-in id belongs to the sampler.
     virtual bool isAcceptedPluginId(int32_t /*id*/) { return false; }
+
+    // Editing, clipboard and import. The instrument answers them; a model
+    // without one copies no undo snapshot and imports audio files only.
+    virtual VstSamplerClipboard* getClipboard() { return nullptr; }
+    // The program the editor shows; none without an editor.
+    virtual VstSamplerPatch* getCurrentProgram() { return nullptr; }
+    // The key the editor's keyboard has selected, or -1.
+    virtual int32_t getSelectedKey() { return -1; }
+    // Raised while a program snapshot is taken, as while a program loads.
+    virtual void setEditFlags(bool /*on*/) { }
+    // The program in slot (0 to 127) was replaced: the table takes it and
+    // the play slots playing it re-bind.
+    virtual void programReplaced(int32_t /*slot*/, VstSamplerPatch* /*program*/) { }
+    // Every play slot re-binds to its program.
+    virtual void rebindAllChannels() { }
+    // Brings the current zone in line with the current program.
+    virtual void syncCurrentSample() { }
+    // The sample-file list changed (after imports).
+    virtual void fileListChanged() { }
+    // Importers of other file kinds; each answers the zones or programs made (0 on failure).
+    virtual int32_t importSliceFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/)
+    {
+        return 0;
+    }
+    virtual int32_t importGrooveFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/)
+    {
+        return 0;
+    }
+    virtual bool importProgramFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, bool /*merge*/)
+    {
+        return false;
+    }
+    virtual bool importBankFile(const VstPath& /*path*/) { return false; }
+    virtual bool importLibraryFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/) { return false; }
 };

@@ -984,23 +984,6 @@ void VstSamplerPatch::bindQuickControls()
     quickControls->resolveAll(&lookup);
 }
 
-namespace {
-
-std::atomic<VstSamplerPatch::CategoryAccess> gVstPatchCategoryAccess { nullptr };
-
-} // namespace
-
-bool VstSamplerPatch::accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write)
-{
-    CategoryAccess access = gVstPatchCategoryAccess.load();
-    return access && category && access(path, category, write);
-}
-
-void VstSamplerPatch::setCategoryAccess(CategoryAccess access)
-{
-    gVstPatchCategoryAccess.store(access);
-}
-
 VsEffectSlots* VstSamplerPatch::getInsertEffects(bool create, bool keepEmpty)
 {
     if (!insertEffects && create) {

@@ -11,7 +11,9 @@ class VoiceGroup;
 class VsEffectSlots;
 class VsUserParamSet;
 class VstFileStream;
+class UProgressHook;
 class VstPath;
+class VstPathMap;
 class VstSample;
 class VstSamplesPool;
 struct VstZoneRanges;
@@ -130,6 +132,44 @@ public:
     virtual bool isAnyMuted() const;
     virtual void setRootKeyOfSelected(int32_t key);
 
+    // Key-map tools on the selected zones; with update an undo snapshot
+    // comes first and the patch-changed follow-up last.
+    virtual void expandKeyRanges(bool update);
+    virtual void mapChromatic(int32_t start, int32_t width, bool update);
+    virtual void mapOnBlackKeys(int32_t start, bool update);
+    virtual void mapOnWhiteKeys(int32_t start, bool update);
+    virtual void mapVelocity(const VstZoneRanges& range, bool update);
+    // 0 pitch, 1 velocity, 2 pitch then velocity, 3 velocity then pitch.
+    virtual void fillGaps(int32_t mode, bool update);
+    // 0 low key, 1 middle key, 2 high key.
+    virtual void setRootKeys(int32_t mode, bool update);
+    virtual void sortByPitch();
+    virtual void sortByName();
+    // Paste: duplicates of the source's zones and folders join this patch.
+    virtual void mergeFrom(const VstSamplerPatch& source, int32_t targetKey, bool takeName);
+    // One file by its extension; the zone made from an audio file, else none.
+    virtual VstSample* importFile(const VstPath& path, VstZoneRanges& ranges, bool applyFileInfo, int32_t& count,
+        bool merge);
+    virtual VstSample* importFiles(const VstPath* const* paths, int32_t n, VstZoneRanges& ranges, bool applyFileInfo,
+        bool merge);
+    // Exchange text; 0 unless it begins with "<?xml". ranges may be null.
+    virtual int32_t importXml(const char* text, int32_t length, const VstZoneRanges* ranges, bool merge);
+    // Replaces the first find in sample paths (and names); done holds the
+    // path objects already changed, skipped the zones left for them.
+    virtual void searchAndReplace(const char* find, const char* replace, bool inNames, bool selectedOnly,
+        std::vector<const VstPath*>& done, std::vector<VstSample*>& skipped);
+
+    // "Save Folder with Samples": copies the zones' files (not those inside
+    // content archives) into folder, each child into a sub-folder named after
+    // it, and points the zones at the copies. pathMap remembers copies made,
+    // so a file is copied once. False when the progress object cancels.
+    virtual bool collectSamples(const VstPath& folder, VstPathMap& pathMap, UProgressHook* progress);
+    // Program effect parameters 355 to 411 (insert-effect parameters, send
+    // levels, slot switches); without insert effects nothing is set.
+    virtual void setEffectParameter(int32_t index, float value);
+    virtual float getEffectParameter(int32_t index);
+    virtual void getEffectParameterName(int32_t index, char* text, int32_t size, bool withNames);
+
     // Copies and the patch chunk "BrPa".
     VstSamplerPatch* clone() const override;
     virtual void copyFrom(const VstSamplerPatch& source);
@@ -171,10 +211,14 @@ public:
     static bool isBankFile(const VstPath& path, IVstSamplerHost* sampler);
     void cleanNames();
     // Reads or writes the category and sub-category of a program file in
-    // place. The program exchange provides it; until then it answers false.
+    // place (reading asks the category cache first). A function set with
+    // setCategoryAccess replaces the file access; null restores it.
     using CategoryAccess = bool (*)(const VstPath& path, int16_t category[2], bool write);
     static bool accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write);
     static void setCategoryAccess(CategoryAccess access);
+    // Lets the category cache read program files and the archive export read
+    // a program's pair through this model. Called once at start.
+    static void installCategoryReaders();
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 

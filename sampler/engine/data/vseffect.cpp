@@ -210,6 +210,15 @@ void VsEffectSlots::setAllActive(bool on)
     endChange();
 }
 
+void VsEffectSlots::setSlotActive(int32_t index, bool on)
+{
+    if (index < 0 || index >= kSlots || !effects[index]) return;
+    beginChange();
+    effects[index]->setActive(on);
+    recomputeActive();
+    endChange();
+}
+
 void VsEffectSlots::setSampleRate(float rate, int32_t size)
 {
     if (rate == sampleRate && size == blockSize) return;

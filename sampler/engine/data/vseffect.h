@@ -123,6 +123,8 @@ public:
     bool setEffect(int32_t index, VsEffect* effect);
     void clear();
     void setAllActive(bool on);
+    // One slot's effect on or off; the any-active flag follows.
+    void setSlotActive(int32_t index, bool on);
     void setSampleRate(float rate, int32_t blockSize);
     void process(float* input[2], float* output[2], int32_t frames, double tempo, double songPosition);
     void processSlot(int32_t index, float* input[2], float* output[2], int32_t frames, double tempo,
