@@ -4,8 +4,9 @@
 // The render data the voice engine keeps for its voices and render kernels:
 // the sample rate and its derived constants, the pitch tables, the global
 // tune, the render speed (a quality option that renders voices at a reduced
-// rate), the gain smoothing time, the interpolation margin, and the block's
-// scratch, send, program and insert buses.
+// rate), the gain smoothing time, and the block's scratch, send, program and
+// insert buses. The resampling quality and its interpolation margin are kept
+// with the program slots (VstSamplerSlots), which set them together.
 // Threads: every buffer is (re)allocated on the main thread (rate or block
 // size change, quality change, first use of the insert buses); the render
 // thread only reads the pointers and zeroes and mixes the buffers.
@@ -83,8 +84,6 @@ public:
     double cutoffScale = 1.0;
     double appliedRatio = 1.0;
     float gainSmoothingTime = 0.05f;
-    int32_t interpolationMargin = 2;
-    int32_t resamplingQuality = 1;
     int32_t blockSize = 0;
     int32_t processLevel = 0;
 

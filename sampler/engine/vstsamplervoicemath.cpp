@@ -140,3 +140,62 @@ bool isSlotSoloed(const bool muted[16], int32_t slot)
             return true;
     return false;
 }
+
+namespace {
+
+int32_t vsVoiceRoutingIndex(int32_t output, int32_t count)
+{
+    const int32_t r = output % count;
+    return r < 0 ? r + count : r;
+}
+
+bool vsVoiceRoutingMono(const VsVoiceRoutingInput& in, int32_t index)
+{
+    return in.monoOutputs && in.monoOutputs[index];
+}
+
+void vsVoiceRoutingPair(const VsVoiceRoutingInput& in, int32_t output, VsVoiceRouting& r)
+{
+    const int32_t n = in.outputCount;
+    r.outputIndex[0] = vsVoiceRoutingIndex(output, n);
+    r.outputIndex[1] = vsVoiceRoutingMono(in, r.outputIndex[0]) ? r.outputIndex[0] : vsVoiceRoutingIndex(output + 1, n);
+}
+
+} // namespace
+
+VsVoiceRouting voiceRouting(const VsVoiceRoutingInput& input)
+{
+    VsVoiceRoutingInput in = input;
+    if (in.outputCount < 1)
+        in.outputCount = 1;
+    const int32_t n = in.outputCount;
+    const int32_t channels = in.channels < 1 ? 1 : (in.channels > 8 ? 8 : in.channels);
+    VsVoiceRouting r;
+    const int32_t o = in.zoneOutput;
+    if (o >= 0) {
+        const int32_t m = in.channelOutput >= 0 ? in.channelOutput : o;
+        if (channels > 2) {
+            for (int32_t i = 0; i < channels; ++i) r.outputIndex[i] = vsVoiceRoutingIndex(m + i, n);
+        } else {
+            vsVoiceRoutingPair(in, m, r);
+        }
+        return r;
+    }
+    const int32_t k = -o - 1;
+    r.outputIndex[0] = 0;
+    r.outputIndex[1] = n > 1 ? 1 : 0;
+    if (in.hasEffectSlots) {
+        const int32_t slot = k / 2;
+        if (k <= 7 && slot < 4 && in.insertSlotOn[slot] && (!in.rawPlay || in.oneShotRawPlay)) {
+            r.bus = VsVoiceRouting::kInsertBus;
+            r.insertSlot = slot;
+        } else if (in.programEffectsInUse) {
+            r.bus = VsVoiceRouting::kProgramBus;
+        } else {
+            const int32_t c = in.channelOutput >= 0 ? in.channelOutput : in.firstSlotOutput;
+            vsVoiceRoutingPair(in, c, r);
+        }
+    }
+    for (int32_t i = 2; i < 8; ++i) r.outputIndex[i] = r.outputIndex[i % 2];
+    return r;
+}

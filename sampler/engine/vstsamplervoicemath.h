@@ -73,3 +73,31 @@ double noteOffZoneGain(int32_t mode, float releaseGain, const VsReleasedVoiceInf
 // Solo of a slot over the slots' mute flags (16 slots).
 void toggleSlotSolo(bool muted[16], int32_t slot, bool exclusive);
 bool isSlotSoloed(const bool muted[16], int32_t slot);
+
+// Where a voice's output goes: direct outputs, or one of its program's buses.
+struct VsVoiceRoutingInput
+{
+    int32_t outputCount = 2;       // the instrument's outputs, at least 1
+    const bool* monoOutputs = nullptr; // outputCount flags, or null
+    int32_t channelOutput = -1;    // the MIDI channel's output override; negative = none
+    int32_t zoneOutput = 0;        // "Output": >= 0 direct, -1/-3/-5/-7 inserts, -9 program effects
+    int32_t channels = 1;          // the zone's sample channels
+    bool hasEffectSlots = false;   // the program has insert and send slot banks
+    bool insertSlotOn[4] = {};     // an effect that is on sits in insert slot i
+    bool rawPlay = false;
+    bool oneShotRawPlay = false;
+    bool programEffectsInUse = false;
+    int32_t firstSlotOutput = 0;   // output assigned to the program's first effect slot
+};
+
+struct VsVoiceRouting
+{
+    enum Bus : int32_t { kDirect = 0, kInsertBus = 1, kProgramBus = 2 };
+    Bus bus = kDirect;
+    int32_t insertSlot = 0; // kInsertBus only
+    int32_t outputIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+};
+
+// Output indices always lie in 0..outputCount-1, also when the output
+// number involved is negative (an unassigned effect slot).
+VsVoiceRouting voiceRouting(const VsVoiceRoutingInput& in);

@@ -151,3 +151,84 @@ TEST(VstSamplerVoiceMath, SoloTogglesAsTheSlotsStand)
     toggleSlotSolo(one, 16, false); // out of range: nothing
     for (bool m : one) EXPECT_FALSE(m);
 }
+
+TEST(VstSamplerVoiceMath, DirectRoutingUsesTheOverrideOrTheZoneOutput)
+{
+    bool mono[4] = {false, false, true, false};
+    VsVoiceRoutingInput in;
+    in.outputCount = 4;
+    in.monoOutputs = mono;
+    in.zoneOutput = 3;
+    VsVoiceRouting r = voiceRouting(in);
+    EXPECT_EQ(r.bus, VsVoiceRouting::kDirect);
+    EXPECT_EQ(r.outputIndex[0], 3);
+    EXPECT_EQ(r.outputIndex[1], 0); // wraps
+    in.channelOutput = 2; // a mono output takes both channels
+    r = voiceRouting(in);
+    EXPECT_EQ(r.outputIndex[0], 2);
+    EXPECT_EQ(r.outputIndex[1], 2);
+    in.channelOutput = -1;
+    in.zoneOutput = 1;
+    in.channels = 6;
+    r = voiceRouting(in);
+    const int32_t expected[6] = {1, 2, 3, 0, 1, 2};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(r.outputIndex[i], expected[i]) << i;
+}
+
+TEST(VstSamplerVoiceMath, BusRoutingFallsBackFromInsertToProgramToDirect)
+{
+    VsVoiceRoutingInput in;
+    in.outputCount = 4;
+    in.zoneOutput = -3; // "Ins.2 FX"
+    in.hasEffectSlots = true;
+    in.insertSlotOn[1] = true;
+    VsVoiceRouting r = voiceRouting(in);
+    EXPECT_EQ(r.bus, VsVoiceRouting::kInsertBus);
+    EXPECT_EQ(r.insertSlot, 1);
+
+    in.insertSlotOn[1] = false; // empty or off: the program bus when effects are in use
+    in.programEffectsInUse = true;
+    EXPECT_EQ(voiceRouting(in).bus, VsVoiceRouting::kProgramBus);
+
+    in.programEffectsInUse = false; // else the first slot's output
+    in.firstSlotOutput = 2;
+    r = voiceRouting(in);
+    EXPECT_EQ(r.bus, VsVoiceRouting::kDirect);
+    EXPECT_EQ(r.outputIndex[0], 2);
+    EXPECT_EQ(r.outputIndex[1], 3);
+
+    in.zoneOutput = -9; // "Prog. FX" never takes an insert bus
+    in.insertSlotOn[0] = in.insertSlotOn[1] = in.insertSlotOn[2] = in.insertSlotOn[3] = true;
+    in.programEffectsInUse = true;
+    EXPECT_EQ(voiceRouting(in).bus, VsVoiceRouting::kProgramBus);
+}
+
+TEST(VstSamplerVoiceMath, RawPlayTakesAnInsertBusOnlyWhenOneShot)
+{
+    VsVoiceRoutingInput in;
+    in.zoneOutput = -1;
+    in.hasEffectSlots = true;
+    in.insertSlotOn[0] = true;
+    in.programEffectsInUse = true;
+    in.rawPlay = true;
+    EXPECT_EQ(voiceRouting(in).bus, VsVoiceRouting::kProgramBus);
+    in.oneShotRawPlay = true;
+    EXPECT_EQ(voiceRouting(in).bus, VsVoiceRouting::kInsertBus);
+}
+
+TEST(VstSamplerVoiceMath, FallbackNeverYieldsANegativeOutputIndex)
+{
+    for (int32_t unassigned : {-1, -9999, -5}) {
+        VsVoiceRoutingInput in;
+        in.outputCount = 3;
+        in.zoneOutput = -9;
+        in.hasEffectSlots = true;
+        in.firstSlotOutput = unassigned;
+        in.channels = 4;
+        VsVoiceRouting r = voiceRouting(in);
+        for (int32_t i = 0; i < 8; ++i) {
+            EXPECT_GE(r.outputIndex[i], 0) << unassigned << " " << i;
+            EXPECT_LT(r.outputIndex[i], 3) << unassigned << " " << i;
+        }
+    }
+}
