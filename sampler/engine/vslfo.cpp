@@ -109,6 +109,7 @@ void VsLFO::startFade()
     if (retrigger)
         phase = 0;
     const double v = fadeValue;
+    fadingOut = v < 0.48;
     if (v >= 0.48 && v <= 0.52) {
         fadeRemaining = 0;
         fadeGain = 1.0;
@@ -140,7 +141,7 @@ void VsLFO::process(float* output, int32_t frames)
         }
         return;
     }
-    if (fadeValue < 0.48) {
+    if (fadingOut) {
         // A finished fade-out leaves the LFO silent until the next note.
         std::memset(output, 0, sizeof(float) * size_t(frames > 0 ? frames : 0));
         return;

@@ -69,6 +69,7 @@ public:
     int32_t fadeRemaining = 0;
     uint16_t waveform = 0;
     bool retrigger = true;
+    bool fadingOut = false; // the last startFade started a fade-out
 };
 
 // A voice's reader of the shared 16384-entry white-noise table (values

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -116,6 +118,13 @@ TEST_F(VsLfoTest, FadeOutEndsInSilenceAndFadeInReachesFullLevel)
     out.process(buffer.data(), 512);
     for (float v : std::vector<float>(buffer.begin(), buffer.begin() + 512)) ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(out.phase, phaseAfter);
+    // A new fade value alone changes nothing until the next note starts.
+    out.setFade(0.5);
+    out.process(buffer.data(), 64);
+    EXPECT_EQ(buffer[0], 0.0f);
+    out.startFade();
+    out.process(buffer.data(), 64);
+    EXPECT_EQ(*std::max_element(buffer.begin(), buffer.begin() + 64), 1.0f);
 
     // Between 0.48 and 0.5 the wave plays at full level at once.
     VsLFO gentle;
