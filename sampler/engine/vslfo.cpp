@@ -9,6 +9,12 @@ namespace {
 
 float gVsLfoTables[kLfoTableCount][kLfoTableSize];
 
+// Truncated frame count of a fade, held inside the counter's range.
+int32_t vsLfoFadeFrames(double frames)
+{
+    return frames < 2147483647.0 ? (frames > 0 ? int32_t(frames) : 0) : 2147483647;
+}
+
 } // namespace
 
 const double VsLFO::kSyncFactors[kSyncFactorCount] = {0.125, 0.1666666666666, 0.25, 0.3333333333333, 0.375,
@@ -67,20 +73,25 @@ VsLFO::VsLFO()
 
 void VsLFO::setRate(double value, double newTempo, double newRate)
 {
-    if (newTempo >= 0)
+    if (newTempo >= 0 && std::isfinite(newTempo))
         tempo = newTempo;
-    if (newRate != 0 && newRate != sampleRate) {
+    if (newRate > 0 && std::isfinite(newRate) && newRate != sampleRate) {
         sampleRate = newRate;
         tableStep = 4096.0 / newRate;
     }
-    rate = value;
+    rate = std::isfinite(value) ? value : 0.0;
     if (tempo > 0) {
-        double pick = 14.0 * value;
+        double pick = 14.0 * rate;
         int32_t index = pick >= 13.0 ? 13 : (pick > 0 ? int32_t(pick) : 0);
         increment = tempo / 60.0 * tableStep * kSyncFactors[index];
     } else {
-        increment = value * tableStep;
+        increment = rate * tableStep;
     }
+    // Beyond one table per sample the wave only aliases; the limit keeps the
+    // table index defined for any stored value.
+    constexpr double kLfoMaxIncrement = 4096.0;
+    if (!(increment >= -kLfoMaxIncrement && increment <= kLfoMaxIncrement))
+        increment = increment > 0 ? kLfoMaxIncrement : (increment < 0 ? -kLfoMaxIncrement : 0.0);
 }
 
 // Follows the rate for the free-running step as well: an LFO that kept the
@@ -108,7 +119,7 @@ void VsLFO::startFade()
 {
     if (retrigger)
         phase = 0;
-    const double v = fadeValue;
+    const double v = fadeValue >= 0.0 ? (fadeValue <= 1.0 ? fadeValue : 1.0) : 0.0;
     fadingOut = v < 0.48;
     if (v >= 0.48 && v <= 0.52) {
         fadeRemaining = 0;
@@ -118,11 +129,11 @@ void VsLFO::startFade()
     int32_t n;
     if (v < 0.5) {
         fadeGain = 1.0;
-        n = int32_t((0.5 - v) * 2.0 * sampleRate * 3.0);
+        n = vsLfoFadeFrames((0.5 - v) * 2.0 * sampleRate * 3.0);
         fadeStep = n > 0 ? -1.0 / n : 0.0;
     } else {
         fadeGain = 0.0;
-        n = int32_t((v - 0.5) * 2.0 * sampleRate * 3.0);
+        n = vsLfoFadeFrames((v - 0.5) * 2.0 * sampleRate * 3.0);
         fadeStep = n > 0 ? 1.0 / n : 0.0;
     }
     fadeRemaining = n;
@@ -139,6 +150,7 @@ void VsLFO::process(float* output, int32_t frames)
                 --fadeRemaining;
             }
         }
+        phase = std::fmod(phase, double(kLfoTableSize));
         return;
     }
     if (fadingOut) {
@@ -153,8 +165,9 @@ void VsLFO::process(float* output, int32_t frames)
         for (int32_t j = 0; j < 16; ++j) output[k + j] = table[int64_t(p + (k + j) * inc) & kLfoTableMask];
     }
     for (; k < frames; ++k) output[k] = table[int64_t(p + k * inc) & kLfoTableMask];
+    // The table repeats every 4096 entries; wrapping keeps the phase exact.
     if (frames > 0)
-        phase = p + frames * inc;
+        phase = std::fmod(p + frames * inc, double(kLfoTableSize));
 }
 
 namespace {

@@ -143,10 +143,10 @@ bool isSlotSoloed(const bool muted[16], int32_t slot)
 
 namespace {
 
-int32_t vsVoiceRoutingIndex(int32_t output, int32_t count)
+int32_t vsVoiceRoutingIndex(int64_t output, int32_t count)
 {
-    const int32_t r = output % count;
-    return r < 0 ? r + count : r;
+    const int64_t r = output % count;
+    return int32_t(r < 0 ? r + count : r);
 }
 
 bool vsVoiceRoutingMono(const VsVoiceRoutingInput& in, int32_t index)
@@ -154,7 +154,7 @@ bool vsVoiceRoutingMono(const VsVoiceRoutingInput& in, int32_t index)
     return in.monoOutputs && in.monoOutputs[index];
 }
 
-void vsVoiceRoutingPair(const VsVoiceRoutingInput& in, int32_t output, VsVoiceRouting& r)
+void vsVoiceRoutingPair(const VsVoiceRoutingInput& in, int64_t output, VsVoiceRouting& r)
 {
     const int32_t n = in.outputCount;
     r.outputIndex[0] = vsVoiceRoutingIndex(output, n);
@@ -173,26 +173,29 @@ VsVoiceRouting voiceRouting(const VsVoiceRoutingInput& input)
     VsVoiceRouting r;
     const int32_t o = in.zoneOutput;
     if (o >= 0) {
-        const int32_t m = in.channelOutput >= 0 ? in.channelOutput : o;
+        const int64_t m = in.channelOutput >= 0 ? in.channelOutput : o;
+        // Entries past the zone's channels are filled too, so none is ever
+        // out of range.
         if (channels > 2) {
-            for (int32_t i = 0; i < channels; ++i) r.outputIndex[i] = vsVoiceRoutingIndex(m + i, n);
+            for (int32_t i = 0; i < 8; ++i) r.outputIndex[i] = vsVoiceRoutingIndex(m + i, n);
         } else {
             vsVoiceRoutingPair(in, m, r);
+            for (int32_t i = 2; i < 8; ++i) r.outputIndex[i] = r.outputIndex[i % 2];
         }
         return r;
     }
-    const int32_t k = -o - 1;
+    const int64_t k = -int64_t(o) - 1;
     r.outputIndex[0] = 0;
     r.outputIndex[1] = n > 1 ? 1 : 0;
     if (in.hasEffectSlots) {
-        const int32_t slot = k / 2;
+        const int64_t slot = k / 2;
         if (k <= 7 && slot < 4 && in.insertSlotOn[slot] && (!in.rawPlay || in.oneShotRawPlay)) {
             r.bus = VsVoiceRouting::kInsertBus;
-            r.insertSlot = slot;
+            r.insertSlot = int32_t(slot);
         } else if (in.programEffectsInUse) {
             r.bus = VsVoiceRouting::kProgramBus;
         } else {
-            const int32_t c = in.channelOutput >= 0 ? in.channelOutput : in.firstSlotOutput;
+            const int64_t c = in.channelOutput >= 0 ? in.channelOutput : in.firstSlotOutput;
             vsVoiceRoutingPair(in, c, r);
         }
     }
