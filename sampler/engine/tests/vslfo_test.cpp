@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -177,4 +178,24 @@ TEST(VsNoiseSource, ReadWrapsAfterTheLastEntry)
     VsNoiseSource b;
     EXPECT_EQ(b.table, a.table);
     EXPECT_EQ(b.next(), b.table[1]);
+}
+
+TEST_F(VsLfoTest, OutOfRangeValuesKeepTheLfoDefined)
+{
+    VsLFO lfo;
+    lfo.setRate(std::nan(""), 0.0, 44100.0);
+    EXPECT_EQ(lfo.increment, 0.0);
+    lfo.setRate(1e30, 0.0, 44100.0);
+    EXPECT_LE(lfo.increment, 4096.0);
+    lfo.setRate(1.0, std::nan(""), -5.0); // ignored tempo and rate
+    EXPECT_EQ(lfo.tempo, 0.0);
+    EXPECT_EQ(lfo.sampleRate, 44100.0);
+    lfo.setRate(1.0, 0.0, 1e30); // an absurd rate: the fade counter stays in range
+    lfo.setFade(1.0);
+    lfo.startFade();
+    EXPECT_EQ(lfo.fadeRemaining, 2147483647);
+    std::vector<float> out(64);
+    lfo.setRate(1e30, 0.0, 44100.0);
+    for (int32_t i = 0; i < 100; ++i) lfo.process(out.data(), 64);
+    EXPECT_LT(std::fabs(lfo.phase), 4096.0);
 }
