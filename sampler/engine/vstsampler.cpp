@@ -2,6 +2,7 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
+#include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplervoices_standin.h"
 
 #include <algorithm>
@@ -218,6 +219,8 @@ void VstSampler::initEngine()
     activeSlotMask.store(0, std::memory_order_relaxed);
     voiceRenderCount = 0;
     hostTimeInfo = nullptr;
+    // Before any voice exists: the voices' LFOs and curves read these tables.
+    initLfoTables();
 
     int32_t maxVoices = kDefaultMaxVoices;
     VstSettingsGroup general(kVstSamplerGeneralGroup);

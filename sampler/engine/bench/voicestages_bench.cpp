@@ -1,0 +1,117 @@
+// Blocks per CPU second of the per-voice stages a kernel runs each block:
+// the LFOs, the noise source, the envelope players and the voice filter.
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/vslfo.h"
+#include "sampler/engine/vsvoicefilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kVoiceStagesBenchFrames = 128;
+
+void VoiceStagesBenchLfo(benchmark::State& state)
+{
+    initLfoTables();
+    VsLFO lfo;
+    lfo.setWaveform(uint16_t(kLfoRaisedCosine));
+    lfo.setRate(5.0, 0.0, 44100.0);
+    lfo.setFade(0.5);
+    lfo.startFade();
+    float out[kVoiceStagesBenchFrames];
+    for (auto _ : state) {
+        lfo.process(out, kVoiceStagesBenchFrames);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchLfo);
+
+void VoiceStagesBenchLfoFading(benchmark::State& state)
+{
+    initLfoTables();
+    VsLFO lfo;
+    lfo.setRate(5.0, 0.0, 44100.0);
+    lfo.setFade(1.0);
+    float out[kVoiceStagesBenchFrames];
+    for (auto _ : state) {
+        if (lfo.fadeRemaining == 0)
+            lfo.startFade();
+        lfo.process(out, kVoiceStagesBenchFrames);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchLfoFading);
+
+void VoiceStagesBenchNoise(benchmark::State& state)
+{
+    VsNoiseSource noise;
+    float out[kVoiceStagesBenchFrames];
+    for (auto _ : state) {
+        noise.read(out, kVoiceStagesBenchFrames);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchNoise);
+
+void VoiceStagesBenchEnvelope(benchmark::State& state)
+{
+    MultiPointEnvelope model;
+    MPEProcessor player(44100.0);
+    player.loadFrom(model);
+    player.seek(0);
+    float out[kVoiceStagesBenchFrames];
+    for (auto _ : state) {
+        if (!player.process(out, kVoiceStagesBenchFrames))
+            player.seek(0);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchEnvelope);
+
+void VoiceStagesBenchStepEnvelope(benchmark::State& state)
+{
+    StepEnvelope model;
+    StepEnvelopeProcessor player(&model, 44100.0, 120.0);
+    float out[kVoiceStagesBenchFrames];
+    for (auto _ : state) {
+        player.process(out, kVoiceStagesBenchFrames);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchStepEnvelope);
+
+// Argument: filter type 0..3, 24 dB variant in the upper bit.
+void VoiceStagesBenchFilter(benchmark::State& state)
+{
+    VsVoiceFilter filter;
+    filter.init(44100.0f, 1.0f / 44100.0f);
+    filter.setType(int32_t(state.range(0) & 3));
+    filter.setVariant(int32_t(state.range(0) >> 2));
+    filter.setResonance(0.4f);
+    std::vector<float> left(kVoiceStagesBenchFrames), right(kVoiceStagesBenchFrames);
+    for (int32_t i = 0; i < kVoiceStagesBenchFrames; ++i) {
+        left[i] = float(std::sin(i * 0.1));
+        right[i] = float(std::cos(i * 0.07));
+    }
+    float cutoff = 200.0f;
+    for (auto _ : state) {
+        cutoff = cutoff > 12000.0f ? 200.0f : cutoff * 1.05f;
+        filter.setCutoff(cutoff);
+        for (int32_t i = 0; i < kVoiceStagesBenchFrames; ++i) filter.processPair(&left[i], &right[i]);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VoiceStagesBenchFilter)->DenseRange(0, 7);
+
+} // namespace

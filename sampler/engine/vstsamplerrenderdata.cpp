@@ -1,0 +1,173 @@
+#include "sampler/engine/vstsamplerrenderdata.h"
+
+#include "sampler/files/vstsamplememory.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+float* vstRenderDataAllocate(int64_t count)
+{
+    float* p = gSampleMemory->allocateFloats(count);
+    if (p)
+        std::memset(p, 0, size_t(count) * sizeof(float));
+    return p;
+}
+
+} // namespace
+
+VstSamplerRenderData::VstSamplerRenderData(double rate, int32_t outputCount)
+    : outputs(outputCount > 0 ? outputCount : 1)
+{
+    pitchUp = new float[kPitchTableSize];
+    pitchDown = new float[kPitchTableSize];
+    for (int32_t i = 0; i < kPitchTableSize; ++i) {
+        const double f = std::exp2(double(i) * 12.0 / double(kPitchTableSize));
+        pitchUp[i] = float(f);
+        pitchDown[i] = float(1.0 / f);
+    }
+    outputsUsed = new bool[size_t(outputs)]();
+    if (rate > 0) {
+        sampleRate = rate;
+        inverseRate = 1.0 / rate;
+        quarterTurnRate = 1.570796327 / rate;
+    }
+}
+
+VstSamplerRenderData::~VstSamplerRenderData()
+{
+    releaseBuffers();
+    delete[] outputsUsed;
+    delete[] pitchUp;
+    delete[] pitchDown;
+}
+
+void VstSamplerRenderData::releaseBuffers()
+{
+    gSampleMemory->freeFloats(workBlock);
+    gSampleMemory->freeFloats(insertBlock);
+    gSampleMemory->freeFloats(reducedBlock);
+    workBlock = insertBlock = reducedBlock = nullptr;
+    for (float*& p : scratch) p = nullptr;
+    for (float*& p : sendBus) p = nullptr;
+    for (float*& p : programBus) p = nullptr;
+}
+
+void VstSamplerRenderData::setSampleRate(double rate, int32_t frames)
+{
+    if (rate > 0) {
+        sampleRate = rate;
+        inverseRate = 1.0 / rate;
+        quarterTurnRate = 1.570796327 / rate;
+    }
+    blockSize = frames > 0 ? frames : kDefaultBlockSize;
+    const bool hadInsert = insertBlock != nullptr;
+    const bool hadReduced = reducedBlock != nullptr;
+    releaseBuffers();
+    workBlock = vstRenderDataAllocate(int64_t(kWorkBuffers) * blockSize);
+    if (!workBlock)
+        return;
+    float* p = workBlock;
+    for (float*& s : scratch) {
+        s = p;
+        p += blockSize;
+    }
+    for (float*& s : sendBus) {
+        s = p;
+        p += blockSize;
+    }
+    for (float*& s : programBus) {
+        s = p;
+        p += blockSize;
+    }
+    float* ones = scratch[kScratchOnes];
+    for (int32_t i = 0; i < blockSize; ++i) ones[i] = 1.0f;
+    if (hadReduced)
+        allocateReducedBuffers();
+    if (hadInsert)
+        allocateInsertBuses();
+}
+
+void VstSamplerRenderData::setOutputCount(int32_t count)
+{
+    if (count < 1 || count == outputs)
+        return;
+    delete[] outputsUsed;
+    outputsUsed = new bool[size_t(count)]();
+    outputs = count;
+    if (reducedBlock) {
+        gSampleMemory->freeFloats(reducedBlock);
+        reducedBlock = nullptr;
+        allocateReducedBuffers();
+    }
+}
+
+void VstSamplerRenderData::allocateReducedBuffers()
+{
+    if (reducedBlock || blockSize <= 0)
+        return;
+    reducedBlock = vstRenderDataAllocate(int64_t(outputs) * (blockSize + 1));
+}
+
+void VstSamplerRenderData::allocateInsertBuses()
+{
+    if (insertBlock || blockSize <= 0)
+        return;
+    insertBlock = vstRenderDataAllocate(int64_t(kInsertBuffers) * blockSize);
+}
+
+void VstSamplerRenderData::setRenderQuality(double q)
+{
+    requestedQuality = q;
+    double ratio = q;
+    if (!(ratio >= 0.05))
+        ratio = 0.05;
+    else if (ratio >= 0.95)
+        ratio = 1.0;
+    if (ratio < 1.0)
+        allocateReducedBuffers();
+    renderRatio = ratio;
+    renderRatioInverse = 1.0 / ratio;
+}
+
+float* VstSamplerRenderData::getInsertBus(int32_t slot, int32_t pair) const
+{
+    if (!insertBlock || slot < 0 || slot >= kProgramSlots || pair < 0 || pair >= kInsertSlots)
+        return nullptr;
+    return insertBlock + int64_t((slot * kInsertSlots + pair) * 2) * blockSize;
+}
+
+float* VstSamplerRenderData::getProgramBuffer(int32_t slot, int32_t pair, bool clear)
+{
+    allocateInsertBuses();
+    float* left = getInsertBus(slot, pair);
+    if (left && clear)
+        std::memset(left, 0, size_t(blockSize) * 2 * sizeof(float));
+    return left;
+}
+
+void VstSamplerRenderData::ensureProgramBuffers(bool needed)
+{
+    if (needed)
+        allocateInsertBuses();
+}
+
+float* VstSamplerRenderData::getReducedBuffer(int32_t output) const
+{
+    if (!reducedBlock || output < 0 || output >= outputs)
+        return nullptr;
+    return reducedBlock + int64_t(output) * (blockSize + 1);
+}
+
+float VstSamplerRenderData::pitchFactor(double octaves) const
+{
+    const double steps = octaves * (double(kPitchTableSize) / 12.0);
+    if (steps >= 0) {
+        const int64_t i = steps >= kPitchTableSize - 1 ? kPitchTableSize - 1 : int64_t(steps);
+        return pitchUp[i];
+    }
+    const int64_t i = -steps >= kPitchTableSize - 1 ? kPitchTableSize - 1 : int64_t(-steps);
+    return pitchDown[i];
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+
+// The render data the voice engine keeps for its voices and render kernels:
+// the sample rate and its derived constants, the pitch tables, the global
+// tune, the render speed (a quality option that renders voices at a reduced
+// rate), the gain smoothing time, and the block's scratch, send, program and
+// insert buses. The resampling quality and its interpolation margin are kept
+// with the program slots (VstSamplerSlots), which set them together.
+// Threads: every buffer is (re)allocated on the main thread (rate or block
+// size change, quality change, first use of the insert buses); the render
+// thread only reads the pointers and zeroes and mixes the buffers.
+class VstSamplerRenderData
+{
+public:
+    static constexpr int32_t kPitchTableSize = 65536;
+    static constexpr int32_t kWorkBuffers = 48;
+    static constexpr int32_t kScratchBuffers = 8;
+    static constexpr int32_t kSends = 4;
+    static constexpr int32_t kProgramSlots = 16;
+    static constexpr int32_t kInsertSlots = 4;
+    static constexpr int32_t kInsertBuffers = kProgramSlots * kInsertSlots * 2;
+    static constexpr int32_t kDefaultBlockSize = 1024;
+
+    // Scratch buffer use (buffers 0..7 of the work block).
+    enum : int32_t {
+        kScratchFilterEnvelope = 0,
+        kScratchAmpEnvelope = 1,
+        kScratchOnes = 2,
+        kScratchZeros = 3,
+        kScratchStepEnvelope = 4,
+        kScratchNoise = 5,
+        kScratchLfo1 = 6,
+        kScratchLfo2 = 7,
+    };
+
+    VstSamplerRenderData(double rate, int32_t outputCount);
+    VstSamplerRenderData(const VstSamplerRenderData&) = delete;
+    VstSamplerRenderData& operator=(const VstSamplerRenderData&) = delete;
+    virtual ~VstSamplerRenderData();
+
+    // Main thread. A block size of 0 or less takes 1024. Allocation failure
+    // leaves every buffer pointer null.
+    void setSampleRate(double rate, int32_t frames);
+    // q is the option "quality" / 100; the new ratio takes effect at the next block.
+    void setRenderQuality(double q);
+    // The left buffer of insert bus `pair` (0..3) of program slot `slot`; the
+    // right one follows at block-size distance. Allocates on first call.
+    float* getProgramBuffer(int32_t slot, int32_t pair, bool clear);
+    void ensureProgramBuffers(bool needed);
+    void setOutputCount(int32_t count);
+
+    double getSampleRate() const { return sampleRate; }
+    double getInverseRate() const { return inverseRate; }
+    double getQuarterTurnRate() const { return quarterTurnRate; }
+    const float* getPitchUpTable() const { return pitchUp; }
+    const float* getPitchDownTable() const { return pitchDown; }
+    // 2^octaves through the pitch tables (12 octaves either way, clamped).
+    float pitchFactor(double octaves) const;
+    double getRenderRatio() const { return renderRatio; }
+    double getRenderRatioInverse() const { return renderRatioInverse; }
+    double getRequestedQuality() const { return requestedQuality; }
+    int32_t getBlockSize() const { return blockSize; }
+    float* getScratch(int32_t index) const { return workBlock ? scratch[index] : nullptr; }
+    float* getSendLeft(int32_t send) const { return sendBus[send * 2]; }
+    float* getSendRight(int32_t send) const { return sendBus[send * 2 + 1]; }
+    float* getProgramBusLeft(int32_t slot) const { return programBus[slot * 2]; }
+    float* getProgramBusRight(int32_t slot) const { return programBus[slot * 2 + 1]; }
+    float* getInsertBus(int32_t slot, int32_t pair) const;
+    float* getReducedBuffer(int32_t output) const;
+    bool hasInsertBuses() const { return insertBlock != nullptr; }
+    bool hasReducedBuffers() const { return reducedBlock != nullptr; }
+
+    // Data the voices and kernels read directly.
+    double sampleRate = 44100.0;
+    double inverseRate = 1.0 / 44100.0;
+    double quarterTurnRate = 1.570796327 / 44100.0;
+    double globalTune = 0;
+    double pitchRateFactor = 1.0;
+    double requestedQuality = 1.0;
+    double renderRatio = 1.0;
+    double renderRatioInverse = 1.0;
+    double currentRatio = 1.0;
+    double cutoffScale = 1.0;
+    double appliedRatio = 1.0;
+    float gainSmoothingTime = 0.05f;
+    int32_t blockSize = 0;
+    int32_t processLevel = 0;
+
+protected:
+    void allocateReducedBuffers();
+    void allocateInsertBuses();
+    void releaseBuffers();
+
+    float* pitchUp = nullptr;
+    float* pitchDown = nullptr;
+    float* workBlock = nullptr;
+    float* scratch[kScratchBuffers] = {};
+    float* sendBus[kSends * 2] = {};
+    float* programBus[kProgramSlots * 2] = {};
+    float* insertBlock = nullptr;
+    float* reducedBlock = nullptr;
+    bool* outputsUsed = nullptr;
+    int32_t outputs = 2;
+};
