@@ -1,9 +1,15 @@
+#include "framework/core/fhostclasses.h"
 #include "framework/files/fmemorystream.h"
+#include "framework/files/fnpath.h"
+#include "platform/bundle/image.h"
+#include "sampler/model/hostparamstructure.h"
 #include "sampler/model/vstparamstructure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <string>
 #include <vector>
@@ -202,4 +208,103 @@ TEST(ParamStructure, WrongRootOrMalformedTextGivesNoTreeAndAnError)
     }
     VSTParamStructure s;
     EXPECT_FALSE(s.loadFile("/nonexistent/userparams.vstxml"));
+}
+
+namespace {
+
+class ParamStructureTempFolder
+{
+public:
+    ParamStructureTempFolder()
+    {
+        char pattern[] = "/tmp/paramstructure-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made ? made : "";
+    }
+    ~ParamStructureTempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+void paramStructureWriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A host component's builder: counts what it is handed.
+class ParamStructureHostBuilder : public FUnknownImplementation<Vst::IParamStructureBuilder>
+{
+public:
+    int32_t addParam(Vst::IXmlNode* param, int32_t id, Vst::IValueType* type, void*) override
+    {
+        names.push_back(std::string(param->getName()) + "=" + std::to_string(id) + (type ? ":" + std::string(type->getName()) : ""));
+        return 0;
+    }
+    void* addGroup(Vst::IXmlNode* group, Vst::IXmlNode* templ, void* context) override
+    {
+        names.push_back(std::string("group ") + group->getName() + (templ ? " " + std::string(templ->getName()) : ""));
+        return context;
+    }
+    std::vector<std::string> names;
+};
+
+const char* const kParamStructureUserFile = "<VSTParametersStructure><ValueType name=\"onoff\" label=\"OnOff\">"
+                                            "<Entry name=\"Off\"/><Entry name=\"On\"/></ValueType>"
+                                            "<Group name=\"Zone\" values=\"base=16\"><Param name=\"Gain\" id=\"base+2\" "
+                                            "type=\"onoff\"/></Group></VSTParametersStructure>";
+
+} // namespace
+
+TEST(ParamStructure, UserParamsAreReadFromTheBundleResources)
+{
+    ParamStructureTempFolder dir;
+    platform::bundle::setContentsFolderOverride(dir.path + "/Brisel.bundle/Contents");
+    VSTParamStructure missing;
+    EXPECT_FALSE(loadUserParamStructure(missing));
+    paramStructureWriteFile(dir.path + "/Brisel.bundle/Contents/Resources/userparams.vstxml", kParamStructureUserFile);
+    VSTParamStructure s;
+    ASSERT_TRUE(loadUserParamStructure(s)) << s.getErrorText();
+    ParamStructureRecorder r;
+    char top[] = "";
+    ASSERT_TRUE(s.build(&r, top));
+    std::vector<std::string> expected = { "group Zone", "  param Gain 18 type onoff" };
+    EXPECT_EQ(r.lines, expected);
+    platform::bundle::setContentsFolderOverride("");
+}
+
+TEST(ParamStructure, HostClassLoadsFromABundleOrBesideAFileAndForwardsTheWalk)
+{
+    registerParamStructureClasses();
+    ParamStructureTempFolder dir;
+    paramStructureWriteFile(dir.path + "/Synth.bundle/Contents/Resources/Synth.vstxml", kParamStructureUserFile);
+    paramStructureWriteFile(dir.path + "/Other.vst", "x");
+    paramStructureWriteFile(dir.path + "/Other.vstxml", kParamStructureUserFile);
+
+    FUnknown* made = FHostClasses::createInstance(Vst::IParamStructure::iid);
+    ASSERT_NE(made, nullptr);
+    Vst::IParamStructure* host = nullptr;
+    ASSERT_EQ(made->queryInterface(Vst::IParamStructure::iid, reinterpret_cast<void**>(&host)), kResultOk);
+    made->release();
+
+    FNPath bundle((dir.path + "/Synth.bundle").c_str(), FPath::kFolder);
+    FNPath file((dir.path + "/Other.vst").c_str(), FPath::kFile);
+    FNPath none((dir.path + "/None.vst").c_str(), FPath::kFile);
+    ParamStructureHostBuilder* builder = new ParamStructureHostBuilder();
+    EXPECT_EQ(host->build(builder, nullptr), 1);
+    EXPECT_EQ(host->load(builder, false), 2); // not a path
+    EXPECT_EQ(host->load(&none, false), 1);
+    EXPECT_EQ(host->build(builder, nullptr), 1);
+    EXPECT_EQ(host->load(&bundle, true), 0);
+    EXPECT_EQ(host->build(builder, nullptr), 0);
+    EXPECT_EQ(host->load(&file, false), 0);
+    EXPECT_EQ(host->build(builder, nullptr), 0);
+    std::vector<std::string> expected = { "group Zone", "Gain=18:OnOff", "group Zone", "Gain=18:OnOff" };
+    EXPECT_EQ(builder->names, expected);
+    builder->release();
+    host->release();
 }
