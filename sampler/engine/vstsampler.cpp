@@ -2,7 +2,14 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/files/vstmemorystream.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +49,13 @@ VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t pro
     vstSamplerCopyText(name, kProductName, sizeof name);
     std::fill(std::begin(programs), std::end(programs), nullptr);
     std::fill(std::begin(reportedPrograms), std::end(reportedPrograms), -1);
-    for (int32_t c = 0; c < kMidiChannels; ++c)
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
+        channelOutputs[c] = -1;
+        channelValueA[c] = 1.0f;
+        channelValueB[c] = 0.5f;
+    }
+    std::memset(channelRecords, 0, sizeof channelRecords);
     setKeyTuning(1);
     if (instance) {
         isSynth(true);
@@ -201,16 +213,39 @@ bool VstSampler::createEngine()
     return true;
 }
 
-// What the engine's creation sets that the instrument itself keeps; the
-// voice engine is the stand-in until the voices exist.
+// The engine: the patch tree with its 128 program slots, the sample pool,
+// the global effect slots and the voice engine, with every value the other
+// parts rely on set to its start.
 void VstSampler::initEngine()
 {
+    closeEngine();
     programChanged = false;
     masterVolume = 1.0f;
     volumeSensitivity = 0.0f;
+    globalTune = 0.0;
     focusChannel = 0;
-    for (int32_t c = 0; c < kMidiChannels; ++c)
+    reportedChannel = -1;
+    optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;
+    midiLearn = false;
+    relativeGroupEditOption = relativeEdit = gestureBegun = envelopeEdit = false;
+    selectedZonesOnly = true;
+    followUpHold = loadedProgramsHold = programChunkFlag = false;
+    programEffectsInUse = anyStageInUse = globalEffectsInUse = false;
+    channelRecordCount = 16;
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
+        channelOutputs[c] = -1;
+        channelValueA[c] = 1.0f;
+        channelValueB[c] = 0.5f;
+        channelRecords[kRecordInputChannel][c] = int16_t(c);
+        channelRecords[kRecordSolo][c] = 0;
+        channelRecords[kRecordKeyLow][c] = 0;
+        channelRecords[kRecordKeyHigh][c] = 127;
+        channelRecords[kRecordVelocityLow][c] = 0;
+        channelRecords[kRecordVelocityHigh][c] = 127;
+        channelRecords[kRecordTranspose][c] = 0;
+        channelRecords[kRecordVelocityCurve][c] = 0;
+    }
     programsAreChunks(true);
     pendingPedal.store(0, std::memory_order_relaxed);
     emptyEventQueue();
@@ -218,13 +253,38 @@ void VstSampler::initEngine()
     activeSlotMask.store(0, std::memory_order_relaxed);
     voiceRenderCount = 0;
     hostTimeInfo = nullptr;
+    focusPatch = nullptr;
+    currentSample = nullptr;
+    chunkMemory.reset();
+
+    voiceGroupPool = std::make_unique<VoiceGroupPool>();
+    envelopeSnapshot = std::make_unique<MultiPointEnvelope>(32);
+    samplePool = new VstSamplesPoolMock(this);
+    samplePool->setSampleRate(getStoredSampleRate());
+    samplePool->setBlockSize(getBlockSize());
+    rootPatch = new VstSamplerPatch(this, samplePool, nullptr, "ROOT PATCH");
+    rootPatch->setTreeRoot(rootPatch);
+    samplePool->setRootPatch(rootPatch);
+    voiceBufferSize = samplePool->getGlobalsValue();
+    for (int32_t slot = 0; slot < kProgramSlots; ++slot) {
+        VstSamplerPatch* program = rootPatch->newFolder();
+        programs[slot] = program;
+        if (!program)
+            continue;
+        program->setTreeRoot(rootPatch);
+        char text[kNameSize];
+        std::snprintf(text, sizeof text, "Program %d", int(slot + 1));
+        program->setName(text);
+    }
+    focusPatch = programs[0];
+    nameZone = samplePool->newSample(nullptr);
+    globalEffects = new VsEffectSlots(4, 0);
+    globalEffects->clear();
 
     int32_t maxVoices = kDefaultMaxVoices;
     VstSettingsGroup general(kVstSamplerGeneralGroup);
     if (!general.getInt(kVstSamplerMaxVoicesKey, maxVoices) || maxVoices < 1)
         maxVoices = kDefaultMaxVoices;
-    delete voices;
-    voices = nullptr;
     voices = new VstSamplerVoices(maxVoices);
     voices->setSampleRate(getStoredSampleRate());
     voices->setBlockSize(getBlockSize());
@@ -234,9 +294,12 @@ void VstSampler::initEngine()
         general.getInt(kVstSamplerVolumeCurveKey, curve);
         general.getInt(kVstSamplerIgnoreProgramChangeKey, ignore);
         voices->setVelocityCurve(curve);
-        if (ignore != 0)
+        if (ignore != 0) {
             voices->setIgnoreProgramChange(true);
+            optionFlags |= kOptionIgnoreProgramChange;
+        }
     }
+    rebindAllChannels();
 }
 
 void VstSampler::closeEngine()
@@ -245,9 +308,25 @@ void VstSampler::closeEngine()
         VstSettingsGroup general(kVstSamplerGeneralGroup);
         general.setInt(kVstSamplerMaxVoicesKey, voices->getVoiceCount());
     }
+    if (samplePool && nameZone)
+        samplePool->deleteSample(nameZone);
+    nameZone = nullptr;
     auditionStop();
+    envelopeSnapshot.reset();
+    focusPatch = nullptr;
+    currentSample = nullptr;
+    capturedValues.clear();
+    delete rootPatch;
+    rootPatch = nullptr;
+    std::fill(std::begin(programs), std::end(programs), nullptr);
+    delete samplePool;
+    samplePool = nullptr;
     delete voices;
     voices = nullptr;
+    voiceGroupPool.reset();
+    delete globalEffects;
+    globalEffects = nullptr;
+    chunkMemory.reset();
 }
 
 void VstSampler::setSampleRate(float rate)
@@ -257,6 +336,8 @@ void VstSampler::setSampleRate(float rate)
         voices->setSampleRate(rate);
         voices->setBlockSize(getBlockSize());
     }
+    if (samplePool)
+        samplePool->setSampleRate(rate);
     setEffectSampleRate(rate);
 }
 
@@ -267,10 +348,26 @@ void VstSampler::setBlockSize(int32_t frames)
         voices->setSampleRate(getStoredSampleRate());
         voices->setBlockSize(frames);
     }
+    if (samplePool)
+        samplePool->setBlockSize(frames);
     setEffectSampleRate(getStoredSampleRate());
 }
 
-void VstSampler::setEffectSampleRate(float rate) { effectSampleRate = rate > 0 ? rate : getStoredSampleRate(); }
+void VstSampler::setEffectSampleRate(float rate)
+{
+    effectSampleRate = rate > 0 ? rate : getStoredSampleRate();
+    const int32_t frames = getBlockSize();
+    for (VstSamplerPatch* program : programs) {
+        if (!program)
+            continue;
+        if (VsEffectSlots* slots = program->getInsertEffects(false, true))
+            slots->setSampleRate(effectSampleRate, frames);
+        if (VsEffectSlots* slots = program->getProgramEffects(false))
+            slots->setSampleRate(effectSampleRate, frames);
+    }
+    if (globalEffects)
+        globalEffects->setSampleRate(effectSampleRate, frames);
+}
 
 bool VstSampler::getProductString(char* text)
 {
