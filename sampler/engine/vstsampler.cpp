@@ -430,7 +430,8 @@ void VstSampler::getParameterName(int32_t index, char* text)
     static const char* const globals[] = { "M. Volume", "M. Tune", "Volume Sensitivity" };
     if (index >= 0 && index < kGlobalParameters)
         vstSamplerCopyText(text, index < 3 ? globals[index] : "", kVstTextSize);
-    // Zone parameters are named by the engine's name zone, once it exists.
+    else if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters && nameZone)
+        nameZone->getParameterName((index - kGlobalParameters) % kZoneParameters, text);
 }
 
 void VstSampler::getParameterLabel(int32_t index, char* text)
@@ -440,6 +441,8 @@ void VstSampler::getParameterLabel(int32_t index, char* text)
     static const char* const labels[] = { "dB", "Cent", "%" };
     if (index >= 0 && index < kGlobalParameters)
         vstSamplerCopyText(text, index < 3 ? labels[index] : "", kVstTextSize);
+    else if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters && nameZone)
+        nameZone->getParameterLabel((index - kGlobalParameters) % kZoneParameters, text);
 }
 
 void VstSampler::getParameterDisplay(int32_t index, char* text)

@@ -268,6 +268,8 @@ public:
     bool writeGlobals(VstFileStream& stream);
     bool readGlobals(VstFileStream& stream, bool skip);
     uint32_t getOptionFlags() const { return optionFlags; }
+    bool isMidiLearn() const { return midiLearn; }
+    void setMidiLearn(bool on) { midiLearn = on; }
     void setOptionFlags(uint32_t flags) { optionFlags = flags; }
     float getChannelValueA(int32_t c) const { return channelValueA[c & 15]; }
     float getChannelValueB(int32_t c) const { return channelValueB[c & 15]; }
