@@ -1,4 +1,5 @@
 #include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -251,10 +252,30 @@ void VstSampler::applyToZones(VstSamplerPatch* patch, int32_t p, float value, in
 
 void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, bool direct)
 {
-    (void)channel;
-    (void)control;
-    (void)value;
-    (void)direct;
+    if (control < 10000 || control > 10007)
+        return;
+    VstSamplerPatch* program = getChannelPatch(channel);
+    VsUserParamSet* set = program ? program->getQuickControls(false) : nullptr;
+    if (!set)
+        return;
+    const VsUserParamSet::Control& entry = set->getControl(control - 10000);
+    const int32_t target = entry.target;
+    if (target == -1)
+        return;
+    if (entry.curve)
+        value = entry.curve->value(value);
+    // The kind holds two mode bytes: the low one the control's mode, the
+    // high one whether it edits relatively.
+    if ((entry.kind & 0xFF) == 2)
+        value = value > 0.5f ? 1.0f : 0.0f;
+    VstSamplerPatch* patch = entry.program ? entry.program : program;
+    if (target >= 0 && target <= 256) {
+        if (!direct && target <= 236)
+            setParameterAutomated(kGlobalParameters + channel * kZoneParameters + target, value);
+        setPatchParameter(patch, target, value, ((entry.kind >> 8) & 0xFF) == 2);
+    }
+    // Effect parameters (355..411) and assigned controllers (413..416) are
+    // reached once the program's effect and controller tables are exposed.
 }
 
 void VstSampler::setOneShotOnZones(bool on)
