@@ -85,11 +85,30 @@ void VstSampler::shutDown()
     settingsGroup.reset();
 }
 
-void VstSampler::setKeyTuning(int32_t kind)
+void VstSampler::setKeyTuning(int32_t kind, const double* cents)
 {
-    // Only the flat table is filled here; nothing chooses another kind yet.
     tuningKind = kind;
     std::fill(std::begin(keyTuning), std::end(keyTuning), 0.0);
+    if (kind == 0) {
+        // A stretched piano tuning: sharp in the low middle, flat towards the top.
+        for (int32_t k = 21; k <= 23; ++k)
+            keyTuning[k] = 9.0;
+        for (int32_t k = 24; k <= 63; ++k)
+            keyTuning[k] = 9.0 - 5.0 * double(k - 24) / 39.0;
+        keyTuning[66] = keyTuning[67] = -4.0;
+        for (int32_t k = 68; k <= 104; ++k)
+            keyTuning[k] = -4.0 - 34.0 * double(k - 67) / 38.0;
+        keyTuning[105] = keyTuning[106] = -38.0;
+        keyTuning[107] = keyTuning[108] = -26.0;
+    } else if (kind == 2) {
+        keyTuning[0] = 30.0;
+        keyTuning[1] = -20.0;
+        keyTuning[2] = 10.0;
+    } else if (kind == -1 && cents) {
+        std::copy(cents, cents + 128, keyTuning);
+    }
+    for (double& t : keyTuning)
+        t /= 1200.0;
 }
 
 int32_t VstSampler::getOutputCount(int32_t kind) const

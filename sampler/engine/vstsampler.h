@@ -159,6 +159,10 @@ public:
     // One byte per output channel: 1 stands alone, 0 is the left of a pair.
     const uint8_t* getSingleChannelFlags() const { return singleChannelFlags.get(); }
     VstSettingsGroup* getSettingsGroup() const { return settingsGroup.get(); }
+    // Fills the per-key tuning (octaves): 0 and 2 the built-in tables, -1
+    // the given 128 cent values (all 0 without them), others all 0.
+    void setKeyTuning(int32_t kind, const double* cents = nullptr);
+    int32_t getKeyTuningKind() const { return tuningKind; }
     double getKeyTuning(int32_t key) const { return key >= 0 && key < 128 ? keyTuning[key] : 0.0; }
     bool isFirstOpen() const { return firstOpen; }
     VstSamplerVoices* getVoices() const { return voices; }
@@ -342,7 +346,6 @@ protected:
     virtual void engineControlChange(int32_t channel, int32_t controller, int32_t value);
 
 private:
-    void setKeyTuning(int32_t kind);
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
     void applyToZones(VstSamplerPatch* patch, int32_t p, float value, int32_t rule, double factor);
     void syncFocus();

@@ -179,3 +179,29 @@ TEST_F(ParametersFixture, ChannelsAndTheFocus)
 }
 
 } // namespace plugintest
+
+namespace plugintest {
+
+TEST_F(ParametersFixture, KeyTuningTables)
+{
+    sampler->setKeyTuning(2);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(0), 0.025);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(1), -20.0 / 1200.0);
+    EXPECT_EQ(sampler->getKeyTuning(3), 0.0);
+    sampler->setKeyTuning(0);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(21), 9.0 / 1200.0);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(63), 4.0 / 1200.0);
+    EXPECT_EQ(sampler->getKeyTuning(64), 0.0);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(106), -38.0 / 1200.0);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(108), -26.0 / 1200.0);
+    EXPECT_EQ(sampler->getKeyTuning(109), 0.0);
+    sampler->setKeyTuning(-1);
+    for (int32_t k = 0; k < 128; ++k)
+        EXPECT_EQ(sampler->getKeyTuning(k), 0.0);
+    double cents[128] = {};
+    cents[60] = 12.0;
+    sampler->setKeyTuning(-1, cents);
+    EXPECT_DOUBLE_EQ(sampler->getKeyTuning(60), 0.01);
+}
+
+} // namespace plugintest
