@@ -482,7 +482,11 @@ void VstSampler::getParameterDisplay(int32_t index, char* text)
         std::snprintf(text, kVstTextSize, "%d", int(double(getParameter(2)) * 100.0 + 0.5));
         return;
     default:
-        // Other globals, and zone parameters until there is a current zone.
+        if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters
+            && currentSample) {
+            currentSample->getParameterDisplay((index - kGlobalParameters) % kZoneParameters, text);
+            return;
+        }
         vstSamplerCopyText(text, "?", kVstTextSize);
         return;
     }
@@ -490,8 +494,12 @@ void VstSampler::getParameterDisplay(int32_t index, char* text)
 
 void VstSampler::programNameOf(int32_t program, char* text) const
 {
-    // The program table is filled once the zone model gives the engine its
-    // programs; until then every program goes by its number.
+    if (program >= 0 && program < kProgramSlots && programs[program]) {
+        char full[VstSamplerPatch::kNameSize] = {};
+        programs[program]->getName(full);
+        vstSamplerCopyText(text, full, kNameSize);
+        return;
+    }
     std::snprintf(text, kNameSize, "Prog%d", int(program));
 }
 

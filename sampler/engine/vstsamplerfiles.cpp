@@ -296,7 +296,6 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
         setBankName("Brisel");
     }
     programPath = path;
-    programChanged = true;
     return 1;
 }
 

@@ -7,6 +7,35 @@
 
 #include <cstdio>
 
+namespace {
+
+// Whether some zone of the patch or its folders passes the test.
+template <class Test>
+bool focusAnyZone(const VstSamplerPatch* patch, const Test& test)
+{
+    if (!patch)
+        return false;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+        if (const VstSample* zone = patch->getSample(i); zone && test(*zone))
+            return true;
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        if (focusAnyZone(patch->getChild(i), test))
+            return true;
+    return false;
+}
+
+bool focusRoutedToProgramBus(const VstSample& zone) { return zone.output < 0; }
+
+bool focusSendsToGlobalBus(const VstSample& zone)
+{
+    for (int32_t i = 0; i < VstSample::kSends; ++i)
+        if (zone.getSend(i) > 0.0f)
+            return true;
+    return false;
+}
+
+} // namespace
+
 // The voice engine's side of these hand-overs grows with the engine; until
 // then the instrument keeps its own record and the engine is left as it is.
 void VstSampler::engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force)
@@ -65,8 +94,8 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
     if (program && samplePool && samplePool->programMissesSamples(program))
         samplePool->setMissingSamplesFlag(true);
     engineBindChannel(channel, program, false);
+    // The editor hears of it with this channel reported, once there is one.
     reportedChannel = channel;
-    programChanged = true;
     reportedChannel = -1;
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
@@ -79,7 +108,6 @@ void VstSampler::rebindAllChannels()
     setChannelProgram(focusChannel, channelPrograms[focusChannel], false, false);
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
-    programChanged = true;
 }
 
 VstSamplerPatch* VstSampler::insertProgramSlot(int32_t slot)
@@ -294,6 +322,8 @@ void VstSampler::updateProgramEffectFlags()
             if (VsEffectSlots* slots = program->getInsertEffects(false, false);
                 slots && (slots->isEffectActive() || slots->isSendActive()))
                 anyStage = true;
+            else if (focusAnyZone(program, focusRoutedToProgramBus))
+                anyStage = true;
         }
     }
     programEffectsInUse = programEffects;
@@ -310,6 +340,8 @@ void VstSampler::updateGlobalEffectFlag()
             if (!program)
                 continue;
             if (VsEffectSlots* slots = program->getInsertEffects(false, false); slots && slots->isSendActive())
+                inUse = true;
+            else if (focusAnyZone(program, focusSendsToGlobalBus))
                 inUse = true;
         }
     }

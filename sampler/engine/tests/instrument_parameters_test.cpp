@@ -205,3 +205,24 @@ TEST_F(ParametersFixture, KeyTuningTables)
 }
 
 } // namespace plugintest
+
+namespace plugintest {
+
+TEST_F(ParametersFixture, ZonesRoutedToBussesSwitchTheEffectStagesOn)
+{
+    EXPECT_FALSE(sampler->areGlobalEffectsInUse());
+    EXPECT_FALSE(sampler->isAnyEffectStageInUse());
+    VstSamplerPatch* program = sampler->getProgramSlot(4);
+    VstSample* zone = addZone(program->newFolder(), 0.5f, 0);
+    zone->setSend(2, 0.5f);
+    sampler->patchChanged(program, false);
+    EXPECT_TRUE(sampler->areGlobalEffectsInUse());
+    zone->setSend(2, 0.0f);
+    zone->output = -1;
+    sampler->patchChanged(program, false);
+    EXPECT_FALSE(sampler->areGlobalEffectsInUse());
+    EXPECT_TRUE(sampler->isAnyEffectStageInUse());
+    EXPECT_FALSE(sampler->areProgramEffectsInUse());
+}
+
+} // namespace plugintest
