@@ -1,13 +1,28 @@
 #include "sampler/engine/brisel.h"
 
 #include "sampler/engine/pluginmodule.h"
+#include "sampler/engine/vsmidicontroller.h"
+#include "sampler/model/vstsample.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 int32_t briselInstanceCount = 0;
+VstPath briselControllerFile;
+
+// A number at the start of a text; false when it holds none.
+bool briselReadNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && std::isfinite(value);
+}
 
 constexpr int32_t briselFourCC(const char (&c)[5])
 {
@@ -44,11 +59,74 @@ Brisel::Brisel(platform::aukit::ComponentInstance* instance, int32_t programCoun
 Brisel::~Brisel()
 {
     --briselInstanceCount;
+    if (briselInstanceCount == 0) {
+        VsMidiControllerMap& map = VsMidiControllerMap::shared();
+        if (map.isChanged() && !briselControllerFile.isEmpty()) {
+            VsMidiControllerReceiver receiver(this);
+            map.saveFile(briselControllerFile, receiver);
+        }
+        briselControllerFile.setRaw(nullptr);
+    }
     pluginModuleRemoveInstance(this);
     Brisel::shutDown();
 }
 
 int32_t Brisel::getInstanceCount() { return briselInstanceCount; }
+
+const VstPath& Brisel::getControllerFile() { return briselControllerFile; }
+
+void Brisel::open()
+{
+    const bool first = isFirstOpen();
+    VstSampler::open();
+    if (first && briselInstanceCount == 1) {
+        // The controller assignments of the process; a file that yields
+        // nothing is replaced by the default table.
+        std::unique_ptr<VstPath> folder(VstPath::getUserSupportPath(kProductName, nullptr));
+        if (folder) {
+            briselControllerFile = *folder;
+            briselControllerFile.append("controllers.ini");
+            VsMidiControllerMap& map = VsMidiControllerMap::shared();
+            VsMidiControllerReceiver receiver(this);
+            if (!map.loadFile(briselControllerFile, receiver)) {
+                map.setDefaults();
+                map.saveFile(briselControllerFile, receiver);
+            }
+        }
+    }
+    if (first)
+        loadDefaultBank();
+}
+
+bool Brisel::string2parameter(int32_t index, const char* text)
+{
+    double x = 0;
+    switch (index) {
+    case 0:
+        if (text && briselReadNumber(text, x))
+            setParameter(0, float(std::clamp(std::pow(10.0, x * 0.05) * 0.5, 0.0, 1.0)));
+        return true;
+    case 1:
+        if (text && briselReadNumber(text, x))
+            setParameter(1, float(std::clamp((200.0 + x) / 400.0, 0.0, 1.0)));
+        return true;
+    case 2:
+        if (text && briselReadNumber(text, x))
+            setParameter(2, float(std::clamp(x / 100.0, 0.0, 1.0)));
+        return true;
+    default:
+        break;
+    }
+    if (index < kGlobalParameters || index >= kGlobalParameters + kMidiChannels * kZoneParameters || !nameZone)
+        return false;
+    const int32_t p = (index - kGlobalParameters) % kZoneParameters;
+    float value = 0;
+    if (!nameZone->stringToParameter(p, text ? text : "", value))
+        return false;
+    if (text)
+        setFocusPatchParameter(p, value, false);
+    return true;
+}
 
 void Brisel::shutDown()
 {

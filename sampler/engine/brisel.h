@@ -24,7 +24,12 @@ public:
 
     static int32_t getInstanceCount();
 
+    void open() override;
     void shutDown() override;
+    bool string2parameter(int32_t index, const char* text) override;
+    // The controller file of the process ("controllers.ini" in the product's
+    // folder of the user's application data), empty when there is none.
+    static const VstPath& getControllerFile();
     void getParameterName(int32_t index, char* text) override;
     bool getParameterProperties(int32_t, VstParameterProperties*) override { return false; }
     bool getOutputProperties(int32_t index, VstPinProperties* properties) override;

@@ -2,8 +2,15 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/files/vstmemorystream.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +50,13 @@ VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t pro
     vstSamplerCopyText(name, kProductName, sizeof name);
     std::fill(std::begin(programs), std::end(programs), nullptr);
     std::fill(std::begin(reportedPrograms), std::end(reportedPrograms), -1);
-    for (int32_t c = 0; c < kMidiChannels; ++c)
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
+        channelOutputs[c] = -1;
+        channelValueA[c] = 1.0f;
+        channelValueB[c] = 0.5f;
+    }
+    std::memset(channelRecords, 0, sizeof channelRecords);
     setKeyTuning(1);
     if (instance) {
         isSynth(true);
@@ -74,11 +86,30 @@ void VstSampler::shutDown()
     settingsGroup.reset();
 }
 
-void VstSampler::setKeyTuning(int32_t kind)
+void VstSampler::setKeyTuning(int32_t kind, const double* cents)
 {
-    // Only the flat table is filled here; nothing chooses another kind yet.
     tuningKind = kind;
     std::fill(std::begin(keyTuning), std::end(keyTuning), 0.0);
+    if (kind == 0) {
+        // A stretched piano tuning: sharp in the low middle, flat towards the top.
+        for (int32_t k = 21; k <= 23; ++k)
+            keyTuning[k] = 9.0;
+        for (int32_t k = 24; k <= 63; ++k)
+            keyTuning[k] = 9.0 - 5.0 * double(k - 24) / 39.0;
+        keyTuning[66] = keyTuning[67] = -4.0;
+        for (int32_t k = 68; k <= 104; ++k)
+            keyTuning[k] = -4.0 - 34.0 * double(k - 67) / 38.0;
+        keyTuning[105] = keyTuning[106] = -38.0;
+        keyTuning[107] = keyTuning[108] = -26.0;
+    } else if (kind == 2) {
+        keyTuning[0] = 30.0;
+        keyTuning[1] = -20.0;
+        keyTuning[2] = 10.0;
+    } else if (kind == -1 && cents) {
+        std::copy(cents, cents + 128, keyTuning);
+    }
+    for (double& t : keyTuning)
+        t /= 1200.0;
 }
 
 int32_t VstSampler::getOutputCount(int32_t kind) const
@@ -202,16 +233,39 @@ bool VstSampler::createEngine()
     return true;
 }
 
-// What the engine's creation sets that the instrument itself keeps; the
-// voice engine is the stand-in until the voices exist.
+// The engine: the patch tree with its 128 program slots, the sample pool,
+// the global effect slots and the voice engine, with every value the other
+// parts rely on set to its start.
 void VstSampler::initEngine()
 {
+    closeEngine();
     programChanged = false;
     masterVolume = 1.0f;
     volumeSensitivity = 0.0f;
+    globalTune = 0.0;
     focusChannel = 0;
-    for (int32_t c = 0; c < kMidiChannels; ++c)
+    reportedChannel = -1;
+    optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;
+    midiLearn = false;
+    relativeGroupEditOption = relativeEdit = gestureBegun = envelopeEdit = false;
+    selectedZonesOnly = true;
+    followUpHold = loadedProgramsHold = programChunkFlag = false;
+    programEffectsInUse = anyStageInUse = globalEffectsInUse = false;
+    channelRecordCount = 16;
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
+        channelOutputs[c] = -1;
+        channelValueA[c] = 1.0f;
+        channelValueB[c] = 0.5f;
+        channelRecords[kRecordInputChannel][c] = int16_t(c);
+        channelRecords[kRecordSolo][c] = 0;
+        channelRecords[kRecordKeyLow][c] = 0;
+        channelRecords[kRecordKeyHigh][c] = 127;
+        channelRecords[kRecordVelocityLow][c] = 0;
+        channelRecords[kRecordVelocityHigh][c] = 127;
+        channelRecords[kRecordTranspose][c] = 0;
+        channelRecords[kRecordVelocityCurve][c] = 0;
+    }
     programsAreChunks(true);
     pendingPedal.store(0, std::memory_order_relaxed);
     emptyEventQueue();
@@ -221,13 +275,38 @@ void VstSampler::initEngine()
     hostTimeInfo = nullptr;
     // Before any voice exists: the voices' LFOs and curves read these tables.
     initLfoTables();
+    focusPatch = nullptr;
+    currentSample = nullptr;
+    chunkMemory.reset();
+
+    voiceGroupPool = std::make_unique<VoiceGroupPool>();
+    envelopeSnapshot = std::make_unique<MultiPointEnvelope>(32);
+    samplePool = new VstSamplesPoolMock(this);
+    samplePool->setSampleRate(getStoredSampleRate());
+    samplePool->setBlockSize(getBlockSize());
+    rootPatch = new VstSamplerPatch(this, samplePool, nullptr, "ROOT PATCH");
+    rootPatch->setTreeRoot(rootPatch);
+    samplePool->setRootPatch(rootPatch);
+    voiceBufferSize = samplePool->getGlobalsValue();
+    for (int32_t slot = 0; slot < kProgramSlots; ++slot) {
+        VstSamplerPatch* program = rootPatch->newFolder();
+        programs[slot] = program;
+        if (!program)
+            continue;
+        program->setTreeRoot(rootPatch);
+        char text[kNameSize];
+        std::snprintf(text, sizeof text, "Program %d", int(slot + 1));
+        program->setName(text);
+    }
+    focusPatch = programs[0];
+    nameZone = samplePool->newSample(nullptr);
+    globalEffects = new VsEffectSlots(4, 0);
+    globalEffects->clear();
 
     int32_t maxVoices = kDefaultMaxVoices;
     VstSettingsGroup general(kVstSamplerGeneralGroup);
     if (!general.getInt(kVstSamplerMaxVoicesKey, maxVoices) || maxVoices < 1)
         maxVoices = kDefaultMaxVoices;
-    delete voices;
-    voices = nullptr;
     voices = new VstSamplerVoices(maxVoices);
     voices->setSampleRate(getStoredSampleRate());
     voices->setBlockSize(getBlockSize());
@@ -237,9 +316,12 @@ void VstSampler::initEngine()
         general.getInt(kVstSamplerVolumeCurveKey, curve);
         general.getInt(kVstSamplerIgnoreProgramChangeKey, ignore);
         voices->setVelocityCurve(curve);
-        if (ignore != 0)
+        if (ignore != 0) {
             voices->setIgnoreProgramChange(true);
+            optionFlags |= kOptionIgnoreProgramChange;
+        }
     }
+    rebindAllChannels();
 }
 
 void VstSampler::closeEngine()
@@ -248,9 +330,25 @@ void VstSampler::closeEngine()
         VstSettingsGroup general(kVstSamplerGeneralGroup);
         general.setInt(kVstSamplerMaxVoicesKey, voices->getVoiceCount());
     }
+    if (samplePool && nameZone)
+        samplePool->deleteSample(nameZone);
+    nameZone = nullptr;
     auditionStop();
+    envelopeSnapshot.reset();
+    focusPatch = nullptr;
+    currentSample = nullptr;
+    capturedValues.clear();
+    delete rootPatch;
+    rootPatch = nullptr;
+    std::fill(std::begin(programs), std::end(programs), nullptr);
+    delete samplePool;
+    samplePool = nullptr;
     delete voices;
     voices = nullptr;
+    voiceGroupPool.reset();
+    delete globalEffects;
+    globalEffects = nullptr;
+    chunkMemory.reset();
 }
 
 void VstSampler::setSampleRate(float rate)
@@ -260,6 +358,8 @@ void VstSampler::setSampleRate(float rate)
         voices->setSampleRate(rate);
         voices->setBlockSize(getBlockSize());
     }
+    if (samplePool)
+        samplePool->setSampleRate(rate);
     setEffectSampleRate(rate);
 }
 
@@ -270,10 +370,26 @@ void VstSampler::setBlockSize(int32_t frames)
         voices->setSampleRate(getStoredSampleRate());
         voices->setBlockSize(frames);
     }
+    if (samplePool)
+        samplePool->setBlockSize(frames);
     setEffectSampleRate(getStoredSampleRate());
 }
 
-void VstSampler::setEffectSampleRate(float rate) { effectSampleRate = rate > 0 ? rate : getStoredSampleRate(); }
+void VstSampler::setEffectSampleRate(float rate)
+{
+    effectSampleRate = rate > 0 ? rate : getStoredSampleRate();
+    const int32_t frames = getBlockSize();
+    for (VstSamplerPatch* program : programs) {
+        if (!program)
+            continue;
+        if (VsEffectSlots* slots = program->getInsertEffects(false, true))
+            slots->setSampleRate(effectSampleRate, frames);
+        if (VsEffectSlots* slots = program->getProgramEffects(false))
+            slots->setSampleRate(effectSampleRate, frames);
+    }
+    if (globalEffects)
+        globalEffects->setSampleRate(effectSampleRate, frames);
+}
 
 bool VstSampler::getProductString(char* text)
 {
@@ -336,7 +452,8 @@ void VstSampler::getParameterName(int32_t index, char* text)
     static const char* const globals[] = { "M. Volume", "M. Tune", "Volume Sensitivity" };
     if (index >= 0 && index < kGlobalParameters)
         vstSamplerCopyText(text, index < 3 ? globals[index] : "", kVstTextSize);
-    // Zone parameters are named by the engine's name zone, once it exists.
+    else if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters && nameZone)
+        nameZone->getParameterName((index - kGlobalParameters) % kZoneParameters, text);
 }
 
 void VstSampler::getParameterLabel(int32_t index, char* text)
@@ -346,6 +463,8 @@ void VstSampler::getParameterLabel(int32_t index, char* text)
     static const char* const labels[] = { "dB", "Cent", "%" };
     if (index >= 0 && index < kGlobalParameters)
         vstSamplerCopyText(text, index < 3 ? labels[index] : "", kVstTextSize);
+    else if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters && nameZone)
+        nameZone->getParameterLabel((index - kGlobalParameters) % kZoneParameters, text);
 }
 
 void VstSampler::getParameterDisplay(int32_t index, char* text)
@@ -366,7 +485,11 @@ void VstSampler::getParameterDisplay(int32_t index, char* text)
         std::snprintf(text, kVstTextSize, "%d", int(double(getParameter(2)) * 100.0 + 0.5));
         return;
     default:
-        // Other globals, and zone parameters until there is a current zone.
+        if (index >= kGlobalParameters && index < kGlobalParameters + kMidiChannels * kZoneParameters
+            && currentSample) {
+            currentSample->getParameterDisplay((index - kGlobalParameters) % kZoneParameters, text);
+            return;
+        }
         vstSamplerCopyText(text, "?", kVstTextSize);
         return;
     }
@@ -374,8 +497,12 @@ void VstSampler::getParameterDisplay(int32_t index, char* text)
 
 void VstSampler::programNameOf(int32_t program, char* text) const
 {
-    // The program table is filled once the zone model gives the engine its
-    // programs; until then every program goes by its number.
+    if (program >= 0 && program < kProgramSlots && programs[program]) {
+        char full[VstSamplerPatch::kNameSize] = {};
+        programs[program]->getName(full);
+        vstSamplerCopyText(text, full, kNameSize);
+        return;
+    }
     std::snprintf(text, kNameSize, "Prog%d", int(program));
 }
 

@@ -4,14 +4,23 @@
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstplugobject.h"
+#include "sampler/model/vstsamplerhost.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class IVsEditor;
+class MultiPointEnvelope;
+class VoiceGroupPool;
+class VsEffectSlots;
+class VstFileStream;
+class VstMemoryStream;
+class VstSample;
 class VstSamplerPatch;
 class VstSamplerVoices;
+class VstSamplesPool;
 
 // One editor request for the render thread.
 struct VsQueuedEvent
@@ -42,7 +51,7 @@ public:
 // queueNote, queueController, setPendingPedal and the audition calls on the
 // main thread (one producer); everything else on the main thread while no
 // block renders.
-class VstSampler : public CPlugIn, public VstPlugObject
+class VstSampler : public CPlugIn, public VstPlugObject, public IVstSamplerHost
 {
     CM_DECLARE_IDENTITY(VstSampler, VstPlugObject)
 
@@ -62,6 +71,36 @@ public:
     static constexpr int32_t kDefaultMidiVolumeCurve = 3;
     static constexpr const char* kVendorName = "Korvelund";
     static constexpr const char* kProductName = "Brisel";
+    static constexpr int32_t kParameterCount = 3920;
+    static constexpr int32_t kChunkVersion = 4128;
+    static constexpr int32_t kOldestChunkVersion = 4105;
+    static constexpr int32_t kGlobalsSize = 32768;
+    static constexpr int32_t kBankHeaderSize = 1024;
+    static constexpr const char* kDefaultBankName = "briseldef.fxb";
+    static constexpr const char* kSaveAlert
+        = "Error during save preset: not enough memory.\nPlease free some memory and try again!";
+    // Option flag bits of the global settings.
+    enum : uint32_t {
+        kOptionStored = 1u << 0,
+        kOptionKeyActivatesSample = 1u << 1,
+        kOptionFullQualityExport = 1u << 2,
+        kOptionReceiveMidiController = 1u << 3,
+        kOptionMoveOnlyWithShift = 1u << 4,
+        kOptionNoteOffVeloToNoteOne = 1u << 5,
+        kOptionIgnoreProgramChange = 1u << 6,
+    };
+    // Fields of a channel record, one int16 per MIDI channel each.
+    enum : int32_t {
+        kRecordInputChannel,
+        kRecordSolo,
+        kRecordKeyLow,
+        kRecordKeyHigh,
+        kRecordVelocityLow,
+        kRecordVelocityHigh,
+        kRecordTranspose,
+        kRecordVelocityCurve,
+        kRecordFields
+    };
 
     VstSampler(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount);
     ~VstSampler() override;
@@ -120,6 +159,10 @@ public:
     // One byte per output channel: 1 stands alone, 0 is the left of a pair.
     const uint8_t* getSingleChannelFlags() const { return singleChannelFlags.get(); }
     VstSettingsGroup* getSettingsGroup() const { return settingsGroup.get(); }
+    // Fills the per-key tuning (octaves): 0 and 2 the built-in tables, -1
+    // the given 128 cent values (all 0 without them), others all 0.
+    void setKeyTuning(int32_t kind, const double* cents = nullptr);
+    int32_t getKeyTuningKind() const { return tuningKind; }
     double getKeyTuning(int32_t key) const { return key >= 0 && key < 128 ? keyTuning[key] : 0.0; }
     bool isFirstOpen() const { return firstOpen; }
     VstSamplerVoices* getVoices() const { return voices; }
@@ -154,6 +197,118 @@ public:
         useGlobalTempo = use;
     }
 
+    // IVstSamplerHost.
+    int32_t getOutputChannelCount() override { return getOutputCount(0); }
+    VstSamplerPatch* getRootPatch() override { return rootPatch; }
+    VoiceGroupPool* getVoiceNodePool() override { return voiceGroupPool.get(); }
+    double getProcessingRate() override { return getStoredSampleRate(); }
+    int32_t getBlockSize() override { return CPlugIn::getBlockSize(); }
+    void patchChanged(VstSamplerPatch* patch, bool reload) override;
+    void dropProgramKeyMaps(VstSamplerPatch* program) override { invalidateKeyMaps(program); }
+    VstSample* getCurrentSample() override { return currentSample; }
+    void setCurrentSample(VstSample* zone) override { changeCurrentSample(zone); }
+
+    // Parameters and automation.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setParameterAutomated(int32_t index, float value) override;
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
+    void setEditGesture(bool on);
+    void setProgramParameter(VstSamplerPatch* patch, int32_t p, float value);
+    float getFirstZoneParameter(VstSamplerPatch* patch, int32_t p);
+    float getFocusPatchParameter(int32_t p);
+    void setFocusPatchParameter(int32_t p, float value, bool silent);
+    void setPatchParameter(VstSamplerPatch* patch, int32_t p, float value, bool relative);
+    void setChannelPatchParameter(int32_t channel, int32_t p, float value);
+    void captureEditReference(int32_t p, VstSamplerPatch* patch);
+    void setQuickControl(int32_t channel, int32_t control, float value, bool direct);
+    void setOneShotOnZones(bool on);
+    double getGlobalTune() const { return globalTune; }
+    float getVolumeSensitivity() const { return volumeSensitivity; }
+    int32_t getAutomatingIndex() const { return automatingIndex.load(std::memory_order_relaxed); }
+    void setRelativeGroupEdit(bool on) { relativeGroupEditOption = on; }
+
+    // Channels, programs and the editing focus.
+    void setChannelProgram(int32_t channel, int32_t slot, bool force, bool selectAll);
+    void rebindAllChannels();
+    VstSamplerPatch* insertProgramSlot(int32_t slot);
+    void setFocusChannel(int32_t channel);
+    void setFocusPatch(VstSamplerPatch* patch);
+    // The editor's entry: false when the zone already is current.
+    bool changeCurrentSample(VstSample* zone);
+    void ensureCurrentSampleInFocus();
+    bool setSampleSelected(VstSample* zone, bool selected, bool notify);
+    void invalidateKeyMaps(VstSamplerPatch* patch);
+    void setChannelOutput(int32_t channel, int32_t output);
+    void setProgramSlotName(int32_t slot, const char* text);
+    VstSample* findFirstZone(VstSamplerPatch* patch) const;
+    VstSample* findFirstSelectedZone(VstSamplerPatch* patch) const;
+    bool patchContainsZone(VstSamplerPatch* patch, VstSample* zone) const;
+    VstSamplerPatch* findInTree(VstSamplerPatch* patch, VstSamplerPatch* root) const;
+    void updateLoadedPrograms();
+    void updateProgramEffectFlags();
+    void updateGlobalEffectFlag();
+    int32_t getFocusChannel() const { return focusChannel; }
+    VstSamplerPatch* getFocusPatch() const { return focusPatch; }
+    VstSamplerPatch* getProgramSlot(int32_t slot) const
+    {
+        return slot >= 0 && slot < kProgramSlots ? programs[slot] : nullptr;
+    }
+    VstSamplerPatch* getChannelPatch(int32_t channel) const;
+    int32_t getChannelProgram(int32_t channel) const
+    {
+        return channel >= 0 && channel < kMidiChannels ? channelPrograms[channel] : -1;
+    }
+    int32_t getChannelOutput(int32_t channel) const
+    {
+        return channel >= 0 && channel < kMidiChannels ? channelOutputs[channel] : -1;
+    }
+    bool areProgramEffectsInUse() const { return programEffectsInUse; }
+    bool isAnyEffectStageInUse() const { return anyStageInUse; }
+    bool areGlobalEffectsInUse() const { return globalEffectsInUse; }
+
+    // Global settings chunk.
+    bool writeGlobals(VstFileStream& stream);
+    bool readGlobals(VstFileStream& stream, bool skip);
+    uint32_t getOptionFlags() const { return optionFlags; }
+    bool isMidiLearn() const { return midiLearn; }
+    void setMidiLearn(bool on) { midiLearn = on; }
+    void setOptionFlags(uint32_t flags) { optionFlags = flags; }
+    float getChannelValueA(int32_t c) const { return channelValueA[c & 15]; }
+    float getChannelValueB(int32_t c) const { return channelValueB[c & 15]; }
+    int16_t getChannelRecord(int32_t field, int32_t c) const { return channelRecords[field & 7][c & 15]; }
+    float getRenderQuality() const { return renderQuality; }
+    int32_t getResamplingQuality() const { return resamplingQuality; }
+    float getSmoothingTime() const { return smoothingTime; }
+    int32_t getVoiceBufferSize() const { return voiceBufferSize; }
+    int32_t getChannelRecordCount() const { return channelRecordCount; }
+    const char* getBankName() const { return bankName; }
+    void setBankName(const char* text);
+    const VstPath& getCurrentFilePath() const { return programPath; }
+    void setCurrentFilePath(const char* text) { programPath.setRaw(text); }
+    VstSamplesPool* getSamplePool() const { return samplePool; }
+    VsEffectSlots* getGlobalEffects() const { return globalEffects; }
+
+    // Program and bank files, the host chunk.
+    int32_t getChunk(void** data, bool isProgram) override;
+    int32_t setChunk(void* data, int32_t size, bool isProgram) override;
+    int32_t beginLoadProgram(VstPatchChunkInfo* info) override;
+    int32_t beginLoadBank(VstPatchChunkInfo* info) { return beginLoadProgram(info); }
+    bool writeProgramChunk(VstFileStream& stream, VstSamplerPatch* patch);
+    bool readProgramChunk(VstFileStream& stream, VstSamplerPatch* patch, bool asChild);
+    bool writeBankChunk(VstFileStream& stream, VstSamplerPatch* const* patches);
+    bool readBankChunk(VstFileStream& stream, VstSamplerPatch* targetFolder);
+    bool saveProgramFile(const VstPath& path, VstSamplerPatch* patch);
+    bool saveBankFile(const VstPath& path, VstSamplerPatch* const* patches);
+    bool saveDefaultBank();
+    bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
+    bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
+    bool loadDefaultBank();
+    int32_t getUsedProgramCount(bool trim);
+    void clearProgramsFrom(int32_t first);
+    bool searchMissingSamples(const VstPath& loadedFile, int32_t flag);
+
 protected:
     // The program a MIDI channel plays; its name into a text of kNameSize.
     int32_t channelProgram(int32_t channel) const { return channelPrograms[channel]; }
@@ -169,8 +324,33 @@ protected:
     float volumeSensitivity = 0.0f;
     int32_t focusChannel = 0;
 
+    // The engine (present from open to closeEngine).
+    VstSamplerPatch* rootPatch = nullptr;
+    VstSamplerPatch* focusPatch = nullptr;
+    VstSample* currentSample = nullptr;
+    VstSamplesPool* samplePool = nullptr;
+    VstSample* nameZone = nullptr;
+    VsEffectSlots* globalEffects = nullptr;
+    std::unique_ptr<VoiceGroupPool> voiceGroupPool;
+    std::unique_ptr<MultiPointEnvelope> envelopeSnapshot;
+    std::unique_ptr<VstMemoryStream> chunkMemory;
+
+    // Hand-overs to the voice engine. Each says what the engine is to do;
+    // the voice engine takes them up as it grows the calls.
+    virtual void engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force);
+    virtual void engineDropKeyMap(int32_t channel);
+    virtual void engineSettingsChanged();
+    virtual void engineRetuneZone(VstSample* zone);
+    virtual void engineUpdateZoneFilter(VstSample* zone);
+    virtual void engineRebuildKeyMaps(VstSamplerPatch* program);
+    virtual void engineControlChange(int32_t channel, int32_t controller, int32_t value);
+
 private:
-    void setKeyTuning(int32_t kind);
+    void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
+    void applyToZones(VstSamplerPatch* patch, int32_t p, float value, int32_t rule, double factor);
+    void syncFocus();
+    bool readGlobalsBody(VstFileStream& stream, int64_t start, int32_t size, int32_t version);
+    bool writeFxpFile(const VstPath& path, VstSamplerPatch* patch);
     void mixAudition(float** outputs, int32_t frames);
     void deliverQueuedEvents();
     void applyPendingPedal();
@@ -191,6 +371,43 @@ private:
     int32_t processLevel = 0;
     int32_t channelPrograms[kMidiChannels];
     float effectSampleRate = 44100.0f;
+
+    // Channels and focus.
+    int32_t channelOutputs[kMidiChannels];
+    float channelValueA[kMidiChannels];
+    float channelValueB[kMidiChannels];
+    int16_t channelRecords[kRecordFields][kMidiChannels];
+    int32_t reportedChannel = -1;
+    bool programEffectsInUse = false;
+    bool anyStageInUse = false;
+    bool globalEffectsInUse = false;
+
+    // Global settings.
+    uint32_t optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;
+    bool midiLearn = false;
+    double globalTune = 0.0;
+    float renderQuality = 1.0f;
+    int32_t resamplingQuality = 1;
+    float smoothingTime = 0.05f;
+    int32_t voiceBufferSize = 160;
+    int32_t channelRecordCount = 16;
+    char bankName[kNameSize] = "Brisel";
+
+    // Loading.
+    bool followUpHold = false;
+    bool loadedProgramsHold = false;
+    bool programChunkFlag = false;
+    bool outputsChangedByUser = false;
+
+    // Automation and group edits.
+    std::atomic<int32_t> automatingIndex { -1 };
+    bool gestureBegun = false;
+    bool relativeEdit = false;
+    bool envelopeEdit = false;
+    bool relativeGroupEditOption = false;
+    bool selectedZonesOnly = true;
+    double referenceValue = 0.0;
+    std::unordered_map<const VstSample*, float> capturedValues;
 
     VstSamplerVoices* voices = nullptr;
     VstTimeInfo* hostTimeInfo = nullptr;

@@ -188,7 +188,7 @@ TEST(InstrumentIdentity, ProgramNamesAndTheirChanges)
     MidiProgramName record;
     record.thisProgramIndex = 5;
     EXPECT_EQ(s->getMidiProgramName(3, &record), 128);
-    EXPECT_STREQ(record.name, "Prog5");
+    EXPECT_STREQ(record.name, "Program 6");
     EXPECT_EQ(record.midiProgram, 5);
     EXPECT_EQ(record.midiBankMsb, -1);
     EXPECT_EQ(record.parentCategoryIndex, -1);
@@ -197,7 +197,8 @@ TEST(InstrumentIdentity, ProgramNamesAndTheirChanges)
     record.thisProgramIndex = 0;
     EXPECT_EQ(s->getMidiProgramName(16, &record), 0);
     EXPECT_EQ(s->getMidiProgramName(0, nullptr), 0);
-    EXPECT_EQ(s->getCurrentMidiProgram(2, &record), 0); // no program table yet
+    EXPECT_EQ(s->getCurrentMidiProgram(2, &record), 2); // channel c plays program slot c
+    EXPECT_STREQ(record.name, "Program 3");
     MidiKeyName key;
     EXPECT_FALSE(s->getMidiKeyName(0, &key));
 

@@ -188,7 +188,7 @@ TEST(PluginEntry, ParameterInfoNamesTheProductsParameters)
     {
         uint32_t id;
         const char* name;
-    } cases[] = { { 0, "M. Volume" }, { 2, "Volume Sensitivity" }, { 7, "not Used" }, { 500, "Unused" } }; // no name zone yet
+    } cases[] = { { 0, "M. Volume" }, { 2, "Volume Sensitivity" }, { 7, "not Used" }, { 128, "Volume" }, { 128 + 15 * 237 + 1, "Pan" } }; // zone parameters: the name zone
     for (const Case& c : cases) {
         aukit::ParameterInfo info;
         uint32_t size = sizeof info;

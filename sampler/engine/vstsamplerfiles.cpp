@@ -1,0 +1,501 @@
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstfilestream.h"
+#include "sampler/files/vstmemorystream.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t filesTag(const char (&c)[5])
+{
+    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
+        | uint8_t(c[3]));
+}
+
+constexpr int32_t kFilesCcnK = filesTag("CcnK");
+constexpr int32_t kFilesFPCh = filesTag("FPCh");
+constexpr int32_t kFilesFBCh = filesTag("FBCh");
+constexpr int32_t kFilesBris = filesTag("Bris");
+constexpr int32_t kFilesBrrp = filesTag("Brrp");
+constexpr int32_t kFilesAFxP = filesTag("AFxP");
+constexpr int32_t kFilesAFxB = filesTag("AFxB");
+constexpr int32_t kFilesCreator = filesTag("kvCA");
+constexpr int64_t kFilesChunkReserve = 1048576;
+
+// Holds the streaming's load count while programs are read.
+class FilesLoadGuard
+{
+public:
+    FilesLoadGuard() { } // the streaming manager's load count joins with the live pool
+};
+
+// A flag set for the life of the object.
+class FilesHold
+{
+public:
+    explicit FilesHold(bool& flag)
+        : flag(flag)
+        , was(flag)
+    {
+        flag = true;
+    }
+    ~FilesHold() { flag = was; }
+
+private:
+    bool& flag;
+    bool was;
+};
+
+bool filesSkip(VstFileStream& s, int64_t count)
+{
+    const int64_t to = s.tell() + count;
+    return count >= 0 && to <= s.getSize() && s.seek(to, 0) == to;
+}
+
+// The file's name without its extension, at most 63 characters.
+void filesBaseName(const VstPath& path, char* out, size_t room)
+{
+    char file[VstPath::kMaxText] = {};
+    path.getFileName(file);
+    std::string name(file);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    std::snprintf(out, room, "%.63s", name.c_str());
+}
+
+} // namespace
+
+int32_t VstSampler::getUsedProgramCount(bool trim)
+{
+    if (!trim)
+        return kProgramSlots;
+    int32_t used = 0;
+    for (int32_t s = 0; s < kProgramSlots; ++s)
+        if (programs[s] && (programs[s]->getSampleCount() > 0 || programs[s]->getChildCount() > 0))
+            used = s + 1;
+    return used;
+}
+
+void VstSampler::clearProgramsFrom(int32_t first)
+{
+    for (int32_t s = std::max(first, 0); s < kProgramSlots; ++s)
+        if (programs[s])
+            programs[s]->clearPatch(false);
+}
+
+bool VstSampler::writeProgramChunk(VstFileStream& s, VstSamplerPatch* patch)
+{
+    if (!patch)
+        return true;
+    if (!patch->write(s))
+        return false;
+    if (programPath.isEmpty())
+        return true;
+    return s.writeTag(kFilesBrrp) && s.writeInt32(programPath.getStoreSize()) && programPath.writeTo(s);
+}
+
+bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool asChild)
+{
+    FilesLoadGuard guard;
+    if (!patch)
+        return true;
+    {
+        FilesHold followUp(followUpHold);
+        FilesHold loaded(loadedProgramsHold);
+        FilesHold chunk(programChunkFlag);
+        if (asChild && (patch->getSampleCount() > 0 || patch->getChildCount() > 0)) {
+            // A program loaded into a filled one joins it as its last folder.
+            if (VstSamplerPatch* child = patch->newFolder())
+                child->read(s);
+        } else {
+            patch->read(s);
+        }
+        programChunkFlag = false;
+        programPath.setRaw(nullptr);
+        int32_t tag = 0, n = 0;
+        if (s.readInt32(tag) && tag == kFilesBrrp && s.readInt32(n) && n > 0 && n <= VstPath::kMaxText
+            && int64_t(n) <= s.getSize() - s.tell()) {
+            std::vector<char> text(size_t(n) + 1, 0);
+            if (s.readBytes(text.data(), n))
+                programPath.setPath(text.data());
+        }
+    }
+    patchChanged(patch, true);
+    if (rootPatch && patch->getProgramPatch() && findInTree(patch->getProgramPatch(), rootPatch)) {
+        if (VstSample* zone = patch->getFirstSample(false))
+            changeCurrentSample(zone);
+        updateGlobalEffectFlag();
+        updateProgramEffectFlags();
+    }
+    return true;
+}
+
+bool VstSampler::writeBankChunk(VstFileStream& s, VstSamplerPatch* const* patches)
+{
+    std::vector<VstSamplerPatch*> written;
+    if (patches) {
+        for (int32_t i = 0; i < kProgramSlots; ++i)
+            if (patches[i])
+                written.push_back(patches[i]);
+    } else {
+        const int32_t used = getUsedProgramCount(true);
+        for (int32_t i = 0; i < used; ++i)
+            written.push_back(programs[i]);
+    }
+    if (!s.writeTag(kFilesBris))
+        return false;
+    VstChunk chunk(s);
+    bool ok = chunk.beginWrite();
+    const int32_t header[] = { kChunkVersion, 0, kBankHeaderSize - 8, kGlobalsSize - 8, 2040, -1, 4, 12, 35, 22, 1024,
+        64, int32_t(written.size()), getOutputCount(0), 0, 2048, 128, 512, 16, 128,
+        samplePool ? samplePool->getZoneCount() : 0 };
+    for (int32_t v : header)
+        ok = ok && s.writeInt32(v);
+    uint8_t filler[kBankHeaderSize - 92] = {};
+    filler[0] = 0xFF;
+    ok = ok && s.writeBytes(filler, sizeof filler);
+    ok = ok && writeGlobals(s);
+    for (VstSamplerPatch* patch : written)
+        ok = ok && patch && patch->write(s);
+    return ok && chunk.endWrite() > 0;
+}
+
+bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
+{
+    FilesLoadGuard guard;
+    const int64_t start = s.tell();
+    int32_t tag = 0, size = 0, version = 0, headerLength = 0, count = 0, records = 0;
+    if (!s.readInt32(tag) || !isAcceptedChunkId(tag) || !s.readInt32(size) || !s.readInt32(version)
+        || version <= 4104 || !filesSkip(s, 4) || !s.readInt32(headerLength) || !filesSkip(s, 36)
+        || !s.readInt32(count) || !filesSkip(s, 20) || !s.readInt32(records))
+        return false;
+    // A negative count, or a header that ends before its own fields, is refused
+    // before anything changes.
+    if (count < 0 || headerLength < 84 || start + 8 + int64_t(headerLength) > s.getSize())
+        return false;
+    s.seek(start + 8 + int64_t(headerLength), 0);
+    if (!readGlobals(s, targetFolder != nullptr))
+        return false;
+    channelRecordCount = records;
+    if (samplePool) {
+        samplePool->setSampleRate(getStoredSampleRate());
+        samplePool->setBlockSize(getBlockSize());
+    }
+    {
+        FilesHold loaded(loadedProgramsHold);
+        if (targetFolder) {
+            for (int32_t i = 0; i < count; ++i) {
+                VstSamplerPatch* folder = targetFolder->newFolder();
+                if (!folder)
+                    break;
+                FilesHold followUp(followUpHold);
+                if (!folder->read(s))
+                    break;
+            }
+        } else if (count > kProgramSlots) {
+            for (int32_t i = 0; i < kProgramSlots; ++i) {
+                {
+                    FilesHold followUp(followUpHold);
+                    programs[i]->read(s);
+                }
+                patchChanged(programs[i], true);
+            }
+            VstSamplerPatch scratch(this, samplePool, nullptr, nullptr);
+            for (int32_t i = kProgramSlots; i < count; ++i) {
+                FilesHold followUp(followUpHold);
+                if (!scratch.read(s))
+                    break;
+            }
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                FilesHold followUp(followUpHold);
+                programs[i]->read(s);
+            }
+            clearProgramsFrom(count);
+            for (int32_t i = count; i < kProgramSlots; ++i) {
+                char text[kNameSize];
+                std::snprintf(text, sizeof text, "Program %d", int(i + 1));
+                programs[i]->setName(text);
+            }
+        }
+    }
+    if (!targetFolder) {
+        focusPatch = getChannelPatch(focusChannel);
+        currentSample = focusPatch ? focusPatch->getFirstSelectedSample(true) : nullptr;
+        rebindAllChannels();
+    }
+    return true;
+}
+
+int32_t VstSampler::getChunk(void** data, bool isProgram)
+{
+    if (!data)
+        return 0;
+    *data = nullptr;
+    if (!samplePool)
+        return 0;
+    char file[VstPath::kMaxText] = {};
+    programPath.setRaw(getChunkFile(file) ? file : nullptr);
+    chunkMemory.reset();
+    try {
+        chunkMemory = std::make_unique<VstMemoryStream>(kFilesChunkReserve);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    VstMemoryStream& s = *chunkMemory;
+    s.setBigEndian(true);
+    const bool ok = isProgram ? writeProgramChunk(s, getChannelPatch(focusChannel)) : writeBankChunk(s, nullptr);
+    if (!ok || s.hasFailed()) {
+        chunkMemory.reset();
+        samplePool->setPreloadTime(samplePool->getPreloadTime() * 0.5, false);
+        return 0;
+    }
+    *data = s.getData();
+    return int32_t(s.getSize());
+}
+
+int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
+{
+    if (!rootPatch)
+        return 1;
+    char file[VstPath::kMaxText] = {};
+    const bool named = getChunkFile(file);
+    char keptName[kNameSize];
+    std::memcpy(keptName, bankName, sizeof keptName);
+    const VstPath keptPath(programPath);
+    if (!isProgram)
+        bankName[0] = 0;
+    if (named) {
+        programPath.setRaw(file);
+        const char* dot = std::strrchr(file, '.');
+        if (!isProgram && dot && (dot[1] == 'f' || dot[1] == 'F'))
+            filesBaseName(programPath, bankName, sizeof bankName);
+    } else {
+        programPath.setRaw(nullptr);
+    }
+    const VstPath path(programPath);
+    VstMemoryStream s(static_cast<const void*>(data), data ? int64_t(std::max(size, 0)) : 0);
+    s.setBigEndian(true);
+    if (isProgram) {
+        readProgramChunk(s, getChannelPatch(focusChannel), false);
+    } else if (!readBankChunk(s, nullptr)) {
+        // A refused bank leaves the instrument as it was.
+        std::memcpy(bankName, keptName, sizeof bankName);
+        programPath = keptPath;
+        return 1;
+    } else if (!bankName[0]) {
+        setBankName("Brisel");
+    }
+    programPath = path;
+    return 1;
+}
+
+int32_t VstSampler::beginLoadProgram(VstPatchChunkInfo* info)
+{
+    if (!info)
+        return 0;
+    return isAcceptedPluginId(info->pluginUniqueID) ? 1 : -1;
+}
+
+bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
+{
+    VstFileStream s(&path);
+    s.setFileType(kFilesAFxP);
+    s.setCreator(kFilesCreator);
+    if (!s.open(kVstOpenWrite))
+        return false;
+    s.setBigEndian(true);
+    programPath = path;
+    char patchName[VstSamplerPatch::kNameSize] = {};
+    if (patch)
+        patch->getName(patchName);
+    char fxName[28] = {};
+    std::strncpy(fxName, patchName, 27);
+    bool ok = s.writeTag(kFilesCcnK) && s.writeInt32(0) && s.writeTag(kFilesFPCh) && s.writeInt32(1)
+        && s.writeInt32(getUniqueID() ? getUniqueID() : kUniqueID) && s.writeInt32(kVendorVersion)
+        && s.writeInt32(kParameterCount) && s.writeBytes(fxName, sizeof fxName) && s.writeInt32(0);
+    const int64_t chunkStart = s.tell();
+    bool chunkOk = false;
+    try {
+        chunkOk = ok && writeProgramChunk(s, patch);
+    } catch (const std::bad_alloc&) {
+        chunkOk = false;
+    }
+    if (!chunkOk) {
+        s.discard();
+        return false; // "not enough memory" is the alert the editor shows
+    }
+    const int64_t end = s.tell();
+    ok = s.seek(4, 0) == 4 && s.writeInt32(int32_t(end - 8)) && s.seek(56, 0) == 56
+        && s.writeInt32(int32_t(end - chunkStart)) && s.seek(end, 0) == end;
+    if (!ok) {
+        s.discard();
+        return false;
+    }
+    return s.close();
+}
+
+bool VstSampler::saveBankFile(const VstPath& path, VstSamplerPatch* const* patches)
+{
+    VstFileStream s(&path);
+    s.setFileType(kFilesAFxB);
+    s.setCreator(kFilesCreator);
+    if (!s.open(kVstOpenWrite))
+        return false;
+    s.setBigEndian(true);
+    uint8_t reserved[128] = {};
+    bool ok = s.writeTag(kFilesCcnK) && s.writeInt32(0) && s.writeTag(kFilesFBCh) && s.writeInt32(1)
+        && s.writeInt32(getUniqueID() ? getUniqueID() : kUniqueID) && s.writeInt32(kVendorVersion)
+        && s.writeInt32(1) && s.writeBytes(reserved, sizeof reserved) && s.writeInt32(0);
+    const int64_t chunkStart = s.tell();
+    bool chunkOk = false;
+    try {
+        chunkOk = ok && writeBankChunk(s, patches);
+    } catch (const std::bad_alloc&) {
+        chunkOk = false;
+    }
+    if (!chunkOk) {
+        s.discard();
+        return false;
+    }
+    const int64_t end = s.tell();
+    ok = s.seek(4, 0) == 4 && s.writeInt32(int32_t(end - 8)) && s.seek(156, 0) == 156
+        && s.writeInt32(int32_t(end - chunkStart)) && s.seek(end, 0) == end;
+    if (!ok) {
+        s.discard();
+        return false;
+    }
+    return s.close();
+}
+
+bool VstSampler::saveDefaultBank()
+{
+    const char* dir = getDirectory();
+    if (!dir)
+        return false;
+    VstPath path((std::string(dir) + kDefaultBankName).c_str());
+    return saveBankFile(path, nullptr);
+}
+
+bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild)
+{
+    if (!patch)
+        return false;
+    VstFileStream s(&path);
+    if (!s.open(kVstOpenRead))
+        return false;
+    s.setBigEndian(true);
+    int32_t magic = 0, kind = 0, id = 0, chunkSize = 0;
+    if (!s.readInt32(magic) || magic != kFilesCcnK || !filesSkip(s, 4) || !s.readInt32(kind) || kind != kFilesFPCh
+        || !filesSkip(s, 4) || !s.readInt32(id) || !isAcceptedPluginId(id) || !filesSkip(s, 8 + 28)
+        || !s.readInt32(chunkSize)) {
+        s.close();
+        return false;
+    }
+    if (chunkSize >= 1 && !readProgramChunk(s, patch, asChild)) {
+        s.close();
+        return false;
+    }
+    s.close();
+    programPath = path;
+    return true;
+}
+
+bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder)
+{
+    FilesLoadGuard guard;
+    VstFileStream s(&path);
+    if (!s.open(kVstOpenRead))
+        return false;
+    s.setBigEndian(true);
+    s.setBuffered(true);
+    int32_t magic = 0, kind = 0, id = 0, count = 0;
+    if (!s.readInt32(magic) || magic != kFilesCcnK || !filesSkip(s, 4) || !s.readInt32(kind) || kind != kFilesFBCh
+        || !filesSkip(s, 4) || !s.readInt32(id) || !isAcceptedPluginId(id) || !filesSkip(s, 4)
+        || !s.readInt32(count) || count < 0 || !filesSkip(s, 128 + 4)) {
+        s.close();
+        return false;
+    }
+    // Unlike a refused chunk, a bank that was read is applied whole.
+    const bool read = readBankChunk(s, targetFolder);
+    s.close();
+    if (!read)
+        return false;
+    if (targetFolder)
+        targetFolder->loadSamples(false, false);
+    else
+        filesBaseName(path, bankName, sizeof bankName);
+    programPath = path;
+    return true;
+}
+
+bool VstSampler::loadDefaultBank()
+{
+    const char* dir = getDirectory();
+    if (!dir)
+        return false;
+    const std::string folder(dir);
+    int32_t userChange = 0;
+    if (VstSettingsGroup configuration("configuration"); configuration.getInt("OutputsUserChange", userChange))
+        outputsChangedByUser = userChange == 1;
+    VstPath path((folder + kDefaultBankName).c_str());
+    bool loaded = path.exists() && loadBankFile(path, nullptr);
+    if (loaded && samplePool && samplePool->anySampleMissing(true)) {
+        const bool found = samplePool->searchFrom(VstPath(folder.c_str()), nullptr, 0, true, nullptr);
+        samplePool->setMissingSamplesFlag(!found);
+    }
+    outputsChangedByUser = false;
+    return loaded;
+}
+
+bool VstSampler::searchMissingSamples(const VstPath& loadedFile, int32_t flag)
+{
+    if (!samplePool)
+        return false;
+    if (!samplePool->anySampleMissing(flag != 0)) {
+        samplePool->setMissingSamplesFlag(false);
+        return true;
+    }
+    if (loadedFile.isEmpty()) {
+        const bool found = samplePool->searchInDatabase(flag, true, nullptr);
+        samplePool->setMissingSamplesFlag(!found);
+        return found;
+    }
+    const std::string file = loadedFile.getCString();
+    bool found = false;
+    if (!programPath.isEmpty() && std::strcmp(programPath.getCString(), file.c_str()) != 0)
+        found = samplePool->relocateSamples(&programPath, &loadedFile, nullptr, nullptr, flag, true, nullptr);
+    const size_t slash = file.find_last_of('/');
+    if (!found && slash != std::string::npos) {
+        const std::string folder = file.substr(0, slash);
+        std::string named = file;
+        const size_t dot = named.find_last_of('.');
+        if (dot != std::string::npos && dot > slash)
+            named.erase(dot);
+        auto search = [&](const std::string& where, int32_t mode) {
+            return !found && (found = samplePool->searchFrom(VstPath(where.c_str()), nullptr, mode, true, nullptr));
+        };
+        search(named, 0);
+        search(folder + "/Samples", 0);
+        search(folder + "/Samples", 1);
+        const size_t up = folder.find_last_of('/');
+        if (up != std::string::npos) {
+            const std::string parent = folder.substr(0, up);
+            search(parent + "/Samples", 0);
+            search(parent + "/Samples", 1);
+            if (!found)
+                found = samplePool->searchInDatabase(flag, true, nullptr);
+        }
+    }
+    samplePool->setMissingSamplesFlag(samplePool->anySampleMissing(flag != 0));
+    return found;
+}

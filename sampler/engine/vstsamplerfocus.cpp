@@ -1,0 +1,349 @@
+#include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+
+#include <cstdio>
+
+namespace {
+
+// Whether some zone of the patch or its folders passes the test.
+template <class Test>
+bool focusAnyZone(const VstSamplerPatch* patch, const Test& test)
+{
+    if (!patch)
+        return false;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+        if (const VstSample* zone = patch->getSample(i); zone && test(*zone))
+            return true;
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        if (focusAnyZone(patch->getChild(i), test))
+            return true;
+    return false;
+}
+
+bool focusRoutedToProgramBus(const VstSample& zone) { return zone.output < 0; }
+
+bool focusSendsToGlobalBus(const VstSample& zone)
+{
+    for (int32_t i = 0; i < VstSample::kSends; ++i)
+        if (zone.getSend(i) > 0.0f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The voice engine's side of these hand-overs grows with the engine; until
+// then the instrument keeps its own record and the engine is left as it is.
+void VstSampler::engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force)
+{
+    (void)channel;
+    (void)program;
+    (void)force;
+}
+
+void VstSampler::engineDropKeyMap(int32_t channel) { (void)channel; }
+
+void VstSampler::engineSettingsChanged()
+{
+    if (voices)
+        voices->setIgnoreProgramChange((optionFlags & kOptionIgnoreProgramChange) != 0);
+}
+
+void VstSampler::engineRetuneZone(VstSample* zone) { (void)zone; }
+
+void VstSampler::engineUpdateZoneFilter(VstSample* zone) { (void)zone; }
+
+void VstSampler::engineRebuildKeyMaps(VstSamplerPatch* program) { (void)program; }
+
+void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_t value)
+{
+    if (voices)
+        voices->controlChange(channel, controller, value, 0);
+}
+
+VstSamplerPatch* VstSampler::getChannelPatch(int32_t channel) const
+{
+    if (channel < 0 || channel >= kMidiChannels)
+        return nullptr;
+    return getProgramSlot(channelPrograms[channel]);
+}
+
+void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bool selectAll)
+{
+    if (channel < 0 || channel >= kMidiChannels)
+        return;
+    const bool differs = slot != channelPrograms[channel];
+    if (channel == focusChannel && differs && rootPatch)
+        rootPatch->clearMarks();
+    if (force || differs)
+        engineDropKeyMap(channel);
+    channelPrograms[channel] = slot;
+    VstSamplerPatch* program = getProgramSlot(slot);
+    if (channel == focusChannel) {
+        focusPatch = program;
+        if (program && selectAll)
+            program->selectAllSamples();
+        currentSample = program ? program->getFirstSelectedSample(false) : nullptr;
+        syncFocus();
+    }
+    updateLoadedPrograms();
+    if (program && samplePool && samplePool->programMissesSamples(program))
+        samplePool->setMissingSamplesFlag(true);
+    engineBindChannel(channel, program, false);
+    // The editor hears of it with this channel reported, once there is one.
+    reportedChannel = channel;
+    reportedChannel = -1;
+    updateGlobalEffectFlag();
+    updateProgramEffectFlags();
+}
+
+void VstSampler::rebindAllChannels()
+{
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        engineBindChannel(c, getChannelPatch(c), true);
+    setChannelProgram(focusChannel, channelPrograms[focusChannel], false, false);
+    updateGlobalEffectFlag();
+    updateProgramEffectFlags();
+}
+
+VstSamplerPatch* VstSampler::insertProgramSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kProgramSlots || !rootPatch || !programs[kProgramSlots - 1])
+        return nullptr;
+    VstSamplerPatch* emptied = programs[kProgramSlots - 1];
+    emptied->clearPatch(false);
+    for (int32_t s = kProgramSlots - 1; s > slot; --s)
+        programs[s] = programs[s - 1];
+    programs[slot] = emptied;
+    for (int32_t s = slot; s < kProgramSlots; ++s)
+        rootPatch->replaceChild(s, programs[s]);
+    rebindAllChannels();
+    return programs[slot];
+}
+
+void VstSampler::setFocusChannel(int32_t channel)
+{
+    if (channel == focusChannel || channel < 0 || channel >= kMidiChannels)
+        return;
+    if (rootPatch)
+        rootPatch->clearMarks();
+    focusChannel = channel;
+    setFocusPatch(getChannelPatch(channel));
+}
+
+void VstSampler::setFocusPatch(VstSamplerPatch* patch)
+{
+    if (patch == focusPatch)
+        return;
+    focusPatch = patch;
+    currentSample = patch ? patch->getFirstSelectedSample(false) : nullptr;
+    syncFocus();
+}
+
+bool VstSampler::changeCurrentSample(VstSample* zone)
+{
+    if (zone == currentSample)
+        return false;
+    currentSample = zone;
+    if (zone)
+        syncFocus();
+    return true;
+}
+
+void VstSampler::syncFocus()
+{
+    VstSamplerPatch* program = getChannelPatch(focusChannel);
+    if (!focusPatch)
+        focusPatch = program;
+    if (focusPatch != program && !findInTree(focusPatch, program)) {
+        int32_t channel = -1;
+        for (int32_t c = 0; c < kMidiChannels && channel < 0; ++c)
+            if (VstSamplerPatch* p = getChannelPatch(c); p && findInTree(focusPatch, p))
+                channel = c;
+        if (channel >= 0) {
+            VstSamplerPatch* keep = focusPatch;
+            if (rootPatch)
+                rootPatch->clearMarks();
+            focusChannel = channel;
+            focusPatch = keep;
+        } else {
+            int32_t slot = -1;
+            for (int32_t s = 0; s < kProgramSlots && slot < 0; ++s)
+                if (programs[s] && findInTree(focusPatch, programs[s]))
+                    slot = s;
+            if (slot >= 0) {
+                setChannelProgram(focusChannel, slot, false, true);
+                return;
+            }
+            focusPatch = program;
+        }
+    }
+    // A folder inside the focus program stays the focus patch.
+    if (!currentSample && focusPatch) {
+        VstSample* zone = findFirstSelectedZone(focusPatch);
+        if (!zone)
+            zone = findFirstZone(focusPatch->getProgramPatch());
+        if (zone)
+            changeCurrentSample(zone);
+    }
+}
+
+void VstSampler::ensureCurrentSampleInFocus()
+{
+    if (!focusPatch)
+        return;
+    if (currentSample) {
+        if (!patchContainsZone(focusPatch->getProgramPatch(), currentSample))
+            currentSample = findFirstZone(focusPatch);
+        return;
+    }
+    currentSample = findFirstZone(focusPatch);
+}
+
+bool VstSampler::setSampleSelected(VstSample* zone, bool selected, bool notify)
+{
+    if (!zone)
+        return false;
+    const bool changed = zone->isSelected() != selected;
+    zone->setSelected(selected);
+    (void)notify; // the editor hears of it once there is one
+    return changed;
+}
+
+void VstSampler::patchChanged(VstSamplerPatch* patch, bool reload)
+{
+    if (followUpHold || !patch)
+        return;
+    VstSamplerPatch* program = patch->getProgramPatch();
+    if (program && program == focusPatch && currentSample && !patchContainsZone(program, currentSample)) {
+        currentSample = nullptr;
+        ensureCurrentSampleInFocus();
+    }
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (program && getChannelPatch(c) == program)
+            engineBindChannel(c, program, true);
+    if (reload)
+        updateLoadedPrograms();
+    updateGlobalEffectFlag();
+    updateProgramEffectFlags();
+}
+
+void VstSampler::invalidateKeyMaps(VstSamplerPatch* patch)
+{
+    VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    if (program)
+        engineRebuildKeyMaps(program);
+}
+
+void VstSampler::setChannelOutput(int32_t channel, int32_t output)
+{
+    if (channel >= 0 && channel < kMidiChannels)
+        channelOutputs[channel] = output;
+}
+
+void VstSampler::setProgramSlotName(int32_t slot, const char* text)
+{
+    if (VstSamplerPatch* program = getProgramSlot(slot))
+        program->setName(text);
+}
+
+VstSample* VstSampler::findFirstZone(VstSamplerPatch* patch) const
+{
+    return patch ? patch->getFirstSample(true) : nullptr;
+}
+
+VstSample* VstSampler::findFirstSelectedZone(VstSamplerPatch* patch) const
+{
+    return patch ? patch->getFirstSelectedSample(true) : nullptr;
+}
+
+bool VstSampler::patchContainsZone(VstSamplerPatch* patch, VstSample* zone) const
+{
+    if (!patch || !zone)
+        return false;
+    if (patch->indexOfSample(zone) >= 0)
+        return true;
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        if (patchContainsZone(patch->getChild(i), zone))
+            return true;
+    return false;
+}
+
+VstSamplerPatch* VstSampler::findInTree(VstSamplerPatch* patch, VstSamplerPatch* root) const
+{
+    if (!patch || !root)
+        return nullptr;
+    if (patch == root)
+        return root;
+    for (int32_t i = 0; i < root->getChildCount(); ++i) {
+        VstSamplerPatch* child = root->getChild(i);
+        if (findInTree(patch, child))
+            return child;
+    }
+    return nullptr;
+}
+
+void VstSampler::updateLoadedPrograms()
+{
+    if (loadedProgramsHold)
+        return;
+    for (int32_t s = 0; s < kProgramSlots; ++s) {
+        VstSamplerPatch* program = programs[s];
+        if (!program)
+            continue;
+        bool played = false;
+        for (int32_t c = 0; c < kMidiChannels && !played; ++c)
+            played = channelPrograms[c] == s;
+        if (!played && !program->isAlwaysPreload())
+            program->unloadAllSamples(false, false);
+    }
+}
+
+void VstSampler::updateProgramEffectFlags()
+{
+    bool programEffects = false;
+    bool anyStage = false;
+    for (int32_t c = 0; c < kMidiChannels && !programEffects; ++c) {
+        VstSamplerPatch* program = getChannelPatch(c);
+        if (!program)
+            continue;
+        if (VsEffectSlots* slots = program->getProgramEffects(false); slots && slots->isEffectActive())
+            programEffects = anyStage = true;
+    }
+    if (!programEffects) {
+        for (int32_t c = 0; c < kMidiChannels && !anyStage; ++c) {
+            VstSamplerPatch* program = getChannelPatch(c);
+            if (!program)
+                continue;
+            if (VsEffectSlots* slots = program->getInsertEffects(false, false);
+                slots && (slots->isEffectActive() || slots->isSendActive()))
+                anyStage = true;
+            else if (focusAnyZone(program, focusRoutedToProgramBus))
+                anyStage = true;
+        }
+    }
+    programEffectsInUse = programEffects;
+    anyStageInUse = anyStage;
+}
+
+void VstSampler::updateGlobalEffectFlag()
+{
+    bool inUse = false;
+    if (globalEffects) {
+        inUse = globalEffects->isEffectActive();
+        for (int32_t c = 0; c < kMidiChannels && !inUse; ++c) {
+            VstSamplerPatch* program = getChannelPatch(c);
+            if (!program)
+                continue;
+            if (VsEffectSlots* slots = program->getInsertEffects(false, false); slots && slots->isSendActive())
+                inUse = true;
+            else if (focusAnyZone(program, focusSendsToGlobalBus))
+                inUse = true;
+        }
+    }
+    globalEffectsInUse = inUse;
+}

@@ -1,0 +1,252 @@
+#include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstfilestream.h"
+#include "sampler/model/vstsamplespool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t globalsTag(const char (&c)[5])
+{
+    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
+        | uint8_t(c[3]));
+}
+
+constexpr int32_t kGlobalsBrGl = globalsTag("BrGl");
+constexpr int32_t kGlobalsBrrp = globalsTag("Brrp");
+constexpr int32_t kGlobalsBrCm = globalsTag("BrCm");
+constexpr int32_t kGlobalsFiller = 168;
+constexpr int32_t kGlobalsBankNameSize = 48;
+
+bool globalsSkip(VstFileStream& s, int64_t count)
+{
+    const int64_t to = s.tell() + count;
+    return count >= 0 && to <= s.getSize() && s.seek(to, 0) == to;
+}
+
+} // namespace
+
+void VstSampler::setBankName(const char* text) { std::snprintf(bankName, sizeof bankName, "%s", text ? text : ""); }
+
+bool VstSampler::writeGlobals(VstFileStream& s)
+{
+    const int64_t start = s.tell();
+    if (!s.writeTag(kGlobalsBrGl))
+        return false;
+    bool ok = s.writeInt32(kGlobalsSize - 8) && s.writeInt32(kChunkVersion) && s.writeInt32(kProgramSlots);
+    for (float a : channelValueA)
+        ok = ok && s.writeFloat(a);
+    for (float b : channelValueB)
+        ok = ok && s.writeFloat(b);
+    for (int32_t p : channelPrograms)
+        ok = ok && s.writeInt32(p);
+    for (int32_t o : channelOutputs)
+        ok = ok && s.writeInt32(o);
+    ok = ok && s.writeInt32(focusChannel) && s.writeInt32(0) && s.writeInt32(int32_t(optionFlags))
+        && s.writeInt32(voiceBufferSize) && s.writeDouble((globalTune + 1.0 / 6.0) * 3.0)
+        && s.writeDouble(double(masterVolume)) && s.writeDouble(samplePool ? samplePool->getPreloadTime() : 0.7)
+        && s.writeInt32(voiceBufferSize) && s.writeFloat(renderQuality) && s.writeInt32(resamplingQuality)
+        && s.writeFloat(smoothingTime) && s.writeInt32(kMidiChannels);
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        for (int32_t f = 0; f < kRecordFields; ++f)
+            ok = ok && s.writeInt16(channelRecords[f][c]);
+    ok = ok && s.writeInt32(monoOutputs) && s.writeInt32(stereoOutputs) && s.writeInt32(surroundOutputs)
+        && s.writeFloat(volumeSensitivity);
+    char nameField[kGlobalsBankNameSize] = {};
+    std::strncpy(nameField, bankName, kGlobalsBankNameSize - 1);
+    ok = ok && s.writeBytes(nameField, kGlobalsBankNameSize);
+    ok = ok && s.writeUInt32(uint32_t(std::max(samplePool ? samplePool->getCacheSizeMb() : 0, 0)));
+    uint8_t filler[kGlobalsFiller] = {};
+    filler[0] = 0xFF;
+    ok = ok && s.writeBytes(filler, kGlobalsFiller);
+    if (!programPath.isEmpty()) {
+        ok = ok && s.writeTag(kGlobalsBrrp) && s.writeInt32(programPath.getStoreSize()) && programPath.writeTo(s);
+    }
+    if (globalEffects)
+        ok = ok && globalEffects->writeChunk(s);
+    const int64_t written = s.tell() - start;
+    if (ok && written < kGlobalsSize) {
+        std::vector<uint8_t> zeros(size_t(kGlobalsSize - written), 0);
+        ok = s.writeBytes(zeros.data(), int64_t(zeros.size()));
+    }
+    return ok;
+}
+
+bool VstSampler::readGlobals(VstFileStream& s, bool skip)
+{
+    const int64_t start = s.tell();
+    int32_t tag = 0, size = 0, version = 0, slots = 0;
+    if (!s.readInt32(tag) || tag != kGlobalsBrGl || !s.readInt32(size) || size < 0)
+        return false;
+    if (skip)
+        return s.seek(start + 8 + int64_t(size), 0) == start + 8 + int64_t(size);
+    if (!s.readInt32(version) || version <= 4104 || !s.readInt32(slots) || uint32_t(slots) > uint32_t(kProgramSlots))
+        return false;
+    const bool result = readGlobalsBody(s, start, size, version);
+    s.seek(std::min(start + 8 + int64_t(size), s.getSize()), 0);
+    return result;
+}
+
+// Reads on from the program count; each value replaces the current one as
+// soon as it is read, so a cut chunk leaves what came before it.
+bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, int32_t version)
+{
+    (void)size;
+    float a[kMidiChannels], b[kMidiChannels];
+    int32_t programsRead[kMidiChannels], outputsRead[kMidiChannels];
+    for (float& v : a)
+        if (!s.readFloat(v))
+            return true;
+    for (float& v : b)
+        if (!s.readFloat(v))
+            return true;
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
+        channelValueA[c] = version <= 4112 ? 1.0f : a[c];
+        channelValueB[c] = version <= 4112 ? 0.5f : b[c];
+    }
+    for (int32_t& v : programsRead)
+        if (!s.readInt32(v))
+            return true;
+    std::copy(std::begin(programsRead), std::end(programsRead), channelPrograms);
+    for (int32_t& v : outputsRead)
+        if (!s.readInt32(v))
+            return true;
+    const int32_t total = getOutputCount(0);
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
+        int32_t o = outputsRead[c];
+        if (total > 0 && o >= total)
+            o %= total;
+        channelOutputs[c] = o;
+    }
+    int32_t focus = 0, viewState = 0, flags = 0, unusedBuffer = 0;
+    if (!s.readInt32(focus) || !s.readInt32(viewState) || !s.readInt32(flags) || !s.readInt32(unusedBuffer))
+        return true;
+    focusChannel = uint32_t(focus) > 15 ? 0 : focus;
+    optionFlags = uint32_t(flags);
+    engineSettingsChanged();
+    double tune = 0, volume = 0, preload = 0;
+    if (!s.readDouble(tune))
+        return true;
+    // The negated tests also catch NaN.
+    globalTune = !(tune >= 1e-5 && tune <= 1.0) ? 0.0 : (tune - 0.5) / 3.0;
+    if (!s.readDouble(volume))
+        return true;
+    masterVolume = float(!(volume >= 1e-5 && volume <= 2.0) ? 1.0 : volume);
+    if (!s.readDouble(preload))
+        return true;
+    if (!(preload >= 0.1 && preload <= 60.0))
+        preload = 0.1;
+    if (samplePool)
+        samplePool->setPreloadTime(preload, false);
+    int32_t buffer = 0;
+    if (!s.readInt32(buffer))
+        return true;
+    voiceBufferSize = std::clamp(buffer, 16, 512);
+    float quality = 0;
+    int32_t resampling = 0;
+    float smoothing = 0;
+    if (!s.readFloat(quality) || !s.readInt32(resampling) || !s.readFloat(smoothing))
+        return true;
+    renderQuality = quality == 0.0f || !std::isfinite(quality) ? 1.0f : quality;
+    resamplingQuality = resampling;
+    if (smoothing == 0.0f || !std::isfinite(smoothing))
+        smoothing = 0.05f;
+    smoothingTime = std::clamp(smoothing, 0.005f, 0.2f);
+    volumeSensitivity = 0.0f;
+
+    if (version <= 4112) {
+        // The old tail: a fixed block, an optional comment chunk, the trailer.
+        if (!globalsSkip(s, 496))
+            return true;
+        int32_t tag = 0;
+        if (!s.readInt32(tag))
+            return true;
+        if (tag == kGlobalsBrCm) {
+            int32_t length = 0;
+            if (!s.readInt32(length) || !globalsSkip(s, length))
+                return true;
+            if (!s.readInt32(tag))
+                return true;
+        }
+        programPath.setRaw(nullptr);
+        if (tag == kGlobalsBrrp) {
+            int32_t n = 0;
+            if (s.readInt32(n) && n > 0 && n <= VstPath::kMaxText && int64_t(n) <= s.getSize() - s.tell()) {
+                std::vector<char> text(size_t(n) + 1, 0);
+                if (s.readBytes(text.data(), n))
+                    programPath.setPath(text.data());
+            }
+        }
+        return true;
+    }
+
+    int32_t records = 0;
+    if (!s.readInt32(records) || records < 0 || int64_t(records) * 16 > s.getSize() - s.tell())
+        return true;
+    for (int32_t c = 0; c < records; ++c) {
+        int16_t values[kRecordFields];
+        for (int16_t& v : values)
+            if (!s.readInt16(v))
+                return true;
+        if (c >= kMidiChannels)
+            continue;
+        for (int32_t f = 0; f < kRecordFields; ++f)
+            channelRecords[f][c] = values[f];
+    }
+    int32_t mono = 0, stereo = 0, surround = 0;
+    if (!s.readInt32(mono) || !s.readInt32(stereo) || !s.readInt32(surround))
+        return true;
+    // Another output configuration is only a question for an open editor;
+    // without one the bank loads into the current outputs.
+    const bool result = true;
+    float sensitivity = 0;
+    if (!s.readFloat(sensitivity))
+        return result;
+    volumeSensitivity = !(sensitivity >= 0.0f && sensitivity <= 1.0f) ? 0.0f : sensitivity;
+    if (version <= 4117) {
+        if (!globalsSkip(s, 220))
+            return result;
+    } else {
+        char nameField[kGlobalsBankNameSize + 1] = {};
+        if (!s.readBytes(nameField, kGlobalsBankNameSize))
+            return result;
+        setBankName(nameField);
+        if (version <= 4119) {
+            if (!globalsSkip(s, 188))
+                return result;
+        } else if (version <= 4121) {
+            if (!globalsSkip(s, 172))
+                return result;
+        } else {
+            uint32_t cache = 0;
+            if (!s.readUInt32(cache))
+                return result;
+            if (samplePool && int64_t(samplePool->getCacheSizeMb()) < int64_t(cache))
+                samplePool->setMemorySizesMb(samplePool->getTotalMemoryMb(), int32_t(std::min<uint32_t>(cache, 1u << 30)));
+            if (!globalsSkip(s, kGlobalsFiller))
+                return result;
+        }
+    }
+    // The trailer is optional: anything else is the effect-slot chunk.
+    programPath.setRaw(nullptr);
+    const int64_t at = s.tell();
+    int32_t tag = 0;
+    if (s.readInt32(tag) && tag == kGlobalsBrrp) {
+        int32_t n = 0;
+        if (s.readInt32(n) && n > 0 && n <= VstPath::kMaxText && int64_t(n) <= s.getSize() - s.tell()) {
+            std::vector<char> text(size_t(n) + 1, 0);
+            if (s.readBytes(text.data(), n))
+                programPath.setPath(text.data());
+        }
+    } else {
+        s.seek(at, 0);
+    }
+    (void)start;
+    if (globalEffects)
+        globalEffects->readChunk(s);
+    return result;
+}
