@@ -5,30 +5,13 @@
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplerxml.h"
+#include "sampler/model/fuzz/modelfuzzpool.h"
 #include "sampler/model/vstsamplespool.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-class ExchangeXmlFuzzPool : public VstSamplesPool
-{
-public:
-    void resume() override { }
-    SampleAudioFileNewDs* openStream(const FPath&, VstSample*) override { return nullptr; }
-    void closeStream(SampleAudioFileNewDs*& stream) override { stream = nullptr; }
-    void setSampleRate(double rate) override { sampleRate = rate; }
-    bool takeDiskActivity() override { return false; }
-    bool takeOverload() override { return false; }
-    double setPreloadTime(double seconds, bool) override { return preloadTime = seconds; }
-    void setProcessing(bool) override { }
-    void setVoiceCount(int32_t) override { }
-    void waitForStreaming(int32_t) override { }
-    void suspend() override { }
-    void start() override { }
-    bool appendStatusText(FTypes::String&) override { return false; }
-};
 
 void exchangeXmlFuzzWrite(VstSamplerPatch& patch, std::string& text)
 {
@@ -54,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65536) return 0;
     IVstSamplerHost host;
-    ExchangeXmlFuzzPool pool;
+    ModelFuzzPool pool;
     {
         VstSamplerPatch* patch = new VstSamplerPatch(&host, &pool, nullptr, "Fuzz");
         patch->importXml(reinterpret_cast<const char*>(data), int32_t(size), nullptr, false);

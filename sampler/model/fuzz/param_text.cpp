@@ -1,40 +1,19 @@
 // Parameter texts: the first two bytes pick the index (0..257), the rest is
 // the text. A parsed value set on a zone shows a display text that parses again.
 #include "sampler/model/vstsample.h"
+#include "sampler/model/fuzz/modelfuzzpool.h"
 #include "sampler/model/vstsamplespool.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-class ParamTextFuzzPool : public VstSamplesPool
-{
-public:
-    void resume() override { }
-    SampleAudioFileNewDs* openStream(const FPath&, VstSample*) override { return nullptr; }
-    void closeStream(SampleAudioFileNewDs*& stream) override { stream = nullptr; }
-    void setSampleRate(double rate) override { sampleRate = rate; }
-    bool takeDiskActivity() override { return false; }
-    bool takeOverload() override { return false; }
-    double setPreloadTime(double seconds, bool) override { return preloadTime = seconds; }
-    void setProcessing(bool) override { }
-    void setVoiceCount(int32_t) override { }
-    void waitForStreaming(int32_t) override { }
-    void suspend() override { }
-    void start() override { }
-    bool appendStatusText(FTypes::String&) override { return false; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 4096) return 0;
     const int32_t index = int32_t((data[0] | (data[1] << 8)) % 258);
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    ParamTextFuzzPool pool;
+    ModelFuzzPool pool;
     VstSample* zone = pool.newSample(nullptr);
     float value = 0.5f;
     if (zone->stringToParameter(index, text.c_str(), value)) {

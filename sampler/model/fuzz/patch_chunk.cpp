@@ -5,30 +5,13 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/fuzz/modelfuzzpool.h"
 #include "sampler/model/vstsamplespool.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-class PatchChunkFuzzPool : public VstSamplesPool
-{
-public:
-    void resume() override { }
-    SampleAudioFileNewDs* openStream(const FPath&, VstSample*) override { return nullptr; }
-    void closeStream(SampleAudioFileNewDs*& stream) override { stream = nullptr; }
-    void setSampleRate(double rate) override { sampleRate = rate; }
-    bool takeDiskActivity() override { return false; }
-    bool takeOverload() override { return false; }
-    double setPreloadTime(double seconds, bool) override { return preloadTime = seconds; }
-    void setProcessing(bool) override { }
-    void setVoiceCount(int32_t) override { }
-    void waitForStreaming(int32_t) override { }
-    void suspend() override { }
-    void start() override { }
-    bool appendStatusText(FTypes::String&) override { return false; }
-};
 
 std::vector<uint8_t> patchChunkFuzzWrite(VstSamplerPatch& patch, bool big)
 {
@@ -48,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > 262144) return 0;
     const bool big = data[0] & 1;
     IVstSamplerHost host;
-    PatchChunkFuzzPool pool;
+    ModelFuzzPool pool;
     VstSamplerPatch* patch = new VstSamplerPatch(&host, &pool, nullptr, "Fuzz");
     VstMemoryStream in(static_cast<const void*>(data + 1), int64_t(size - 1));
     in.setBigEndian(big);

@@ -3,6 +3,7 @@
 // the same bytes.
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/model/fuzz/modelfuzzpool.h"
 #include "sampler/model/vstsamplespool.h"
 
 #include <cstdlib>
@@ -10,24 +11,6 @@
 #include <vector>
 
 namespace {
-
-class ZoneChunkFuzzPool : public VstSamplesPool
-{
-public:
-    void resume() override { }
-    SampleAudioFileNewDs* openStream(const FPath&, VstSample*) override { return nullptr; }
-    void closeStream(SampleAudioFileNewDs*& stream) override { stream = nullptr; }
-    void setSampleRate(double rate) override { sampleRate = rate; }
-    bool takeDiskActivity() override { return false; }
-    bool takeOverload() override { return false; }
-    double setPreloadTime(double seconds, bool) override { return preloadTime = seconds; }
-    void setProcessing(bool) override { }
-    void setVoiceCount(int32_t) override { }
-    void waitForStreaming(int32_t) override { }
-    void suspend() override { }
-    void start() override { }
-    bool appendStatusText(FTypes::String&) override { return false; }
-};
 
 std::vector<uint8_t> zoneChunkFuzzWrite(VstSample& zone, bool big)
 {
@@ -47,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > 65536) return 0;
     const bool big = data[0] & 1;
     const bool parametersOnly = data[0] & 2;
-    ZoneChunkFuzzPool pool;
+    ModelFuzzPool pool;
     VstSample* zone = pool.newSample(nullptr);
     VstMemoryStream in(static_cast<const void*>(data + 1), int64_t(size - 1));
     in.setBigEndian(big);
