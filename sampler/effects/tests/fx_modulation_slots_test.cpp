@@ -3,6 +3,8 @@
 #include "sampler/effects/fxphasers.h"
 #include "sampler/effects/fxpitch.h"
 
+#include "sampler/effects/tests/fxtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,16 +39,6 @@ template <class T>
 std::function<std::unique_ptr<FX>()> fxModSlotsOf()
 {
     return [] { return std::unique_ptr<FX>(new T); };
-}
-
-std::string fxModSlotsText(const FX& fx, int32_t slot, bool display)
-{
-    char text[kFXTextSize];
-    if (display)
-        fx.getParameterDisplay(slot, text, sizeof text);
-    else
-        fx.getParameterName(slot, text, sizeof text);
-    return text;
 }
 
 } // namespace
@@ -117,25 +109,13 @@ TEST(FXModulationSlots, EverySlotHasItsNameDefaultAndDisplay)
         SCOPED_TRACE(c.shortName);
         std::unique_ptr<FX> fx = c.make();
         ASSERT_NE(fx, nullptr);
-        EXPECT_EQ(fxModSlotsText(*fx, -1, false), c.shortName);
-        std::vector<bool> listed(kFXNumParams, false);
-        for (const FXModSlotRow& row : c.rows) {
-            SCOPED_TRACE(row.name);
-            listed[size_t(row.slot)] = true;
-            EXPECT_EQ(fxModSlotsText(*fx, row.slot, false), row.name);
-            EXPECT_EQ(fx->getParameter(row.slot), row.value);
-            EXPECT_EQ(fxModSlotsText(*fx, row.slot, true), row.display);
-        }
-        for (int32_t slot = 0; slot < kFXNumParams; ++slot) {
-            if (!listed[size_t(slot)]) {
-                EXPECT_EQ(fxModSlotsText(*fx, slot, false), "") << "slot " << slot;
-            }
-        }
-        for (const FXModSlotRow& row : c.more) {
-            SCOPED_TRACE(std::to_string(row.slot) + " at " + std::to_string(row.value));
-            fx->setParameter(row.slot, row.value);
-            EXPECT_EQ(fxModSlotsText(*fx, row.slot, true), row.display);
-        }
+        std::vector<FXSlotExpect> rows;
+        for (const FXModSlotRow& row : c.rows)
+            rows.push_back({ row.slot, row.name, row.value, row.display, -1 });
+        std::vector<FXSlotShown> more;
+        for (const FXModSlotRow& row : c.more)
+            more.push_back({ row.slot, row.value, row.display });
+        fxExpectSlotTable(*fx, c.shortName, rows, more, false);
     }
 }
 

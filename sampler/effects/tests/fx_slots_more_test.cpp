@@ -2,6 +2,8 @@
 // distortion effects.
 #include "sampler/effects/fx.h"
 
+#include "sampler/effects/tests/fxtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,16 +36,6 @@ struct FXSlotsMoreCase
     std::vector<FXSlotsMoreRow> rows; // every slot not listed is hidden
     std::vector<FXSlotsMoreValue> more;
 };
-
-std::string fxSlotsMoreText(const FX& fx, int32_t slot, bool display)
-{
-    char text[kFXTextSize];
-    if (display)
-        fx.getParameterDisplay(slot, text, sizeof text);
-    else
-        fx.getParameterName(slot, text, sizeof text);
-    return text;
-}
 
 } // namespace
 
@@ -116,27 +108,13 @@ TEST(FXSlotsMore, EverySlotOfTheFilterDynamicsAndDistortionEffectsHasItsNameDefa
         SCOPED_TRACE(c.shortName);
         std::unique_ptr<FX> fx = createEffect(c.id, nullptr, 0, nullptr);
         ASSERT_NE(fx, nullptr);
-        EXPECT_EQ(fxSlotsMoreText(*fx, -1, false), c.shortName);
-        std::vector<bool> listed(kFXNumParams, false);
-        for (const FXSlotsMoreRow& row : c.rows) {
-            SCOPED_TRACE(row.name);
-            listed[size_t(row.slot)] = true;
-            EXPECT_EQ(fxSlotsMoreText(*fx, row.slot, false), row.name);
-            EXPECT_EQ(fx->getKind(row.slot), row.kind);
-            EXPECT_EQ(fx->getParameter(row.slot), row.value);
-            EXPECT_EQ(fxSlotsMoreText(*fx, row.slot, true), row.display);
-        }
-        for (int32_t slot = 0; slot < kFXNumParams; ++slot) {
-            if (!listed[size_t(slot)]) {
-                EXPECT_EQ(fxSlotsMoreText(*fx, slot, false), "") << "slot " << slot;
-                EXPECT_EQ(fx->getKind(slot), 0) << "slot " << slot;
-            }
-        }
-        for (const FXSlotsMoreValue& more : c.more) {
-            SCOPED_TRACE(std::to_string(more.slot) + " at " + std::to_string(more.value));
-            fx->setParameter(more.slot, more.value);
-            EXPECT_EQ(fxSlotsMoreText(*fx, more.slot, true), more.display);
-        }
+        std::vector<FXSlotExpect> rows;
+        for (const FXSlotsMoreRow& row : c.rows)
+            rows.push_back({ row.slot, row.name, row.value, row.display, int32_t(row.kind) });
+        std::vector<FXSlotShown> more;
+        for (const FXSlotsMoreValue& value : c.more)
+            more.push_back({ value.slot, value.value, value.display });
+        fxExpectSlotTable(*fx, c.shortName, rows, more, true);
     }
 }
 
@@ -158,6 +136,6 @@ TEST(FXSlotsMore, StrayValuesAreShownAsTheirLimits)
         fx->setParameter(c.slot, c.value);
         float stored = fx->getParameter(c.slot);
         EXPECT_TRUE(std::isnan(c.value) ? std::isnan(stored) : stored == c.value) << c.id;
-        EXPECT_EQ(fxSlotsMoreText(*fx, c.slot, true), c.display) << c.id;
+        EXPECT_EQ(fxSlotText(*fx, c.slot, true), c.display) << c.id;
     }
 }

@@ -2,6 +2,8 @@
 #include "sampler/effects/fxdelays.h"
 #include "sampler/effects/fxreverbs.h"
 
+#include "sampler/effects/tests/fxtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,7 +34,9 @@ std::function<std::unique_ptr<FX>()> fxSlotsById(int32_t id)
     return [id] { return createEffect(id, nullptr, 0, nullptr); };
 }
 
-std::string fxSlotsText(const FX& fx, int32_t slot, bool display)
+} // namespace
+
+std::string fxSlotText(const FX& fx, int32_t slot, bool display)
 {
     char text[kFXTextSize];
     if (display)
@@ -42,7 +46,35 @@ std::string fxSlotsText(const FX& fx, int32_t slot, bool display)
     return text;
 }
 
-} // namespace
+void fxExpectSlotTable(FX& fx, const char* shortName, const std::vector<FXSlotExpect>& rows,
+    const std::vector<FXSlotShown>& more, bool kindsOfHiddenSlots)
+{
+    EXPECT_EQ(fxSlotText(fx, -1, false), shortName);
+    std::vector<bool> listed(kFXNumParams, false);
+    for (const FXSlotExpect& row : rows) {
+        SCOPED_TRACE(row.name);
+        listed[size_t(row.slot)] = true;
+        EXPECT_EQ(fxSlotText(fx, row.slot, false), row.name);
+        if (row.kind >= 0) {
+            EXPECT_EQ(int32_t(fx.getKind(row.slot)), row.kind);
+        }
+        EXPECT_EQ(fx.getParameter(row.slot), row.value);
+        EXPECT_EQ(fxSlotText(fx, row.slot, true), row.display);
+    }
+    for (int32_t slot = 0; slot < kFXNumParams; ++slot) {
+        if (!listed[size_t(slot)]) {
+            EXPECT_EQ(fxSlotText(fx, slot, false), "") << "slot " << slot;
+            if (kindsOfHiddenSlots) {
+                EXPECT_EQ(int32_t(fx.getKind(slot)), 0) << "slot " << slot;
+            }
+        }
+    }
+    for (const FXSlotShown& value : more) {
+        SCOPED_TRACE(std::to_string(value.slot) + " at " + std::to_string(value.value));
+        fx.setParameter(value.slot, value.value);
+        EXPECT_EQ(fxSlotText(fx, value.slot, true), value.display);
+    }
+}
 
 TEST(FXSlots, EverySlotOfEveryEffectHasItsNameDefaultAndDisplay)
 {
@@ -93,24 +125,12 @@ TEST(FXSlots, EverySlotOfEveryEffectHasItsNameDefaultAndDisplay)
         SCOPED_TRACE(c.shortName);
         std::unique_ptr<FX> fx = c.make();
         ASSERT_NE(fx, nullptr);
-        EXPECT_EQ(fxSlotsText(*fx, -1, false), c.shortName);
-        std::vector<bool> listed(kFXNumParams, false);
-        for (const FXSlotRow& row : c.rows) {
-            SCOPED_TRACE(row.name);
-            listed[size_t(row.slot)] = true;
-            EXPECT_EQ(fxSlotsText(*fx, row.slot, false), row.name);
-            EXPECT_EQ(fx->getParameter(row.slot), row.value);
-            EXPECT_EQ(fxSlotsText(*fx, row.slot, true), row.display);
-        }
-        for (int32_t slot = 0; slot < kFXNumParams; ++slot) {
-            if (!listed[size_t(slot)]) {
-                EXPECT_EQ(fxSlotsText(*fx, slot, false), "") << "slot " << slot;
-            }
-        }
-        for (const FXSlotRow& row : c.more) {
-            SCOPED_TRACE(std::to_string(row.slot) + " at " + std::to_string(row.value));
-            fx->setParameter(row.slot, row.value);
-            EXPECT_EQ(fxSlotsText(*fx, row.slot, true), row.display);
-        }
+        std::vector<FXSlotExpect> rows;
+        for (const FXSlotRow& row : c.rows)
+            rows.push_back({ row.slot, row.name, row.value, row.display, -1 });
+        std::vector<FXSlotShown> more;
+        for (const FXSlotRow& row : c.more)
+            more.push_back({ row.slot, row.value, row.display });
+        fxExpectSlotTable(*fx, c.shortName, rows, more, false);
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // The layer's allocation counter: fx_common_test.cpp replaces operator new
@@ -40,6 +41,33 @@ struct FXTestSignal
         return s;
     }
 };
+
+// One row of an effect's slot table: its name, default and display text, and
+// its kind when the table gives one (-1 leaves the kind unchecked).
+struct FXSlotExpect
+{
+    int32_t slot;
+    const char* name;
+    float value;
+    const char* display;
+    int32_t kind;
+};
+
+// A further value of a slot and the display text it shows.
+struct FXSlotShown
+{
+    int32_t slot;
+    float value;
+    const char* display;
+};
+
+// The name (or display text) of a slot; slot -1 is the effect's own name.
+std::string fxSlotText(const FX& fx, int32_t slot, bool display);
+
+// Checks the effect's name, every listed slot, that every other slot is
+// hidden (no name, and kind 0 when kindsOfHiddenSlots), then the further values.
+void fxExpectSlotTable(FX& fx, const char* shortName, const std::vector<FXSlotExpect>& rows,
+    const std::vector<FXSlotShown>& more, bool kindsOfHiddenSlots);
 
 // Runs the effect over the signal in place in blocks of `block` frames;
 // `between` is called before every block with the block's number.
