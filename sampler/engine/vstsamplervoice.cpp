@@ -155,6 +155,7 @@ void VstSamplerVoice::computeGains(double p)
 
 void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 {
+    killing.store(false, std::memory_order_seq_cst);
     velocity = newVelocity;
     level = 1.0;
     gainTrim = 1.0f;
@@ -471,11 +472,16 @@ void VstSamplerVoice::renderStandIn(float** outputs, int32_t frames)
 
 void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
 {
+    voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);
+    if (killing.load(std::memory_order_seq_cst)) {
+        voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+        return;
+    }
     if (!stream || !stream->isOpen() || !zone) {
         endOfSample();
         return;
     }
-    voiceBits.fetch_or(kVoiceRendering | kVoiceRenderRunning, std::memory_order_acq_rel);
+    voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
     level = 0;
     if (modUsage & VstSample::kModSends)
         for (int32_t i = 0; i < 8; ++i)
@@ -491,7 +497,7 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
         renderStandIn(target, frames);
     framesRendered += frames;
     antiDenormal = -antiDenormal;
-    voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_acq_rel);
+    voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
 }
 
 bool VstSamplerVoice::release()
@@ -536,10 +542,17 @@ bool VstSamplerVoice::fadeOut()
 
 void VstSamplerVoice::kill()
 {
-    // Never take the zone away from a render call still running elsewhere.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKillWaitMs);
-    while ((bits() & kVoiceRenderRunning) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    // Never take the zone away from a render call still running elsewhere:
+    // announce the kill first, so a render starting now backs off, then wait
+    // for one already past that check.
+    killing.store(true, std::memory_order_seq_cst);
+    int32_t spins = 0;
+    while (voiceBits.load(std::memory_order_seq_cst) & kVoiceRenderRunning) {
+        if (++spins < 1000)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     if (stream && stream->isOpen())
         stream->close();
     if (zone) {

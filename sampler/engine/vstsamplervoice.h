@@ -46,15 +46,14 @@ struct VstSamplerVoiceEngine
 // All set-up is done in start; render only runs the kernel chosen there.
 // Constructed on the main thread with everything it will need, so nothing is
 // allocated afterwards. Render thread: render; event thread: start, release,
-// fadeOut, controller inputs; kill may come from another thread and waits for
-// a running render.
+// fadeOut, controller inputs; kill may come from another thread and waits,
+// without a time limit, for a render call in progress to finish.
 class VstSamplerVoice : public Voice
 {
 public:
     static constexpr int32_t kWindowLength = 128;
     static constexpr int32_t kReadBufferFloats = 1048;
     static constexpr int32_t kMaxChannels = 8;
-    static constexpr int32_t kKillWaitMs = 2000;
 
     // Takes the one reference of `stream`; null makes a disk stream.
     VstSamplerVoice(VstSamplerVoiceEngine* engine, SampleAudioStream::ISampleAudioStream* stream = nullptr);
@@ -149,6 +148,7 @@ public:
     uint8_t rowCount = 0;
     uint8_t peakCounter = 0;
     std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
+    std::atomic<bool> killing {false}; // set by kill, cleared by start
 
 private:
     float curveInput(int32_t shaping, float x) const;
