@@ -2,6 +2,7 @@
 
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/voicer.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoicemath.h"
@@ -183,6 +184,15 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
         return;
     }
     if (!stream || !stream->open(zone) || !stream->isOpen()) {
+        endOfSample();
+        return;
+    }
+
+    voiceGroup = zone->getVoiceGroupRecord();
+    groupEntry = voiceGroup ? voiceGroup->add(this) : nullptr;
+    if (!groupEntry)
+        voiceGroup = nullptr;
+    if (state == kFinished) { // the group took this very voice
         endOfSample();
         return;
     }
@@ -555,10 +565,19 @@ void VstSamplerVoice::kill()
     }
     if (stream && stream->isOpen())
         stream->close();
+    leaveVoiceGroup();
     if (zone) {
         zone->decRef();
         zone = nullptr;
     }
+}
+
+void VstSamplerVoice::leaveVoiceGroup()
+{
+    if (voiceGroup && groupEntry)
+        voiceGroup->remove(groupEntry);
+    voiceGroup = nullptr;
+    groupEntry = nullptr;
 }
 
 void VstSamplerVoice::endOfSample()
@@ -568,6 +587,26 @@ void VstSamplerVoice::endOfSample()
         std::memory_order_acq_rel);
     if (stream && stream->isOpen())
         stream->close();
+    leaveVoiceGroup();
+}
+
+void VstSamplerVoice::bindSendBuffers(int32_t blockLength)
+{
+    for (int32_t k = 0; k < 4; ++k) {
+        float* buffer = engine && engine->render ? engine->render->getSendLeft(k) : nullptr;
+        if (buffer && blockLength > 0) {
+            std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
+            sendBase[2 * k] = buffer;
+            sendBase[2 * k + 1] = buffer + blockLength;
+        } else {
+            sendBase[2 * k] = sendBase[2 * k + 1] = nullptr;
+        }
+    }
+}
+
+double VstSamplerVoice::getTempo() const
+{
+    return engine && engine->tempo > 0 ? engine->tempo : 120.0;
 }
 
 namespace {

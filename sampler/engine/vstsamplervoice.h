@@ -10,6 +10,8 @@
 
 class MPEProcessor;
 class StepEnvelopeProcessor;
+class VoiceGroup;
+struct VoiceGroupEntry;
 class VstSample;
 class VstSamplerRenderData;
 
@@ -79,6 +81,9 @@ public:
     void setupFilter();
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
     double getMasterVolume() const;
+    double getTempo() const;
+    // Points the four send pairs at the engine's send buffers and clears them.
+    void bindSendBuffers(int32_t blockLength);
 
     uint32_t bits() const { return voiceBits.load(std::memory_order_acquire); }
     VstSample* getZone() const { return zone; }
@@ -133,6 +138,8 @@ public:
     MPEProcessor* filterEnvelope = nullptr;
     MPEProcessor* ampEnvelope = nullptr;
     StepEnvelopeProcessor* stepEnvelope = nullptr;
+    VoiceGroup* voiceGroup = nullptr;
+    VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
     int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     int32_t windowLength = kWindowLength;
@@ -152,6 +159,7 @@ public:
 
 private:
     float curveInput(int32_t shaping, float x) const;
+    void leaveVoiceGroup();
     void computeGains(double p);
     bool refillWindow(int32_t first);
     // Stand-in for the table kernels: linear interpolation of the first one

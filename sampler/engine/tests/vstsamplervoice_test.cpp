@@ -1,3 +1,4 @@
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vstsamplervoice.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 
@@ -197,6 +198,55 @@ TEST_F(VoiceFixture, ModCurveSaturatesAtTheRange)
     EXPECT_NEAR(voice->modCurve(0.5f, 0, 0.5f, 1.0f, nullptr), 0.5f, 1e-3);
     std::vector<uint16_t> table(128, 65535);
     EXPECT_NEAR(voice->modCurve(0.3f, 0, 0.5f, 1.0f, table.data()), 1.0f, 1e-5) << "a user table wins";
+}
+
+} // namespace
+
+namespace {
+
+class VoiceGroupTestHost : public ModelTestHost
+{
+public:
+    VoiceGroupPool* getVoiceNodePool() override { return &nodes; }
+    VoiceGroupPool nodes;
+};
+
+TEST_F(VoiceFixture, VoiceGroupAboveItsLimitFadesTheOtherVoiceAndKillLeavesTheGroup)
+{
+    VoiceGroupTestHost host;
+    VstSamplerPatch program(&host, &pool, nullptr, "Program 1");
+    VstSample* member = pool.newSample(&program);
+    program.addSample(member);
+    member->channelCount = 1;
+    member->sampleEnd = kFrames - 1;
+    member->rootKey = 60;
+    member->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+    VoiceGroup* group = member->getVoiceGroupRecord();
+    ASSERT_NE(group, nullptr);
+    group->setLimit(1);
+    group->setMode(VoiceGroup::kFirstInFirstOut);
+    engine.entryZone = member;
+
+    voice->state = Voice::kActive;
+    voice->start(60, 1.0, 0);
+    ASSERT_EQ(voice->state, Voice::kActive);
+    EXPECT_EQ(group->getCount(), 1);
+    std::vector<float> left;
+    std::vector<float> right;
+    renderBlocks(left, right, 1);
+
+    VoiceTestStream* secondStream = new VoiceTestStream(&sample);
+    VstSamplerVoice second(&engine, secondStream);
+    second.state = Voice::kActive;
+    second.start(62, 1.0, 0);
+    EXPECT_EQ(second.state, Voice::kActive);
+    EXPECT_NE(voice->bits() & kVoiceFadingOut, 0u) << "the older voice fades out";
+
+    voice->kill();
+    second.kill();
+    EXPECT_EQ(group->getCount(), 0);
+    program.removeSample(member, false);
+    pool.deleteSample(member);
 }
 
 } // namespace
