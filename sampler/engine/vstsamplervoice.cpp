@@ -171,8 +171,12 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     const double s = engine->volumeSensitivity;
     velocityGain = float(engine->entryGain * (1.0 - s + s * newVelocity));
     zone = engine->entryZone;
-    if (zone)
+    int32_t sounding = 0;
+    if (zone) {
         zone->incRef();
+        countedKey = uint8_t(newKey & 127);
+        sounding = zone->keyVoices[countedKey].fetch_add(1, std::memory_order_seq_cst);
+    }
     if (!zone || zone->isMuted()) {
         endOfSample();
         return;
@@ -187,6 +191,9 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
         endOfSample();
         return;
     }
+
+    if (sounding >= 1 && sounding > zone->overlapCount && engine->retriggerKey)
+        engine->retriggerKey(engine, zone, countedKey, channel);
 
     voiceGroup = zone->getVoiceGroupRecord();
     groupEntry = voiceGroup ? voiceGroup->add(this) : nullptr;
@@ -567,6 +574,8 @@ void VstSamplerVoice::kill()
         stream->close();
     leaveVoiceGroup();
     if (zone) {
+        // The key counted at start: a glide changes `key` afterwards.
+        zone->keyVoices[countedKey].fetch_sub(1, std::memory_order_seq_cst);
         zone->decRef();
         zone = nullptr;
     }

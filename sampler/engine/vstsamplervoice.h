@@ -34,6 +34,9 @@ struct VstSamplerVoiceEngine
     int32_t outputCount = 2;
     int32_t margin = 3;           // interpolation margin of the quality in use
     double tempo = 120.0;
+    // Asked when a zone has more voices on a key than its limit: the engine
+    // releases or frees the quietest of them. Null: nothing happens.
+    void (*retriggerKey)(VstSamplerVoiceEngine* engine, VstSample* zone, int32_t key, int32_t channel) = nullptr;
     uint8_t lastKey[16] = {};
     bool portamento[16] = {true, true, true, true, true, true, true, true, true, true, true, true, true, true,
         true, true};
@@ -154,6 +157,7 @@ public:
     uint8_t usedAmountCount = 0;
     uint8_t rowCount = 0;
     uint8_t peakCounter = 0;
+    uint8_t countedKey = 0; // the key whose zone counter this voice holds
     std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
     std::atomic<bool> killing {false}; // set by kill, cleared by start
 

@@ -250,3 +250,54 @@ TEST_F(VoiceFixture, VoiceGroupAboveItsLimitFadesTheOtherVoiceAndKillLeavesTheGr
 }
 
 } // namespace
+
+namespace {
+
+struct VoiceRetriggerLog
+{
+    int32_t calls = 0;
+    int32_t key = -1;
+};
+VoiceRetriggerLog vstSamplerVoiceTestRetriggers;
+
+TEST_F(VoiceFixture, KeyCounterCountsBothVoicesAndAsksForRetriggerAboveTheLimit)
+{
+    vstSamplerVoiceTestRetriggers = {};
+    engine.retriggerKey = [](VstSamplerVoiceEngine*, VstSample*, int32_t key, int32_t) {
+        ++vstSamplerVoiceTestRetriggers.calls;
+        vstSamplerVoiceTestRetriggers.key = key;
+    };
+    zone->overlapCount = 1;
+    ASSERT_TRUE(startVoice(64, 1.0));
+    EXPECT_EQ(zone->keyVoices[64].load(), 1);
+    VstSamplerVoice second(&engine, new VoiceTestStream(&sample));
+    second.state = Voice::kActive;
+    second.start(64, 1.0, 0);
+    EXPECT_EQ(zone->keyVoices[64].load(), 2);
+    EXPECT_EQ(vstSamplerVoiceTestRetriggers.calls, 0) << "one voice before is within the limit";
+    VstSamplerVoice third(&engine, new VoiceTestStream(&sample));
+    third.state = Voice::kActive;
+    third.start(64, 1.0, 0);
+    EXPECT_EQ(vstSamplerVoiceTestRetriggers.calls, 1);
+    EXPECT_EQ(vstSamplerVoiceTestRetriggers.key, 64);
+    voice->kill();
+    second.kill();
+    third.kill();
+    EXPECT_EQ(zone->keyVoices[64].load(), 0);
+}
+
+TEST_F(VoiceFixture, GlideStartsAtThePreviousKeyAndKillUncountsTheKeyPlayed)
+{
+    zone->glide = 0.1f;
+    engine.lastKey[0] = 48;
+    ASSERT_TRUE(startVoice(60, 1.0));
+    EXPECT_EQ(voice->key, 48) << "the voice starts at the previous pitch";
+    EXPECT_GT(voice->glideStep, 0.0f);
+    EXPECT_EQ(voice->glideDirection, 1.0f);
+    EXPECT_EQ(zone->keyVoices[60].load(), 1);
+    voice->kill();
+    EXPECT_EQ(zone->keyVoices[60].load(), 0);
+    EXPECT_EQ(zone->keyVoices[48].load(), 0);
+}
+
+} // namespace
