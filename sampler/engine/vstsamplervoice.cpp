@@ -432,7 +432,9 @@ void VstSamplerVoice::renderStandIn(float** outputs, int32_t frames)
         voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
     }
     if (b & kVoiceReleasePending) {
-        ampEnvelope->release(false);
+        // A fade-out already started the fast release.
+        if (!(b & kVoiceFadingOut))
+            ampEnvelope->release(false);
         voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
     }
     // The envelope runs while it is on or once a bypassed one was released.

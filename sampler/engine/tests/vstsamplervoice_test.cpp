@@ -93,6 +93,9 @@ TEST_F(VoiceFixture, ReleaseWithoutZoneReportsFree)
 
 TEST_F(VoiceFixture, FadeOutBeforeFirstRenderFinishesAtOnceAndASecondDoesNothing)
 {
+    zone->loops[0].mode = 1; // only the fade can end it
+    zone->loops[0].start = 0;
+    zone->loops[0].end = kFrames;
     ASSERT_TRUE(startVoice(60, 1.0));
     EXPECT_TRUE(voice->fadeOut());
     EXPECT_EQ(voice->state, Voice::kFinished);
@@ -106,6 +109,8 @@ TEST_F(VoiceFixture, FadeOutBeforeFirstRenderFinishesAtOnceAndASecondDoesNothing
     const uint32_t afterFirst = voice->bits();
     EXPECT_TRUE(voice->fadeOut());
     EXPECT_EQ(voice->bits(), afterFirst);
+    EXPECT_LT(renderUntilFinished(left, right, 44100), 4410) << "a fast fade";
+    EXPECT_EQ(voice->state, Voice::kFinished);
 }
 
 enum class VoiceRefusal { noEntry, muted, nineChannels, streamNotOpen, zeroChannels };
