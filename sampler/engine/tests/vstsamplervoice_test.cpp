@@ -306,3 +306,23 @@ TEST_F(VoiceFixture, GlideStartsAtThePreviousKeyAndKillUncountsTheKeyPlayed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VoiceFixture, VolumeAndPanFollowTheChannelSettings)
+{
+    ASSERT_TRUE(startVoice(60, 1.0));
+    engine.channelVolume[0] = 0.5f;
+    voice->setVolume(0.8);
+    EXPECT_NEAR(voice->gainLeft, 2 * 0.4 * 0.5, 1e-9);
+    EXPECT_NEAR(voice->panGainRight, 2 * 0.4 * 0.5, 1e-6);
+    engine.channelPan[0] = 0.25f;
+    voice->setPan(0.9);
+    EXPECT_DOUBLE_EQ(voice->pan, 0.25) << "a channel pan off the centre wins";
+    engine.channelPan[0] = 0.5f;
+    voice->setPan(0.9);
+    EXPECT_DOUBLE_EQ(voice->pan, 0.9);
+    EXPECT_EQ(voice->gainLeft, 0.0) << "no allocator: channel volume 0";
+}
+
+} // namespace
