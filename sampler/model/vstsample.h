@@ -1,6 +1,7 @@
 #pragma once
 #include "sampler/model/vstsampleparameters.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AudioFile;
@@ -241,6 +242,9 @@ public:
     // Read by the voice engine and the sound page.
     int32_t legatoMode = 0;
     int32_t overlapCount = 0;
+    // Voices of this zone sounding on each key; the voice engine counts them
+    // atomically from the threads that start and kill voices.
+    std::atomic<int32_t> keyVoices[128] = {};
 
     CM_DECLARE_IDENTITY(VstSample, VstSampleParameters)
 

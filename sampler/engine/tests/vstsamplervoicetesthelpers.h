@@ -1,0 +1,143 @@
+#pragma once
+#include "sampler/engine/vslfo.h"
+#include "sampler/engine/vstsamplerrenderdata.h"
+#include "sampler/engine/vstsamplervoice.h"
+#include "sampler/model/tests/model_testsupport.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// A stream over frames held in memory: one channel, a continuous loop wraps
+// the position when the zone loops, zeros past the end.
+class VoiceTestStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
+{
+public:
+    explicit VoiceTestStream(const std::vector<float>* frames)
+        : data(frames)
+    {
+    }
+    bool open(ISampleAudioStreamSource*) override
+    {
+        opened = !refuseOpen;
+        return opened;
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    bool read(float* buffer, int32_t position, int32_t frames) override
+    {
+        ++reads;
+        const int32_t n = int32_t(data->size());
+        for (int32_t i = 0; i < frames; ++i) {
+            int32_t p = position + i;
+            if (wrap > 0)
+                p %= wrap;
+            buffer[i] = p >= 0 && p < n ? (*data)[p] : 0.0f;
+        }
+        return true;
+    }
+    void startRelease() override { releasedLoop = true; }
+    bool isFinished() override { return false; }
+    double getLoopTune() override { return 0; }
+    bool isValid() override { return true; }
+
+    const std::vector<float>* data;
+    int32_t wrap = 0;
+    int32_t reads = 0;
+    bool opened = false;
+    bool refuseOpen = false;
+    bool releasedLoop = false;
+
+protected:
+    ~VoiceTestStream() override = default;
+};
+
+// One mono zone of kFrames frames on root key 60, filter and envelopes off,
+// no modulation rows, played through a voice on a two-output engine.
+class VoiceFixture : public ::testing::Test
+{
+public:
+    static constexpr int32_t kFrames = 300;
+    static constexpr int32_t kBlock = 64;
+
+    VoiceFixture()
+        : render(44100.0, 2)
+    {
+        initLfoTables();
+        render.setSampleRate(44100.0, kBlock);
+        for (int32_t i = 0; i < kFrames; ++i)
+            sample.push_back(float(std::sin(i * 0.05) * 0.8 + 0.001 * i));
+        zone = pool.newSample(nullptr);
+        zone->channelCount = 1;
+        zone->sampleStart = 0;
+        zone->sampleEnd = kFrames - 1;
+        zone->rootKey = 60;
+        zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+        engine.render = &render;
+        engine.entryZone = zone;
+        engine.entryGain = 0.5f;
+        engine.hasEntry = true;
+        stream = new VoiceTestStream(&sample);
+        stream->addRef();
+        voice = new VstSamplerVoice(&engine, stream);
+    }
+    ~VoiceFixture() override
+    {
+        delete voice;
+        stream->release();
+        pool.deleteSample(zone);
+    }
+
+    bool startVoice(int32_t key, double velocity)
+    {
+        if (zone->loops[0].mode == 1)
+            stream->wrap = int32_t(zone->loops[0].end);
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        voice->state = Voice::kActive;
+        voice->released = false;
+        voice->start(key, velocity, 0);
+        return voice->state == Voice::kActive;
+    }
+
+    void renderBlocks(std::vector<float>& left, std::vector<float>& right, int32_t blocks)
+    {
+        for (int32_t b = 0; b < blocks; ++b) {
+            float l[kBlock] = {};
+            float r[kBlock] = {};
+            float* outs[2] = {l, r};
+            if (voice->state == Voice::kActive)
+                voice->render(nullptr, outs, kBlock, 0);
+            left.insert(left.end(), l, l + kBlock);
+            right.insert(right.end(), r, r + kBlock);
+        }
+    }
+
+    // Frames carrying sound until the voice finished (at most maxFrames).
+    int32_t renderUntilFinished(std::vector<float>& left, std::vector<float>& right, int32_t maxFrames)
+    {
+        const size_t first = left.size();
+        int32_t frames = 0;
+        while (voice->state == Voice::kActive && frames < maxFrames) {
+            renderBlocks(left, right, 1);
+            frames += kBlock;
+        }
+        // The last frame with sound, counted from the first rendered one.
+        int32_t last = -1;
+        for (size_t i = first; i < left.size(); ++i)
+            if (left[i] != 0.0f || right[i] != 0.0f)
+                last = int32_t(i - first);
+        return last + 1;
+    }
+
+    ModelTestPool pool;
+    VstSamplerRenderData render;
+    VstSamplerVoiceEngine engine;
+    std::vector<float> sample;
+    VstSample* zone = nullptr;
+    VoiceTestStream* stream = nullptr;
+    VstSamplerVoice* voice = nullptr;
+};

@@ -1,0 +1,680 @@
+#include "sampler/engine/vstsamplervoice.h"
+
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/voicer.h"
+#include "sampler/engine/vstsamplerrenderdata.h"
+#include "sampler/engine/vstsamplervoicemath.h"
+#include "sampler/model/vstsample.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Shaping rows of the zone (offset, range, function and user curve).
+enum : int32_t {
+    kVsvShapeNote = 0,
+    kVsvShapeNote2 = 1,
+    kVsvShapeVelo = 2,
+    kVsvShapeVelo2 = 3,
+    kVsvShapeVelocityOff = 4,
+    kVsvShapePitch = 5,
+    kVsvShapePitch2 = 6,
+    kVsvShapeMod = 7,
+    kVsvShapeMod2 = 8,
+    kVsvCurveRowCtrl1 = 9,
+};
+
+} // namespace
+
+VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s)
+    : Voice(nullptr, 0)
+    , engine(owningEngine)
+{
+    lfo2.setRetrigger(false);
+    readBuffer = new float[kReadBufferFloats];
+    std::memset(readBuffer, 0, sizeof(float) * kReadBufferFloats);
+    for (int32_t c = 0; c < kMaxChannels; ++c)
+        filterTap[c] = &lowState[c];
+    // Function numbers as the editor lists them, mapped onto the LFO tables.
+    static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic, kLfoRaisedCosine,
+        kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
+    for (int32_t i = 0; i < 16; ++i)
+        curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
+    filterEnvelope = new MPEProcessor(44100.0);
+    ampEnvelope = new MPEProcessor(44100.0);
+    stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
+    volume = 1.0;
+    // The base must never recompute this class's gains.
+    setPanMode(false, true, true);
+    stream = s ? s : SampleAudioStream::createStream();
+}
+
+VstSamplerVoice::~VstSamplerVoice()
+{
+    kill();
+    delete filterEnvelope;
+    delete ampEnvelope;
+    delete stepEnvelope;
+    delete[] readBuffer;
+    if (stream)
+        stream->release();
+}
+
+float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const
+{
+    if (table) {
+        const float y = float(range * table[int32_t(x * 127.0f) & 127] * 1.5259021896696422e-05);
+        return y + 2.0f * offset - 1.0f;
+    }
+    const float* t = curveTables[func & 15];
+    const float a = x * range;
+    float v;
+    if (a >= 0)
+        v = a >= 1.0f ? range : t[int32_t(a * 4096.0f) & 4095];
+    else
+        v = a <= -1.0f ? -range : -t[int32_t(-a * 4096.0f) & 4095];
+    return v + 2.0f * offset - 1.0f;
+}
+
+float VstSamplerVoice::curveInput(int32_t shaping, float x) const
+{
+    return modCurve(x, zone->shapingFunction[shaping], zone->shaping[shaping].offset, zone->shaping[shaping].range,
+        zone->getCurveTable(shaping));
+}
+
+double VstSamplerVoice::getMasterVolume() const
+{
+    return engine ? engine->masterVolume : 1.0;
+}
+
+void VstSamplerVoice::updateKeyPitch()
+{
+    if (!zone)
+        return;
+    keyPitch = voiceKeyPitch((zone->flags & VstSample::kFlagNoTranspose) != 0, key, zone->rootKey, detune,
+        zone->tuneFine, float(zone->coarse), float(zone->octave));
+}
+
+void VstSamplerVoice::setupFilter()
+{
+    if (!zone)
+        return;
+    const uint32_t b = bits();
+    const int32_t n = channels;
+    float* chosen = lowState;
+    switch (zone->filterType & 3) {
+    case 1: chosen = highOut; break;
+    case 2: chosen = bandState; break;
+    case 3: chosen = notchOut; break;
+    default: break;
+    }
+    const bool on = (b & kVoiceFilterOn) != 0;
+    if (n > 2) {
+        for (int32_t c = 0; c < n; ++c) {
+            if (on && !(b & kVoiceVendorFilter))
+                filterTap[c] = (b & kVoice24dB) ? &fourPoleState[8][c] : &chosen[c];
+            shaperState[c] = 0;
+        }
+    } else if (on) {
+        if (n == 2 && !(b & (kVoice24dB | kVoiceVendorFilter))) {
+            filterTap[0] = &chosen[0];
+            filterTap[1] = &chosen[1];
+        } else if (n < 2 && !(b & kVoiceVendorFilter)) {
+            filterTap[0] = (b & kVoice24dB) ? &fourPoleState[8][0] : &chosen[0];
+        }
+    }
+    if (engine && engine->render) {
+        const VsVoiceFilterSetup f = voiceFilterSetup(zone->getParameter(7), zone->getParameter(10), velocity,
+            zone->getParameter(8), zone->filterType, b, *engine->render);
+        cutoffBase = f.cutoffBase;
+        resonanceBase = f.resonanceBase;
+        filterGainComp = f.filterGainComp;
+    }
+    panGainLeft = float(filterGainComp * gainLeft);
+    panGainRight = float(filterGainComp * gainRight);
+}
+
+void VstSamplerVoice::computeGains(double p)
+{
+    double q = p;
+    const float zoneSpread = zone ? zone->getParameter(4) : 0.0f;
+    spread = zoneSpread;
+    if (zone && zoneSpread >= 1e-5f && !(zone->flags & VstSample::kFlagDcaBypass))
+        q = p + std::min(p, 1.0 - p) * zoneSpread * spreadNoise;
+    gainLeft = 2.0 * (1.0 - q) * volume;
+    gainRight = 2.0 * q * volume;
+    panGainLeft = float(filterGainComp * gainLeft);
+    panGainRight = float(filterGainComp * gainRight);
+}
+
+void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
+{
+    killing.store(false, std::memory_order_seq_cst);
+    velocity = newVelocity;
+    level = 1.0;
+    gainTrim = 1.0f;
+    framesRendered = 0;
+    voiceBits.store((bits() & ~(kVoiceRendering | kVoiceFadingOut | kVoiceReleasePending)) | kVoiceFirstBlock,
+        std::memory_order_release);
+    zone = nullptr;
+    if (!engine || !engine->hasEntry || !readBuffer) {
+        endOfSample();
+        return;
+    }
+    const double s = engine->volumeSensitivity;
+    velocityGain = float(engine->entryGain * (1.0 - s + s * newVelocity));
+    zone = engine->entryZone;
+    int32_t sounding = 0;
+    if (zone) {
+        zone->incRef();
+        countedKey = uint8_t(newKey & 127);
+        sounding = zone->keyVoices[countedKey].fetch_add(1, std::memory_order_seq_cst);
+    }
+    if (!zone || zone->isMuted()) {
+        endOfSample();
+        return;
+    }
+    channels = zone->getChannelCount();
+    // The kernels hold state for at most eight channels.
+    if (channels < 1 || channels > kMaxChannels) {
+        endOfSample();
+        return;
+    }
+    if (!stream || !stream->open(zone) || !stream->isOpen()) {
+        endOfSample();
+        return;
+    }
+
+    if (sounding >= 1 && sounding > zone->overlapCount && engine->retriggerKey)
+        engine->retriggerKey(engine, zone, countedKey, channel);
+
+    voiceGroup = zone->getVoiceGroupRecord();
+    groupEntry = voiceGroup ? voiceGroup->add(this) : nullptr;
+    if (!groupEntry)
+        voiceGroup = nullptr;
+    if (state == kFinished) { // the group took this very voice
+        endOfSample();
+        return;
+    }
+
+    const bool rawPlay = (zone->flags & VstSample::kFlagRawPlay) != 0;
+    const bool filterOn = !rawPlay && !(zone->flags & VstSample::kFlagDcfBypass);
+    uint32_t b = bits() & ~(kVoiceFilterEnvelope | kVoiceAmpEnvelope | kVoiceRawPlay | kVoiceFilterOn |
+                             kVoiceVendorFilter | kVoice24dB);
+    if (!(zone->flags & VstSample::kFlagEnv1Bypass))
+        b |= kVoiceFilterEnvelope;
+    if (!(zone->flags & VstSample::kFlagEnv2Bypass))
+        b |= kVoiceAmpEnvelope;
+    b |= voiceFilterBits(rawPlay, filterOn, zone->filterVendor, zone->getParameter(12));
+    voiceBits.store(b, std::memory_order_release);
+
+    // Routing: direct outputs only until the program buses reach the voice.
+    VsVoiceRoutingInput route;
+    route.outputCount = std::max(1, engine->outputCount);
+    route.channelOutput = -1;
+    route.zoneOutput = zone->output;
+    route.channels = channels;
+    route.rawPlay = rawPlay;
+    route.oneShotRawPlay = zone->isOneShot();
+    const VsVoiceRouting routing = voiceRouting(route);
+    std::copy(routing.outputIndex, routing.outputIndex + kMaxChannels, outputIndex);
+    busLeft = busRight = nullptr;
+
+    for (int32_t t : { int32_t(VsVoiceModMatrix::kTargetPitch), int32_t(VsVoiceModMatrix::kTargetCutoff),
+             int32_t(VsVoiceModMatrix::kTargetResonance), int32_t(VsVoiceModMatrix::kTargetVolume),
+             int32_t(VsVoiceModMatrix::kTargetVolume2), int32_t(VsVoiceModMatrix::kTargetPan),
+             int32_t(VsVoiceModMatrix::kTargetAttack), int32_t(VsVoiceModMatrix::kTargetRelease),
+             int32_t(VsVoiceModMatrix::kTargetSampleStart) })
+        mod.target(t) = 0;
+    for (int32_t src : { int32_t(VsVoiceModMatrix::kSourceNoise), int32_t(VsVoiceModMatrix::kSourceLfo1),
+             int32_t(VsVoiceModMatrix::kSourceLfo2), int32_t(VsVoiceModMatrix::kSourceFilterEnvelope),
+             int32_t(VsVoiceModMatrix::kSourceStepEnvelope) })
+        mod.source(src) = 0;
+    mod.source(VsVoiceModMatrix::kSourceAmpEnvelope) = 1.0f;
+    mod.source(VsVoiceModMatrix::kSourceOutput) = 0;
+    smoothGainLeft = smoothGainRight = 0;
+
+    spreadNoise = 0;
+    const float zoneSpread = zone->getParameter(4);
+    if (zoneSpread >= 1e-5f && !(zone->flags & VstSample::kFlagDcaBypass))
+        spreadNoise = 2.0 * noise.next() - 1.0;
+    filterGainComp = 1.0f;
+    computeGains(pan);
+
+    endPosition = float(zone->getPlayEnd());
+    key = uint8_t(newKey & 127);
+    const VstSampleLoop& firstLoop = zone->activeLoop(false);
+    loopMode = firstLoop.mode;
+    modUsage = zone->modulationMask;
+    double s0 = zone->getPlayStart();
+
+    rowCount = 0;
+    usedAmountCount = 0;
+    if (!rawPlay) {
+        velocity4 = float(std::pow(newVelocity, 4.0));
+        rowCount = uint8_t(std::clamp(zone->activeRowCount, 0, int32_t(kVoiceMaxRows)));
+        mod.bindRows(zone->activeSources, zone->activeAmounts, zone->activeDestinations, rowCount);
+        usedAmountCount = uint8_t(std::clamp(zone->activeConstantCount, 0, 24));
+        std::memcpy(usedAmounts, zone->activeConstants, usedAmountCount);
+        mod.setAmounts(zone->modValues, VsVoiceModMatrix::kRows);
+        const int32_t ch = channel & 15;
+        for (int32_t j = 0; j < 4; ++j) {
+            const float x = engine->controllers[ch][zone->controllers[j] & 127] / 128.0f;
+            mod.source(VsVoiceModMatrix::kSourceController1 + j) = modCurve(x, zone->ctrlShapingFunction[j],
+                zone->ctrlShapingOffset[j], zone->ctrlShapingRange[j], zone->getCurveTable(kVsvCurveRowCtrl1 + j));
+        }
+        if (b & kVoiceFilterOn) {
+            if (b & kVoiceVendorFilter) {
+                const int32_t stages = channels <= 2 ? 1 : channels;
+                const double rate = engine->render ? engine->render->sampleRate : 44100.0;
+                const float v = zone->getParameter(11);
+                const int32_t type = v < 0.25f ? 0 : v < 0.5f ? 1 : v < 0.75f ? 2 : 3;
+                for (int32_t i = 0; i < stages; ++i) {
+                    filterStages[i].init(float(rate), float(1.0 / rate));
+                    filterStages[i].setType(type);
+                    filterStages[i].setVariant(zone->getParameter(12) >= 0.5f ? 1 : 0);
+                }
+            }
+            std::memset(fourPoleState, 0, sizeof(fourPoleState));
+            std::memset(notchOut, 0, sizeof(notchOut));
+            std::memset(highOut, 0, sizeof(highOut));
+            std::memset(bandState, 0, sizeof(bandState));
+            std::memset(lowState, 0, sizeof(lowState));
+            if ((b & kVoice24dB) && channels <= 2)
+                for (int32_t c = 0; c < channels; ++c)
+                    fourPoleState[9][c] = 1.0f / 3.0f;
+            setupFilter();
+        }
+        if (loopMode == 1 && firstLoop.end > firstLoop.start)
+            endPosition = 2147483648.0f;
+        mod.source(VsVoiceModMatrix::kSourceAftertouch) = 0;
+        mod.target(VsVoiceModMatrix::kTargetPitch) = 0;
+        mod.source(VsVoiceModMatrix::kSourceNoteOffVelocity) = float(releaseVelocity);
+        const float k = float(key) / 128.0f;
+        mod.source(VsVoiceModMatrix::kSourceNoteOn) = curveInput(kVsvShapeNote, k);
+        mod.source(VsVoiceModMatrix::kSourceNoteOn2) = curveInput(kVsvShapeNote2, k);
+        mod.source(VsVoiceModMatrix::kSourceVelocity) = curveInput(kVsvShapeVelo, float(newVelocity));
+        mod.source(VsVoiceModMatrix::kSourceVelocity2) = curveInput(kVsvShapeVelo2, velocity4);
+        mod.source(VsVoiceModMatrix::kSourcePitchWheel) = curveInput(kVsvShapePitch, float(pitchBend));
+        mod.source(VsVoiceModMatrix::kSourcePitchWheel2) = curveInput(kVsvShapePitch2, float(pitchBend));
+        mod.source(VsVoiceModMatrix::kSourceModWheel) = curveInput(kVsvShapeMod, float(modWheel));
+        mod.source(VsVoiceModMatrix::kSourceModWheel2) = curveInput(kVsvShapeMod2, float(modWheel));
+
+        mod.source(VsVoiceModMatrix::kSourceGlide) = 0;
+        glideDirection = 0;
+        const double rate = engine->render ? engine->render->sampleRate : 44100.0;
+        const int32_t lastKey = engine->lastKey[ch];
+        const VsVoiceGlide g = voiceGlide(zone->getParameter(18), key, lastKey, engine->portamento[ch], rate);
+        glideDistance = g.distance;
+        glideStep = g.step;
+        glideDirection = g.direction;
+        if (g.direction != 0)
+            key = uint8_t(g.startKey & 127);
+
+        lfo1.setWaveform(uint16_t(zone->lfo1Waveform));
+        lfo1.setFade(zone->lfo1Delay);
+        lfo2.setWaveform(uint16_t(zone->lfo2Waveform));
+        lfo2.setFade(zone->lfo2Delay);
+        lfo1.startFade();
+        lfo2.startFade();
+
+        if (zone->getFilterEnvelope())
+            filterEnvelope->loadFrom(*zone->getFilterEnvelope());
+        if (b & kVoiceFilterEnvelope)
+            filterEnvelope->seek(0);
+        if ((modUsage & VstSample::kModStepEnvelope) && zone->getStepEnvelope()) {
+            stepEnvelope->loadFrom(zone->getStepEnvelope());
+            stepEnvelope->rewind();
+        }
+        if ((modUsage & VstSample::kModSampleStart) && rowCount > 0) {
+            mod.evaluate();
+            float v = mod.target(VsVoiceModMatrix::kTargetSampleStart);
+            if (v < 0)
+                v += 1.0f;
+            const double add = double(zone->getPreloadMinimum()) * v;
+            if (add > 0)
+                s0 += add;
+        } else if ((zone->state & VstSample::kStateEngine) && zone->mode2 == 2) {
+            s0 += zone->getPreloadMinimum();
+        }
+    }
+    if (zone->getAmpEnvelope())
+        ampEnvelope->loadFrom(*zone->getAmpEnvelope());
+    if (rawPlay || !(b & kVoiceAmpEnvelope))
+        ampEnvelope->seek(0);
+
+    const int32_t margin = std::clamp(engine->margin, 0, 3);
+    const int32_t startFrame = int32_t(std::max(0.0, std::min(s0, double(endPosition) - 2.0)));
+    windowPosition = 0;
+    readPosition = startFrame;
+    fetchPosition = startFrame + margin;
+    updateKeyPitch();
+    const double rate = engine->render ? engine->render->sampleRate : 44100.0;
+    const double tune = engine->render ? engine->render->globalTune : 0.0;
+    basePitch = float(keyPitch + tune + getStreamPitchOffset());
+    rateRatio = float((engine->render ? engine->render->pitchRateFactor : 1.0) * zone->rateRatio);
+    positionStep = float(std::exp2(double(basePitch)) * rateRatio);
+    refillWindow(startFrame);
+    voiceBits.fetch_and(~uint32_t(kVoiceFadingOut), std::memory_order_acq_rel);
+    shaperState[0] = shaperState[1] = 0;
+    const float smoothing = engine->render ? engine->render->gainSmoothingTime : 0.05f;
+    gainSlew = float(1.0 / (double(smoothing) * rate));
+
+    VsKernelChoiceInput in;
+    in.rawPlay = rawPlay;
+    in.oneShotRawPlay = zone->isOneShot();
+    in.modUsage = modUsage;
+    in.voiceBits = bits();
+    in.rowCount = rowCount;
+    in.rowSources = zone->activeSources;
+    in.rowAmounts = zone->activeAmounts;
+    in.rowDestinations = zone->activeDestinations;
+    in.filterVendor = zone->filterVendor;
+    in.filterDb = zone->getParameter(12);
+    in.kernelGroup = zone->kernelGroup;
+    kernel = chooseVoiceKernel(in, kernel);
+    if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
+        kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
+        const double v2 = newVelocity * newVelocity;
+        const double a = velocityGain * getMasterVolume() * zone->effectiveGain * gainTrim *
+                         (1.0 - zone->getParameter(3) * (1.0 - v2));
+        const double zonePan = zone->getParameter(1);
+        smoothGainLeft = float(a * panGainLeft * (1.0 - zonePan));
+        smoothGainRight = float(a * panGainRight * zonePan);
+        if (kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends)
+            ampEnvelope->seek(0);
+    }
+}
+
+bool VstSamplerVoice::refillWindow(int32_t first)
+{
+    const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
+    const int32_t frames = windowLength + margin + 1;
+    const int32_t maxFrames = kReadBufferFloats / std::max(1, channels);
+    windowStart = first;
+    windowFrames = std::min(frames, maxFrames);
+    return fetchSamples(readBuffer, first, windowFrames);
+}
+
+bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
+{
+    if (!stream || !stream->isOpen())
+        return false;
+    return stream->read(destination, position, count);
+}
+
+double VstSamplerVoice::getStreamPitchOffset()
+{
+    return stream && stream->isOpen() ? stream->getLoopTune() : 0.0;
+}
+
+bool VstSamplerVoice::isStreamAtEnd()
+{
+    return !stream || stream->isFinished();
+}
+
+void VstSamplerVoice::renderStandIn(float** outputs, int32_t frames)
+{
+    uint32_t b = bits();
+    const bool ampEnvelopeOn = (b & kVoiceAmpEnvelope) != 0;
+    const double rate = engine->render ? engine->render->sampleRate : 44100.0;
+    ampEnvelope->setSampleRate(rate);
+    if (b & kVoiceFirstBlock) {
+        if (ampEnvelopeOn)
+            ampEnvelope->start(0);
+        voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+    }
+    if (b & kVoiceReleasePending) {
+        // A fade-out already started the fast release.
+        if (!(b & kVoiceFadingOut))
+            ampEnvelope->release(false);
+        voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
+    }
+    // The envelope runs while it is on or once a bypassed one was released.
+    const bool useEnvelope = ampEnvelopeOn || released;
+    const double v2 = velocity * velocity;
+    const float gain = float(velocityGain * getMasterVolume() * zone->effectiveGain * gainTrim *
+                             (1.0 - zone->getParameter(3) * (1.0 - v2)));
+    const float gl = gain * panGainLeft;
+    const float gr = gain * panGainRight;
+    float* outL = outputs[outputIndex[0]];
+    float* outR = outputs[outputIndex[1]];
+    const int32_t stride = channels;
+    const int32_t second = channels >= 2 ? 1 : 0;
+    float peak = 0;
+    int32_t done = 0;
+    bool ended = false;
+    while (done < frames && !ended) {
+        const int32_t chunk = std::min(frames - done, int32_t(sizeof(envelopeBlock) / sizeof(float)));
+        bool envelopeEnded = false;
+        if (useEnvelope)
+            envelopeEnded = !ampEnvelope->process(envelopeBlock, chunk) || ampEnvelope->isOff();
+        for (int32_t i = 0; i < chunk; ++i) {
+            if (readPosition > double(endPosition)) {
+                ended = true;
+                break;
+            }
+            int32_t whole = int32_t(readPosition);
+            if (whole + 1 >= windowStart + windowFrames || whole < windowStart) {
+                if (!refillWindow(whole) && isStreamAtEnd()) {
+                    ended = true;
+                    break;
+                }
+            }
+            const float frac = float(readPosition - whole);
+            const float* f0 = readBuffer + (whole - windowStart) * stride;
+            const float* f1 = f0 + stride;
+            const float env = useEnvelope ? envelopeBlock[i] : 1.0f;
+            const float l = f0[0] + (f1[0] - f0[0]) * frac + antiDenormal;
+            const float r = f0[second] + (f1[second] - f0[second]) * frac + antiDenormal;
+            outL[done + i] += l * gl * env;
+            outR[done + i] += r * gr * env;
+            peak = std::max(peak, std::fabs(l * env));
+            readPosition += positionStep;
+        }
+        windowPosition = float(readPosition - windowStart);
+        done += chunk;
+        if (envelopeEnded)
+            ended = true;
+    }
+    level = peak;
+    if (ended)
+        endOfSample();
+}
+
+void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
+{
+    voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);
+    if (killing.load(std::memory_order_seq_cst)) {
+        voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+        return;
+    }
+    if (!stream || !stream->isOpen() || !zone) {
+        endOfSample();
+        return;
+    }
+    voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
+    level = 0;
+    if (modUsage & VstSample::kModSends)
+        for (int32_t i = 0; i < 8; ++i)
+            sendOut[i] = sendBase[i] ? sendBase[i] + blockOffset : nullptr;
+    float** target = outputs;
+    if (busLeft) {
+        busOut[0] = busLeft + blockOffset;
+        busOut[1] = busRight + blockOffset;
+        target = busOut;
+    }
+    // Every kernel is the stand-in until the real kernels exist.
+    if (frames > 0)
+        renderStandIn(target, frames);
+    framesRendered += frames;
+    antiDenormal = -antiDenormal;
+    voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+}
+
+bool VstSamplerVoice::release()
+{
+    if (!zone)
+        return false;
+    const bool ampOn = (bits() & kVoiceAmpEnvelope) != 0;
+    if (loopMode == 3 || (loopMode == 4 && !ampOn))
+        return true;
+    mod.source(VsVoiceModMatrix::kSourceNoteOffVelocity) =
+        curveInput(kVsvShapeVelocityOff, float(releaseVelocity));
+    if (!ampOn)
+        ampEnvelope->release(true);
+    released = true;
+    if (bits() & kVoiceFadingOut)
+        return true;
+    if (!(bits() & kVoiceRawPlay))
+        filterEnvelope->release(false);
+    if (ampOn)
+        voiceBits.fetch_or(kVoiceAmpEnvelope | kVoiceReleasePending, std::memory_order_acq_rel);
+    if (stream && stream->isOpen() && loopMode != 4)
+        stream->startRelease();
+    const double rate = engine && engine->render ? engine->render->sampleRate : 44100.0;
+    gainSlew = float(1.0 / (double(0.005f) * rate));
+    return true;
+}
+
+bool VstSamplerVoice::fadeOut()
+{
+    if (bits() & kVoiceFadingOut)
+        return true;
+    voiceBits.fetch_or(kVoiceFadingOut, std::memory_order_acq_rel);
+    if (bits() & kVoiceRendering) {
+        voiceBits.fetch_or(0x502, std::memory_order_acq_rel);
+        ampEnvelope->release(true);
+    } else {
+        state = kFinished;
+        voiceBits.fetch_and(~uint32_t(kVoiceFadingOut), std::memory_order_acq_rel);
+    }
+    return true;
+}
+
+void VstSamplerVoice::kill()
+{
+    // Never take the zone away from a render call still running elsewhere:
+    // announce the kill first, so a render starting now backs off, then wait
+    // for one already past that check.
+    killing.store(true, std::memory_order_seq_cst);
+    int32_t spins = 0;
+    while (voiceBits.load(std::memory_order_seq_cst) & kVoiceRenderRunning) {
+        if (++spins < 1000)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (stream && stream->isOpen())
+        stream->close();
+    leaveVoiceGroup();
+    if (zone) {
+        // The key counted at start: a glide changes `key` afterwards.
+        zone->keyVoices[countedKey].fetch_sub(1, std::memory_order_seq_cst);
+        zone->decRef();
+        zone = nullptr;
+    }
+}
+
+void VstSamplerVoice::leaveVoiceGroup()
+{
+    if (voiceGroup && groupEntry)
+        voiceGroup->remove(groupEntry);
+    voiceGroup = nullptr;
+    groupEntry = nullptr;
+}
+
+void VstSamplerVoice::endOfSample()
+{
+    state = kFinished;
+    voiceBits.fetch_and(~uint32_t(kVoiceRendering | kVoiceFadingOut | kVoiceRenderRunning),
+        std::memory_order_acq_rel);
+    if (stream && stream->isOpen())
+        stream->close();
+    leaveVoiceGroup();
+}
+
+void VstSamplerVoice::bindSendBuffers(int32_t blockLength)
+{
+    for (int32_t k = 0; k < 4; ++k) {
+        float* buffer = engine && engine->render ? engine->render->getSendLeft(k) : nullptr;
+        if (buffer && blockLength > 0) {
+            std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
+            sendBase[2 * k] = buffer;
+            sendBase[2 * k + 1] = buffer + blockLength;
+        } else {
+            sendBase[2 * k] = sendBase[2 * k + 1] = nullptr;
+        }
+    }
+}
+
+double VstSamplerVoice::getTempo() const
+{
+    return engine && engine->tempo > 0 ? engine->tempo : 120.0;
+}
+
+namespace {
+
+// After note-off a zone takes controllers only with "Ctrl in Release".
+bool vstSamplerVoiceControllersIgnored(const VstSamplerVoice& v)
+{
+    return v.released && (!v.zone || !(v.zone->flags & VstSample::kFlagCtrlInRelease));
+}
+
+} // namespace
+
+void VstSamplerVoice::setPitchBend(double x)
+{
+    if (!zone || vstSamplerVoiceControllersIgnored(*this))
+        return;
+    pitchBend = x;
+    mod.source(VsVoiceModMatrix::kSourcePitchWheel) = curveInput(kVsvShapePitch, float(x));
+    mod.source(VsVoiceModMatrix::kSourcePitchWheel2) = curveInput(kVsvShapePitch2, float(x));
+}
+
+void VstSamplerVoice::setModWheel(double x)
+{
+    if (!zone || vstSamplerVoiceControllersIgnored(*this))
+        return;
+    modWheel = x;
+    mod.source(VsVoiceModMatrix::kSourceModWheel) = curveInput(kVsvShapeMod, float(x));
+    mod.source(VsVoiceModMatrix::kSourceModWheel2) = curveInput(kVsvShapeMod2, float(x));
+}
+
+void VstSamplerVoice::controlChange(int32_t number, int32_t value)
+{
+    if (!zone || vstSamplerVoiceControllersIgnored(*this))
+        return;
+    const float x = float(value) / 128.0f;
+    for (int32_t j = 0; j < 4; ++j)
+        if (zone->controllers[j] == number)
+            mod.source(VsVoiceModMatrix::kSourceController1 + j) = modCurve(x, zone->ctrlShapingFunction[j],
+                zone->ctrlShapingOffset[j], zone->ctrlShapingRange[j], zone->getCurveTable(kVsvCurveRowCtrl1 + j));
+}
+
+void VstSamplerVoice::setPressure(double x)
+{
+    mod.source(VsVoiceModMatrix::kSourceAftertouch) = float(x);
+}
+
+void VstSamplerVoice::setVolume(double v)
+{
+    const int32_t ch = channel & 15;
+    volume = (engine ? engine->channelVolume[ch] : 1.0) * v;
+    computeGains(pan);
+}
+
+void VstSamplerVoice::setPan(double x)
+{
+    const int32_t ch = channel & 15;
+    const float channelPan = engine ? engine->channelPan[ch] : 0.5f;
+    pan = channelPan == 0.5f ? x : channelPan;
+    setVolume(owner && channel <= 15 ? owner->getChannelVolume(channel) : 0.0);
+}

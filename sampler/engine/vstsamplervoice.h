@@ -1,0 +1,175 @@
+#pragma once
+#include "sampler/engine/voice.h"
+#include "sampler/engine/vslfo.h"
+#include "sampler/engine/vsvoicefilter.h"
+#include "sampler/engine/vsvoicekernel.h"
+#include "sampler/engine/vsvoicemodmatrix.h"
+
+#include <atomic>
+#include <cstdint>
+
+class MPEProcessor;
+class StepEnvelopeProcessor;
+class VoiceGroup;
+struct VoiceGroupEntry;
+class VstSample;
+class VstSamplerRenderData;
+
+namespace SampleAudioStream {
+class ISampleAudioStream;
+}
+
+// What a voice reads from its engine at start and while it plays. The engine
+// owns it and fills the current key-map entry before each start; the voice
+// only reads it (the per-channel tables are written between blocks).
+struct VstSamplerVoiceEngine
+{
+    VstSamplerRenderData* render = nullptr;
+    // The key-map entry the engine picked for the next start.
+    VstSample* entryZone = nullptr;
+    float entryGain = 1.0f;
+    bool hasEntry = false;
+    double volumeSensitivity = 0; // the instrument's "Volume Sensitivity"
+    double masterVolume = 1.0;    // 2 x "M. Volume"
+    int32_t outputCount = 2;
+    int32_t margin = 3;           // interpolation margin of the quality in use
+    double tempo = 120.0;
+    // Asked when a zone has more voices on a key than its limit: the engine
+    // releases or frees the quietest of them. Null: nothing happens.
+    void (*retriggerKey)(VstSamplerVoiceEngine* engine, VstSample* zone, int32_t key, int32_t channel) = nullptr;
+    uint8_t lastKey[16] = {};
+    bool portamento[16] = {true, true, true, true, true, true, true, true, true, true, true, true, true, true,
+        true, true};
+    uint8_t controllers[16][128] = {};
+    float channelVolume[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    float channelPan[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+        0.5f, 0.5f};
+};
+
+// One playing note of the sampler: one zone read from its stream on a key
+// with a velocity, through its envelopes, LFOs, filter and modulation rows.
+// All set-up is done in start; render only runs the kernel chosen there.
+// Constructed on the main thread with everything it will need, so nothing is
+// allocated afterwards. Render thread: render; event thread: start, release,
+// fadeOut, controller inputs; kill may come from another thread and waits,
+// without a time limit, for a render call in progress to finish.
+class VstSamplerVoice : public Voice
+{
+public:
+    static constexpr int32_t kWindowLength = 128;
+    static constexpr int32_t kReadBufferFloats = 1048;
+    static constexpr int32_t kMaxChannels = 8;
+
+    // Takes the one reference of `stream`; null makes a disk stream.
+    VstSamplerVoice(VstSamplerVoiceEngine* engine, SampleAudioStream::ISampleAudioStream* stream = nullptr);
+    ~VstSamplerVoice() override;
+
+    void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
+    void start(int32_t key, double velocity, int32_t extra) override;
+    bool release() override;
+    bool fadeOut() override;
+    void kill() override;
+    void setVolume(double v) override;
+    void setPan(double p) override;
+    void setPitchBend(double x) override;
+    void setModWheel(double x) override;
+    void controlChange(int32_t number, int32_t value) override;
+    void setPressure(double x) override;
+
+    void endOfSample();
+    bool fetchSamples(float* destination, int32_t position, int32_t count);
+    double getStreamPitchOffset();
+    bool isStreamAtEnd();
+    void updateKeyPitch();
+    void setupFilter();
+    float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
+    double getMasterVolume() const;
+    double getTempo() const;
+    // Points the four send pairs at the engine's send buffers and clears them.
+    void bindSendBuffers(int32_t blockLength);
+
+    uint32_t bits() const { return voiceBits.load(std::memory_order_acquire); }
+    VstSample* getZone() const { return zone; }
+    VsKernelPick getKernelPick() const { return kernel; }
+    int32_t getFramesRendered() const { return framesRendered; }
+
+    VsVoiceFilter filterStages[6];
+    float endPosition = 0;
+    double readPosition = 0; // absolute frame position of the stand-in reader
+    float windowPosition = 0;
+    float keyPitch = 0;
+    float positionStep = 1.0f;
+    float rateRatio = 1.0f;
+    float basePitch = 0;
+    float gainTrim = 1.0f;
+    float panGainLeft = 1.0f;
+    float panGainRight = 1.0f;
+    float velocityGain = 1.0f;
+    float notchOut[kMaxChannels] = {};
+    float highOut[kMaxChannels] = {};
+    float bandState[kMaxChannels] = {};
+    float lowState[kMaxChannels] = {};
+    float cutoffBase = 0;
+    float resonanceBase = 0;
+    float filterGainComp = 1.0f;
+    float velocity4 = 0.5f;
+    float fourPoleState[10][kMaxChannels] = {};
+    float shaperState[kMaxChannels] = {};
+    float filterFrequency = 0;
+    float filterDamping = 0;
+    float gainSlew = 0;
+    VsLFO lfo1;
+    VsLFO lfo2;
+    VsNoiseSource noise;
+    VsVoiceModMatrix mod;
+    float glideDistance = 0;
+    float glideStep = 0;
+    float glideDirection = 0;
+    float smoothGainLeft = 0;
+    float smoothGainRight = 0;
+    float* filterTap[kMaxChannels] = {};
+    float antiDenormal = 1e-9f;
+    float* readBuffer = nullptr;
+    float* busLeft = nullptr;
+    float* busRight = nullptr;
+    float* busOut[2] = {};
+    float* sendBase[8] = {};
+    float* sendOut[8] = {};
+    VstSample* zone = nullptr;
+    VstSamplerVoiceEngine* engine;
+    SampleAudioStream::ISampleAudioStream* stream = nullptr;
+    MPEProcessor* filterEnvelope = nullptr;
+    MPEProcessor* ampEnvelope = nullptr;
+    StepEnvelopeProcessor* stepEnvelope = nullptr;
+    VoiceGroup* voiceGroup = nullptr;
+    VoiceGroupEntry* groupEntry = nullptr;
+    VsKernelPick kernel;
+    int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    int32_t windowLength = kWindowLength;
+    int32_t windowStart = 0;  // first frame held in readBuffer
+    int32_t windowFrames = 0; // frames held in readBuffer
+    int32_t fetchPosition = 0;
+    int32_t framesRendered = 0;
+    uint32_t modUsage = 0;
+    int32_t loopMode = 0;
+    int32_t channels = 1;
+    uint8_t usedAmounts[24] = {};
+    uint8_t usedAmountCount = 0;
+    uint8_t rowCount = 0;
+    uint8_t peakCounter = 0;
+    uint8_t countedKey = 0; // the key whose zone counter this voice holds
+    std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
+    std::atomic<bool> killing {false}; // set by kill, cleared by start
+
+private:
+    float curveInput(int32_t shaping, float x) const;
+    void leaveVoiceGroup();
+    void computeGains(double p);
+    bool refillWindow(int32_t first);
+    // Stand-in for the table kernels: linear interpolation of the first one
+    // or two channels, no filter, no modulation, amplitude envelope applied.
+    void renderStandIn(float** outputs, int32_t frames);
+
+    const float* curveTables[16] = {};
+    float envelopeBlock[256] = {};
+};
