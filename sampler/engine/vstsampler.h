@@ -182,6 +182,7 @@ private:
     void applyPendingPedal();
     void emptyEventQueue();
     void freeAudition();
+    bool previewZone(VstSample* zone, float gain, bool looping);
 
     std::unique_ptr<uint8_t[]> singleChannelFlags;
     std::unique_ptr<VstSettingsGroup> settingsGroup;

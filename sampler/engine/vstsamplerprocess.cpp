@@ -279,7 +279,21 @@ bool VstSampler::auditionZone(VstSample* zone, float gain, bool looping)
     freeAudition();
     if (!zone)
         return false;
+    // A zone that was not loaded is only opened for the preview and let go
+    // again, with the load marks it had.
+    const bool wasLoaded = zone->isLoaded();
+    const uint32_t loadMarks = zone->state & (VstSample::kStateLoadTried | VstSample::kStateUnloaded);
     zone->loadAudio(false);
+    const bool ok = previewZone(zone, gain, looping);
+    if (!wasLoaded && zone->isLoaded()) {
+        zone->unloadAudio(false);
+        zone->state = (zone->state & ~uint32_t(VstSample::kStateLoadTried | VstSample::kStateUnloaded)) | loadMarks;
+    }
+    return ok;
+}
+
+bool VstSampler::previewZone(VstSample* zone, float gain, bool looping)
+{
     SampleAudioFileNewDs* stream = zone->getStream();
     if (!stream)
         return false;

@@ -180,6 +180,24 @@ TEST_F(InstrumentAudition, TheZonesFirstLoopLoopsThePreviewWhenContinuous)
     }
 }
 
+TEST_F(InstrumentAudition, AZoneLoadedOnlyForThePreviewIsLetGoAndALoadedOneKept)
+{
+    VstSample* idle = zoneOn(wave("idle.wav", 200, 1));
+    ASSERT_FALSE(idle->isLoaded());
+    ASSERT_TRUE(sampler->auditionZone(idle, 1.0f, false));
+    EXPECT_FALSE(idle->isLoaded());
+    EXPECT_EQ(idle->getStream(), nullptr);
+    EXPECT_FALSE(idle->isMissing());
+    ASSERT_EQ(host.render(8, 0.0f), 0);
+    EXPECT_FLOAT_EQ(host.output(0, 0)[5], auditionTestFloat(5, 0));
+
+    VstSample* playing = zoneOn(wave("playing.wav", 200, 1));
+    ASSERT_TRUE(playing->loadAudio(false));
+    ASSERT_TRUE(sampler->auditionZone(playing, 1.0f, false));
+    EXPECT_TRUE(playing->isLoaded());
+    EXPECT_NE(playing->getStream(), nullptr);
+}
+
 TEST_F(InstrumentAudition, AZoneWithoutAudioLeavesThePlayerIdle)
 {
     const float frames[] = { 0.5f, 0.5f };
