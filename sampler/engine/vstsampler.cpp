@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+
 namespace {
 
 constexpr const char* kVstSamplerGeneralGroup = "General";
@@ -566,5 +569,16 @@ bool VstSampler::getMidiKeyName(int32_t channel, MidiKeyName* record)
     if (record->thisProgramIndex < 0 || record->thisProgramIndex > 127 || record->thisKeyNumber < 0
         || record->thisKeyNumber > 127)
         return false;
-    return false; // no zone to name the key until the programs hold zones
+    const VstSamplerPatch* program = programs[record->thisProgramIndex];
+    if (!program)
+        return false;
+    const int32_t key = record->thisKeyNumber;
+    for (int32_t i = 0; i < program->getSampleCount(); ++i) {
+        const VstSample* zone = program->getSample(i);
+        if (zone && key >= zone->keyLow && key <= zone->keyHigh) {
+            vstSamplerCopyText(record->keyName, zone->name, sizeof record->keyName);
+            return true;
+        }
+    }
+    return false;
 }

@@ -35,6 +35,8 @@ struct VsQueuedEvent
     int16_t data2 = 0;
 };
 
+class VstSample;
+
 // Which plug-in IDs of files and chunk IDs of banks the instrument accepts.
 class VstSamplerID
 {
@@ -184,9 +186,13 @@ public:
     void auditionStartPrepared(int32_t channels, int32_t startFrame, int32_t loopStart, int32_t loopEnd);
     bool auditionData(const float* samples, int32_t channels, int32_t loopStart, int32_t loopEnd, int32_t frames,
         float gain, bool looping);
+    // The browser's preview: at most 10 seconds of the zone's play range.
+    bool auditionZone(VstSample* zone, float gain, bool looping);
     void auditionStop();
     bool isAuditionPlaying() const { return auditionPlaying.load(std::memory_order_acquire); }
     int32_t getAuditionPosition() const { return auditionPosition.load(std::memory_order_relaxed); }
+    int32_t getAuditionLength() const { return auditionLength; }
+    int32_t getAuditionChannels() const { return auditionChannels; }
 
     // Render thread: the host's tempo and musical position, or the global tempo.
     float getTempoAndPosition(double& position);
@@ -356,6 +362,7 @@ private:
     void applyPendingPedal();
     void emptyEventQueue();
     void freeAudition();
+    bool previewZone(VstSample* zone, float gain, bool looping);
 
     std::unique_ptr<uint8_t[]> singleChannelFlags;
     std::unique_ptr<VstSettingsGroup> settingsGroup;

@@ -1,6 +1,9 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/files/audiofile.h"
 #include "sampler/files/vstsamplememory.h"
+#include "sampler/model/vstsample.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +14,13 @@ namespace {
 constexpr uint64_t kVstSamplerPedalPending = uint64_t(1) << 63;
 constexpr uint64_t kVstSamplerPedalDown = uint64_t(1) << 48;
 constexpr int32_t kVstSamplerTempoValidRequest = 1024;
+constexpr double kVstSamplerPreviewSeconds = 10.0;
+
+// A loop frame of the zone as a whole frame number.
+int64_t vstSamplerPreviewFrame(double frame)
+{
+    return int64_t(std::clamp(frame, 0.0, 4294967295.0));
+}
 
 } // namespace
 
@@ -256,6 +266,84 @@ bool VstSampler::auditionData(const float* samples, int32_t channels, int32_t lo
         auditionLoopStart = loopStart;
         auditionLoopEnd = loopEnd;
     }
+    auditionChannels = channels;
+    auditionPosition.store(0, std::memory_order_relaxed);
+    auditionPlaying.store(true, std::memory_order_release);
+    return true;
+}
+
+// The zone's file is read once, through a file of its own: the stream's
+// pages are read through the stream's file by the streaming threads.
+bool VstSampler::auditionZone(VstSample* zone, float gain, bool looping)
+{
+    freeAudition();
+    if (!zone)
+        return false;
+    // A zone that was not loaded is only opened for the preview and let go
+    // again, with the load marks it had.
+    const bool wasLoaded = zone->isLoaded();
+    const uint32_t loadMarks = zone->state & (VstSample::kStateLoadTried | VstSample::kStateUnloaded);
+    zone->loadAudio(false);
+    const bool ok = previewZone(zone, gain, looping);
+    if (!wasLoaded && zone->isLoaded()) {
+        zone->unloadAudio(false);
+        zone->state = (zone->state & ~uint32_t(VstSample::kStateLoadTried | VstSample::kStateUnloaded)) | loadMarks;
+    }
+    return ok;
+}
+
+bool VstSampler::previewZone(VstSample* zone, float gain, bool looping)
+{
+    SampleAudioFileNewDs* stream = zone->getStream();
+    if (!stream)
+        return false;
+    const int64_t total = stream->getFrames();
+    const int32_t channels = stream->getChannels();
+    if (total <= 0 || channels < 1)
+        return false;
+    const double endOffset = zone->sampleEnd;
+    const int64_t end = endOffset >= 0.0 && endOffset <= double(total) ? int64_t(endOffset) : total;
+    const int64_t first = int64_t(std::max(zone->sampleStart, 0.0));
+    const int64_t limit = int64_t(double(getStoredSampleRate()) * kVstSamplerPreviewSeconds);
+    const int64_t frames = std::min(end - first, limit);
+    if (frames <= 0 || int64_t(channels) * frames > INT32_MAX)
+        return false;
+
+    float* buffer = gSampleMemory->allocateFloats(int64_t(channels) * frames);
+    if (!buffer)
+        return false;
+    auto* file = new AudioFile(&stream->getPath(), 1);
+    const bool read = file->getHandler() && (file->getState() & AudioFile::kStateOpen)
+        && file->getChannels() == channels && file->seekFrame(first) >= 0 && file->readFloat(frames, buffer) == frames;
+    file->close();
+    file->release();
+    if (!read) {
+        gSampleMemory->freeFloats(buffer);
+        return false;
+    }
+    const int64_t count = int64_t(channels) * frames;
+    for (int64_t i = 0; i < count; ++i)
+        buffer[i] *= gain;
+
+    // The loop is kept in the file's frames; the buffer starts at the play
+    // start. A loop that does not lie inside the buffer loops all of it.
+    int64_t loopStart = 0;
+    int64_t loopEnd = frames;
+    const VstSampleLoop& loop = zone->loops[0];
+    if (loop.mode == 1 && loop.end != loop.start) {
+        const int64_t s = vstSamplerPreviewFrame(loop.start) - first;
+        const int64_t e = vstSamplerPreviewFrame(loop.end) - first;
+        if (s >= 0 && s < e && e <= frames) {
+            loopStart = s;
+            loopEnd = e;
+        }
+    }
+    auditionBuffer = buffer;
+    auditionFloats = int32_t(count);
+    auditionLooping = looping;
+    auditionLength = int32_t(frames);
+    auditionLoopStart = int32_t(loopStart);
+    auditionLoopEnd = int32_t(loopEnd);
     auditionChannels = channels;
     auditionPosition.store(0, std::memory_order_relaxed);
     auditionPlaying.store(true, std::memory_order_release);

@@ -1,5 +1,9 @@
 #include "plugin_test_support.h"
 
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
+#include "sampler/model/tests/model_testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,6 +100,68 @@ TEST(PluginThreads, HostMidiFromAnotherThreadReachesTheRenderThreadInOrderBefore
     }
     EXPECT_EQ(next, kMessages);
     EXPECT_FALSE(recordsOf(v, { Call::noteOn }).empty());
+}
+
+// Zone previews installed and stopped on the main thread while blocks
+// render: the render thread only ever mixes whole, published buffers.
+TEST(PluginThreads, ZonePreviewsComeAndGoWhileBlocksRender)
+{
+    Bundle bundle;
+    aukit::TestHost host(&VstSamplerEditEntry, description());
+    ASSERT_EQ(host.open(), 0);
+    ASSERT_EQ(host.setMaxFrames(256), 0);
+    ASSERT_EQ(host.initialize(), 0);
+    VstSamplerEdit* sampler = instrumentOf(host);
+
+    FilesTempFolder folder;
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < 2000; ++f) {
+        data.push_back(0x00);
+        data.push_back(0x20); // 8192: a quarter of full scale
+    }
+    const std::string path = folder.file("quarter.wav");
+    filesWriteBytes(path, audioWave(1, 1, 44100, 16, data));
+    ModelTestHost zoneHost;
+    VstSamplesPoolMock pool(&zoneHost);
+    auto* root = new VstSamplerPatch(&zoneHost, &pool, nullptr, "ROOT PATCH");
+    zoneHost.root = root;
+    pool.setRootPatch(root);
+    VstSamplerPatch* program = root->newFolder();
+    VstSample* zone = pool.newSample(program);
+    program->addSample(zone);
+    VstPath p(path.c_str());
+    zone->setSamplePath(&p);
+    ASSERT_TRUE(zone->loadAudio(false));
+
+    std::atomic<bool> done { false };
+    std::atomic<int32_t> wrong { 0 };
+    std::atomic<int32_t> sounding { 0 };
+    std::thread render([&] {
+        while (!done.load()) {
+            if (host.render(64, 0.0f) != 0)
+                wrong.fetch_add(1);
+            for (uint32_t f = 0; f < 64; ++f) {
+                const float v = host.output(0, 0)[f];
+                if (v != 0.0f && v != 0.25f)
+                    wrong.fetch_add(1);
+                if (v == 0.25f)
+                    sounding.fetch_add(1);
+            }
+        }
+    });
+    for (int32_t round = 0; round < 300; ++round) {
+        if (round % 2 == 0)
+            EXPECT_TRUE(sampler->auditionZone(zone, 1.0f, true));
+        else
+            sampler->auditionStop();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    done = true;
+    render.join();
+    sampler->auditionStop();
+    root->release();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(sounding.load(), 0);
 }
 
 } // namespace plugintest
