@@ -1,10 +1,26 @@
 #include "sampler/engine/brisel.h"
 
+#include "framework/core/fdefaults.h"
+#include "framework/core/ftypesstring.h"
+#include "platform/fs/folders.h"
+#include "sampler/effects/fx.h"
+#include "sampler/engine/data/fxwrapper.h"
+#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vsmidicontroller.h"
+#include "sampler/files/vstfilestream.h"
+#include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplespool.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +31,83 @@ namespace {
 
 int32_t briselInstanceCount = 0;
 VstPath briselControllerFile;
+bool briselEffectsRegistered = false;
+
+constexpr int32_t kBriselFactoryEffectIds = 111;
+
+CPresetObject* briselCreateMidiControllerPreset() { return new VsMidiControllerPreset; }
+
+// Moves a file without replacing anything at the target; false when the
+// file stays where it was.
+bool briselMoveNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link refuses an existing target too.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (unlink(from.c_str()) != 0) {
+        unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Keeps an imported preset file in the backup folder next to it, under a
+// free name; false when it stays in place.
+bool briselBackUpImport(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string folder = path.substr(0, slash + 1) + Brisel::kImportBackupFolder;
+    if (!platform::fs::makeFolders(folder, 0700))
+        return false;
+    const std::string name = path.substr(slash + 1);
+    for (int32_t n = 1; n <= 1000; ++n) {
+        const std::string target = folder + "/" + (n == 1 ? name : name + "." + std::to_string(n));
+        if (briselMoveNoReplace(path, target))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Saves the store's presets to its user file. The preset files imported at
+// start-up are kept in the backup folder, never deleted, and only once their
+// presets are safely in the user file.
+void briselSavePresets(CPresetStore& store)
+{
+    const std::string path = store.getSavePath();
+    if (store.isModified() && !path.empty()) {
+        std::string text;
+        store.writeText(text);
+        const size_t slash = path.find_last_of('/');
+        bool saved = slash == std::string::npos || platform::fs::makeFolders(path.substr(0, slash), 0700);
+        if (saved) {
+            VstPath file(path.c_str());
+            VstFileStream stream(&file);
+            saved = stream.open(kVstOpenWrite);
+            if (saved && stream.write(text.data(), int64_t(text.size())) != int64_t(text.size())) {
+                stream.discard();
+                saved = false;
+            }
+            saved = saved && stream.close();
+        }
+        if (saved) {
+            const std::vector<std::string> imports = store.getPendingImports();
+            for (const std::string& imported : imports)
+                if (imported != path)
+                    briselBackUpImport(imported);
+        }
+    }
+    // The store's own save would delete the imported files.
+    store.setModified(false);
+    store.endProcess();
+}
 
 // A number at the start of a text; false when it holds none.
 bool briselReadNumber(const char* text, double& value)
@@ -60,12 +153,15 @@ Brisel::~Brisel()
 {
     --briselInstanceCount;
     if (briselInstanceCount == 0) {
+        briselSavePresets(CPresetStore::instance());
         VsMidiControllerMap& map = VsMidiControllerMap::shared();
         if (map.isChanged() && !briselControllerFile.isEmpty()) {
             VsMidiControllerReceiver receiver(this);
             map.saveFile(briselControllerFile, receiver);
         }
         briselControllerFile.setRaw(nullptr);
+        if (gDefaultPool)
+            gDefaultPool->save(true);
     }
     pluginModuleRemoveInstance(this);
     Brisel::shutDown();
@@ -80,6 +176,8 @@ void Brisel::open()
     const bool first = isFirstOpen();
     VstSampler::open();
     if (first && briselInstanceCount == 1) {
+        CPresetStore::instance().startProcess(getDirectory(), briselCreateMidiControllerPreset);
+        registerEffects();
         // The controller assignments of the process; a file that yields
         // nothing is replaced by the default table.
         std::unique_ptr<VstPath> folder(VstPath::getUserSupportPath(kProductName, nullptr));
@@ -130,8 +228,38 @@ bool Brisel::string2parameter(int32_t index, const char* text)
 
 void Brisel::shutDown()
 {
-    // The disk-streaming manager shuts down with the last instance, once it exists.
+    // Disk streaming stores its settings and stops with the last instance.
+    if (briselInstanceCount == 0)
+        SampleAudioFileNewDs::Manager::instance().stop();
     VstSampler::shutDown();
+}
+
+int32_t Brisel::registerEffects()
+{
+    if (briselEffectsRegistered)
+        return 0;
+    briselEffectsRegistered = true;
+    int32_t registered = 0;
+    for (int32_t id = 0; id < kBriselFactoryEffectIds; ++id) {
+        char name[100] = {};
+        int32_t category = 0;
+        createEffect(id, name, sizeof name, &category);
+        if (name[0] && VsEffectRegistry::global().registerEffect(name, createEffectWrapper, id, category))
+            ++registered;
+    }
+    return registered;
+}
+
+bool Brisel::getStatusText(char* text)
+{
+    VstSamplesPool* pool = getSamplePool();
+    if (!text || !pool)
+        return false;
+    FTypes::String status;
+    if (!pool->appendStatusText(status))
+        return false;
+    std::snprintf(text, kStatusTextSize, "%s", status.text());
+    return true;
 }
 
 void Brisel::getParameterName(int32_t index, char* text)

@@ -22,7 +22,16 @@ public:
     Brisel(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount);
     ~Brisel() override;
 
+    // The caller's buffer for getStatusText holds this many bytes.
+    static constexpr int32_t kStatusTextSize = 256;
+    // Sub-folder of the user's preset folder that keeps imported preset
+    // files once their presets are saved in the user preset file.
+    static constexpr const char* kImportBackupFolder = "Imported Backup";
+
     static int32_t getInstanceCount();
+    // Enters every built-in effect of the factory in the effect registry,
+    // once per process; the number of effects registered by this call.
+    static int32_t registerEffects();
 
     void open() override;
     void shutDown() override;
@@ -34,6 +43,9 @@ public:
     bool getParameterProperties(int32_t, VstParameterProperties*) override { return false; }
     bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
     bool getProductString(char* text) override;
+    // The sample pool's status line; false, with the text untouched, when
+    // there is no pool or fewer than two processor cores.
+    bool getStatusText(char* text) override;
     bool getEffectName(char* text) override;
     int32_t canDo(const char* text) override;
     bool isAcceptedPluginId(int32_t id) override;
