@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+CM_IMPLEMENT_CLASS_ABSTRACT(UBitmap, CmObject)
+
 UBitmapImage::UBitmapImage(const uint8_t* source, int32_t width, int32_t height, int32_t stride, uint32_t keyRGB)
     : own(size_t(stride) * size_t(height))
     , pixels(own.data())

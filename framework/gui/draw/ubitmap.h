@@ -72,7 +72,7 @@ public:
 
     bool isDirty() const { return dirty; }
 
-    CM_DECLARE_IDENTITY(UBitmap, CmObject)
+    CM_DECLARE_CLASS_ABSTRACT(UBitmap, CmObject)
 
 protected:
     void markDirty();
