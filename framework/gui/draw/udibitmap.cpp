@@ -1,6 +1,7 @@
 #include "framework/gui/draw/udibitmap.h"
 
 #include "framework/gui/draw/ucolor.h"
+#include "platform/gfx/canvas.h"
 
 #include <algorithm>
 #include <climits>
@@ -238,6 +239,38 @@ UBitmap* UDIBitmap::createSection(const URect& area)
     if (transparentColor)
         section->keyOut(*transparentColor, true);
     return section;
+}
+
+bool UDIBitmap::setFromImage(const UBitmapImage* image)
+{
+    // The image may be this bitmap's own, reading its pixels: draw into new
+    // memory first and let go of the old afterwards.
+    if (image)
+        const_cast<UBitmapImage*>(image)->incRef();
+    uint8_t* old = pixels;
+    pixels = nullptr;
+    void* oldImage = native;
+    native = nullptr;
+    bool ok = false;
+    if (image && image->getPixels()) {
+        size.x = image->getWidth();
+        size.y = image->getHeight();
+        if (allocate()) {
+            auto canvas = platform::gfx::Canvas::create(pixels, size.x, size.y, getRowBytes(this));
+            if (canvas) {
+                double w = size.x, h = size.y;
+                canvas->drawImage(image->getPixels(), size.x, size.y, image->getStride(), 0, 0, w, h, 0, 0, w, h, 1,
+                                  false);
+                ok = true;
+            }
+        }
+    }
+    std::free(old);
+    if (oldImage)
+        static_cast<UBitmapImage*>(oldImage)->decRef();
+    if (image)
+        const_cast<UBitmapImage*>(image)->decRef();
+    return ok;
 }
 
 bool UDIBitmap::canTurn(const UDIBitmap* source, int32_t targetWidth, int32_t targetHeight) const

@@ -35,6 +35,10 @@ public:
     // The cached image with a reference for the caller.
     UBitmapImage* createImage();
 
+    // Takes the image's size and draws it into new zero-filled pixels; false when
+    // the image or the memory is missing.
+    bool setFromImage(const UBitmapImage* image);
+
     void* getPalette() const { return nullptr; }
     int32_t getPaletteSize() const { return 0; }
     void premultiply();

@@ -297,3 +297,41 @@ TEST(DIBitmap, NativeImageIsCachedUntilDirtyAndKeysOutTheTransparentColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DIBitmap, SetFromImageTakesTheImagesSizeAndPixels)
+{
+    UDIBitmap src(UPoint(3, 2), 32);
+    dibSetRows(src, {kDibRed, 0x80800000, 0, kDibBlue, kDibBlue, kDibRed});
+    UBitmapImage* image = src.createImage();
+    ASSERT_NE(image, nullptr);
+
+    UDIBitmap b(UPoint(1, 1), 32);
+    b.setPixel(0, 0, 0xFFFFFFFF);
+    ASSERT_TRUE(b.setFromImage(image));
+    EXPECT_EQ(b.getWidth(), 3);
+    EXPECT_EQ(b.getHeight(), 2);
+    EXPECT_EQ(b.getPixel(0, 0), kDibRed);
+    EXPECT_EQ(b.getPixel(1, 0), 0x80800000u); // premultiplied pixels pass unchanged
+    EXPECT_EQ(b.getPixel(2, 0), 0u);
+    EXPECT_EQ(b.getPixel(2, 1), kDibRed);
+    image->decRef();
+
+    EXPECT_FALSE(b.setFromImage(nullptr));
+    EXPECT_EQ(b.getPixels(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DIBitmap, SetFromItsOwnCachedImageKeepsThePixels)
+{
+    UDIBitmap b(UPoint(2, 2), 32);
+    b.fill(UColor::fromRGB(0x336699));
+    ASSERT_TRUE(b.setFromImage(static_cast<UBitmapImage*>(b.getNative())));
+    EXPECT_EQ(b.getPixel(1, 1), 0xFF336699u);
+}
+
+} // namespace
