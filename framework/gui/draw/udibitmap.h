@@ -1,0 +1,77 @@
+#pragma once
+#include "framework/gui/draw/ubitmap.h"
+
+// The bitmap with pixel memory of its own: premultiplied 0xAARRGGBB words in
+// host order, rows top-down, each row padded to a multiple of 64 bytes, so an
+// image or a canvas works on the memory in place. The native data is the cached
+// image (a UBitmapImage), rebuilt when the bitmap is dirty. Main thread only.
+class UDIBitmap : public UBitmap
+{
+public:
+    UDIBitmap();
+    explicit UDIBitmap(const UPoint& size, int32_t depth = 32);
+    // Same size, the other's pixels and opacity; not its transparent colour.
+    UDIBitmap(const UDIBitmap& other);
+    UDIBitmap& operator=(const UDIBitmap&) = delete;
+    ~UDIBitmap() override;
+
+    static int32_t getRowBytes(const UDIBitmap* bitmap);
+
+    // The cached image, made on demand; none without pixels (which are then allocated).
+    void* getNative() override;
+    URect& getRect(URect& out) override;
+    int32_t getWidth() override { return size.x; }
+    int32_t getHeight() override { return size.y; }
+    int32_t getDepth() override { return depth; }
+    void setTransparentColor(const UColor& color) override;
+    void clearTransparentColor() override;
+    bool hasTransparentColor() const override { return UBitmap::hasTransparentColor() || !opaque; }
+    // Expects no pixel memory yet.
+    bool allocate() override;
+    bool copyFromBitmap(UBitmap* source, const URect& sourceRect, const URect& destRect, int16_t mode) override;
+    void fill(const UColor& color) override;
+    // A new bitmap of the area clipped to this one, owned by the caller; none when empty.
+    UBitmap* createSection(const URect& area) override;
+    // The cached image with a reference for the caller.
+    UBitmapImage* createImage();
+
+    // Takes the image's size and draws it into new zero-filled pixels; false when
+    // the image or the memory is missing.
+    bool setFromImage(const UBitmapImage* image);
+
+    void* getPalette() const { return nullptr; }
+    int32_t getPaletteSize() const { return 0; }
+    void premultiply();
+    void setAlpha(int32_t value);
+    bool setDepth(int32_t depth);
+    // The target must have the turned size and pixel memory; rotateFrom turns
+    // about both centres by radians and leaves target pixels that map outside.
+    void rotateFrom(UDIBitmap* source, float angle);
+    void rotate90From(UDIBitmap* source);
+    void rotate180From(UDIBitmap* source);
+    void rotate270From(UDIBitmap* source);
+
+    uint8_t* getPixels() const { return pixels; }
+    int16_t getOpacity() const { return opacity; }
+    void setOpacity(int16_t value) { opacity = value; }
+    uint32_t getPixel(int32_t x, int32_t y) const { return row(y)[x]; }
+    void setPixel(int32_t x, int32_t y, uint32_t word) { row(y)[x] = word; }
+
+    CM_DECLARE_CLASS(UDIBitmap, UBitmap)
+
+    uint32_t* row(int32_t y) const
+    {
+        return reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(getRowBytes(this)));
+    }
+    void releaseImage();
+    // Stores the key and, on a 32-bit bitmap with an opacity, makes key-coloured
+    // pixels transparent and the others opaque; `keepClear` keeps transparent ones so.
+    void keyOut(const UColor& color, bool keepClear);
+    // Copies whole pixels for a quarter turn; false when either bitmap cannot hold them.
+    bool canTurn(const UDIBitmap* source, int32_t targetWidth, int32_t targetHeight) const;
+
+    int16_t opacity = -1;
+    uint8_t* pixels = nullptr;
+    int32_t depth = 32;
+    bool opaque = false;
+};
