@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class UsfProg;
+
 // Reads EXS24 instruments: one program per file, its samples in external
 // audio files named by folder and file name. Files of either byte order
 // (the first byte tells) are read. One thread at a time.
@@ -17,6 +19,7 @@ public:
     ~UsfImportExs() override;
 
     int32_t OpenFile(const char* path) override;
+    int32_t LoadProgram(int32_t index, UsfBank* bank) override;
     int32_t GetProgramCount() override { return programCount; }
     const char* GetProgramName(int32_t index) override
     {
@@ -34,7 +37,24 @@ public:
 
     static bool isMagic(uint32_t value) { return value == 0x534F424A || value == 0x534F4254; }
 
+    // The parameter chunk read last, to the program's settings, envelopes,
+    // LFOs and modulations.
+    void applyParameters(UsfProg* program);
+    void setParameters(const uint8_t* ids, const int16_t* values, int32_t count);
+
 private:
+    struct GroupOffsets
+    {
+        int32_t attack = 0;
+        int32_t decay = 0;
+        int32_t sustain = 0;
+        int32_t release = 0;
+    };
+    bool findParam(int32_t id, int32_t& value) const;
+    // The folder of a colon path (volume name first) as a path inside the
+    // import root, with a trailing "/"; false when it has none there.
+    bool resolveVolumePath(const char* colonPath, char* out, int32_t size) const;
+
     int32_t programCount = 0;
     char programName[64] = {};
     bool missingSamples = false;
