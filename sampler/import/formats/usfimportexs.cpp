@@ -11,6 +11,8 @@
 #include "platform/fs/folders.h"
 #include "platform/fs/volumes.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -524,6 +526,11 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
             if (!resolveVolumePath(colon, folderRef, kSearchFolderSize))
                 folderRef[0] = 0;
             found = findSampleFile(folderRef, name);
+            // Devices, pipes and folders are never sample files.
+            struct stat st{};
+            std::string candidate = std::string(folderRef) + name;
+            if (found && (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+                found = false;
         }
         if (!found) {
             missingSamples = true;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -377,6 +378,40 @@ TEST_F(UsfImportExsTest, SamplesFolderIsSearchedAndHeadersRead)
     EXPECT_EQ(sample->frameCount, 10);
     EXPECT_EQ(sample->sampleRate, 22050u);
     EXPECT_EQ(sample->channels, 1);
+}
+
+TEST_F(UsfImportExsTest, ReferencesOutsideTheRootOrToDevicesAreMissing)
+{
+    ASSERT_EQ(mkfifo((folder + "/Pipe.wav").c_str(), 0600), 0);
+    ExsInstrument in;
+    in.zones = {{"A", 8, 60, 0, 127, 1, 100, 0, 0, 0, 0, 0, 0}};
+    in.groups = {{"G", 96, 0, 127, 0, 0}};
+    struct Case
+    {
+        const char* file;
+        const char* colon;
+    } cases[] = {
+        {"null", "dev:"},
+        {"Pipe.wav", "Nowhere:"},
+        {"passwd", "..:..:etc:"},
+        {"passwd", "etc:"},
+        {"hosts", ":etc:"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        in.samples = {{c.file, c.colon}};
+        // A new name each time: the importer keeps a file it has open.
+        auto path = write("refs" + std::to_string(n++) + ".exs", exsFile(in, false));
+        importer.setSampleHeaders();
+        ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk);
+        UsfBank bank;
+        EXPECT_EQ(importer.LoadProgram(0, &bank), kUsfMissingSamples) << c.file << " in " << c.colon;
+        UsfSamp* sample = bank.nextSample(nullptr);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->channels, 0);
+        // Filed under the instrument's folder, not the path the file named.
+        EXPECT_EQ(std::string(sample->getParent()->getName()), folder + "/");
+    }
 }
 
 TEST_F(UsfImportExsTest, WrongMagicInAChunkLeavesNoProgram)
