@@ -317,19 +317,9 @@ bool UsfImportExs::resolveVolumePath(const char* colonPath, char* out, int32_t s
         if (p == "." || p == ".." || p.find('/') != std::string::npos)
             return false;
 
-    std::string instrument = UsfGetFilePath();
-    std::string home = platform::fs::homeFolder();
-    std::string root;
-    if (usfExsStartsWithFolder(instrument, home)) {
-        root = home;
-    } else {
-        platform::fs::Volume holder;
-        if (!platform::fs::volumeOf(instrument, holder))
-            return false;
-        root = holder.root;
-    }
-    for (const auto& volume : platform::fs::listVolumes()) {
-        const std::string& mount = volume.root;
+    if (importRoot.empty())
+        return false;
+    for (const auto& mount : mountPoints) {
         size_t slash = mount.find_last_of('/');
         std::string last = slash == std::string::npos ? mount : mount.substr(slash + 1);
         if (last != parts[0])
@@ -337,7 +327,7 @@ bool UsfImportExs::resolveVolumePath(const char* colonPath, char* out, int32_t s
         std::string candidate = mount;
         for (size_t i = 1; i < parts.size(); ++i)
             candidate += "/" + parts[i];
-        if (candidate != root && !usfExsStartsWithFolder(candidate, root))
+        if (candidate != importRoot && !usfExsStartsWithFolder(candidate, importRoot))
             continue;
         candidate += "/";
         if (int32_t(candidate.size()) >= size)
@@ -348,12 +338,32 @@ bool UsfImportExs::resolveVolumePath(const char* colonPath, char* out, int32_t s
     return false;
 }
 
+void UsfImportExs::findImportRoot()
+{
+    // The home folder when the instrument lies in it, else the volume that
+    // holds it.
+    importRoot.clear();
+    mountPoints.clear();
+    std::string instrument = UsfGetFilePath();
+    std::string home = platform::fs::homeFolder();
+    if (usfExsStartsWithFolder(instrument, home)) {
+        importRoot = home;
+    } else {
+        platform::fs::Volume holder;
+        if (platform::fs::volumeOf(instrument, holder))
+            importRoot = holder.root;
+    }
+    for (const auto& volume : platform::fs::listVolumes())
+        mountPoints.push_back(volume.root);
+}
+
 int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
 {
     if (index < 0 || index >= programCount || bank == nullptr)
         return kUsfNotFound;
     missingSamples = false;
     paramCount = 0;
+    findImportRoot();
     int64_t fileSize = data->GetSize();
     uint8_t firstByte = 0;
     if (data == nullptr || !readSourceAt(0, &firstByte, 1, 1))

@@ -3,6 +3,8 @@
 #include "sampler/import/formats/usfsamploader.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class UsfProg;
 
@@ -54,6 +56,8 @@ private:
     // The folder of a colon path (volume name first) as a path inside the
     // import root, with a trailing "/"; false when it has none there.
     bool resolveVolumePath(const char* colonPath, char* out, int32_t size) const;
+    // The import root and the mount points, once per load.
+    void findImportRoot();
 
     int32_t programCount = 0;
     char programName[64] = {};
@@ -62,4 +66,6 @@ private:
     uint8_t paramIds[kMaxParams] = {};
     int16_t paramValues[kMaxParams] = {};
     int32_t paramCount = 0;
+    std::string importRoot;
+    std::vector<std::string> mountPoints;
 };

@@ -472,6 +472,23 @@ TEST_F(UsfImportExsTest, ParametersGiveVoiceModeAndLfoRates)
     EXPECT_NEAR(longGroup->findEnvelope(0)->getTime(2) - program->findEnvelope(0)->getTime(2), 0.5, 1e-3);
 }
 
+TEST_F(UsfImportExsTest, ParameterTableKeepsTheFirst300Entries)
+{
+    auto in = basicInstrument();
+    std::vector<ExsParam> list(300, ExsParam{200, 0});
+    list.push_back({5, 7});
+    // A second chunk after the long one is still found where it starts.
+    in.params = {list, {{45, 3}}};
+    auto path = write("many.exs", exsFile(in, true));
+    ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk);
+    UsfBank bank;
+    importer.LoadProgram(0, &bank);
+    UsfProg* program = bank.getProgram(0);
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->isSet(5)); // polyphony
+    EXPECT_EQ(program->getTranspose(), 3);
+}
+
 TEST_F(UsfImportExsTest, WithoutParametersNothingIsAdded)
 {
     auto path = write("plain.exs", exsFile(basicInstrument(), false));
