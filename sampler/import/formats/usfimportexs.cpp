@@ -554,7 +554,14 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
         UsfFolder* folder = bank->findFolder(folderRef);
         if (folder == nullptr)
             folder = bank->newFolder(folderRef, this);
-        UsfSamp* sample = folder->findSample(name);
+        // Samples are named without their extension: match the file name.
+        UsfSamp* sample = nullptr;
+        for (UsfNode* node = folder->getFirstChild(); node != nullptr && sample == nullptr; node = node->getNext()) {
+            char known[kPathSize];
+            auto* candidate = static_cast<UsfSamp*>(node);
+            if (candidate->getFileName(known, sizeof known) > 0 && std::strcmp(known, name) == 0)
+                sample = candidate;
+        }
         if (sample == nullptr) {
             sample = folder->newSample(nullptr);
             sample->setFileName(name);

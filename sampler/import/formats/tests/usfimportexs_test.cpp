@@ -472,6 +472,20 @@ TEST_F(UsfImportExsTest, ParametersGiveVoiceModeAndLfoRates)
     EXPECT_NEAR(longGroup->findEnvelope(0)->getTime(2) - program->findEnvelope(0)->getTime(2), 0.5, 1e-3);
 }
 
+TEST_F(UsfImportExsTest, OneSampleNamedTwiceIsOneSample)
+{
+    write("Beside.wav", std::vector<uint8_t>(8, 0));
+    auto in = basicInstrument();
+    in.samples = {{"Beside.wav", "Nowhere:"}, {"Beside.wav", "Elsewhere:"}};
+    auto path = write("twice.exs", exsFile(in, false));
+    ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk);
+    UsfBank bank;
+    ASSERT_EQ(importer.LoadProgram(0, &bank), kUsfOk);
+    UsfSamp* first = bank.nextSample(nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(bank.nextSample(first), nullptr);
+}
+
 TEST_F(UsfImportExsTest, ParameterTableKeepsTheFirst300Entries)
 {
     auto in = basicInstrument();
