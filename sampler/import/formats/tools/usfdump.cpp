@@ -2,6 +2,7 @@
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfimportexs.h"
 #include "sampler/import/formats/usfimportgig.h"
 #include "sampler/import/formats/usfimportsf2.h"
 
@@ -25,6 +26,7 @@ UsfImport* usfDumpMake()
 const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportSf2>,
     usfDumpMake<UsfImportGig>,
+    usfDumpMake<UsfImportExs>,
 };
 
 } // namespace
