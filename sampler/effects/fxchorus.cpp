@@ -15,6 +15,18 @@ constexpr float kFXChorusFilterLimit = 1.2f;
 // tone stops at 1.0 (reached only below about 44 kHz).
 constexpr float kFXQuadChorusToneLimit = 1.0f;
 
+// The sweep depth of the quad and space choruses in frames: deeper at slow rates.
+float fxChorusSweepDepth(float depth, float rate, float sampleRate)
+{
+    return depth * depth * (0.048f - 0.032f * rate) * sampleRate;
+}
+
+// The pre-delay of the chorus family in frames: up to 24 ms, at least one frame.
+float fxChorusPreDelay(float value, float sampleRate)
+{
+    return 0.024f * sampleRate * value + 1.0f;
+}
+
 void fxChorusPreDelDisplay(const FX&, float v, char* text, size_t size)
 {
     std::snprintf(text, size, "%4.1f ms", 24.0f * v);
@@ -114,7 +126,7 @@ void FX_Chorus::setParameter(int32_t index, float value)
         updateDepth();
         break;
     case 4:
-        preDelay = 0.024f * sampleRate * v + 1.0f;
+        preDelay = fxChorusPreDelay(v, sampleRate);
         break;
     default:
         break;
@@ -343,7 +355,7 @@ FX_QuadChorus::FX_QuadChorus() : FX("Quad Chorus", fxQuadChorusSlots) {}
 void FX_QuadChorus::updateDepth()
 {
     float d = unitValue(3);
-    depth = d * d * (0.048f - 0.032f * unitValue(2)) * sampleRate;
+    depth = fxChorusSweepDepth(d, unitValue(2), sampleRate);
 }
 
 void FX_QuadChorus::setParameter(int32_t index, float value)
@@ -362,7 +374,7 @@ void FX_QuadChorus::setParameter(int32_t index, float value)
         updateDepth();
         break;
     case 4:
-        preDelay = 0.024f * sampleRate * v + 1.0f;
+        preDelay = fxChorusPreDelay(v, sampleRate);
         break;
     case 5:
         highpass = v > 0.5f;
@@ -443,7 +455,7 @@ FX_SpaceChorus::FX_SpaceChorus() : FX("Space Chorus", fxSpaceChorusSlots) {}
 void FX_SpaceChorus::updateDepth()
 {
     float d = unitValue(3);
-    depth = d * d * (0.048f - 0.032f * unitValue(2)) * sampleRate;
+    depth = fxChorusSweepDepth(d, unitValue(2), sampleRate);
 }
 
 void FX_SpaceChorus::setParameter(int32_t index, float value)
@@ -462,7 +474,7 @@ void FX_SpaceChorus::setParameter(int32_t index, float value)
         updateDepth();
         break;
     case 4:
-        preDelay = 0.024f * sampleRate * v + 1.0f;
+        preDelay = fxChorusPreDelay(v, sampleRate);
         break;
     case 5:
         crossover = std::fmin((10000.0f * v * v + 50.0f) * sampleRateInv, kFXChorusFilterLimit);
