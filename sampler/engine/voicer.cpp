@@ -270,8 +270,8 @@ Voice* Voicer::startVoice(int32_t c, int32_t key, int32_t velocity, int32_t offs
     v->velocity = valueTable[velocity];
     v->keyVelocity = velocity;
     v->program = uint8_t(ch.program);
-    v->volume = ch.volume;
-    v->pan = ch.pan;
+    v->volume = startVolume(c);
+    v->pan = startPan(c);
     v->spread = ch.spread;
     v->pitchBend = ch.pitchBend;
     v->modWheel = ch.modWheel;

@@ -137,6 +137,10 @@ protected:
         float noteDetuneByKey[kKeys] = {};
     };
 
+    // The volume and pan a starting voice takes from its channel.
+    virtual double startVolume(int32_t c) const { return channels[c].volume; }
+    virtual double startPan(int32_t c) const { return channels[c].pan; }
+
     static bool validChannel(int32_t c) { return c >= 0 && c < kChannels; }
     static bool validKey(int32_t k) { return k >= 0 && k < kKeys; }
     // The voice to steal by the current mode, or null.

@@ -6,7 +6,7 @@
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vslfo.h"
-#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -41,7 +41,11 @@ void vstSamplerCopyText(char* to, const char* from, size_t room)
     std::snprintf(to, room, "%s", from ? from : "");
 }
 
+std::atomic<VstSampler::VoiceEngineFactory> gVoiceEngineFactoryHook { nullptr };
+
 } // namespace
+
+void VstSampler::setVoiceEngineFactory(VoiceEngineFactory factory) { gVoiceEngineFactoryHook.store(factory); }
 
 bool VstSamplerID::isPluginId(int32_t id) const { return id == vstSamplerFourCC("VsSr"); }
 
@@ -310,15 +314,14 @@ void VstSampler::initEngine()
     VstSettingsGroup general(kVstSamplerGeneralGroup);
     if (!general.getInt(kVstSamplerMaxVoicesKey, maxVoices) || maxVoices < 1)
         maxVoices = kDefaultMaxVoices;
-    voices = new VstSamplerVoices(maxVoices);
-    voices->setSampleRate(getStoredSampleRate());
-    voices->setBlockSize(getBlockSize());
+    const VoiceEngineFactory factory = gVoiceEngineFactoryHook.load();
+    voices = factory ? factory(this, maxVoices) : new VstSamplerVoices(this, maxVoices);
     if (gDefaultPool) {
         int32_t curve = kDefaultMidiVolumeCurve;
         int32_t ignore = 0;
         general.getInt(kVstSamplerVolumeCurveKey, curve);
         general.getInt(kVstSamplerIgnoreProgramChangeKey, ignore);
-        voices->setVelocityCurve(curve);
+        voices->setVolumeCurve(curve);
         if (ignore != 0) {
             voices->setIgnoreProgramChange(true);
             optionFlags |= kOptionIgnoreProgramChange;
@@ -333,6 +336,9 @@ void VstSampler::closeEngine()
         VstSettingsGroup general(kVstSamplerGeneralGroup);
         general.setInt(kVstSamplerMaxVoicesKey, voices->getVoiceCount());
     }
+    // The voices hold references on zones and key maps over the programs.
+    delete voices;
+    voices = nullptr;
     if (samplePool && nameZone)
         samplePool->deleteSample(nameZone);
     nameZone = nullptr;
@@ -346,8 +352,6 @@ void VstSampler::closeEngine()
     std::fill(std::begin(programs), std::end(programs), nullptr);
     delete samplePool;
     samplePool = nullptr;
-    delete voices;
-    voices = nullptr;
     voiceGroupPool.reset();
     delete globalEffects;
     globalEffects = nullptr;
@@ -357,10 +361,8 @@ void VstSampler::closeEngine()
 void VstSampler::setSampleRate(float rate)
 {
     CPlugIn::setSampleRate(rate);
-    if (voices) {
-        voices->setSampleRate(rate);
-        voices->setBlockSize(getBlockSize());
-    }
+    if (voices)
+        voices->setSampleRate(rate, getBlockSize());
     if (samplePool)
         samplePool->setSampleRate(rate);
     setEffectSampleRate(rate);
@@ -369,10 +371,8 @@ void VstSampler::setSampleRate(float rate)
 void VstSampler::setBlockSize(int32_t frames)
 {
     CPlugIn::setBlockSize(frames);
-    if (voices) {
-        voices->setSampleRate(getStoredSampleRate());
-        voices->setBlockSize(frames);
-    }
+    if (voices)
+        voices->setSampleRate(getStoredSampleRate(), frames);
     if (samplePool)
         samplePool->setBlockSize(frames);
     setEffectSampleRate(getStoredSampleRate());

@@ -126,6 +126,15 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kVendorVersion; }
 
+    // Makes the voice engine of the next instances (null: the sampler's own).
+    using VoiceEngineFactory = VstSamplerVoices* (*)(VstSampler* instrument, int32_t voiceCount);
+    static void setVoiceEngineFactory(VoiceEngineFactory factory);
+
+    // Main thread: carries out what the render thread asked for (the
+    // effects' rate), hands the engine's notices to the editor and loads the
+    // programs that MIDI program changes chose.
+    void serviceEngine();
+
     // Own operations.
     virtual void shutDown();
     virtual IVsEditor* getEditor() { return nullptr; }
@@ -270,9 +279,9 @@ public:
     {
         return channel >= 0 && channel < kMidiChannels ? channelOutputs[channel] : -1;
     }
-    bool areProgramEffectsInUse() const { return programEffectsInUse; }
-    bool isAnyEffectStageInUse() const { return anyStageInUse; }
-    bool areGlobalEffectsInUse() const { return globalEffectsInUse; }
+    bool areProgramEffectsInUse() const { return programEffectsInUse.load(std::memory_order_relaxed); }
+    bool isAnyEffectStageInUse() const { return anyStageInUse.load(std::memory_order_relaxed); }
+    bool areGlobalEffectsInUse() const { return globalEffectsInUse.load(std::memory_order_relaxed); }
 
     // Global settings chunk.
     bool writeGlobals(VstFileStream& stream);
@@ -350,6 +359,9 @@ protected:
     virtual void engineUpdateZoneFilter(VstSample* zone);
     virtual void engineRebuildKeyMaps(VstSamplerPatch* program);
     virtual void engineControlChange(int32_t channel, int32_t controller, int32_t value);
+    // Applies the channel records and quality options to the engine.
+    void applyEngineSettings();
+    void applyProgramChanges();
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
@@ -385,9 +397,10 @@ private:
     float channelValueB[kMidiChannels];
     int16_t channelRecords[kRecordFields][kMidiChannels];
     int32_t reportedChannel = -1;
-    bool programEffectsInUse = false;
-    bool anyStageInUse = false;
-    bool globalEffectsInUse = false;
+    // Read by the render thread once per block.
+    std::atomic<bool> programEffectsInUse { false };
+    std::atomic<bool> anyStageInUse { false };
+    std::atomic<bool> globalEffectsInUse { false };
 
     // Global settings.
     uint32_t optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;

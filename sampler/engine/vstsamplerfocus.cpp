@@ -1,6 +1,7 @@
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstsampler.h"
-#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/engine/vstsamplerslots.h"
+#include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
@@ -36,33 +37,96 @@ bool focusSendsToGlobalBus(const VstSample& zone)
 
 } // namespace
 
-// The voice engine's side of these hand-overs grows with the engine; until
-// then the instrument keeps its own record and the engine is left as it is.
 void VstSampler::engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force)
 {
-    (void)channel;
-    (void)program;
-    (void)force;
+    if (!voices || channel < 0 || channel >= kMidiChannels)
+        return;
+    voices->setSlotProgramNumber(channel, channelPrograms[channel]);
+    voices->bindSlotProgram(channel, program, force);
 }
 
-void VstSampler::engineDropKeyMap(int32_t channel) { (void)channel; }
+void VstSampler::engineDropKeyMap(int32_t channel)
+{
+    if (voices && channel >= 0 && channel < kMidiChannels)
+        voices->getSlots().invalidateSlotKeyMap(channel);
+}
 
 void VstSampler::engineSettingsChanged()
 {
     if (voices)
-        voices->setIgnoreProgramChange((optionFlags & kOptionIgnoreProgramChange) != 0);
+        applyEngineSettings();
 }
 
-void VstSampler::engineRetuneZone(VstSample* zone) { (void)zone; }
+void VstSampler::applyEngineSettings()
+{
+    voices->setIgnoreProgramChange((optionFlags & kOptionIgnoreProgramChange) != 0);
+    voices->setNoteOffVeloToNoteOne((optionFlags & kOptionNoteOffVeloToNoteOne) != 0);
+    voices->setRenderQuality(renderQuality);
+    voices->setResamplingQuality(resamplingQuality);
+    bool anySolo = false;
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        anySolo = anySolo || channelRecords[kRecordSolo][c] > 0;
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
+        voices->setSlotMidiChannel(c, channelRecords[kRecordInputChannel][c]);
+        voices->setSlotKeyRange(c, channelRecords[kRecordKeyLow][c], channelRecords[kRecordKeyHigh][c]);
+        voices->setSlotVelocityRange(c, channelRecords[kRecordVelocityLow][c], channelRecords[kRecordVelocityHigh][c]);
+        voices->setSlotTranspose(c, channelRecords[kRecordTranspose][c]);
+        voices->setVelocityCurve(c, channelRecords[kRecordVelocityCurve][c], nullptr);
+        voices->setSlotMuted(c, anySolo && channelRecords[kRecordSolo][c] <= 0);
+    }
+}
 
-void VstSampler::engineUpdateZoneFilter(VstSample* zone) { (void)zone; }
-
-void VstSampler::engineRebuildKeyMaps(VstSamplerPatch* program) { (void)program; }
-
-void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_t value)
+void VstSampler::engineRetuneZone(VstSample* zone)
 {
     if (voices)
-        voices->controlChange(channel, controller, value, 0);
+        voices->refreshZonePitch(zone);
+}
+
+void VstSampler::engineUpdateZoneFilter(VstSample* zone)
+{
+    if (voices)
+        voices->refreshZoneFilter(zone);
+}
+
+void VstSampler::engineRebuildKeyMaps(VstSamplerPatch* program)
+{
+    if (voices)
+        voices->rebindProgram(program);
+}
+
+// The render thread is reached through the editor's queue.
+void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_t value)
+{
+    queueController(channel, controller, value);
+}
+
+void VstSampler::applyProgramChanges()
+{
+    chunkMemory.reset();
+    if (!voices || !voices->takeProgramChanged())
+        return;
+    const uint32_t changed = voices->takeProgramChangedChannels();
+    for (int32_t c = 0; c < kMidiChannels; ++c) {
+        if (!(changed & (uint32_t(1) << c)))
+            continue;
+        const int32_t program = voices->getSlotProgramNumber(c);
+        if (program != channelPrograms[c] && program >= 0 && program < kProgramSlots)
+            setChannelProgram(c, program, false, true);
+    }
+}
+
+void VstSampler::serviceEngine()
+{
+    if (!voices)
+        return;
+    const float rate = voices->takeEffectRateRequest();
+    if (rate > 0)
+        setEffectSampleRate(rate);
+    IVsEditor* editor = getEditor();
+    for (VsEditorNotice n = voices->takeEditorNotice(); n.kind != VsEditorNotice::kNone; n = voices->takeEditorNotice())
+        if (editor)
+            n.deliverTo(*editor);
+    applyProgramChanges();
 }
 
 VstSamplerPatch* VstSampler::getChannelPatch(int32_t channel) const

@@ -1,5 +1,5 @@
 #include "sampler/engine/vstsampler.h"
-#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsample.h"
@@ -39,7 +39,6 @@ void VstSampler::processReplacing(float** inputs, float** outputs, int32_t frame
 // request takes effect at frame 0 of the next block.
 void VstSampler::process(float** inputs, float** outputs, int32_t frames)
 {
-    (void)inputs;
     if (!voices)
         return;
     voices->setProcessLevel(getCurrentProcessLevel());
@@ -49,7 +48,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames)
     if (outputs && frames > 0)
         mixAudition(outputs, frames);
     deliverQueuedEvents();
-    voices->process(outputs, frames);
+    voices->process(inputs, outputs, frames);
 }
 
 int32_t VstSampler::processEvents(VstEvents* events)
@@ -95,7 +94,7 @@ void VstSampler::deliverQueuedEvents()
             break;
         case VsQueuedEvent::kNoteOff:
             voices->setReleaseVelocity(double(e.data2) / 127.0);
-            voices->noteOff(e.channel, e.data1, 0);
+            voices->noteOff(e.channel, e.data1, 0, false);
             break;
         case VsQueuedEvent::kController:
             voices->controlChange(e.channel, e.data1, e.data2, 0);

@@ -1,12 +1,14 @@
 #include "sampler/engine/vstsamplervoice.h"
 
 #include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/voicer.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoicemath.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
 
 #include <algorithm>
@@ -215,17 +217,46 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     b |= voiceFilterBits(rawPlay, filterOn, zone->filterVendor, zone->getParameter(12));
     voiceBits.store(b, std::memory_order_release);
 
-    // Routing: direct outputs only until the program buses reach the voice.
+    // Routing: direct outputs, or one of the program's effect buses.
+    busLeft = busRight = nullptr;
+    const int32_t ch = channel & 15;
     VsVoiceRoutingInput route;
     route.outputCount = std::max(1, engine->outputCount);
-    route.channelOutput = -1;
+    route.monoOutputs = engine->monoOutputs;
+    route.channelOutput = engine->channelOutput[ch];
     route.zoneOutput = zone->output;
     route.channels = channels;
     route.rawPlay = rawPlay;
     route.oneShotRawPlay = zone->isOneShot();
+    route.programEffectsInUse = engine->programEffectsInUse;
+    VstSamplerPatch* program = zone->getPatch() ? zone->getPatch()->getProgramPatch() : nullptr;
+    if (program) {
+        velocityGain *= program->programGain;
+        VsEffectSlots* inserts = program->getInsertEffects(false, true);
+        VsEffectSlots* sends = program->getProgramEffects(false);
+        if (inserts && sends) {
+            route.hasEffectSlots = true;
+            for (int32_t i = 0; i < 4; ++i) {
+                VsEffect* e = inserts->getEffect(i);
+                route.insertSlotOn[i] = e && e->isActive();
+            }
+            route.firstSlotOutput = sends->getOutput(0);
+        }
+    }
     const VsVoiceRouting routing = voiceRouting(route);
     std::copy(routing.outputIndex, routing.outputIndex + kMaxChannels, outputIndex);
-    busLeft = busRight = nullptr;
+    if (engine->render && routing.bus != VsVoiceRouting::kDirect) {
+        const int32_t v = engine->busSlot[ch] & 15;
+        busLeft = routing.bus == VsVoiceRouting::kInsertBus ? engine->render->getInsertBus(v, routing.insertSlot)
+                                                             : engine->render->getProgramBusLeft(v);
+        if (busLeft) {
+            busRight = busLeft + engine->render->blockSize;
+        } else {
+            // The buses are not there (yet): the voice plays into the first pair.
+            outputIndex[0] = 0;
+            outputIndex[1] = std::min(1, route.outputCount - 1);
+        }
+    }
 
     for (int32_t t : { int32_t(VsVoiceModMatrix::kTargetPitch), int32_t(VsVoiceModMatrix::kTargetCutoff),
              int32_t(VsVoiceModMatrix::kTargetResonance), int32_t(VsVoiceModMatrix::kTargetVolume),
@@ -264,7 +295,6 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
         usedAmountCount = uint8_t(std::clamp(zone->activeConstantCount, 0, 24));
         std::memcpy(usedAmounts, zone->activeConstants, usedAmountCount);
         mod.setAmounts(zone->modValues, VsVoiceModMatrix::kRows);
-        const int32_t ch = channel & 15;
         for (int32_t j = 0; j < 4; ++j) {
             const float x = engine->controllers[ch][zone->controllers[j] & 127] / 128.0f;
             mod.source(VsVoiceModMatrix::kSourceController1 + j) = modCurve(x, zone->ctrlShapingFunction[j],
@@ -548,6 +578,8 @@ bool VstSamplerVoice::fadeOut()
 {
     if (bits() & kVoiceFadingOut)
         return true;
+    if (engine && engine->forgetHeldNote)
+        engine->forgetHeldNote(engine, this);
     voiceBits.fetch_or(kVoiceFadingOut, std::memory_order_acq_rel);
     if (bits() & kVoiceRendering) {
         voiceBits.fetch_or(0x502, std::memory_order_acq_rel);

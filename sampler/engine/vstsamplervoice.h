@@ -37,6 +37,16 @@ struct VstSamplerVoiceEngine
     // Asked when a zone has more voices on a key than its limit: the engine
     // releases or frees the quietest of them. Null: nothing happens.
     void (*retriggerKey)(VstSamplerVoiceEngine* engine, VstSample* zone, int32_t key, int32_t channel) = nullptr;
+    // Told by a voice that is being stolen. Null: nothing happens.
+    void (*forgetHeldNote)(VstSamplerVoiceEngine* engine, Voice* voice) = nullptr;
+    void* owner = nullptr; // the engine behind the hooks
+    // Routing: the instrument's per-channel output override (negative: none),
+    // its mono outputs (outputCount flags, or null), whether program effects
+    // are in use, and the program slot whose buses each channel uses.
+    int32_t channelOutput[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const bool* monoOutputs = nullptr;
+    bool programEffectsInUse = false;
+    int32_t busSlot[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     uint8_t lastKey[16] = {};
     bool portamento[16] = {true, true, true, true, true, true, true, true, true, true, true, true, true, true,
         true, true};

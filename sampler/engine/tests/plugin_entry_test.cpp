@@ -55,7 +55,7 @@ TEST(PluginEntry, OpensAndTheSecondInstanceSkipsTheModuleSetUp)
 TEST(PluginEntry, OutOfMemoryWhileOpeningAnswersMinus108AndLeavesNoInstance)
 {
     Bundle bundle;
-    VstSamplerVoices::failNextCreations(1);
+    RecordingVoices::failNextCreations(1);
     aukit::TestHost host(&VstSamplerEditEntry, description());
     EXPECT_EQ(host.open(), aukit::kOutOfMemory);
     EXPECT_FALSE(host.isOpen());

@@ -3,7 +3,7 @@
 #include "platform/bundle/image.h"
 #include "sampler/engine/brisel.h"
 #include "sampler/engine/pluginmodule.h"
-#include "sampler/engine/vstsamplervoices_standin.h"
+#include "sampler/engine/tests/recordingvoices.h"
 #include "sampler/files/platformutils.h"
 
 #include <string>
@@ -13,7 +13,7 @@
 namespace plugintest {
 
 namespace aukit = platform::aukit;
-using Call = VstSamplerVoices::Call;
+using Call = RecordingVoices::Call;
 
 // A temporary home with a bundle "Brisel 3.component" whose Contents folder
 // the code takes as its own.
@@ -50,12 +50,12 @@ aukit::Status entryOf(aukit::ComponentCall* call, void* storage)
 
 inline VstSamplerEdit* instrumentOf(aukit::TestHost& host) { return dynamic_cast<VstSamplerEdit*>(host.unit()); }
 
-inline VstSamplerVoices& voicesOf(aukit::TestHost& host) { return *instrumentOf(host)->getVoices(); }
+inline RecordingVoices& voicesOf(aukit::TestHost& host) { return *static_cast<RecordingVoices*>(instrumentOf(host)->getVoices()); }
 
 // The records of the given calls, in order.
-inline std::vector<VstSamplerVoices::Record> recordsOf(const VstSamplerVoices& v, std::initializer_list<Call> calls)
+inline std::vector<RecordingVoices::Record> recordsOf(const RecordingVoices& v, std::initializer_list<Call> calls)
 {
-    std::vector<VstSamplerVoices::Record> out;
+    std::vector<RecordingVoices::Record> out;
     for (int32_t i = 0; i < v.recordCount(); ++i)
         for (Call c : calls)
             if (v.record(i).call == c)

@@ -76,12 +76,12 @@ TEST(PluginThreads, HostMidiFromAnotherThreadReachesTheRenderThreadInOrderBefore
     sampler->auditionStop();
     ASSERT_FALSE(renderFailed.load());
 
-    const VstSamplerVoices& v = voicesOf(host);
+    const RecordingVoices& v = voicesOf(host);
     EXPECT_EQ(v.droppedCount(), 0);
     int32_t next = 0;
     bool editorSeenThisBlock = false;
     for (int32_t i = 0; i < v.recordCount(); ++i) {
-        const VstSamplerVoices::Record& r = v.record(i);
+        const RecordingVoices::Record& r = v.record(i);
         if (r.call == Call::process) {
             editorSeenThisBlock = false;
             continue;

@@ -1,0 +1,183 @@
+#pragma once
+#include "framework/base/cmtlockfreequeue.h"
+#include "sampler/engine/ivseditor.h"
+#include "sampler/engine/voicer.h"
+#include "sampler/engine/vstsamplerrenderdata.h"
+#include "sampler/engine/vstsamplervoice.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MPEProcessor;
+class VstSampler;
+class VstSamplerChannel;
+class VstSamplerPatch;
+class VstSamplerSlots;
+class VstSample;
+struct KeyMapEntry;
+
+// The sampler's voice engine: a pool of sampler voices behind the generic
+// allocator, 16 program slots that MIDI reaches by channel, the note rules
+// (trigger rules, alternation and key switches, second strike, legato,
+// note-off zones, sustain), and the block render that mixes the voices and
+// runs the program and global effect banks into the instrument's outputs.
+//
+// Threads: notes, pedals, controllers and the block render run on the render
+// thread. The slot settings, solo, played-zone collection and program
+// binding come from the main thread; the ones that would disturb playing
+// notes ask for an all-notes-off, which the render thread carries out before
+// its next event or block, and the zone refreshes are posted the same way.
+// Editor notices are posted for the main thread (takeEditorNotice).
+class VstSamplerVoices : public Voicer, public VstSamplerRenderData
+{
+public:
+    static constexpr int32_t kSlots = 16;
+    static constexpr int32_t kNoticeCapacity = 512;
+    static constexpr int32_t kRefreshCapacity = 256;
+
+    // `instrument` may be null (tests): then the engine has two outputs, no
+    // programs and default settings.
+    VstSamplerVoices(VstSampler* instrument, int32_t count);
+    ~VstSamplerVoices() override;
+
+    // Voicer.
+    void killAllVoices() override;
+    void processEvents(const VstEvents* events) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processMidiMessage(const VstMidiEvent* event, int32_t status) override;
+    void noteOn(int32_t slot, int32_t key, int32_t velocity, int32_t offset, int32_t extra) override;
+    void noteOff(int32_t slot, int32_t key, int32_t offset, bool force) override;
+    void allNotesOff() override;
+    void pitchBend(int32_t slot, int32_t lsb, int32_t msb) override;
+    void setModWheel(int32_t slot, int32_t value) override;
+    void setChannelVolume(int32_t slot, int32_t value) override;
+    void setChannelPan(int32_t slot, int32_t value) override;
+    void programChange(int32_t slot, int32_t value, int32_t extra) override;
+    void sustainPedal(int32_t slot, int32_t value, int32_t offset) override;
+    void sostenutoPedal(int32_t slot, int32_t value, int32_t offset) override;
+    void softPedal(int32_t slot, int32_t value, int32_t offset) override;
+    void controlChange(int32_t slot, int32_t controller, int32_t value, int32_t offset) override;
+    Voice* allocateVoice(int32_t slot, int32_t key, bool atHead) override;
+    void freeVoice(Voice* voice) override;
+
+    // The instrument's calls.
+    // Main thread, not while rendering: the rate and the largest block (0 or
+    // less takes 1024); the voices follow.
+    virtual void setSampleRate(double rate, int32_t frames);
+    virtual void resetAll();
+    virtual void setProcessLevel(int32_t level) { processLevel = level; }
+    void setIgnoreProgramChange(bool ignore) { ignoreProgramChange.store(ignore, std::memory_order_relaxed); }
+    bool takeProgramChanged() { return programChanged.exchange(false, std::memory_order_acq_rel); }
+    // The program number a slot plays: set by the instrument, changed by MIDI.
+    void setSlotProgramNumber(int32_t slot, int32_t program);
+    int32_t getSlotProgramNumber(int32_t slot) const;
+    // Main thread: the instrument's outputs changed (count and mono flags).
+    void refreshOutputs();
+
+    // Slots (main thread unless said otherwise).
+    void bindSlotProgram(int32_t slot, VstSamplerPatch* program, bool force);
+    void rebindProgram(VstSamplerPatch* program);
+    VstSamplerPatch* getSlotProgram(int32_t slot) const;
+    void refreshKeySwitchKeys(VstSamplerPatch* program);
+    void invalidateKeyMaps(VstSamplerPatch* program);
+    void setSlotKeyRange(int32_t slot, int32_t low, int32_t high);
+    void setSlotVelocityRange(int32_t slot, int32_t low, int32_t high);
+    void setSlotTranspose(int32_t slot, int32_t semitones);
+    void setSlotMidiChannel(int32_t slot, int32_t channel);
+    // -1..4 (see VstSamplerSlots); playing notes stop.
+    void setResamplingQuality(int32_t quality);
+    void resetSlot(int32_t slot);
+    bool isSoloed(int32_t slot) const;
+    void toggleSolo(int32_t slot, bool exclusive);
+    bool isSlotMuted(int32_t slot) const;
+    void setSlotMuted(int32_t slot, bool muted);
+    void setNoteOffVeloToNoteOne(bool on);
+    void setResetKeySwitchKey(int32_t key) { resetKeySwitchKey.store(key, std::memory_order_relaxed); }
+    void startCollectingPlayedZones();
+    int32_t stopCollectingPlayedZones();
+    int32_t unloadUnplayedZones();
+    void clearPlayedZones();
+    // Posted: every voice playing the zone recomputes its pitch or filter
+    // before the next block.
+    void refreshZonePitch(VstSample* zone);
+    void refreshZoneFilter(VstSample* zone);
+    VstSamplerSlots& getSlots() { return *slots; }
+    VstSamplerChannel* getSlot(int32_t slot) const;
+
+    // Render thread.
+    void releaseVoice(Voice* voice, int32_t offset, bool holdBySustain, bool holdBySostenuto);
+    void releaseQuietestSameZone(VstSample* zone, int32_t slot, int32_t key);
+    void forgetHeldNote(Voice* voice);
+    bool checkTriggerRules(VstSample* zone, int32_t slot, int32_t key, int32_t trigger, bool legato, bool& retrigger);
+    int32_t getAlternationValue(int32_t slot) const;
+    int32_t getNoteOnCount(int32_t slot, int32_t key) const;
+    int32_t getBusSlot(int32_t slot) const;
+    int32_t getLastKey(int32_t slot) const { return lastKey[slot & 15]; }
+    bool isKeySwitchKey(int32_t slot, int32_t key) const;
+    VstSamplerVoiceEngine& getVoiceEngine() { return voiceEngine; }
+
+    // Main thread: the next notice for the editor; kNone when none waits.
+    VsEditorNotice takeEditorNotice() { return notices.pop(); }
+
+    // Main thread: the effect rate the render thread asked for (0 when none).
+    float takeEffectRateRequest() { return effectRateRequest.exchange(0.0f, std::memory_order_acq_rel); }
+
+protected:
+    double startVolume(int32_t slot) const override;
+    double startPan(int32_t slot) const override;
+
+private:
+    enum : uint8_t { kRefreshPitch = 1, kRefreshFilter = 2 };
+    struct ZoneRefresh
+    {
+        VstSample* zone = nullptr;
+        uint8_t kind = 0;
+    };
+    struct ProgramRoute
+    {
+        int32_t left = -1;
+        int32_t right = -1;
+    };
+
+    static int32_t slotIndex(int32_t slot) { return slot > 15 || slot < 0 ? 0 : slot; }
+    void post(int16_t kind, int32_t channel, int32_t a, int32_t b, bool on, float value);
+    // Render thread: requests from the main thread, before events and blocks.
+    void applyRequests();
+    void readInstrumentSettings();
+    bool releaseTrigger(int32_t slot, int32_t key, int32_t velocity, int32_t offset);
+    bool inSlotRange(const VstSamplerChannel& s, int32_t key) const;
+    Voice* sameKeyVoice(int32_t slot, int32_t key, bool oldestFirst) const;
+    void requestAllNotesOff();
+    void requestEffectRate(double rate) { effectRateRequest.store(float(rate), std::memory_order_release); }
+    void recomputeBusSlots();
+    // Render side of the block.
+    void routeEffects(float** outputs, int32_t frames);
+    ProgramRoute outputPair(int32_t output, int32_t n);
+    static void addInto(float* target, const float* source, int32_t frames);
+
+    VstSampler* instrument;
+    std::unique_ptr<VstSamplerSlots> slots;
+    VstSamplerVoiceEngine voiceEngine;
+    const KeyMapEntry* zoneIterator = nullptr;
+    int32_t lastKey[kSlots];
+    std::atomic<int32_t> alternationValue[kSlots];
+    std::atomic<int32_t> busSlot[kSlots];
+    std::atomic<uint8_t> keySwitchKeys[kSlots][128];
+    int32_t noteOnCount[kSlots][128] = {};
+    std::atomic<int32_t> resetKeySwitchKey { 0 };
+    std::unique_ptr<MPEProcessor> legatoFilter;
+    std::unique_ptr<MPEProcessor> legatoAmp;
+    std::atomic<bool> programChanged { false };
+    std::atomic<int32_t> slotProgramNumber[kSlots];
+    std::atomic<bool> collectPlayedZones { false };
+    std::atomic<bool> noteOffVeloToNoteOne { false };
+    std::atomic<bool> ignoreProgramChange { false };
+    std::atomic<bool> allNotesOffRequested { false };
+    std::unique_ptr<bool[]> monoOutputs;
+    std::unique_ptr<float*[]> reducedOutputs;
+    std::atomic<float> effectRateRequest { 0.0f };
+    bool assignmentBusy = false;
+    CmTLockFreeQueue<VsEditorNotice> notices { kNoticeCapacity };
+    CmTLockFreeQueue<ZoneRefresh> refreshes { kRefreshCapacity };
+};
