@@ -49,7 +49,7 @@ VstSamplerVoice* vstVoicesSampler(Voice* v) { return static_cast<VstSamplerVoice
 
 } // namespace
 
-VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count)
+VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker makeStream, void* streamContext)
     : Voicer(owner, 0)
     , VstSamplerRenderData(owner ? owner->getStoredSampleRate() : 44100.0,
           owner ? std::max(1, owner->getOutputCount(0)) : 2)
@@ -68,7 +68,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count)
     voiceEngine.hasEntry = false;
 
     for (int32_t i = 0; i < count; ++i) {
-        auto* voice = new VstSamplerVoice(&voiceEngine);
+        auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread

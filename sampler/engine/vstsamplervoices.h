@@ -36,9 +36,14 @@ public:
     static constexpr int32_t kNoticeCapacity = 512;
     static constexpr int32_t kRefreshCapacity = 256;
 
+    // Makes the stream of one voice (one reference for the voice).
+    using StreamMaker = SampleAudioStream::ISampleAudioStream* (*)(void* context);
+
     // `instrument` may be null (tests): then the engine has two outputs, no
-    // programs and default settings.
-    VstSamplerVoices(VstSampler* instrument, int32_t count);
+    // programs and default settings. Without a stream maker every voice
+    // streams from disk.
+    VstSamplerVoices(VstSampler* instrument, int32_t count, StreamMaker makeStream = nullptr,
+        void* streamContext = nullptr);
     ~VstSamplerVoices() override;
 
     // Voicer.

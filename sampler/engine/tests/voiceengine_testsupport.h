@@ -1,0 +1,146 @@
+#pragma once
+#include "plugin_test_support.h"
+
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/vstsamplerchannel.h"
+#include "sampler/engine/vstsamplerslots.h"
+#include "sampler/engine/vstsamplervoice.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace plugintest {
+
+// Frame f of the engine tests' mono files, as 16-bit and as the float the
+// stream reads.
+inline int16_t engineTestSample(int32_t f) { return int16_t(1000 + (f % 2000) * 10); }
+inline float engineTestFloat(int32_t f) { return float(engineTestSample(f)) / 32768.0f; }
+
+// An effect that adds a constant to both channels and counts its blocks.
+class EngineTestEffect : public VsEffect
+{
+public:
+    void process(float* pair[2], int32_t frames, double, double) override
+    {
+        blocks.fetch_add(1);
+        for (int32_t i = 0; i < frames; ++i) {
+            pair[0][i] += 0.5f;
+            pair[1][i] += 0.5f;
+        }
+    }
+    std::atomic<int32_t> blocks { 0 };
+};
+
+// An opened instrument whose program 0 gets zones on small WAVE files; the
+// tests drive its voice engine directly, one host-sized block at a time.
+class VoiceEngineFixture : public ::testing::Test
+{
+protected:
+    static constexpr int32_t kBlock = 256;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(host.open(), 0);
+        ASSERT_EQ(host.setMaxFrames(512), 0);
+        ASSERT_EQ(host.initialize(), 0);
+        sampler = instrumentOf(host);
+        voices = sampler->getVoices();
+        program = sampler->getProgramSlot(0);
+        outputCount = sampler->getOutputCount(0);
+        buffers.assign(size_t(outputCount), std::vector<float>(512, 0.0f));
+        for (auto& b : buffers)
+            pointers.push_back(b.data());
+    }
+
+    std::string wave(const char* name, int32_t frames)
+    {
+        std::vector<unsigned char> data;
+        for (int32_t f = 0; f < frames; ++f) {
+            const uint16_t v = uint16_t(engineTestSample(f));
+            data.push_back(uint8_t(v & 0xFF));
+            data.push_back(uint8_t(v >> 8));
+        }
+        const std::string path = folder.file(name);
+        filesWriteBytes(path, audioWave(1, 1, 44100, 16, data));
+        return path;
+    }
+
+    // A zone of `frames` frames over keys low..high, root 60, filter and
+    // envelopes bypassed, its audio loaded.
+    VstSample* addZone(int32_t frames, int32_t low = 0, int32_t high = 127, VstSamplerPatch* into = nullptr)
+    {
+        VstSamplerPatch* p = into ? into : program;
+        const std::string name = "z" + std::to_string(zoneCount++) + ".wav";
+        VstSample* zone = sampler->getSamplePool()->newSample(p);
+        zone->position = p->getSampleCount();
+        p->addSample(zone);
+        VstPath path(wave(name.c_str(), frames).c_str());
+        zone->setSamplePath(&path);
+        EXPECT_TRUE(zone->loadAudio(false));
+        zone->keyLow = low;
+        zone->keyHigh = high;
+        zone->velocityLow = 1;
+        zone->velocityHigh = 127;
+        zone->rootKey = 60;
+        zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        return zone;
+    }
+
+    // Channel c plays program slot `slot`; the render side takes the new key map.
+    void bind(int32_t channel = 0, int32_t slot = 0)
+    {
+        sampler->setChannelProgram(channel, slot, true, false);
+        voices->rebindProgram(sampler->getProgramSlot(slot));
+        voices->getSlots().beginBlock();
+    }
+
+    // Renders one block of `frames` frames into cleared outputs.
+    void render(int32_t frames = kBlock)
+    {
+        for (auto& b : buffers)
+            std::fill(b.begin(), b.end(), 0.0f);
+        voices->process(nullptr, pointers.data(), frames);
+    }
+
+    int32_t slotVoices(int32_t slot)
+    {
+        int32_t n = 0;
+        for (SlotVoiceList::Node* node = voices->getSlots().getSlotVoices(slot).getHead(); node; node = node->next)
+            if (node->voice->state == Voice::kActive)
+                ++n;
+        return n;
+    }
+
+    int32_t countVoices(bool released)
+    {
+        int32_t n = 0;
+        for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+            if (v->state == Voice::kActive && v->released == released)
+                ++n;
+        return n;
+    }
+
+    Bundle bundle;
+    aukit::TestHost host { &VstSamplerEditEntry, description() };
+    FilesTempFolder folder;
+    VstSamplerEdit* sampler = nullptr;
+    VstSamplerVoices* voices = nullptr;
+    VstSamplerPatch* program = nullptr;
+    int32_t outputCount = 0;
+    int32_t zoneCount = 0;
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> pointers;
+};
+
+} // namespace plugintest
