@@ -4,7 +4,9 @@
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsamplespool.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <cstdio>
 
@@ -355,16 +357,25 @@ void VstSampler::updateLoadedPrograms()
 {
     if (loadedProgramsHold)
         return;
+    bool played[kProgramSlots] = {};
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (channelPrograms[c] >= 0 && channelPrograms[c] < kProgramSlots)
+            played[channelPrograms[c]] = true;
     for (int32_t s = 0; s < kProgramSlots; ++s) {
         VstSamplerPatch* program = programs[s];
-        if (!program)
-            continue;
-        bool played = false;
-        for (int32_t c = 0; c < kMidiChannels && !played; ++c)
-            played = channelPrograms[c] == s;
-        if (!played && !program->isAlwaysPreload())
+        if (program && !played[s] && !program->isAlwaysPreload())
             program->unloadAllSamples(false, false);
     }
+    VstSampleMemory::physicalMemorySize();
+    // Streaming counts the load while it runs.
+    SampleAudioFileNewDs::Manager& streaming = SampleAudioFileNewDs::Manager::instance();
+    streaming.beginLoad();
+    for (int32_t s = 0; s < kProgramSlots; ++s) {
+        VstSamplerPatch* program = programs[s];
+        if (program && (played[s] || program->isAlwaysPreload()) && !program->loadSamples(false, false))
+            break; // out of sample memory
+    }
+    streaming.endLoad();
 }
 
 void VstSampler::updateProgramEffectFlags()
@@ -392,6 +403,8 @@ void VstSampler::updateProgramEffectFlags()
     }
     programEffectsInUse = programEffects;
     anyStageInUse = anyStage;
+    if (voices)
+        voices->ensureProgramBuffers(anyStage);
 }
 
 void VstSampler::updateGlobalEffectFlag()

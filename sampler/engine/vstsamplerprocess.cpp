@@ -42,6 +42,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames)
     if (!voices)
         return;
     voices->setProcessLevel(getCurrentProcessLevel());
+    voices->beginBlock();
     applyPendingPedal();
     activeSlotMask.store(0, std::memory_order_relaxed);
     voiceRenderCount = 0;

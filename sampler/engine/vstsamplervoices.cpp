@@ -462,9 +462,15 @@ void VstSamplerVoices::resetAll()
 // ---------------------------------------------------------------------------
 // MIDI
 
-void VstSamplerVoices::processEvents(const VstEvents* events)
+void VstSamplerVoices::beginBlock()
 {
     applyRequests();
+    slots->beginBlock();
+}
+
+void VstSamplerVoices::processEvents(const VstEvents* events)
+{
+    beginBlock();
     Voicer::processEvents(events);
 }
 

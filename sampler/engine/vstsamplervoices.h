@@ -66,6 +66,10 @@ public:
     Voice* allocateVoice(int32_t slot, int32_t key, bool atHead) override;
     void freeVoice(Voice* voice) override;
 
+    // Render thread, at a block's start before its events: the main
+    // thread's requests are carried out and every slot takes its newest key map.
+    void beginBlock();
+
     // The instrument's calls.
     // Main thread, not while rendering: the rate and the largest block (0 or
     // less takes 1024); the voices follow.

@@ -32,9 +32,8 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
 
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
 {
-    applyRequests();
+    beginBlock();
     readInstrumentSettings();
-    slots->beginBlock();
     if (frames <= 0 || !outputs)
         return;
     const int32_t n = this->outputs;

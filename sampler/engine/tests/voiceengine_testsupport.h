@@ -10,10 +10,15 @@
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
 
 #include <gtest/gtest.h>
 
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -94,7 +99,26 @@ protected:
         zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
         zone->updateModulationState();
         zone->chooseKernelGroup();
+        waitForAudio(zone);
         return zone;
+    }
+
+    // Until every page of the zone's file is in the streaming cache (the
+    // request thread queues the preload after loadAudio returns).
+    static void waitForAudio(VstSample* zone)
+    {
+        SampleAudioFileNewDs* file = zone->getStream();
+        ASSERT_NE(file, nullptr);
+        std::vector<float> page(size_t(file->getFramesPerPage()) * 8);
+        for (int32_t tries = 0; tries < 2000; ++tries) {
+            bool all = true;
+            for (int32_t p = 0; p < file->getPageCount() && all; ++p)
+                all = file->readFramesFromCache(p, page.data(), int32_t(page.size()), 0) > 0;
+            if (all)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the zone's pages never arrived";
     }
 
     // Channel c plays program slot `slot`; the render side takes the new key map.

@@ -1,0 +1,54 @@
+#include "voiceengine_testsupport.h"
+
+namespace plugintest {
+
+namespace {
+
+using InstrumentFirstNote = VoiceEngineFixture;
+
+} // namespace
+
+// The whole road: a program file names a mono WAVE file; loaded into the
+// instrument it plays on host MIDI through the host's render calls.
+TEST_F(InstrumentFirstNote, AProgramLoadedFromItsFileSoundsThroughTheHostAndEndsWithItsSample)
+{
+    constexpr int32_t kFrames = 3000;
+    VstSample* zone = addZone(kFrames);
+    zone->setParameter(0, 0.5f); // "Volume"
+    const VstPath file(folder.file("one zone.fxp").c_str());
+    ASSERT_TRUE(sampler->saveProgramFile(file, program));
+    program->removeAllSamples(false);
+    ASSERT_EQ(program->getSampleCount(), 0);
+
+    ASSERT_TRUE(sampler->loadProgramFile(file, program, false));
+    ASSERT_EQ(program->getSampleCount(), 1);
+    EXPECT_TRUE(program->getSample(0)->isLoaded());
+    waitForAudio(program->getSample(0));
+
+    ASSERT_EQ(host.sendMidi(0x90, 60, 127, 0), 0);
+    std::vector<float> left, right;
+    for (int32_t b = 0; b < 16; ++b) {
+        ASSERT_EQ(host.render(256), 0);
+        left.insert(left.end(), host.output(0, 0).begin(), host.output(0, 0).begin() + 256);
+        right.insert(right.end(), host.output(0, 1).begin(), host.output(0, 1).begin() + 256);
+    }
+    int32_t firstSound = -1;
+    for (size_t f = 0; f < left.size() && firstSound < 0; ++f)
+        if (left[f] != 0.0f)
+            firstSound = int32_t(f);
+    ASSERT_EQ(firstSound, 0);
+    const double gain = left[100] / engineTestFloat(100);
+    EXPECT_GT(gain, 0.1);
+    for (int32_t f = 0; f < kFrames - 100; ++f) {
+        ASSERT_NEAR(left[size_t(f)], gain * engineTestFloat(f), 1e-4) << f;
+        ASSERT_NEAR(right[size_t(f)], left[size_t(f)], 1e-6) << f;
+    }
+    for (size_t f = kFrames + 128; f < left.size(); ++f)
+        ASSERT_EQ(left[f], 0.0f) << f;
+    EXPECT_EQ(voices->getActiveCount(), 0);
+    // The other outputs stay silent.
+    for (int32_t f = 0; f < 256; ++f)
+        ASSERT_EQ(host.output(1, 0)[size_t(f)], 0.0f) << f;
+}
+
+} // namespace plugintest
