@@ -170,10 +170,12 @@ int32_t UsfImportNki::OpenFile(const char* path)
         return kUsfCannotOpen;
     data->setSwap(false);
     initSearchFolders();
-    // Only "/" separates folders here: "\" is a character of a name.
-    const char* leaf = fileNameOfPath(path);
-    size_t folderLength = std::min(static_cast<size_t>(leaf - path), sizeof nkiFolder - 1);
-    std::memcpy(nkiFolder, path, folderLength);
+    // Only "/" separates folders here: "\" is a character of a name. The
+    // references relative to it must not depend on the working folder.
+    std::string absolute = UsfImportRoot::absolutePath(path);
+    size_t slash = absolute.rfind('/');
+    size_t folderLength = slash == std::string::npos ? 0 : std::min(slash + 1, sizeof nkiFolder - 1);
+    std::memcpy(nkiFolder, absolute.c_str(), folderLength);
     nkiFolder[folderLength] = 0;
 
     uint8_t first = 0;

@@ -8,6 +8,9 @@
 #include "platform/fs/volumes.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstring>
 
@@ -24,7 +27,7 @@ void UsfImportRoot::findFor(const std::string& instrumentPath)
     mountPoints.clear();
     std::string instrument;
     std::string home;
-    if (!normalise(instrumentPath, instrument))
+    if (!normalise(absolutePath(instrumentPath), instrument))
         return;
     if (fixed) {
         home = fixedHome;
@@ -45,6 +48,16 @@ void UsfImportRoot::findFor(const std::string& instrumentPath)
         if (normalise(mount, normalMount) && isWithin(instrument, normalMount) && normalMount.size() > root.size())
             root = normalMount;
     }
+}
+
+std::string UsfImportRoot::absolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr)
+        return std::string();
+    return std::string(here) + "/" + path;
 }
 
 bool UsfImportRoot::normalise(const std::string& path, std::string& out)

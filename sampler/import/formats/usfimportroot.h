@@ -19,6 +19,10 @@ public:
     void setSystem(const std::string& home, const std::vector<std::string>& mountPoints);
     const std::string& getRoot() const { return root; }
 
+    // A path the user gave relative to the working folder (usfdump's) is
+    // taken from there; empty when the working folder is unknown.
+    static std::string absolutePath(const std::string& path);
+
     // An absolute path with empty and "." components dropped and ".." taking
     // the previous one back; false for a relative path, a path that climbs
     // above "/" or one holding a zero byte. A trailing "/" is kept.

@@ -683,3 +683,65 @@ TEST_F(UsfImportNkiTest, UsfdumpPrintsEveryProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UsfImportNkiTest, RelativeInstrumentPathsResolveFromTheWorkingFolder)
+{
+    makeFolder("Sub");
+    write("Sub/Hat.wav", nkiWave());
+    packProgram("rel.nki", 2, kNkiOneGroup + "<Zones>" + nkiZone(0, "", ":Sub:Hat.wav") + "</Zones>");
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    UsfBank bank;
+    int32_t opened = importer.UsfOpenFile("rel.nki");
+    int32_t loaded = opened == kUsfOk ? importer.LoadProgram(0, &bank) : opened;
+    ASSERT_EQ(::chdir(here), 0);
+    ASSERT_EQ(loaded, kUsfOk);
+    UsfSamp* sample = bank.nextSample(nullptr);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(std::string(sample->getParent()->getName()), folder + "/Sub/");
+}
+
+TEST(UsfImportRootPaths, NormaliseAndContainment)
+{
+    struct Case
+    {
+        std::string path;
+        bool ok;
+        const char* normal;
+    } cases[] = {
+        {"/a/b/../c/./d/", true, "/a/c/d/"}, {"//a///b", true, "/a/b"}, {"/a/..", true, "/"},
+        {"/..", false, ""},                  {"a/b", false, ""},       {"", false, ""},
+        {std::string("/a\0/b", 5), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(UsfImportRoot::normalise(c.path, out), c.ok) << c.path;
+        EXPECT_EQ(out, c.normal) << c.path;
+    }
+    EXPECT_TRUE(UsfImportRoot::isWithin("/home/u", "/home/u/"));
+    EXPECT_TRUE(UsfImportRoot::isWithin("/home/u/x", "/home/u"));
+    EXPECT_FALSE(UsfImportRoot::isWithin("/home/user", "/home/u"));
+    EXPECT_TRUE(UsfImportRoot::isWithin("/etc", "/"));
+
+    UsfImportRoot root;
+    root.setSystem("/home/u", {"/", "/media/disk", "/media/disk/inner"});
+    root.findFor("/home/u/lib/x.nki");
+    EXPECT_EQ(root.getRoot(), "/home/u");
+    std::string out;
+    EXPECT_TRUE(root.acceptFolder("/home/u/lib/../Samples", out));
+    EXPECT_EQ(out, "/home/u/Samples/");
+    EXPECT_FALSE(root.acceptFolder("/home/u/../v/", out));
+    EXPECT_FALSE(root.acceptFolder("C:/Samples/", out));
+    // Outside the home folder: the deepest volume holding the instrument.
+    root.findFor("/media/disk/inner/lib/x.nki");
+    EXPECT_EQ(root.getRoot(), "/media/disk/inner");
+    EXPECT_FALSE(root.resolveVolumePath("disk:Samples:", out));
+    EXPECT_TRUE(root.resolveVolumePath("inner:Samples:Strings", out));
+    EXPECT_EQ(out, "/media/disk/inner/Samples/Strings/");
+    EXPECT_FALSE(root.resolveVolumePath("inner:..:Samples", out));
+}
+
+} // namespace
