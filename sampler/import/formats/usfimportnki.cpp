@@ -754,8 +754,9 @@ void UsfImportNki::buildZone(const ZoneValues& z, UsfProg* group, UsfBank* bank)
         voice->setRootKey(usfNkiMidi(z.rootKey));
     if (z.loopMode != -1) {
         voice->setLoopType(z.loopMode);
-        if (z.loopLength != 0) {
-            // The end stays inside the int range whatever the file says.
+        // A loop before the sample's start or of negative length is no loop;
+        // its end stays inside the int range whatever the file says.
+        if (z.loopLength > 0 && z.loopStart >= 0) {
             int64_t end = static_cast<int64_t>(z.loopStart) + z.loopLength - 1;
             voice->setLoop(z.loopStart, static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX)));
         }

@@ -745,3 +745,36 @@ TEST(UsfImportRootPaths, NormaliseAndContainment)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UsfImportNkiTest, LoopEndsStayInRangeAndBackwardLoopsAreNone)
+{
+    struct Case
+    {
+        const char* start;
+        const char* length;
+        int32_t loopStart;
+        int32_t loopEnd;
+    } cases[] = {
+        {"10", "5", 10, 14},
+        {"2000000000", "2000000000", 2000000000, 2147483647},
+        {"10", "-5", 0, 0},
+        {"-10", "5", 0, 0},
+    };
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        std::string loops = "<Loops><Loop>" + nkiV("mode", "until_end") + nkiV("loopStart", c.start) +
+                            nkiV("loopLength", c.length) + "</Loop></Loops>";
+        UsfBank bank;
+        auto path = packProgram("loop" + std::to_string(n++) + ".nki", 2,
+                                kNkiOneGroup + "<Zones>" + nkiZone(0, "", "a.wav", "file", loops) + "</Zones>");
+        ASSERT_EQ(load(path, bank), kUsfMissingSamples);
+        UsfVoice* voice = static_cast<UsfProg*>(bank.getProgram(0)->getChild(0)->getChild(0))->getVoice();
+        EXPECT_EQ(voice->getLoopType(-1), kUsfLoopForward) << c.start << " " << c.length;
+        EXPECT_EQ(voice->getLoopStart(-1), c.loopStart) << c.start << " " << c.length;
+        EXPECT_EQ(voice->getLoopEnd(-1), c.loopEnd) << c.start << " " << c.length;
+    }
+}
+
+} // namespace
