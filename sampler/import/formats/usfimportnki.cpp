@@ -154,8 +154,6 @@ float UsfImportNki::cutoffFromValue(float value)
     return static_cast<float>(std::min(hz, 21800.0));
 }
 
-// ---- opening and listing
-
 void UsfImportNki::startDocument()
 {
     beginXml(streamStart);
@@ -234,8 +232,6 @@ void UsfImportNki::listPrograms(int32_t depth)
         });
     });
 }
-
-// ---- loading
 
 int32_t UsfImportNki::LoadProgram(int32_t index, UsfBank* bank)
 {
@@ -382,8 +378,6 @@ int32_t UsfImportNki::readProgram(int32_t depth, UsfProg* program, UsfBank* bank
     program->updateKeyRangeFromLeaves();
     return 0;
 }
-
-// ---- groups
 
 void UsfImportNki::readGroup(int32_t depth, UsfProg* program)
 {
@@ -606,8 +600,6 @@ void UsfImportNki::readExtModulator(int32_t depth, UsfProg* group)
     });
 }
 
-// ---- zones
-
 void UsfImportNki::readZone(int32_t depth, UsfProg* program, UsfBank* bank)
 {
     int32_t groupAttribute = findAttribute("groupIdx");
@@ -770,8 +762,6 @@ void UsfImportNki::buildZone(const ZoneValues& z, UsfProg* group, UsfBank* bank)
     if (z.crossfade != 0)
         voice->setLoopFade(z.crossfade);
 }
-
-// ---- sample references
 
 void UsfImportNki::parseFilePath(const char* value)
 {
