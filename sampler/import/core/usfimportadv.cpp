@@ -427,6 +427,7 @@ void UsfImportAdv::parseAttributes(const char* text, int32_t length)
             i += step;
         }
         value[v] = 0;
+        attributeLengths[attributeCount] = v;
         if (i < length)
             ++i;
         ++attributeCount;
@@ -486,6 +487,11 @@ const char* UsfImportAdv::getAttributeName(int32_t i) const
 const char* UsfImportAdv::getAttributeValue(int32_t i) const
 {
     return i >= 0 && i < attributeCount ? attributeValues[i] : "";
+}
+
+int32_t UsfImportAdv::getAttributeLength(int32_t i) const
+{
+    return i >= 0 && i < attributeCount ? attributeLengths[i] : 0;
 }
 
 bool UsfImportAdv::isAttributeName(int32_t i, const char* text) const

@@ -87,6 +87,9 @@ public:
     int32_t getAttributeCount() const { return attributeCount; }
     const char* getAttributeName(int32_t i) const;
     const char* getAttributeValue(int32_t i) const;
+    // The bytes the value holds, a zero byte among them counted: more than
+    // its strlen when the document put a zero in it.
+    int32_t getAttributeLength(int32_t i) const;
     bool isAttributeName(int32_t i, const char* text) const;
     bool isAttributeValue(int32_t i, const char* text) const;
     int32_t findAttribute(const char* name) const;
@@ -176,6 +179,7 @@ private:
     int32_t xmlDepth = -1;
     char attributeNames[kMaxAttributes][kAttributeNameSize] = {};
     char attributeValues[kMaxAttributes][kAttributeValueSize] = {};
+    int32_t attributeLengths[kMaxAttributes] = {};
     int32_t attributeCount = 0;
 
     struct Inflater;

@@ -8,11 +8,6 @@
 #include "sampler/import/model/usfsamp.h"
 #include "sampler/import/model/usfvoice.h"
 
-#include "platform/fs/folders.h"
-#include "platform/fs/volumes.h"
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -118,15 +113,6 @@ int32_t usfExsS8(uint8_t b)
 float usfExsDbGain(double db)
 {
     return float(std::pow(10.0, db / 20.0));
-}
-
-bool usfExsStartsWithFolder(const std::string& path, const std::string& root)
-{
-    if (root.empty())
-        return false;
-    if (root == "/")
-        return true;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
 
 } // namespace
@@ -295,75 +281,13 @@ void UsfImportExs::applyParameters(UsfProg* program)
     }
 }
 
-bool UsfImportExs::resolveVolumePath(const char* colonPath, char* out, int32_t size) const
-{
-    // Components: the volume, then folders; none may climb or hold a "/".
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char* c = colonPath;; ++c) {
-        if (*c == ':' || *c == 0) {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-            if (*c == 0)
-                break;
-        } else {
-            part += *c;
-        }
-    }
-    if (parts.empty())
-        return false;
-    for (const auto& p : parts)
-        if (p == "." || p == ".." || p.find('/') != std::string::npos)
-            return false;
-
-    if (importRoot.empty())
-        return false;
-    for (const auto& mount : mountPoints) {
-        size_t slash = mount.find_last_of('/');
-        std::string last = slash == std::string::npos ? mount : mount.substr(slash + 1);
-        if (last != parts[0])
-            continue;
-        std::string candidate = mount;
-        for (size_t i = 1; i < parts.size(); ++i)
-            candidate += "/" + parts[i];
-        if (candidate != importRoot && !usfExsStartsWithFolder(candidate, importRoot))
-            continue;
-        candidate += "/";
-        if (int32_t(candidate.size()) >= size)
-            return false;
-        std::memcpy(out, candidate.c_str(), candidate.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-void UsfImportExs::findImportRoot()
-{
-    // The home folder when the instrument lies in it, else the volume that
-    // holds it.
-    importRoot.clear();
-    mountPoints.clear();
-    std::string instrument = UsfGetFilePath();
-    std::string home = platform::fs::homeFolder();
-    if (usfExsStartsWithFolder(instrument, home)) {
-        importRoot = home;
-    } else {
-        platform::fs::Volume holder;
-        if (platform::fs::volumeOf(instrument, holder))
-            importRoot = holder.root;
-    }
-    for (const auto& volume : platform::fs::listVolumes())
-        mountPoints.push_back(volume.root);
-}
-
 int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
 {
     if (index < 0 || index >= programCount || bank == nullptr)
         return kUsfNotFound;
     missingSamples = false;
     paramCount = 0;
-    findImportRoot();
+    importRoot.findFor(UsfGetFilePath());
     int64_t fileSize = data->GetSize();
     uint8_t firstByte = 0;
     if (data == nullptr || !readSourceAt(0, &firstByte, 1, 1))
@@ -533,13 +457,11 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
         bool found = false;
         // A name that is no plain file name is never looked up.
         if (name[0] != 0 && std::strchr(name, '/') == nullptr) {
-            if (!resolveVolumePath(colon, folderRef, kSearchFolderSize))
-                folderRef[0] = 0;
+            std::string resolved;
+            if (importRoot.resolveVolumePath(colon, resolved) && resolved.size() < sizeof folderRef)
+                std::memcpy(folderRef, resolved.c_str(), resolved.size() + 1);
             found = findSampleFile(folderRef, name);
-            // Devices, pipes and folders are never sample files.
-            struct stat st{};
-            std::string candidate = std::string(folderRef) + name;
-            if (found && (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+            if (found && !UsfImportRoot::isRegularFile(std::string(folderRef) + name))
                 found = false;
         }
         if (!found) {
@@ -555,13 +477,7 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
         if (folder == nullptr)
             folder = bank->newFolder(folderRef, this);
         // Samples are named without their extension: match the file name.
-        UsfSamp* sample = nullptr;
-        for (UsfNode* node = folder->getFirstChild(); node != nullptr && sample == nullptr; node = node->getNext()) {
-            char known[kPathSize];
-            auto* candidate = static_cast<UsfSamp*>(node);
-            if (candidate->getFileName(known, sizeof known) > 0 && std::strcmp(known, name) == 0)
-                sample = candidate;
-        }
+        UsfSamp* sample = UsfImportRoot::findSampleByFileName(folder, name);
         if (sample == nullptr) {
             sample = folder->newSample(nullptr);
             sample->setFileName(name);

@@ -1,10 +1,9 @@
 #pragma once
 #include "sampler/import/core/usfimportadv.h"
+#include "sampler/import/formats/usfimportroot.h"
 #include "sampler/import/formats/usfsamploader.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 class UsfProg;
 
@@ -44,6 +43,9 @@ public:
     void applyParameters(UsfProg* program);
     void setParameters(const uint8_t* ids, const int16_t* values, int32_t count);
 
+    // Where the sample folders the file names may lie; found again at each load.
+    UsfImportRoot& getImportRoot() { return importRoot; }
+
 private:
     struct GroupOffsets
     {
@@ -53,11 +55,6 @@ private:
         int32_t release = 0;
     };
     bool findParam(int32_t id, int32_t& value) const;
-    // The folder of a colon path (volume name first) as a path inside the
-    // import root, with a trailing "/"; false when it has none there.
-    bool resolveVolumePath(const char* colonPath, char* out, int32_t size) const;
-    // The import root and the mount points, once per load.
-    void findImportRoot();
 
     int32_t programCount = 0;
     char programName[64] = {};
@@ -66,6 +63,5 @@ private:
     uint8_t paramIds[kMaxParams] = {};
     int16_t paramValues[kMaxParams] = {};
     int32_t paramCount = 0;
-    std::string importRoot;
-    std::vector<std::string> mountPoints;
+    UsfImportRoot importRoot;
 };

@@ -531,3 +531,119 @@ TEST(UsfImportExsRates, BeatsHertzAndOutOfRange)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> exsTestWave()
+{
+    // A mono 16-bit WAVE of 10 frames.
+    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 56, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a',
+                                 20, 0, 0, 0};
+    wave.resize(wave.size() + 20, 0);
+    return wave;
+}
+
+UsfSamp* exsSampleNamed(const UsfBank& bank, const char* name)
+{
+    for (UsfSamp* s = bank.nextSample(nullptr); s != nullptr; s = bank.nextSample(s))
+        if (std::strcmp(s->getName(), name) == 0)
+            return s;
+    return nullptr;
+}
+
+TEST_F(UsfImportExsTest, SampleFoldersAreFoundThroughTheirVolume)
+{
+    for (const char* d : {"Vol", "Vol/Instruments", "Vol/Samples", "Other", "Other/Samples"})
+        ASSERT_EQ(::mkdir((folder + "/" + d).c_str(), 0700), 0);
+    write("Vol/Samples/Strings.wav", exsTestWave());
+    write("Other/Samples/Brass.wav", exsTestWave());
+    ExsInstrument in;
+    in.groups = {{"G", 96, 0, 127, 0, 0}};
+    in.zones = {{"A", 8, 60, 0, 127, 1, 100, 0, 0, 0, 0, 0, 0}, {"B", 8, 62, 0, 127, 1, 100, 0, 0, 0, 0, 1, 0}};
+    in.samples = {{"Strings.wav", "Vol:Samples:"}, {"Brass.wav", "Other:Samples"}};
+    auto path = write("Vol/Instruments/inst.exs", exsFile(in, true));
+    importer.setSampleHeaders();
+
+    // Outside the home folder the volume holding the instrument is the root:
+    // the other volume's folder is not used.
+    std::vector<std::string> volumes = {folder + "/Vol", folder + "/Other"};
+    importer.getImportRoot().setSystem("/nonexistent-home", volumes);
+    ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk);
+    UsfBank bank;
+    ASSERT_EQ(importer.LoadProgram(0, &bank), kUsfMissingSamples);
+    EXPECT_EQ(importer.getImportRoot().getRoot(), folder + "/Vol");
+    UsfSamp* strings = exsSampleNamed(bank, "Strings");
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(std::string(strings->getParent()->getName()), folder + "/Vol/Samples/");
+    EXPECT_EQ(strings->frameCount, 10);
+    UsfSamp* brass = exsSampleNamed(bank, "Brass");
+    ASSERT_NE(brass, nullptr);
+    EXPECT_EQ(brass->frameCount, 0);
+    EXPECT_EQ(std::string(brass->getParent()->getName()), folder + "/Vol/Instruments/");
+
+    // With the instrument in the home folder, both volumes lie inside it.
+    importer.getImportRoot().setSystem(folder, volumes);
+    UsfBank home;
+    ASSERT_EQ(importer.LoadProgram(0, &home), kUsfOk);
+    brass = exsSampleNamed(home, "Brass");
+    ASSERT_NE(brass, nullptr);
+    EXPECT_EQ(std::string(brass->getParent()->getName()), folder + "/Other/Samples/");
+    EXPECT_EQ(brass->frameCount, 10);
+}
+
+TEST_F(UsfImportExsTest, FixedRoutingsAndModulationMatrix)
+{
+    auto in = basicInstrument();
+    // Matrix slot i: destination 173 + 6i, source, via, amount, via amount;
+    // bypass 244 + i.
+    auto slot = [](int32_t i, int16_t destination, int16_t source, int16_t via, int16_t amount, int16_t viaAmount) {
+        auto d = uint8_t(173 + 6 * i);
+        return std::vector<ExsParam>{{d, destination}, {uint8_t(d + 1), source}, {uint8_t(d + 2), via},
+                                     {uint8_t(d + 3), amount}, {uint8_t(d + 4), viaAmount}};
+    };
+    std::vector<ExsParam> list = {
+        // LFO 1 to amplitude, no wheel; LFO 2 to pitch by the wheel only; a
+        // cutoff switch with neither amount adds nothing, nor do amounts
+        // without their switch.
+        {49, 0}, {59, 300}, {47, 1}, {71, 200}, {48, 1}, {53, 0}, {70, 0}, {52, 0},
+    };
+    for (const auto& entries : {slot(0, 10, -12, 1, 500, 250), slot(1, 6, -11, 200, -300, 400),
+                                slot(2, 8, -14, 0, 700, 0), slot(3, 9, -13, -5, 100, 900),
+                                slot(4, 11, -10, 0, 100, 0), slot(5, 11, -1, 0, 100, 0), slot(6, 7, -12, 0, 100, 0),
+                                slot(7, 0, -12, 0, 100, 0), slot(8, 11, -10, 0, 200, 0), slot(9, 10, -99, 0, 100, 0)})
+        list.insert(list.end(), entries.begin(), entries.end());
+    list.push_back({248, 1}); // slot 4 bypassed
+    in.params = {list};
+    auto path = write("mods.exs", exsFile(in, false));
+    ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk);
+    UsfBank bank;
+    importer.LoadProgram(0, &bank);
+    UsfProg* program = bank.getProgram(0);
+    ASSERT_NE(program, nullptr);
+
+    struct Mod
+    {
+        int32_t source, destination;
+        float amount;
+        int32_t controller;
+        float controllerAmount;
+    } expected[] = {
+        {1, 1, 0.3f, -1, 0.0f},   {2, 2, 0.0f, 1, 0.2f},   {1, 1, 0.5f, 1, 0.25f},
+        {2, 2, -0.3f, 200, 0.0f}, {4, 4, 0.1f, -5, 0.9f},  {3, 5, 0.2f, 0, 0.0f},
+    };
+    ASSERT_EQ(program->getModCount(), 6);
+    for (int32_t i = 0; i < 6; ++i) {
+        const UsfMod* mod = program->getMod(i);
+        const Mod& e = expected[i];
+        EXPECT_EQ(mod->getSource(), e.source) << i;
+        EXPECT_EQ(mod->getDestination(), e.destination) << i;
+        EXPECT_FLOAT_EQ(mod->getAmount(), e.amount) << i;
+        EXPECT_EQ(mod->getController(), e.controller) << i;
+        EXPECT_FLOAT_EQ(mod->getControllerAmount(), e.controllerAmount) << i;
+    }
+    // The second envelope to the cutoff is the filter envelope's amount.
+    EXPECT_FLOAT_EQ(program->getFilterEnvelopeAmount(), 0.7f);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "sampler/import/core/usfprint.h"
 #include "sampler/import/formats/usfimportexs.h"
 #include "sampler/import/formats/usfimportgig.h"
+#include "sampler/import/formats/usfimportnki.h"
 #include "sampler/import/formats/usfimportsf2.h"
 
 #include <cstdio>
@@ -27,6 +28,7 @@ const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportSf2>,
     usfDumpMake<UsfImportGig>,
     usfDumpMake<UsfImportExs>,
+    usfDumpMake<UsfImportNki>,
 };
 
 } // namespace
