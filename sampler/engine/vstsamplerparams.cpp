@@ -17,6 +17,7 @@ bool paramsFilters(int32_t p) { return p == 7 || p == 8; }
 bool paramsEnvelopeDuration(int32_t p) { return p == 138 || p == 139 || p == 154 || p == 155 || p == 240 || p == 242; }
 bool paramsEnvelopePoint(int32_t p) { return (p >= 138 && p <= 169) || (p >= 239 && p <= 242); }
 bool paramsSustainLevel(int32_t p) { return p == 239 || p == 241; }
+bool paramsAmpEnvelope(int32_t p) { return (p >= 154 && p <= 169) || p == 239 || p == 240; }
 
 // An envelope duration (units of 10 s) as the parameter's normalised value,
 // and back: the same mapping the zone's own envelope parameters use.
@@ -219,6 +220,7 @@ void VstSampler::captureEditReference(int32_t p, VstSamplerPatch* patch)
         // Each zone keeps a copy of the envelope as it was, so every step of
         // the gesture moves the zones from where they started.
         envelopeEdit = true;
+        capturedParameter = p;
         const bool amp = p > 153;
         walk(walk, walked, [amp](VstSample* zone) { zone->selectEditEnvelope(amp); });
         if (!envelopeSnapshot)
@@ -233,6 +235,7 @@ void VstSampler::captureEditReference(int32_t p, VstSamplerPatch* patch)
         return;
     }
     envelopeEdit = false;
+    capturedParameter = p;
     referenceValue = reference ? double(reference->getParameter(p)) : 0.0;
     capturedValues.clear();
     walk(walk, walked, [this, p](VstSample* zone) { capturedValues[zone] = zone->getParameter(p); });
@@ -251,13 +254,23 @@ void VstSampler::applyPatchParameter(VstSamplerPatch* patch, int32_t p, float va
         rule = kParamsRatio;
     else if (paramsEnvelopeDuration(p))
         rule = kParamsDurationShift;
+    // A relative edit moves the zones from a capture of this parameter (of
+    // its envelope, for a point); one of another parameter is no start for
+    // it, so such an edit sets the value as it is.
+    bool relative = relativeEdit;
+    if (relative) {
+        if (envelopeEdit && paramsEnvelopePoint(p))
+            relative = capturedParameter >= 138 && paramsAmpEnvelope(capturedParameter) == paramsAmpEnvelope(p);
+        else
+            relative = !envelopeEdit && capturedParameter == p;
+    }
     double c = value;
     double factor = 1.0;
     if (rule == kParamsRatio)
         factor = referenceValue > 0.0 ? c / referenceValue : 10000.0;
     VstSamplerParamsPoint point;
     double shift = 0.0; // the duration-shift rule adds it to each zone's duration
-    if (relativeEdit && envelopeEdit && envelopeSnapshot && paramsEnvelopePoint(p)) {
+    if (relative && envelopeEdit && envelopeSnapshot && paramsEnvelopePoint(p)) {
         point = paramsPointOf(p, *envelopeSnapshot);
         const int32_t k = point.index;
         const bool present = k >= 0 && k < envelopeSnapshot->getCount();
@@ -291,7 +304,7 @@ void VstSampler::applyPatchParameter(VstSamplerPatch* patch, int32_t p, float va
         if (!zone || (selectedZonesOnly && !zone->isSelected() && zone != currentSample))
             continue;
         double l = c;
-        if (relativeEdit && c != 0.0 && c != 1.0) {
+        if (relative && c != 0.0 && c != 1.0) {
             const auto captured = capturedValues.find(zone);
             double m = captured != capturedValues.end() ? double(captured->second) : double(zone->getParameter(p));
             double duration = 0.0;

@@ -190,6 +190,36 @@ TEST_F(GroupEditFixture, ASustainLevelEditFromTheEditorScalesBySelectedZonesOnly
     sampler->endEdit(sustain);
 }
 
+TEST_F(GroupEditFixture, ARelativeEditWithoutACaptureOfItsParameterSetsTheValueAsItIs)
+{
+    VstSample* a = addAttackZone(0.1);
+    VstSample* b = addAttackZone(0.2);
+    a->setParameter(0, 0.5f);
+    b->setParameter(0, 0.2f);
+    a->setParameter(1, 0.5f);
+    b->setParameter(1, 0.2f);
+    groupEditSetPoint(b->getAmpEnvelope(), 2, 0.2, 1.0);
+    // A gesture on "Pan" leaves its capture behind.
+    sampler->beginEdit(1);
+    sampler->setPatchParameter(program, 1, 0.75f, true);
+    sampler->endEdit(1);
+    sampler->setPatchParameter(program, 0, 0.3f, true);
+    EXPECT_FLOAT_EQ(a->getParameter(0), 0.3f);
+    EXPECT_FLOAT_EQ(b->getParameter(0), 0.3f);
+
+    // A capture of the amplifier envelope is no start for the filter's.
+    sampler->captureEditReference(154, program);
+    const float release = groupEditNorm(0.3);
+    sampler->setPatchParameter(program, 242, release, true);
+    for (VstSample* zone : { a, b })
+        EXPECT_FLOAT_EQ(zone->getParameter(242), release);
+    // The amplifier's own release still moves relatively.
+    sampler->captureEditReference(154, program);
+    const double referenceRelease = a->getAmpEnvelope()->getPoint(2).duration;
+    sampler->setPatchParameter(program, 240, groupEditNorm(referenceRelease + 0.1), true);
+    EXPECT_NEAR(b->getAmpEnvelope()->getPoint(2).duration, 0.3, 1e-5);
+}
+
 TEST_F(GroupEditFixture, CaptureChoosesTheEnvelopeOfEveryZoneAndCopiesTheReferences)
 {
     VstSample* reference = addZone(program);
