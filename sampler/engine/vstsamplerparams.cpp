@@ -46,7 +46,6 @@ VstSamplerParamsPoint paramsPointOf(int32_t p, const MultiPointEnvelope& snapsho
     return point;
 }
 
-
 } // namespace
 
 void VstSampler::setParameter(int32_t index, float value)
