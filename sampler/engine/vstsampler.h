@@ -13,6 +13,7 @@
 
 class IVsEditor;
 class MultiPointEnvelope;
+class StepEnvelope;
 class VoiceGroupPool;
 class VsEffectSlots;
 class VstFileStream;
@@ -21,6 +22,7 @@ class VstSample;
 class VstSamplerPatch;
 class VstSamplerVoices;
 class VstSamplesPool;
+class XFadeEnvelope;
 
 // One editor request for the render thread.
 struct VsQueuedEvent
@@ -365,7 +367,6 @@ protected:
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
-    void applyToZones(VstSamplerPatch* patch, int32_t p, float value, int32_t rule, double factor);
     void syncFocus();
     bool readGlobalsBody(VstFileStream& stream, int64_t start, int32_t size, int32_t version);
     bool writeFxpFile(const VstPath& path, VstSamplerPatch* patch);
@@ -454,4 +455,25 @@ private:
     int32_t auditionLoopEnd = 0;
     bool auditionLooping = false;
     int32_t auditionChannels = 0;
+
+public:
+    // Edits that reach every zone of the focus patch (the selected ones
+    // while only those are edited), program slots and names. kind: 0 the
+    // filter envelope, 1 the amplifier envelope, 2 and 3 their curves only.
+    void copyStepEnvelopeToZones(const StepEnvelope* envelope);
+    void copyEnvelopeToZones(const MultiPointEnvelope* envelope, int32_t kind);
+    void copyModCurveToZones(const XFadeEnvelope* curve, int32_t row, bool tableOn);
+    // The root's child at slot becomes the program of that slot; the
+    // channels playing the slot bind it again.
+    void replaceProgramSlot(int32_t slot, bool select);
+    void programReplaced(int32_t slot, VstSamplerPatch* program) override;
+    void setPatchName(VstSamplerPatch* patch, const char* text);
+    void setSampleName(VstSample* zone, const char* text);
+    bool isEnvelopeEdit() const { return envelopeEdit; }
+    const MultiPointEnvelope* getEnvelopeSnapshot() const { return envelopeSnapshot.get(); }
+
+private:
+    // The parameter the group edit captured (an envelope point for the
+    // envelope as a whole), -1 before any capture.
+    int32_t capturedParameter = -1;
 };

@@ -317,6 +317,37 @@ void VstSampler::setProgramSlotName(int32_t slot, const char* text)
         program->setName(text);
 }
 
+void VstSampler::setPatchName(VstSamplerPatch* patch, const char* text)
+{
+    if (patch)
+        patch->setName(text);
+}
+
+void VstSampler::setSampleName(VstSample* zone, const char* text)
+{
+    if (zone)
+        zone->setName(text);
+}
+
+void VstSampler::replaceProgramSlot(int32_t slot, bool select)
+{
+    if (slot < 0 || slot >= kProgramSlots || !rootPatch)
+        return;
+    VstSamplerPatch* program = rootPatch->getChild(slot);
+    if (!program)
+        return;
+    programs[slot] = program;
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (channelPrograms[c] == slot)
+            setChannelProgram(c, slot, true, select);
+}
+
+void VstSampler::programReplaced(int32_t slot, VstSamplerPatch* program)
+{
+    if (rootPatch && program && rootPatch->getChild(slot) == program)
+        replaceProgramSlot(slot, false);
+}
+
 VstSample* VstSampler::findFirstZone(VstSamplerPatch* patch) const
 {
     return patch ? patch->getFirstSample(true) : nullptr;

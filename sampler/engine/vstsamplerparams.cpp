@@ -1,3 +1,4 @@
+#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
@@ -9,11 +10,41 @@
 
 namespace {
 
-enum VstSamplerParamsRule : int32_t { kParamsProportional, kParamsAdditive, kParamsRatio };
+enum VstSamplerParamsRule : int32_t { kParamsProportional, kParamsAdditive, kParamsRatio, kParamsDurationShift };
 
 bool paramsRetunes(int32_t p) { return (p >= 15 && p <= 17) || p == 22; }
 bool paramsFilters(int32_t p) { return p == 7 || p == 8; }
 bool paramsEnvelopeDuration(int32_t p) { return p == 138 || p == 139 || p == 154 || p == 155 || p == 240 || p == 242; }
+bool paramsEnvelopePoint(int32_t p) { return (p >= 138 && p <= 169) || (p >= 239 && p <= 242); }
+bool paramsSustainLevel(int32_t p) { return p == 239 || p == 241; }
+bool paramsAmpEnvelope(int32_t p) { return (p >= 154 && p <= 169) || p == 239 || p == 240; }
+
+// An envelope duration (units of 10 s) as the parameter's normalised value,
+// and back: the same mapping the zone's own envelope parameters use.
+double paramsDurationToNorm(double d) { return d > 0.0 ? std::pow(d, std::log10(2.0)) : 0.0; }
+double paramsNormToDuration(double v) { return v > 0.0 ? std::pow(10.0, std::log2(v)) : 0.0; }
+
+// The point of the envelope a point parameter addresses, and whether it is
+// the point's level (otherwise its duration).
+struct VstSamplerParamsPoint
+{
+    int32_t index = -1;
+    bool level = false;
+};
+
+VstSamplerParamsPoint paramsPointOf(int32_t p, const MultiPointEnvelope& snapshot)
+{
+    VstSamplerParamsPoint point;
+    if (p >= 239) {
+        point.index = snapshot.getSustainPoint();
+        point.level = paramsSustainLevel(p);
+    } else {
+        const int32_t offset = (p - 138) % 16;
+        point.index = offset & 7;
+        point.level = offset >= 8;
+    }
+    return point;
+}
 
 } // namespace
 
@@ -175,19 +206,38 @@ void VstSampler::captureEditReference(int32_t p, VstSamplerPatch* patch)
 {
     VstSample* reference = patch ? patch->getFirstSample(true) : currentSample;
     VstSamplerPatch* walked = patch ? patch : rootPatch;
-    envelopeEdit = false;
-    referenceValue = reference ? double(reference->getParameter(p)) : 0.0;
-    capturedValues.clear();
-    auto capture = [&](auto& self, VstSamplerPatch* at) -> void {
+    auto walk = [&](auto& self, VstSamplerPatch* at, const auto& visit) -> void {
         if (!at)
             return;
         for (int32_t i = 0; i < at->getChildCount(); ++i)
-            self(self, at->getChild(i));
+            self(self, at->getChild(i), visit);
         for (int32_t i = 0; i < at->getSampleCount(); ++i)
             if (VstSample* zone = at->getSample(i))
-                capturedValues[zone] = zone->getParameter(p);
+                visit(zone);
     };
-    capture(capture, walked);
+    if (p >= 138 && p <= 169) {
+        // Each zone keeps a copy of the envelope as it was, so every step of
+        // the gesture moves the zones from where they started.
+        envelopeEdit = true;
+        capturedParameter = p;
+        const bool amp = p > 153;
+        walk(walk, walked, [amp](VstSample* zone) { zone->selectEditEnvelope(amp); });
+        if (!envelopeSnapshot)
+            return;
+        if (reference) {
+            if (!reference->editEnvelope)
+                reference->selectEditEnvelope(amp);
+            envelopeSnapshot->assign(*reference->editEnvelope);
+        } else {
+            *envelopeSnapshot = MultiPointEnvelope(MultiPointEnvelope::kMaxPoints);
+        }
+        return;
+    }
+    envelopeEdit = false;
+    capturedParameter = p;
+    referenceValue = reference ? double(reference->getParameter(p)) : 0.0;
+    capturedValues.clear();
+    walk(walk, walked, [this, p](VstSample* zone) { capturedValues[zone] = zone->getParameter(p); });
 }
 
 void VstSampler::applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value)
@@ -201,28 +251,74 @@ void VstSampler::applyPatchParameter(VstSamplerPatch* patch, int32_t p, float va
         rule = kParamsAdditive;
     else if (p == 0)
         rule = kParamsRatio;
+    else if (paramsEnvelopeDuration(p))
+        rule = kParamsDurationShift;
+    // A relative edit moves the zones from a capture of this parameter (of
+    // its envelope, for a point); one of another parameter is no start for
+    // it, so such an edit sets the value as it is.
+    bool relative = relativeEdit;
+    if (relative) {
+        if (envelopeEdit && paramsEnvelopePoint(p))
+            relative = capturedParameter >= 138 && paramsAmpEnvelope(capturedParameter) == paramsAmpEnvelope(p);
+        else
+            relative = !envelopeEdit && capturedParameter == p;
+    }
+    double c = value;
     double factor = 1.0;
     if (rule == kParamsRatio)
-        factor = referenceValue > 0.0 ? double(value) / referenceValue : 10000.0;
-    applyToZones(patch, p, value, rule, factor);
-    if (p >= 74 && p <= 77)
-        engineRebuildKeyMaps(patch->getProgramPatch());
-}
-
-// Each zone of the patch itself; with a relative edit every zone moves from
-// its captured value by the rule of the parameter.
-void VstSampler::applyToZones(VstSamplerPatch* patch, int32_t p, float value, int32_t rule, double factor)
-{
-    const double c = value;
+        factor = referenceValue > 0.0 ? c / referenceValue : 10000.0;
+    VstSamplerParamsPoint point;
+    double shift = 0.0; // the duration-shift rule adds it to each zone's duration
+    if (relative && envelopeEdit && envelopeSnapshot && paramsEnvelopePoint(p)) {
+        point = paramsPointOf(p, *envelopeSnapshot);
+        const int32_t k = point.index;
+        const bool present = k >= 0 && k < envelopeSnapshot->getCount();
+        if (point.level) {
+            // Levels are compared in the parameter's own (cube root) form,
+            // the form the new value comes in.
+            referenceValue = present ? std::cbrt(envelopeSnapshot->getPoint(k).level) : 0.0;
+            if (paramsSustainLevel(p)) {
+                rule = kParamsRatio;
+                factor = referenceValue > 0.0 ? c / referenceValue : 10000.0;
+            }
+        } else {
+            const double d = present ? envelopeSnapshot->getPoint(k).duration : 0.0;
+            referenceValue = paramsDurationToNorm(d);
+            if (c > 0.0) {
+                shift = paramsNormToDuration(c) - d;
+                if (c >= 1.0)
+                    c = 0.9999999;
+            } else {
+                shift = -d;
+                c = 1e-8;
+            }
+        }
+    }
+    // Each zone of the patch itself; with a relative edit every zone moves
+    // from its captured value (or its envelope as captured) by the rule.
     const double reference = referenceValue;
+    const int32_t k = point.index;
     for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
         VstSample* zone = patch->getSample(i);
         if (!zone || (selectedZonesOnly && !zone->isSelected() && zone != currentSample))
             continue;
         double l = c;
-        if (relativeEdit && c != 0.0 && c != 1.0) {
+        if (relative && c != 0.0 && c != 1.0) {
             const auto captured = capturedValues.find(zone);
-            const double m = captured != capturedValues.end() ? double(captured->second) : double(zone->getParameter(p));
+            double m = captured != capturedValues.end() ? double(captured->second) : double(zone->getParameter(p));
+            double duration = 0.0;
+            bool hasPoint = false;
+            if (k >= 0) {
+                const MultiPointEnvelope* own = zone->editEnvelope;
+                hasPoint = own && k < own->getCount();
+                if (hasPoint) {
+                    const MpePoint& at = own->getPoint(k);
+                    duration = at.duration;
+                    m = point.level ? std::cbrt(at.level) : paramsDurationToNorm(duration);
+                } else if (point.level && !paramsSustainLevel(p)) {
+                    m = 0.0;
+                }
+            }
             if (float(m) == float(reference)) {
                 l = c;
             } else if (rule == kParamsAdditive) {
@@ -233,6 +329,15 @@ void VstSampler::applyToZones(VstSamplerPatch* patch, int32_t p, float value, in
                     l = 1.0;
                 else if (l < 1e-8)
                     l = 0.0;
+            } else if (rule == kParamsDurationShift) {
+                // A zone without the point has no duration to shift; without
+                // an envelope capture the value is taken as it is.
+                if (k >= 0 && !hasPoint)
+                    continue;
+                if (k >= 0) {
+                    const double u = shift + duration;
+                    l = u > 1.0 ? 1.0 : (u < 0.0 ? 0.0 : paramsDurationToNorm(u));
+                }
             } else {
                 double t = 0.0;
                 if (c > reference)
@@ -248,11 +353,13 @@ void VstSampler::applyToZones(VstSamplerPatch* patch, int32_t p, float value, in
         else if (paramsFilters(p))
             engineUpdateZoneFilter(zone);
     }
+    if (p >= 74 && p <= 77)
+        engineRebuildKeyMaps(patch->getProgramPatch());
 }
 
 void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, bool direct)
 {
-    if (control < 10000 || control > 10007)
+    if (control < 10000 || control > 10007 || !std::isfinite(value))
         return;
     VstSamplerPatch* program = getChannelPatch(channel);
     VsUserParamSet* set = program ? program->getQuickControls(false) : nullptr;
@@ -273,23 +380,27 @@ void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, 
         if (!direct && target <= 236)
             setParameterAutomated(kGlobalParameters + channel * kZoneParameters + target, value);
         setPatchParameter(patch, target, value, ((entry.kind >> 8) & 0xFF) == 2);
-    }
-    // Effect parameters (355..411) and assigned controllers (413..416) are
-    // reached once the program's effect and controller tables are exposed.
-}
-
-void VstSampler::setOneShotOnZones(bool on)
-{
-    auto walk = [&](auto& self, VstSamplerPatch* at) -> void {
-        if (!at)
+    } else if (target >= 355 && target <= 411) {
+        VstSamplerPatch* owner = patch->getProgramPatch();
+        if (!owner)
             return;
-        for (int32_t i = 0; i < at->getChildCount(); ++i)
-            self(self, at->getChild(i));
-        for (int32_t i = 0; i < at->getSampleCount(); ++i) {
-            VstSample* zone = at->getSample(i);
-            if (zone && (!selectedZonesOnly || zone->isSelected() || zone == currentSample))
-                zone->setOneShot(on);
+        owner->setEffectParameter(target, value);
+        // A send level or a slot switched on or off may start or end the
+        // program's effect stages; the block render reads the flags.
+        if (!direct && target >= 403) {
+            updateGlobalEffectFlag();
+            updateProgramEffectFlags();
         }
-    };
-    walk(walk, focusPatch);
+    } else if (target >= 413 && target <= 416) {
+        // The controller is the one the target's first zone assigns.
+        VstSample* zone = patch->getFirstSample(true);
+        if (!zone)
+            return;
+        const int32_t controller = std::min<int32_t>(zone->controllers[target - 413], 127);
+        const int32_t v = int32_t(std::clamp(double(value) * 127.0 + 0.5, 0.0, 127.0));
+        if (direct)
+            engineControlChange(channel, controller, v);
+        else
+            queueController(channel, controller, v);
+    }
 }
