@@ -96,10 +96,11 @@ void VstSampler::engineRebuildKeyMaps(VstSamplerPatch* program)
         voices->rebindProgram(program);
 }
 
-// The render thread is reached through the editor's queue.
+// A direct quick control: the caller is on the thread that delivers events.
 void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_t value)
 {
-    queueController(channel, controller, value);
+    if (voices)
+        voices->controlChange(channel, controller, value, 0);
 }
 
 void VstSampler::applyProgramChanges()
