@@ -11,6 +11,8 @@ UOffscreen::UOffscreen(UBitmap* target)
     state = ownState.get();
     if (!bitmap)
         return;
+    // Held, so that an offscreen outliving its maker's reference never draws into freed memory.
+    bitmap->addRef();
     bitmap->getRect(rect);
     uint8_t* pixels = nullptr;
     int32_t stride = 0;
@@ -39,6 +41,8 @@ UOffscreen::UOffscreen(const UOffscreen& other)
     , rect(other.rect)
     , bitmap(other.bitmap)
 {
+    if (bitmap)
+        bitmap->addRef();
 }
 
 UOffscreen::~UOffscreen()
@@ -50,6 +54,8 @@ UOffscreen::~UOffscreen()
     }
     if (ownState && bitmap)
         bitmap->markChanged(0);
+    if (bitmap)
+        bitmap->release();
 }
 
 bool UOffscreen::copyToScreen(UPhysicalDrawDevice* screen, const FTypes::Rect& /*r*/, bool /*flag*/)

@@ -7,7 +7,8 @@
 // Draws into a bitmap's memory in place: a device-independent bitmap's padded
 // rows, or a plain bitmap's pixel memory. A bitmap the canvas cannot draw into
 // gives an offscreen without a canvas, which draws nothing. When the offscreen
-// goes, its bitmap is marked changed. The bitmap is not owned. Main thread only.
+// goes, its bitmap is marked changed. Holds one reference to the bitmap. Main
+// thread only.
 class UOffscreen : public UPhysicalDrawDevice
 {
 public:
