@@ -1,3 +1,4 @@
+#include "framework/core/fstartup.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/draw/ulanguage.h"
@@ -34,6 +35,29 @@ struct TextMeasuring
 };
 
 TextMeasuring gTextMeasuring;
+
+bool textDrawStartup()
+{
+    UFont::getMeasuringOffscreen();
+    return true;
+}
+
+// The measuring offscreen and its bitmap go; the encoding is chosen again
+// with the next text.
+bool textDrawShutdown()
+{
+    if (gTextMeasuring.offscreen)
+        gTextMeasuring.offscreen->release();
+    if (gTextMeasuring.bitmap)
+        gTextMeasuring.bitmap->release();
+    gTextMeasuring.offscreen = nullptr;
+    gTextMeasuring.bitmap = nullptr;
+    gTextEncodingChosen = false;
+    return true;
+}
+
+const FInitializer gTextDrawInitializer(&textDrawStartup, "UDrawDevice");
+const FTerminator gTextDrawTerminator(&textDrawShutdown, "UDrawDevice");
 
 } // namespace
 
