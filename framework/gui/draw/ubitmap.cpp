@@ -5,6 +5,7 @@
 #include "framework/gui/draw/uoffscreen.h"
 #include "platform/gfx/canvas.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,11 @@ bool UBitmap::allocate()
 {
     if (size.x < 0 || size.y < 0 || (size.y > 0 && size.x > INT32_MAX / 4 / size.y))
         return false;
+    // Memory allocated again replaces the old, and the image that read it.
+    if (image)
+        image->release();
+    image = nullptr;
+    std::free(native);
     native = std::calloc(size_t(size.x) * size_t(size.y) + 1, 4);
     return native != nullptr;
 }
