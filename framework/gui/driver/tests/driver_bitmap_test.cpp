@@ -133,6 +133,7 @@ const UDriverSceneRegistration bmpAlpha("bitmap-alpha", [](UDrawDevice& d, int32
     d.drawBitmapPart(plain, FTypes::Rect(1, 0, 2, 1), FTypes::Rect(0, 4, 3, 5), 4);
     UDIBitmap* half = bmpDevice({ kBmpGreen, kBmpBlue }, 128);
     d.drawBitmap(half, FTypes::Point(0, 5), UBitmap::kModeTransparent);
+    d.drawBitmap(half, FTypes::Point(2, 5), UBitmap::kModeDisabled);
     half->release();
     plain->release();
 });
@@ -152,8 +153,9 @@ TEST_F(DriverRun, OpacitiesScalingAndPartsOfBitmaps)
     for (int32_t x = 0; x < 3; x++)
         EXPECT_EQ(px.at(x, 4), kBmpBlue) << x;
     EXPECT_EQ(px.at(3, 4), 0u);
-    // An opacity wins over the mode asked for.
+    // An opacity wins over the mode asked for, but not over the disabled look.
     EXPECT_TRUE(driverNear(px.at(0, 5), 0x80008000, 2)) << std::hex << px.at(0, 5);
+    EXPECT_TRUE(driverNear(px.at(2, 5), 0x55171717, 1)) << std::hex << px.at(2, 5);
 }
 
 const UDriverSceneRegistration bmpMissing("bitmap-missing", [](UDrawDevice& d, int32_t, int32_t, UDriverLog&) {
