@@ -1,9 +1,11 @@
 #include "platform/fonts/fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <pango/pangoft2.h>
 
+#include <climits>
 #include <set>
 #include <sys/stat.h>
 
@@ -26,6 +28,39 @@ PangoContext* fontsContext()
         gFontContext = pango_font_map_create_context(gFontMap);
     }
     return gFontContext;
+}
+
+// Text is laid out once, for measuring and drawing alike, at 72 pixels per
+// inch so that points are pixels, with metrics unhinted so that a width does
+// not depend on where the text lands.
+PangoFontMap* gLineFontMap = nullptr;
+PangoContext* gLineContext = nullptr;
+
+PangoContext* fontsLineContext()
+{
+    if (!gLineFontMap) {
+        gLineFontMap = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(gLineFontMap), 72);
+        gLineContext = pango_font_map_create_context(gLineFontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(gLineContext, options);
+        cairo_font_options_destroy(options);
+    }
+    return gLineContext;
+}
+
+// Sets the text on the style's layout; false for text Pango cannot take.
+PangoLayoutLine* fontsSetLine(const FontStyle& style, const char* utf8, size_t length)
+{
+    if (!utf8 || length == 0 || length > size_t(INT32_MAX) || !g_utf8_validate(utf8, gssize(length), nullptr))
+        return nullptr;
+    auto* layout = static_cast<PangoLayout*>(style.getLayout());
+    if (!layout)
+        return nullptr;
+    pango_layout_set_text(layout, utf8, int(length));
+    return pango_layout_get_line_readonly(layout, 0);
 }
 
 std::string fontsFirstFamily(FcPattern* pattern)
@@ -150,8 +185,59 @@ FontStyle::FontStyle(const Options& options, void* description)
 {
 }
 
+void* FontStyle::getLayout() const
+{
+    if (!layout) {
+        PangoLayout* l = pango_layout_new(fontsLineContext());
+        pango_layout_set_font_description(l, static_cast<PangoFontDescription*>(description));
+        pango_layout_set_single_paragraph_mode(l, TRUE);
+        if (options.underline) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            pango_layout_set_attributes(l, attributes);
+            pango_attr_list_unref(attributes);
+        }
+        layout = l;
+    }
+    return layout;
+}
+
+LineExtent measureLine(const FontStyle& style, const char* utf8, size_t length)
+{
+    LineExtent extent;
+    PangoLayoutLine* line = fontsSetLine(style, utf8, length);
+    if (!line)
+        return extent;
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    extent.width = PANGO_PIXELS(logical.width);
+    extent.ascent = PANGO_PIXELS(-logical.y);
+    extent.descent = PANGO_PIXELS(logical.y + logical.height);
+    pango_layout_set_text(static_cast<PangoLayout*>(style.getLayout()), "", 0);
+    return extent;
+}
+
+bool drawLine(cairo_t* context, const FontStyle& style, const char* utf8, size_t length, double x, double baseline)
+{
+    if (!context)
+        return false;
+    PangoLayoutLine* line = fontsSetLine(style, utf8, length);
+    if (!line)
+        return false;
+    const FontStyle::Options& o = style.getOptions();
+    cairo_save(context);
+    cairo_set_source_rgb(context, o.red / 65535.0, o.green / 65535.0, o.blue / 65535.0);
+    cairo_move_to(context, x, baseline);
+    pango_cairo_show_layout_line(context, line);
+    cairo_restore(context);
+    pango_layout_set_text(static_cast<PangoLayout*>(style.getLayout()), "", 0);
+    return true;
+}
+
 FontStyle::~FontStyle()
 {
+    if (layout)
+        g_object_unref(static_cast<PangoLayout*>(layout));
     pango_font_description_free(static_cast<PangoFontDescription*>(description));
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 // The process's fonts: fontconfig's set, to which folders of fonts that a
 // bundle brings along can be added, and metrics through Pango. Family names
 // are UTF-8. Main thread only.
@@ -76,11 +78,33 @@ public:
     // The Pango font description (PangoFontDescription*), owned by the style.
     void* getDescription() const { return description; }
 
+    // The one-line layout of this style, made on first use and kept; texts are
+    // set on it for one call at a time.
+    void* getLayout() const;
+
 private:
     FontStyle(const Options& options, void* description);
 
     Options options;
     void* description;
+    mutable void* layout = nullptr;
 };
+
+// Where a line of text reaches, in whole pixels.
+struct LineExtent
+{
+    int32_t width = 0;   // the advance, rounded
+    int32_t ascent = 0;  // above the baseline
+    int32_t descent = 0; // below the baseline
+};
+
+// Measures one line of UTF-8 text (line breaks are not broken); an empty or
+// invalid text measures 0. Needs no surface.
+LineExtent measureLine(const FontStyle& style, const char* utf8, size_t length);
+
+// Draws one line of UTF-8 text in the style's colour with its baseline
+// starting at (x, baseline) in the context's user space, through the
+// context's clip and transform. False when nothing could be drawn.
+bool drawLine(cairo_t* context, const FontStyle& style, const char* utf8, size_t length, double x, double baseline);
 
 } // namespace platform::fonts

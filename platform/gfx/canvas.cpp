@@ -1,5 +1,7 @@
 #include "platform/gfx/canvas.h"
 
+#include "platform/fonts/fonts.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -180,6 +182,27 @@ void Canvas::ellipse(double x, double y, double width, double height)
     cairo_restore(imp->cr);
 }
 
+void Canvas::roundedRectangle(double x, double y, double width, double height, double radiusX, double radiusY)
+{
+    if (radiusX <= 0 || radiusY <= 0 || width <= 0 || height <= 0) {
+        cairo_rectangle(imp->cr, x, y, width, height);
+        return;
+    }
+    double a = std::min(radiusX, width / 2), b = std::min(radiusY, height / 2);
+    cairo_t* cr = imp->cr;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, a, b);
+    double fw = width / a, fh = height / b;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, fw - 1, fh - 1, 1, 0, M_PI / 2);
+    cairo_arc(cr, 1, fh - 1, 1, M_PI / 2, M_PI);
+    cairo_arc(cr, 1, 1, 1, M_PI, 1.5 * M_PI);
+    cairo_arc(cr, fw - 1, 1, 1, 1.5 * M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
 void Canvas::closePath() { cairo_close_path(imp->cr); }
 bool Canvas::hasCurrentPoint() const { return cairo_has_current_point(imp->cr); }
 
@@ -280,6 +303,44 @@ bool Canvas::maskImage(const uint8_t* pixels, int32_t width, int32_t height, int
     cairo_mask_surface(imp->cr, mask, dx, dy);
     cairo_surface_destroy(mask);
     return true;
+}
+
+bool Canvas::drawText(const fonts::FontStyle& style, const char* utf8, size_t length, double x, double baseline)
+{
+    return fonts::drawLine(imp->cr, style, utf8, length, x, baseline);
+}
+
+void Canvas::beginShadow() { cairo_push_group(imp->cr); }
+
+void Canvas::endShadow(double dx, double dy, int32_t blurRadius, double red, double green, double blue, double alpha)
+{
+    cairo_t* cr = imp->cr;
+    cairo_pattern_t* drawing = cairo_pop_group(cr);
+    // The drawing in device pixels, as the mask's source.
+    cairo_surface_t* plane = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, imp->width, imp->height);
+    if (cairo_surface_status(plane) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* p = cairo_create(plane);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_set_matrix(p, &m);
+        cairo_set_source(p, drawing);
+        cairo_paint(p);
+        cairo_destroy(p);
+        cairo_surface_flush(plane);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgba(cr, red, green, blue, alpha);
+        maskImage(cairo_image_surface_get_data(plane), imp->width, imp->height,
+                  cairo_image_surface_get_stride(plane), dx, dy, blurRadius);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(plane);
+    cairo_save(cr);
+    cairo_set_source(cr, drawing);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(drawing);
 }
 
 void Canvas::flush() { cairo_surface_flush(imp->surface); }

@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+
+namespace platform::fonts {
+class FontStyle;
+}
 
 // A drawing canvas over pixel memory that the caller owns and keeps alive:
 // 32-bit words 0xAARRGGBB in host order, premultiplied, rows `stride` bytes
@@ -64,6 +69,9 @@ public:
     void rectangle(double x, double y, double width, double height);
     // An ellipse inscribed in the rectangle, as a closed sub-path.
     void ellipse(double x, double y, double width, double height);
+    // A rectangle whose corners are quarter ellipses of the radii (each held
+    // to half the side); a plain rectangle when either radius is 0.
+    void roundedRectangle(double x, double y, double width, double height, double radiusX, double radiusY);
     void closePath();
     bool hasCurrentPoint() const;
 
@@ -89,6 +97,16 @@ public:
     // blurred by a box of the radius (0: no blur); shadows are drawn so.
     bool maskImage(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, double dx, double dy,
                    int32_t blurRadius);
+
+    // One line of UTF-8 text in the style's colour, its baseline starting at
+    // (x, baseline). False when nothing could be drawn.
+    bool drawText(const fonts::FontStyle& style, const char* utf8, size_t length, double x, double baseline);
+
+    // Drawing between the two calls casts a shadow: what was drawn becomes a
+    // mask, moved by the offset in device pixels, blurred by the radius and
+    // painted in the colour under the drawing itself. Calls do not nest.
+    void beginShadow();
+    void endShadow(double dx, double dy, int32_t blurRadius, double red, double green, double blue, double alpha);
 
     // Pushes pending drawing into the memory; call before reading pixels.
     void flush();

@@ -7,6 +7,8 @@
 #include <vector>
 
 class UColor;
+class UDrawDevice;
+class UPhysicalDrawDevice;
 
 // A platform image made from a bitmap's pixels: premultiplied 0xAARRGGBB words
 // in host order, rows `stride` bytes apart, which the canvas draws from. It reads
@@ -43,13 +45,27 @@ private:
 
 // The toolkit's bitmap: a rectangle of 32-bit pixels with an optional
 // transparent colour and native data whose meaning belongs to the kind (for a
-// plain bitmap: width x height unpadded pixels). Main thread only.
+// plain bitmap: width x height pixels in unpadded rows, premultiplied
+// 0xAARRGGBB words in host order, the canvas's format). Drawn through a device
+// with a source rectangle, a destination rectangle and a draw mode: 3 keys out
+// white when there is no transparent colour, 5 and 8 give the disabled look
+// (8 also keys out the default key colour), 6 the toolkit's own draws; a
+// transparent colour is keyed out in every mode. Main thread only.
 class UBitmap : public CmObject
 {
 public:
+    enum : int16_t {
+        kModeTransparent = 3,
+        kModeCopy = 4,
+        kModeDisabled = 5,
+        kModeInternal = 6,
+        kModeDisabledKeyed = 8,
+    };
+
     UBitmap() = default;
     explicit UBitmap(const UPoint& size);
-    UBitmap(const UBitmap&) = delete;
+    // Own pixels with the other drawn into them, and its transparent colour.
+    UBitmap(const UBitmap& other);
     UBitmap& operator=(const UBitmap&) = delete;
     ~UBitmap() override;
 
@@ -65,14 +81,37 @@ public:
     virtual bool hasTransparentColor() const { return transparentColor != nullptr; }
     virtual UColor* getTransparentColor() const { return transparentColor; }
     virtual bool allocate();
+    // Draws the source into this bitmap through an offscreen.
     virtual bool copyFromBitmap(UBitmap* source, const URect& sourceRect, const URect& destRect, int16_t mode);
+    // Copies nothing; marks the bitmap changed.
+    virtual bool copyFromDevice(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode);
     virtual void fill(const UColor& color);
+    // A new bitmap of the area, owned by the caller; none when the area is
+    // empty or there are no pixels.
     virtual UBitmap* createSection(const URect& area);
+    // The device is a physical device; false when nothing could be drawn.
+    virtual bool drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode);
     virtual bool markChangedAt(const UPoint& where);
+    // The image of the pixels with a reference for the caller; none without pixels.
+    virtual UBitmapImage* createImage();
+
+    // Draws the source part scaled into the destination at an opacity of 0 to 255.
+    static bool drawImage(UBitmap* bitmap, UPhysicalDrawDevice* device, const URect& sourceRect,
+                          const URect& destRect, uint8_t alpha, int16_t mode);
+    // drawImage, or a black frame around the destination for a bitmap without content.
+    static bool drawImageOrFrame(UBitmap* bitmap, UPhysicalDrawDevice* device, const URect& sourceRect,
+                                 const URect& destRect, int16_t mode);
+    // The dimmed look; false when no memory could be had for it.
+    static bool drawDisabled(UBitmap* bitmap, UPhysicalDrawDevice* device, const URect& sourceRect,
+                             const URect& destRect, bool keyDefault);
+    // The key colour of mode 8 for bitmaps without one of their own: the
+    // colour scheme's transparent colour, magenta until a scheme sets it.
+    static void setDefaultKeyColor(const UColor& color);
+    static const UColor& getDefaultKeyColor();
 
     bool isDirty() const { return dirty; }
 
-    CM_DECLARE_CLASS_ABSTRACT(UBitmap, CmObject)
+    CM_DECLARE_CLASS(UBitmap, CmObject)
 
 protected:
     void markDirty();
@@ -80,5 +119,6 @@ protected:
     UPoint size;
     UColor* transparentColor = nullptr;
     void* native = nullptr;
+    UBitmapImage* image = nullptr;
     bool dirty = true;
 };

@@ -1,13 +1,16 @@
 #include "framework/gui/draw/udibitmap.h"
 
 #include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "platform/gfx/canvas.h"
+#include "platform/image/png.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CM_IMPLEMENT_CLASS(UDIBitmap, UBitmap)
 
@@ -31,6 +34,25 @@ UDIBitmap::UDIBitmap(const UPoint& size, int32_t depth)
     , opaque(depth < 32)
 {
     allocate();
+}
+
+UDIBitmap::UDIBitmap(const char* nativePath, int32_t depth)
+    : UBitmap(UPoint(1, 1))
+    , opaque(depth < 32)
+{
+    platform::image::Pixels image;
+    std::string error;
+    if (!nativePath || !platform::image::readPngFile(nativePath, image, error))
+        return;
+    size.x = image.width;
+    size.y = image.height;
+    if (!allocate() || image.stride != getRowBytes(this)) {
+        std::free(pixels);
+        pixels = nullptr;
+        size.x = size.y = 1;
+        return;
+    }
+    std::memcpy(pixels, image.bytes.data(), std::min(image.bytes.size(), size_t(getRowBytes(this)) * size_t(size.y)));
 }
 
 UDIBitmap::UDIBitmap(const UDIBitmap& other)
@@ -115,6 +137,16 @@ UBitmapImage* UDIBitmap::createImage()
     if (image)
         image->incRef();
     return image;
+}
+
+bool UDIBitmap::drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode)
+{
+    auto* physical = cmCast<UPhysicalDrawDevice>(device);
+    if (mode == kModeDisabled || mode == kModeDisabledKeyed)
+        return drawDisabled(this, physical, sourceRect, destRect, mode == kModeDisabledKeyed);
+    if (opacity >= 0 && opacity <= 255)
+        return drawImage(this, physical, sourceRect, destRect, uint8_t(opacity), kModeInternal);
+    return drawImageOrFrame(this, physical, sourceRect, destRect, mode);
 }
 
 URect& UDIBitmap::getRect(URect& out)

@@ -10,6 +10,8 @@ class UDIBitmap : public UBitmap
 public:
     UDIBitmap();
     explicit UDIBitmap(const UPoint& size, int32_t depth = 32);
+    // Reads an image file (PNG) at a native path; without pixels when it does not read.
+    UDIBitmap(const char* nativePath, int32_t depth);
     // Same size, the other's pixels and opacity; not its transparent colour.
     UDIBitmap(const UDIBitmap& other);
     UDIBitmap& operator=(const UDIBitmap&) = delete;
@@ -33,7 +35,10 @@ public:
     // A new bitmap of the area clipped to this one, owned by the caller; none when empty.
     UBitmap* createSection(const URect& area) override;
     // The cached image with a reference for the caller.
-    UBitmapImage* createImage();
+    UBitmapImage* createImage() override;
+    // Modes 5 and 8 dim; with an opacity the bitmap is drawn at it in mode 6,
+    // whatever mode was asked; otherwise as asked, framed when empty.
+    bool drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode) override;
 
     // Takes the image's size and draws it into new zero-filled pixels; false when
     // the image or the memory is missing.
@@ -57,12 +62,12 @@ public:
     uint32_t getPixel(int32_t x, int32_t y) const { return row(y)[x]; }
     void setPixel(int32_t x, int32_t y, uint32_t word) { row(y)[x] = word; }
 
-    CM_DECLARE_CLASS(UDIBitmap, UBitmap)
-
     uint32_t* row(int32_t y) const
     {
         return reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(getRowBytes(this)));
     }
+
+    CM_DECLARE_CLASS(UDIBitmap, UBitmap)
     void releaseImage();
     // Stores the key and, on a 32-bit bitmap with an opacity, makes key-coloured
     // pixels transparent and the others opaque; `keepClear` keeps transparent ones so.

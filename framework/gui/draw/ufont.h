@@ -2,12 +2,15 @@
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/urect.h"
 
 #include <cstdint>
 
 namespace platform::fonts {
 class FontStyle;
 }
+struct UTextMetrics;
+class UOffscreen;
 
 // A font's horizontal metrics per em; the ones the platform does not tell are 0.
 class UFontMetrics : public CmObject
@@ -79,6 +82,14 @@ public:
     // could ever be made.
     const platform::fonts::FontStyle* getTextLayout() const;
     static int32_t getLayoutCacheSize();
+
+    // Measured on the one shared measuring offscreen, so no window is needed;
+    // only that offscreen's font changes. A null text measures 0.
+    int32_t getStringWidth(const char* text) const;
+    void getTextMetrics(UTextMetrics& out) const;
+    void getStringExtent(const char* text, FTypes::Rect& out) const;
+    // Made on first use (a 500 x 100 bitmap with an offscreen over it) and kept until exit.
+    static UOffscreen* getMeasuringOffscreen();
 
     // The kind named ("System" ... "Symbol", ignoring case), else -1.
     static int32_t getKindByName(const char* text);

@@ -178,4 +178,41 @@ TEST(GfxCanvas, EllipseFillsInsideItsRectangleOnly)
     EXPECT_EQ(b.at(9, 9), 0u);
 }
 
+TEST(GfxCanvas, RoundedRectanglesCutTheirCornersOnly)
+{
+    CanvasFixtureBuffer b(20, 20);
+    b.canvas->setAntialias(false);
+    b.canvas->setColor(0, 0, 0, 1);
+    b.canvas->roundedRectangle(0, 0, 20, 20, 6, 6);
+    b.canvas->fill();
+    EXPECT_EQ(b.at(0, 0), 0u);
+    EXPECT_EQ(b.at(19, 19), 0u);
+    EXPECT_EQ(b.at(10, 0), 0xFF000000u);
+    EXPECT_EQ(b.at(0, 10), 0xFF000000u);
+    EXPECT_EQ(b.at(10, 10), 0xFF000000u);
+    // Radius 0 is a plain rectangle.
+    CanvasFixtureBuffer plain(4, 4);
+    plain.canvas->setColor(0, 0, 0, 1);
+    plain.canvas->roundedRectangle(0, 0, 4, 4, 0, 3);
+    plain.canvas->fill();
+    EXPECT_EQ(plain.at(0, 0), 0xFF000000u);
+}
+
+TEST(GfxCanvas, AShadowIsTheDrawingsMaskMovedAndPaintedUnderIt)
+{
+    CanvasFixtureBuffer b(12, 12);
+    b.canvas->setAntialias(false);
+    b.canvas->beginShadow();
+    b.canvas->setColor(1, 0, 0, 1);
+    b.canvas->rectangle(1, 1, 4, 4);
+    b.canvas->fill();
+    b.canvas->endShadow(2, 3, 0, 0, 0, 1, 0.5);
+    EXPECT_EQ(b.at(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(b.at(6, 7), 0x80000080u);
+    EXPECT_EQ(b.at(7, 7), 0u);
+    EXPECT_EQ(b.at(4, 7), 0x80000080u);
+    // Under the drawing the shadow does not show through.
+    EXPECT_EQ(b.at(4, 4), 0xFFFF0000u);
+}
+
 } // namespace

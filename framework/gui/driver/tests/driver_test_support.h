@@ -1,0 +1,76 @@
+#pragma once
+#include "framework/gui/driver/udriver.h"
+#include "platform/image/png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs the driver as its program would and reads back what it wrote.
+class DriverRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/guidriver-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    int32_t runDriver(std::vector<std::string> args)
+    {
+        std::vector<const char*> argv { "guidriver" };
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        return UDriver::run(int(argv.size()), argv.data(), errors);
+    }
+
+    // Draws the scene and reads its PNG; fails the test when the driver does.
+    platform::image::Pixels draw(const char* scene, int32_t width, int32_t height)
+    {
+        platform::image::Pixels pixels;
+        std::string png = folder + "/out.png", log = folder + "/out.log";
+        int32_t result = runDriver({ "--scene", scene, "--size", std::to_string(width) + "x" + std::to_string(height),
+                                     "--out", png, "--log", log });
+        EXPECT_EQ(result, UDriver::kOk) << errors;
+        std::string error;
+        EXPECT_TRUE(platform::image::readPngFile(png, pixels, error)) << error;
+        std::ifstream in(log);
+        std::string line;
+        logLines.clear();
+        while (std::getline(in, line))
+            logLines.push_back(line);
+        return pixels;
+    }
+
+    // The value after "key " in the log, or -1.
+    int32_t logValue(const std::string& key) const
+    {
+        for (const std::string& l : logLines)
+            if (l.rfind(key + " ", 0) == 0)
+                return std::atoi(l.c_str() + key.size() + 1);
+        return -1;
+    }
+
+    std::string folder;
+    std::string errors;
+    std::vector<std::string> logLines;
+};
+
+// Channels of two words differ by at most the tolerance.
+inline bool driverNear(uint32_t a, uint32_t b, int32_t tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}

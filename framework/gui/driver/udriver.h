@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class UDrawDevice;
+
+// What a scene reports beside its pixels, one line at a time.
+class UDriverLog
+{
+public:
+    void line(const std::string& text) { lines.push_back(text); }
+    const std::vector<std::string>& getLines() const { return lines; }
+
+private:
+    std::vector<std::string> lines;
+};
+
+// A scene draws into a device whose area is (0, 0, width, height).
+using UDriverSceneFunction = void (*)(UDrawDevice& device, int32_t width, int32_t height, UDriverLog& log);
+
+// The driver program: `--scene NAME --size WxH --out file.png --log file.log`
+// draws the named scene into an offscreen of that size over a transparent
+// ground and writes the PNG and the log (each through a temporary file and a
+// rename). Scenes are registered by the code that links the driver, usually
+// from static registrars. Main thread only.
+class UDriver
+{
+public:
+    enum : int32_t {
+        kOk = 0,
+        kUsage = 2,        // arguments missing or malformed
+        kUnknownScene = 3,
+        kNoMemory = 4,     // the offscreen could not be made
+        kWriteFailed = 5,
+    };
+    static constexpr int32_t kMaxSide = 16384;
+
+    // A later registration under the same name replaces the earlier one.
+    static void registerScene(const char* name, UDriverSceneFunction function);
+    static UDriverSceneFunction findScene(const char* name);
+    // Runs the program's arguments (argv[0] is the program); messages go to `errors`.
+    static int32_t run(int argc, const char* const* argv, std::string& errors);
+    static int32_t main(int argc, const char* const* argv);
+};
+
+struct UDriverSceneRegistration
+{
+    UDriverSceneRegistration(const char* name, UDriverSceneFunction function)
+    {
+        UDriver::registerScene(name, function);
+    }
+};
