@@ -25,6 +25,7 @@ bool UsfImportDos::mountVolume(const char* rootName)
     fileCount = 0;
     if (data == nullptr)
         return false;
+    mounted = false;
     // Reads below are absolute until a file is selected again.
     data->clearChain();
     data->setOrigin(0);
@@ -68,6 +69,7 @@ bool UsfImportDos::mountVolume(const char* rootName)
         return false;
     }
 
+    mounted = true;
     scanIndent = 0;
     setIndent(0);
     scanDirectories(0, 0);

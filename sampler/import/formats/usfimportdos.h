@@ -64,6 +64,8 @@ public:
     const char* getFileNameOfType(int32_t n, int32_t type);
     const char* getSubFolderName(int32_t n);
 
+    // Whether the last mount found a usable FAT.
+    bool isMounted() const { return mounted; }
     int32_t getNodeCount() const { return tree.getCount(); }
     const char* getNodeName(int32_t index) const { return tree.getName(index); }
     const t_folder* getNode(int32_t index) const { return tree.getRecord(index); }
@@ -94,6 +96,7 @@ private:
     // Walks the path's components; folders only when foldersOnly.
     int32_t findIndex(const char* path, bool foldersOnly);
 
+    bool mounted = false;
     int32_t rootEntries = 0;
     int64_t diskSize = 0;
     int64_t entriesRead = 0;

@@ -68,10 +68,11 @@ struct UsfEmuWriter
 
     std::vector<uint8_t> image() const
     {
-        int32_t lastSlot = 1;
+        // The disk ends with its last bank's bytes.
+        size_t size = size_t(bankAreaBlock) * 512;
         for (const auto& [slot, bytes] : slots)
-            lastSlot = std::max(lastSlot, slot);
-        std::vector<uint8_t> b(size_t(bankAreaBlock) * 512 + size_t(lastSlot) * size_t(slotBytes()), 0);
+            size = std::max(size, size_t(bankAreaBlock) * 512 + size_t(slot - 1) * size_t(slotBytes()) + bytes.size());
+        std::vector<uint8_t> b(size, 0);
         std::memcpy(b.data(), "EMU3", 4);
         le32(b, 8, uint32_t(directoryBlock));
         le32(b, 12, uint32_t(directoryBlocks));
