@@ -128,6 +128,8 @@ TEST(UsfImportDos, PathsIgnoreTheRootComponent)
         {"/Kurzweil/SOUNDS/PIANO.KRZ/X", -1}, {"/Kurzweil/ONLYTXT/NOTES.TXT", -1}, {"/Kurzweil/SOUNDS/NONE.KRZ", -1},
         // Only names of the one folder are candidates: nothing of the root.
         {"/Kurzweil/SOUNDS/SOUNDS", -1},
+        // An empty folder leads nowhere, not back to the root.
+        {"/Kurzweil/ONLYTXT/Kurzweil", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(r.findEntryIndex(c.path), c.index) << c.path;

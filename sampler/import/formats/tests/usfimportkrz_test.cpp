@@ -459,6 +459,26 @@ TEST(UsfImportKrz, LayersThatAddNothing)
     }
 }
 
+TEST(UsfImportKrz, SubSamplesOutsideTheObjectNameNoSound)
+{
+    for (uint8_t sub : {0, 2}) {
+        KrzTestProgram p;
+        UsfKrzHeader h;
+        h.start = h.loopStart = p.w.samples(krzTestFrames(10, 1));
+        h.end = h.start + 9;
+        // The object after SAMP: its sound follows SAMP's in the sound list.
+        p.w.sampleObject(201, "NEXT", {h});
+        std::vector<uint8_t> entries;
+        for (int32_t i = 0; i < 128; ++i) {
+            UsfKrzWriter::put16(entries, 200);
+            entries.push_back(sub);
+        }
+        p.w.keymap(300, "MAP", 200, 0x03, 127, {1, 1, 1, 1, 1, 1, 1, 1}, entries);
+        std::unique_ptr<UsfBank> bank = p.load();
+        EXPECT_EQ(p.result, kUsfNothingToImport) << int(sub);
+    }
+}
+
 TEST(UsfImportKrz, DefaultEnvelopeStages)
 {
     KrzTestProgram p;
