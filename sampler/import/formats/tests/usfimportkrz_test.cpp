@@ -550,3 +550,68 @@ TEST(UsfImportKrz, KeymapEntriesPastTheFileAreNotRead)
 }
 
 } // namespace
+
+namespace {
+
+// The same object file read as a plain file and from an image made by the
+// system's FAT tools, where it lies behind another file in the cluster chain.
+TEST(UsfImportKrz, FileOnAnImageMadeByMtoolsReadsAsThePlainFile)
+{
+    if (std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dosfstools or mtools not installed";
+    KrzTestProgram p;
+    UsfKrzHeader h;
+    h.start = h.loopStart = p.w.samples(krzTestFrames(3000, 5));
+    h.end = h.start + 2999;
+    p.w.sampleObject(201, "LONG", {h});
+    std::vector<uint8_t> entries;
+    for (int32_t i = 0; i < 128; ++i)
+        UsfKrzWriter::put16(entries, i < 64 ? 200 : 201);
+    p.w.keymap(300, "MAP", 200, 0x02, 127, {1, 1, 1, 1, 1, 1, 1, 1}, entries);
+    p.w.program(100, "PROG", {p.layer});
+    const std::vector<uint8_t> bytes = p.w.finish();
+
+    const std::string dir = krzTestFolder();
+    const std::string img = dir + "/krz.img";
+    const std::string m = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null ";
+    std::remove(img.c_str());
+    ASSERT_EQ(std::system(("mkfs.fat -F 16 -s 1 -C " + img + " 8192 >/dev/null 2>&1").c_str()), 0);
+    std::ofstream(dir + "/first.krz", std::ios::binary).write("x", 1);
+    std::ofstream(dir + "/gap.k26", std::ios::binary).write(std::string(3000, 'g').data(), 3000);
+    std::ofstream(dir + "/piano.krz", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string i = " -i " + img + " ";
+    ASSERT_EQ(std::system((m + "mmd" + i + "::SOUNDS").c_str()), 0);
+    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/gap.k26 ::SOUNDS/").c_str()), 0);
+    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/first.krz ::SOUNDS/").c_str()), 0);
+    ASSERT_EQ(std::system((m + "mdel" + i + "::SOUNDS/GAP.K26").c_str()), 0);
+    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/piano.krz ::SOUNDS/").c_str()), 0);
+    std::ifstream in(img, std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    KrzTestOpen plain(bytes, false);
+    UsfBank plainBank;
+    ASSERT_EQ(plain->UsfLoadProgram(0, &plainBank), kUsfOk);
+
+    auto* source = new UsfDataMemory(image.data(), image.size());
+    source->markOwned();
+    UsfImportKrz disk(source);
+    ASSERT_EQ(disk.UsfOpenFolder("/Kurzweil/SOUNDS"), kUsfOk);
+    ASSERT_EQ(disk.GetFileCount(), 2);
+    ASSERT_EQ(disk.UsfOpenFile("/Kurzweil/SOUNDS/PIANO.KRZ"), kUsfOk);
+    UsfBank diskBank;
+    ASSERT_EQ(disk.UsfLoadProgram(0, &diskBank), kUsfOk);
+    EXPECT_EQ(krzTestZones(diskBank), krzTestZones(plainBank));
+    EXPECT_EQ(krzTestZones(diskBank).size(), 2u);
+
+    // The long sample's frames come through the chain as they stand in the file.
+    ASSERT_EQ(disk.GetSampleCount(), 2);
+    std::unique_ptr<UsfSamp> sample(disk.UsfNewSample(1));
+    ASSERT_NE(sample, nullptr);
+    std::unique_ptr<UsfStream> stream(disk.UsfOpenStream(sample.get()));
+    std::vector<int16_t> got(3000);
+    EXPECT_EQ(stream->readFrames16(got.data(), 3000), 3000);
+    EXPECT_EQ(got, krzTestFrames(3000, 5));
+}
+
+} // namespace
