@@ -49,7 +49,6 @@ UsfImportEmu::UsfImportEmu(UsfData* source)
 {
     setData(source);
     setFormat(3, "EMU 3/4", 0);
-    emuSamples.setUnique();
     for (int32_t& slot : sampleSlots)
         slot = -1;
     if (source != nullptr)
@@ -244,6 +243,10 @@ int32_t UsfImportEmu::OpenFile(const char* path)
         return kUsfOk;
     emuPresets.clear();
     emuSamples.clear();
+    sampleNames.clear();
+    nextSuffix.clear();
+    samplesByNumber.clear();
+    channelSamples.clear();
     channelTotal = 0;
     forgetBank();
     if (found < 0)
@@ -356,9 +359,8 @@ void UsfImportEmu::scanEiiiBank(int64_t position)
             continue;
         char name[17];
         usfEmuName(bytes, name);
-        record.firstChannel = channelTotal;
-        channelTotal += record.numChannels;
-        sampleSlots[j] = emuSamples.add(name, record);
+        sampleSlots[j] = emuSamples.getCount();
+        addSample(name, record);
     }
 }
 
@@ -521,14 +523,31 @@ int32_t UsfImportEmu::loadEiiiPreset(int32_t index, UsfBank* bank)
 
 int32_t UsfImportEmu::sampleOfChannel(int32_t channel) const
 {
-    if (channel < 0 || channel >= channelTotal)
+    if (channel < 0 || channel >= channelTotal || channel >= static_cast<int32_t>(channelSamples.size()))
         return -1;
-    for (int32_t i = 0; i < emuSamples.getCount(); ++i) {
-        const emu_voice* r = emuSamples.getRecord(i);
-        if (channel >= r->firstChannel && channel < r->firstChannel + r->numChannels)
-            return i;
+    return channelSamples[static_cast<size_t>(channel)];
+}
+
+void UsfImportEmu::addSample(const char* name, const emu_voice& record)
+{
+    // Unique as the name lists make names ("(2)", "(3)" ...), against a hash
+    // set instead of a list walk per sample.
+    std::string unique = name[0] != 0 ? name : "untitled";
+    if (sampleNames.count(unique) != 0) {
+        // Suffixes below the base's counter are all taken already.
+        const std::string base = unique;
+        int32_t& n = nextSuffix[base];
+        for (n = std::max(n, 2); sampleNames.count(unique) != 0; ++n)
+            unique = base + "(" + std::to_string(n) + ")";
     }
-    return -1;
+    sampleNames.insert(unique);
+    emu_voice added = record;
+    added.firstChannel = channelTotal;
+    channelTotal += added.numChannels;
+    const int32_t index = emuSamples.add(unique.c_str(), added);
+    samplesByNumber.emplace(added.sampleNumber, index);
+    for (int32_t c = 0; c < added.numChannels; ++c)
+        channelSamples.push_back(index);
 }
 
 const char* UsfImportEmu::GetSampleName(int32_t channel)
@@ -647,9 +666,7 @@ int32_t UsfImportEmu::ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t s
 
 int32_t UsfImportEmu::findSampleByNumber(int32_t number) const
 {
-    for (int32_t i = 0; i < emuSamples.getCount(); ++i) {
-        if (emuSamples.getRecord(i)->sampleNumber == number)
-            return i;
-    }
-    return -1;
+    // The map keeps the first sample of each number.
+    auto found = samplesByNumber.find(number);
+    return found == samplesByNumber.end() ? -1 : found->second;
 }

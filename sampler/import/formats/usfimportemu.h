@@ -3,6 +3,10 @@
 #include "sampler/import/core/usflist.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class UsfData;
 class UsfFolder;
@@ -23,6 +27,8 @@ public:
     static constexpr int32_t kMaxListEntries = 65536;
     static constexpr int32_t kMaxPresetOffsets = 257;
     static constexpr int32_t kMaxSampleSlots = 1000;
+    // Samples an EIV bank offers at most.
+    static constexpr int32_t kMaxEivSamples = 8192;
 
     struct t_bank
     {
@@ -112,6 +118,8 @@ private:
     bool readInSlot(int64_t position, void* buffer, int32_t bytes);
     UsfFolder* sampleFolder(UsfBank* bank);
     void forgetBank();
+    // Appends a sample under a name made unique as the name lists do it.
+    void addSample(const char* name, const emu_voice& record);
 
     bool eiiiBank = false;
     bool e4Bank = false;
@@ -129,6 +137,12 @@ private:
     UsfList1<emu_prog> emuPresets;
     UsfList1<emu_voice> emuSamples;
     int32_t channelTotal = 0;
+    // Indexes of emuSamples: names, EIV sample numbers, and the sample of
+    // each channel.
+    std::unordered_set<std::string> sampleNames;
+    std::unordered_map<std::string, int32_t> nextSuffix;
+    std::unordered_map<int32_t, int32_t> samplesByNumber;
+    std::vector<int32_t> channelSamples;
     // The open bank's slot: [bankStart, bankEnd).
     int64_t bankStart = 0;
     int64_t bankEnd = 0;

@@ -72,15 +72,14 @@ bool UsfImportEmu::scanEivBank(int64_t position)
             uint8_t bytes[2 + 16 + 68];
             emu_voice record;
             record.entryPos = at;
-            if (readInSlot(at + 8, bytes, sizeof bytes) && readSampleHeader(bytes + 18, true, at + 10, record)) {
+            if (emuSamples.getCount() < kMaxEivSamples && readInSlot(at + 8, bytes, sizeof bytes)
+                && readSampleHeader(bytes + 18, true, at + 10, record)) {
                 record.sampleNumber = int32_t(bytes[0]) << 8 | bytes[1];
-                record.firstChannel = channelTotal;
-                channelTotal += record.numChannels;
                 char name[17];
                 std::memcpy(name, bytes + 2, 16);
                 name[16] = 0;
                 cleanName(name);
-                emuSamples.add(name, record);
+                addSample(name, record);
             }
         } else if (std::memcmp(head, "E4Ma", 4) != 0 && std::memcmp(head, "TOC1", 4) != 0) {
             break;

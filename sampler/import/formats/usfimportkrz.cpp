@@ -57,7 +57,6 @@ UsfImportKrz::UsfImportKrz(UsfData* source)
     addExtension(".krz", 4);
     addExtension(".k25", 4);
     addExtension(".k26", 4);
-    sounds.setUnique();
     fileMode = source == nullptr || source->getSourceSize() == 0;
     if (!fileMode)
         UsfImportKrz::ScanDisk();
@@ -132,6 +131,8 @@ int32_t UsfImportKrz::OpenFile(const char* path)
     programNames.clear();
     sounds.clear();
     soundNames.clear();
+    nextSuffix.clear();
+    channelSounds.clear();
     objectCount = 0;
     visibleCount = 0;
     channelCount = 0;
@@ -146,6 +147,11 @@ int32_t UsfImportKrz::OpenFile(const char* path)
     for (int32_t s = 0; s < sounds.getCount() && visibleCount < kMaxVisible; ++s) {
         if (sounds.getRecord(s)->soundKind != kSoundSplitRight)
             visibleSounds[visibleCount++] = static_cast<int16_t>(s);
+    }
+    for (int32_t s = 0; s < sounds.getCount(); ++s) {
+        channelSounds.push_back(s);
+        if (sounds.getRecord(s)->soundKind == kSoundStereo)
+            channelSounds.push_back(s);
     }
     return kUsfOk;
 }
@@ -241,16 +247,17 @@ void UsfImportKrz::addSampleObject(ObjectEntry& entry, const char* name)
             soundName += '-';
             soundName += noteName(header[0] + 12, note);
         }
-        // The list's own unique naming, done here against a hash set.
+        // Names are made unique as the name lists do it ("(2)", "(3)" ...),
+        // against a hash set: a list walk per sound would cost the square of
+        // the sound count.
         if (soundName.empty())
             soundName = "untitled";
         if (soundNames.count(soundName) != 0) {
+            // Suffixes below the base's counter are all taken already.
             const std::string base = soundName;
-            for (int32_t n = 2; n <= 99; ++n) {
+            int32_t& n = nextSuffix[base];
+            for (n = std::max(n, 2); soundNames.count(soundName) != 0; ++n)
                 soundName = base + "(" + std::to_string(n) + ")";
-                if (soundNames.count(soundName) == 0)
-                    break;
-            }
         }
         int32_t at = sounds.add(soundName.c_str(), sound);
         soundNames.insert(sounds.getName(at));
@@ -443,18 +450,12 @@ UsfVoice* UsfImportKrz::NewVoice(int32_t n)
 
 bool UsfImportKrz::channelOf(int32_t n, int32_t& sound, int32_t& channel) const
 {
-    if (n < 0 || n >= channelCount)
+    if (n < 0 || n >= channelCount || n >= static_cast<int32_t>(channelSounds.size()))
         return false;
-    for (int32_t s = 0; s < sounds.getCount(); ++s) {
-        const int32_t channels = sounds.getRecord(s)->soundKind == kSoundStereo ? 2 : 1;
-        if (n < channels) {
-            sound = s;
-            channel = n;
-            return true;
-        }
-        n -= channels;
-    }
-    return false;
+    sound = channelSounds[static_cast<size_t>(n)];
+    // The second entry of a stereo sound is its right channel.
+    channel = n > 0 && channelSounds[static_cast<size_t>(n - 1)] == sound ? 1 : 0;
+    return true;
 }
 
 const char* UsfImportKrz::GetSampleName(int32_t n)
@@ -574,6 +575,18 @@ int32_t UsfImportKrz::LoadProgram(int32_t index, UsfBank* bank)
     for (auto& layer : layers)
         layer = LayerRecord();
     layerCount = 0;
+    // Indexes for the keymap runs: sample objects by id, the folder's samples
+    // by name.
+    std::fill(std::begin(sampleObjectById), std::end(sampleObjectById), int16_t(-1));
+    for (int32_t o = objectCount - 1; o >= 0; --o) {
+        if (objects[o].objectType == kSampleObject && objects[o].objectId < 1024)
+            sampleObjectById[objects[o].objectId] = static_cast<int16_t>(o);
+    }
+    folderSamples.clear();
+    for (UsfNode* n = folder->getFirstChild(); n != nullptr; n = n->getNext()) {
+        if (n->getName() != nullptr)
+            folderSamples.emplace(n->getName(), static_cast<UsfSamp*>(n));
+    }
     readSegments(object->objectPos + 4 + nameBytes);
     for (int32_t k = 0; k < layerCount; ++k)
         ReadKeymap(program, k, folder);
@@ -646,13 +659,15 @@ UsfSamp* UsfImportKrz::folderSample(UsfFolder* folder, int32_t sound, int32_t ch
     const char* name = soundChannelName(sound, channel);
     if (name == nullptr)
         return nullptr;
-    if (UsfSamp* found = folder->findSample(name))
-        return found;
+    auto found = folderSamples.find(name);
+    if (found != folderSamples.end())
+        return found->second;
     UsfSamp* sample = folder->newSample(name);
     if (!readSoundHeader(sound, channel, sample)) {
         delete sample;
         return nullptr;
     }
+    folderSamples.emplace(name, sample);
     return sample;
 }
 
@@ -727,6 +742,7 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
     const int64_t fileEnd = fileBytes();
     int64_t position = keymap->objectPos + 4 + (nameField >= 3 ? nameField - 2 : 0) + sizeof fields;
 
+    int32_t zoneCount = 0;
     for (int32_t z = 0; z < zones && ok; ++z) {
         int32_t runId = 0;
         int32_t runSub = 1;
@@ -770,17 +786,10 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
                 continue;
 
             int32_t sound = -1;
-            if (runId != 0xFFFF) {
-                for (int32_t o = 0; o < objectCount; ++o) {
-                    const ObjectEntry& e = objects[o];
-                    if (e.objectType == kSampleObject && e.objectId == runId) {
-                        // A sub-sample the object does not have names no sound.
-                        if (runSub >= 1 && runSub <= e.soundCount)
-                            sound = e.firstSound + runSub - 1;
-                        break;
-                    }
-                }
-            }
+            const int32_t o = runId >= 0 && runId < 1024 ? sampleObjectById[runId] : -1;
+            // A sub-sample the object does not have names no sound.
+            if (o >= 0 && runSub >= 1 && runSub <= objects[o].soundCount)
+                sound = objects[o].firstSound + runSub - 1;
             bool valid = runId != 0 && runId != 168;
             auto low = static_cast<uint8_t>(runStart - layer.layerTranspose + 12);
             auto high = static_cast<uint8_t>(i - layer.layerTranspose + 11);
@@ -799,7 +808,8 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
                 velLow = std::max<int32_t>(velLow, layer.layerVelLow);
                 velHigh = std::min<int32_t>(velHigh, layer.layerVelHigh);
             }
-            if (valid && sound >= 0 && sound < sounds.getCount()) {
+            if (valid && sound >= 0 && sound < sounds.getCount() && zoneCount < kMaxZonesPerLayer) {
+                ++zoneCount;
                 // Filling a new sample reads its header elsewhere in the file.
                 const int64_t resume = tellSource();
                 const krz_sound* record = sounds.getRecord(sound);

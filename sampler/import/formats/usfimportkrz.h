@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class UsfData;
 class UsfFolder;
 class UsfProg;
+class UsfSamp;
 
 // Reads Kurzweil K2000-family object files (".krz", ".k25", ".k26"): program
 // objects become program trees (program, layers, key zones), sample headers
@@ -25,6 +28,9 @@ public:
     static constexpr int32_t kMaxLayers = 32;
     // Sample headers of one file that become sounds.
     static constexpr int32_t kMaxSounds = 8192;
+    // Key zones one layer makes at most (eight velocity zones of 128 keys
+    // each need 1024).
+    static constexpr int32_t kMaxZonesPerLayer = 2048;
 
     enum ObjectType : uint16_t
     {
@@ -158,8 +164,14 @@ private:
     UsfList1<krz_sound> sounds;
     // The names in sounds, to make new ones unique without a list walk each.
     std::unordered_set<std::string> soundNames;
+    std::unordered_map<std::string, int32_t> nextSuffix;
+    // During a load: the first sample object of each id, the folder's samples.
+    int16_t sampleObjectById[1024] = {};
+    std::unordered_map<std::string, UsfSamp*> folderSamples;
     int16_t visibleSounds[kMaxVisible] = {};
     int32_t visibleCount = 0;
     int32_t channelCount = 0;
+    // The sound of each sample channel, in order.
+    std::vector<int32_t> channelSounds;
     char nameBuffer[64] = {};
 };
