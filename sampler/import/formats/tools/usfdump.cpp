@@ -2,9 +2,11 @@
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfdumpdisks.h"
 #include "sampler/import/formats/usfimportexs.h"
 #include "sampler/import/formats/usfimportgig.h"
 #include "sampler/import/formats/usfimportnki.h"
+#include "sampler/import/formats/usfimportkrz.h"
 #include "sampler/import/formats/usfimportsf2.h"
 
 #include <cstdio>
@@ -29,6 +31,7 @@ const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportGig>,
     usfDumpMake<UsfImportExs>,
     usfDumpMake<UsfImportNki>,
+    usfDumpMake<UsfImportKrz>,
 };
 
 } // namespace
@@ -42,6 +45,14 @@ int main(int argc, char** argv)
     int32_t only = argc == 3 ? static_cast<int32_t>(std::strtol(argv[2], nullptr, 10)) : -1;
     std::string out;
     int32_t status = usfDumpFile(kUsfDumpMakers, sizeof kUsfDumpMakers / sizeof kUsfDumpMakers[0], argv[1], only, out);
+    // Disk images: Kurzweil FAT and E-mu disks.
+    if (status == 2) {
+        std::string disk;
+        if (int32_t s = usfDumpKrzEmuImage(argv[1], only, disk); s != 2) {
+            status = s;
+            out = disk;
+        }
+    }
     std::fputs(out.c_str(), status == 2 ? stderr : stdout);
     return status;
 }
