@@ -56,12 +56,12 @@ TEST(ValueText, AppendingToAListValue)
     EXPECT_EQ(target.count(), 0) << "an empty list takes no text";
 
     NoticeCounter notices(&list);
-    list.appendString("a");
+    list.addString("a");
     EXPECT_EQ(list.getValue(), 0) << "the first text becomes the chosen one";
     EXPECT_EQ(list.getMin(), 0);
     EXPECT_EQ(list.getMax(), 0);
     EXPECT_GE(notices.count(), 1);
-    list.appendString("b");
+    list.addString("b");
     EXPECT_EQ(list.getValue(), 0);
     EXPECT_EQ(list.getMax(), 1);
     EXPECT_EQ(list.getCount(), 2);
