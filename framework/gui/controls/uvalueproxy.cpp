@@ -19,12 +19,24 @@ bool uvalueProxyOnMainThread()
     return std::this_thread::get_id() == gValueProxyMainThread;
 }
 
-// Lets go of a value that may be in its destruction: a value destroyed while
-// held is not released again.
+// Set while a proxy lets go of an inner value that is being destroyed: that
+// value's reference is not given back, it goes with the value.
+thread_local const UValue* gValueProxyDying = nullptr;
+
 void uvalueProxyRelease(UValue* value)
 {
-    if (value->getRefCount() > 1)
+    if (value != gValueProxyDying)
         value->decRef();
+}
+
+// Runs the proxy's own unbinding for an inner value in its destruction.
+template <class F>
+void uvalueProxyForgetDying(const UValue* dying, F unbind)
+{
+    const UValue* outer = gValueProxyDying;
+    gValueProxyDying = dying;
+    unbind();
+    gValueProxyDying = outer;
 }
 
 } // namespace
@@ -117,7 +129,7 @@ void UValueProxy::update(CmObject* sender, int32_t message)
     if (!sender || sender != inner)
         return;
     if (message == kDestroyed) {
-        setProxiedValue(nullptr);
+        uvalueProxyForgetDying(inner, [this] { setProxiedValue(nullptr); });
         return;
     }
     if (target != inner->getTarget() || tag != inner->getTag())
@@ -421,7 +433,7 @@ void UAliasValue::update(CmObject* sender, int32_t message)
     if (!sender || sender != inner)
         return;
     if (message == kDestroyed) {
-        setProxiedValue(nullptr);
+        uvalueProxyForgetDying(inner, [this] { setProxiedValue(nullptr); });
         return;
     }
     CmObject::changed(message);
