@@ -21,27 +21,18 @@ UFormatedValue::TextCell UFormatedValue::texts[kTextCount] = {
 
 namespace {
 
-// A word of the unit, translated on first use. The cells are filled once
-// the process runs, so the main thread is the one that fills them first.
+// A word of the unit in the user's language. The cells keep their English
+// texts: the translation answers from its own cache, and the formatting
+// functions may run on any thread, so nothing here is written.
 const char* uformatedWord(int32_t index)
 {
-    UFormatedValue::TextCell& cell = UFormatedValue::texts[index];
-    if (!cell.translated) {
-        cell.text = translateLiteral(cell.text);
-        cell.translated = true;
-    }
-    return cell.text;
+    return translateLiteral(UFormatedValue::texts[index].text);
 }
 
 // The unit names that CmTime's unit defines, singular for exactly 1.
 const char* uformatedUnitName(uint32_t count, int32_t plural)
 {
-    CmTime::UnitName& cell = CmTime::unitNames[count == 1 ? plural + 1 : plural];
-    if (!cell.translated) {
-        cell.text = translateLiteral(cell.text);
-        cell.translated = true;
-    }
-    return cell.text;
+    return translateLiteral(CmTime::unitNames[count == 1 ? plural + 1 : plural].text);
 }
 
 void uformatedAppendPart(FTypes::String& text, uint32_t count, int32_t plural)

@@ -73,7 +73,8 @@ public:
     // The short date, a blank and the short time of the seconds.
     static FTypes::String& formatDateTime(FTypes::String& string, int32_t seconds);
 
-    // The user-interface words of the unit's texts, each translated once.
+    // The user-interface words of the unit's texts, in English; shown through the
+    // translation.
     struct TextCell
     {
         const char* text;
