@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/core/fmainloop.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/gui/controls/uvalue.h"
 
 #include <cstdint>
