@@ -5,6 +5,7 @@
 #include "framework/base/cmtime.h"
 #include "framework/base/cmuid.h"
 #include "framework/core/fvariant.h"
+#include "framework/gui/controls/ufloatvalue.h"
 #include "framework/gui/controls/uvalue.h"
 #include "framework/xml/fattributes.h"
 

@@ -654,7 +654,7 @@ UStringListValue* FComponentRegistry::newCategoryList(const char* category) cons
         return nullptr;
     auto* list = new UStringListValue;
     for (int32_t i = 0; FComponentDescription* d = findDescription(category, i); ++i)
-        list->appendString(d->getName());
+        list->addString(d->getName());
     return list;
 }
 

@@ -250,13 +250,13 @@ UStringListValue* FModuleManager::buildNameList(const char* firstEntry) const
 {
     auto* list = new UStringListValue;
     if (firstEntry) {
-        list->appendString(firstEntry);
-        list->appendString(UMenuItem::kSeparatorTitle);
+        list->addString(firstEntry);
+        list->addString(UMenuItem::kSeparatorTitle);
     }
     FString n;
     for (int32_t i = 0; i < modules.getCount(); ++i) {
         getModuleAt(i)->getName(n);
-        list->appendString(n.text());
+        list->addString(n.text());
     }
     return list;
 }

@@ -5,6 +5,7 @@
 #include "framework/base/fstring.h"
 #include "framework/base/tests/value_test_support.h"
 #include "framework/core/fvariant.h"
+#include "framework/gui/controls/ufloatvalue.h"
 #include "framework/gui/controls/uvalue.h"
 #include "framework/xml/fattributes.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/gui/controls/uintvalue.h"
 
+class CmTime;
+
 #include <cstdint>
 
 namespace FTypes {
@@ -32,6 +34,29 @@ public:
 
     int32_t getKind() const { return kind; }
 
+    // The text of the kind (a kind outside the table shows the number).
+    void toString(FTypes::String& text) const override;
+    // A date and time reads as one, starting from the current value, and
+    // tells the target even when the text is none; other kinds read as the
+    // integer value does.
+    void fromString(const char* text) override;
+    // Only a date and time value answers its seconds.
+    bool getTime(CmTime& time) const;
+    void setTime(const CmTime& time);
+
+    // The text of a kind into a buffer of at least 32 bytes; dates and
+    // durations are copied in whole (the caller's buffer must hold them).
+    // Nothing for a kind outside the table.
+    static char* format(char* buffer, int64_t value, int32_t kind);
+    static FTypes::String& formatText(FTypes::String& string, int64_t value, int32_t kind);
+    // "Mono", "Stereo" or "<n> Channels".
+    static void formatChannels(char* buffer, int32_t count);
+    // With decimals < 0 at most two, without trailing zeros; never a
+    // negative zero.
+    static void formatFloat(char* buffer, double x, int32_t decimals);
+    static void formatFloatText(FTypes::String& string, double x, int32_t decimals);
+    // Bytes up to 1024, then KB, MB, GB with two decimals.
+    static void formatBytes(char* buffer, double bytes);
     // Replaces the string by a duration text: "%d %s" parts for hours (whole
     // days counted as 24 hours), minutes and seconds joined by ", ", parts of
     // 0 left out, the singular unit for exactly 1; up to 60 seconds only
@@ -41,8 +66,15 @@ public:
     // "m:ss" or "s" ("hh:mm:ss", "mm:ss", "ss" when padded). Unit mode 0 adds
     // nothing, 2 the unit word of the largest field, any other "h", "m" or "s".
     static void formatTime(FTypes::String& string, uint32_t seconds, bool padded, int32_t unitMode);
+    // Always three fields.
+    static void formatClock(char* buffer, uint32_t seconds, bool padded);
+    // "Name" becomes "Name Copy", then "Name Copy 2", "Name Copy 3".
+    static void makeCopyName(FTypes::String& name);
+    // The short date, a blank and the short time of the seconds.
+    static FTypes::String& formatDateTime(FTypes::String& string, int32_t seconds);
 
-    // The user-interface words of the unit's texts, each translated once.
+    // The user-interface words of the unit's texts, in English; shown through the
+    // translation.
     struct TextCell
     {
         const char* text;

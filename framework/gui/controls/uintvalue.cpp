@@ -12,7 +12,7 @@ CM_IMPLEMENT_CLASS(UIntDefValue, UIntValue)
 namespace {
 
 // Truncated toward zero and held within 32 bits.
-int32_t toInt32(double v)
+int32_t uintValueToInt32(double v)
 {
     if (!(v == v))
         return 0;
@@ -68,7 +68,7 @@ void UIntValue::setMax(int32_t m)
 
 void UIntValue::setNormalized(float fraction)
 {
-    setValue(toInt32(minimum + int64_t(float(int64_t(maximum) - minimum) * fraction + 0.5f)));
+    setValue(uintValueToInt32(minimum + int64_t(float(int64_t(maximum) - minimum) * fraction + 0.5f)));
 }
 
 void UIntValue::toString(FTypes::String& text) const
@@ -89,19 +89,19 @@ void UIntValue::fromString(const char* text)
     int32_t result;
     switch (op) {
     case '*':
-        result = toInt32(double(value) * n);
+        result = uintValueToInt32(double(value) * n);
         break;
     case '+':
-        result = toInt32(double(toInt32(n)) + value);
+        result = uintValueToInt32(double(uintValueToInt32(n)) + value);
         break;
     case '-':
-        result = toInt32(double(value) - toInt32(n));
+        result = uintValueToInt32(double(value) - uintValueToInt32(n));
         break;
     case '/':
-        result = n == 0.f ? value : toInt32(double(value) / n);
+        result = n == 0.f ? value : uintValueToInt32(double(value) / n);
         break;
     default:
-        result = toInt32(n);
+        result = uintValueToInt32(n);
         break;
     }
     setValueNotify(result);

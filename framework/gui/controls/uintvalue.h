@@ -29,6 +29,7 @@ public:
     // doubles, "5+" adds, "5-" takes away, "2/" halves (a division by 0 keeps
     // the value). ',' reads as the decimal point. The target is told.
     void fromString(const char* text) override;
+    int32_t getValueType() const override { return 1; }
 
     CM_DECLARE_CLASS(UIntValue, UValue)
 

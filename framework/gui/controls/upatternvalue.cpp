@@ -10,15 +10,12 @@ UPatternValue::UPatternValue(const char* text, IController* controller)
     : pattern(text ? text : "")
     , controller(controller)
 {
-    watched.ownership = CmContainer::kRetains;
     openPattern();
     // One pass that only finds the values the pattern names.
     collecting = true;
     FTypes::String scratch;
     expand(scratch);
     collecting = false;
-    for (int32_t i = 0; i < watched.getCount(); ++i)
-        watched.at(i)->addDependent(this);
     recompute();
 }
 
@@ -36,6 +33,7 @@ UPatternValue::UPatternValue(const UPatternValue& other)
 
 UPatternValue::~UPatternValue()
 {
+    // A copy is no dependent; removing it does nothing.
     for (int32_t i = 0; i < watched.getCount(); ++i)
         watched.at(i)->removeDependent(this);
     watched.removeAll();
@@ -52,8 +50,16 @@ void UPatternValue::openPattern()
     setStream(stream);
 }
 
-void UPatternValue::update(CmObject* /*sender*/, int32_t /*message*/)
+void UPatternValue::update(CmObject* sender, int32_t message)
 {
+    if (message == kDestroyed) {
+        // The value is going: it is forgotten, not read again.
+        if (sender && watched.containsPointer(sender)) {
+            sender->removeDependent(this);
+            watched.remove(sender);
+        }
+        return;
+    }
     recompute();
 }
 
@@ -92,20 +98,24 @@ int32_t UPatternValue::groupId(const char* name)
     return 0;
 }
 
-UValue* UPatternValue::valueNamed(const char* name)
+UValue* UPatternValue::lookupValue(const char* name)
 {
     if (!controller)
         return nullptr;
     auto* value = cmCast<UValue>(controller->findValue(name));
-    if (value && collecting && !watched.containsPointer(value))
+    if (!collecting || !value)
+        return value;
+    if (!watched.containsPointer(value)) {
         watched.add(value);
-    return value;
+        value->addDependent(this);
+    }
+    return nullptr;
 }
 
 bool UPatternValue::lookup(const char* name, FTypes::String& out)
 {
-    UValue* value = valueNamed(name);
-    if (!value || collecting)
+    UValue* value = lookupValue(name);
+    if (!value)
         return false;
     value->toString(out);
     return true;
@@ -115,8 +125,8 @@ bool UPatternValue::applyGroup(int32_t id, FTypes::String& text)
 {
     if (id != kTimeSegments && id != kTimeVerbose)
         return false;
-    UValue* value = valueNamed(text.text());
-    if (!value || collecting)
+    UValue* value = lookupValue(text.text());
+    if (!value)
         return true;
     const auto seconds = uint32_t(value->getValue());
     if (id == kTimeSegments)

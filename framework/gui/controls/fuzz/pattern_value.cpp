@@ -1,5 +1,6 @@
 // Patterns as skin descriptions give them: any text. A pattern over a small
 // controller must expand, follow a change of its values and go away cleanly.
+#include "framework/core/fmainloop.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/controls/uintvalue.h"
 #include "framework/gui/controls/upatternvalue.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* value = new UPatternValue(pattern.c_str(), &controller);
     seconds->setValue(3725);
     seconds->setEnabled(false);
+    processMainLoopStep();
     FTypes::String text;
     value->toString(text);
     UPatternValue* copy = value->clone();

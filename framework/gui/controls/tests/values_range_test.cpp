@@ -4,6 +4,7 @@
 #include "framework/gui/controls/tests/values_test_support.h"
 #include "framework/gui/controls/uintvalue.h"
 #include "framework/gui/controls/ustringvalue.h"
+#include "framework/gui/controls/ufloatvalue.h"
 #include "framework/gui/controls/uvalue.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST(ValueRange, IntegerValueStaysInItsRange)
     for (const Case c : { Case { 11, 10 }, Case { -1, 0 }, Case { 5, 5 }, Case { 2147483647, 10 } }) {
         value.setValue(c.set);
         EXPECT_EQ(value.getValue(), c.expected) << c.set;
+        flushNotices();
     }
     EXPECT_EQ(notices.count(), 4);
     value.setValue(10);
@@ -259,8 +261,41 @@ CM_IMPLEMENT_CLASS(SilentGauge, CmObject)
 
 int gWrappersAlive = 0;
 
+// Faces that answer nothing useful: only their identity matters here.
+#define VALUES_RANGE_STUB_PARAMETER                                                                            \
+    void toText(char text[128]) const override { text[0] = 0; }                                               \
+    void fromString(const char*) override {}                                                                  \
+    int32_t getValue() const override { return 0; }                                                           \
+    void setValueNotify(int32_t) override {}                                                                  \
+    int32_t getMin() const override { return 0; }                                                             \
+    int32_t getMax() const override { return 0; }                                                             \
+    int32_t setPlugTarget(FUnknown*, int32_t) override { return kResultFalse; }
+
 class GaugeWrapper : public FUnknownImplementation<IValue>
 {
+public:
+    VALUES_RANGE_STUB_PARAMETER
+    int32_t getValueType() const override { return 0; }
+    int32_t getTag() const override { return 0; }
+    void enableNotify(bool) override {}
+    void setEnabled(bool) override {}
+    bool isEnabled() const override { return true; }
+    void edit(bool) override {}
+    bool isEditing() const override { return false; }
+    void toCString(char*, int32_t*) const override {}
+    void fromStringSilently(const char*, bool) override {}
+    void setValueNotify(int32_t, bool) override {}
+    void setMin(int32_t) override {}
+    void setMax(int32_t) override {}
+    float getValueFloat() const override { return 0.f; }
+    void setValueFloat(float, bool) override {}
+    float getMinFloat() const override { return 0.f; }
+    float getMaxFloat() const override { return 0.f; }
+    void setMinFloat(float) override {}
+    void setMaxFloat(float) override {}
+    float getNormalized() const override { return 0.f; }
+    void setNormalizedNotify(float, bool) override {}
+
 public:
     GaugeWrapper() { ++gWrappersAlive; }
     ~GaugeWrapper() override { --gWrappersAlive; }
@@ -270,6 +305,7 @@ public:
 class MuteWrapper : public FUnknownImplementation<IParameter>
 {
 public:
+    VALUES_RANGE_STUB_PARAMETER
     MuteWrapper() { ++gWrappersAlive; }
     ~MuteWrapper() override { --gWrappersAlive; }
     int32_t queryInterface(const FUID& id, void** obj) override
@@ -281,6 +317,8 @@ public:
         return FUnknownImplementation<IParameter>::queryInterface(id, obj);
     }
 };
+
+#undef VALUES_RANGE_STUB_PARAMETER
 
 TEST(ValueInterface, OwnFaceWrapperFaceOrNone)
 {

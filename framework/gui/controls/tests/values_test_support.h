@@ -1,10 +1,18 @@
 #pragma once
 #include "framework/base/cmobject.h"
+#include "framework/core/fmainloop.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/gui/controls/uvalue.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Delivers the change notices queued for the main loop, as its step does.
+inline void flushNotices()
+{
+    processMainLoopStep();
+}
 
 // Counts the change notices an object sends to its dependents while it is
 // watched; stops watching when it goes.
@@ -19,7 +27,12 @@ public:
     ~NoticeCounter() override { watched->removeDependent(this); }
 
     void update(CmObject* /*sender*/, int32_t message) override { messages.push_back(message); }
-    int32_t count() const { return int32_t(messages.size()); }
+    // The notices delivered so far, after the queued ones are delivered.
+    int32_t count()
+    {
+        flushNotices();
+        return int32_t(messages.size());
+    }
 
     CmObject* watched;
     std::vector<int32_t> messages;
@@ -42,6 +55,7 @@ public:
 
 inline std::string textOf(const UValue& value)
 {
+    flushNotices();
     FTypes::String text;
     value.toString(text);
     return text.text();

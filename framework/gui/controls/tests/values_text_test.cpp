@@ -56,12 +56,12 @@ TEST(ValueText, AppendingToAListValue)
     EXPECT_EQ(target.count(), 0) << "an empty list takes no text";
 
     NoticeCounter notices(&list);
-    list.appendString("a");
+    list.addString("a");
     EXPECT_EQ(list.getValue(), 0) << "the first text becomes the chosen one";
     EXPECT_EQ(list.getMin(), 0);
     EXPECT_EQ(list.getMax(), 0);
     EXPECT_GE(notices.count(), 1);
-    list.appendString("b");
+    list.addString("b");
     EXPECT_EQ(list.getValue(), 0);
     EXPECT_EQ(list.getMax(), 1);
     EXPECT_EQ(list.getCount(), 2);
@@ -177,15 +177,41 @@ TEST(ValuePattern, FollowsTheValuesItNames)
     EXPECT_EQ(textOf(*pattern), "Organ at 100% ()");
 
     level->setEnabled(false);
+    flushNotices();
     EXPECT_FALSE(pattern->isEnabled()) << "disabled while a watched value is";
     level->setEnabled(true);
+    flushNotices();
     EXPECT_TRUE(pattern->isEnabled());
 
-    // The values stay watched and alive as long as the pattern value.
-    EXPECT_EQ(level->getRefCount(), 2);
-    pattern->release();
+    // Watched, not held.
     EXPECT_EQ(level->getRefCount(), 1);
+    pattern->release();
     level->setValue(3); // no dependent left to reach
+    flushNotices();
+}
+
+TEST(ValuePattern, AValueNamedTwiceIsWatchedOnceAndDroppedWhenDestroyed)
+{
+    Values controller;
+    auto* level = new UIntValue(0, 10);
+    level->incRef(); // the test destroys it while the controller still lists it
+    controller.add(level, "level");
+    UPatternValue pattern("%level/%level", &controller);
+    EXPECT_EQ(pattern.countWatched(), 1);
+    EXPECT_EQ(textOf(pattern), "0/0");
+    EXPECT_EQ(pattern.lookupValue("level"), level) << "after construction a lookup only finds";
+    EXPECT_EQ(pattern.lookupValue("missing"), nullptr);
+    EXPECT_EQ(pattern.countWatched(), 1);
+
+    controller.removeAll(); // one reference left: ours
+    level->setValue(5);
+    level->decRef(); // destroyed with a notice still queued
+    EXPECT_EQ(pattern.countWatched(), 0);
+    flushNotices();
+    // Under ASan, touching the destroyed value here would be reported.
+    pattern.update(nullptr, kChanged);
+    EXPECT_EQ(textOf(pattern), "/");
+    EXPECT_TRUE(pattern.isEnabled());
 }
 
 TEST(ValuePattern, MacroForms)
@@ -230,6 +256,7 @@ TEST(ValuePattern, WithoutControllerAndCopies)
     EXPECT_EQ(textOf(*copy), "[0]");
     EXPECT_STREQ(copy->getPattern().text(), "[%level]");
     EXPECT_EQ(copy->countWatched(), 1);
+    EXPECT_EQ(level->getRefCount(), 2) << "the copy holds what it refers to";
     // The copy reads its own stream, so it can still compute.
     level->setValue(4);
     copy->update(level, kChanged);
