@@ -4,7 +4,7 @@
 #include "framework/base/cmtime.h"
 #include "framework/base/fstring.h"
 #include "framework/core/ftypesstring.h"
-#include "framework/gui/app/utranslator.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/draw/ucolor.h"
 
 #include <cstdio>

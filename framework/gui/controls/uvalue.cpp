@@ -6,7 +6,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fstream.h"
-#include "framework/gui/app/utranslator.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/xml/fattributes.h"
 
 #include <cmath>

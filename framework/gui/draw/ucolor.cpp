@@ -1,6 +1,6 @@
 #include "framework/gui/draw/ucolor.h"
 
-#include "framework/gui/app/utranslator.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/draw/udrawarchive.h"
 #include "framework/gui/draw/upalette.h"
 #include "framework/xml/fattributes.h"

@@ -1,4 +1,4 @@
-#include "framework/gui/app/utranslator.h"
+#include "framework/gui/draw/utranslator.h"
 
 const char* translateLiteral(const char* english)
 {
