@@ -2,6 +2,7 @@
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfdumpdisk.h"
 #include "sampler/import/formats/usfimportexs.h"
 #include "sampler/import/formats/usfimportgig.h"
 #include "sampler/import/formats/usfimportsf2.h"
@@ -29,6 +30,12 @@ const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportExs>,
 };
 
+// Disk images, tried before the files by their marks.
+const UsfDiskDumpFormat kUsfDumpDisks[] = {
+    {usfDumpIsAkaiDisk, usfDumpMakeAkai},
+    {usfDumpIsRolandDisk, usfDumpMakeRoland},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,7 +46,9 @@ int main(int argc, char** argv)
     }
     int32_t only = argc == 3 ? static_cast<int32_t>(std::strtol(argv[2], nullptr, 10)) : -1;
     std::string out;
-    int32_t status = usfDumpFile(kUsfDumpMakers, sizeof kUsfDumpMakers / sizeof kUsfDumpMakers[0], argv[1], only, out);
+    int32_t status = usfDumpDiskImage(kUsfDumpDisks, sizeof kUsfDumpDisks / sizeof kUsfDumpDisks[0], argv[1], only, out);
+    if (status < 0)
+        status = usfDumpFile(kUsfDumpMakers, sizeof kUsfDumpMakers / sizeof kUsfDumpMakers[0], argv[1], only, out);
     std::fputs(out.c_str(), status == 2 ? stderr : stdout);
     return status;
 }
