@@ -464,6 +464,7 @@ bool UsfImportS13::readHeader(t_smpl& s)
     s.tune = static_cast<int16_t>(tuneToCents(usfS13U16(h + 20)));
     s.start = usfS13I32(h + 30);
     s.end = usfS13I32(h + 34);
+    int64_t frames = int64_t(s.end) + 1;
     int32_t point = usfS13I32(h + 38);
     s.loopEnd = recordSize == 150 ? (point & ~0x3F) : (point & ~0x0F);
     int32_t length = usfS13I32(h + 44) & 0xFFFFFF;
@@ -504,7 +505,7 @@ bool UsfImportS13::readHeader(t_smpl& s)
     s.end = std::clamp(s.end, -1, last);
     s.loopStart = std::clamp(s.loopStart, 0, last);
     s.loopEnd = std::clamp(s.loopEnd, 0, last);
-    s.headerRead = s.end + 1;
+    s.headerRead = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, held));
     s.cached = true;
     return true;
 }
