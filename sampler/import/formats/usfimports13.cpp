@@ -517,7 +517,10 @@ int32_t UsfImportS13::FillSample(int32_t index, UsfSamp* sample)
         return 0;
     if (!s->cached && !readHeader(*s))
         return 0;
+    // The voices holding the sample keep their count.
+    int32_t uses = sample->useCount;
     sample->reset();
+    sample->useCount = uses;
     sample->dataOffset = s->position;
     sample->id = index;
     sample->bitsPerSample = 16;

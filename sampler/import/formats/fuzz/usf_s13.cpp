@@ -3,12 +3,12 @@
 // made and sample frames read. Nothing may be read outside the image and no
 // chain may loop for ever.
 //
-// Input: the image size (32-bit little-endian, at most 8 MiB), then pieces
-// of {offset (32-bit), length (16-bit), bytes} laid over a zeroed image, so
-// that a small input describes a disk of megabytes.
+// Input: a disk image as pieces over zeros (usf_disk_sparse.h), so that a
+// small input describes a disk of megabytes.
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usflist.h"
 #include "sampler/import/core/usfstream.h"
+#include "sampler/import/formats/fuzz/usf_disk_sparse.h"
 #include "sampler/import/formats/usfimports13.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfsamp.h"
@@ -17,37 +17,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<uint8_t> usfFuzzS13Image(const uint8_t* data, size_t size)
-{
-    if (size < 4)
-        return {};
-    uint32_t length = uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24);
-    std::vector<uint8_t> image(std::min<uint32_t>(length, 8u << 20), 0);
-    for (size_t at = 4; at + 6 <= size;) {
-        uint32_t offset = uint32_t(data[at]) | (uint32_t(data[at + 1]) << 8) | (uint32_t(data[at + 2]) << 16) |
-                          (uint32_t(data[at + 3]) << 24);
-        size_t bytes = std::min<size_t>(size_t(data[at + 4] | (data[at + 5] << 8)), size - at - 6);
-        at += 6;
-        if (offset < image.size())
-            std::memcpy(image.data() + offset, data + at, std::min<size_t>(bytes, image.size() - offset));
-        at += bytes;
-    }
-    return image;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> image = usfFuzzS13Image(data, size);
-    auto* source = new UsfDataMemory(image.data(), image.size());
+    // The input lives as long as the importer.
+    auto* source = new UsfFuzzSparseDisk(data, size);
     source->markOwned();
     UsfImportS13 importer(source);
     UsfList partitions, none;

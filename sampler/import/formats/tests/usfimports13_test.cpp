@@ -218,6 +218,24 @@ TEST(UsfImportS13, StereoHalvesMakeOneVoiceInEitherOrder)
     }
 }
 
+TEST(UsfImportS13, FillingASharedSampleKeepsItsHolders)
+{
+    AkaiDiskWriter w;
+    w.addPartition(40);
+    int32_t vol = w.addVolume(0, "V", 1);
+    w.addFile(vol, "S", AkaiDiskWriter::kSample, akaiSample(150, 100));
+    auto a = akaiImporter(w.image);
+    ASSERT_EQ(a->OpenFile("/Akai/Partition A/V"), 0);
+    auto first = std::make_unique<UsfVoice>();
+    UsfVoice second;
+    UsfSamp* shared = first->newSample();
+    second.addSample(shared);
+    ASSERT_EQ(a->FillSample(0, shared), 1);
+    first.reset();
+    // Still held by the second voice (ASan reports a use after free otherwise).
+    EXPECT_EQ(second.getSample(0)->frameCount, 101);
+}
+
 TEST(UsfImportS13, TuneWordsToCents)
 {
     struct Case
