@@ -373,6 +373,31 @@ TEST(UsfImportS13, FramesComeThroughTheBlockMapAcrossBlocks)
     }
 }
 
+TEST(UsfImportS13, FramesOfASampleFollowItsOwnPartitionsMap)
+{
+    AkaiDiskWriter w;
+    w.addPartition(40);
+    w.addPartition(40);
+    int32_t va = w.addVolume(0, "VA", 1);
+    int32_t vb = w.addVolume(1, "VB", 1);
+    std::vector<int16_t> framesA = akaiRamp(6000);
+    std::vector<int16_t> framesB(6000, 3);
+    AkaiDiskWriter::SampleHeader h;
+    h.end = 6000;
+    // Both samples start at block 5; A goes on at block 9, B at block 6.
+    w.addFile(va, "SA", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(150, h, framesA), {5, 9});
+    w.addFile(vb, "SB", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(150, h, framesB), {5, 6});
+    auto a = akaiImporter(w.image);
+    ASSERT_EQ(a->UsfOpenFile("/Akai/Partition A/VA"), 0);
+    std::unique_ptr<UsfSamp> sa(a->NewSample(0));
+    ASSERT_NE(sa, nullptr);
+    ASSERT_EQ(a->UsfOpenFile("/Akai/Partition B/VB"), 0);
+    EXPECT_EQ(a->getCurrentPartition(), 1);
+    std::vector<int16_t> buffer(6000);
+    ASSERT_EQ(a->ReadSampleData(sa.get(), buffer.data(), 0, 6000), 6000);
+    EXPECT_EQ(buffer, framesA);
+}
+
 TEST(UsfImportS13, HeaderValuesAreClampedToTheFramesOfTheChain)
 {
     AkaiDiskWriter w;
