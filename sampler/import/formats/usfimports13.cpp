@@ -462,13 +462,13 @@ bool UsfImportS13::readHeader(t_smpl& s)
     int32_t loops = h[16];
     int32_t mode = h[19];
     s.tune = static_cast<int16_t>(tuneToCents(usfS13U16(h + 20)));
-    s.start = usfS13I32(h + 30);
-    s.end = usfS13I32(h + 34);
-    int64_t frames = int64_t(s.end) + 1;
+    // Wide while the header's values are still unchecked.
+    int64_t start = usfS13I32(h + 30);
+    int64_t end = usfS13I32(h + 34);
+    int64_t frames = end + 1;
     int32_t point = usfS13I32(h + 38);
-    s.loopEnd = recordSize == 150 ? (point & ~0x3F) : (point & ~0x0F);
-    int32_t length = usfS13I32(h + 44) & 0xFFFFFF;
-    s.loopStart = s.loopEnd - length + 1;
+    int64_t loopEnd = recordSize == 150 ? (point & ~0x3F) : (point & ~0x0F);
+    int64_t loopStart = loopEnd - (usfS13I32(h + 44) & 0xFFFFFF) + 1;
     int32_t hold = usfS13U16(h + 48);
     s.sampleRate = usfS13U16(h + 138);
     s.loopTune = static_cast<int16_t>(usfS13Signed(h[140]));
@@ -487,7 +487,7 @@ bool UsfImportS13::readHeader(t_smpl& s)
     if (hold == 0)
         s.loopType = -1;
     if (loops == 0 || mode == 2 || mode == 3)
-        s.end -= 1;
+        end -= 1;
 
     // A rate of 0 has no pitch to correct.
     int32_t correction = 0;
@@ -499,12 +499,12 @@ bool UsfImportS13::readHeader(t_smpl& s)
 
     // The header's frame values are trusted only as far as the sample's
     // blocks reach.
-    int32_t held = walkChain(s.position, recordSize, nullptr, 0, 0);
-    int32_t last = std::max(held - 1, 0);
-    s.start = std::clamp(s.start, 0, last);
-    s.end = std::clamp(s.end, -1, last);
-    s.loopStart = std::clamp(s.loopStart, 0, last);
-    s.loopEnd = std::clamp(s.loopEnd, 0, last);
+    int64_t held = walkChain(s.position, recordSize, nullptr, 0, 0);
+    int64_t last = std::max<int64_t>(held - 1, 0);
+    s.start = static_cast<int32_t>(std::clamp<int64_t>(start, 0, last));
+    s.end = static_cast<int32_t>(std::clamp<int64_t>(end, -1, last));
+    s.loopStart = static_cast<int32_t>(std::clamp<int64_t>(loopStart, 0, last));
+    s.loopEnd = static_cast<int32_t>(std::clamp<int64_t>(loopEnd, 0, last));
     s.headerRead = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, held));
     s.cached = true;
     return true;

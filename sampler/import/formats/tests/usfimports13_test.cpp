@@ -425,6 +425,29 @@ TEST(UsfImportS13, HeaderValuesAreClampedToTheFramesOfTheChain)
     EXPECT_EQ(a->ReadSampleData(&s, buffer.data(), 4000, 100000), 21);
 }
 
+TEST(UsfImportS13, HeaderValuesAtTheIntegerLimitsAreClamped)
+{
+    AkaiDiskWriter w;
+    w.addPartition(40);
+    int32_t vol = w.addVolume(0, "V", 1);
+    AkaiDiskWriter::SampleHeader h;
+    h.start = 0x80000000;
+    h.end = 0x80000000;
+    h.loops = 0;
+    h.hold = 1;
+    h.loopPoint = 0x80000040;
+    h.loopLength = 0xFFFFFF;
+    w.addFile(vol, "S", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(150, h, akaiRamp(100)));
+    auto a = akaiImporter(w.image);
+    ASSERT_EQ(a->OpenFile("/Akai/Partition A/V"), 0);
+    UsfSamp s;
+    ASSERT_EQ(a->FillSample(0, &s), 1);
+    EXPECT_EQ(s.start, 0);
+    EXPECT_EQ(s.end, -1);
+    EXPECT_EQ(s.frameCount, 0);
+    EXPECT_EQ(s.loopStart, 0);
+}
+
 TEST(UsfImportS13, DamagedChainsEndTheRead)
 {
     struct Case
