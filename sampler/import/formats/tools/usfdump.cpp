@@ -2,6 +2,7 @@
 // as the model printer shows it. Usage: usfdump FILE [PROGRAM]
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
+#include "sampler/import/formats/usfdumpdisk.h"
 #include "sampler/import/formats/usfdumpdisks.h"
 #include "sampler/import/formats/usfimportexs.h"
 #include "sampler/import/formats/usfimportgig.h"
@@ -34,6 +35,12 @@ const UsfDumpMaker kUsfDumpMakers[] = {
     usfDumpMake<UsfImportKrz>,
 };
 
+// Disk images, tried before the files by their marks.
+const UsfDiskDumpFormat kUsfDumpDisks[] = {
+    {usfDumpIsAkaiDisk, usfDumpMakeAkai},
+    {usfDumpIsRolandDisk, usfDumpMakeRoland},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,8 +51,10 @@ int main(int argc, char** argv)
     }
     int32_t only = argc == 3 ? static_cast<int32_t>(std::strtol(argv[2], nullptr, 10)) : -1;
     std::string out;
-    int32_t status = usfDumpFile(kUsfDumpMakers, sizeof kUsfDumpMakers / sizeof kUsfDumpMakers[0], argv[1], only, out);
-    // Disk images: Kurzweil FAT and E-mu disks.
+    int32_t status = usfDumpDiskImage(kUsfDumpDisks, sizeof kUsfDumpDisks / sizeof kUsfDumpDisks[0], argv[1], only, out);
+    if (status < 0)
+        status = usfDumpFile(kUsfDumpMakers, sizeof kUsfDumpMakers / sizeof kUsfDumpMakers[0], argv[1], only, out);
+    // Kurzweil FAT and E-mu disks.
     if (status == 2) {
         std::string disk;
         if (int32_t s = usfDumpKrzEmuImage(argv[1], only, disk); s != 2) {
