@@ -15,7 +15,29 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
+
+// Denormals flushed while a kernel runs: filter and shaper tails would
+// otherwise crawl through them.
+class VstSamplerVoiceFlushToZero
+{
+public:
+#if defined(__SSE__)
+    VstSamplerVoiceFlushToZero()
+        : saved(_mm_getcsr())
+    {
+        _mm_setcsr(saved | 0x8040u);
+    }
+    ~VstSamplerVoiceFlushToZero() { _mm_setcsr(saved); }
+
+private:
+    unsigned int saved;
+#endif
+};
 
 // Shaping rows of the zone (offset, range, function and user curve).
 enum : int32_t {
@@ -353,7 +375,6 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     const int32_t margin = std::clamp(engine->margin, 0, 3);
     const int32_t startFrame = int32_t(std::max(0.0, std::min(s0, double(endPosition) - 2.0)));
     windowPosition = 0;
-    readPosition = startFrame;
     fetchPosition = startFrame + margin;
     updateKeyPitch();
     const double rate = engine->render ? engine->render->sampleRate : 44100.0;
@@ -380,6 +401,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     in.filterDb = zone->getParameter(12);
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
+    renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;
@@ -395,12 +417,10 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 
 bool VstSamplerVoice::refillWindow(int32_t first)
 {
+    // The window and the frames kept for the interpolation: at most 131
+    // frames of 8 channels, the buffer's size.
     const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
-    const int32_t frames = windowLength + margin + 1;
-    const int32_t maxFrames = kReadBufferFloats / std::max(1, channels);
-    windowStart = first;
-    windowFrames = std::min(frames, maxFrames);
-    return fetchSamples(readBuffer, first, windowFrames);
+    return fetchSamples(readBuffer, first, kWindowLength + margin);
 }
 
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
@@ -418,75 +438,6 @@ double VstSamplerVoice::getStreamPitchOffset()
 bool VstSamplerVoice::isStreamAtEnd()
 {
     return !stream || stream->isFinished();
-}
-
-void VstSamplerVoice::renderStandIn(float** outputs, int32_t frames)
-{
-    uint32_t b = bits();
-    const bool ampEnvelopeOn = (b & kVoiceAmpEnvelope) != 0;
-    const double rate = engine->render ? engine->render->sampleRate : 44100.0;
-    ampEnvelope->setSampleRate(rate);
-    if (b & kVoiceFirstBlock) {
-        if (ampEnvelopeOn)
-            ampEnvelope->start(0);
-        voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
-    }
-    if (b & kVoiceReleasePending) {
-        // A fade-out already started the fast release.
-        if (!(b & kVoiceFadingOut))
-            ampEnvelope->release(false);
-        voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
-    }
-    // The envelope runs while it is on or once a bypassed one was released.
-    const bool useEnvelope = ampEnvelopeOn || released;
-    const double v2 = velocity * velocity;
-    const float gain = float(velocityGain * getMasterVolume() * zone->effectiveGain * gainTrim *
-                             (1.0 - zone->getParameter(3) * (1.0 - v2)));
-    const float gl = gain * panGainLeft;
-    const float gr = gain * panGainRight;
-    float* outL = outputs[outputIndex[0]];
-    float* outR = outputs[outputIndex[1]];
-    const int32_t stride = channels;
-    const int32_t second = channels >= 2 ? 1 : 0;
-    float peak = 0;
-    int32_t done = 0;
-    bool ended = false;
-    while (done < frames && !ended) {
-        const int32_t chunk = std::min(frames - done, int32_t(sizeof(envelopeBlock) / sizeof(float)));
-        bool envelopeEnded = false;
-        if (useEnvelope)
-            envelopeEnded = !ampEnvelope->process(envelopeBlock, chunk) || ampEnvelope->isOff();
-        for (int32_t i = 0; i < chunk; ++i) {
-            if (readPosition > double(endPosition)) {
-                ended = true;
-                break;
-            }
-            int32_t whole = int32_t(readPosition);
-            if (whole + 1 >= windowStart + windowFrames || whole < windowStart) {
-                if (!refillWindow(whole) && isStreamAtEnd()) {
-                    ended = true;
-                    break;
-                }
-            }
-            const float frac = float(readPosition - whole);
-            const float* f0 = readBuffer + (whole - windowStart) * stride;
-            const float* f1 = f0 + stride;
-            const float env = useEnvelope ? envelopeBlock[i] : 1.0f;
-            const float l = f0[0] + (f1[0] - f0[0]) * frac + antiDenormal;
-            const float r = f0[second] + (f1[second] - f0[second]) * frac + antiDenormal;
-            outL[done + i] += l * gl * env;
-            outR[done + i] += r * gr * env;
-            peak = std::max(peak, std::fabs(l * env));
-            readPosition += positionStep;
-        }
-        windowPosition = float(readPosition - windowStart);
-        done += chunk;
-        if (envelopeEnded)
-            ended = true;
-    }
-    level = peak;
-    if (ended)
-        endOfSample();
 }
 
 void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
@@ -511,9 +462,15 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
         busOut[1] = busRight + blockOffset;
         target = busOut;
     }
-    // Every kernel is the stand-in until the real kernels exist.
-    if (frames > 0)
-        renderStandIn(target, frames);
+    const VstSamplerRenderData* data = engine ? engine->render : nullptr;
+    if (renderKernel && data && data->getScratch(0) && data->getPitchUpTable()) {
+        // The engine's runs hold one block: a longer call is cut to it.
+        frames = std::clamp(frames, 0, data->blockSize);
+        VstSamplerVoiceFlushToZero flush;
+        renderKernel(*this, target, frames);
+    } else {
+        frames = 0;
+    }
     framesRendered += frames;
     antiDenormal = -antiDenormal;
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
