@@ -24,6 +24,7 @@ public:
     bool open(ISampleAudioStreamSource*) override
     {
         opened = !refuseOpen;
+        finished = false;
         return opened;
     }
     void close() override { opened = false; }
@@ -107,6 +108,9 @@ public:
             stream->wrap = int32_t(zone->loops[0].end);
         zone->updateModulationState();
         zone->chooseKernelGroup();
+        // The zone has no loaded audio, which always reads as group 0.
+        if (kernelGroup >= 0)
+            zone->kernelGroup = kernelGroup;
         voice->state = Voice::kActive;
         voice->released = false;
         voice->start(key, velocity, 0);
@@ -156,4 +160,5 @@ public:
     VstSample* zone = nullptr;
     VoiceTestStream* stream = nullptr;
     VstSamplerVoice* voice = nullptr;
+    int32_t kernelGroup = -1; // the zone's kernel group for the next start, -1: the zone's own
 };
