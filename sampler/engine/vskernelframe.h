@@ -190,7 +190,7 @@ inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
     v.highOut[c] = v.notchOut[c] * v.filterDamping - v.lowState[c];
     v.bandState[c] = v.bandState[c] + v.highOut[c] * v.filterFrequency;
     v.lowState[c] = v.lowState[c] + v.bandState[c] * v.filterFrequency;
-    return *v.filterTap[c];
+    return v.filterTapValue(c);
 }
 
 template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
@@ -304,8 +304,8 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     const double velocity = v.velocity;
     const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
     const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
-    b.ampLeft = float(double(g * v.panGainLeft) * (1.0 - zonePan));
-    b.ampRight = float(double(v.panGainRight * g) * zonePan);
+    b.ampLeft = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
+    b.ampRight = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
     for (int32_t k = 0; k < v.usedAmountCount; ++k) {
         const int32_t x = v.usedAmounts[k];
         if (x < 0 || x >= M::kRows)

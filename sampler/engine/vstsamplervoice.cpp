@@ -63,7 +63,7 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     readBuffer = new float[kReadBufferFloats];
     std::memset(readBuffer, 0, sizeof(float) * kReadBufferFloats);
     for (int32_t c = 0; c < kMaxChannels; ++c)
-        filterTap[c] = &lowState[c];
+        filterTap[c].store(kTapLow, std::memory_order_relaxed);
     // Function numbers as the editor lists them, mapped onto the LFO tables.
     static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic, kLfoRaisedCosine,
         kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
@@ -130,37 +130,34 @@ void VstSamplerVoice::setupFilter()
         return;
     const uint32_t b = bits();
     const int32_t n = channels;
-    float* chosen = lowState;
-    switch (zone->filterType & 3) {
-    case 1: chosen = highOut; break;
-    case 2: chosen = bandState; break;
-    case 3: chosen = notchOut; break;
-    default: break;
-    }
+    static constexpr uint8_t kTaps[4] = {kTapLow, kTapHigh, kTapBand, kTapNotch};
+    const uint8_t chosen = kTaps[zone->filterType & 3];
+    auto setTap = [this](int32_t c, uint8_t tap) { filterTap[c].store(tap, std::memory_order_relaxed); };
     const bool on = (b & kVoiceFilterOn) != 0;
     if (n > 2) {
         for (int32_t c = 0; c < n; ++c) {
             if (on && !(b & kVoiceVendorFilter))
-                filterTap[c] = (b & kVoice24dB) ? &fourPoleState[8][c] : &chosen[c];
+                setTap(c, (b & kVoice24dB) ? uint8_t(kTapLadder) : chosen);
             shaperState[c] = 0;
         }
     } else if (on) {
         if (n == 2 && !(b & (kVoice24dB | kVoiceVendorFilter))) {
-            filterTap[0] = &chosen[0];
-            filterTap[1] = &chosen[1];
+            setTap(0, chosen);
+            setTap(1, chosen);
         } else if (n < 2 && !(b & kVoiceVendorFilter)) {
-            filterTap[0] = (b & kVoice24dB) ? &fourPoleState[8][0] : &chosen[0];
+            setTap(0, (b & kVoice24dB) ? uint8_t(kTapLadder) : chosen);
         }
     }
     if (engine && engine->render) {
         const VsVoiceFilterSetup f = voiceFilterSetup(zone->getParameter(7), zone->getParameter(10), velocity,
             zone->getParameter(8), zone->filterType, b, *engine->render);
-        cutoffBase = f.cutoffBase;
-        resonanceBase = f.resonanceBase;
+        // A playing voice's kernel reads these while another thread refreshes them.
+        std::atomic_ref<float>(cutoffBase).store(f.cutoffBase, std::memory_order_relaxed);
+        std::atomic_ref<float>(resonanceBase).store(f.resonanceBase, std::memory_order_relaxed);
         filterGainComp = f.filterGainComp;
     }
-    panGainLeft = float(filterGainComp * gainLeft);
-    panGainRight = float(filterGainComp * gainRight);
+    std::atomic_ref<float>(panGainLeft).store(float(filterGainComp * gainLeft), std::memory_order_relaxed);
+    std::atomic_ref<float>(panGainRight).store(float(filterGainComp * gainRight), std::memory_order_relaxed);
 }
 
 void VstSamplerVoice::computeGains(double p)
@@ -172,8 +169,8 @@ void VstSamplerVoice::computeGains(double p)
         q = p + std::min(p, 1.0 - p) * zoneSpread * spreadNoise;
     gainLeft = 2.0 * (1.0 - q) * volume;
     gainRight = 2.0 * q * volume;
-    panGainLeft = float(filterGainComp * gainLeft);
-    panGainRight = float(filterGainComp * gainRight);
+    std::atomic_ref<float>(panGainLeft).store(float(filterGainComp * gainLeft), std::memory_order_relaxed);
+    std::atomic_ref<float>(panGainRight).store(float(filterGainComp * gainRight), std::memory_order_relaxed);
 }
 
 void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)

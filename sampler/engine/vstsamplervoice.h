@@ -128,7 +128,20 @@ public:
     float glideDirection = 0;
     float smoothGainLeft = 0;
     float smoothGainRight = 0;
-    float* filterTap[kMaxChannels] = {};
+    // Per channel, which filter value is the output (an index, so that
+    // setupFilter may change it from another thread while a kernel runs).
+    enum : uint8_t { kTapLow = 0, kTapHigh = 1, kTapBand = 2, kTapNotch = 3, kTapLadder = 4 };
+    std::atomic<uint8_t> filterTap[kMaxChannels] = {};
+    float filterTapValue(int32_t c) const
+    {
+        switch (filterTap[c].load(std::memory_order_relaxed)) {
+        case kTapHigh: return highOut[c];
+        case kTapBand: return bandState[c];
+        case kTapNotch: return notchOut[c];
+        case kTapLadder: return fourPoleState[8][c];
+        default: return lowState[c];
+        }
+    }
     float antiDenormal = 1e-9f;
     float* readBuffer = nullptr;
     float* busLeft = nullptr;

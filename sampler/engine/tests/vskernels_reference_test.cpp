@@ -287,7 +287,7 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                 v.highOut[0] = v.notchOut[0] * v.filterDamping - v.lowState[0];
                 v.bandState[0] += v.highOut[0] * v.filterFrequency;
                 v.lowState[0] += v.bandState[0] * v.filterFrequency;
-                y = *v.filterTap[0];
+                y = v.filterTapValue(0);
             }
             if (channels > 2 || c == 0)
                 m.source(M::kSourceOutput) = y;
