@@ -533,6 +533,69 @@ TEST_F(VsKernelFixture, GainSmoothingMovesTowardANewTarget)
     EXPECT_NEAR(voice->smoothGainLeft - before, 0.1, 1e-6);
 }
 
+TEST_F(VsKernelFixture, ShaperIndexWrapsThroughTheTable)
+{
+    // Entries marked with their own index: the shaper's integrator then
+    // holds the entry the first sample read.
+    struct Case
+    {
+        float input;
+        int32_t entry;
+    };
+    const Case cases[] = {{-1.0f, 1}, {0.0f, 2047}, {1.0f, 4093}, {1.002f, 1}, {1.5f, 1020}};
+    zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass); // the shaper runs only with the filter switched on
+    kernelGroup = 0;
+    for (const Case& c : cases) {
+        ASSERT_NE(zone->setFatness(0.5f), nullptr);
+        for (int32_t k = 0; k < VstSample::kShaperSize; ++k)
+            zone->shaperTable[k] = float(k);
+        setSample(std::vector<float>(300, c.input));
+        kernelGroup = 0;
+        voice->kill();
+        ASSERT_TRUE(startVoice(60, 1.0));
+        EXPECT_EQ(voice->renderKernel, vsKernelTableEntry(0, 0));
+        std::vector<float> left;
+        std::vector<float> right;
+        renderCall(left, right, 1);
+        EXPECT_EQ(voice->shaperState[0], float(c.entry)) << "input " << c.input;
+        // Dry 0.5 x input, wet 0.25 x (0.0125 x state + entry).
+        const double y = 0.5 * c.input + 0.25 * (0.0125 * c.entry + 1.0 * c.entry);
+        EXPECT_NEAR(left[0], y * leftGain(), 1e-4 * std::fabs(y * leftGain()) + 1e-6) << "input " << c.input;
+    }
+    // At 0.001 the shaper is off.
+    zone->setFatness(0.001f);
+    voice->kill();
+    ASSERT_TRUE(startVoice(60, 1.0));
+    std::vector<float> left;
+    std::vector<float> right;
+    renderCall(left, right, 1);
+    EXPECT_NEAR(left[0], 1.5f * leftGain(), 1e-6);
+}
+
+TEST_F(VsKernelFixture, VoiceEndsAfterTheBlockInWhichItsAmplitudeEnvelopeWentOff)
+{
+    // A long sample that outlasts the envelope's fast release of 10 ms.
+    setSample(std::vector<float>(44100, 0.5f));
+    zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+    ASSERT_TRUE(startVoice(60, 1.0));
+    ASSERT_NE(voice->bits() & kVoiceAmpEnvelope, 0u);
+    std::vector<float> left;
+    std::vector<float> right;
+    renderCall(left, right, 64);
+    ASSERT_EQ(voice->state, Voice::kActive);
+    voice->fadeOut();
+    int32_t blocks = 0;
+    while (voice->state == Voice::kActive && blocks < 100) {
+        renderCall(left, right, 64);
+        ++blocks;
+    }
+    EXPECT_EQ(voice->state, Voice::kFinished);
+    EXPECT_FALSE(stream->finished) << "the stream still had data";
+    EXPECT_GE(blocks, 441 / 64) << "not before the release's 10 ms";
+    EXPECT_LE(blocks, 441 / 64 + 2);
+    EXPECT_LT(std::fabs(left.back()), 0.01f) << "faded to silence";
+}
+
 TEST_F(VsKernelFixture, StereoVoiceAtUnitStepPlaysItsFramesWithAnAlternatingOffset)
 {
     std::vector<float> frames;
