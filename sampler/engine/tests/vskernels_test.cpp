@@ -218,21 +218,30 @@ TEST_F(VsKernelFixture, HigherQualitiesAtWholePositionsReturnTheirWindowFrame)
     }
 }
 
-TEST_F(VsKernelFixture, CubicBetweenFramesFollowsTheCatmullRomCurve)
+TEST_F(VsKernelFixture, BetweenFramesEachQualityFollowsItsCurve)
 {
-    setQuality(2);
-    ASSERT_TRUE(startVoice(61, 1.0)); // one semitone up: fractional positions
-    std::vector<float> left;
-    std::vector<float> right;
-    renderBlocks(left, right, 2);
-    const double step = voice->positionStep;
-    for (int32_t j = 1; j < 100; ++j) {
-        const double p = j * step;
-        const int32_t i = int32_t(p);
-        const double t = p - i;
-        const double p0 = sample[i], p1 = sample[i + 1], p2 = sample[i + 2], p3 = sample[i + 3];
-        const double y = p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
-        ASSERT_NEAR(left[j], y * leftGain(), 2e-5) << "frame " << j;
+    for (const int32_t quality : {0, 1, 2}) {
+        setQuality(quality);
+        voice->kill();
+        ASSERT_TRUE(startVoice(61, 1.0)); // one semitone up: fractional positions
+        std::vector<float> left;
+        std::vector<float> right;
+        renderBlocks(left, right, 2);
+        const double step = voice->positionStep;
+        for (int32_t j = 1; j < 100; ++j) {
+            const double p = j * step;
+            const int32_t i = int32_t(p);
+            const double t = p - i;
+            const double p0 = sample[i], p1 = sample[i + 1], p2 = sample[i + 2], p3 = sample[i + 3];
+            double y;
+            if (quality == 0) // the line through frames i and i + 1
+                y = p0 + (p1 - p0) * t;
+            else if (quality == 1) // the parabola through frames i, i + 1, i + 2
+                y = p0 * (t - 1) * (t - 2) / 2 - p1 * t * (t - 2) + p2 * t * (t - 1) / 2;
+            else // Catmull-Rom between frames i + 1 and i + 2
+                y = p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+            ASSERT_NEAR(left[j], y * leftGain(), 2e-5) << "quality " << quality << " frame " << j;
+        }
     }
 }
 
