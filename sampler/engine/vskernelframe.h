@@ -69,7 +69,7 @@ inline int32_t vsKernelTruncIndex(float x)
     return x > -1.0e9f && x < 1.0e9f ? int32_t(x) : 0;
 }
 
-inline float vsKernelSmoothGain(float target, float current, float step)
+inline float smoothGain(float target, float current, float step)
 {
     if (target == current)
         return current;
@@ -90,7 +90,7 @@ inline float vsKernelSmoothGain(float target, float current, float step)
 
 // One channel at fraction t between window frames; w points at frame i of
 // that channel, stride floats per frame.
-inline float vsKernelInterpolate(const float* w, int32_t stride, float t, int32_t quality, float guard)
+inline float interpolateFrame(const float* w, int32_t stride, float t, int32_t quality, float guard)
 {
     const float p0 = w[0];
     const float p1 = w[stride];
@@ -109,7 +109,7 @@ inline float vsKernelInterpolate(const float* w, int32_t stride, float t, int32_
     return q * r * p0 + (r * p2 - q * p1) * t + guard;
 }
 
-inline float vsKernelShape(float x, float& state, const VsKernelBlock& b)
+inline float applyFatness(float x, float& state, const VsKernelBlock& b)
 {
     // The index wraps through the mask: input past full scale reads the
     // other end of the curve.
@@ -126,7 +126,7 @@ inline float vsKernelRowTerm(const VsVoiceModMatrix& m, int32_t i)
 }
 
 // The block form: every destination cleared, then every row added in order.
-inline void vsKernelRowsBlock(VsVoiceModMatrix& m)
+inline void evaluateModRows(VsVoiceModMatrix& m)
 {
     const int32_t n = m.rowCount;
     for (int32_t i = 0; i < n; ++i)
@@ -163,7 +163,7 @@ inline void vsKernelLfo(VsLFO& lfo, float sync, float frequency, double freeScal
     }
 }
 
-inline void vsKernelRefill(VstSamplerVoice& v, int32_t channels)
+inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
 {
     constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
     const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
@@ -215,7 +215,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     b.down = rd.getPitchDownTable();
     v.basePitch = float((double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset());
     v.rateRatio = float(rd.pitchRateFactor * z.rateRatio);
-    v.positionStep = vsKernelClampStep(vsOctavesToRatio(v.basePitch, b.up, b.down) * v.rateRatio);
+    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, b.up, b.down) * v.rateRatio);
     if (b.shaperOn) {
         b.shaperA = float(double(fatness) * 0.025);
         b.shaperC = 1.0f - fatness;
@@ -285,7 +285,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
             bits &= ~uint32_t(kVoiceReleasePending);
             if (usage & VstSample::kModRelease) {
-                vsKernelRowsBlock(m);
+                evaluateModRows(m);
                 amp.setReleaseScale(m.target(M::kTargetRelease));
             }
             amp.release(false);
@@ -343,7 +343,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             srcStep = stepRun[0];
         modVolume2 = 0.0f;
         modVolume = 0.0f;
-        vsKernelRowsBlock(m);
+        evaluateModRows(m);
         if (bits & kVoiceAmpEnvelope) {
             if (usage & VstSample::kModAttack)
                 amp.setAttackScale(m.target(M::kTargetAttack));
@@ -354,7 +354,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                 amp.start(0);
             amp.process(dcaRun, n);
             srcDca = dcaRun[0];
-            vsKernelRowsBlock(m);
+            evaluateModRows(m);
         }
         modVolume += 1.0f;
         modVolume2 += 1.0f;
@@ -371,7 +371,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     const float guard = v.antiDenormal;
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= b.refillAt) {
-            vsKernelRefill(v, b.channels);
+            advanceReadWindow(v, b.channels);
             pos -= b.refillAt;
         }
         // A step of exactly the window's length can round onto its end.
@@ -403,8 +403,8 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         const float ampMod = modVolume2 * modVolume;
         const float targetLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
         const float targetRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
-        v.smoothGainLeft = vsKernelSmoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
-        v.smoothGainRight = vsKernelSmoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
         const float gainLeft = v.smoothGainLeft * srcDca;
         const float gainRight = v.smoothGainRight * srcDca;
         if constexpr (Filter == VsKernelFilter::twoPole) {
@@ -422,9 +422,9 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             const float* w = v.readBuffer + i * channels;
             float x = 0.0f;
             for (int32_t c = 0; c < channels; ++c) {
-                x = vsKernelInterpolate(w + c, channels, t, b.quality, guard);
+                x = interpolateFrame(w + c, channels, t, b.quality, guard);
                 if (b.shaperOn)
-                    x = vsKernelShape(x, v.shaperState[c], b);
+                    x = applyFatness(x, v.shaperState[c], b);
                 if constexpr (Filter == VsKernelFilter::twoPole)
                     x = vsKernelTwoPole(v, c, x);
                 srcOutput = x;
@@ -441,19 +441,19 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = vsKernelInterpolate(v.readBuffer + i, 1, t, b.quality, guard);
+                xl = interpolateFrame(v.readBuffer + i, 1, t, b.quality, guard);
                 if (b.shaperOn)
-                    xl = vsKernelShape(xl, v.shaperState[0], b);
+                    xl = applyFatness(xl, v.shaperState[0], b);
                 if constexpr (Filter == VsKernelFilter::twoPole)
                     xl = vsKernelTwoPole(v, 0, xl);
                 xr = xl;
             } else {
                 const float* w = v.readBuffer + 2 * i;
-                xl = vsKernelInterpolate(w, 2, t, b.quality, guard);
-                xr = vsKernelInterpolate(w + 1, 2, t, b.quality, guard);
+                xl = interpolateFrame(w, 2, t, b.quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, b.quality, guard);
                 if (b.shaperOn) {
-                    xl = vsKernelShape(xl, v.shaperState[0], b);
-                    xr = vsKernelShape(xr, v.shaperState[1], b);
+                    xl = applyFatness(xl, v.shaperState[0], b);
+                    xr = applyFatness(xr, v.shaperState[1], b);
                 }
                 if constexpr (Filter == VsKernelFilter::twoPole) {
                     xl = vsKernelTwoPole(v, 0, xl);
@@ -482,7 +482,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         }
 
         if (usage & VstSample::kModPitch)
-            pos += vsKernelClampStep(vsOctavesToRatio(v.basePitch + modPitch, b.up, b.down) * v.rateRatio);
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, b.up, b.down) * v.rateRatio);
         else
             pos += v.positionStep;
     }

@@ -7,20 +7,20 @@ constexpr int32_t kVsKernelsGroupBlock[kVsKernelBlocks] = {0, 1, 2, 4, 5, 6, 8, 
 
 } // namespace
 
-int32_t vsKernelTableBlock(int32_t group)
+int32_t kernelTableBlock(int32_t group)
 {
     return group >= 0 && group < kVsKernelBlocks ? kVsKernelsGroupBlock[group] : -1;
 }
 
-VsRenderKernel vsKernelTableEntry(int32_t block, int32_t rows)
+VsRenderKernel kernelTable(int32_t block, int32_t rows)
 {
     if (rows < 0 || rows > kVoiceMaxRows)
         return nullptr;
     switch (block) {
-    case 0: return vsMonoUnfilteredKernels()[rows];
-    case 1: return vsMonoFilteredKernels()[rows];
-    case 4: return vsStereoUnfilteredKernels()[rows];
-    case 8: return vsMultiUnfilteredKernels()[rows];
+    case 0: return renderMonoUnfiltered()[rows];
+    case 1: return renderMonoFiltered()[rows];
+    case 4: return renderStereoUnfiltered()[rows];
+    case 8: return renderMultiUnfiltered()[rows];
     default: return nullptr;
     }
 }
@@ -30,10 +30,10 @@ VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, i
     if (channels < 1 || channels > 8)
         return nullptr;
     const int32_t clamped = rows < 0 ? 0 : (rows > kVoiceMaxRows ? kVoiceMaxRows : rows);
-    return vsKernelTableEntry(vsKernelTableBlock(renderableKernelGroup(pick, voiceBits, channels)), clamped);
+    return kernelTable(kernelTableBlock(renderableKernelGroup(pick, voiceBits, channels)), clamped);
 }
 
-float vsOctavesToRatio(float pitch, const float* up, const float* down)
+float octavesToRatio(float pitch, const float* up, const float* down)
 {
     constexpr float kScale = float(65536.0 / 12.0);
     if (pitch >= 0.0f) {

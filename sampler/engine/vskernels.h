@@ -19,10 +19,10 @@ enum : int32_t {
 
 // The kernel table's block for a zone's kernel group (blocks run by channel
 // class, then filter kind); -1 outside 0..11.
-int32_t vsKernelTableBlock(int32_t group);
+int32_t kernelTableBlock(int32_t group);
 // Member `rows` (0..12) of table block `block`; null for a family that does
 // not exist yet.
-VsRenderKernel vsKernelTableEntry(int32_t block, int32_t rows);
+VsRenderKernel kernelTable(int32_t block, int32_t rows);
 // The kernel a voice runs for its pick. A pick whose family does not exist
 // yet, or whose channel class does not match the zone's channels, plays
 // through the family of its channel class (mono: the 12 dB filter while the
@@ -30,12 +30,12 @@ VsRenderKernel vsKernelTableEntry(int32_t block, int32_t rows);
 VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels, int32_t rows);
 
 // The families, 13 members each (defined with their sources).
-const VsRenderKernel* vsMonoUnfilteredKernels();
-const VsRenderKernel* vsMonoFilteredKernels();
-const VsRenderKernel* vsStereoUnfilteredKernels();
-const VsRenderKernel* vsMultiUnfilteredKernels();
+const VsRenderKernel* renderMonoUnfiltered();
+const VsRenderKernel* renderMonoFiltered();
+const VsRenderKernel* renderStereoUnfiltered();
+const VsRenderKernel* renderMultiUnfiltered();
 
 // A pitch in octaves to a frequency ratio through the engine's tables:
 // quantised to 12/65536 octave toward 0, saturating near +-12 octaves; a
 // pitch that is not a number gives 1.
-float vsOctavesToRatio(float pitch, const float* up, const float* down);
+float octavesToRatio(float pitch, const float* up, const float* down);

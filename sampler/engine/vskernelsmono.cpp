@@ -11,12 +11,12 @@ constexpr auto kVsKernelsMonoFiltered =
 
 } // namespace
 
-const VsRenderKernel* vsMonoUnfilteredKernels()
+const VsRenderKernel* renderMonoUnfiltered()
 {
     return kVsKernelsMonoUnfiltered.data();
 }
 
-const VsRenderKernel* vsMonoFilteredKernels()
+const VsRenderKernel* renderMonoFiltered()
 {
     return kVsKernelsMonoFiltered.data();
 }

@@ -9,7 +9,7 @@ constexpr auto kVsKernelsMultiUnfiltered =
 
 } // namespace
 
-const VsRenderKernel* vsMultiUnfilteredKernels()
+const VsRenderKernel* renderMultiUnfiltered()
 {
     return kVsKernelsMultiUnfiltered.data();
 }

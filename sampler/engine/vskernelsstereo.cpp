@@ -8,7 +8,7 @@ constexpr auto kVsKernelsStereoUnfiltered =
 
 } // namespace
 
-const VsRenderKernel* vsStereoUnfilteredKernels()
+const VsRenderKernel* renderStereoUnfiltered()
 {
     return kVsKernelsStereoUnfiltered.data();
 }

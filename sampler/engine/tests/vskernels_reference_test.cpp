@@ -454,7 +454,7 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                 ASSERT_EQ(twin->state, Voice::kActive);
                 ASSERT_EQ(voice->rowCount, rows);
                 ASSERT_EQ(voice->renderKernel,
-                    vsKernelTableEntry(vsKernelTableBlock(renderableKernelGroup(voice->getKernelPick(), voice->bits(),
+                    kernelTable(kernelTableBlock(renderableKernelGroup(voice->getKernelPick(), voice->bits(),
                                            c.channels)),
                         rows));
                 twin->renderKernel = &vsReferenceKernel;

@@ -72,29 +72,29 @@ TEST(VsKernelPitch, OctavesBecomeTableRatiosThatSaturate)
         {std::numeric_limits<float>::infinity(), 4095.4802, 1e-3},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(vsOctavesToRatio(c.pitch, up, down), c.ratio, c.tolerance) << "pitch " << c.pitch;
+        EXPECT_NEAR(octavesToRatio(c.pitch, up, down), c.ratio, c.tolerance) << "pitch " << c.pitch;
 }
 
 TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
 {
-    EXPECT_EQ(vsKernelTableBlock(0), 0);
-    EXPECT_EQ(vsKernelTableBlock(1), 1);
-    EXPECT_EQ(vsKernelTableBlock(3), 4);
-    EXPECT_EQ(vsKernelTableBlock(6), 8);
-    EXPECT_EQ(vsKernelTableBlock(10), 7);
-    EXPECT_EQ(vsKernelTableBlock(11), 3);
-    EXPECT_EQ(vsKernelTableBlock(12), -1);
-    EXPECT_EQ(vsKernelTableBlock(-1), -1);
+    EXPECT_EQ(kernelTableBlock(0), 0);
+    EXPECT_EQ(kernelTableBlock(1), 1);
+    EXPECT_EQ(kernelTableBlock(3), 4);
+    EXPECT_EQ(kernelTableBlock(6), 8);
+    EXPECT_EQ(kernelTableBlock(10), 7);
+    EXPECT_EQ(kernelTableBlock(11), 3);
+    EXPECT_EQ(kernelTableBlock(12), -1);
+    EXPECT_EQ(kernelTableBlock(-1), -1);
     for (int32_t block : {0, 1, 4, 8}) {
         for (int32_t r = 0; r <= kVoiceMaxRows; ++r) {
-            ASSERT_NE(vsKernelTableEntry(block, r), nullptr) << block << " " << r;
+            ASSERT_NE(kernelTable(block, r), nullptr) << block << " " << r;
             if (r > 0) {
-                EXPECT_NE(vsKernelTableEntry(block, r), vsKernelTableEntry(block, r - 1)) << "one member per count";
+                EXPECT_NE(kernelTable(block, r), kernelTable(block, r - 1)) << "one member per count";
             }
         }
     }
-    EXPECT_EQ(vsKernelTableEntry(0, 13), nullptr);
-    EXPECT_EQ(vsKernelTableEntry(2, 0), nullptr) << "the 24 dB family does not exist yet";
+    EXPECT_EQ(kernelTable(0, 13), nullptr);
+    EXPECT_EQ(kernelTable(2, 0), nullptr) << "the 24 dB family does not exist yet";
 
     struct Case
     {
@@ -122,7 +122,7 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
         pick.special = c.special;
         pick.group = c.group;
         pick.rows = 2;
-        const VsRenderKernel expected = c.block < 0 ? nullptr : vsKernelTableEntry(c.block, 2);
+        const VsRenderKernel expected = c.block < 0 ? nullptr : kernelTable(c.block, 2);
         EXPECT_EQ(vsRenderKernelFor(pick, c.bits, c.channels, 2), expected)
             << "group " << c.group << " channels " << c.channels;
     }
@@ -268,7 +268,7 @@ TEST_F(VsKernelFixture, GlideReachesTheNewKeyInThreeTimesTheGlideTime)
     // Key 48 (one octave below the root) plus the ramp: the root key's
     // step, but for the ramp's overshoot of less than one step.
     EXPECT_FLOAT_EQ(voice->basePitch, -1.0f);
-    const float reachedStep = vsOctavesToRatio(voice->basePitch + reached, render.getPitchUpTable(),
+    const float reachedStep = octavesToRatio(voice->basePitch + reached, render.getPitchUpTable(),
         render.getPitchDownTable());
     EXPECT_NEAR(reachedStep, std::exp2(double(reached) - 1.0), 2e-4);
 }
@@ -294,7 +294,7 @@ TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
             EXPECT_EQ(voice->getKernelPick().group, 1);
             EXPECT_EQ(voice->getKernelPick().rows, 3);
         }
-        EXPECT_EQ(voice->renderKernel, vsKernelTableEntry(1, rows));
+        EXPECT_EQ(voice->renderKernel, kernelTable(1, rows));
         voice->cutoffBase = 0.5f;
         voice->resonanceBase = 0.5f;
         std::vector<float> left;
@@ -562,7 +562,7 @@ TEST_F(VsKernelFixture, ShaperIndexWrapsThroughTheTable)
         kernelGroup = 0;
         voice->kill();
         ASSERT_TRUE(startVoice(60, 1.0));
-        EXPECT_EQ(voice->renderKernel, vsKernelTableEntry(0, 0));
+        EXPECT_EQ(voice->renderKernel, kernelTable(0, 0));
         std::vector<float> left;
         std::vector<float> right;
         renderCall(left, right, 1);
@@ -615,7 +615,7 @@ TEST_F(VsKernelFixture, StereoVoiceAtUnitStepPlaysItsFramesWithAnAlternatingOffs
     }
     setSample(frames, 2);
     ASSERT_TRUE(startVoice(60, 1.0));
-    EXPECT_EQ(voice->renderKernel, vsKernelTableEntry(4, 0));
+    EXPECT_EQ(voice->renderKernel, kernelTable(4, 0));
     std::vector<float> left;
     std::vector<float> right;
     int32_t readsBefore = stream->reads;
@@ -648,7 +648,7 @@ TEST_F(VsKernelFixture, MultichannelVoicePutsEachChannelOnItsOwnOutput)
     engine.outputCount = 8;
     zone->setSend(1, 0.5f);
     ASSERT_TRUE(startVoice(60, 1.0));
-    EXPECT_EQ(voice->renderKernel, vsKernelTableEntry(8, 0));
+    EXPECT_EQ(voice->renderKernel, kernelTable(8, 0));
     voice->bindSendBuffers(kBlock);
     std::vector<std::vector<float>> outs(8, std::vector<float>(kBlock, 0.0f));
     float* ptrs[8];
