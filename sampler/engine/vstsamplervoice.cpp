@@ -17,7 +17,29 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
+
+// Denormals flushed while a kernel runs: filter and shaper tails would
+// otherwise crawl through them.
+class VstSamplerVoiceFlushToZero
+{
+public:
+#if defined(__SSE__)
+    VstSamplerVoiceFlushToZero()
+        : saved(_mm_getcsr())
+    {
+        _mm_setcsr(saved | 0x8040u);
+    }
+    ~VstSamplerVoiceFlushToZero() { _mm_setcsr(saved); }
+
+private:
+    unsigned int saved;
+#endif
+};
 
 // Shaping rows of the zone (offset, range, function and user curve).
 enum : int32_t {
@@ -43,7 +65,7 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     readBuffer = new float[kReadBufferFloats];
     std::memset(readBuffer, 0, sizeof(float) * kReadBufferFloats);
     for (int32_t c = 0; c < kMaxChannels; ++c)
-        filterTap[c] = &lowState[c];
+        filterTap[c].store(kTapLow, std::memory_order_relaxed);
     // Function numbers as the editor lists them, mapped onto the LFO tables.
     static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic, kLfoRaisedCosine,
         kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
@@ -110,37 +132,34 @@ void VstSamplerVoice::setupFilter()
         return;
     const uint32_t b = bits();
     const int32_t n = channels;
-    float* chosen = lowState;
-    switch (zone->filterType & 3) {
-    case 1: chosen = highOut; break;
-    case 2: chosen = bandState; break;
-    case 3: chosen = notchOut; break;
-    default: break;
-    }
+    static constexpr uint8_t kTaps[4] = {kTapLow, kTapHigh, kTapBand, kTapNotch};
+    const uint8_t chosen = kTaps[zone->filterType & 3];
+    auto setTap = [this](int32_t c, uint8_t tap) { filterTap[c].store(tap, std::memory_order_relaxed); };
     const bool on = (b & kVoiceFilterOn) != 0;
     if (n > 2) {
         for (int32_t c = 0; c < n; ++c) {
             if (on && !(b & kVoiceVendorFilter))
-                filterTap[c] = (b & kVoice24dB) ? &fourPoleState[8][c] : &chosen[c];
+                setTap(c, (b & kVoice24dB) ? uint8_t(kTapLadder) : chosen);
             shaperState[c] = 0;
         }
     } else if (on) {
         if (n == 2 && !(b & (kVoice24dB | kVoiceVendorFilter))) {
-            filterTap[0] = &chosen[0];
-            filterTap[1] = &chosen[1];
+            setTap(0, chosen);
+            setTap(1, chosen);
         } else if (n < 2 && !(b & kVoiceVendorFilter)) {
-            filterTap[0] = (b & kVoice24dB) ? &fourPoleState[8][0] : &chosen[0];
+            setTap(0, (b & kVoice24dB) ? uint8_t(kTapLadder) : chosen);
         }
     }
     if (engine && engine->render) {
         const VsVoiceFilterSetup f = voiceFilterSetup(zone->getParameter(7), zone->getParameter(10), velocity,
             zone->getParameter(8), zone->filterType, b, *engine->render);
-        cutoffBase = f.cutoffBase;
-        resonanceBase = f.resonanceBase;
+        // A playing voice's kernel reads these while another thread refreshes them.
+        std::atomic_ref<float>(cutoffBase).store(f.cutoffBase, std::memory_order_relaxed);
+        std::atomic_ref<float>(resonanceBase).store(f.resonanceBase, std::memory_order_relaxed);
         filterGainComp = f.filterGainComp;
     }
-    panGainLeft = float(filterGainComp * gainLeft);
-    panGainRight = float(filterGainComp * gainRight);
+    std::atomic_ref<float>(panGainLeft).store(float(filterGainComp * gainLeft), std::memory_order_relaxed);
+    std::atomic_ref<float>(panGainRight).store(float(filterGainComp * gainRight), std::memory_order_relaxed);
 }
 
 void VstSamplerVoice::computeGains(double p)
@@ -152,8 +171,8 @@ void VstSamplerVoice::computeGains(double p)
         q = p + std::min(p, 1.0 - p) * zoneSpread * spreadNoise;
     gainLeft = 2.0 * (1.0 - q) * volume;
     gainRight = 2.0 * q * volume;
-    panGainLeft = float(filterGainComp * gainLeft);
-    panGainRight = float(filterGainComp * gainRight);
+    std::atomic_ref<float>(panGainLeft).store(float(filterGainComp * gainLeft), std::memory_order_relaxed);
+    std::atomic_ref<float>(panGainRight).store(float(filterGainComp * gainRight), std::memory_order_relaxed);
 }
 
 void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
@@ -383,7 +402,6 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     const int32_t margin = std::clamp(engine->margin, 0, 3);
     const int32_t startFrame = int32_t(std::max(0.0, std::min(s0, double(endPosition) - 2.0)));
     windowPosition = 0;
-    readPosition = startFrame;
     fetchPosition = startFrame + margin;
     updateKeyPitch();
     const double rate = engine->render ? engine->render->sampleRate : 44100.0;
@@ -410,6 +428,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     in.filterDb = zone->getParameter(12);
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
+    renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;
@@ -425,12 +444,10 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 
 bool VstSamplerVoice::refillWindow(int32_t first)
 {
+    // The window and the frames kept for the interpolation: at most 131
+    // frames of 8 channels, the buffer's size.
     const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
-    const int32_t frames = windowLength + margin + 1;
-    const int32_t maxFrames = kReadBufferFloats / std::max(1, channels);
-    windowStart = first;
-    windowFrames = std::min(frames, maxFrames);
-    return fetchSamples(readBuffer, first, windowFrames);
+    return fetchSamples(readBuffer, first, kWindowLength + margin);
 }
 
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
@@ -448,75 +465,6 @@ double VstSamplerVoice::getStreamPitchOffset()
 bool VstSamplerVoice::isStreamAtEnd()
 {
     return !stream || stream->isFinished();
-}
-
-void VstSamplerVoice::renderStandIn(float** outputs, int32_t frames)
-{
-    uint32_t b = bits();
-    const bool ampEnvelopeOn = (b & kVoiceAmpEnvelope) != 0;
-    const double rate = engine->render ? engine->render->sampleRate : 44100.0;
-    ampEnvelope->setSampleRate(rate);
-    if (b & kVoiceFirstBlock) {
-        if (ampEnvelopeOn)
-            ampEnvelope->start(0);
-        voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
-    }
-    if (b & kVoiceReleasePending) {
-        // A fade-out already started the fast release.
-        if (!(b & kVoiceFadingOut))
-            ampEnvelope->release(false);
-        voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
-    }
-    // The envelope runs while it is on or once a bypassed one was released.
-    const bool useEnvelope = ampEnvelopeOn || released;
-    const double v2 = velocity * velocity;
-    const float gain = float(velocityGain * getMasterVolume() * zone->effectiveGain * gainTrim *
-                             (1.0 - zone->getParameter(3) * (1.0 - v2)));
-    const float gl = gain * panGainLeft;
-    const float gr = gain * panGainRight;
-    float* outL = outputs[outputIndex[0]];
-    float* outR = outputs[outputIndex[1]];
-    const int32_t stride = channels;
-    const int32_t second = channels >= 2 ? 1 : 0;
-    float peak = 0;
-    int32_t done = 0;
-    bool ended = false;
-    while (done < frames && !ended) {
-        const int32_t chunk = std::min(frames - done, int32_t(sizeof(envelopeBlock) / sizeof(float)));
-        bool envelopeEnded = false;
-        if (useEnvelope)
-            envelopeEnded = !ampEnvelope->process(envelopeBlock, chunk) || ampEnvelope->isOff();
-        for (int32_t i = 0; i < chunk; ++i) {
-            if (readPosition > double(endPosition)) {
-                ended = true;
-                break;
-            }
-            int32_t whole = int32_t(readPosition);
-            if (whole + 1 >= windowStart + windowFrames || whole < windowStart) {
-                if (!refillWindow(whole) && isStreamAtEnd()) {
-                    ended = true;
-                    break;
-                }
-            }
-            const float frac = float(readPosition - whole);
-            const float* f0 = readBuffer + (whole - windowStart) * stride;
-            const float* f1 = f0 + stride;
-            const float env = useEnvelope ? envelopeBlock[i] : 1.0f;
-            const float l = f0[0] + (f1[0] - f0[0]) * frac + antiDenormal;
-            const float r = f0[second] + (f1[second] - f0[second]) * frac + antiDenormal;
-            outL[done + i] += l * gl * env;
-            outR[done + i] += r * gr * env;
-            peak = std::max(peak, std::fabs(l * env));
-            readPosition += positionStep;
-        }
-        windowPosition = float(readPosition - windowStart);
-        done += chunk;
-        if (envelopeEnded)
-            ended = true;
-    }
-    level = peak;
-    if (ended)
-        endOfSample();
 }
 
 void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
@@ -541,9 +489,15 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
         busOut[1] = busRight + blockOffset;
         target = busOut;
     }
-    // Every kernel is the stand-in until the real kernels exist.
-    if (frames > 0)
-        renderStandIn(target, frames);
+    const VstSamplerRenderData* data = engine ? engine->render : nullptr;
+    if (renderKernel && data && data->getScratch(0) && data->getPitchUpTable()) {
+        // The engine's runs hold one block: a longer call is cut to it.
+        frames = std::clamp(frames, 0, data->blockSize);
+        VstSamplerVoiceFlushToZero flush;
+        renderKernel(*this, target, frames);
+    } else {
+        frames = 0;
+    }
     framesRendered += frames;
     antiDenormal = -antiDenormal;
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);

@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vsvoicefilter.h"
@@ -33,6 +34,7 @@ struct VstSamplerVoiceEngine
     double masterVolume = 1.0;    // 2 x "M. Volume"
     int32_t outputCount = 2;
     int32_t margin = 3;           // interpolation margin of the quality in use
+    int32_t quality = 2;          // resampling quality: 0 linear, 2 cubic, others three-point
     double tempo = 120.0;
     // Asked when a zone has more voices on a key than its limit: the engine
     // releases or frees the quietest of them. Null: nothing happens.
@@ -105,7 +107,6 @@ public:
 
     VsVoiceFilter filterStages[6];
     float endPosition = 0;
-    double readPosition = 0; // absolute frame position of the stand-in reader
     float windowPosition = 0;
     float keyPitch = 0;
     float positionStep = 1.0f;
@@ -137,7 +138,20 @@ public:
     float glideDirection = 0;
     float smoothGainLeft = 0;
     float smoothGainRight = 0;
-    float* filterTap[kMaxChannels] = {};
+    // Per channel, which filter value is the output (an index, so that
+    // setupFilter may change it from another thread while a kernel runs).
+    enum : uint8_t { kTapLow = 0, kTapHigh = 1, kTapBand = 2, kTapNotch = 3, kTapLadder = 4 };
+    std::atomic<uint8_t> filterTap[kMaxChannels] = {};
+    float filterTapValue(int32_t c) const
+    {
+        switch (filterTap[c].load(std::memory_order_relaxed)) {
+        case kTapHigh: return highOut[c];
+        case kTapBand: return bandState[c];
+        case kTapNotch: return notchOut[c];
+        case kTapLadder: return fourPoleState[8][c];
+        default: return lowState[c];
+        }
+    }
     float antiDenormal = 1e-9f;
     float* readBuffer = nullptr;
     float* busLeft = nullptr;
@@ -154,10 +168,9 @@ public:
     VoiceGroup* voiceGroup = nullptr;
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
+    VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
     int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     int32_t windowLength = kWindowLength;
-    int32_t windowStart = 0;  // first frame held in readBuffer
-    int32_t windowFrames = 0; // frames held in readBuffer
     int32_t fetchPosition = 0;
     int32_t framesRendered = 0;
     uint32_t modUsage = 0;
@@ -176,10 +189,6 @@ private:
     void leaveVoiceGroup();
     void computeGains(double p);
     bool refillWindow(int32_t first);
-    // Stand-in for the table kernels: linear interpolation of the first one
-    // or two channels, no filter, no modulation, amplitude envelope applied.
-    void renderStandIn(float** outputs, int32_t frames);
 
     const float* curveTables[16] = {};
-    float envelopeBlock[256] = {};
 };

@@ -59,11 +59,14 @@ VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previ
     return pick;
 }
 
-int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits)
+int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels)
 {
-    if (pick.special == VsSpecialKernel::none && (pick.group == 0 || pick.group == 1))
-        return pick.group;
-    return (voiceBits & kVoiceFilterOn) ? 1 : 0;
+    const int32_t fallback = channels <= 1 ? ((voiceBits & kVoiceFilterOn) ? 1 : 0) : (channels == 2 ? 3 : 6);
+    if (pick.special != VsSpecialKernel::none)
+        return fallback;
+    const bool built = pick.group == 0 || pick.group == 1 || pick.group == 3 || pick.group == 6;
+    const bool suits = channels <= 1 ? pick.group <= 1 : (channels == 2 ? pick.group == 3 : pick.group == 6);
+    return built && suits ? pick.group : fallback;
 }
 
 uint32_t voiceFilterBits(bool rawPlay, bool filterOn, int32_t filterVendor, float filterDb)

@@ -77,10 +77,11 @@ struct VsKernelChoiceInput
 // First match wins. A kernel group outside 0..11 keeps `previous`.
 VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previous);
 
-// Which table group renders a pick while only the group 0 and 1 kernels
-// exist: the unfiltered or the two-integrator mono kernel, for the first
-// sample channel.
-int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits);
+// Which table group renders a pick for a zone of `channels` channels: the
+// pick's own group while its family exists and suits the channels, else the
+// family of the channel class (one channel: unfiltered or, with the filter
+// on, the two-integrator kernel; two channels: group 3; more: group 6).
+int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels = 1);
 
 // The filter bits of a voice for its zone: raw play, filter on, vendor 1
 // filter, 24 dB mode. "Filter Vendor" 2 plays through the 12 dB filter.

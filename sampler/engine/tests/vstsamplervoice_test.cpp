@@ -18,15 +18,16 @@ TEST_F(VoiceFixture, VoiceAtRootKeyRendersTheSampleTimesItsGainAndEndsAfterIt)
     const int32_t rendered = renderUntilFinished(left, right, 4 * kFrames);
     EXPECT_EQ(rendered, kFrames) << "one output frame per sample frame, last frame included";
     ASSERT_GE(left.size(), size_t(kFrames));
-    // Entry gain 0.5, sensitivity 0, master 1, centre pan: 0.5 x the zone gain on both sides.
-    const double gain = 0.5 * zone->effectiveGain;
-    ASSERT_GT(gain, 0.0);
+    ASSERT_GT(leftGain(), 0.0);
+    ASSERT_GT(rightGain(), 0.0);
     for (int32_t i = 0; i < kFrames; ++i) {
-        ASSERT_NEAR(left[i], sample[i] * gain, 1e-6) << "frame " << i;
-        ASSERT_NEAR(right[i], sample[i] * gain, 1e-6) << "frame " << i;
+        ASSERT_NEAR(left[i], sample[i] * leftGain(), 1e-6) << "frame " << i;
+        ASSERT_NEAR(right[i], sample[i] * rightGain(), 1e-6) << "frame " << i;
     }
     for (size_t i = kFrames; i < left.size(); ++i)
-        ASSERT_EQ(left[i], 0.0f) << "nothing after the sample";
+        ASSERT_LE(std::fabs(left[i]), 1e-9) << "nothing after the sample but the anti-denormal offset";
+    // The refill at frame 384 reads past the end; that block is the last.
+    EXPECT_EQ(left.size(), size_t(384 + kBlock));
     EXPECT_EQ(voice->state, Voice::kFinished);
     EXPECT_FALSE(stream->opened) << "the stream closes at the end";
     EXPECT_EQ(voice->bits() & (kVoiceRendering | kVoiceRenderRunning), 0u);
@@ -38,10 +39,17 @@ TEST_F(VoiceFixture, AnOctaveUpReadsEverySecondFrame)
     std::vector<float> right;
     ASSERT_TRUE(startVoice(72, 1.0));
     const int32_t rendered = renderUntilFinished(left, right, 4 * kFrames);
-    EXPECT_EQ(rendered, (kFrames + 1) / 2);
-    const double gain = 0.5 * zone->effectiveGain;
-    for (int32_t i = 0; i < rendered; ++i)
-        ASSERT_NEAR(left[i], sample[2 * i] * gain, 1e-5) << "frame " << i;
+    // The pitch tables round an octave to a step of 1.999915: the reads
+    // drift behind every second frame and interpolate.
+    const double step = voice->positionStep;
+    EXPECT_NEAR(step, 1.999915, 1e-6);
+    EXPECT_NEAR(rendered, (kFrames + 1) / 2, 1);
+    for (int32_t i = 0; i + 1 < rendered; ++i) {
+        const double p = i * step;
+        const int32_t k = int32_t(p);
+        const double expected = sample[k] + (sample[k + 1] - sample[k]) * (p - k);
+        ASSERT_NEAR(left[i], expected * leftGain(), 1e-5) << "frame " << i;
+    }
 }
 
 TEST_F(VoiceFixture, StartOffsetNearTheEndStartsTwoFramesBeforeIt)
@@ -51,7 +59,7 @@ TEST_F(VoiceFixture, StartOffsetNearTheEndStartsTwoFramesBeforeIt)
     std::vector<float> right;
     ASSERT_TRUE(startVoice(60, 1.0));
     EXPECT_EQ(renderUntilFinished(left, right, kFrames), 3) << "end - 2 .. end";
-    EXPECT_NEAR(left[0], sample[kFrames - 3] * 0.5 * zone->effectiveGain, 1e-6);
+    EXPECT_NEAR(left[0], sample[kFrames - 3] * leftGain(), 1e-6);
 }
 
 TEST_F(VoiceFixture, ReleaseOfALoopingVoiceFadesItAndEndsIt)

@@ -11,8 +11,9 @@
 #include <cmath>
 #include <vector>
 
-// A stream over frames held in memory: one channel, a continuous loop wraps
-// the position when the zone loops, zeros past the end.
+// A stream over frames held in memory (`channels` floats per frame): a
+// continuous loop wraps the position until the release, zeros past the end,
+// and the end flag once a read starts at or past the end.
 class VoiceTestStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
 {
 public:
@@ -23,6 +24,7 @@ public:
     bool open(ISampleAudioStreamSource*) override
     {
         opened = !refuseOpen;
+        finished = false;
         return opened;
     }
     void close() override { opened = false; }
@@ -30,23 +32,30 @@ public:
     bool read(float* buffer, int32_t position, int32_t frames) override
     {
         ++reads;
-        const int32_t n = int32_t(data->size());
+        const int32_t n = int32_t(data->size()) / channels;
+        const bool wrapping = wrap > 0 && !releasedLoop;
+        if (!wrapping && position >= n)
+            finished = true;
         for (int32_t i = 0; i < frames; ++i) {
             int32_t p = position + i;
-            if (wrap > 0)
+            if (wrapping)
                 p %= wrap;
-            buffer[i] = p >= 0 && p < n ? (*data)[p] : 0.0f;
+            for (int32_t c = 0; c < channels; ++c)
+                buffer[i * channels + c] = p >= 0 && p < n ? (*data)[size_t(p) * channels + c] : 0.0f;
         }
-        return true;
+        return !finished;
     }
     void startRelease() override { releasedLoop = true; }
-    bool isFinished() override { return false; }
-    double getLoopTune() override { return 0; }
+    bool isFinished() override { return finished; }
+    double getLoopTune() override { return loopTune; }
     bool isValid() override { return true; }
 
     const std::vector<float>* data;
     int32_t wrap = 0;
     int32_t reads = 0;
+    int32_t channels = 1;
+    double loopTune = 0;
+    bool finished = false;
     bool opened = false;
     bool refuseOpen = false;
     bool releasedLoop = false;
@@ -80,6 +89,8 @@ public:
         engine.entryZone = zone;
         engine.entryGain = 0.5f;
         engine.hasEntry = true;
+        engine.quality = 0;
+        engine.margin = 1;
         stream = new VoiceTestStream(&sample);
         stream->addRef();
         voice = new VstSamplerVoice(&engine, stream);
@@ -97,6 +108,9 @@ public:
             stream->wrap = int32_t(zone->loops[0].end);
         zone->updateModulationState();
         zone->chooseKernelGroup();
+        // The zone has no loaded audio, which always reads as group 0.
+        if (kernelGroup >= 0)
+            zone->kernelGroup = kernelGroup;
         voice->state = Voice::kActive;
         voice->released = false;
         voice->start(key, velocity, 0);
@@ -125,13 +139,19 @@ public:
             renderBlocks(left, right, 1);
             frames += kBlock;
         }
-        // The last frame with sound, counted from the first rendered one.
+        // The last frame with sound, counted from the first rendered one
+        // (the kernels' anti-denormal offset of 1e-9 is no sound).
         int32_t last = -1;
         for (size_t i = first; i < left.size(); ++i)
-            if (left[i] != 0.0f || right[i] != 0.0f)
+            if (std::fabs(left[i]) > 1e-7f || std::fabs(right[i]) > 1e-7f)
                 last = int32_t(i - first);
         return last + 1;
     }
+
+    // The gain chain at velocity 1 with no rows: entry gain 0.5, master 1,
+    // the zone gain, the centre's pan gain 1, then the zone's "Pan".
+    double leftGain() const { return 0.5 * zone->effectiveGain * (1.0 - zone->pan); }
+    double rightGain() const { return 0.5 * zone->effectiveGain * zone->pan; }
 
     ModelTestPool pool;
     VstSamplerRenderData render;
@@ -140,4 +160,5 @@ public:
     VstSample* zone = nullptr;
     VoiceTestStream* stream = nullptr;
     VstSamplerVoice* voice = nullptr;
+    int32_t kernelGroup = -1; // the zone's kernel group for the next start, -1: the zone's own
 };

@@ -1,0 +1,499 @@
+#pragma once
+// The one frame every table kernel runs: block set-up, then per sample the
+// window refill, sources, rows, glide, gain smoothing, interpolation, shaper,
+// filter and output, then the end-of-block test. One template over the
+// channel layout, the filter and the row count; only the kernel sources
+// include it, each instantiating its families.
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/vskernels.h"
+#include "sampler/engine/vstsamplerrenderdata.h"
+#include "sampler/engine/vstsamplervoice.h"
+#include "sampler/model/vstsample.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+enum class VsKernelLayout : int32_t { mono, stereo, multi };
+enum class VsKernelFilter : int32_t { none, twoPole };
+
+// What the block set-up hands to the sample loop.
+struct VsKernelBlock
+{
+    float* out[VstSamplerVoice::kMaxChannels] = {}; // per channel (mono and stereo: left, right)
+    const float* noise = nullptr;
+    const float* lfo1 = nullptr;
+    const float* lfo2 = nullptr;
+    const float* step = nullptr;
+    const float* dcf = nullptr;
+    const float* dca = nullptr;
+    const float* up = nullptr;
+    const float* down = nullptr;
+    const float* shaperTable = nullptr;
+    const float* sendLevels = nullptr;
+    float shaperA = 0; // integrator mix
+    float shaperB = 0; // wet gain
+    float shaperC = 1; // dry gain
+    float shaperD = 0; // table mix
+    float ampLeft = 0;
+    float ampRight = 0;
+    float refillAt = float(VstSamplerVoice::kWindowLength);
+    float depth = 0;
+    float cutoffScale = 1;
+    int32_t quality = 0;
+    int32_t channels = 1;
+    bool shaperOn = false;
+    bool sends = false;
+};
+
+// A float read that another thread may write meanwhile (zone values, the
+// filter bases): one untorn load, no ordering.
+inline float vsKernelRelaxed(float& value)
+{
+    return std::atomic_ref<float>(value).load(std::memory_order_relaxed);
+}
+
+inline float vsKernelClampStep(float step)
+{
+    // Not a number reads as no movement.
+    return step >= 0.0f ? (step <= float(kVsKernelMaxStep) ? step : float(kVsKernelMaxStep)) : 0.0f;
+}
+
+// Truncates toward zero; values no table index could come from read as 0.
+inline int32_t vsKernelTruncIndex(float x)
+{
+    return x > -1.0e9f && x < 1.0e9f ? int32_t(x) : 0;
+}
+
+inline float smoothGain(float target, float current, float step)
+{
+    if (target == current)
+        return current;
+    if (target > current + step) {
+        const float d = target - current;
+        if (double(d) > 1.2857)
+            return float(double(current) + 0.1);
+        return float(double(current) + double(d) * ((-3.5 * double(d) + 4.5) * double(step)));
+    }
+    if (target < current - step) {
+        const float d = current - target;
+        if (double(d) > 1.2857)
+            return float(double(current) - 0.1);
+        return float(double(current) - double(d) * ((-3.5 * double(d) + 4.5) * double(step)));
+    }
+    return target;
+}
+
+// One channel at fraction t between window frames; w points at frame i of
+// that channel, stride floats per frame.
+inline float interpolateFrame(const float* w, int32_t stride, float t, int32_t quality, float guard)
+{
+    const float p0 = w[0];
+    const float p1 = w[stride];
+    if (quality == 0)
+        return (p1 - p0) * t + p0 + guard;
+    const float p2 = w[2 * stride];
+    if (quality == 2) {
+        const float p3 = w[3 * stride];
+        const float a = (p2 - p0) * 0.5f;
+        const float b = float(double(p0) - 2.5 * double(p1) + 2.0 * double(p2) - 0.5 * double(p3));
+        const float c = float(double(p3 - p0) * 0.5 + double(p1 - p2) * 1.5);
+        return ((c * t + b) * t + a) * t + p1 + guard;
+    }
+    const float r = (t - 1.0f) * 0.5f;
+    const float q = t - 2.0f;
+    return q * r * p0 + (r * p2 - q * p1) * t + guard;
+}
+
+inline float applyFatness(float x, float& state, const VsKernelBlock& b)
+{
+    // The index wraps through the mask: input past full scale reads the
+    // other end of the curve.
+    const int32_t k = vsKernelTruncIndex(float((double(x) + 1.0) * 2046.0 + 1.0)) & 4095;
+    const float w = b.shaperTable[k];
+    state = float(double(w) + double(state) * 0.996);
+    return b.shaperC * x + (b.shaperA * state + b.shaperD * w) * b.shaperB;
+}
+
+inline float vsKernelRowTerm(const VsVoiceModMatrix& m, int32_t i)
+{
+    const float a = *m.rowAmount[i];
+    return (a + a - 1.0f) * *m.rowSource[i];
+}
+
+// The block form: every destination cleared, then every row added in order.
+inline void evaluateModRows(VsVoiceModMatrix& m)
+{
+    const int32_t n = m.rowCount;
+    for (int32_t i = 0; i < n; ++i)
+        *m.rowTarget[i] = 0.0f;
+    for (int32_t i = 0; i < n; ++i)
+        *m.rowTarget[i] = vsKernelRowTerm(m, i) + *m.rowTarget[i];
+}
+
+// The sample form, unrolled: rows 2.. cleared, row 1 stores, rows 2.. add.
+template <size_t... I>
+inline void vsKernelRowsUnrolled(VsVoiceModMatrix& m, std::index_sequence<I...>)
+{
+    ((*m.rowTarget[I + 1] = 0.0f), ...);
+    *m.rowTarget[0] = vsKernelRowTerm(m, 0);
+    ((*m.rowTarget[I + 1] = vsKernelRowTerm(m, int32_t(I + 1)) + *m.rowTarget[I + 1]), ...);
+}
+
+template <int32_t Rows>
+inline void vsKernelRowsSample(VsVoiceModMatrix& m)
+{
+    if constexpr (Rows > 0)
+        vsKernelRowsUnrolled(m, std::make_index_sequence<size_t(Rows - 1)>());
+}
+
+inline void vsKernelLfo(VsLFO& lfo, float sync, float frequency, double freeScale, double tempo, double renderRate,
+    double pitchRate)
+{
+    if (sync != 0.0f) {
+        lfo.setRate(1.0 - double(frequency), tempo, renderRate);
+    } else {
+        lfo.rate = double(frequency) * freeScale * pitchRate;
+        lfo.tempo = 0;
+        lfo.increment = lfo.rate * lfo.tableStep;
+    }
+}
+
+inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
+{
+    constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
+    const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
+    if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
+        v.fetchPosition += kLength;
+    std::memmove(v.readBuffer, v.readBuffer + kLength * channels, sizeof(float) * size_t(margin * channels));
+    v.fetchSamples(v.readBuffer + margin * channels, v.fetchPosition, kLength);
+}
+
+inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,
+    float envelope)
+{
+    float f = (vsKernelRelaxed(v.cutoffBase) + cutoff + b.depth * envelope) * b.cutoffScale;
+    f = f > 0.0f ? (f < 1.2f ? f : 1.2f) : 0.0f;
+    float d = 1.0f - (vsKernelRelaxed(v.resonanceBase) + resonance);
+    d = d > 0.0f ? (d < 1.0f ? d : 1.0f) : 0.0f;
+    v.filterFrequency = f;
+    v.filterDamping = d;
+}
+
+inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
+{
+    v.notchOut[c] = x - v.bandState[c];
+    v.highOut[c] = v.notchOut[c] * v.filterDamping - v.lowState[c];
+    v.bandState[c] = v.bandState[c] + v.highOut[c] * v.filterFrequency;
+    v.lowState[c] = v.lowState[c] + v.bandState[c] * v.filterFrequency;
+    return v.filterTapValue(c);
+}
+
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
+void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    using M = VsVoiceModMatrix;
+    VstSamplerVoiceEngine& e = *v.engine;
+    const VstSamplerRenderData& rd = *e.render;
+    VstSample& z = *v.zone;
+    M& m = v.mod;
+    const int32_t n = frames > 0 ? frames : 0;
+    uint32_t bits = v.bits();
+    const uint32_t usage = v.modUsage;
+    VsKernelBlock b;
+    b.channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
+
+    // Pitch, step and shaper for the block.
+    b.shaperTable = z.shaperTable;
+    const float fatness = vsKernelRelaxed(z.fatness);
+    b.shaperOn = fatness > 0.001f && !(z.flags & VstSample::kFlagDcfBypass) && b.shaperTable;
+    b.up = rd.getPitchUpTable();
+    b.down = rd.getPitchDownTable();
+    v.basePitch = float((double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset());
+    v.rateRatio = float(rd.pitchRateFactor * z.rateRatio);
+    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, b.up, b.down) * v.rateRatio);
+    if (b.shaperOn) {
+        b.shaperA = float(double(fatness) * 0.025);
+        b.shaperC = 1.0f - fatness;
+        b.shaperD = (1.0f - fatness) + 0.5f;
+        b.shaperB = 0.5f * fatness;
+    }
+    if constexpr (Filter != VsKernelFilter::none) {
+        b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
+        b.cutoffScale = float(rd.cutoffScale);
+    }
+    float pos = v.windowPosition;
+    float& srcNoise = m.source(M::kSourceNoise);
+    float& srcLfo1 = m.source(M::kSourceLfo1);
+    float& srcLfo2 = m.source(M::kSourceLfo2);
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcStep = m.source(M::kSourceStepEnvelope);
+    float& srcGlide = m.source(M::kSourceGlide);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+    float& modCutoff = m.target(M::kTargetCutoff);
+    float& modResonance = m.target(M::kTargetResonance);
+    srcDcf = 0.0f;
+    srcDca = 1.0f;
+
+    // The block's modulator runs.
+    float* noiseRun = rd.getScratch(VstSamplerRenderData::kScratchNoise);
+    float* lfo1Run = rd.getScratch(VstSamplerRenderData::kScratchLfo1);
+    float* lfo2Run = rd.getScratch(VstSamplerRenderData::kScratchLfo2);
+    float* stepRun = rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope);
+    float* dcfRun = (bits & kVoiceFilterEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope)
+                                                   : rd.getScratch(VstSamplerRenderData::kScratchZeros);
+    float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope)
+                                                : rd.getScratch(VstSamplerRenderData::kScratchOnes);
+    const double renderRate = rd.renderRatio * rd.sampleRate;
+    const double tempo = v.getTempo();
+    if (usage & VstSample::kModNoise)
+        v.noise.read(noiseRun, n);
+    if (usage & VstSample::kModLfo1) {
+        vsKernelLfo(v.lfo1, vsKernelRelaxed(z.lfo1Sync), vsKernelRelaxed(z.lfo1Frequency), 30.0, tempo, renderRate,
+            rd.pitchRateFactor);
+        v.lfo1.process(lfo1Run, n);
+    }
+    if (usage & VstSample::kModLfo2) {
+        vsKernelLfo(v.lfo2, vsKernelRelaxed(z.lfo2Sync), vsKernelRelaxed(z.lfo2Frequency), 10.0, tempo, renderRate,
+            rd.pitchRateFactor);
+        v.lfo2.process(lfo2Run, n);
+    }
+    if (usage & VstSample::kModStepEnvelope) {
+        v.stepEnvelope->setTempo(tempo);
+        v.stepEnvelope->setSampleRate(renderRate);
+        v.stepEnvelope->process(stepRun, n);
+    }
+    if (bits & kVoiceFilterEnvelope) {
+        v.filterEnvelope->setTempo(tempo);
+        v.filterEnvelope->setSampleRate(renderRate);
+        v.filterEnvelope->process(dcfRun, n);
+    }
+    MPEProcessor& amp = *v.ampEnvelope;
+    if (bits & kVoiceAmpEnvelope) {
+        amp.setTempo(tempo);
+        amp.setSampleRate(renderRate);
+        if (bits & kVoiceReleasePending) {
+            v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
+            bits &= ~uint32_t(kVoiceReleasePending);
+            if (usage & VstSample::kModRelease) {
+                evaluateModRows(m);
+                amp.setReleaseScale(m.target(M::kTargetRelease));
+            }
+            amp.release(false);
+            float length = float(amp.getReleaseLength());
+            if (length > rd.gainSmoothingTime)
+                length = rd.gainSmoothingTime;
+            v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
+        }
+        if (!(bits & kVoiceFirstBlock))
+            amp.process(dcaRun, n);
+    }
+
+    // Gains and the amounts the rows read.
+    const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
+                     v.gainTrim;
+    const double velocity = v.velocity;
+    const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
+    const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
+    b.ampLeft = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
+    b.ampRight = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
+    for (int32_t k = 0; k < v.usedAmountCount; ++k) {
+        const int32_t x = v.usedAmounts[k];
+        if (x < 0 || x >= M::kRows)
+            continue;
+        const float lo = vsKernelRelaxed(z.modValueLow[x]);
+        const float hi = vsKernelRelaxed(z.modValueHigh[x]);
+        m.modAmounts[x] = lo + (hi - lo) * vsKernelRelaxed(z.modValues[x]);
+    }
+
+    if constexpr (Layout == VsKernelLayout::multi) {
+        for (int32_t c = 0; c < b.channels; ++c)
+            b.out[c] = outputs[v.outputIndex[c]];
+    } else {
+        b.out[0] = outputs[v.outputIndex[0]];
+        b.out[1] = outputs[v.outputIndex[1]];
+    }
+    b.sendLevels = z.sends;
+    b.sends = (usage & VstSample::kModSends) && b.sendLevels != nullptr;
+    for (int32_t k = 0; k < 8 && b.sends; ++k)
+        b.sends = v.sendOut[k] != nullptr;
+    b.quality = e.quality;
+
+    // First block: sources from the runs, rows, the envelope's start, and
+    // the gains start at their targets.
+    if (bits & kVoiceFirstBlock) {
+        v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+        bits &= ~uint32_t(kVoiceFirstBlock);
+        if (usage & VstSample::kModNoise)
+            srcNoise = noiseRun[0];
+        srcLfo1 = (usage & VstSample::kModLfo1) ? lfo1Run[0] : 0.0f;
+        srcLfo2 = (usage & VstSample::kModLfo2) ? lfo2Run[0] : 0.0f;
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[0];
+        if (usage & VstSample::kModStepEnvelope)
+            srcStep = stepRun[0];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        evaluateModRows(m);
+        if (bits & kVoiceAmpEnvelope) {
+            if (usage & VstSample::kModAttack)
+                amp.setAttackScale(m.target(M::kTargetAttack));
+            if (usage & VstSample::kModRelease)
+                amp.setReleaseScale(m.target(M::kTargetRelease));
+            // A release before the first block has already been applied.
+            if (amp.getState() != MPEProcessor::kReleasing)
+                amp.start(0);
+            amp.process(dcaRun, n);
+            srcDca = dcaRun[0];
+            evaluateModRows(m);
+        }
+        modVolume += 1.0f;
+        modVolume2 += 1.0f;
+        const float ampMod = modVolume2 * modVolume;
+        v.smoothGainLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
+        v.smoothGainRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
+        if constexpr (Filter == VsKernelFilter::twoPole) {
+            v.peakCounter = 0;
+            vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+        }
+    }
+
+    double peak = v.level;
+    const float guard = v.antiDenormal;
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= b.refillAt) {
+            advanceReadWindow(v, b.channels);
+            pos -= b.refillAt;
+        }
+        // A step of exactly the window's length can round onto its end.
+        int32_t i = int32_t(pos);
+        if (i > VstSamplerVoice::kWindowLength - 1)
+            i = VstSamplerVoice::kWindowLength - 1;
+
+        if (usage & VstSample::kModNoise)
+            srcNoise = noiseRun[j];
+        srcLfo1 = (usage & VstSample::kModLfo1) ? lfo1Run[j] : 0.0f;
+        srcLfo2 = (usage & VstSample::kModLfo2) ? lfo2Run[j] : 0.0f;
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[j];
+        if (bits & kVoiceAmpEnvelope)
+            srcDca = dcaRun[j];
+        if (usage & VstSample::kModStepEnvelope)
+            srcStep = stepRun[j];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        modPitch = 0.0f;
+        vsKernelRowsSample<Rows>(m);
+        if (v.glideStep != 0.0f) {
+            if (srcGlide < v.glideDistance)
+                srcGlide = srcGlide + v.glideStep;
+            modPitch = modPitch + srcGlide * v.glideDirection;
+        }
+        modVolume += 1.0f;
+        modVolume2 += 1.0f;
+        const float ampMod = modVolume2 * modVolume;
+        const float targetLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
+        const float targetRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+        const float gainLeft = v.smoothGainLeft * srcDca;
+        const float gainRight = v.smoothGainRight * srcDca;
+        if constexpr (Filter == VsKernelFilter::twoPole) {
+            const uint8_t c = v.peakCounter;
+            v.peakCounter = uint8_t(c + 1);
+            if (c > 31) {
+                v.peakCounter = 0;
+                vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+            }
+        }
+        const float t = pos - float(i);
+
+        if constexpr (Layout == VsKernelLayout::multi) {
+            const int32_t channels = b.channels;
+            const float* w = v.readBuffer + i * channels;
+            float x = 0.0f;
+            for (int32_t c = 0; c < channels; ++c) {
+                x = interpolateFrame(w + c, channels, t, b.quality, guard);
+                if (b.shaperOn)
+                    x = applyFatness(x, v.shaperState[c], b);
+                if constexpr (Filter == VsKernelFilter::twoPole)
+                    x = vsKernelTwoPole(v, c, x);
+                srcOutput = x;
+                x = x * gainLeft;
+                const double level = std::fabs(double(x));
+                if (level > peak)
+                    peak = level;
+                b.out[c][j] += x;
+                if (b.sends && c < 2)
+                    for (int32_t s = 0; s < 4; ++s)
+                        v.sendOut[2 * s + c][j] += b.sendLevels[s] * x;
+            }
+        } else {
+            float xl;
+            float xr;
+            if constexpr (Layout == VsKernelLayout::mono) {
+                xl = interpolateFrame(v.readBuffer + i, 1, t, b.quality, guard);
+                if (b.shaperOn)
+                    xl = applyFatness(xl, v.shaperState[0], b);
+                if constexpr (Filter == VsKernelFilter::twoPole)
+                    xl = vsKernelTwoPole(v, 0, xl);
+                xr = xl;
+            } else {
+                const float* w = v.readBuffer + 2 * i;
+                xl = interpolateFrame(w, 2, t, b.quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, b.quality, guard);
+                if (b.shaperOn) {
+                    xl = applyFatness(xl, v.shaperState[0], b);
+                    xr = applyFatness(xr, v.shaperState[1], b);
+                }
+                if constexpr (Filter == VsKernelFilter::twoPole) {
+                    xl = vsKernelTwoPole(v, 0, xl);
+                    xr = vsKernelTwoPole(v, 1, xr);
+                }
+            }
+            srcOutput = xl;
+            const float left = xl * gainLeft;
+            const float right = xr * gainRight;
+            // Magnitudes: a loud voice with negative samples is not quiet.
+            const double levelLeft = std::fabs(double(left));
+            const double levelRight = std::fabs(double(right));
+            if (levelLeft > peak)
+                peak = levelLeft;
+            if (levelRight > peak)
+                peak = levelRight;
+            b.out[0][j] += left;
+            b.out[1][j] += right;
+            if (b.sends) {
+                for (int32_t s = 0; s < 4; ++s) {
+                    const float level = b.sendLevels[s];
+                    v.sendOut[2 * s][j] += level * left;
+                    v.sendOut[2 * s + 1][j] += level * right;
+                }
+            }
+        }
+
+        if (usage & VstSample::kModPitch)
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, b.up, b.down) * v.rateRatio);
+        else
+            pos += v.positionStep;
+    }
+    v.level = peak;
+    v.windowPosition = pos;
+    if (v.isStreamAtEnd() || amp.isOff())
+        v.endOfSample();
+}
+
+template <VsKernelLayout Layout, VsKernelFilter Filter, size_t... R>
+constexpr std::array<VsRenderKernel, sizeof...(R)> vsKernelFamily(std::index_sequence<R...>)
+{
+    return {{&vsRenderKernel<Layout, Filter, int32_t(R)>...}};
+}
