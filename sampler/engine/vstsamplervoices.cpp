@@ -187,6 +187,7 @@ void VstSamplerVoices::refreshZoneFilter(VstSample* zone)
 void VstSamplerVoices::readInstrumentSettings()
 {
     voiceEngine.margin = slots->getInterpolationMargin();
+    voiceEngine.quality = slots->getResamplingQuality();
     if (!instrument)
         return;
     voiceEngine.volumeSensitivity = instrument->getVolumeSensitivity();
@@ -466,6 +467,8 @@ void VstSamplerVoices::beginBlock()
 {
     applyRequests();
     slots->beginBlock();
+    // The voices that the block's events start read these.
+    readInstrumentSettings();
 }
 
 void VstSamplerVoices::processEvents(const VstEvents* events)

@@ -33,7 +33,6 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
 {
     beginBlock();
-    readInstrumentSettings();
     if (frames <= 0 || !outputs)
         return;
     const int32_t n = this->outputs;

@@ -25,6 +25,7 @@ TEST_F(InstrumentFirstNote, AProgramLoadedFromItsFileSoundsThroughTheHostAndEnds
     EXPECT_TRUE(program->getSample(0)->isLoaded());
     waitForAudio(program->getSample(0));
 
+    voices->setResamplingQuality(0); // linear: the root key reads the frames themselves
     ASSERT_EQ(host.sendMidi(0x90, 60, 127, 0), 0);
     std::vector<float> left, right;
     for (int32_t b = 0; b < 16; ++b) {
@@ -43,8 +44,9 @@ TEST_F(InstrumentFirstNote, AProgramLoadedFromItsFileSoundsThroughTheHostAndEnds
         ASSERT_NEAR(left[size_t(f)], gain * engineTestFloat(f), 1e-4) << f;
         ASSERT_NEAR(right[size_t(f)], left[size_t(f)], 1e-6) << f;
     }
-    for (size_t f = kFrames + 128; f < left.size(); ++f)
-        ASSERT_EQ(left[f], 0.0f) << f;
+    // Past the sample only the anti-denormal offset remains until the voice ends.
+    for (size_t f = kFrames; f < left.size(); ++f)
+        ASSERT_LT(std::fabs(left[f]), 1e-8f) << f;
     EXPECT_EQ(voices->getActiveCount(), 0);
     // The other outputs stay silent.
     for (int32_t f = 0; f < 256; ++f)

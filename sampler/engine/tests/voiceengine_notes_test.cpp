@@ -36,6 +36,7 @@ TEST_F(VoiceEngineNotes, TheRootKeyPlaysTheSampleAndTheVoiceEndsAfterIt)
 {
     VstSample* zone = addZone(1000);
     bind();
+    voices->setResamplingQuality(0); // linear: the root key reads the frames themselves
     render();
     voices->noteOn(0, 60, 127, 0, -1);
     ASSERT_EQ(countVoices(false), 1);
@@ -49,8 +50,9 @@ TEST_F(VoiceEngineNotes, TheRootKeyPlaysTheSampleAndTheVoiceEndsAfterIt)
     EXPECT_GT(gain, 0.0);
     for (int32_t f = 0; f < 900; ++f)
         ASSERT_NEAR(left[size_t(f)], gain * engineTestFloat(f), 1e-4) << f;
-    for (size_t f = 1100; f < left.size(); ++f)
-        ASSERT_EQ(left[f], 0.0f) << f;
+    // Past the sample only the anti-denormal offset remains until the voice ends.
+    for (size_t f = 1000; f < left.size(); ++f)
+        ASSERT_LT(std::fabs(left[f]), 1e-8f) << f;
     EXPECT_EQ(countVoices(false) + countVoices(true), 0);
     EXPECT_EQ(zone->keyVoices[60].load(), 0);
 }
