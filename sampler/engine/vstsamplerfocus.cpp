@@ -160,7 +160,9 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
     updateLoadedPrograms();
     if (program && samplePool && samplePool->programMissesSamples(program))
         samplePool->setMissingSamplesFlag(true);
-    engineBindChannel(channel, program, false);
+    // A dropped key map is rebuilt here: bound without force, a channel set
+    // again to the program it plays would stay silent.
+    engineBindChannel(channel, program, force || differs);
     // The editor hears of it with this channel reported, once there is one.
     reportedChannel = channel;
     reportedChannel = -1;

@@ -57,6 +57,16 @@ TEST_F(VoiceEngineNotes, TheRootKeyPlaysTheSampleAndTheVoiceEndsAfterIt)
     EXPECT_EQ(zone->keyVoices[60].load(), 0);
 }
 
+TEST_F(VoiceEngineNotes, AChannelSetAgainToItsProgramStillPlaysIt)
+{
+    addZone(5000);
+    bind();
+    sampler->setChannelProgram(0, 0, true, false); // forced, same program: the map is dropped
+    render();
+    voices->noteOn(0, 60, 100, 0, -1);
+    EXPECT_EQ(countVoices(false), 1);
+}
+
 TEST_F(VoiceEngineNotes, AMessageReachesEverySlotThatListensOnItsChannelInSlotOrder)
 {
     addZone(5000);
