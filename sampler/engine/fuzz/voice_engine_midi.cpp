@@ -4,14 +4,13 @@
 // MIDI channels; then each record is a code byte and five operand bytes: an
 // event list, a block of up to 256 frames, or a slot or engine setting.
 #include "sampler/engine/vslfo.h"
-#include "sampler/engine/vstplugtypes.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/engine/fuzz/fuzzmidilist.h"
 #include "sampler/engine/tests/enginememorystream.h"
 #include "sampler/model/tests/model_testsupport.h"
 
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace {
@@ -79,10 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         constexpr int32_t kMaxFrames = 256;
         std::vector<float> left(kMaxFrames), right(kMaxFrames);
         float* outputs[2] = { left.data(), right.data() };
-        VstMidiEvent events[3];
-        alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + sizeof(VstEvent*)];
-        VstEvents* list = new (storage) VstEvents();
-        VstEvent** pointers = list->events;
+        FuzzMidiList midi;
         while (in.more()) {
             const uint8_t code = in.byte();
             uint8_t op[5];
@@ -91,24 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 0:
             case 1:
             case 2:
-            case 3: {
-                const int32_t n = code % 3 + 1;
-                list->numEvents = n;
-                for (int32_t i = 0; i < n; ++i) {
-                    VstMidiEvent& e = events[i];
-                    e = VstMidiEvent();
-                    e.type = kVstMidiType;
-                    e.deltaFrames = int32_t(int8_t(op[3])) * (i + 1);
-                    e.noteLength = op[4];
-                    e.detune = char(op[4]);
-                    e.midiData[0] = char(op[0] ^ uint8_t(i * 0x10));
-                    e.midiData[1] = char(op[1] + i);
-                    e.midiData[2] = char(op[2]);
-                    pointers[i] = reinterpret_cast<VstEvent*>(&e);
-                }
-                voices.processEvents(list);
+            case 3:
+                voices.processEvents(midi.fill(code % 3 + 1, op, 1, false));
                 break;
-            }
             case 4:
             case 5:
                 for (float& f : left) f = 0;

@@ -4,11 +4,10 @@
 // up to 256 frames, or a setting change.
 #include "sampler/engine/voice.h"
 #include "sampler/engine/voicer.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/engine/fuzz/fuzzmidilist.h"
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -68,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr int32_t kMaxFrames = 256;
     std::vector<float> left(kMaxFrames), right(kMaxFrames);
     float* outputs[2] = { left.data(), right.data() };
-    VstMidiEvent events[3];
-    // A list of three: the record with one more pointer after it, as hosts make them.
-    alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + sizeof(VstEvent*)];
-    VstEvents* list = new (storage) VstEvents();
-    VstEvent** pointers = list->events;
+    FuzzMidiList midi;
 
     while (in.more()) {
         const uint8_t code = in.byte();
@@ -82,25 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1:
         case 2:
-        case 3: {
-            const int32_t n = code % 3 + 1;
-            list->numEvents = n;
-            list->reserved = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                VstMidiEvent& e = events[i];
-                e = VstMidiEvent();
-                e.type = i == 2 && (code & 0x40) ? 6 : 1;
-                e.deltaFrames = int32_t(int8_t(op[3])) * (i + 1) * 3;
-                e.noteLength = op[4];
-                e.detune = char(op[4]);
-                e.midiData[0] = char(op[0] ^ uint8_t(i * 0x10));
-                e.midiData[1] = char(op[1] + i);
-                e.midiData[2] = char(op[2]);
-                pointers[i] = reinterpret_cast<VstEvent*>(&e);
-            }
-            voicer.processEvents(list);
+        case 3:
+            voicer.processEvents(midi.fill(code % 3 + 1, op, 3, (code & 0x40) != 0));
             break;
-        }
         case 4:
         case 5: {
             const int32_t frames = op[0] % (kMaxFrames + 1);
