@@ -143,7 +143,7 @@ public:
 protected:
     char* buffer = nullptr;
 
-    friend class ::ConstString;
+    friend struct ::ConstString;
 };
 
 String concat(const String& a, const char* b);
