@@ -158,7 +158,7 @@ public:
     virtual bool takeProgramChanged();
     virtual bool getMidiKeyName(int32_t channel, MidiKeyName* name);
     virtual bool canConfigureOutputs();
-    virtual bool isAcceptedPluginId(int32_t id);
+    bool isAcceptedPluginId(int32_t id) override;
     virtual bool isAcceptedChunkId(int32_t id);
     virtual bool createEngine();
     virtual bool configureOutputs();
@@ -248,7 +248,7 @@ public:
 
     // Channels, programs and the editing focus.
     void setChannelProgram(int32_t channel, int32_t slot, bool force, bool selectAll);
-    void rebindAllChannels();
+    void rebindAllChannels() override;
     VstSamplerPatch* insertProgramSlot(int32_t slot);
     void setFocusChannel(int32_t channel);
     void setFocusPatch(VstSamplerPatch* patch);
