@@ -487,6 +487,9 @@ public:
     void refreshEditorStatus();
     // The channel a program notification (1001) is about; -1: the focus channel.
     int32_t getReportedChannel() const { return reportedChannel; }
+    // Set while a program chunk is read: the current sample changes on the
+    // way are no news for the editor.
+    bool isReadingProgramChunk() const { return programChunkFlag; }
     // posted: the caller is not on the main thread.
     void tellEditorParameter(int32_t index, float value, bool posted);
     void tellEditorTarget(int32_t target, float value, bool posted);
