@@ -6,6 +6,7 @@
 #include "sampler/effects/fx.h"
 #include "sampler/engine/data/fxwrapper.h"
 #include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/files/vstfilestream.h"
@@ -192,6 +193,8 @@ void Brisel::open()
             }
         }
     }
+    if (IVsEditor* editor = getEditor())
+        editor->instrumentOpened(first);
     if (first)
         loadDefaultBank();
 }

@@ -277,6 +277,7 @@ bool VsMidiControllerMap::apply(VstSampler& sampler, int32_t channel, int32_t co
         receiver.setValue(channel, target, v);
     }
     busy = false;
-    // The editor, when there is one, hears of a target applied on the focus channel.
+    if (target != -1 && channel == sampler.getFocusChannel())
+        sampler.tellEditorParameter(target + VstSampler::kGlobalParameters, v, !sampler.onMainThread());
     return target != -1;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/data/vseffect.h"
@@ -180,8 +181,10 @@ bool VstSampler::openSettingsGroup()
 
 bool VstSampler::canConfigureOutputs()
 {
-    // The editor's ReWire device mode also forbids it, once there is an editor.
-    return !isLogicHost();
+    if (isLogicHost())
+        return false;
+    IVsEditor* editor = getEditor();
+    return !editor || editor->getHostMode() != IVsEditor::kHostModeRewireDevice;
 }
 
 bool VstSampler::configureOutputs()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 class IVsEditor;
@@ -476,4 +477,40 @@ private:
     // The parameter the group edit captured (an envelope point for the
     // envelope as a whole), -1 before any capture.
     int32_t capturedParameter = -1;
+
+public:
+    // The open editor (getEditor) hears of changes. On the main thread it
+    // is told at once; a change made on the render or MIDI thread is posted
+    // and handed over by serviceEngine. Without an editor nobody is told.
+    void notifyEditor(int32_t notice, VstSample* zone) override;
+    // The editor refreshes its status values (after loads and structural edits).
+    void refreshEditorStatus();
+    // The channel a program notification (1001) is about; -1: the focus channel.
+    int32_t getReportedChannel() const { return reportedChannel; }
+    // Set while a program chunk is read: the current sample changes on the
+    // way are no news for the editor.
+    bool isReadingProgramChunk() const { return programChunkFlag; }
+    // posted: the caller is not on the main thread.
+    void tellEditorParameter(int32_t index, float value, bool posted);
+    void tellEditorTarget(int32_t target, float value, bool posted);
+    bool onMainThread() const { return std::this_thread::get_id() == mainThread; }
+
+private:
+    void tellEditor(int32_t code);
+    void postEditorChange(int32_t index, float value, bool target);
+    void deliverEditorChanges();
+
+    // A parameter or target change waiting for the main thread; index -1: none.
+    struct EditorChange
+    {
+        int32_t index = -1;
+        float value = 0;
+        bool target = false;
+    };
+    static constexpr int32_t kEditorChangeCapacity = 256;
+    std::thread::id mainThread = std::this_thread::get_id();
+    // The queue has one producer at a time: a thread that finds another
+    // posting drops its change rather than wait; the editor only shows it.
+    std::atomic_flag editorChangePosting;
+    CmTLockFreeQueue<EditorChange> editorChanges { kEditorChangeCapacity };
 };

@@ -1,3 +1,4 @@
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
@@ -267,6 +268,7 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
 {
     if (!rootPatch)
         return 1;
+    VsEditorUpdateLock lock(getEditor());
     char file[VstPath::kMaxText] = {};
     const bool named = getChunkFile(file);
     char keptName[kNameSize];
@@ -295,7 +297,18 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }
+    IVsEditor* editor = getEditor();
+    if (!editor) {
+        programPath = path;
+        return 1;
+    }
+    editor->notify(IVsEditor::kNotifyProgramChanged);
+    const bool answered = editor->fileLoaded(path, !isProgram);
     programPath = path;
+    if (answered) {
+        editor->notify(IVsEditor::kNotifyProgramChanged);
+        editor->notify(IVsEditor::kNotifySampleChanged);
+    }
     return 1;
 }
 
@@ -390,6 +403,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
 {
     if (!patch)
         return false;
+    VsEditorUpdateLock lock(getEditor());
     VstFileStream s(&path);
     if (!s.open(kVstOpenRead))
         return false;
@@ -406,6 +420,8 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
         return false;
     }
     s.close();
+    if (IVsEditor* editor = getEditor())
+        editor->fileLoaded(path, true);
     programPath = path;
     return true;
 }
@@ -434,6 +450,8 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
         targetFolder->loadSamples(false, false);
     else
         filesBaseName(path, bankName, sizeof bankName);
+    if (IVsEditor* editor = getEditor())
+        editor->fileLoaded(path, true);
     programPath = path;
     return true;
 }

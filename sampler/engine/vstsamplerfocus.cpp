@@ -1,4 +1,5 @@
 #include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
@@ -121,6 +122,7 @@ void VstSampler::applyProgramChanges()
 
 void VstSampler::serviceEngine()
 {
+    deliverEditorChanges();
     if (!voices)
         return;
     const float rate = voices->takeEffectRateRequest();
@@ -164,9 +166,12 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
     // A dropped key map is rebuilt here: bound without force, a channel set
     // again to the program it plays would stay silent.
     engineBindChannel(channel, program, force || differs);
-    // The editor hears of it with this channel reported, once there is one.
-    reportedChannel = channel;
-    reportedChannel = -1;
+    // The editor asks getReportedChannel which channel's program it shows.
+    if (getEditor()) {
+        reportedChannel = channel;
+        tellEditor(IVsEditor::kNotifyProgramChanged);
+        reportedChannel = -1;
+    }
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
 }
@@ -178,6 +183,8 @@ void VstSampler::rebindAllChannels()
     setChannelProgram(focusChannel, channelPrograms[focusChannel], false, false);
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
+    tellEditor(IVsEditor::kNotifyFocusChanged);
+    tellEditor(IVsEditor::kNotifyProgramChanged);
 }
 
 VstSamplerPatch* VstSampler::insertProgramSlot(int32_t slot)
@@ -203,15 +210,21 @@ void VstSampler::setFocusChannel(int32_t channel)
         rootPatch->clearMarks();
     focusChannel = channel;
     setFocusPatch(getChannelPatch(channel));
+    tellEditor(IVsEditor::kNotifyFocusChanged);
 }
 
 void VstSampler::setFocusPatch(VstSamplerPatch* patch)
 {
     if (patch == focusPatch)
         return;
+    // The editor redraws once, after the focus has settled.
+    VsEditorUpdateLock lock(getEditor());
     focusPatch = patch;
     currentSample = patch ? patch->getFirstSelectedSample(false) : nullptr;
+    tellEditor(IVsEditor::kNotifyProgramChanged);
     syncFocus();
+    if (!currentSample)
+        tellEditor(IVsEditor::kNotifySampleChanged);
 }
 
 bool VstSampler::changeCurrentSample(VstSample* zone)
@@ -221,6 +234,7 @@ bool VstSampler::changeCurrentSample(VstSample* zone)
     currentSample = zone;
     if (zone)
         syncFocus();
+    tellEditor(IVsEditor::kNotifySampleChanged);
     return true;
 }
 
@@ -240,6 +254,7 @@ void VstSampler::syncFocus()
                 rootPatch->clearMarks();
             focusChannel = channel;
             focusPatch = keep;
+            tellEditor(IVsEditor::kNotifyFocusChanged);
         } else {
             int32_t slot = -1;
             for (int32_t s = 0; s < kProgramSlots && slot < 0; ++s)
@@ -280,7 +295,8 @@ bool VstSampler::setSampleSelected(VstSample* zone, bool selected, bool notify)
         return false;
     const bool changed = zone->isSelected() != selected;
     zone->setSelected(selected);
-    (void)notify; // the editor hears of it once there is one
+    if (notify && changed)
+        tellEditor(IVsEditor::kNotifySelectionChanged);
     return changed;
 }
 

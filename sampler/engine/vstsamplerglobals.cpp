@@ -1,4 +1,5 @@
 #include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/model/vstsamplespool.h"
@@ -46,7 +47,9 @@ bool VstSampler::writeGlobals(VstFileStream& s)
         ok = ok && s.writeInt32(p);
     for (int32_t o : channelOutputs)
         ok = ok && s.writeInt32(o);
-    ok = ok && s.writeInt32(focusChannel) && s.writeInt32(0) && s.writeInt32(int32_t(optionFlags))
+    IVsEditor* editor = getEditor();
+    ok = ok && s.writeInt32(focusChannel) && s.writeInt32(editor ? editor->getStoredState() : 0)
+        && s.writeInt32(int32_t(optionFlags))
         && s.writeInt32(voiceBufferSize) && s.writeDouble((globalTune + 1.0 / 6.0) * 3.0)
         && s.writeDouble(double(masterVolume)) && s.writeDouble(samplePool ? samplePool->getPreloadTime() : 0.7)
         && s.writeInt32(voiceBufferSize) && s.writeFloat(renderQuality) && s.writeInt32(resamplingQuality)
@@ -126,6 +129,9 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     if (!s.readInt32(focus) || !s.readInt32(viewState) || !s.readInt32(flags) || !s.readInt32(unusedBuffer))
         return true;
     focusChannel = uint32_t(focus) > 15 ? 0 : focus;
+    IVsEditor* editor = getEditor();
+    if (editor)
+        editor->setStoredState(viewState);
     optionFlags = uint32_t(flags);
     engineSettingsChanged();
     double tune = 0, volume = 0, preload = 0;
@@ -146,6 +152,8 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     if (!s.readInt32(buffer))
         return true;
     voiceBufferSize = std::clamp(buffer, 16, 512);
+    if (editor)
+        editor->setVoiceBufferSize();
     float quality = 0;
     int32_t resampling = 0;
     float smoothing = 0;
@@ -158,19 +166,34 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     smoothingTime = std::clamp(smoothing, 0.005f, 0.2f);
     volumeSensitivity = 0.0f;
 
+    // Other outputs are a question for an open editor (not while the default
+    // bank loads after the user chose outputs); applying them at once ends
+    // the load, since they take effect only in a new instance.
+    bool result = true;
+    auto askOutputs = [&](int32_t mono, int32_t stereo, int32_t surround) {
+        if (!editor || outputsChangedByUser
+            || (mono == monoOutputs && stereo == stereoOutputs && surround == surroundOutputs))
+            return;
+        if (editor->askOutputConfiguration(mono, stereo, surround) == 1)
+            result = false;
+    };
+
     if (version <= 4112) {
+        // These banks were made for four mono, four stereo and one 5.1 output.
+        if (version == 4112)
+            askOutputs(4, 4, 1);
         // The old tail: a fixed block, an optional comment chunk, the trailer.
         if (!globalsSkip(s, 496))
-            return true;
+            return result;
         int32_t tag = 0;
         if (!s.readInt32(tag))
-            return true;
+            return result;
         if (tag == kGlobalsBrCm) {
             int32_t length = 0;
             if (!s.readInt32(length) || !globalsSkip(s, length))
-                return true;
+                return result;
             if (!s.readInt32(tag))
-                return true;
+                return result;
         }
         programPath.setRaw(nullptr);
         if (tag == kGlobalsBrrp) {
@@ -181,17 +204,17 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
                     programPath.setPath(text.data());
             }
         }
-        return true;
+        return result;
     }
 
     int32_t records = 0;
     if (!s.readInt32(records) || records < 0 || int64_t(records) * 16 > s.getSize() - s.tell())
-        return true;
+        return result;
     for (int32_t c = 0; c < records; ++c) {
         int16_t values[kRecordFields];
         for (int16_t& v : values)
             if (!s.readInt16(v))
-                return true;
+                return result;
         if (c >= kMidiChannels)
             continue;
         for (int32_t f = 0; f < kRecordFields; ++f)
@@ -199,10 +222,8 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     }
     int32_t mono = 0, stereo = 0, surround = 0;
     if (!s.readInt32(mono) || !s.readInt32(stereo) || !s.readInt32(surround))
-        return true;
-    // Another output configuration is only a question for an open editor;
-    // without one the bank loads into the current outputs.
-    const bool result = true;
+        return result;
+    askOutputs(mono, stereo, surround);
     float sensitivity = 0;
     if (!s.readFloat(sensitivity))
         return result;

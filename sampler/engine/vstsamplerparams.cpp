@@ -63,12 +63,13 @@ void VstSampler::setParameter(int32_t index, float value)
     } else if (index >= kGlobalParameters) {
         const int32_t c = (index - kGlobalParameters) / kZoneParameters;
         const int32_t p = (index - kGlobalParameters) % kZoneParameters;
-        if (c >= kMidiChannels)
+        VstSamplerPatch* program = c < kMidiChannels ? getChannelPatch(c) : nullptr;
+        if (!program)
             return;
-        if (VstSamplerPatch* program = getChannelPatch(c))
-            setProgramParameter(program, p, value);
+        setProgramParameter(program, p, value);
     }
-    // The editor hears of it (after the snap) once there is one.
+    // Automation may play on the render thread.
+    tellEditorParameter(index, value, !onMainThread());
 }
 
 float VstSampler::getParameter(int32_t index)
@@ -380,6 +381,8 @@ void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, 
         if (!direct && target <= 236)
             setParameterAutomated(kGlobalParameters + channel * kZoneParameters + target, value);
         setPatchParameter(patch, target, value, ((entry.kind >> 8) & 0xFF) == 2);
+        if (channel == focusChannel)
+            tellEditorParameter(target + kGlobalParameters, value, direct);
     } else if (target >= 355 && target <= 411) {
         VstSamplerPatch* owner = patch->getProgramPatch();
         if (!owner)
@@ -391,6 +394,8 @@ void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, 
             updateGlobalEffectFlag();
             updateProgramEffectFlags();
         }
+        if (channel == focusChannel)
+            tellEditorTarget(target, value, direct);
     } else if (target >= 413 && target <= 416) {
         // The controller is the one the target's first zone assigns.
         VstSample* zone = patch->getFirstSample(true);
@@ -402,5 +407,7 @@ void VstSampler::setQuickControl(int32_t channel, int32_t control, float value, 
             engineControlChange(channel, controller, v);
         else
             queueController(channel, controller, v);
+        if (channel == focusChannel)
+            tellEditorTarget(target, value, direct);
     }
 }

@@ -1,3 +1,4 @@
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/audiofile.h"
@@ -162,7 +163,7 @@ void VstSampler::suspend()
 {
     if (voices)
         voices->killAllVoices();
-    // The editor hears of it (notification 1005) once there is one.
+    tellEditor(IVsEditor::kNotifySuspended);
 }
 
 void VstSampler::resume()
@@ -173,6 +174,7 @@ void VstSampler::resume()
     }
     emptyEventQueue();
     setEffectSampleRate(float(getStoredSampleRate() * (voices ? voices->getRenderRatio() : 1.0)));
+    tellEditor(IVsEditor::kNotifySuspended);
 }
 
 void VstSampler::mixAudition(float** outputs, int32_t frames)
