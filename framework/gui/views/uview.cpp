@@ -1075,8 +1075,8 @@ bool UView::storeSubviewStates(FAttributes& list)
         auto* entry = new FAttributes;
         v->storeAttributes(*entry);
         entry->setIntAttribute("View Depth", v->getDepth());
+        // The list takes over the reference.
         list.appendSubAttributes("SubViews", entry);
-        entry->release();
     }
     return true;
 }
