@@ -69,6 +69,15 @@ UDrawPort::UDrawPort(UView* v, UOffscreen* offscreen, const FTypes::Rect* update
     start();
 }
 
+UOffscreen* newViewOffscreen(UView* view, const FTypes::Rect& r)
+{
+    if (!view)
+        return nullptr;
+    FTypes::Rect windowRect = r;
+    windowRect.offset(view->getWindowOffset());
+    return new UOffscreen(view, windowRect);
+}
+
 UDrawPort::UDrawPort(const UDrawPort& other)
     : UDrawDevice(other)
     , view(other.view)
@@ -224,7 +233,11 @@ void UDrawPort::eraseRect(const FTypes::Rect& r)
 {
     if (!device || !view)
         return;
-    if (UBrush* background = view->getBackground())
+    // The window's background: the root of the tree stands for the window.
+    UView* window = view;
+    while (window->getParent())
+        window = window->getParent();
+    if (UBrush* background = window->getBackground())
         device->setBrush(*background);
     fillRect(r);
 }

@@ -9,6 +9,11 @@ class UOffscreen;
 class UPhysicalDrawDevice;
 class UView;
 
+// A view offscreen for a rectangle of the view (content coordinates): it has
+// no canvas, so a port given it draws the view straight on its device,
+// limited to that rectangle.
+UOffscreen* newViewOffscreen(UView* view, const FTypes::Rect& r);
+
 // The drawing surface of one view for one drawing pass, made on the stack. It
 // finds the physical device the view draws on, maps the view's coordinates
 // onto it with an integer transform, clips to the view's visible part within

@@ -688,6 +688,34 @@ void UView::windowToFrame(FTypes::Point& p) const
     p.y -= o.y - bounds.top;
 }
 
+void UView::localToGlobal(FTypes::Point& p) const
+{
+    localToWindow(p);
+}
+
+void UView::globalToLocal(FTypes::Point& p) const
+{
+    FTypes::Point origin;
+    localToGlobal(origin);
+    p.x -= origin.x;
+    p.y -= origin.y;
+}
+
+void UView::frameToGlobal(FTypes::Point& p) const
+{
+    localToGlobal(p);
+    p.x -= bounds.left;
+    p.y -= bounds.top;
+}
+
+void UView::globalToFrame(FTypes::Point& p) const
+{
+    FTypes::Point origin;
+    frameToGlobal(origin);
+    p.x -= origin.x;
+    p.y -= origin.y;
+}
+
 namespace {
 
 // Clips r (in the parent's content coordinates of `view`) by every ancestor;

@@ -183,6 +183,12 @@ public:
     void windowToLocal(FTypes::Point& p) const;
     void frameToWindow(FTypes::Point& p) const;
     void windowToFrame(FTypes::Point& p) const;
+    // Screen pixels. Until windows exist a tree has no screen position, so
+    // global coordinates are window coordinates.
+    void localToGlobal(FTypes::Point& p) const;
+    void globalToLocal(FTypes::Point& p) const;
+    void frameToGlobal(FTypes::Point& p) const;
+    void globalToFrame(FTypes::Point& p) const;
     FTypes::Point getWindowOffset() const;
 
     // The part of the content area (or of the frame area) that no ancestor

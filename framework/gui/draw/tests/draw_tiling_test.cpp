@@ -177,6 +177,7 @@ TEST(FormatString, LinesBreakAtWordsAndAtLineBreaks)
         { "\t\tx", 1000, { "          x" } },
         { "a\tb", 1000, { "a\tb" } },
         { "a\\nb", 1000, { "a\\nb" } },
+        { "\tx y", -5, { "x", "y" } }, // nothing fits, and still every line moves on
     };
     for (const Case& c : cases) {
         FormatTestString s(c.text, FTypes::Rect(0, 0, c.width, 10));

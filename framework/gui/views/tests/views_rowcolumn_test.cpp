@@ -408,6 +408,38 @@ TEST(Scale, ZoomFollowsTheSliderOnTheSquareLaw)
     EXPECT_FALSE(scale.isEqual(&same));
 }
 
+// Takes the edit brackets the scale passes on.
+class ScaleEditTarget : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        names.push_back(message->getName());
+        scale = message->getObject("Scale");
+        return 1;
+    }
+    std::vector<std::string> names;
+    CmObject* scale = nullptr;
+};
+
+TEST(Scale, EditBracketsOfTheZoomValueReachTheEditTargetWithTheScale)
+{
+    UScale scale;
+    ScaleEditTarget target;
+    FMessage begin("BeginEdit");
+    begin.setObject("Value", scale.getZoomValue(), 0);
+    EXPECT_EQ(scale.receiveMessage(&begin), 0); // no edit target yet
+    scale.setEditTarget(&target);
+    EXPECT_EQ(scale.receiveMessage(&begin), 1);
+    FMessage other("BeginEdit");
+    other.setObject("Value", &target, 0);
+    scale.receiveMessage(&other);
+    EXPECT_EQ(target.names, (std::vector<std::string> { "BeginEdit" }));
+    EXPECT_EQ(target.scale, &scale);
+    scale.setWantsEditMessages(true);
+    EXPECT_TRUE(scale.wantsEditMessages());
+}
+
 TEST(ZoomValue, ZoomAndIntegerValueFollowTheSquareLaw)
 {
     UZoomValue zoom(0.5, 4.0);

@@ -380,6 +380,42 @@ TEST_F(ViewsPortFixture, OwnDeviceIsAnsweredWithTheOffsetUnchanged)
     d->release();
 }
 
+TEST_F(ViewsPortFixture, ViewOffscreenDrawsOnTheWindowLimitedToItsRectangle)
+{
+    UOffscreen* limit = newViewOffscreen(view, FTypes::Rect(0, 0, 3, 3));
+    EXPECT_TRUE(viewsRectIs(limit->getRect(), 12, 12, 15, 15));
+    FTypes::Rect update(0, 0, 3, 3);
+    {
+        UDrawPort port(view, limit, &update, 0);
+        EXPECT_EQ(port.getDevice(), offscreen);
+        port.setBrush(UBrush(UColor::fromRGB(0xFF0000)));
+        port.fillRect(FTypes::Rect(0, 0, 30, 20));
+    }
+    EXPECT_EQ(UOffscreen::getLiveViewOffscreens(), 0);
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(bitmap->getPixels());
+    int32_t stride = UDIBitmap::getRowBytes(bitmap) / 4;
+    EXPECT_EQ(px[14 * stride + 14], 0xFFFF0000u);
+    EXPECT_EQ(px[15 * stride + 15], 0u);
+}
+
+TEST_F(ViewsPortFixture, UsableOffscreenWithAnUpdateIsDrawnIntoAtTheViewsWindowOrigin)
+{
+    auto* target = new UDIBitmap(UPoint(100, 100), 32);
+    auto* into = new UOffscreen(target);
+    FTypes::Rect update(0, 0, 10, 10);
+    {
+        UDrawPort port(view, into, &update, 0);
+        EXPECT_EQ(port.getDevice(), into);
+        port.setBrush(UBrush(UColor::fromRGB(0xFF0000)));
+        port.fillRect(FTypes::Rect(0, 0, 2, 2));
+    }
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(target->getPixels());
+    int32_t stride = UDIBitmap::getRowBytes(target) / 4;
+    EXPECT_EQ(px[12 * stride + 12], 0xFFFF0000u);
+    EXPECT_EQ(px[14 * stride + 14], 0u);
+    target->release();
+}
+
 TEST(ViewOffscreen, OnlyBitmapOffscreensAreUsableAndOnlyWhileAtMostOneViewOffscreenLives)
 {
     auto* bitmap = new UDIBitmap(UPoint(10, 10), 32);
