@@ -73,15 +73,42 @@ TEST(ViewResize, AttachedSubviewsFollowTheirParent)
     }
 }
 
+// Counts the change notices it hears.
+class ViewsListener : public CmObject
+{
+public:
+    void update(CmObject*, int32_t message) override { messages.push_back(message); }
+    std::vector<int32_t> messages;
+};
+
 TEST(ViewResize, NoSubviewLayoutKeepsSubviewsInPlace)
 {
+    ViewsListener listener;
     UView parent(FTypes::Rect(0, 0, 100, 100));
+    parent.addDependent(&listener);
     auto* s = new UView(FTypes::Rect(10, 10, 30, 30));
     s->setAttachment(UView::kAttachLeft | UView::kAttachRight);
     parent.addView(s);
     parent.setNoChildLayout(true);
     parent.setFrame(FTypes::Rect(0, 0, 150, 100), false);
     EXPECT_TRUE(viewsRectIs(s->getFrame(), 10, 10, 30, 30));
+    // The layout notice comes all the same.
+    EXPECT_EQ(listener.messages, std::vector<int32_t> { UView::kLayoutChanged });
+    parent.removeDependent(&listener);
+}
+
+TEST(ViewResize, LayoutAlwaysReachesASubviewWhoseFrameStays)
+{
+    ViewsListener listener;
+    UView parent(FTypes::Rect(0, 0, 100, 100));
+    auto* still = new UView(FTypes::Rect(10, 10, 30, 30));
+    still->setLayoutAlways(true);
+    parent.addView(still);
+    still->addDependent(&listener);
+    parent.setFrame(FTypes::Rect(0, 0, 120, 100), false);
+    EXPECT_TRUE(viewsRectIs(still->getFrame(), 10, 10, 30, 30));
+    EXPECT_EQ(listener.messages, std::vector<int32_t> { UView::kLayoutChanged });
+    still->removeDependent(&listener);
 }
 
 TEST(ViewResize, SizeToFitReachesTheSubviewsFarEdgePlusTheMargin)

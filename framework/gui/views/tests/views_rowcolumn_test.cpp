@@ -440,6 +440,32 @@ TEST(Scale, EditBracketsOfTheZoomValueReachTheEditTargetWithTheScale)
     EXPECT_TRUE(scale.wantsEditMessages());
 }
 
+// Notes whether the zoom-changed flag was set while it heard the notice.
+class ScaleListener : public CmObject
+{
+public:
+    void update(CmObject* sender, int32_t) override
+    {
+        flagsSeen.push_back(static_cast<UScale*>(sender)->getFlags() & UScale::kZoomChanged);
+    }
+    std::vector<int32_t> flagsSeen;
+};
+
+TEST(Scale, DependentsSeeTheZoomChangedFlagOnlyWhileTheyAreTold)
+{
+    UScale scale;
+    ScaleListener listener;
+    scale.addDependent(&listener);
+    scale.setZoom(2.0);
+    scale.setZoom(2.0); // stored and announced again
+    EXPECT_EQ(listener.flagsSeen, (std::vector<int32_t> { UScale::kZoomChanged, UScale::kZoomChanged }));
+    EXPECT_FALSE(scale.getFlags() & UScale::kZoomChanged);
+    scale.setNotify(false);
+    scale.setZoom(3.0);
+    EXPECT_EQ(listener.flagsSeen.size(), 2u);
+    scale.removeDependent(&listener);
+}
+
 TEST(ZoomValue, ZoomAndIntegerValueFollowTheSquareLaw)
 {
     UZoomValue zoom(0.5, 4.0);
