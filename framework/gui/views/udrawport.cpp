@@ -63,8 +63,13 @@ UDrawPort::UDrawPort(UView* v, UOffscreen* offscreen, const FTypes::Rect* update
         device = drawPortDeviceOf(view, ignored);
         if (!device)
             return;
-        if (offscreen)
+        if (offscreen) {
+            // The device gets its own clip back at the end, not the limit:
+            // later ports on it must not stay confined to this rectangle.
+            device->getClipRect(clipBeforeLimit);
+            limited = true;
             device->setClipRect(limit);
+        }
     }
     start();
 }
@@ -90,6 +95,8 @@ UDrawPort::UDrawPort(const UDrawPort& other)
     , hasUpdate(other.hasUpdate)
     , updateRect(other.updateRect)
     , flag(other.flag)
+    , limited(other.limited)
+    , clipBeforeLimit(other.clipBeforeLimit)
 {
     if (device)
         device->addRef();
@@ -99,7 +106,11 @@ void UDrawPort::start()
 {
     device->saveState();
     device->getClipRect(savedClip);
-    view->getVisibleRect(visibleRect);
+    if (view)
+        view->getVisibleRect(visibleRect);
+    else
+        visibleRect.set(-UPhysicalDrawDevice::kNoClip, -UPhysicalDrawDevice::kNoClip, UPhysicalDrawDevice::kNoClip,
+                        UPhysicalDrawDevice::kNoClip);
     FTypes::Rect clip = savedClip;
     clip.offset(-transform.tx, -transform.ty);
     visibleRect.bound(clip);
@@ -110,7 +121,7 @@ UDrawPort::~UDrawPort()
 {
     if (!device)
         return;
-    device->setClipRect(savedClip);
+    device->setClipRect(limited ? clipBeforeLimit : savedClip);
     if (device->getState())
         device->getState()->reset();
     if (offscreenMode) {

@@ -106,6 +106,8 @@ private:
     bool hasUpdate = false;
     URect updateRect;
     int16_t flag = 0;
+    bool limited = false;
+    URect clipBeforeLimit;
     // Handed out by the getters when there is no device.
     UPen sparePen;
     UBrush spareBrush;

@@ -385,6 +385,8 @@ TEST_F(ViewsPortFixture, ViewOffscreenDrawsOnTheWindowLimitedToItsRectangle)
     UOffscreen* limit = newViewOffscreen(view, FTypes::Rect(0, 0, 3, 3));
     EXPECT_TRUE(viewsRectIs(limit->getRect(), 12, 12, 15, 15));
     FTypes::Rect update(0, 0, 3, 3);
+    FTypes::Rect before;
+    offscreen->getClipRect(before);
     {
         UDrawPort port(view, limit, &update, 0);
         EXPECT_EQ(port.getDevice(), offscreen);
@@ -396,6 +398,16 @@ TEST_F(ViewsPortFixture, ViewOffscreenDrawsOnTheWindowLimitedToItsRectangle)
     int32_t stride = UDIBitmap::getRowBytes(bitmap) / 4;
     EXPECT_EQ(px[14 * stride + 14], 0xFFFF0000u);
     EXPECT_EQ(px[15 * stride + 15], 0u);
+    // The device is not left confined to the rectangle: a later port draws everywhere it may.
+    FTypes::Rect after;
+    offscreen->getClipRect(after);
+    EXPECT_EQ(after, before);
+    {
+        UDrawPort port(view);
+        port.setBrush(UBrush(UColor::fromRGB(0xFF0000)));
+        port.fillRect(FTypes::Rect(0, 0, 30, 20));
+    }
+    EXPECT_EQ(px[15 * stride + 15], 0xFFFF0000u);
 }
 
 TEST_F(ViewsPortFixture, UsableOffscreenWithAnUpdateIsDrawnIntoAtTheViewsWindowOrigin)
