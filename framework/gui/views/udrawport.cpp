@@ -128,7 +128,7 @@ UDrawPort::~UDrawPort()
         // The offscreen goes to the device the parent draws on.
         UView* parentView = view ? view->getParent() : nullptr;
         FTypes::Point ignored;
-        UPhysicalDrawDevice* target = parentView ? drawPortDeviceOf(parentView, ignored) : nullptr;
+        UPhysicalDrawDevice* target = parentView ? drawPortDeviceOf(parentView, ignored) : new UScreen(view);
         if (target) {
             URect targetClip;
             target->getClipRect(targetClip);

@@ -142,6 +142,14 @@ TEST(ViewSearch, FindViewAtAnswersTheTopMostVisibleSubview)
     EXPECT_EQ(holder->findViewAt(FTypes::Point(26, 26), true), deepChild);
     EXPECT_EQ(holder->findViewAt(FTypes::Point(22, 22), true), top);
 
+    CmArray under;
+    holder->collectViewsAt(FTypes::Point(26, 26), &under, true);
+    ASSERT_EQ(under.getCount(), 4); // outermost first, siblings bottom to top
+    EXPECT_EQ(under.at(0), holder);
+    EXPECT_EQ(under.at(1), bottom);
+    EXPECT_EQ(under.at(2), top);
+    EXPECT_EQ(under.at(3), deepChild);
+
     CmArray kinds;
     holder->collectViewsOfKind("UView", &kinds, false);
     EXPECT_EQ(kinds.getCount(), 3); // hidden ones too, direct subviews only
