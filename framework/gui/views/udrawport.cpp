@@ -199,8 +199,6 @@ bool UDrawPort::applyBrush()
     return device ? device->applyBrush() : false;
 }
 
-// --- the drawing interface ---
-
 void UDrawPort::lineTo(const FTypes::Point& p)
 {
     if (!device)

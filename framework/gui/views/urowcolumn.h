@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-class CmBitSet;
-class UValue;
-
 // The rules that place a view's subviews in a row or a column: margins,
 // spacings, a fixed step and the style bits. Every operation takes the view
 // it lays out and does nothing while suspended.
@@ -78,84 +75,4 @@ public:
     void setMetrics(int32_t marginX, int32_t marginY, int32_t spacingX, int32_t spacingY);
 
     CM_DECLARE_CLASS(URowColumn, UView)
-};
-
-// What a rack needs of its sections: the expand view answers it.
-class URackMember
-{
-public:
-    virtual ~URackMember() = default;
-    // Does nothing when the state does not change.
-    virtual bool setExpanded(bool state) = 0;
-    virtual bool isExpanded() const = 0;
-    // The name under which the state is stored; empty when unset.
-    virtual const char* getStateName() const = 0;
-};
-
-// A column of expandable sections, of which it can keep one open at a time,
-// storing their states with its window.
-class URackView : public URowColumn
-{
-public:
-    URackView();
-    URackView(const FTypes::Rect& frame, UValue* value);
-    URackView(const URackView& other);
-    ~URackView() override;
-
-    bool addView(UView* view) override;
-    bool removeView(UView* view) override;
-    int32_t receiveMessage(FMessage* message) override;
-    // One integer per section under its state name: 1 expanded, 0 collapsed.
-    bool storeAttributes(FAttributes& list) const override;
-    bool loadAttributes(FAttributes& list) override;
-
-    void expandExclusive(URackMember* member, bool expand);
-    void expandNext();
-    void expandPrevious();
-    void expandFirst();
-    void setAllExpanded(bool state);
-    void setExpandStates(const CmBitSet& states);
-    int32_t getExpandedIndex() const;
-    bool isAllCollapsed() const { return getExpandedIndex() < 0; }
-    URackMember* findExpandView(const char* name) const;
-    bool isExpanded(const char* name) const;
-    bool setExpanded(const char* name, bool expand, bool exclusive);
-    int32_t getMemberCount() const { return int32_t(members.size()); }
-
-    CM_DECLARE_CLASS(URackView, URowColumn)
-
-private:
-    std::vector<URackMember*> members;
-    std::vector<UView*> memberViews;
-    UValue* value = nullptr;
-};
-
-// The provider of a slots view's views.
-class ISlotSource
-{
-public:
-    virtual ~ISlotSource() = default;
-    virtual int32_t getSlotCount(int32_t group) = 0;
-    virtual bool isSlotEmpty(int32_t slot, int32_t group) = 0;
-    // A new view for the slot (the caller's), or null.
-    virtual UView* createSlotView(int32_t slot, int32_t group) = 0;
-};
-
-// A column of the views of a numbered set of slots: every slot up to the last
-// used one, and one free slot after it.
-class USlotsView : public URowColumn
-{
-public:
-    USlotsView(const FTypes::Rect& frame, int32_t group, ISlotSource* source);
-
-    // The slot changed: views are added or dropped so that one free slot follows the last used one.
-    bool updateSlot(int32_t slot);
-    // "Update Slot" with "Index".
-    int32_t receiveMessage(FMessage* message) override;
-
-    int32_t getGroup() const { return group; }
-
-private:
-    int32_t group;
-    ISlotSource* source;
 };

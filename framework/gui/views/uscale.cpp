@@ -254,8 +254,6 @@ bool UScale::getItemAt(int32_t position, int32_t& item) const
     return false;
 }
 
-// --- UZoomValue ---
-
 UZoomValue::UZoomValue(double minimum, double maximum)
     : UIntValue(0, kScaleSliderMax)
     , minZoom(minimum)

@@ -59,8 +59,6 @@ UView::~UView()
     changed(kDestroyed);
 }
 
-// --- drawing and invalidation ---
-
 void UView::setDrawObserver(DrawObserver observer, void* context)
 {
     gViewDrawObserver = observer;
@@ -290,8 +288,6 @@ void UView::update(CmObject* sender, int32_t message)
         drawDevice = nullptr;
 }
 
-// --- the tree ---
-
 bool UView::addView(UView* view)
 {
     return insertView(getSubviewCount(), view);
@@ -445,8 +441,6 @@ bool UView::isAttached() const
 {
     return parent ? parent->isAttached() : false;
 }
-
-// --- searches ---
 
 UView* UView::findViewAt(const FTypes::Point& p, bool deep)
 {
@@ -618,8 +612,6 @@ bool UView::containsPoint(const FTypes::Point& p) const
     return FTypes::Rect(0, 0, getWidth(), getHeight()).pointInside(p);
 }
 
-// --- coordinates ---
-
 bool UView::addWindowOffset(FTypes::Point& p) const
 {
     if (parent)
@@ -756,8 +748,6 @@ bool UView::getVisibleFrameRect(FTypes::Rect& out) const
     return !r.isEmpty();
 }
 
-// --- frames and layout ---
-
 void UView::setAttachment(int16_t attachment)
 {
     flags = (flags & ~uint32_t(kAttachMask)) | uint32_t(int32_t(attachment));
@@ -875,8 +865,6 @@ void UView::sizeToFit(int32_t marginRight, int32_t marginBottom)
     else
         setFrame(n, false);
 }
-
-// --- push layout ---
 
 namespace {
 
@@ -1072,8 +1060,6 @@ bool UView::removeViewClosingGap(UView* view, int32_t, int32_t direction)
     }
     return removeView(view);
 }
-
-// --- stored subview states ---
 
 void UView::collectFlaggedBreadthFirst(std::vector<UView*>& out) const
 {

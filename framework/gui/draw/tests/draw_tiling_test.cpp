@@ -141,8 +141,6 @@ TEST(BitmapTiling, FrameMarginsStayUnscaledAndTheMiddleRepeats)
     frame->release();
 }
 
-// --- formatted strings ---
-
 // Every character is 10 pixels wide and lines are 9 high.
 class FormatTestString : public UFormatString
 {

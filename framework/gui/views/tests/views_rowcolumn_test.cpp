@@ -3,7 +3,8 @@
 #include "framework/base/cmbitset.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/controls/uintvalue.h"
-#include "framework/gui/views/urowcolumn.h"
+#include "framework/gui/views/urackview.h"
+#include "framework/gui/views/uslotsview.h"
 #include "framework/gui/views/uscale.h"
 #include "framework/xml/fattributes.h"
 
@@ -154,8 +155,6 @@ TEST(RowColumn, AddBeforeAndInsertAtPlaceTheViewInTheList)
     EXPECT_EQ(a->getFrame().top, 20);
 }
 
-// --- racks ---
-
 // A section as the rack sees it.
 class RackTestMember : public UView, public URackMember
 {
@@ -277,8 +276,6 @@ TEST_F(RackFixture, MessagesAndRemoval)
     members[1]->release();
 }
 
-// --- slots ---
-
 class SlotTestSource : public ISlotSource
 {
 public:
@@ -335,8 +332,6 @@ TEST(SlotsView, AllEmptyShowsSlotZeroOnly)
     EXPECT_TRUE(slots.updateSlot(0));
     EXPECT_EQ(slotNames(slots), (std::vector<std::string> { "0" }));
 }
-
-// --- scales and zoom ---
 
 TEST(Scale, PositionsAndItemsOverDefaultSizesAndTabs)
 {

@@ -185,8 +185,6 @@ TEST(ViewSearch, DeepSearchesVisitSubtreesBeforeTheirViewAndSkipTheStartsSubtree
     EXPECT_EQ(root.findPreviousSubviewIf(a, any, "UView"), nullptr);
 }
 
-// --- invalidation and state changes ---
-
 TEST(ViewInvalidation, OutsideAShownWindowNothingIsMarked)
 {
     UView loose(FTypes::Rect(0, 0, 10, 10));
@@ -272,8 +270,6 @@ TEST(ViewScheme, RootAnswersTheCurrentSchemeAndItsWindowBackground)
     EXPECT_TRUE(UScheme::getCurrent()->getColor(17).isEqual(UColor("gray20", 0)));
     EXPECT_EQ(UScheme::getCurrent()->getMetric(6), 15);
 }
-
-// --- the draw port ---
 
 struct ViewsPortFixture : ::testing::Test
 {
