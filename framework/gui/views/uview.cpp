@@ -432,6 +432,15 @@ UView* UView::findParentOfKind(const char* className) const
     return nullptr;
 }
 
+UView* UView::findScrollView() const
+{
+    UView* p = parent;
+    for (int32_t level = 0; p && level < 3; level++, p = p->parent)
+        if (p->isKindOf("UScrollView"))
+            return p;
+    return nullptr;
+}
+
 UWindow* UView::getWindow() const
 {
     return parent ? parent->getWindow() : nullptr;

@@ -137,6 +137,8 @@ public:
     bool isDescendantOf(const UView* view) const;
     int32_t getDepth() const;
     UView* findParentOfKind(const char* className) const;
+    // The nearest scroll view among the parent and the two ancestors above it.
+    UView* findScrollView() const;
     void collectViewsAt(const FTypes::Point& p, CmArray* array, bool deep);
     UView* findSubview(UViewPredicate predicate, const void* argument, bool deep) const;
     static UView* collectMatching(UView* view, UViewPredicate predicate, const void* argument, CmArray* array,

@@ -69,6 +69,33 @@ TEST(ViewTree, FindParentOfKindTestsTheExactClass)
     EXPECT_TRUE(outer.isAncestorOf(v));
 }
 
+// Answers to the scroll view's class name.
+class ViewsScrollStandIn : public UView
+{
+public:
+    ViewsScrollStandIn()
+        : UView(FTypes::Rect(0, 0, 100, 100))
+    {
+    }
+    bool isKindOf(const char* n) const override { return std::string(n) == "UScrollView" || UView::isKindOf(n); }
+};
+
+TEST(ViewTree, FindScrollViewLooksThreeLevelsUpButNotFour)
+{
+    ViewsScrollStandIn scroll;
+    UView* chain[4];
+    UView* up = &scroll;
+    for (UView*& v : chain) {
+        v = new UView(FTypes::Rect(0, 0, 10, 10));
+        up->addView(v);
+        up = v;
+    }
+    EXPECT_EQ(chain[0]->findScrollView(), &scroll);
+    EXPECT_EQ(chain[2]->findScrollView(), &scroll);
+    EXPECT_EQ(chain[3]->findScrollView(), nullptr);
+    EXPECT_EQ(scroll.findScrollView(), nullptr);
+}
+
 TEST(ViewCoordinates, LocalToWindowAddsEveryOriginBelowTheWindow)
 {
     ViewsRoot root;
