@@ -109,6 +109,17 @@ public:
     static void setDefaultKeyColor(const UColor& color);
     static const UColor& getDefaultKeyColor();
 
+    // A rectangle filled with one bitmap: repeated at natural size (tiles
+    // wholly outside the clip are skipped), fitted keeping its proportions,
+    // or as a frame picture whose margins (widths, not coordinates) stay
+    // unscaled while its edges, and with drawTiledMargins its centre, repeat.
+    static void drawTiledHorizontally(UDrawDevice* device, UBitmap* bitmap, const URect& area, const URect& clip);
+    static void drawTiledVertically(UDrawDevice* device, UBitmap* bitmap, const URect& area, const URect& clip);
+    static void drawTiled(UDrawDevice* device, UBitmap* bitmap, const URect& area, const URect& clip);
+    static void drawFitted(UDrawDevice* device, UBitmap* bitmap, const URect& area, bool alwaysScale);
+    static void drawTiledMargins(UDrawDevice* device, const URect& area, UBitmap* bitmap, const URect& margins);
+    static void drawTiledBorder(UDrawDevice* device, const URect& area, UBitmap* bitmap, const URect& margins);
+
     bool isDirty() const { return dirty; }
 
     CM_DECLARE_CLASS(UBitmap, CmObject)

@@ -4,6 +4,18 @@
 #include "framework/gui/draw/udibitmap.h"
 #include "platform/gfx/canvas.h"
 
+int32_t UOffscreen::liveViewOffscreens = 0;
+
+UOffscreen::UOffscreen(CmObject* viewOwner, const FTypes::Rect& windowRect)
+    : rect(windowRect)
+    , viewOffscreen(true)
+    , ownState(new UDrawState)
+{
+    owner = viewOwner;
+    state = ownState.get();
+    liveViewOffscreens++;
+}
+
 UOffscreen::UOffscreen(UBitmap* target)
     : bitmap(target)
     , ownState(new UDrawState)
@@ -40,6 +52,7 @@ UOffscreen::UOffscreen(const UOffscreen& other)
     : UPhysicalDrawDevice(other)
     , rect(other.rect)
     , bitmap(other.bitmap)
+    , viewOffscreen(other.viewOffscreen)
 {
     if (bitmap)
         bitmap->addRef();
@@ -47,6 +60,15 @@ UOffscreen::UOffscreen(const UOffscreen& other)
 
 UOffscreen::~UOffscreen()
 {
+    // The copy that made the record stands for the offscreen; clones end nothing.
+    if (viewOffscreen && ownState) {
+        liveViewOffscreens--;
+        if (liveViewOffscreens >= 1)
+            return;
+        if (owner)
+            owner->update(this, kOwnerForgetDevice);
+        return;
+    }
     if (ownCanvas) {
         ownCanvas->flush();
         ownCanvas.reset();

@@ -12,14 +12,24 @@
 class UOffscreen : public UPhysicalDrawDevice
 {
 public:
+    // The notice the owner of a view offscreen gets when the last live one
+    // goes: it forgets the offscreen as its draw device.
+    enum : int32_t { kOwnerForgetDevice = 0x4F66 };
+
     explicit UOffscreen(UBitmap* bitmap);
+    // A view offscreen: a rectangle of its owner, given in window
+    // coordinates, without a canvas of its own. Counted while alive.
+    UOffscreen(CmObject* owner, const FTypes::Rect& windowRect);
     // Shares the canvas and the state record of the other, which keeps them.
     UOffscreen(const UOffscreen& other);
     ~UOffscreen() override;
 
     const URect& getRect() const { return rect; }
     UBitmap* getBitmap() const { return bitmap; }
-    bool isUsable() const { return context != nullptr; }
+    // A canvas, and at most one view offscreen alive.
+    bool isUsable() const { return liveViewOffscreens <= 1 && context != nullptr; }
+    bool isViewOffscreen() const { return viewOffscreen; }
+    static int32_t getLiveViewOffscreens() { return liveViewOffscreens; }
     // Moves no pixels; false without a screen.
     bool copyToScreen(UPhysicalDrawDevice* screen, const FTypes::Rect& r, bool flag);
 
@@ -31,6 +41,8 @@ public:
 private:
     URect rect;
     UBitmap* bitmap = nullptr;
+    bool viewOffscreen = false;
+    static int32_t liveViewOffscreens;
     // Set in the copy that made the canvas and the record, which ends them.
     std::unique_ptr<platform::gfx::Canvas> ownCanvas;
     std::unique_ptr<UDrawState> ownState;

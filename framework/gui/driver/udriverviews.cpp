@@ -1,0 +1,48 @@
+#include "framework/gui/driver/udriverviews.h"
+
+#include "framework/gui/draw/udrawdevice.h"
+#include "framework/gui/driver/udriver.h"
+
+#include <string>
+
+namespace {
+
+void driverViewsLogDraw(UView* view, const FTypes::Rect& r, void* context)
+{
+    auto* log = static_cast<UDriverLog*>(context);
+    const char* name = view->getName();
+    log->line(std::string("draw ") + (*name ? name : view->getClassName()) + " " + std::to_string(r.left) + " "
+              + std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+}
+
+} // namespace
+
+UDriverRootView::UDriverRootView(UDrawDevice* device, int32_t width, int32_t height)
+    : UView(FTypes::Rect(0, 0, width, height), "root")
+{
+    setDrawDevice(device);
+}
+
+bool UDriverRootView::addWindowOffset(FTypes::Point& p) const
+{
+    p.x = p.y = 0;
+    return true;
+}
+
+bool UDriverRootView::invalidRect(const FTypes::Rect& r)
+{
+    invalid.emplace_back(r);
+    return true;
+}
+
+bool UDriverRootView::validRect(const FTypes::Rect&)
+{
+    return true;
+}
+
+void UDriverRootView::drawUpdate(const FTypes::Rect& update, UDriverLog& log)
+{
+    UView::setDrawObserver(&driverViewsLogDraw, &log);
+    UView::drawRect(this, update);
+    UView::setDrawObserver(nullptr, nullptr);
+}
