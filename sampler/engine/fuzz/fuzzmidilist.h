@@ -19,6 +19,8 @@ struct FuzzMidiList
     {
         list->numEvents = n;
         list->reserved = 0;
+        // The third pointer lies past the record's declared two, in storage.
+        VstEvent** pointers = list->events;
         for (int32_t i = 0; i < n; ++i) {
             VstMidiEvent& e = events[i];
             e = VstMidiEvent();
@@ -29,7 +31,7 @@ struct FuzzMidiList
             e.midiData[0] = char(op[0] ^ uint8_t(i * 0x10));
             e.midiData[1] = char(op[1] + i);
             e.midiData[2] = char(op[2]);
-            list->events[i] = reinterpret_cast<VstEvent*>(&e);
+            pointers[i] = reinterpret_cast<VstEvent*>(&e);
         }
         return list;
     }

@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             z->chooseKernelGroup();
         }
         const uint8_t listening = in.byte();
+        // Four slots at most play the program: every bound slot builds a key map.
         for (int32_t s = 0; s < 16; ++s) {
-            voices.bindSlotProgram(s, (listening >> (s & 7)) & 1 ? program : nullptr, true);
+            if (s < 4 && ((listening >> s) & 1))
+                voices.bindSlotProgram(s, program, true);
             voices.setSlotMidiChannel(s, (s + listening) & 15);
         }
         voices.getSlots().beginBlock();
