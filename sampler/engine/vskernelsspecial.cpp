@@ -46,13 +46,15 @@ void vsSpecialRefreshAmounts(VstSamplerVoice& v, VstSample& z)
 }
 
 // A pending release turns into the player's release with the release slew.
-void vsSpecialRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits)
+// Only the fast path has rows that may scale the release: Raw Play binds no
+// rows, and the single row drives the volume.
+void vsSpecialRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
 {
     if (!(bits & kVoiceReleasePending))
         return;
     v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
     bits &= ~uint32_t(kVoiceReleasePending);
-    if (v.modUsage & VstSample::kModRelease) {
+    if (rows && (v.modUsage & VstSample::kModRelease)) {
         evaluateModRows(v.mod);
         v.ampEnvelope->setReleaseScale(v.mod.target(VsSpecialMatrix::kTargetRelease));
     }
@@ -131,7 +133,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
     if (bits & kVoiceAmpEnvelope) {
         amp.setTempo(tempo);
         amp.setSampleRate(renderRate);
-        vsSpecialRelease(v, rd, bits);
+        vsSpecialRelease(v, rd, bits, false);
         amp.process(dcaRun, n);
     }
     const VsSpecialGains block = vsSpecialBlockGains(v, z);
@@ -269,7 +271,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     if (bits & kVoiceAmpEnvelope) {
         amp.setTempo(tempo);
         amp.setSampleRate(renderRate);
-        vsSpecialRelease(v, rd, bits);
+        vsSpecialRelease(v, rd, bits, true);
         if (!(bits & kVoiceFirstBlock))
             amp.process(dcaRun, n);
     }

@@ -637,6 +637,44 @@ TEST_F(VsSpecialRawFixture, BlockGainJumpIsApproachedByTheSmoothing)
     EXPECT_NEAR(voice->smoothGainLeft, start + 0.1f, 1e-6);
 }
 
+TEST_F(VsSpecialRawFixture, ReleaseIgnoresRowsOfTheZoneAndOfEarlierNotes)
+{
+    using M = VsSpecialM;
+    // A table note whose row scales the release leaves its rows bound in
+    // the voice; the Raw Play note after it, on a zone with the same row,
+    // releases at the envelope's own length.
+    resetZone();
+    setCurves(1, 2000);
+    loopWholeSample();
+    zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+    setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetRelease);
+    setRow(1, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetPan);
+    setRow(2, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetPan);
+    setAmount(0, 0.3f);
+    setAmount(1, 1.0f);
+    ASSERT_TRUE(startVoice(60, 1.0));
+    ASSERT_EQ(voice->getKernelPick().special, VsSpecialKernel::none);
+    // The release length with the scale the note left, against scale 1.
+    auto scaled = [&] {
+        const double length = voice->ampEnvelope->getReleaseLength();
+        voice->ampEnvelope->setReleaseScale(1.0f);
+        return length != voice->ampEnvelope->getReleaseLength();
+    };
+    renderBlock(voice, 64);
+    voice->release();
+    renderBlock(voice, 64);
+    ASSERT_TRUE(scaled()) << "the table note scaled its release";
+    voice->kill();
+
+    zone->flags |= VstSample::kFlagRawPlay;
+    ASSERT_TRUE(startVoice(60, 1.0));
+    ASSERT_EQ(voice->renderKernel, &renderRawPlay);
+    renderBlock(voice, 64);
+    voice->release();
+    renderBlock(voice, 64);
+    EXPECT_FALSE(scaled());
+}
+
 // Steps of up to 2^14 frames per sample stay inside the read window in every
 // special kernel (ASan watches the reads).
 TEST_F(VsSpecialFixture, HugeStepsStayInsideTheWindow)
