@@ -25,10 +25,25 @@ VsRenderKernel kernelTable(int32_t block, int32_t rows)
     }
 }
 
+VsRenderKernel specialKernel(VsSpecialKernel special)
+{
+    switch (special) {
+    case VsSpecialKernel::rawPlay: return &renderRawPlay;
+    case VsSpecialKernel::rawPlaySends: return &renderRawPlaySends;
+    case VsSpecialKernel::singleModRow: return &renderSingleModRow;
+    case VsSpecialKernel::singleModRowSends: return &renderSingleModRowSends;
+    case VsSpecialKernel::fast12dB: return &renderFast12dB;
+    case VsSpecialKernel::fast12dBSends: return &renderFast12dBSends;
+    default: return nullptr;
+    }
+}
+
 VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels, int32_t rows)
 {
     if (channels < 1 || channels > 8)
         return nullptr;
+    if (VsRenderKernel special = specialKernel(pick.special))
+        return special;
     const int32_t clamped = rows < 0 ? 0 : (rows > kVoiceMaxRows ? kVoiceMaxRows : rows);
     return kernelTable(kernelTableBlock(renderableKernelGroup(pick, voiceBits, channels)), clamped);
 }

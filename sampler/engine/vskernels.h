@@ -23,7 +23,8 @@ int32_t kernelTableBlock(int32_t group);
 // Member `rows` (0..12) of table block `block`; null for a family that does
 // not exist yet.
 VsRenderKernel kernelTable(int32_t block, int32_t rows);
-// The kernel a voice runs for its pick. A pick whose family does not exist
+// The kernel a voice runs for its pick: a special pick its own kernel. A
+// table pick whose family does not exist
 // yet, or whose channel class does not match the zone's channels, plays
 // through the family of its channel class (mono: the 12 dB filter while the
 // filter is on); more than eight channels play nothing (null).
@@ -34,6 +35,17 @@ const VsRenderKernel* renderMonoUnfiltered();
 const VsRenderKernel* renderMonoFiltered();
 const VsRenderKernel* renderStereoUnfiltered();
 const VsRenderKernel* renderMultiUnfiltered();
+
+// The special kernels (any channel count; defined in vskernelsspecial.cpp).
+void renderRawPlay(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderRawPlaySends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderSingleModRow(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderSingleModRowSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFast12dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFast12dBSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+// The kernel of a special pick; null for a table pick and for the fast
+// kernels not built yet, which play through the table.
+VsRenderKernel specialKernel(VsSpecialKernel special);
 
 // A pitch in octaves to a frequency ratio through the engine's tables:
 // quantised to 12/65536 octave toward 0, saturating near +-12 octaves; a

@@ -114,8 +114,8 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
         {VsSpecialKernel::none, 6, 0, 6, 8},
         {VsSpecialKernel::none, 7, kVoiceFilterOn, 8, 8},
         {VsSpecialKernel::none, 6, 0, 9, -1},
-        {VsSpecialKernel::fast12dB, 0, kVoiceFilterOn, 1, 1},
-        {VsSpecialKernel::rawPlay, 0, kVoiceRawPlay, 2, 4},
+        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 1},
+        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 4},
     };
     for (const Case& c : cases) {
         VsKernelPick pick;
@@ -278,7 +278,8 @@ TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
     setSample(std::vector<float>(300, 0.5f));
     loopWholeSample();
     filterOn();
-    // With three rows that add nothing the voice takes the group's member 3.
+    // With three rows that add nothing the voice takes the group's member 3;
+    // without rows the fast path, which filters the same way.
     for (const int32_t rows : {0, 3}) {
         for (int32_t r = 0; r < rows; ++r) {
             setRow(r, VsVoiceModMatrix::kSourceAmount1, VsVoiceModMatrix::kSourceAmount1 + 1,
@@ -294,7 +295,7 @@ TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
             EXPECT_EQ(voice->getKernelPick().group, 1);
             EXPECT_EQ(voice->getKernelPick().rows, 3);
         }
-        EXPECT_EQ(voice->renderKernel, kernelTable(1, rows));
+        EXPECT_EQ(voice->renderKernel, rows == 0 ? &renderFast12dB : kernelTable(1, rows));
         voice->cutoffBase = 0.5f;
         voice->resonanceBase = 0.5f;
         std::vector<float> left;
@@ -491,6 +492,10 @@ TEST_F(VsKernelFixture, RowsScaleTheGainAsTheirAmountsSay)
         voice->kill();
         ASSERT_TRUE(startVoice(60, 1.0));
         ASSERT_EQ(voice->rowCount, c.rows.size()) << c.name;
+        // One Volume row picks the single-row kernel; the table's member is
+        // what this test is about.
+        if (voice->getKernelPick().special != VsSpecialKernel::none)
+            voice->renderKernel = kernelTable(0, voice->rowCount);
         std::vector<float> left;
         std::vector<float> right;
         renderCall(left, right, 64);
@@ -690,6 +695,45 @@ TEST_F(VsKernelFixture, RenderingAllocatesNothing)
         voice->render(nullptr, outs, 1024, 0);
     tVsKernelsCounting = false;
     EXPECT_EQ(gVsKernelsAllocations.load(), 0);
+}
+
+TEST_F(VsKernelFixture, SpecialKernelsAllocateNothing)
+{
+    using M = VsVoiceModMatrix;
+    loopWholeSample();
+    std::vector<float> left(1024);
+    std::vector<float> right(1024);
+    float* outs[2] = {left.data(), right.data()};
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        voice->kill();
+        for (int32_t r = 0; r < 12; ++r)
+            setRow(r, 0, 0, 0);
+        zone->flags &= ~uint32_t(VstSample::kFlagRawPlay | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        zone->flags |= VstSample::kFlagDcfBypass;
+        zone->setSend(0, 0.5f);
+        if (kind == 0) { // fast path: two rows, LFO 1, both envelopes
+            filterOn();
+            setRow(0, M::kSourceLfo1, M::kSourceAmount1, M::kTargetCutoff);
+            setRow(1, M::kSourceFilterEnvelope, M::kSourceAmount1 + 1, M::kTargetPitch);
+        } else if (kind == 1) { // one Volume row
+            zone->flags |= VstSample::kFlagEnv1Bypass;
+            setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetVolume);
+        } else {
+            zone->flags |= VstSample::kFlagRawPlay;
+        }
+        ASSERT_TRUE(startVoice(60, 1.0));
+        ASSERT_NE(voice->getKernelPick().special, VsSpecialKernel::none) << kind;
+        voice->bindSendBuffers(1024);
+        gVsKernelsAllocations.store(0);
+        tVsKernelsCounting = true;
+        for (int32_t b = 0; b < 10 && voice->state == Voice::kActive; ++b)
+            voice->render(nullptr, outs, 1024, 0);
+        voice->release();
+        for (int32_t b = 0; b < 10 && voice->state == Voice::kActive; ++b)
+            voice->render(nullptr, outs, 1024, 0);
+        tVsKernelsCounting = false;
+        EXPECT_EQ(gVsKernelsAllocations.load(), 0) << kind;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,55 @@ TEST_F(VoiceFixture, KernelReadsModValuesAndCutoffWhileAnotherThreadMovesThem)
     EXPECT_EQ(voice->state, Voice::kActive);
     EXPECT_GE(voice->filterFrequency, 0.0f);
     EXPECT_LE(voice->filterFrequency, 1.2f);
+}
+
+// Each special kernel renders on its own thread while this one kills the
+// voice in the middle of its blocks.
+TEST_F(VoiceFixture, SpecialKernelsStopCleanlyWhenAnotherThreadKillsTheVoice)
+{
+    using M = VsVoiceModMatrix;
+    zone->loops[0].mode = 1;
+    zone->loops[0].start = 0;
+    zone->loops[0].end = kFrames;
+    const VsRenderKernel kernels[3] = {&renderFast12dB, &renderSingleModRow, &renderRawPlay};
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        for (int32_t r = 0; r < 12; ++r) {
+            zone->setModSource(r, 0);
+            zone->setModAmountSource(r, 0);
+            zone->setModDestination(r, 0);
+        }
+        zone->flags |= VstSample::kFlagDcfBypass;
+        zone->flags &= ~uint32_t(VstSample::kFlagRawPlay);
+        if (kind == 0) {
+            zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass);
+            zone->setModSource(0, M::kSourceAmount1);
+            zone->setModAmountSource(0, M::kSourceAmount1 + 1);
+            zone->setModDestination(0, M::kTargetCutoff);
+        } else if (kind == 1) {
+            zone->setModSource(0, M::kSourceAmount1);
+            zone->setModAmountSource(0, M::kSourceAmount1 + 1);
+            zone->setModDestination(0, M::kTargetVolume);
+        } else {
+            zone->flags |= VstSample::kFlagRawPlay;
+        }
+        for (int32_t round = 0; round < 10; ++round) {
+            ASSERT_TRUE(startVoice(60, 1.0));
+            ASSERT_EQ(voice->renderKernel, kernels[kind]);
+            std::atomic<bool> stop {false};
+            std::thread renderer([&] {
+                float l[kBlock];
+                float r[kBlock];
+                float* outs[2] = {l, r};
+                while (!stop.load())
+                    voice->render(nullptr, outs, kBlock, 0);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            voice->kill();
+            EXPECT_EQ(voice->getZone(), nullptr);
+            stop = true;
+            renderer.join();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// Voices per core at 44.1 kHz of the special kernels beside the table kernel
+// each stands in for, on the same voice: Raw Play and the single Volume row
+// against the unfiltered family, the fast 12 dB path (two rows) against the
+// two-integrator family; 1, 2 and 6 channels.
+#include "sampler/engine/vskernelframe.h"
+#include "sampler/engine/vslfo.h"
+#include "sampler/engine/vstsamplerrenderdata.h"
+#include "sampler/engine/vstsamplervoice.h"
+#include "sampler/model/tests/model_testsupport.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kVoiceSpecialBenchBlock = 1024;
+
+// A loop over frames in memory that never ends.
+class VoiceSpecialBenchStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
+{
+public:
+    VoiceSpecialBenchStream(const std::vector<float>& frames, int32_t channelCount)
+        : data(frames)
+        , channels(channelCount)
+    {
+    }
+    bool open(ISampleAudioStreamSource*) override { return opened = true; }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    bool read(float* buffer, int32_t position, int32_t frames) override
+    {
+        const int32_t n = int32_t(data.size()) / channels;
+        for (int32_t i = 0; i < frames; ++i) {
+            const int32_t p = (position + i) % n;
+            for (int32_t c = 0; c < channels; ++c)
+                buffer[i * channels + c] = data[size_t(p) * channels + c];
+        }
+        return true;
+    }
+    void startRelease() override { }
+    bool isFinished() override { return false; }
+    double getLoopTune() override { return 0; }
+    bool isValid() override { return true; }
+
+    const std::vector<float>& data;
+    int32_t channels;
+    bool opened = false;
+
+protected:
+    ~VoiceSpecialBenchStream() override = default;
+};
+
+enum : int32_t { kVoiceSpecialRaw = 0, kVoiceSpecialRow = 1, kVoiceSpecialFast = 2 };
+
+// The table member that renders the same voice.
+VsRenderKernel voiceSpecialBenchTable(int32_t kind, int32_t channels)
+{
+    if (kind != kVoiceSpecialFast) {
+        const int32_t rows = kind == kVoiceSpecialRow ? 1 : 0;
+        return kernelTable(channels == 1 ? 0 : (channels == 2 ? 4 : 8), rows);
+    }
+    if (channels == 1)
+        return kernelTable(1, 2);
+    if (channels == 2)
+        return &vsRenderKernel<VsKernelLayout::stereo, VsKernelFilter::twoPole, 2>;
+    return &vsRenderKernel<VsKernelLayout::multi, VsKernelFilter::twoPole, 2>;
+}
+
+// Arguments: kind (0 Raw Play, 1 single row, 2 fast 12 dB), channels, table
+// kernel instead (0/1).
+void VoiceSpecialKernelsBench(benchmark::State& state)
+{
+    initLfoTables();
+    const int32_t kind = int32_t(state.range(0));
+    const int32_t channels = int32_t(state.range(1));
+    const bool table = state.range(2) != 0;
+
+    std::vector<float> frames;
+    for (int32_t i = 0; i < 4096; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            frames.push_back(float(std::sin(i * 0.013 * (c + 1)) * 0.7));
+    ModelTestPool pool;
+    VstSamplerRenderData render(44100.0, 8);
+    render.setSampleRate(44100.0, kVoiceSpecialBenchBlock);
+    VstSample* zone = pool.newSample(nullptr);
+    zone->channelCount = channels;
+    zone->sampleStart = 0;
+    zone->sampleEnd = 4095;
+    zone->rootKey = 60;
+    zone->flags |= VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass | VstSample::kFlagDcfBypass;
+    if (kind == kVoiceSpecialRaw)
+        zone->flags |= VstSample::kFlagRawPlay;
+    if (kind == kVoiceSpecialRow) {
+        zone->setModSource(0, 22);
+        zone->setModAmountSource(0, 23);
+        zone->setModDestination(0, 3);
+    }
+    if (kind == kVoiceSpecialFast) {
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass);
+        zone->setModSource(0, 22);
+        zone->setModAmountSource(0, 23);
+        zone->setModDestination(0, 1);
+        zone->setModSource(1, 3);
+        zone->setModAmountSource(1, 24);
+        zone->setModDestination(1, 4);
+    }
+    for (int32_t k = 0; k < 12; ++k) {
+        zone->modValues[k] = 0.55f;
+        zone->modValueLow[k] = 0.0f;
+        zone->modValueHigh[k] = 1.0f;
+    }
+    zone->updateModulationState();
+
+    VstSamplerVoiceEngine engine;
+    engine.render = &render;
+    engine.entryZone = zone;
+    engine.hasEntry = true;
+    engine.outputCount = 8;
+    engine.quality = 1;
+    engine.margin = 2;
+    auto* stream = new VoiceSpecialBenchStream(frames, channels);
+    stream->addRef();
+    std::vector<float> outs(size_t(8) * kVoiceSpecialBenchBlock, 0.0f);
+    float* ptrs[8];
+    for (int32_t k = 0; k < 8; ++k)
+        ptrs[k] = outs.data() + size_t(k) * kVoiceSpecialBenchBlock;
+    {
+        VstSamplerVoice voice(&engine, stream);
+        voice.state = Voice::kActive;
+        voice.start(61, 0.9, 0); // a semitone up: fractional positions
+        if (voice.getKernelPick().special == VsSpecialKernel::none)
+            state.SkipWithError("the voice took no special kernel");
+        if (table)
+            voice.renderKernel = voiceSpecialBenchTable(kind, channels);
+        voice.cutoffBase = 0.4f;
+        voice.resonanceBase = 0.3f;
+        for (auto _ : state) {
+            voice.render(nullptr, ptrs, kVoiceSpecialBenchBlock, 0);
+            benchmark::DoNotOptimize(outs.data());
+        }
+        if (voice.state != Voice::kActive)
+            state.SkipWithError("the voice ended");
+        voice.kill();
+    }
+    stream->release();
+    pool.deleteSample(zone);
+    state.counters["voices_per_core"] = benchmark::Counter(
+        double(state.iterations()) * kVoiceSpecialBenchBlock / 44100.0, benchmark::Counter::kIsRate);
+}
+
+void VoiceSpecialKernelsBenchArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "channels", "table"});
+    for (int32_t kind : {kVoiceSpecialRaw, kVoiceSpecialRow, kVoiceSpecialFast})
+        for (int32_t channels : {1, 2, 6})
+            for (int32_t table : {0, 1})
+                b->Args({kind, channels, table});
+}
+BENCHMARK(VoiceSpecialKernelsBench)->Apply(VoiceSpecialKernelsBenchArgs);
+
+} // namespace

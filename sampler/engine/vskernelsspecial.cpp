@@ -1,0 +1,492 @@
+// The kernels voice start picks outside the table: Raw Play, the voice whose
+// only row drives the volume, and the fast path for lightly modulated voices
+// with the two-integrator filter. Each serves every channel count through
+// three loops (one, two, more channels) and keeps `antiDenormal`'s sign from
+// block to block: it negates the offset once more after the block.
+#include "sampler/engine/vskernelframe.h"
+
+namespace {
+
+using VsSpecialMatrix = VsVoiceModMatrix;
+
+// The pitch wheel's reach without a row: a sixth of an octave either way.
+constexpr double kVsSpecialWheelOctaves = double(1.0f / 6.0f);
+
+struct VsSpecialGains
+{
+    float left = 0;
+    float right = 0;
+};
+
+// The block gains: note level, master and zone volume, velocity response and
+// the two pans.
+VsSpecialGains vsSpecialBlockGains(VstSamplerVoice& v, VstSample& z)
+{
+    const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
+                     v.gainTrim;
+    const double velocity = v.velocity;
+    const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
+    const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
+    VsSpecialGains out;
+    out.left = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
+    out.right = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
+    return out;
+}
+
+void vsSpecialRefreshAmounts(VstSamplerVoice& v, VstSample& z)
+{
+    for (int32_t k = 0; k < v.usedAmountCount; ++k) {
+        const int32_t x = v.usedAmounts[k];
+        if (x < 0 || x >= VsSpecialMatrix::kRows)
+            continue;
+        const float lo = vsKernelRelaxed(z.modValueLow[x]);
+        const float hi = vsKernelRelaxed(z.modValueHigh[x]);
+        v.mod.modAmounts[x] = lo + (hi - lo) * vsKernelRelaxed(z.modValues[x]);
+    }
+}
+
+// A pending release turns into the player's release with the release slew.
+// Only the fast path has rows that may scale the release: Raw Play binds no
+// rows, and the single row drives the volume.
+void vsSpecialRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
+{
+    if (!(bits & kVoiceReleasePending))
+        return;
+    v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
+    bits &= ~uint32_t(kVoiceReleasePending);
+    if (rows && (v.modUsage & VstSample::kModRelease)) {
+        evaluateModRows(v.mod);
+        v.ampEnvelope->setReleaseScale(v.mod.target(VsSpecialMatrix::kTargetRelease));
+    }
+    v.ampEnvelope->release(false);
+    float length = float(v.ampEnvelope->getReleaseLength());
+    if (length > rd.gainSmoothingTime)
+        length = rd.gainSmoothingTime;
+    v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
+}
+
+// Pitch once per block, with the wheel's own term for the kernels without a
+// pitch row.
+void vsSpecialBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
+    bool wheel)
+{
+    double p = (double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset();
+    if (wheel)
+        p += v.pitchBend * kVsSpecialWheelOctaves;
+    v.basePitch = float(p);
+    v.rateRatio = float(rd.pitchRateFactor * v.zone->rateRatio);
+    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
+}
+
+bool vsSpecialSendsReady(const VstSamplerVoice& v, const VstSample& z)
+{
+    if (!(v.modUsage & VstSample::kModSends) || !z.sends)
+        return false;
+    for (int32_t k = 0; k < 8; ++k)
+        if (!v.sendOut[k])
+            return false;
+    return true;
+}
+
+// The window frame of a position: the index wraps at the window's length,
+// so no step can read past its 131 frames.
+inline int32_t vsSpecialFrame(float pos)
+{
+    return vsKernelTruncIndex(pos) & (VstSamplerVoice::kWindowLength - 1);
+}
+
+inline void vsSpecialSend(VstSamplerVoice& v, const float* levels, int32_t side, int32_t j, float x)
+{
+    for (int32_t s = 0; s < 4; ++s)
+        v.sendOut[2 * s + side][j] += levels[s] * x;
+}
+
+inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
+{
+    v.level = peak;
+    v.windowPosition = pos;
+    v.antiDenormal = -v.antiDenormal;
+    if (v.isStreamAtEnd() || v.ampEnvelope->isOff())
+        v.endOfSample();
+}
+
+// Raw Play and the single volume row: pitch per block, the amplitude
+// envelope and the block gains, no filter. `Row` adds the row's volume factor.
+template <VsKernelLayout Layout, bool Sends, bool Row>
+void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    using M = VsSpecialMatrix;
+    VstSamplerVoiceEngine& e = *v.engine;
+    const VstSamplerRenderData& rd = *e.render;
+    VstSample& z = *v.zone;
+    M& m = v.mod;
+    const int32_t n = frames > 0 ? frames : 0;
+    uint32_t bits = v.bits();
+    const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
+    float pos = v.windowPosition;
+    const double tempo = v.getTempo();
+    const double renderRate = rd.renderRatio * rd.sampleRate;
+
+    float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope)
+                                                : rd.getScratch(VstSamplerRenderData::kScratchOnes);
+    MPEProcessor& amp = *v.ampEnvelope;
+    if (bits & kVoiceAmpEnvelope) {
+        amp.setTempo(tempo);
+        amp.setSampleRate(renderRate);
+        vsSpecialRelease(v, rd, bits, false);
+        amp.process(dcaRun, n);
+    }
+    const VsSpecialGains block = vsSpecialBlockGains(v, z);
+    if (bits & kVoiceFirstBlock) {
+        v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+        v.smoothGainLeft = block.left;
+        v.smoothGainRight = block.right;
+    }
+    if constexpr (Row)
+        vsSpecialRefreshAmounts(v, z);
+    vsSpecialBlockPitch(v, rd, rd.getPitchUpTable(), rd.getPitchDownTable(), true);
+
+    float* out[VstSamplerVoice::kMaxChannels] = {};
+    if constexpr (Layout == VsKernelLayout::multi) {
+        for (int32_t c = 0; c < channels; ++c)
+            out[c] = outputs[v.outputIndex[c]];
+    } else {
+        out[0] = outputs[v.outputIndex[0]];
+        out[1] = outputs[v.outputIndex[1]];
+    }
+    const bool sends = Sends && vsSpecialSendsReady(v, z);
+    const float* levels = z.sends;
+    const int32_t quality = e.quality;
+    const float guard = v.antiDenormal;
+    const float step = v.positionStep;
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    double peak = v.level;
+
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(VstSamplerVoice::kWindowLength)) {
+            advanceReadWindow(v, channels);
+            pos -= float(VstSamplerVoice::kWindowLength);
+        }
+        const int32_t i = vsSpecialFrame(pos);
+        const float env = dcaRun[j];
+        float targetLeft = block.left;
+        float targetRight = block.right;
+        if constexpr (Row) {
+            srcDca = env;
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+            *m.rowTarget[0] = vsKernelRowTerm(m, 0);
+            const float f = (1.0f + modVolume2) * (1.0f + modVolume);
+            targetLeft = f * block.left;
+            targetRight = f * block.right;
+        }
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        const float gainLeft = v.smoothGainLeft * env;
+        const float t = pos - float(vsKernelTruncIndex(pos));
+
+        if constexpr (Layout == VsKernelLayout::multi) {
+            const float* w = v.readBuffer + i * channels;
+            for (int32_t c = 0; c < channels; ++c) {
+                const float x = interpolateFrame(w + c, channels, t, quality, guard) * gainLeft;
+                const double level = std::fabs(double(x));
+                if (level > peak)
+                    peak = level;
+                out[c][j] += x;
+                if (sends && c < 2)
+                    vsSpecialSend(v, levels, c, j, x);
+            }
+        } else {
+            v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+            const float gainRight = v.smoothGainRight * env;
+            float xl;
+            float xr;
+            if constexpr (Layout == VsKernelLayout::mono) {
+                xl = interpolateFrame(v.readBuffer + i, 1, t, quality, guard);
+                xr = xl;
+            } else {
+                const float* w = v.readBuffer + 2 * i;
+                xl = interpolateFrame(w, 2, t, quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, quality, guard);
+            }
+            const float left = xl * gainLeft;
+            const float right = xr * gainRight;
+            const double levelLeft = std::fabs(double(left));
+            const double levelRight = std::fabs(double(right));
+            if (levelLeft > peak)
+                peak = levelLeft;
+            if (levelRight > peak)
+                peak = levelRight;
+            out[0][j] += left;
+            out[1][j] += right;
+            if (sends) {
+                vsSpecialSend(v, levels, 0, j, left);
+                vsSpecialSend(v, levels, 1, j, right);
+            }
+        }
+        pos += step;
+    }
+    vsSpecialEndBlock(v, pos, peak);
+}
+
+// The fast path: up to two rows, LFO 1, the step envelope, both envelope
+// players and the two-integrator filter; no noise, LFO 2, shaper or glide.
+template <VsKernelLayout Layout, int32_t Rows, bool Sends>
+void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    using M = VsSpecialMatrix;
+    VstSamplerVoiceEngine& e = *v.engine;
+    const VstSamplerRenderData& rd = *e.render;
+    VstSample& z = *v.zone;
+    M& m = v.mod;
+    const int32_t n = frames > 0 ? frames : 0;
+    uint32_t bits = v.bits();
+    const uint32_t usage = v.modUsage;
+    const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
+    float pos = v.windowPosition;
+    const double tempo = v.getTempo();
+    const double renderRate = rd.renderRatio * rd.sampleRate;
+    float& srcLfo1 = m.source(M::kSourceLfo1);
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcStep = m.source(M::kSourceStepEnvelope);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+    float& modCutoff = m.target(M::kTargetCutoff);
+    float& modResonance = m.target(M::kTargetResonance);
+
+    // Envelopes.
+    float* dcfRun = rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope);
+    float* dcaRun = rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope);
+    if (bits & kVoiceFilterEnvelope) {
+        v.filterEnvelope->setTempo(tempo);
+        v.filterEnvelope->setSampleRate(renderRate);
+        v.filterEnvelope->process(dcfRun, n);
+    }
+    MPEProcessor& amp = *v.ampEnvelope;
+    if (bits & kVoiceAmpEnvelope) {
+        amp.setTempo(tempo);
+        amp.setSampleRate(renderRate);
+        vsSpecialRelease(v, rd, bits, true);
+        if (!(bits & kVoiceFirstBlock))
+            amp.process(dcaRun, n);
+    }
+    const VsSpecialGains block = vsSpecialBlockGains(v, z);
+
+    // The row sources, only when there are rows to read them.
+    float* lfo1Run = rd.getScratch(VstSamplerRenderData::kScratchLfo1);
+    float* stepRun = rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope);
+    const bool lfo1 = Rows > 0 && (usage & VstSample::kModLfo1);
+    const bool step = Rows > 0 && (usage & VstSample::kModStepEnvelope);
+    if constexpr (Rows > 0) {
+        vsSpecialRefreshAmounts(v, z);
+        if (lfo1) {
+            vsKernelLfo(v.lfo1, vsKernelRelaxed(z.lfo1Sync), vsKernelRelaxed(z.lfo1Frequency), 30.0, tempo, renderRate,
+                rd.pitchRateFactor);
+            v.lfo1.process(lfo1Run, n);
+        }
+        if (step) {
+            v.stepEnvelope->setTempo(tempo);
+            v.stepEnvelope->setSampleRate(renderRate);
+            v.stepEnvelope->process(stepRun, n);
+        }
+    }
+    const float* up = rd.getPitchUpTable();
+    const float* down = rd.getPitchDownTable();
+    vsSpecialBlockPitch(v, rd, up, down, false);
+
+    float* out[VstSamplerVoice::kMaxChannels] = {};
+    if constexpr (Layout == VsKernelLayout::multi) {
+        for (int32_t c = 0; c < channels; ++c)
+            out[c] = outputs[v.outputIndex[c]];
+    } else {
+        out[0] = outputs[v.outputIndex[0]];
+        out[1] = outputs[v.outputIndex[1]];
+    }
+    VsKernelBlock b;
+    b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
+    b.cutoffScale = float(rd.cutoffScale);
+
+    if (bits & kVoiceFirstBlock) {
+        v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+        bits &= ~uint32_t(kVoiceFirstBlock);
+        srcLfo1 = lfo1 ? lfo1Run[0] : 0.0f;
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[0];
+        if (step)
+            srcStep = stepRun[0];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        evaluateModRows(m);
+        if (bits & kVoiceAmpEnvelope) {
+            if (usage & VstSample::kModAttack)
+                amp.setAttackScale(m.target(M::kTargetAttack));
+            if (usage & VstSample::kModRelease)
+                amp.setReleaseScale(m.target(M::kTargetRelease));
+            // A release before the first block has already been applied.
+            if (amp.getState() != MPEProcessor::kReleasing)
+                amp.start(0);
+            amp.process(dcaRun, n);
+            srcDca = dcaRun[0];
+            evaluateModRows(m);
+        }
+        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+        v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(modPan)));
+        v.smoothGainRight = float(double(f * block.right) * (1.0 + double(modPan)));
+        v.peakCounter = 0;
+        vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+    }
+
+    const bool sends = Sends && vsSpecialSendsReady(v, z);
+    const float* levels = z.sends;
+    const int32_t quality = e.quality;
+    const float guard = v.antiDenormal;
+    double peak = v.level;
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(VstSamplerVoice::kWindowLength)) {
+            advanceReadWindow(v, channels);
+            pos -= float(VstSamplerVoice::kWindowLength);
+        }
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[j];
+        if (bits & kVoiceAmpEnvelope)
+            srcDca = dcaRun[j];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        if constexpr (Rows > 0) {
+            srcLfo1 = lfo1 ? lfo1Run[j] : 0.0f;
+            if (step)
+                srcStep = stepRun[j];
+            vsKernelRowsSample<Rows>(m);
+        }
+        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+        const float targetLeft = float(double(f * block.left) * (1.0 - double(modPan)));
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        const float gainLeft = v.smoothGainLeft * srcDca;
+        const int32_t i = vsSpecialFrame(pos);
+        const float t = pos - float(vsKernelTruncIndex(pos));
+        const uint8_t counter = v.peakCounter;
+        v.peakCounter = uint8_t(counter + 1);
+        if (counter > 31) {
+            v.peakCounter = 0;
+            vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+        }
+
+        if constexpr (Layout == VsKernelLayout::multi) {
+            const float* w = v.readBuffer + i * channels;
+            for (int32_t c = 0; c < channels; ++c) {
+                const float x = vsKernelTwoPole(v, c, interpolateFrame(w + c, channels, t, quality, guard)) * gainLeft;
+                const double level = std::fabs(double(x));
+                if (level > peak)
+                    peak = level;
+                out[c][j] += x;
+                if (sends && c < 2)
+                    vsSpecialSend(v, levels, c, j, x);
+            }
+        } else {
+            const float targetRight = float(double(f * block.right) * (1.0 + double(modPan)));
+            v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+            const float gainRight = v.smoothGainRight * srcDca;
+            float xl;
+            float xr;
+            if constexpr (Layout == VsKernelLayout::mono) {
+                xl = vsKernelTwoPole(v, 0, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
+                xr = xl;
+            } else {
+                const float* w = v.readBuffer + 2 * i;
+                xl = vsKernelTwoPole(v, 0, interpolateFrame(w, 2, t, quality, guard));
+                xr = vsKernelTwoPole(v, 1, interpolateFrame(w + 1, 2, t, quality, guard));
+            }
+            srcOutput = xl;
+            const float left = xl * gainLeft;
+            const float right = xr * gainRight;
+            const double levelLeft = std::fabs(double(left));
+            const double levelRight = std::fabs(double(right));
+            if (levelLeft > peak)
+                peak = levelLeft;
+            if (levelRight > peak)
+                peak = levelRight;
+            out[0][j] += left;
+            out[1][j] += right;
+            if (sends) {
+                vsSpecialSend(v, levels, 0, j, left);
+                vsSpecialSend(v, levels, 1, j, right);
+            }
+        }
+        if (usage & VstSample::kModPitch)
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, up, down) * v.rateRatio);
+        else
+            pos += v.positionStep;
+    }
+    vsSpecialEndBlock(v, pos, peak);
+}
+
+template <bool Sends, bool Row>
+void vsSpecialPlainFor(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    if (v.channels == 1)
+        vsSpecialPlain<VsKernelLayout::mono, Sends, Row>(v, outputs, frames);
+    else if (v.channels == 2)
+        vsSpecialPlain<VsKernelLayout::stereo, Sends, Row>(v, outputs, frames);
+    else
+        vsSpecialPlain<VsKernelLayout::multi, Sends, Row>(v, outputs, frames);
+}
+
+template <VsKernelLayout Layout, bool Sends>
+void vsSpecialFastRows(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    // The choice admits at most two rows; a larger count plays its first two.
+    if (v.rowCount == 0)
+        vsSpecialFast<Layout, 0, Sends>(v, outputs, frames);
+    else if (v.rowCount == 1)
+        vsSpecialFast<Layout, 1, Sends>(v, outputs, frames);
+    else
+        vsSpecialFast<Layout, 2, Sends>(v, outputs, frames);
+}
+
+template <bool Sends>
+void vsSpecialFastFor(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    if (v.channels == 1)
+        vsSpecialFastRows<VsKernelLayout::mono, Sends>(v, outputs, frames);
+    else if (v.channels == 2)
+        vsSpecialFastRows<VsKernelLayout::stereo, Sends>(v, outputs, frames);
+    else
+        vsSpecialFastRows<VsKernelLayout::multi, Sends>(v, outputs, frames);
+}
+
+} // namespace
+
+void renderRawPlay(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<false, false>(v, outputs, frames);
+}
+
+void renderRawPlaySends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<true, false>(v, outputs, frames);
+}
+
+void renderSingleModRow(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<false, true>(v, outputs, frames);
+}
+
+void renderSingleModRowSends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<true, true>(v, outputs, frames);
+}
+
+void renderFast12dB(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<false>(v, outputs, frames);
+}
+
+void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<true>(v, outputs, frames);
+}
