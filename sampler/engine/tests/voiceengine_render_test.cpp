@@ -1,5 +1,7 @@
 #include "voiceengine_testsupport.h"
 
+#include "sampler/engine/tests/allocationcount.h"
+
 namespace plugintest {
 
 namespace {
@@ -99,6 +101,45 @@ TEST_F(VoiceEngineRender, TwoSlotsOfOneProgramRunItsEffectsOnceIntoTheFirstSlots
     EXPECT_NE(engineRenderFirstSound(buffers[5], kBlock), -1);
     // Both voices and the effect's constant reach the pair.
     EXPECT_GT(buffers[4][10], 0.5f);
+}
+
+TEST_F(VoiceEngineRender, NotesAndBlocksWithEffectsAndAReducedRateAllocateNothing)
+{
+    VstSample* zone = addZone(20000);
+    zone->output = -9;
+    zone->setSend(0, 0.5f);
+    zone->updateModulationState();
+    VsEffectSlots* bank = program->getProgramEffects(true);
+    program->getInsertEffects(true, true);
+    bank->setEffect(0, new EngineTestEffect());
+    bank->setSlotActive(0, true);
+    bank->setSendLevel(0, 0.5f);
+    sampler->getGlobalEffects()->setEffect(0, new EngineTestEffect());
+    sampler->getGlobalEffects()->setSlotActive(0, true);
+    sampler->getGlobalEffects()->setOutput(0, 0);
+    bind(0, 0);
+    bind(1, 0);
+    sampler->updateProgramEffectFlags();
+    sampler->updateGlobalEffectFlag();
+    voices->setRenderQuality(0.5);
+    render(512);
+    render(512);
+    voices->takeEffectRateRequest();
+    engineTestCountAllocations(true);
+    for (int32_t b = 0; b < 8; ++b) {
+        voices->beginBlock();
+        voices->noteOn(b & 1, 48 + b, 100, b * 10, -1);
+        voices->controlChange(0, 1, 64, 0);
+        voices->pitchBend(1, 0, 80);
+        if (b > 3)
+            voices->noteOff(b & 1, 44 + b, 5, false);
+        render(512);
+    }
+    voices->allNotesOff();
+    render(512);
+    engineTestCountAllocations(false);
+    EXPECT_EQ(engineTestAllocations(), 0);
+    EXPECT_GT(voices->getActiveCount(), 0);
 }
 
 TEST_F(VoiceEngineRender, AProgramWithoutActiveEffectsLeavesItsVoicesOnTheirOutputs)

@@ -1,3 +1,4 @@
+#include "sampler/engine/tests/allocationcount.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -16,6 +17,18 @@
 namespace {
 thread_local bool tVsKernelsCounting = false;
 std::atomic<int32_t> gVsKernelsAllocations {0};
+} // namespace
+
+void engineTestCountAllocations(bool on)
+{
+    if (on)
+        gVsKernelsAllocations.store(0);
+    tVsKernelsCounting = on;
+}
+
+int32_t engineTestAllocations() { return gVsKernelsAllocations.load(); }
+
+namespace {
 
 void* vsKernelsTestNew(size_t bytes) noexcept
 {
