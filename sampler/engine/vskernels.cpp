@@ -4,8 +4,26 @@ namespace {
 
 // Zone kernel group -> table block (blocks by channel class, then filter).
 constexpr int32_t kVsKernelsGroupBlock[kVsKernelBlocks] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 7, 3};
+constexpr int32_t kVsKernelsSpecials = int32_t(VsSpecialKernel::singleModRowSends) + 1;
+
+// Filled once at start-up; the render thread only reads them.
+const VsRenderKernel* gVsKernelFamilies[kVsKernelBlocks] = {};
+VsRenderKernel gVsSpecialKernels[kVsKernelsSpecials] = {};
 
 } // namespace
+
+void registerKernelFamily(int32_t block, const VsRenderKernel* members)
+{
+    if (block >= 0 && block < kVsKernelBlocks)
+        gVsKernelFamilies[block] = members;
+}
+
+void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel)
+{
+    const int32_t i = int32_t(special);
+    if (special != VsSpecialKernel::none && i > 0 && i < kVsKernelsSpecials)
+        gVsSpecialKernels[i] = kernel;
+}
 
 int32_t kernelTableBlock(int32_t group)
 {
@@ -16,26 +34,15 @@ VsRenderKernel kernelTable(int32_t block, int32_t rows)
 {
     if (rows < 0 || rows > kVoiceMaxRows)
         return nullptr;
-    switch (block) {
-    case 0: return renderMonoUnfiltered()[rows];
-    case 1: return renderMonoFiltered()[rows];
-    case 4: return renderStereoUnfiltered()[rows];
-    case 8: return renderMultiUnfiltered()[rows];
-    default: return nullptr;
-    }
+    if (block < 0 || block >= kVsKernelBlocks || !gVsKernelFamilies[block])
+        return nullptr;
+    return gVsKernelFamilies[block][rows];
 }
 
 VsRenderKernel specialKernel(VsSpecialKernel special)
 {
-    switch (special) {
-    case VsSpecialKernel::rawPlay: return &renderRawPlay;
-    case VsSpecialKernel::rawPlaySends: return &renderRawPlaySends;
-    case VsSpecialKernel::singleModRow: return &renderSingleModRow;
-    case VsSpecialKernel::singleModRowSends: return &renderSingleModRowSends;
-    case VsSpecialKernel::fast12dB: return &renderFast12dB;
-    case VsSpecialKernel::fast12dBSends: return &renderFast12dBSends;
-    default: return nullptr;
-    }
+    const int32_t i = int32_t(special);
+    return i > 0 && i < kVsKernelsSpecials ? gVsSpecialKernels[i] : nullptr;
 }
 
 VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels, int32_t rows)

@@ -30,21 +30,13 @@ VsRenderKernel kernelTable(int32_t block, int32_t rows);
 // filter is on); more than eight channels play nothing (null).
 VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels, int32_t rows);
 
-// The families, 13 members each (defined with their sources).
-const VsRenderKernel* renderMonoUnfiltered();
-const VsRenderKernel* renderMonoFiltered();
-const VsRenderKernel* renderStereoUnfiltered();
-const VsRenderKernel* renderMultiUnfiltered();
-
-// The special kernels (any channel count; defined in vskernelsspecial.cpp).
-void renderRawPlay(VstSamplerVoice& voice, float** outputs, int32_t frames);
-void renderRawPlaySends(VstSamplerVoice& voice, float** outputs, int32_t frames);
-void renderSingleModRow(VstSamplerVoice& voice, float** outputs, int32_t frames);
-void renderSingleModRowSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
-void renderFast12dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
-void renderFast12dBSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
-// The kernel of a special pick; null for a table pick and for the fast
-// kernels not built yet, which play through the table.
+// The kernel layers fill the table at start-up, before any voice renders:
+// a family of 13 members (0..12 rows) for a table block, and the kernel of a
+// special pick. A block or pick nobody filled plays through the fallback.
+void registerKernelFamily(int32_t block, const VsRenderKernel* members);
+void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel);
+// The kernel of a special pick; null for a table pick and for the special
+// kernels not registered, which play through the table.
 VsRenderKernel specialKernel(VsSpecialKernel special);
 
 // A pitch in octaves to a frequency ratio through the engine's tables:

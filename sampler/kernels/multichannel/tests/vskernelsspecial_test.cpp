@@ -1,8 +1,9 @@
 // The kernels voice start picks outside the table: the choice as voice start
 // makes it, the fast path against the table kernel of its group, and what
 // the single-row and Raw Play kernels do that the table kernels do not.
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
-#include "sampler/engine/vskernelframe.h"
+#include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplervoice.h"
 

@@ -1,6 +1,8 @@
 // The one-channel kernel families: unfiltered and with the two-integrator
 // filter.
-#include "sampler/engine/vskernelframe.h"
+#include "sampler/kernels/mono/vskernelsmono.h"
+
+#include "sampler/kernels/common/vskernelframe.h"
 
 namespace {
 
@@ -19,4 +21,10 @@ const VsRenderKernel* renderMonoUnfiltered()
 const VsRenderKernel* renderMonoFiltered()
 {
     return kVsKernelsMonoFiltered.data();
+}
+
+void registerMonoKernels()
+{
+    registerKernelFamily(kernelTableBlock(0), renderMonoUnfiltered());
+    registerKernelFamily(kernelTableBlock(1), renderMonoFiltered());
 }

@@ -2,7 +2,7 @@
 // each stands in for, on the same voice: Raw Play and the single Volume row
 // against the unfiltered family, the fast 12 dB path (two rows) against the
 // two-integrator family; 1, 2 and 6 channels.
-#include "sampler/engine/vskernelframe.h"
+#include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"

@@ -3,6 +3,7 @@
 // the quality and interpolation margin, the block sizes and the sample frames
 // all taken from the input (NaN and infinities included). Reads must stay in
 // the read window, whatever the step.
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -90,6 +91,8 @@ protected:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool kernels = (registerAllKernels(), true);
+    (void)kernels;
     initLfoTables();
     VoiceKernelsFuzzReader in {data, size};
     constexpr int32_t kBlock = 256;

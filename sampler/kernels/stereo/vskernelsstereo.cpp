@@ -1,5 +1,7 @@
 // The two-channel kernel family without a filter.
-#include "sampler/engine/vskernelframe.h"
+#include "sampler/kernels/stereo/vskernelsstereo.h"
+
+#include "sampler/kernels/common/vskernelframe.h"
 
 namespace {
 
@@ -12,3 +14,5 @@ const VsRenderKernel* renderStereoUnfiltered()
 {
     return kVsKernelsStereoUnfiltered.data();
 }
+
+void registerStereoKernels() { registerKernelFamily(kernelTableBlock(3), renderStereoUnfiltered()); }

@@ -3,6 +3,7 @@
 // from the input. The first bytes set the pool, the zones and the slots'
 // MIDI channels; then each record is a code byte and five operand bytes: an
 // event list, a block of up to 256 frames, or a slot or engine setting.
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
@@ -29,6 +30,8 @@ struct EngineMidiFuzzReader
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool kernels = (registerAllKernels(), true);
+    (void)kernels;
     static const bool tables = (initLfoTables(), true);
     (void)tables;
     EngineMidiFuzzReader in { data, size };

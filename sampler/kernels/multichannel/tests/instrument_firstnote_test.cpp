@@ -1,4 +1,4 @@
-#include "voiceengine_testsupport.h"
+#include "sampler/engine/tests/voiceengine_testsupport.h"
 
 namespace plugintest {
 

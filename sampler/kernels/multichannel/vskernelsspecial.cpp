@@ -3,7 +3,8 @@
 // with the two-integrator filter. Each serves every channel count through
 // three loops (one, two, more channels) and keeps `antiDenormal`'s sign from
 // block to block: it negates the offset once more after the block.
-#include "sampler/engine/vskernelframe.h"
+#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 namespace {
 

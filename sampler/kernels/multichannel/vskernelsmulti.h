@@ -1,0 +1,21 @@
+#pragma once
+#include "sampler/engine/vskernels.h"
+
+class VstSamplerVoice;
+
+// The table families of three to eight channels, 13 members each.
+const VsRenderKernel* renderMultiUnfiltered();
+
+// The special kernels voice start picks outside the table (any channel count).
+void renderRawPlay(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderRawPlaySends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderSingleModRow(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderSingleModRowSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFast12dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFast12dBSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+
+// Enters these families and the special kernels into the engine's table.
+void registerMultichannelKernels();
+// Every kernel of the mono, stereo and multichannel layers: what the plug-in
+// calls once at start-up, before any voice renders.
+void registerAllKernels();
