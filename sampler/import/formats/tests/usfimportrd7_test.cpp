@@ -409,10 +409,8 @@ TEST(UsfImportRd7, ImageFileIsListedByTheDump)
         std::ofstream out(pattern, std::ios::binary);
         out.write(reinterpret_cast<const char*>(d.w.image.data()), std::streamsize(d.w.image.size()));
     }
-    const UsfDiskDumpFormat formats[] = {{usfDumpIsAkaiDisk, usfDumpMakeAkai},
-                                         {usfDumpIsRolandDisk, usfDumpMakeRoland}};
     std::string out;
-    EXPECT_EQ(usfDumpDiskImage(formats, 2, pattern, -1, out), 0);
+    EXPECT_EQ(usfDumpDiskImage(pattern, -1, out), 0);
     ::unlink(pattern);
     EXPECT_NE(out.find("Roland S7xx"), std::string::npos) << out;
     EXPECT_NE(out.find("File /Roland/STUDIO/GRAND: No error"), std::string::npos) << out;

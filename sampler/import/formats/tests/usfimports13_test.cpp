@@ -730,10 +730,8 @@ TEST(UsfImportS13, ImageFileIsListedByTheDump)
         std::ofstream out(pattern, std::ios::binary);
         out.write(reinterpret_cast<const char*>(d.w.image.data()), std::streamsize(d.w.image.size()));
     }
-    const UsfDiskDumpFormat formats[] = {{usfDumpIsRolandDisk, usfDumpMakeRoland},
-                                         {usfDumpIsAkaiDisk, usfDumpMakeAkai}};
     std::string out;
-    EXPECT_EQ(usfDumpDiskImage(formats, 2, pattern, -1, out), 0);
+    EXPECT_EQ(usfDumpDiskImage(pattern, -1, out), 0);
     ::unlink(pattern);
     EXPECT_NE(out.find("File /Akai/Partition A/PIANOS: No error (Akai S1000, version 1000)"), std::string::npos)
         << out;
