@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/tests/diskimages/rolanddiskwriter.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/formats/usfdumpdisk.h"
 #include "sampler/import/formats/usfimportrd7.h"
 #include "sampler/import/model/usfbank.h"
@@ -420,3 +421,13 @@ TEST(UsfImportRd7, ImageFileIsListedByTheDump)
 }
 
 } // namespace
+
+TEST(UsfImportRd7, FactoryOpensTheImage)
+{
+    RolandStudioDisk d;
+    UsfLibCheckFile file("studio.img", d.w.image);
+    auto importer = usfLibCheckImage(file.path);
+    ASSERT_NE(importer, nullptr);
+    EXPECT_EQ(importer->getFormatCode(), 2);
+    EXPECT_GE(importer->UsfGetFolderCount(), 1);
+}
