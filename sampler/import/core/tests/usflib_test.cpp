@@ -122,8 +122,9 @@ protected:
 TEST_F(UsfLibDeviceTest, SearchReportsSamplerDisksByListPositionUpToMax)
 {
     disk("a-plain", "nothing here");
-    disk("b-roland", "xxxxS770");
+    const std::string roland = disk("b-roland", "xxxxS770");
     disk("c-emu", "EMU3");
+    const std::string before = read(roland);
     UsfLib lib;
     int32_t indices[10] = {};
     int32_t formats[10] = {};
@@ -141,6 +142,10 @@ TEST_F(UsfLibDeviceTest, SearchReportsSamplerDisksByListPositionUpToMax)
     UsfLib once;
     EXPECT_EQ(once.SearchForSamplerDisk(indices, formats, 1), 1);
     EXPECT_STREQ(once.getDeviceName(indices[0]), "b-roland");
+    // The devices are only read.
+    std::unique_ptr<UsfImport> importer(lib.NewDiskImport(indices[0]));
+    importer.reset();
+    EXPECT_EQ(read(roland), before);
 }
 
 TEST_F(UsfLibDeviceTest, AVanishedDeviceStaysListedButDoesNotOpen)
