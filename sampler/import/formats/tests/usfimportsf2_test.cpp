@@ -559,3 +559,18 @@ TEST(UsfImportSf2Factory, DebianSoundFontOpensThroughTheFactory)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->UsfGetProgramCount(), 136);
 }
+
+TEST(UsfImportSf2Factory, SampleHeadersAreAskedForOnlyWhenEnabled)
+{
+    for (bool enabled : {false, true}) {
+        UsfLib lib;
+        if (enabled)
+            lib.enableSampleHeaders();
+        std::unique_ptr<UsfImport> importer(lib.newFileImport(kUsfFileExs));
+        auto* adv = dynamic_cast<UsfImportAdv*>(importer.get());
+        ASSERT_NE(adv, nullptr);
+        EXPECT_EQ(adv->getSampleHeaders(), enabled);
+        ASSERT_NE(adv->getData(), nullptr);
+        EXPECT_TRUE(adv->getData()->isOwned());
+    }
+}
