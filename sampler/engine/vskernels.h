@@ -34,6 +34,14 @@ const VsRenderKernel* renderMonoUnfiltered();
 const VsRenderKernel* renderMonoFiltered();
 const VsRenderKernel* renderStereoUnfiltered();
 const VsRenderKernel* renderMultiUnfiltered();
+const VsRenderKernel* renderMono24dB();
+const VsRenderKernel* renderMonoVendorFilter();
+const VsRenderKernel* renderStereoFiltered();
+const VsRenderKernel* renderStereo24dB();
+const VsRenderKernel* renderStereoVendorFilter();
+const VsRenderKernel* renderMultiFiltered();
+const VsRenderKernel* renderMulti24dB();
+const VsRenderKernel* renderMultiVendorFilter();
 
 // A pitch in octaves to a frequency ratio through the engine's tables:
 // quantised to 12/65536 octave toward 0, saturating near +-12 octaves; a

@@ -4,6 +4,7 @@
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsamplespool.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
