@@ -429,6 +429,15 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.endOfSample();
 }
 
+// Equal within tol; a self-feeding Amount row may run off to the same
+// infinity (or not-a-number) in both voices, which is equal too.
+::testing::AssertionResult vsRefSame(double a, double b, double tol)
+{
+    if (a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " vs " << b;
+}
+
 // Two voices on one zone, each with its own stream of the same frames.
 class VsKernelReferenceFixture : public VoiceFixture
 {
@@ -496,16 +505,17 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
     int32_t ended = 0;    // runs whose voice ended within the blocks
     for (int32_t layout = 0; layout < 5; ++layout) {
         for (int32_t rows = 0; rows <= 12; ++rows) {
-            for (int32_t variant = 0; variant < 3; ++variant) {
+            // Every filter kind with every release variant: each member of
+            // every family, three times.
+            for (int32_t run = 0; run < 12; ++run) {
+                const int32_t variant = run % 3;
                 VsKernelRefCase c;
                 c.channels = kChannelChoices[layout];
                 c.rows = rows;
                 c.quality = kQualities[pick(4)];
-                c.shaper = pick(3) == 0;
-                c.filter = pick(4);
-                // The shaper runs only with the filter on, so never unfiltered.
-                if (c.shaper && c.filter == 0)
-                    c.filter = 1;
+                c.filter = run / 3;
+                // The shaper runs only with the filter on.
+                c.shaper = c.filter != 0 && pick(3) == 0;
                 if (c.filter == 1) {
                     // "Filter Vendor" 2 is the 12 dB filter on both sides of 0.5.
                     c.vendor = pick(2) == 0 ? 0 : 2;
@@ -649,9 +659,9 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                     ASSERT_NEAR(voice->smoothGainRight, twin->smoothGainRight, 1e-6) << "block " << b;
                     ASSERT_NEAR(voice->gainSlew, twin->gainSlew, 1e-9) << "block " << b;
                     for (int32_t s = 0; s < VsVoiceModMatrix::kSources; ++s)
-                        ASSERT_NEAR(voice->mod.source(s), twin->mod.source(s), 1e-6) << "source " << s;
+                        ASSERT_TRUE(vsRefSame(voice->mod.source(s), twin->mod.source(s), 1e-6)) << "source " << s;
                     for (int32_t t = 0; t < VsVoiceModMatrix::kTargets; ++t)
-                        ASSERT_NEAR(voice->mod.target(t), twin->mod.target(t), 1e-6) << "target " << t;
+                        ASSERT_TRUE(vsRefSame(voice->mod.target(t), twin->mod.target(t), 1e-6)) << "target " << t;
                     for (int32_t k = 0; k < 8; ++k)
                         ASSERT_NEAR(voice->shaperState[k], twin->shaperState[k], 1e-6);
                     for (int32_t k = 0; k < 8; ++k) {
@@ -681,7 +691,7 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
             }
         }
     }
-    EXPECT_EQ(runs, 5 * 13 * 3);
+    EXPECT_EQ(runs, 5 * 13 * 12);
     // The matrix must exercise sound and endings, not compare silence.
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
     EXPECT_GT(ended, runs / 4) << ended;
