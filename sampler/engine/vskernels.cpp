@@ -19,8 +19,16 @@ VsRenderKernel kernelTable(int32_t block, int32_t rows)
     switch (block) {
     case 0: return renderMonoUnfiltered()[rows];
     case 1: return renderMonoFiltered()[rows];
+    case 2: return renderMono24dB()[rows];
+    case 3: return renderMonoVendorFilter()[rows];
     case 4: return renderStereoUnfiltered()[rows];
+    case 5: return renderStereoFiltered()[rows];
+    case 6: return renderStereo24dB()[rows];
+    case 7: return renderStereoVendorFilter()[rows];
     case 8: return renderMultiUnfiltered()[rows];
+    case 9: return renderMultiFiltered()[rows];
+    case 10: return renderMulti24dB()[rows];
+    case 11: return renderMultiVendorFilter()[rows];
     default: return nullptr;
     }
 }

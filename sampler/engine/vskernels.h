@@ -35,6 +35,14 @@ const VsRenderKernel* renderMonoUnfiltered();
 const VsRenderKernel* renderMonoFiltered();
 const VsRenderKernel* renderStereoUnfiltered();
 const VsRenderKernel* renderMultiUnfiltered();
+const VsRenderKernel* renderMono24dB();
+const VsRenderKernel* renderMonoVendorFilter();
+const VsRenderKernel* renderStereoFiltered();
+const VsRenderKernel* renderStereo24dB();
+const VsRenderKernel* renderStereoVendorFilter();
+const VsRenderKernel* renderMultiFiltered();
+const VsRenderKernel* renderMulti24dB();
+const VsRenderKernel* renderMultiVendorFilter();
 
 // The special kernels (any channel count; defined in vskernelsspecial.cpp).
 void renderRawPlay(VstSamplerVoice& voice, float** outputs, int32_t frames);
