@@ -132,8 +132,9 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndPicksPlayTheFamilyTheVoicePrepared)
         {VsSpecialKernel::none, 8, kVoiceFilterOn | kVoice24dB, 3, 10},
         {VsSpecialKernel::none, 9, kVoiceFilterOn | kVoiceVendorFilter, 7, 11},
         {VsSpecialKernel::none, 6, 0, 9, -1},
-        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 1},
-        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 4},
+        // Special picks not built yet play the family the voice prepared.
+        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 2},
+        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 7},
     };
     for (const Case& c : cases) {
         VsKernelPick pick;
