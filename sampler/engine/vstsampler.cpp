@@ -44,9 +44,26 @@ void vstSamplerCopyText(char* to, const char* from, size_t room)
 
 std::atomic<VstSampler::VoiceEngineFactory> gVoiceEngineFactoryHook { nullptr };
 
+// Installed once at start-up, before any instance exists.
+VstSampler::FileImporters gVstSamplerFileImporters;
+
 } // namespace
 
 void VstSampler::setVoiceEngineFactory(VoiceEngineFactory factory) { gVoiceEngineFactoryHook.store(factory); }
+
+void VstSampler::setFileImporters(const FileImporters& importers) { gVstSamplerFileImporters = importers; }
+
+bool VstSampler::importSampleList(const VstPath& path, VstSamplerPatch* program, bool append)
+{
+    if (!program || !gVstSamplerFileImporters.sampleList) return false;
+    return gVstSamplerFileImporters.sampleList(path, program, append, false) > 0;
+}
+
+int32_t VstSampler::importSliceFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge)
+{
+    if (!patch || !gVstSamplerFileImporters.sliceFile) return 0;
+    return gVstSamplerFileImporters.sliceFile(path, patch, ranges, merge);
+}
 
 bool VstSamplerID::isPluginId(int32_t id) const { return id == vstSamplerFourCC("VsSr"); }
 

@@ -133,6 +133,18 @@ public:
     using VoiceEngineFactory = VstSamplerVoices* (*)(VstSampler* instrument, int32_t voiceCount);
     static void setVoiceEngineFactory(VoiceEngineFactory factory);
 
+    // The slice-file and sample-list imports live in a later layer, which
+    // installs them here; without them both import nothing.
+    struct FileImporters
+    {
+        int32_t (*sliceFile)(const VstPath& path, VstSamplerPatch* program, VstZoneRanges& ranges, bool append) = nullptr;
+        // Answers the entries read.
+        int32_t (*sampleList)(const VstPath& path, VstSamplerPatch* program, bool append, bool perEntryTarget) = nullptr;
+    };
+    static void setFileImporters(const FileImporters& importers);
+    // Reads a sample list into the program; true when it read an entry.
+    bool importSampleList(const VstPath& path, VstSamplerPatch* program, bool append);
+
     // Main thread: carries out what the render thread asked for (the
     // effects' rate), hands the engine's notices to the editor and loads the
     // programs that MIDI program changes chose.
@@ -225,6 +237,11 @@ public:
     void dropProgramKeyMaps(VstSamplerPatch* program) override { invalidateKeyMaps(program); }
     VstSample* getCurrentSample() override { return currentSample; }
     void setCurrentSample(VstSample* zone) override { changeCurrentSample(zone); }
+    int32_t importSliceFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge) override;
+    bool importLibraryFile(VstSamplerPatch* patch, const VstPath& path, bool merge) override
+    {
+        return importSampleList(path, patch, merge);
+    }
 
     // Parameters and automation.
     void setParameter(int32_t index, float value) override;

@@ -5,6 +5,7 @@
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/voicer.h"
+#include "sampler/engine/vskernelfilters.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoicemath.h"
 #include "sampler/model/vstsample.h"
@@ -233,7 +234,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
         b |= kVoiceFilterEnvelope;
     if (!(zone->flags & VstSample::kFlagEnv2Bypass))
         b |= kVoiceAmpEnvelope;
-    b |= voiceFilterBits(rawPlay, filterOn, zone->filterVendor, zone->getParameter(12));
+    b |= voiceFilterBits(rawPlay, filterOn, zone->filterVendor, zone->filterSlope);
     voiceBits.store(b, std::memory_order_release);
 
     // Routing: direct outputs, or one of the program's effect buses.
@@ -321,14 +322,15 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
         }
         if (b & kVoiceFilterOn) {
             if (b & kVoiceVendorFilter) {
-                const int32_t stages = channels <= 2 ? 1 : channels;
+                // Six stages: channels past the sixth play unfiltered.
+                const int32_t stages = vendorFilterStageCount(channels);
                 const double rate = engine->render ? engine->render->sampleRate : 44100.0;
                 const float v = zone->getParameter(11);
                 const int32_t type = v < 0.25f ? 0 : v < 0.5f ? 1 : v < 0.75f ? 2 : 3;
                 for (int32_t i = 0; i < stages; ++i) {
                     filterStages[i].init(float(rate), float(1.0 / rate));
                     filterStages[i].setType(type);
-                    filterStages[i].setVariant(zone->getParameter(12) >= 0.5f ? 1 : 0);
+                    filterStages[i].setVariant(zone->filterSlope >= 0.5f ? 1 : 0);
                 }
             }
             std::memset(fourPoleState, 0, sizeof(fourPoleState));
@@ -425,7 +427,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     in.rowAmounts = zone->activeAmounts;
     in.rowDestinations = zone->activeDestinations;
     in.filterVendor = zone->filterVendor;
-    in.filterDb = zone->getParameter(12);
+    in.filterDb = zone->filterSlope;
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
     renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);

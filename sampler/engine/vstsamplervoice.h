@@ -124,7 +124,23 @@ public:
     float resonanceBase = 0;
     float filterGainComp = 1.0f;
     float velocity4 = 0.5f;
+    // The 24 dB filter per channel: stage inputs of the previous sample
+    // (kLadderIn + 0..3), stage outputs (kLadderOut + 1..4, the fourth is the
+    // filter's output and the ladder tap) and the fed-back value.
+    enum : int32_t { kLadderIn = 0, kLadderOut = 4, kLadderFeedbackTap = 9 };
     float fourPoleState[10][kMaxChannels] = {};
+    // Its controls (cutoff 0..1, resonance 0..0.875), the pair the
+    // coefficients were last computed from, and the coefficients.
+    float ladderCutoff = 0;
+    float ladderResonance = 0;
+    float lastCutoff = 0;
+    float lastResonance = 0;
+    float ladderPole = 1.0f;
+    float ladderGain = 0;
+    float ladderFeedback = 0;
+    // The vendor stages' controls last handed over: cutoff in Hz, resonance.
+    float vendorCutoff = 0;
+    float vendorResonance = 0;
     float shaperState[kMaxChannels] = {};
     float filterFrequency = 0;
     float filterDamping = 0;

@@ -61,12 +61,17 @@ VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previ
 
 int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels)
 {
-    const int32_t fallback = channels <= 1 ? ((voiceBits & kVoiceFilterOn) ? 1 : 0) : (channels == 2 ? 3 : 6);
-    if (pick.special != VsSpecialKernel::none)
-        return fallback;
-    const bool built = pick.group == 0 || pick.group == 1 || pick.group == 3 || pick.group == 6;
-    const bool suits = channels <= 1 ? pick.group <= 1 : (channels == 2 ? pick.group == 3 : pick.group == 6);
-    return built && suits ? pick.group : fallback;
+    // Rows: channel class; columns: none, 12 dB, 24 dB, vendor.
+    static constexpr int32_t kGroups[3][4] = {{0, 1, 2, 11}, {3, 4, 5, 10}, {6, 7, 8, 9}};
+    const int32_t row = channels <= 1 ? 0 : (channels == 2 ? 1 : 2);
+    int32_t kind = 0;
+    if (voiceBits & kVoiceFilterOn)
+        kind = (voiceBits & kVoiceVendorFilter) ? 3 : ((voiceBits & kVoice24dB) ? 2 : 1);
+    const int32_t own = kGroups[row][kind];
+    // A table pick agrees with the voice's preparation unless the zone
+    // changed between its kernel choice and the voice start; the state the
+    // voice prepared decides, so no kernel reads a filter left unprepared.
+    return pick.special == VsSpecialKernel::none && pick.group == own ? pick.group : own;
 }
 
 uint32_t voiceFilterBits(bool rawPlay, bool filterOn, int32_t filterVendor, float filterDb)

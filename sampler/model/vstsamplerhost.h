@@ -67,7 +67,9 @@ public:
     // The sample-file list changed (after imports).
     virtual void fileListChanged() { }
     // Importers of other file kinds; each answers the zones or programs made (0 on failure).
-    virtual int32_t importSliceFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/)
+    // Without merge the slice and library imports may replace the patch's zones.
+    virtual int32_t importSliceFile(
+        VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/, bool /*merge*/)
     {
         return 0;
     }
@@ -80,5 +82,8 @@ public:
         return false;
     }
     virtual bool importBankFile(const VstPath& /*path*/) { return false; }
-    virtual bool importLibraryFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/) { return false; }
+    virtual bool importLibraryFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, bool /*merge*/)
+    {
+        return false;
+    }
 };

@@ -469,7 +469,7 @@ VstSample* VstSamplerPatch::importFile(
     const char* dot = text ? std::strrchr(text, '.') : nullptr;
     if (dot && (strcasecmp(dot, ".rex") == 0 || strcasecmp(dot, ".rx2") == 0)) {
         pool->deleteSample(spare);
-        if (sampler) count = sampler->importSliceFile(this, path, ranges);
+        if (sampler) count = sampler->importSliceFile(this, path, ranges, merge);
         return nullptr;
     }
     if (dot && strcasecmp(dot, ".zgr") == 0) {
@@ -487,7 +487,7 @@ VstSample* VstSamplerPatch::importFile(
     pool->deleteSample(spare);
     if (sampler
         && (sampler->importProgramFile(this, path, merge) || sampler->importBankFile(path)
-            || sampler->importLibraryFile(this, path)))
+            || sampler->importLibraryFile(this, path, merge)))
         count = 1;
     return nullptr;
 }

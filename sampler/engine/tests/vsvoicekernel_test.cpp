@@ -170,14 +170,35 @@ TEST(VsVoiceKernel, FilterBitsFollowVendorAndSlope)
         EXPECT_EQ(voiceFilterBits(c.raw, c.on, c.vendor, c.db), c.bits) << c.raw << c.on << c.vendor << c.db;
 }
 
-TEST(VsVoiceKernel, StandInGroupIsMonoUnfilteredOrFiltered)
+TEST(VsVoiceKernel, RenderedGroupFollowsTheChannelsAndTheFilterTheVoicePrepared)
 {
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestTable(0, 3), kVoiceFilterOn), 0);
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestTable(1, 3), 0), 1);
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestTable(5, 3), kVoiceFilterOn | kVoice24dB), 1);
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestTable(6, 0), 0), 0);
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestSpecial(VsSpecialKernel::fast24dB), kVoiceFilterOn), 1);
-    EXPECT_EQ(renderableKernelGroup(vsKernelTestSpecial(VsSpecialKernel::rawPlay), kVoiceRawPlay), 0);
+    const uint32_t on = kVoiceFilterOn;
+    struct Case
+    {
+        VsKernelPick pick;
+        uint32_t bits;
+        int32_t channels;
+        int32_t group;
+    };
+    const Case cases[] = {
+        {vsKernelTestTable(2, 3), on | kVoice24dB, 1, 2},
+        {vsKernelTestTable(11, 3), on | kVoiceVendorFilter, 1, 11},
+        {vsKernelTestTable(10, 3), on | kVoiceVendorFilter, 2, 10},
+        {vsKernelTestTable(7, 3), on, 4, 7},
+        // A group the voice did not prepare for plays what it prepared.
+        {vsKernelTestTable(0, 3), on, 1, 1},
+        {vsKernelTestTable(1, 3), 0, 1, 0},
+        {vsKernelTestTable(5, 3), on | kVoice24dB, 1, 2},
+        {vsKernelTestTable(11, 3), on, 1, 1}, // no vendor stage was set up
+        {vsKernelTestTable(6, 0), 0, 1, 0},
+        {vsKernelTestTable(2, 0), on | kVoice24dB, 6, 8},
+        {vsKernelTestSpecial(VsSpecialKernel::fast24dB), on, 1, 1},
+        {vsKernelTestSpecial(VsSpecialKernel::fastVendorFilter), on | kVoiceVendorFilter, 2, 10},
+        {vsKernelTestSpecial(VsSpecialKernel::rawPlay), kVoiceRawPlay, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(renderableKernelGroup(c.pick, c.bits, c.channels), c.group)
+            << "group " << c.pick.group << " bits " << c.bits << " channels " << c.channels;
 }
 
 TEST(VsVoiceKernel, ModCurveShapesAndLimits)

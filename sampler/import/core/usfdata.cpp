@@ -427,18 +427,21 @@ void UsfDataDisk::scanDevices(UsfDisk*& list, int32_t headerLength)
         if (usable == 0 || dev->blockCount() == 0 || dev->blockCount() > uint64_t(kLargestDevice / usable))
             continue;
         UsfDisk** tail = &list;
-        bool known = false;
+        UsfDisk* known = nullptr;
         for (; *tail != nullptr; tail = &(*tail)->next) {
             if (std::strcmp((*tail)->name(), deviceName.c_str()) == 0)
-                known = true;
+                known = *tail;
         }
-        if (known)
-            continue;
         std::vector<char> first(bytes);
         if (dev->readAt(0, first.data(), bytes) != static_cast<int64_t>(bytes))
             continue;
         int32_t skip = bytes % 512 == 0 ? 0 : 16;
         int32_t length = std::clamp<int32_t>(headerLength, 0, static_cast<int32_t>(usable));
+        // A known device keeps its place in the list; its header is refreshed.
+        if (known != nullptr) {
+            known->setHeader(first.data() + skip, length);
+            continue;
+        }
         auto* disk = new UsfDisk(deviceName.c_str());
         disk->setHeader(first.data() + skip, length);
         *tail = disk;

@@ -153,7 +153,8 @@ public:
     static uint32_t usableBlockSize(uint32_t blockSize);
     // Adds a record to the list (headed by list) for every device of at most
     // 2 GiB that is missing from it, with its first headerLength bytes of
-    // user data. Devices that cannot be opened are skipped.
+    // user data, and refreshes the header of those already there. Devices that
+    // cannot be opened are skipped (their records stay).
     static void scanDevices(UsfDisk*& list, int32_t headerLength);
 
 private:

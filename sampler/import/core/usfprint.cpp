@@ -116,6 +116,28 @@ std::string usfFormatBank(UsfBank& bank)
     return out;
 }
 
+int32_t usfDumpImporter(UsfImport& importer, const char* path, int32_t only, std::string& out)
+{
+    usfPrintLine(out, 0, "%s - %s (format %" PRId32 ", version %" PRId32 ")", path, importer.getFormatName(),
+                 importer.getFormatCode(), importer.getFormatVersion());
+    int32_t status = 0;
+    int32_t programs = importer.UsfGetProgramCount();
+    for (int32_t i = 0; i < programs; ++i) {
+        if (only >= 0 && i != only)
+            continue;
+        UsfBank bank;
+        int32_t result = importer.UsfLoadProgram(i, &bank);
+        const char* name = importer.UsfGetProgramName(i);
+        usfPrintLine(out, 0, "Program %" PRId32 " \"%s\": %s", i, name != nullptr ? name : "",
+                     UsfImport::getResultText(result));
+        if (result < 0)
+            status = 1;
+        else
+            out += usfFormatBank(bank);
+    }
+    return status;
+}
+
 int32_t usfDumpFile(const UsfDumpMaker* makers, size_t count, const char* path, int32_t only, std::string& out)
 {
     for (size_t m = 0; m < count; ++m) {
@@ -124,24 +146,7 @@ int32_t usfDumpFile(const UsfDumpMaker* makers, size_t count, const char* path, 
         std::unique_ptr<UsfImport> importer(makers[m]());
         if (!importer || importer->UsfOpenFile(path) < 0)
             continue;
-        usfPrintLine(out, 0, "%s - %s (format %" PRId32 ", version %" PRId32 ")", path, importer->getFormatName(),
-                     importer->getFormatCode(), importer->getFormatVersion());
-        int32_t status = 0;
-        int32_t programs = importer->UsfGetProgramCount();
-        for (int32_t i = 0; i < programs; ++i) {
-            if (only >= 0 && i != only)
-                continue;
-            UsfBank bank;
-            int32_t result = importer->UsfLoadProgram(i, &bank);
-            const char* name = importer->UsfGetProgramName(i);
-            usfPrintLine(out, 0, "Program %" PRId32 " \"%s\": %s", i, name != nullptr ? name : "",
-                         UsfImport::getResultText(result));
-            if (result < 0)
-                status = 1;
-            else
-                out += usfFormatBank(bank);
-        }
-        return status;
+        return usfDumpImporter(*importer, path, only, out);
     }
     usfPrintLine(out, 0, "usfdump: no importer reads %s", path);
     return 2;

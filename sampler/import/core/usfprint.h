@@ -13,6 +13,10 @@ std::string usfFormatBank(UsfBank& bank);
 // Makes one format's importer.
 using UsfDumpMaker = UsfImport* (*)();
 
+// Prints every program (or only the one numbered only) that an importer with
+// an open file loads. Answers 0, or 1 when a program failed to load.
+int32_t usfDumpImporter(UsfImport& importer, const char* path, int32_t only, std::string& out);
+
 // usfdump's work: the first importer that opens path loads its programs (all,
 // or only the one numbered only when it is 0 or more), each into its own
 // bank, and prints them to out. Answers 0; 1 when a program failed to load;

@@ -2,9 +2,9 @@
 
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfimport.h"
+#include "sampler/import/core/usflib.h"
 #include "sampler/import/core/usfprint.h"
-#include "sampler/import/formats/usfimportrd7.h"
-#include "sampler/import/formats/usfimports13.h"
+#include "sampler/import/formats/usfimportkrz.h"
 #include "sampler/import/model/usfbank.h"
 
 #include <cinttypes>
@@ -18,6 +18,8 @@ namespace {
 
 // Folders deeper than this are not walked: no disk format nests further.
 constexpr int32_t kUsfDumpDiskDepth = 8;
+// Nor more folders than this on a damaged disk.
+constexpr int32_t kUsfDumpDiskFolders = 4096;
 
 void usfDumpDiskLine(std::string& out, const std::string& text)
 {
@@ -25,47 +27,32 @@ void usfDumpDiskLine(std::string& out, const std::string& text)
     out += '\n';
 }
 
+// A FAT image of a Kurzweil disk that carries none of the marks the factory knows.
+UsfImport* usfDumpDiskUnmarkedKurzweil(const char* path)
+{
+    auto* source = new UsfDataFile;
+    source->markOwned();
+    if (!source->openSource(path)) {
+        delete source;
+        return nullptr;
+    }
+    auto krz = std::make_unique<UsfImportKrz>(source);
+    return krz->isMounted() ? krz.release() : nullptr;
+}
+
 } // namespace
 
-bool usfDumpIsAkaiDisk(const uint8_t* header, size_t length)
+int32_t usfDumpDiskImage(const char* path, int32_t only, std::string& out)
 {
-    static const uint8_t mark[12] = {0x00, 0x00, 0x05, 0x0D, 0x0A, 0x1A, 0x0F, 0x27, 0x14, 0x34, 0x19, 0x41};
-    return length >= 14 && std::memcmp(header + 2, mark, sizeof mark) == 0;
-}
-
-bool usfDumpIsRolandDisk(const uint8_t* header, size_t length)
-{
-    return length >= 14 && std::memcmp(header + 4, "S770", 4) == 0;
-}
-
-UsfImport* usfDumpMakeAkai(UsfData* source)
-{
-    return new UsfImportS13(source);
-}
-
-UsfImport* usfDumpMakeRoland(UsfData* source)
-{
-    return new UsfImportRd7(source);
-}
-
-int32_t usfDumpDiskImage(const UsfDiskDumpFormat* formats, size_t count, const char* path, int32_t only,
-                         std::string& out)
-{
-    auto source = std::make_unique<UsfDataFile>();
-    if (path == nullptr || !source->openSource(path))
+    if (path == nullptr)
         return -1;
-    uint8_t header[16] = {};
-    if (!source->readItemsDirect(0, header, 1, sizeof header))
-        return -1;
-    const UsfDiskDumpFormat* format = nullptr;
-    for (size_t i = 0; i < count && format == nullptr; ++i) {
-        if (formats[i].matches != nullptr && formats[i].matches(header, sizeof header))
-            format = &formats[i];
+    std::unique_ptr<UsfImport> importer;
+    {
+        UsfLib lib;
+        importer.reset(lib.newImageImport(path));
     }
-    if (format == nullptr)
-        return -1;
-    source->markOwned();
-    std::unique_ptr<UsfImport> importer(format->make(source.release()));
+    if (!importer)
+        importer.reset(usfDumpDiskUnmarkedKurzweil(path));
     if (!importer)
         return -1;
 
@@ -78,7 +65,7 @@ int32_t usfDumpDiskImage(const UsfDiskDumpFormat* formats, size_t count, const c
         if (root != nullptr)
             folders.emplace_back(std::string("/") + root + "/", 0);
     }
-    while (!folders.empty()) {
+    for (int32_t visited = 0; !folders.empty() && visited < kUsfDumpDiskFolders; ++visited) {
         auto [folder, depth] = folders.back();
         folders.pop_back();
         if (importer->UsfOpenFolder(folder.c_str()) != kUsfOk)
@@ -129,4 +116,24 @@ int32_t usfDumpDiskImage(const UsfDiskDumpFormat* formats, size_t count, const c
         }
     }
     return status;
+}
+
+int32_t usfDumpSniffedFile(const char* path, int32_t only, std::string& out)
+{
+    uint8_t header[UsfLib::kFileHeaderLength] = {};
+    int32_t type = kUsfFileUnknown;
+    {
+        UsfDataFile probe;
+        if (path != nullptr && probe.openSource(path) && probe.readItemsAt(0, header, 1, sizeof header))
+            type = UsfLib::getFileType(header, sizeof header);
+    }
+    UsfLib lib;
+    std::unique_ptr<UsfImport> importer(lib.newFileImport(type));
+    if (!importer || importer->UsfOpenFile(path) < 0) {
+        out += "usfdump: no importer reads ";
+        out += path != nullptr ? path : "";
+        out += '\n';
+        return 2;
+    }
+    return usfDumpImporter(*importer, path, only, out);
 }

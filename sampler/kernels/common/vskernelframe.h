@@ -6,6 +6,7 @@
 // include it, each instantiating its families.
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/vskernelfilters.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -19,7 +20,9 @@
 #include <utility>
 
 enum class VsKernelLayout : int32_t { mono, stereo, multi };
-enum class VsKernelFilter : int32_t { none, twoPole };
+// The filter kinds: the two-integrator 12 dB filter, the 24 dB stage and
+// the voice's vendor stages.
+enum class VsKernelFilter : int32_t { none, twoPole, ladder, vendor };
 
 // What the block set-up hands to the sample loop.
 struct VsKernelBlock
@@ -46,6 +49,7 @@ struct VsKernelBlock
     float cutoffScale = 1;
     int32_t quality = 0;
     int32_t channels = 1;
+    int32_t stages = 0; // vendor stages in use
     bool shaperOn = false;
     bool sends = false;
 };
@@ -226,6 +230,8 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
         b.cutoffScale = float(rd.cutoffScale);
     }
+    if constexpr (Filter == VsKernelFilter::vendor)
+        b.stages = vendorFilterStageCount(b.channels);
     float pos = v.windowPosition;
     float& srcNoise = m.source(M::kSourceNoise);
     float& srcLfo1 = m.source(M::kSourceLfo1);
@@ -361,9 +367,15 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         const float ampMod = modVolume2 * modVolume;
         v.smoothGainLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
         v.smoothGainRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
-        if constexpr (Filter == VsKernelFilter::twoPole) {
+        if constexpr (Filter != VsKernelFilter::none)
             v.peakCounter = 0;
+        if constexpr (Filter == VsKernelFilter::twoPole)
             vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+        if constexpr (Filter == VsKernelFilter::ladder)
+            computeLadderCoefficients(v, b.depth, b.cutoffScale, true);
+        if constexpr (Filter == VsKernelFilter::vendor) {
+            computeVendorFilterControls(v, b.depth, b.cutoffScale);
+            startVendorFilterStages(v, b.stages);
         }
     }
 
@@ -407,12 +419,20 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
         const float gainLeft = v.smoothGainLeft * srcDca;
         const float gainRight = v.smoothGainRight * srcDca;
-        if constexpr (Filter == VsKernelFilter::twoPole) {
+        // The filter follows its controls on every 33rd sample of the voice.
+        if constexpr (Filter != VsKernelFilter::none) {
             const uint8_t c = v.peakCounter;
             v.peakCounter = uint8_t(c + 1);
             if (c > 31) {
                 v.peakCounter = 0;
-                vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+                if constexpr (Filter == VsKernelFilter::twoPole)
+                    vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+                if constexpr (Filter == VsKernelFilter::ladder)
+                    computeLadderCoefficients(v, b.depth, b.cutoffScale, false);
+                if constexpr (Filter == VsKernelFilter::vendor) {
+                    computeVendorFilterControls(v, b.depth, b.cutoffScale);
+                    snapVendorFilterStages(v, b.stages);
+                }
             }
         }
         const float t = pos - float(i);
@@ -427,6 +447,12 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                     x = applyFatness(x, v.shaperState[c], b);
                 if constexpr (Filter == VsKernelFilter::twoPole)
                     x = vsKernelTwoPole(v, c, x);
+                if constexpr (Filter == VsKernelFilter::ladder)
+                    x = processLadderSample(v, c, x);
+                if constexpr (Filter == VsKernelFilter::vendor) {
+                    if (c < b.stages)
+                        v.filterStages[c].processSample(&x);
+                }
                 srcOutput = x;
                 x = x * gainLeft;
                 const double level = std::fabs(double(x));
@@ -446,6 +472,10 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                     xl = applyFatness(xl, v.shaperState[0], b);
                 if constexpr (Filter == VsKernelFilter::twoPole)
                     xl = vsKernelTwoPole(v, 0, xl);
+                if constexpr (Filter == VsKernelFilter::ladder)
+                    xl = processLadderSample(v, 0, xl);
+                if constexpr (Filter == VsKernelFilter::vendor)
+                    v.filterStages[0].processSample(&xl);
                 xr = xl;
             } else {
                 const float* w = v.readBuffer + 2 * i;
@@ -459,6 +489,12 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                     xl = vsKernelTwoPole(v, 0, xl);
                     xr = vsKernelTwoPole(v, 1, xr);
                 }
+                if constexpr (Filter == VsKernelFilter::ladder) {
+                    xl = processLadderSample(v, 0, xl);
+                    xr = processLadderSample(v, 1, xr);
+                }
+                if constexpr (Filter == VsKernelFilter::vendor)
+                    v.filterStages[0].processPair(&xl, &xr);
             }
             srcOutput = xl;
             const float left = xl * gainLeft;

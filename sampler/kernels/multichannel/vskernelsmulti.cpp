@@ -1,5 +1,6 @@
-// The kernel family for three to eight channels without a filter: each
-// channel on its own output, channels 0 and 1 feed the sends.
+// The kernel families of three to eight channels, each on its own output:
+// unfiltered, 12 dB, 24 dB and the vendor filter (a stage per channel, six at
+// most); and the registration of every kernel layer.
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 #include "sampler/kernels/common/vskernelframe.h"
@@ -10,6 +11,12 @@ namespace {
 
 constexpr auto kVsKernelsMultiUnfiltered =
     vsKernelFamily<VsKernelLayout::multi, VsKernelFilter::none>(std::make_index_sequence<kVoiceKernelRowCounts>());
+constexpr auto kVsKernelsMultiFiltered =
+    vsKernelFamily<VsKernelLayout::multi, VsKernelFilter::twoPole>(std::make_index_sequence<kVoiceKernelRowCounts>());
+constexpr auto kVsKernelsMulti24dB =
+    vsKernelFamily<VsKernelLayout::multi, VsKernelFilter::ladder>(std::make_index_sequence<kVoiceKernelRowCounts>());
+constexpr auto kVsKernelsMultiVendorFilter =
+    vsKernelFamily<VsKernelLayout::multi, VsKernelFilter::vendor>(std::make_index_sequence<kVoiceKernelRowCounts>());
 
 } // namespace
 
@@ -18,9 +25,27 @@ const VsRenderKernel* renderMultiUnfiltered()
     return kVsKernelsMultiUnfiltered.data();
 }
 
+const VsRenderKernel* renderMultiFiltered()
+{
+    return kVsKernelsMultiFiltered.data();
+}
+
+const VsRenderKernel* renderMulti24dB()
+{
+    return kVsKernelsMulti24dB.data();
+}
+
+const VsRenderKernel* renderMultiVendorFilter()
+{
+    return kVsKernelsMultiVendorFilter.data();
+}
+
 void registerMultichannelKernels()
 {
     registerKernelFamily(kernelTableBlock(6), renderMultiUnfiltered());
+    registerKernelFamily(kernelTableBlock(7), renderMultiFiltered());
+    registerKernelFamily(kernelTableBlock(8), renderMulti24dB());
+    registerKernelFamily(kernelTableBlock(9), renderMultiVendorFilter());
     registerSpecialKernel(VsSpecialKernel::rawPlay, &renderRawPlay);
     registerSpecialKernel(VsSpecialKernel::rawPlaySends, &renderRawPlaySends);
     registerSpecialKernel(VsSpecialKernel::singleModRow, &renderSingleModRow);

@@ -5,6 +5,9 @@ class VstSamplerVoice;
 
 // The table families of three to eight channels, 13 members each.
 const VsRenderKernel* renderMultiUnfiltered();
+const VsRenderKernel* renderMultiFiltered();
+const VsRenderKernel* renderMulti24dB();
+const VsRenderKernel* renderMultiVendorFilter();
 
 // The special kernels voice start picks outside the table (any channel count).
 void renderRawPlay(VstSamplerVoice& voice, float** outputs, int32_t frames);

@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportemu.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -581,3 +582,15 @@ TEST(UsfImportEmu, OffsetsOutsideTheSlotAreLeftOut)
 }
 
 } // namespace
+
+TEST(UsfImportEmu, FactoryOpensTheImage)
+{
+    UsfEmuWriter w;
+    int32_t f = w.folder("FACTORY");
+    w.bankEntry(f, "PIANO", 1);
+    UsfLibCheckFile file("emu.img", w.image());
+    auto importer = usfLibCheckImage(file.path);
+    ASSERT_NE(importer, nullptr);
+    EXPECT_EQ(importer->getFormatCode(), 3);
+    EXPECT_EQ(importer->UsfGetFolderCount(), 1);
+}

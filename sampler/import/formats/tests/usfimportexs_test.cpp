@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
 #include "sampler/import/formats/usfimportexs.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -647,3 +648,16 @@ TEST_F(UsfImportExsTest, FixedRoutingsAndModulationMatrix)
 }
 
 } // namespace
+
+
+TEST_F(UsfImportExsTest, FactorySniffsEitherByteOrderAndOpens)
+{
+    for (bool big : {false, true}) {
+        auto path = write(big ? "fbig.exs" : "flittle.exs", exsFile(basicInstrument(), big));
+        int32_t type = 0;
+        auto opened = usfLibCheckOpen(path, type);
+        EXPECT_EQ(type, 17);
+        ASSERT_NE(opened, nullptr) << big;
+        EXPECT_EQ(opened->UsfGetProgramCount(), 1);
+    }
+}

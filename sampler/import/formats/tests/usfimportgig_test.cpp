@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportgig.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -561,3 +562,13 @@ TEST_F(GigTest, FilesThatAreNoGigaInstruments)
 }
 
 } // namespace
+
+TEST_F(GigTest, FactorySniffsTheDlsFormAndOpens)
+{
+    std::string path = write(gigBytes(gigOneRegion({{128, 1, 0, 1}}, 2)));
+    int32_t type = 0;
+    auto opened = usfLibCheckOpen(path, type);
+    EXPECT_EQ(type, 12);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GE(opened->UsfGetProgramCount(), 1);
+}

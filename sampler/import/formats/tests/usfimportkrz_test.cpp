@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportkrz.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -615,3 +616,28 @@ TEST(UsfImportKrz, FileOnAnImageMadeByMtoolsReadsAsThePlainFile)
 }
 
 } // namespace
+
+TEST(UsfImportKrz, FactorySniffsFilesAndMarkedImages)
+{
+    std::vector<uint8_t> krz = UsfKrzWriter().finish();
+    if (krz.size() < 200)
+        krz.resize(200, 0);
+    UsfLibCheckFile plain("PIANO.KRZ", krz);
+    int32_t type = 0;
+    auto opened = usfLibCheckOpen(plain.path, type);
+    EXPECT_EQ(type, 4);
+    EXPECT_NE(opened, nullptr);
+
+    UsfFatWriter w;
+    int32_t sounds = w.folder(0, "SOUNDS");
+    w.file(sounds, "NOTES", "TXT", {1, 2, 3});
+    std::vector<uint8_t> kmsi = w.image();
+    std::memcpy(kmsi.data() + 3, "KMSI", 4);
+    for (const auto& image : {UsfFatWriter::behindMark(w.image()), kmsi}) {
+        UsfLibCheckFile file("disk.img", image);
+        auto importer = usfLibCheckImage(file.path);
+        ASSERT_NE(importer, nullptr);
+        EXPECT_EQ(importer->getFormatCode(), 4);
+        EXPECT_EQ(importer->UsfGetFolderCount(), 1);
+    }
+}

@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
 #include "sampler/import/formats/usfimportnki.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -778,3 +779,27 @@ TEST_F(UsfImportNkiTest, LoopEndsStayInRangeAndBackwardLoopsAreNone)
 }
 
 } // namespace
+
+
+TEST_F(UsfImportNkiTest, FactorySniffsBothPackedLayoutsAndOpens)
+{
+    for (int32_t version : {1, 2}) {
+        // Enough distinct zones that the packed file has the 200 bytes the sniffer needs.
+        std::string zones;
+        uint32_t seed = 12345;
+        for (int32_t z = 0; z < 24; ++z) {
+            seed = seed * 1103515245u + 12345u;
+            zones += nkiZone(0, "", "keys" + std::to_string(seed % 100000) + ".wav");
+        }
+        // Kontakt 1 documents are one program, Kontakt 2 ones a container.
+        std::string xml = version == 1 ? nkiProgram("Keys", 0, zones, "NiSS_Program")
+                                       : nkiContainer(nkiProgram("Keys", 0, zones));
+        ASSERT_GE(nkiPack(version, xml).size(), 200u);
+        std::string path = pack("factory" + std::to_string(version) + ".nki", version, xml);
+        int32_t type = 0;
+        auto opened = usfLibCheckOpen(path, type);
+        EXPECT_EQ(type, 15) << version;
+        ASSERT_NE(opened, nullptr) << version;
+        EXPECT_EQ(opened->UsfGetProgramCount(), 1) << version;
+    }
+}

@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/tests/diskimages/rolanddiskwriter.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/formats/usfdumpdisk.h"
 #include "sampler/import/formats/usfimportrd7.h"
 #include "sampler/import/model/usfbank.h"
@@ -409,10 +410,8 @@ TEST(UsfImportRd7, ImageFileIsListedByTheDump)
         std::ofstream out(pattern, std::ios::binary);
         out.write(reinterpret_cast<const char*>(d.w.image.data()), std::streamsize(d.w.image.size()));
     }
-    const UsfDiskDumpFormat formats[] = {{usfDumpIsAkaiDisk, usfDumpMakeAkai},
-                                         {usfDumpIsRolandDisk, usfDumpMakeRoland}};
     std::string out;
-    EXPECT_EQ(usfDumpDiskImage(formats, 2, pattern, -1, out), 0);
+    EXPECT_EQ(usfDumpDiskImage(pattern, -1, out), 0);
     ::unlink(pattern);
     EXPECT_NE(out.find("Roland S7xx"), std::string::npos) << out;
     EXPECT_NE(out.find("File /Roland/STUDIO/GRAND: No error"), std::string::npos) << out;
@@ -422,3 +421,13 @@ TEST(UsfImportRd7, ImageFileIsListedByTheDump)
 }
 
 } // namespace
+
+TEST(UsfImportRd7, FactoryOpensTheImage)
+{
+    RolandStudioDisk d;
+    UsfLibCheckFile file("studio.img", d.w.image);
+    auto importer = usfLibCheckImage(file.path);
+    ASSERT_NE(importer, nullptr);
+    EXPECT_EQ(importer->getFormatCode(), 2);
+    EXPECT_GE(importer->UsfGetFolderCount(), 1);
+}

@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/tests/diskimages/akaidiskwriter.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/formats/usfdumpdisk.h"
 #include "sampler/import/formats/usfimports13.h"
 #include "sampler/import/model/usfbank.h"
@@ -730,10 +731,8 @@ TEST(UsfImportS13, ImageFileIsListedByTheDump)
         std::ofstream out(pattern, std::ios::binary);
         out.write(reinterpret_cast<const char*>(d.w.image.data()), std::streamsize(d.w.image.size()));
     }
-    const UsfDiskDumpFormat formats[] = {{usfDumpIsRolandDisk, usfDumpMakeRoland},
-                                         {usfDumpIsAkaiDisk, usfDumpMakeAkai}};
     std::string out;
-    EXPECT_EQ(usfDumpDiskImage(formats, 2, pattern, -1, out), 0);
+    EXPECT_EQ(usfDumpDiskImage(pattern, -1, out), 0);
     ::unlink(pattern);
     EXPECT_NE(out.find("File /Akai/Partition A/PIANOS: No error (Akai S1000, version 1000)"), std::string::npos)
         << out;
@@ -742,3 +741,20 @@ TEST(UsfImportS13, ImageFileIsListedByTheDump)
 }
 
 } // namespace
+
+TEST(UsfImportS13, FactoryOpensTheImageAndNeroCopiesOnlyByTheirLowerCaseName)
+{
+    AkaiPianoDisk d;
+    d.write();
+    for (const auto& [name, prefix, opens] : {std::tuple<const char*, size_t, bool>{"piano.img", 0, true},
+                                             {"piano.nrg", 307200, true},
+                                             {"piano.NRG", 307200, false}}) {
+        UsfLibCheckFile file(name, d.w.image, prefix);
+        auto importer = usfLibCheckImage(file.path);
+        ASSERT_EQ(importer != nullptr, opens) << name;
+        if (!opens)
+            continue;
+        EXPECT_EQ(importer->getFormatCode(), 1);
+        EXPECT_GE(importer->UsfGetFolderCount(), 1) << name;
+    }
+}

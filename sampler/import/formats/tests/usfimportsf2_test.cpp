@@ -1,6 +1,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportsf2.h"
+#include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -546,3 +547,30 @@ TEST_F(Sf2Test, SoundFontThreeOfTheDebianPackageIsRefused)
 }
 
 } // namespace
+
+TEST(UsfImportSf2Factory, DebianSoundFontOpensThroughTheFactory)
+{
+    const char* path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (::access(path, R_OK) != 0)
+        GTEST_SKIP() << path << " is not installed";
+    int32_t type = 0;
+    auto opened = usfLibCheckOpen(path, type);
+    EXPECT_EQ(type, 13);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->UsfGetProgramCount(), 136);
+}
+
+TEST(UsfImportSf2Factory, SampleHeadersAreAskedForOnlyWhenEnabled)
+{
+    for (bool enabled : {false, true}) {
+        UsfLib lib;
+        if (enabled)
+            lib.enableSampleHeaders();
+        std::unique_ptr<UsfImport> importer(lib.newFileImport(kUsfFileExs));
+        auto* adv = dynamic_cast<UsfImportAdv*>(importer.get());
+        ASSERT_NE(adv, nullptr);
+        EXPECT_EQ(adv->getSampleHeaders(), enabled);
+        ASSERT_NE(adv->getData(), nullptr);
+        EXPECT_TRUE(adv->getData()->isOwned());
+    }
+}

@@ -1,6 +1,7 @@
 // Voice-seconds rendered per CPU-second (voices per core at 44.1 kHz) of the
-// render kernels: mono unfiltered and two-integrator, stereo and six-channel
-// unfiltered, with 0, 2 and 12 modulation rows and each interpolation.
+// render kernels: one, two and six channels, unfiltered with each
+// interpolation, and through each filter kind (12 dB, 24 dB, vendor) at
+// quality 1, with 0, 2 and 12 modulation rows.
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -51,12 +52,14 @@ protected:
     ~VoiceKernelsBenchStream() override = default;
 };
 
-// Arguments: channels, filtered (0/1), rows, quality.
+// Arguments: channels, filter (0 none, 1 12 dB, 2 24 dB, 3 vendor), rows,
+// quality.
 void VoiceKernelsBench(benchmark::State& state)
 {
     initLfoTables();
     const int32_t channels = int32_t(state.range(0));
-    const bool filtered = state.range(1) != 0;
+    const int32_t filter = int32_t(state.range(1));
+    const bool filtered = filter != 0;
     const int32_t rows = int32_t(state.range(2));
     const int32_t quality = int32_t(state.range(3));
 
@@ -89,7 +92,10 @@ void VoiceKernelsBench(benchmark::State& state)
         zone->modValueHigh[k] = 1.0f;
     }
     zone->updateModulationState();
-    zone->kernelGroup = channels == 1 ? (filtered ? 1 : 0) : (channels == 2 ? 3 : 6);
+    zone->filterVendor = filter == 3 ? 1 : 0;
+    zone->filterSlope = filter == 2 ? 1.0f : 0.0f;
+    static constexpr int32_t kGroups[3][4] = {{0, 1, 2, 11}, {3, 4, 5, 10}, {6, 7, 8, 9}};
+    zone->kernelGroup = kGroups[channels == 1 ? 0 : (channels == 2 ? 1 : 2)][filter];
 
     VstSamplerVoiceEngine engine;
     engine.render = &render;
@@ -126,7 +132,7 @@ void VoiceKernelsBench(benchmark::State& state)
 
 void VoiceKernelsBenchArgs(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"channels", "filtered", "rows", "quality"});
+    b->ArgNames({"channels", "filter", "rows", "quality"});
     for (int32_t quality : {0, 1, 2})
         for (int32_t rows : {0, 2, 12}) {
             b->Args({1, 0, rows, quality});
@@ -134,6 +140,11 @@ void VoiceKernelsBenchArgs(benchmark::internal::Benchmark* b)
             b->Args({2, 0, rows, quality});
             b->Args({6, 0, rows, quality});
         }
+    for (int32_t filter : {1, 2, 3})
+        for (int32_t channels : {1, 2, 6})
+            for (int32_t rows : {0, 2, 12})
+                if (filter != 1 || channels != 1)
+                    b->Args({channels, filter, rows, 1});
 }
 BENCHMARK(VoiceKernelsBench)->Apply(VoiceKernelsBenchArgs);
 

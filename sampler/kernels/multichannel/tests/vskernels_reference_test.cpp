@@ -98,6 +98,81 @@ float vsRefInterpolate(const VstSamplerVoice& v, int32_t i, int32_t stride, int3
     return y + v.antiDenormal;
 }
 
+enum class VsRefFilter { none, twoPole, ladder, vendor };
+
+// The filter a table group carries (groups by channel class: none, 12 dB,
+// 24 dB, vendor = 0 1 2 11, 3 4 5 10, 6 7 8 9).
+VsRefFilter vsRefFilterOf(int32_t group)
+{
+    switch (group) {
+    case 1:
+    case 4:
+    case 7: return VsRefFilter::twoPole;
+    case 2:
+    case 5:
+    case 8: return VsRefFilter::ladder;
+    case 9:
+    case 10:
+    case 11: return VsRefFilter::vendor;
+    default: return VsRefFilter::none;
+    }
+}
+
+// The 24 dB controls and, when they changed or when forced, its coefficients.
+void vsRefLadderControls(VstSamplerVoice& v, float depth, float scale, bool force)
+{
+    using M = VsVoiceModMatrix;
+    float f = (v.cutoffBase + v.mod.target(M::kTargetCutoff) + depth * v.mod.source(M::kSourceFilterEnvelope)) * scale;
+    f = std::isnan(f) ? 0.0f : std::min(1.0f, std::max(0.0f, f));
+    float r = v.resonanceBase + v.mod.target(M::kTargetResonance);
+    r = std::isnan(r) ? 0.0f : std::min(0.875f, std::max(0.0f, r));
+    v.ladderCutoff = f;
+    v.ladderResonance = r;
+    if (!force && f == v.lastCutoff && r == v.lastResonance)
+        return;
+    v.lastCutoff = f;
+    v.lastResonance = r;
+    const float a = float(1.0 - 1.4 * double(f));
+    const float b = float((1.0 - double(a)) * 0.7692307692307692);
+    const float p = float(double(f) * 0.7246376811594204);
+    const float p5 = p * p * p * p * p;
+    const float k = float(double(r) * (6.75 / (1.0 + double(f)) - 2.25) - double(p5));
+    v.ladderPole = a;
+    v.ladderGain = b;
+    v.ladderFeedback = std::max(0.0f, k);
+}
+
+float vsRefLadderSample(VstSamplerVoice& v, int32_t c, float input)
+{
+    float* w[4];
+    float* y[4];
+    for (int32_t n = 0; n < 4; ++n) {
+        w[n] = &v.fourPoleState[VstSamplerVoice::kLadderIn + n][c];
+        y[n] = &v.fourPoleState[VstSamplerVoice::kLadderOut + 1 + n][c];
+    }
+    float& tap = v.fourPoleState[VstSamplerVoice::kLadderFeedbackTap][c];
+    float x = input - v.ladderFeedback * tap;
+    const float y4old = *y[3];
+    for (int32_t n = 0; n < 4; ++n) {
+        const double sum = double(v.ladderPole * *y[n]) + double(v.ladderGain) * (double(x) + 0.3 * double(*w[n]));
+        *w[n] = x;
+        *y[n] = float(sum);
+        x = *y[n];
+    }
+    tap = std::min(1.0f, std::max(-1.0f, y4old));
+    return *y[3];
+}
+
+// The vendor stages' controls: 18000 c^3 Hz and the resonance sum.
+void vsRefVendorControls(VstSamplerVoice& v, float depth, float scale)
+{
+    using M = VsVoiceModMatrix;
+    const float c =
+        ((v.cutoffBase + v.mod.target(M::kTargetCutoff)) + depth * v.mod.source(M::kSourceFilterEnvelope)) * scale;
+    v.vendorCutoff = c * 18000.0f * c * c;
+    v.vendorResonance = v.resonanceBase + v.mod.target(M::kTargetResonance);
+}
+
 // The reference kernel: every table family in one routine.
 void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
@@ -108,9 +183,10 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     M& m = v.mod;
     const int32_t n = frames < 0 ? 0 : frames;
     const int32_t channels = v.channels;
-    // The family the voice's pick stands for: the two-integrator filter
-    // only in the mono filtered group.
-    const bool filtered = renderableKernelGroup(v.getKernelPick(), v.bits(), channels) == 1;
+    // The family the voice's pick stands for.
+    const VsRefFilter kind = vsRefFilterOf(renderableKernelGroup(v.getKernelPick(), v.bits(), channels));
+    const bool filtered = kind != VsRefFilter::none;
+    const int32_t stages = channels <= 2 ? 1 : std::min(channels, 6);
     const uint32_t usage = v.modUsage;
     const bool shaper = z.fatness > 0.001f && !(z.flags & VstSample::kFlagDcfBypass) && z.shaperTable;
     v.basePitch = float(double(v.keyPitch) + rd.globalTune + v.getStreamPitchOffset());
@@ -221,9 +297,19 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         const float amp = m.target(M::kTargetVolume2) * m.target(M::kTargetVolume);
         v.smoothGainLeft = float(double(amp * ampLeft) * (1.0 - double(m.target(M::kTargetPan))));
         v.smoothGainRight = float(double(amp * ampRight) * (1.0 + double(m.target(M::kTargetPan))));
-        if (filtered) {
+        if (filtered)
             v.peakCounter = 0;
+        if (kind == VsRefFilter::twoPole)
             coefficients();
+        if (kind == VsRefFilter::ladder)
+            vsRefLadderControls(v, depth, cutoffScale, true);
+        if (kind == VsRefFilter::vendor) {
+            vsRefVendorControls(v, depth, cutoffScale);
+            for (int32_t k = 0; k < stages; ++k) {
+                v.filterStages[k].setCutoff(v.vendorCutoff);
+                v.filterStages[k].setResonance(v.vendorResonance);
+                v.filterStages[k].clear();
+            }
         }
     }
     const bool sends = (usage & VstSample::kModSends) && z.sends;
@@ -269,12 +355,23 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         if (filtered) {
             if (v.peakCounter++ > 31) {
                 v.peakCounter = 0;
-                coefficients();
+                if (kind == VsRefFilter::twoPole)
+                    coefficients();
+                if (kind == VsRefFilter::ladder)
+                    vsRefLadderControls(v, depth, cutoffScale, false);
+                if (kind == VsRefFilter::vendor) {
+                    vsRefVendorControls(v, depth, cutoffScale);
+                    for (int32_t k = 0; k < stages; ++k) {
+                        v.filterStages[k].setCutoff(v.vendorCutoff);
+                        v.filterStages[k].setResonance(v.vendorResonance);
+                        v.filterStages[k].snapCoefficients();
+                    }
+                }
             }
         }
         const float t = pos - float(i);
-        const int32_t layoutChannels = channels;
-        for (int32_t c = 0; c < layoutChannels; ++c) {
+        float ys[8];
+        for (int32_t c = 0; c < channels; ++c) {
             float y = vsRefInterpolate(v, i, channels, c, t, e.quality);
             if (shaper) {
                 const int32_t k = int32_t(float((double(y) + 1.0) * 2046.0 + 1.0)) & 4095;
@@ -282,13 +379,24 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                 v.shaperState[c] = float(double(s) + double(v.shaperState[c]) * 0.996);
                 y = dryC * y + wetB * (fbA * v.shaperState[c] + directD * s);
             }
-            if (filtered) {
-                v.notchOut[0] = y - v.bandState[0];
-                v.highOut[0] = v.notchOut[0] * v.filterDamping - v.lowState[0];
-                v.bandState[0] += v.highOut[0] * v.filterFrequency;
-                v.lowState[0] += v.bandState[0] * v.filterFrequency;
-                y = v.filterTapValue(0);
+            ys[c] = y;
+        }
+        // A pair shares stage 0 on its two channel states.
+        if (kind == VsRefFilter::vendor && channels == 2)
+            v.filterStages[0].processPair(&ys[0], &ys[1]);
+        for (int32_t c = 0; c < channels; ++c) {
+            float y = ys[c];
+            if (kind == VsRefFilter::twoPole) {
+                v.notchOut[c] = y - v.bandState[c];
+                v.highOut[c] = v.notchOut[c] * v.filterDamping - v.lowState[c];
+                v.bandState[c] += v.highOut[c] * v.filterFrequency;
+                v.lowState[c] += v.bandState[c] * v.filterFrequency;
+                y = v.filterTapValue(c);
             }
+            if (kind == VsRefFilter::ladder)
+                y = vsRefLadderSample(v, c, y);
+            if (kind == VsRefFilter::vendor && channels != 2 && c < 6)
+                v.filterStages[c].processSample(&y);
             if (channels > 2 || c == 0)
                 m.source(M::kSourceOutput) = y;
             // One channel plays on both sides; two on their own; more on
@@ -319,6 +427,15 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     v.windowPosition = pos;
     if (v.isStreamAtEnd() || v.ampEnvelope->isOff())
         v.endOfSample();
+}
+
+// Equal within tol; a self-feeding Amount row may run off to the same
+// infinity (or not-a-number) in both voices, which is equal too.
+::testing::AssertionResult vsRefSame(double a, double b, double tol)
+{
+    if (a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " vs " << b;
 }
 
 // Two voices on one zone, each with its own stream of the same frames.
@@ -353,7 +470,10 @@ struct VsKernelRefCase
     int32_t channels = 1;
     int32_t rows = 0;
     int32_t quality = 0;
-    bool filtered = false;
+    int32_t filter = 0; // 0 none, 1 12 dB, 2 24 dB, 3 vendor
+    int32_t vendor = 0; // "Filter Vendor"
+    float slope = 0;    // "Filter dB"
+    bool dcfEnvelope = false;
     bool shaper = false;
     bool glide = false;
     bool ampEnvelope = false;
@@ -362,7 +482,8 @@ struct VsKernelRefCase
     std::string describe() const
     {
         return "channels " + std::to_string(channels) + " rows " + std::to_string(rows) + " quality " +
-               std::to_string(quality) + (filtered ? " filtered" : "") + (shaper ? " shaper" : "") +
+               std::to_string(quality) + " filter " + std::to_string(filter) + " vendor " + std::to_string(vendor) +
+               " dB " + std::to_string(slope) + (dcfEnvelope ? " dcf" : "") + (shaper ? " shaper" : "") +
                (glide ? " glide" : "") + (ampEnvelope ? " envelope" : "") + (loop ? " loop" : "") + " release " +
                std::to_string(release);
     }
@@ -384,13 +505,28 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
     int32_t ended = 0;    // runs whose voice ended within the blocks
     for (int32_t layout = 0; layout < 5; ++layout) {
         for (int32_t rows = 0; rows <= 12; ++rows) {
-            for (int32_t variant = 0; variant < 3; ++variant) {
+            // Every filter kind with every release variant: each member of
+            // every family, three times.
+            for (int32_t run = 0; run < 12; ++run) {
+                const int32_t variant = run % 3;
                 VsKernelRefCase c;
                 c.channels = kChannelChoices[layout];
                 c.rows = rows;
                 c.quality = kQualities[pick(4)];
-                c.filtered = c.channels == 1 && pick(2) == 0;
-                c.shaper = pick(3) == 0;
+                c.filter = run / 3;
+                // The shaper runs only with the filter on.
+                c.shaper = c.filter != 0 && pick(3) == 0;
+                if (c.filter == 1) {
+                    // "Filter Vendor" 2 is the 12 dB filter on both sides of 0.5.
+                    c.vendor = pick(2) == 0 ? 0 : 2;
+                    c.slope = c.vendor == 2 && pick(2) == 0 ? 1.0f : 0.0f;
+                } else if (c.filter == 2) {
+                    c.slope = 1.0f;
+                } else if (c.filter == 3) {
+                    c.vendor = 1;
+                    c.slope = pick(2) == 0 ? 1.0f : 0.0f;
+                }
+                c.dcfEnvelope = c.filter != 0 && pick(2) == 0;
                 c.glide = pick(3) == 0;
                 c.ampEnvelope = pick(2) == 0;
                 c.loop = pick(2) == 0;
@@ -401,7 +537,8 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                 std::vector<float> frames;
                 const int32_t length = 200 + pick(400);
                 for (int32_t i = 0; i < length * c.channels; ++i)
-                    frames.push_back(float(std::sin(i * 0.07 + layout) * 0.9));
+                    // Low and high partials: every filter type lets some through.
+                    frames.push_back(float(std::sin(i * 0.07 + layout) * 0.6 + std::sin(i * 1.3 + layout) * 0.3));
                 sample = frames;
                 stream->channels = twinStream->channels = c.channels;
                 zone->channelCount = c.channels;
@@ -411,8 +548,10 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                 zone->loops[0].end = length;
                 stream->wrap = twinStream->wrap = c.loop ? length : 0;
                 zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
-                if (c.filtered || c.shaper)
+                if (c.filter != 0 || c.shaper)
                     zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass);
+                if (c.dcfEnvelope)
+                    zone->flags &= ~uint32_t(VstSample::kFlagEnv1Bypass);
                 if (c.ampEnvelope)
                     zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
                 if (c.shaper)
@@ -423,6 +562,14 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                 zone->pan = unit();
                 zone->velocityAmount = unit();
                 zone->filterType = pick(4);
+                zone->filterVendor = c.vendor;
+                zone->filterSlope = c.slope;
+                // Mostly open filters, an envelope that opens them further:
+                // the matrix is to compare sound.
+                zone->cutoff = 0.7f + 0.3f * unit();
+                zone->resonance = unit();
+                zone->filterVelocity = 0.3f * unit();
+                zone->filterEnvAmount = 0.5f + 0.5f * unit();
                 zone->setSend(pick(4), unit());
                 for (int32_t r = 0; r < 12; ++r) {
                     zone->setModSource(r, r < rows ? kSources[pick(int32_t(std::size(kSources)))] : 0);
@@ -439,7 +586,13 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                     zone->modValueHigh[k] = unit() + 0.5f;
                     zone->modValues[k] = unit();
                 }
-                kernelGroup = c.channels == 1 ? (c.filtered ? 1 : 0) : (c.channels == 2 ? 3 : 6);
+                {
+                    // Zone groups by channel class; columns none, 24 dB, vendor, 12 dB.
+                    static constexpr int32_t kGroups[3][4] = {{0, 2, 11, 1}, {3, 5, 10, 4}, {6, 8, 9, 7}};
+                    static constexpr int32_t kColumn[4] = {0, 3, 1, 2};
+                    const int32_t row = c.channels == 1 ? 0 : (c.channels == 2 ? 1 : 2);
+                    kernelGroup = kGroups[row][kColumn[c.filter]];
+                }
                 setQualityFor(c.quality);
                 engine.outputCount = 8;
                 engine.lastKey[0] = uint8_t(50 + pick(20));
@@ -455,11 +608,12 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                 ASSERT_EQ(voice->rowCount, rows);
                 // The table member of the voice's group; a voice that took a
                 // special kernel is made to play it.
-                const VsRenderKernel member = kernelTable(
-                    kernelTableBlock(renderableKernelGroup(voice->getKernelPick(), voice->bits(), c.channels)), rows);
+                const int32_t group = renderableKernelGroup(voice->getKernelPick(), voice->bits(), c.channels);
+                const VsRenderKernel member = kernelTable(kernelTableBlock(group), rows);
                 if (voice->getKernelPick().special != VsSpecialKernel::none)
                     voice->renderKernel = member;
                 ASSERT_EQ(voice->renderKernel, member);
+                ASSERT_EQ(int32_t(vsRefFilterOf(group)), c.filter) << "group " << group;
                 twin->renderKernel = &vsReferenceKernel;
 
                 double loudest = 0;
@@ -510,25 +664,39 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                     ASSERT_NEAR(voice->smoothGainRight, twin->smoothGainRight, 1e-6) << "block " << b;
                     ASSERT_NEAR(voice->gainSlew, twin->gainSlew, 1e-9) << "block " << b;
                     for (int32_t s = 0; s < VsVoiceModMatrix::kSources; ++s)
-                        ASSERT_NEAR(voice->mod.source(s), twin->mod.source(s), 1e-6) << "source " << s;
+                        ASSERT_TRUE(vsRefSame(voice->mod.source(s), twin->mod.source(s), 1e-6)) << "source " << s;
                     for (int32_t t = 0; t < VsVoiceModMatrix::kTargets; ++t)
-                        ASSERT_NEAR(voice->mod.target(t), twin->mod.target(t), 1e-6) << "target " << t;
+                        ASSERT_TRUE(vsRefSame(voice->mod.target(t), twin->mod.target(t), 1e-6)) << "target " << t;
                     for (int32_t k = 0; k < 8; ++k)
                         ASSERT_NEAR(voice->shaperState[k], twin->shaperState[k], 1e-6);
-                    ASSERT_NEAR(voice->lowState[0], twin->lowState[0], 1e-6);
-                    ASSERT_NEAR(voice->bandState[0], twin->bandState[0], 1e-6);
+                    for (int32_t k = 0; k < 8; ++k) {
+                        ASSERT_NEAR(voice->lowState[k], twin->lowState[k], 1e-6);
+                        ASSERT_NEAR(voice->bandState[k], twin->bandState[k], 1e-6);
+                        for (int32_t a = 0; a < 10; ++a)
+                            ASSERT_NEAR(voice->fourPoleState[a][k], twin->fourPoleState[a][k], 1e-6) << a << " " << k;
+                    }
                     ASSERT_EQ(voice->filterFrequency, twin->filterFrequency);
                     ASSERT_EQ(voice->filterDamping, twin->filterDamping);
+                    ASSERT_EQ(voice->ladderPole, twin->ladderPole);
+                    ASSERT_EQ(voice->ladderGain, twin->ladderGain);
+                    ASSERT_EQ(voice->ladderFeedback, twin->ladderFeedback);
+                    ASSERT_EQ(voice->vendorCutoff, twin->vendorCutoff);
+                    ASSERT_EQ(voice->vendorResonance, twin->vendorResonance);
+                    for (int32_t k = 0; k < 6; ++k)
+                        for (int32_t a = 0; a < 8; ++a)
+                            ASSERT_NEAR(voice->filterStages[k].channelState[0][a],
+                                twin->filterStages[k].channelState[0][a], 1e-6);
                 }
                 ++runs;
                 if (loudest > 0.01)
                     ++sounding;
+
                 if (voice->state != Voice::kActive)
                     ++ended;
             }
         }
     }
-    EXPECT_EQ(runs, 5 * 13 * 3);
+    EXPECT_EQ(runs, 5 * 13 * 12);
     // The matrix must exercise sound and endings, not compare silence.
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
     EXPECT_GT(ended, runs / 4) << ended;

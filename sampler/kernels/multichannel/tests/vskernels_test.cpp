@@ -89,7 +89,7 @@ TEST(VsKernelPitch, OctavesBecomeTableRatiosThatSaturate)
         EXPECT_NEAR(octavesToRatio(c.pitch, up, down), c.ratio, c.tolerance) << "pitch " << c.pitch;
 }
 
-TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
+TEST(VsKernelTable, GroupsMapToTheirBlocksAndPicksPlayTheFamilyTheVoicePrepared)
 {
     EXPECT_EQ(kernelTableBlock(0), 0);
     EXPECT_EQ(kernelTableBlock(1), 1);
@@ -99,7 +99,7 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
     EXPECT_EQ(kernelTableBlock(11), 3);
     EXPECT_EQ(kernelTableBlock(12), -1);
     EXPECT_EQ(kernelTableBlock(-1), -1);
-    for (int32_t block : {0, 1, 4, 8}) {
+    for (int32_t block = 0; block < kVsKernelBlocks; ++block) {
         for (int32_t r = 0; r <= kVoiceMaxRows; ++r) {
             ASSERT_NE(kernelTable(block, r), nullptr) << block << " " << r;
             if (r > 0) {
@@ -108,7 +108,7 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
         }
     }
     EXPECT_EQ(kernelTable(0, 13), nullptr);
-    EXPECT_EQ(kernelTable(2, 0), nullptr) << "the 24 dB family does not exist yet";
+    EXPECT_EQ(kernelTable(12, 0), nullptr);
 
     struct Case
     {
@@ -121,15 +121,21 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndMissingFamiliesFallBackByChannels)
     const Case cases[] = {
         {VsSpecialKernel::none, 0, 0, 1, 0},
         {VsSpecialKernel::none, 1, kVoiceFilterOn, 1, 1},
-        {VsSpecialKernel::none, 2, kVoiceFilterOn | kVoice24dB, 1, 1},
+        {VsSpecialKernel::none, 2, kVoiceFilterOn | kVoice24dB, 1, 2},
+        {VsSpecialKernel::none, 11, kVoiceFilterOn | kVoiceVendorFilter, 1, 3},
         {VsSpecialKernel::none, 3, 0, 2, 4},
-        {VsSpecialKernel::none, 4, kVoiceFilterOn, 2, 4},
+        {VsSpecialKernel::none, 4, kVoiceFilterOn, 2, 5},
+        {VsSpecialKernel::none, 5, kVoiceFilterOn | kVoice24dB, 2, 6},
+        {VsSpecialKernel::none, 10, kVoiceFilterOn | kVoiceVendorFilter, 2, 7},
         {VsSpecialKernel::none, 0, 0, 2, 4}, // a stale mono group never reads stereo frames
         {VsSpecialKernel::none, 6, 0, 6, 8},
-        {VsSpecialKernel::none, 7, kVoiceFilterOn, 8, 8},
+        {VsSpecialKernel::none, 7, kVoiceFilterOn, 8, 9},
+        {VsSpecialKernel::none, 8, kVoiceFilterOn | kVoice24dB, 3, 10},
+        {VsSpecialKernel::none, 9, kVoiceFilterOn | kVoiceVendorFilter, 7, 11},
         {VsSpecialKernel::none, 6, 0, 9, -1},
-        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 1},
-        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 4},
+        // Special picks not built yet play the family the voice prepared.
+        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 2},
+        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 7},
     };
     for (const Case& c : cases) {
         VsKernelPick pick;
@@ -572,16 +578,16 @@ TEST_F(VsKernelFixture, ShaperIndexWrapsThroughTheTable)
     };
     const Case cases[] = {{-1.0f, 1}, {0.0f, 2047}, {1.0f, 4093}, {1.002f, 1}, {1.5f, 1020}};
     zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass); // the shaper runs only with the filter switched on
-    kernelGroup = 0;
+    zone->filterType = 3; // the notch passes a voice's first sample as it is
     for (const Case& c : cases) {
         ASSERT_NE(zone->setFatness(0.5f), nullptr);
         for (int32_t k = 0; k < VstSample::kShaperSize; ++k)
             zone->shaperTable[k] = float(k);
         setSample(std::vector<float>(300, c.input));
-        kernelGroup = 0;
+        kernelGroup = 1;
         voice->kill();
         ASSERT_TRUE(startVoice(60, 1.0));
-        EXPECT_EQ(voice->renderKernel, kernelTable(0, 0));
+        EXPECT_EQ(voice->renderKernel, kernelTable(1, 0));
         std::vector<float> left;
         std::vector<float> right;
         renderCall(left, right, 1);

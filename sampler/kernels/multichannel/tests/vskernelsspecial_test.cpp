@@ -148,7 +148,9 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
     };
     // Fast 24 dB and vendor picks are not built yet: they play the table's
     // family for their channels.
-    auto fallback = [&](int32_t rows) { return kernelTable(kernelTableBlock(1), rows); };
+    // The fast 24 dB and vendor kernels are not built: such picks play the
+    // table family of the filter the voice prepared.
+    auto family = [&](int32_t group) { return kernelTable(kernelTableBlock(group), 0); };
     struct Case
     {
         const char* name;
@@ -200,11 +202,11 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
         {"24 dB", [&] {
              filterOn();
              zone->filterSlope = 1;
-         }, [&] { return fallback(0); }},
+         }, [&] { return family(2); }},
         {"vendor 1", [&] {
              filterOn();
              zone->filterVendor = 1;
-         }, [&] { return fallback(0); }},
+         }, [&] { return family(11); }},
         {"a third row leaves the fast path", [&] {
              filterOn();
              twoRows();
@@ -254,10 +256,7 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
         c.setUp();
         ASSERT_TRUE(startVoice(60, 1.0)) << c.name;
         EXPECT_EQ(voice->renderKernel, c.expected()) << c.name;
-        // Each special kernel plays its first block (the 24 dB and vendor
-        // filters of the table fallback are not there yet).
-        if (c.expected() == fallback(0))
-            continue;
+        // Every choice sounds in its first block.
         const std::vector<float> out = renderBlock(voice, 64);
         double loudest = 0;
         for (float x : out)
