@@ -2,6 +2,7 @@
 // huge numbers included): filter type, variant, cutoff and resonance; LFO
 // wave, rate, tempo, fade and sample rate; modulation curves; kernel choice
 // and output routing. Everything must stay defined and finite-indexed.
+#include "sampler/engine/fuzz/fuzzinput.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplervoicemath.h"
 #include "sampler/engine/vsvoicefilter.h"
@@ -11,48 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-struct VoiceStagesFuzzReader
-{
-    const uint8_t* data;
-    size_t size;
-
-    float nextFloat()
-    {
-        float v = 0;
-        if (size >= sizeof v) {
-            std::memcpy(&v, data, sizeof v);
-            data += sizeof v;
-            size -= sizeof v;
-        }
-        return v;
-    }
-    int32_t nextInt()
-    {
-        int32_t v = 0;
-        if (size >= sizeof v) {
-            std::memcpy(&v, data, sizeof v);
-            data += sizeof v;
-            size -= sizeof v;
-        }
-        return v;
-    }
-    uint8_t nextByte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     initLfoTables();
-    VoiceStagesFuzzReader in { data, size };
+    FuzzInput in { data, size };
     float buffer[256];
     float right[256];
 

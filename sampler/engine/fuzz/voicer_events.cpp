@@ -2,6 +2,7 @@
 // first bytes set the pool and the stealing; then each record is a code byte
 // and five operand bytes: an event list of one to three events, a block of
 // up to 256 frames, or a setting change.
+#include "sampler/engine/fuzz/fuzzinput.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/voicer.h"
 #include "sampler/engine/fuzz/fuzzmidilist.h"
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct VoicerFuzzReader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-};
 
 // A voice that sometimes declines to release or fade and ends after a few blocks.
 class VoicerFuzzVoice : public Voice
@@ -55,13 +46,13 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    VoicerFuzzReader in { data, size };
+    FuzzInput in { data, size };
     Voicer voicer(nullptr, 0);
-    const int32_t pool = in.byte() % 33;
+    const int32_t pool = in.nextByte() % 33;
     for (int32_t i = 0; i < pool; ++i) voicer.addVoice(new VoicerFuzzVoice());
-    voicer.setStealMode(in.byte() % 3);
-    voicer.setSplitKey(in.byte() & 127);
-    voicer.setKeepCount(in.byte() % 9);
+    voicer.setStealMode(in.nextByte() % 3);
+    voicer.setSplitKey(in.nextByte() & 127);
+    voicer.setKeepCount(in.nextByte() % 9);
     voicer.setBufferCounts(0, 2);
 
     constexpr int32_t kMaxFrames = 256;
@@ -70,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzMidiList midi;
 
     while (in.more()) {
-        const uint8_t code = in.byte();
+        const uint8_t code = in.nextByte();
         uint8_t op[5];
-        for (uint8_t& b : op) b = in.byte();
+        for (uint8_t& b : op) b = in.nextByte();
         switch (code % 8) {
         case 0:
         case 1:

@@ -3,6 +3,7 @@
 // from the input. The first bytes set the pool, the zones and the slots'
 // MIDI channels; then each record is a code byte and five operand bytes: an
 // event list, a block of up to 256 frames, or a slot or engine setting.
+#include "sampler/engine/fuzz/fuzzinput.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerslots.h"
@@ -14,27 +15,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-struct EngineMidiFuzzReader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool kernels = (registerAllKernels(), true);
     (void)kernels;
     static const bool tables = (initLfoTables(), true);
     (void)tables;
-    EngineMidiFuzzReader in { data, size };
+    FuzzInput in { data, size };
     ModelTestHost host;
     ModelTestPool pool(&host);
     VstSamplerPatch* root = new VstSamplerPatch(&host, &pool, nullptr, "ROOT PATCH");
@@ -42,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pool.setRootPatch(root);
     VstSamplerPatch* program = root->newFolder();
     {
-        VstSamplerVoices voices(nullptr, 1 + in.byte() % 24, EngineMemoryStream::make);
-        const int32_t zones = in.byte() % 5;
+        VstSamplerVoices voices(nullptr, 1 + in.nextByte() % 24, EngineMemoryStream::make);
+        const int32_t zones = in.nextByte() % 5;
         for (int32_t i = 0; i < zones; ++i) {
             VstSample* z = pool.newSample(program);
             z->position = i;
             program->addSample(z);
-            const uint8_t a = in.byte(), b = in.byte(), c = in.byte(), d = in.byte();
+            const uint8_t a = in.nextByte(), b = in.nextByte(), c = in.nextByte(), d = in.nextByte();
             z->channelCount = 1;
             z->sampleEnd = 64 + 8 * a;
             z->keyLow = a & 127;
@@ -58,20 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             z->triggerCondition[0] = d & 7;
             z->triggerCondition[1] = (d >> 3) & 7;
             z->triggerBool[0] = (d >> 6) % 3;
-            z->triggerController[0] = 118 + in.byte() % 10; // controllers, keyboard range, key switch, second strike
-            z->triggerLow[0] = float(in.byte()) / 255.0f;
-            z->triggerHigh[0] = float(in.byte()) / 255.0f;
-            z->triggerLogic = in.byte() % 6;
+            z->triggerController[0] = 118 + in.nextByte() % 10; // controllers, keyboard range, key switch, second strike
+            z->triggerLow[0] = float(in.nextByte()) / 255.0f;
+            z->triggerHigh[0] = float(in.nextByte()) / 255.0f;
+            z->triggerLogic = in.nextByte() % 6;
             z->legatoMode = c % 3;
             z->releaseMode = (c >> 2) % 7;
-            z->keyOffDecay = float(in.byte()) / 255.0f;
+            z->keyOffDecay = float(in.nextByte()) / 255.0f;
             z->overlapCount = d % 4;
             if (a & 128)
                 z->setMuted(true);
             z->updateModulationState();
             z->chooseKernelGroup();
         }
-        const uint8_t listening = in.byte();
+        const uint8_t listening = in.nextByte();
         // Four slots at most play the program: every bound slot builds a key map.
         for (int32_t s = 0; s < 16; ++s) {
             if (s < 4 && ((listening >> s) & 1))
@@ -85,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         float* outputs[2] = { left.data(), right.data() };
         FuzzMidiList midi;
         while (in.more()) {
-            const uint8_t code = in.byte();
+            const uint8_t code = in.nextByte();
             uint8_t op[5];
-            for (uint8_t& b : op) b = in.byte();
+            for (uint8_t& b : op) b = in.nextByte();
             switch (code % 8) {
             case 0:
             case 1:

@@ -3,6 +3,7 @@
 // the quality and interpolation margin, the block sizes and the sample frames
 // all taken from the input (NaN and infinities included). Reads must stay in
 // the read window, whatever the step.
+#include "sampler/engine/fuzz/fuzzinput.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
@@ -16,30 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct VoiceKernelsFuzzReader
-{
-    const uint8_t* data;
-    size_t size;
-
-    float nextFloat()
-    {
-        float v = 0;
-        if (size >= sizeof v) {
-            std::memcpy(&v, data, sizeof v);
-            data += sizeof v;
-            size -= sizeof v;
-        }
-        return v;
-    }
-    uint8_t nextByte()
-    {
-        if (!size)
-            return 0;
-        --size;
-        return *data++;
-    }
-};
 
 // Frames from memory, interleaved; a loop wraps until the release; the end
 // flag once a read starts past the end.
@@ -94,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool kernels = (registerAllKernels(), true);
     (void)kernels;
     initLfoTables();
-    VoiceKernelsFuzzReader in {data, size};
+    FuzzInput in {data, size};
     constexpr int32_t kBlock = 256;
 
     const int32_t channels = 1 + in.nextByte() % 8;
