@@ -1,8 +1,9 @@
 // The kernels voice start picks outside the table: Raw Play, the voice whose
 // only row drives the volume, and the fast path for lightly modulated voices
-// with the two-integrator filter, the 24 dB stage or the vendor stages. Each serves every channel count through
-// three loops (one, two, more channels) and keeps `antiDenormal`'s sign from
-// block to block: it negates the offset once more after the block.
+// with the two-integrator filter, the 24 dB stage or the vendor stages. Each
+// serves every channel count through three loops (one, two, more channels)
+// and keeps `antiDenormal`'s sign from block to block: it negates the offset
+// once more after the block.
 #include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
