@@ -52,6 +52,8 @@ void registerMultichannelKernels()
     registerSpecialKernel(VsSpecialKernel::singleModRowSends, &renderSingleModRowSends);
     registerSpecialKernel(VsSpecialKernel::fast12dB, &renderFast12dB);
     registerSpecialKernel(VsSpecialKernel::fast12dBSends, &renderFast12dBSends);
+    registerSpecialKernel(VsSpecialKernel::fast24dB, &renderFast24dB);
+    registerSpecialKernel(VsSpecialKernel::fastVendorFilter, &renderFastVendorFilter);
 }
 
 void registerAllKernels()

@@ -16,6 +16,8 @@ void renderSingleModRow(VstSamplerVoice& voice, float** outputs, int32_t frames)
 void renderSingleModRowSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFast12dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFast12dBSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFast24dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
+void renderFastVendorFilter(VstSamplerVoice& voice, float** outputs, int32_t frames);
 
 // Enters these families and the special kernels into the engine's table.
 void registerMultichannelKernels();

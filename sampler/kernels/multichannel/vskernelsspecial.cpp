@@ -1,8 +1,9 @@
 // The kernels voice start picks outside the table: Raw Play, the voice whose
 // only row drives the volume, and the fast path for lightly modulated voices
-// with the two-integrator filter. Each serves every channel count through
-// three loops (one, two, more channels) and keeps `antiDenormal`'s sign from
-// block to block: it negates the offset once more after the block.
+// with the two-integrator filter, the 24 dB stage or the vendor stages. Each
+// serves every channel count through three loops (one, two, more channels)
+// and keeps `antiDenormal`'s sign from block to block: it negates the offset
+// once more after the block.
 #include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
@@ -100,6 +101,55 @@ inline void vsSpecialSend(VstSamplerVoice& v, const float* levels, int32_t side,
 {
     for (int32_t s = 0; s < 4; ++s)
         v.sendOut[2 * s + side][j] += levels[s] * x;
+}
+
+// The fast path's filter: coefficients at the first block, at each refresh,
+// and one channel's sample. The vendor stages: one or two channels share
+// stage 0 (a pair on its two channel states); more channels use stage k for
+// channel k, and channels past the sixth play unfiltered.
+template <VsKernelFilter Filter>
+inline void vsSpecialFilterStart(VstSamplerVoice& v, const VsKernelBlock& b, int32_t stages)
+{
+    using M = VsSpecialMatrix;
+    if constexpr (Filter == VsKernelFilter::twoPole)
+        vsKernelTwoPoleCoefficients(v, b, v.mod.target(M::kTargetCutoff), v.mod.target(M::kTargetResonance),
+            v.mod.source(M::kSourceFilterEnvelope));
+    if constexpr (Filter == VsKernelFilter::ladder)
+        computeLadderCoefficients(v, b.depth, b.cutoffScale, true);
+    if constexpr (Filter == VsKernelFilter::vendor) {
+        computeVendorFilterControls(v, b.depth, b.cutoffScale);
+        startVendorFilterStages(v, stages);
+    }
+}
+
+template <VsKernelFilter Filter>
+inline void vsSpecialFilterRefresh(VstSamplerVoice& v, const VsKernelBlock& b, int32_t stages)
+{
+    using M = VsSpecialMatrix;
+    if constexpr (Filter == VsKernelFilter::twoPole)
+        vsKernelTwoPoleCoefficients(v, b, v.mod.target(M::kTargetCutoff), v.mod.target(M::kTargetResonance),
+            v.mod.source(M::kSourceFilterEnvelope));
+    if constexpr (Filter == VsKernelFilter::ladder)
+        computeLadderCoefficients(v, b.depth, b.cutoffScale, false);
+    if constexpr (Filter == VsKernelFilter::vendor) {
+        computeVendorFilterControls(v, b.depth, b.cutoffScale);
+        snapVendorFilterStages(v, stages);
+    }
+}
+
+template <VsKernelFilter Filter>
+inline float vsSpecialFilter(VstSamplerVoice& v, int32_t c, int32_t stages, float x)
+{
+    if constexpr (Filter == VsKernelFilter::twoPole)
+        return vsKernelTwoPole(v, c, x);
+    if constexpr (Filter == VsKernelFilter::ladder)
+        return processLadderSample(v, c, x);
+    if constexpr (Filter == VsKernelFilter::vendor) {
+        if (c < stages)
+            v.filterStages[c].processSample(&x);
+        return x;
+    }
+    return x;
 }
 
 inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
@@ -232,8 +282,8 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 }
 
 // The fast path: up to two rows, LFO 1, the step envelope, both envelope
-// players and the two-integrator filter; no noise, LFO 2, shaper or glide.
-template <VsKernelLayout Layout, int32_t Rows, bool Sends>
+// players and one filter; no noise, LFO 2, shaper or glide.
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends>
 void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
     using M = VsSpecialMatrix;
@@ -257,8 +307,6 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     float& modVolume2 = m.target(M::kTargetVolume2);
     float& modPitch = m.target(M::kTargetPitch);
     float& modPan = m.target(M::kTargetPan);
-    float& modCutoff = m.target(M::kTargetCutoff);
-    float& modResonance = m.target(M::kTargetResonance);
 
     // Envelopes.
     float* dcfRun = rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope);
@@ -311,6 +359,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     VsKernelBlock b;
     b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
     b.cutoffScale = float(rd.cutoffScale);
+    const int32_t stages = Filter == VsKernelFilter::vendor ? vendorFilterStageCount(channels) : 0;
 
     if (bits & kVoiceFirstBlock) {
         v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
@@ -339,7 +388,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(modPan)));
         v.smoothGainRight = float(double(f * block.right) * (1.0 + double(modPan)));
         v.peakCounter = 0;
-        vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+        vsSpecialFilterStart<Filter>(v, b, stages);
     }
 
     const bool sends = Sends && vsSpecialSendsReady(v, z);
@@ -374,13 +423,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.peakCounter = uint8_t(counter + 1);
         if (counter > 31) {
             v.peakCounter = 0;
-            vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
+            vsSpecialFilterRefresh<Filter>(v, b, stages);
         }
 
         if constexpr (Layout == VsKernelLayout::multi) {
             const float* w = v.readBuffer + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
-                const float x = vsKernelTwoPole(v, c, interpolateFrame(w + c, channels, t, quality, guard)) * gainLeft;
+                const float x =
+                    vsSpecialFilter<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
+                    gainLeft;
                 const double level = std::fabs(double(x));
                 if (level > peak)
                     peak = level;
@@ -395,12 +446,18 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = vsKernelTwoPole(v, 0, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
+                xl = vsSpecialFilter<Filter>(v, 0, stages, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
                 xr = xl;
             } else {
                 const float* w = v.readBuffer + 2 * i;
-                xl = vsKernelTwoPole(v, 0, interpolateFrame(w, 2, t, quality, guard));
-                xr = vsKernelTwoPole(v, 1, interpolateFrame(w + 1, 2, t, quality, guard));
+                xl = interpolateFrame(w, 2, t, quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, quality, guard);
+                if constexpr (Filter == VsKernelFilter::vendor) {
+                    v.filterStages[0].processPair(&xl, &xr);
+                } else {
+                    xl = vsSpecialFilter<Filter>(v, 0, stages, xl);
+                    xr = vsSpecialFilter<Filter>(v, 1, stages, xr);
+                }
             }
             srcOutput = xl;
             const float left = xl * gainLeft;
@@ -437,27 +494,27 @@ void vsSpecialPlainFor(VstSamplerVoice& v, float** outputs, int32_t frames)
         vsSpecialPlain<VsKernelLayout::multi, Sends, Row>(v, outputs, frames);
 }
 
-template <VsKernelLayout Layout, bool Sends>
+template <VsKernelLayout Layout, VsKernelFilter Filter, bool Sends>
 void vsSpecialFastRows(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
     // The choice admits at most two rows; a larger count plays its first two.
     if (v.rowCount == 0)
-        vsSpecialFast<Layout, 0, Sends>(v, outputs, frames);
+        vsSpecialFast<Layout, Filter, 0, Sends>(v, outputs, frames);
     else if (v.rowCount == 1)
-        vsSpecialFast<Layout, 1, Sends>(v, outputs, frames);
+        vsSpecialFast<Layout, Filter, 1, Sends>(v, outputs, frames);
     else
-        vsSpecialFast<Layout, 2, Sends>(v, outputs, frames);
+        vsSpecialFast<Layout, Filter, 2, Sends>(v, outputs, frames);
 }
 
-template <bool Sends>
+template <VsKernelFilter Filter, bool Sends>
 void vsSpecialFastFor(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
     if (v.channels == 1)
-        vsSpecialFastRows<VsKernelLayout::mono, Sends>(v, outputs, frames);
+        vsSpecialFastRows<VsKernelLayout::mono, Filter, Sends>(v, outputs, frames);
     else if (v.channels == 2)
-        vsSpecialFastRows<VsKernelLayout::stereo, Sends>(v, outputs, frames);
+        vsSpecialFastRows<VsKernelLayout::stereo, Filter, Sends>(v, outputs, frames);
     else
-        vsSpecialFastRows<VsKernelLayout::multi, Sends>(v, outputs, frames);
+        vsSpecialFastRows<VsKernelLayout::multi, Filter, Sends>(v, outputs, frames);
 }
 
 } // namespace
@@ -484,10 +541,21 @@ void renderSingleModRowSends(VstSamplerVoice& v, float** outputs, int32_t frames
 
 void renderFast12dB(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
-    vsSpecialFastFor<false>(v, outputs, frames);
+    vsSpecialFastFor<VsKernelFilter::twoPole, false>(v, outputs, frames);
 }
 
 void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
-    vsSpecialFastFor<true>(v, outputs, frames);
+    vsSpecialFastFor<VsKernelFilter::twoPole, true>(v, outputs, frames);
+}
+
+// The 24 dB and vendor kernels send whenever the voice has send levels.
+void renderFast24dB(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::ladder, true>(v, outputs, frames);
+}
+
+void renderFastVendorFilter(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::vendor, true>(v, outputs, frames);
 }

@@ -1,7 +1,8 @@
 // Voices per core at 44.1 kHz of the special kernels beside the table kernel
 // each stands in for, on the same voice: Raw Play and the single Volume row
 // against the unfiltered family, the fast 12 dB path (two rows) against the
-// two-integrator family; 1, 2 and 6 channels.
+// two-integrator family, the fast 24 dB and vendor paths (two rows) against
+// their families; 1, 2 and 6 channels.
 #include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
@@ -53,11 +54,26 @@ protected:
     ~VoiceSpecialBenchStream() override = default;
 };
 
-enum : int32_t { kVoiceSpecialRaw = 0, kVoiceSpecialRow = 1, kVoiceSpecialFast = 2 };
+enum : int32_t {
+    kVoiceSpecialRaw = 0,
+    kVoiceSpecialRow = 1,
+    kVoiceSpecialFast = 2,
+    kVoiceSpecialFast24dB = 3,
+    kVoiceSpecialFastVendor = 4
+};
 
 // The table member that renders the same voice.
 VsRenderKernel voiceSpecialBenchTable(int32_t kind, int32_t channels)
 {
+    const int32_t layout = channels == 1 ? 0 : (channels == 2 ? 1 : 2);
+    if (kind == kVoiceSpecialFast24dB) {
+        static constexpr int32_t kGroups[3] = {2, 5, 8};
+        return kernelTable(kernelTableBlock(kGroups[layout]), 2);
+    }
+    if (kind == kVoiceSpecialFastVendor) {
+        static constexpr int32_t kGroups[3] = {11, 10, 9};
+        return kernelTable(kernelTableBlock(kGroups[layout]), 2);
+    }
     if (kind != kVoiceSpecialFast) {
         const int32_t rows = kind == kVoiceSpecialRow ? 1 : 0;
         return kernelTable(channels == 1 ? 0 : (channels == 2 ? 4 : 8), rows);
@@ -69,7 +85,8 @@ VsRenderKernel voiceSpecialBenchTable(int32_t kind, int32_t channels)
     return &vsRenderKernel<VsKernelLayout::multi, VsKernelFilter::twoPole, 2>;
 }
 
-// Arguments: kind (0 Raw Play, 1 single row, 2 fast 12 dB), channels, table
+// Arguments: kind (0 Raw Play, 1 single row, 2 fast 12 dB, 3 fast 24 dB,
+// 4 fast vendor), channels, table
 // kernel instead (0/1).
 void VoiceSpecialKernelsBench(benchmark::State& state)
 {
@@ -98,7 +115,11 @@ void VoiceSpecialKernelsBench(benchmark::State& state)
         zone->setModAmountSource(0, 23);
         zone->setModDestination(0, 3);
     }
-    if (kind == kVoiceSpecialFast) {
+    if (kind >= kVoiceSpecialFast) {
+        if (kind == kVoiceSpecialFast24dB)
+            zone->filterSlope = 1.0f;
+        if (kind == kVoiceSpecialFastVendor)
+            zone->filterVendor = 1;
         zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass);
         zone->setModSource(0, 22);
         zone->setModAmountSource(0, 23);
@@ -154,7 +175,8 @@ void VoiceSpecialKernelsBench(benchmark::State& state)
 void VoiceSpecialKernelsBenchArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "channels", "table"});
-    for (int32_t kind : {kVoiceSpecialRaw, kVoiceSpecialRow, kVoiceSpecialFast})
+    for (int32_t kind :
+        {kVoiceSpecialRaw, kVoiceSpecialRow, kVoiceSpecialFast, kVoiceSpecialFast24dB, kVoiceSpecialFastVendor})
         for (int32_t channels : {1, 2, 6})
             for (int32_t table : {0, 1})
                 b->Args({kind, channels, table});

@@ -133,9 +133,6 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndPicksPlayTheFamilyTheVoicePrepared)
         {VsSpecialKernel::none, 8, kVoiceFilterOn | kVoice24dB, 3, 10},
         {VsSpecialKernel::none, 9, kVoiceFilterOn | kVoiceVendorFilter, 7, 11},
         {VsSpecialKernel::none, 6, 0, 9, -1},
-        // Special picks not built yet play the family the voice prepared.
-        {VsSpecialKernel::fast24dB, 0, kVoiceFilterOn | kVoice24dB, 1, 2},
-        {VsSpecialKernel::fastVendorFilter, 0, kVoiceFilterOn | kVoiceVendorFilter, 2, 7},
     };
     for (const Case& c : cases) {
         VsKernelPick pick;
@@ -145,6 +142,34 @@ TEST(VsKernelTable, GroupsMapToTheirBlocksAndPicksPlayTheFamilyTheVoicePrepared)
         const VsRenderKernel expected = c.block < 0 ? nullptr : kernelTable(c.block, 2);
         EXPECT_EQ(vsRenderKernelFor(pick, c.bits, c.channels, 2), expected)
             << "group " << c.group << " channels " << c.channels;
+    }
+
+    // Every special pick plays its own kernel, whatever the group says.
+    struct SpecialCase
+    {
+        VsSpecialKernel special;
+        uint32_t bits;
+        int32_t channels;
+        VsRenderKernel kernel;
+    };
+    const SpecialCase specials[] = {
+        {VsSpecialKernel::rawPlay, 0, 1, &renderRawPlay},
+        {VsSpecialKernel::rawPlaySends, 0, 2, &renderRawPlaySends},
+        {VsSpecialKernel::singleModRow, 0, 3, &renderSingleModRow},
+        {VsSpecialKernel::singleModRowSends, 0, 8, &renderSingleModRowSends},
+        {VsSpecialKernel::fast12dB, kVoiceFilterOn, 1, &renderFast12dB},
+        {VsSpecialKernel::fast12dBSends, kVoiceFilterOn, 6, &renderFast12dBSends},
+        {VsSpecialKernel::fast24dB, kVoiceFilterOn | kVoice24dB, 1, &renderFast24dB},
+        {VsSpecialKernel::fastVendorFilter, kVoiceFilterOn | kVoiceVendorFilter, 2, &renderFastVendorFilter},
+        {VsSpecialKernel::fastVendorFilter, kVoiceFilterOn | kVoiceVendorFilter, 8, &renderFastVendorFilter},
+    };
+    for (const SpecialCase& c : specials) {
+        VsKernelPick pick;
+        pick.special = c.special;
+        pick.group = 0;
+        pick.rows = 1;
+        EXPECT_EQ(vsRenderKernelFor(pick, c.bits, c.channels, 1), c.kernel)
+            << int32_t(c.special) << " channels " << c.channels;
     }
 }
 
@@ -724,15 +749,21 @@ TEST_F(VsKernelFixture, SpecialKernelsAllocateNothing)
     std::vector<float> left(1024);
     std::vector<float> right(1024);
     float* outs[2] = {left.data(), right.data()};
-    for (int32_t kind = 0; kind < 3; ++kind) {
+    const VsRenderKernel kernels[5] = {
+        &renderFast12dBSends, &renderSingleModRowSends, &renderRawPlay, &renderFast24dB, &renderFastVendorFilter};
+    for (int32_t kind = 0; kind < 5; ++kind) {
         voice->kill();
         for (int32_t r = 0; r < 12; ++r)
             setRow(r, 0, 0, 0);
+        zone->filterVendor = kind == 4 ? 1 : 0;
+        zone->filterSlope = kind == 3 ? 1.0f : 0.0f;
         zone->flags &= ~uint32_t(VstSample::kFlagRawPlay | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
         zone->flags |= VstSample::kFlagDcfBypass;
         zone->setSend(0, 0.5f);
-        if (kind == 0) { // fast path: two rows, LFO 1, both envelopes
+        if (kind == 0 || kind >= 3) { // fast path: two rows, LFO 1, both envelopes
             filterOn();
+            zone->filterVendor = kind == 4 ? 1 : 0;
+            zone->filterSlope = kind == 3 ? 1.0f : 0.0f;
             setRow(0, M::kSourceLfo1, M::kSourceAmount1, M::kTargetCutoff);
             setRow(1, M::kSourceFilterEnvelope, M::kSourceAmount1 + 1, M::kTargetPitch);
         } else if (kind == 1) { // one Volume row
@@ -742,7 +773,7 @@ TEST_F(VsKernelFixture, SpecialKernelsAllocateNothing)
             zone->flags |= VstSample::kFlagRawPlay;
         }
         ASSERT_TRUE(startVoice(60, 1.0));
-        ASSERT_NE(voice->getKernelPick().special, VsSpecialKernel::none) << kind;
+        ASSERT_EQ(voice->renderKernel, kernels[kind]) << kind;
         voice->bindSendBuffers(1024);
         gVsKernelsAllocations.store(0);
         tVsKernelsCounting = true;

@@ -64,8 +64,9 @@ TEST_F(VoiceFixture, SpecialKernelsStopCleanlyWhenAnotherThreadKillsTheVoice)
     zone->loops[0].mode = 1;
     zone->loops[0].start = 0;
     zone->loops[0].end = kFrames;
-    const VsRenderKernel kernels[3] = {&renderFast12dB, &renderSingleModRow, &renderRawPlay};
-    for (int32_t kind = 0; kind < 3; ++kind) {
+    const VsRenderKernel kernels[5] = {
+        &renderFast12dB, &renderSingleModRow, &renderRawPlay, &renderFast24dB, &renderFastVendorFilter};
+    for (int32_t kind = 0; kind < 5; ++kind) {
         for (int32_t r = 0; r < 12; ++r) {
             zone->setModSource(r, 0);
             zone->setModAmountSource(r, 0);
@@ -73,7 +74,9 @@ TEST_F(VoiceFixture, SpecialKernelsStopCleanlyWhenAnotherThreadKillsTheVoice)
         }
         zone->flags |= VstSample::kFlagDcfBypass;
         zone->flags &= ~uint32_t(VstSample::kFlagRawPlay);
-        if (kind == 0) {
+        zone->filterVendor = kind == 4 ? 1 : 0;
+        zone->filterSlope = kind == 3 ? 1.0f : 0.0f;
+        if (kind == 0 || kind >= 3) {
             zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass);
             zone->setModSource(0, M::kSourceAmount1);
             zone->setModAmountSource(0, M::kSourceAmount1 + 1);

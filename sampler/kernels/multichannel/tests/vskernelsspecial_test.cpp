@@ -22,20 +22,18 @@ namespace {
 
 using VsSpecialM = VsVoiceModMatrix;
 
-// The table's two-integrator member for a layout and row count: the mono
-// family is in the table; the stereo and multichannel ones are the same
-// frame instantiated here.
-VsRenderKernel vsSpecialTestTableTwoPole(int32_t channels, int32_t rows)
+// The table member of a filter kind, channel count and row count: the
+// zone group the voice would play without the fast path.
+VsRenderKernel vsSpecialTestTable(VsKernelFilter filter, int32_t channels, int32_t rows)
 {
-    if (channels == 1)
-        return kernelTable(kernelTableBlock(1), rows);
-    static constexpr VsRenderKernel kStereo[3] = {&vsRenderKernel<VsKernelLayout::stereo, VsKernelFilter::twoPole, 0>,
-        &vsRenderKernel<VsKernelLayout::stereo, VsKernelFilter::twoPole, 1>,
-        &vsRenderKernel<VsKernelLayout::stereo, VsKernelFilter::twoPole, 2>};
-    static constexpr VsRenderKernel kMulti[3] = {&vsRenderKernel<VsKernelLayout::multi, VsKernelFilter::twoPole, 0>,
-        &vsRenderKernel<VsKernelLayout::multi, VsKernelFilter::twoPole, 1>,
-        &vsRenderKernel<VsKernelLayout::multi, VsKernelFilter::twoPole, 2>};
-    return channels == 2 ? kStereo[rows] : kMulti[rows];
+    const int32_t layout = channels == 1 ? 0 : (channels == 2 ? 1 : 2);
+    static constexpr int32_t kTwoPole[3] = {1, 4, 7};
+    static constexpr int32_t kLadder[3] = {2, 5, 8};
+    static constexpr int32_t kVendor[3] = {11, 10, 9};
+    const int32_t group = filter == VsKernelFilter::ladder
+                              ? kLadder[layout]
+                              : (filter == VsKernelFilter::vendor ? kVendor[layout] : kTwoPole[layout]);
+    return kernelTable(kernelTableBlock(group), rows);
 }
 
 class VsSpecialFixture : public VoiceFixture
@@ -146,11 +144,6 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
         pick.rows = rows;
         return vsRenderKernelFor(pick, voice->bits(), 1, rows);
     };
-    // Fast 24 dB and vendor picks are not built yet: they play the table's
-    // family for their channels.
-    // The fast 24 dB and vendor kernels are not built: such picks play the
-    // table family of the filter the voice prepared.
-    auto family = [&](int32_t group) { return kernelTable(kernelTableBlock(group), 0); };
     struct Case
     {
         const char* name;
@@ -199,14 +192,41 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
              filterOn();
              zone->filterVendor = 2;
          }, [] { return &renderFast12dB; }},
-        {"24 dB", [&] {
+        {"Filter dB 0.49 takes the 12 dB kernel", [&] {
+             filterOn();
+             zone->filterSlope = 0.49f;
+         }, [] { return &renderFast12dB; }},
+        {"Filter dB 0.5 takes the 24 dB kernel", [&] {
+             filterOn();
+             zone->filterSlope = 0.5f;
+         }, [] { return &renderFast24dB; }},
+        {"24 dB with a send and two rows", [&] {
              filterOn();
              zone->filterSlope = 1;
-         }, [&] { return family(2); }},
+             twoRows();
+             zone->setSend(1, 0.4f);
+         }, [] { return &renderFast24dB; }},
+        {"vendor 2 at Filter dB 0.6 takes the 12 dB kernel", [&] {
+             filterOn();
+             zone->filterVendor = 2;
+             zone->filterSlope = 0.6f;
+         }, [] { return &renderFast12dB; }},
         {"vendor 1", [&] {
              filterOn();
              zone->filterVendor = 1;
-         }, [&] { return family(11); }},
+         }, [] { return &renderFastVendorFilter; }},
+        {"vendor 1 at 24 dB with a send", [&] {
+             filterOn();
+             zone->filterVendor = 1;
+             zone->filterSlope = 1;
+             zone->setSend(0, 0.4f);
+         }, [] { return &renderFastVendorFilter; }},
+        {"a third row leaves the fast 24 dB path", [&] {
+             filterOn();
+             zone->filterSlope = 1;
+             twoRows();
+             setRow(2, M::kSourceVelocity, M::kSourceAmount1, M::kTargetPan);
+         }, [&] { return table(3); }},
         {"a third row leaves the fast path", [&] {
              filterOn();
              twoRows();
@@ -312,7 +332,9 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
     static constexpr int32_t kTargets[] = {1, 2, 3, 4, 5, 6, 7, 18, 19, 20};
     int32_t runs = 0;
     int32_t sounding = 0;
-    for (int32_t channels : {1, 2, 6}) {
+    // Eight channels: the vendor stages filter six, the rest play unfiltered.
+    for (VsKernelFilter filter : {VsKernelFilter::twoPole, VsKernelFilter::ladder, VsKernelFilter::vendor})
+    for (int32_t channels : {1, 2, 6, 8}) {
         for (int32_t rows = 0; rows <= 2; ++rows) {
             for (int32_t variant = 0; variant < 8; ++variant) {
                 VsSpecialFastCase c;
@@ -323,13 +345,19 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
                 c.filterEnvelope = (variant & 2) != 0;
                 c.sends = (variant & 4) != 0;
                 c.release = pick(3) == 0 ? -1 : pick(4);
-                SCOPED_TRACE(c.describe());
+                SCOPED_TRACE(c.describe() + " filter " + std::to_string(int32_t(filter)));
 
                 const int32_t length = 300 + pick(500);
                 setCurves(channels, length);
                 twinStream->channels = channels;
                 resetZone();
                 filterOn();
+                if (filter == VsKernelFilter::ladder)
+                    zone->filterSlope = 0.5f + 0.5f * unit();
+                if (filter == VsKernelFilter::vendor) {
+                    zone->filterVendor = 1;
+                    zone->filterSlope = unit();
+                }
                 if (c.ampEnvelope)
                     zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
                 if (c.filterEnvelope)
@@ -360,12 +388,17 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
                 voice->kill();
                 twin->kill();
                 ASSERT_TRUE(startVoice(key, 0.4 + 0.6 * unit()));
-                ASSERT_EQ(voice->renderKernel, c.sends ? &renderFast12dBSends : &renderFast12dB);
+                const VsRenderKernel fast = filter == VsKernelFilter::ladder
+                                                ? &renderFast24dB
+                                                : (filter == VsKernelFilter::vendor
+                                                          ? &renderFastVendorFilter
+                                                          : (c.sends ? &renderFast12dBSends : &renderFast12dB));
+                ASSERT_EQ(voice->renderKernel, fast);
                 twin->state = Voice::kActive;
                 twin->released = false;
                 twin->start(key, voice->velocity, 0);
                 ASSERT_EQ(twin->state, Voice::kActive);
-                twin->renderKernel = vsSpecialTestTableTwoPole(channels, rows);
+                twin->renderKernel = vsSpecialTestTable(filter, channels, rows);
                 // Resonance sums below 1: the filter rings but stays bounded.
                 voice->cutoffBase = twin->cutoffBase = 0.2f + 0.5f * unit();
                 voice->resonanceBase = twin->resonanceBase = 0.5f * unit();
@@ -382,6 +415,10 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
                     const int32_t n = kBlocks[pick(6)];
                     std::vector<float> sendA;
                     std::vector<float> sendB;
+                    // The table kernel's offset changes sign after every block, the
+                    // fast kernel's keeps it: both blocks start on the same offset (a
+                    // resonant vendor stage near its top cutoff rings on the step).
+                    twin->antiDenormal = voice->antiDenormal;
                     const std::vector<float> outA = renderBlock(voice, n, &sendA);
                     const std::vector<float> outB = renderBlock(twin, n, &sendB);
                     for (float x : outA)
@@ -400,12 +437,22 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
                     if (channels <= 2) {
                         ASSERT_NEAR(voice->smoothGainRight, twin->smoothGainRight, 1e-6) << "block " << b;
                     }
-                    for (int32_t k = 0; k < channels; ++k) {
-                        ASSERT_NEAR(voice->lowState[k], twin->lowState[k], 1e-6);
-                        ASSERT_NEAR(voice->bandState[k], twin->bandState[k], 1e-6);
+                    if (filter == VsKernelFilter::twoPole) {
+                        for (int32_t k = 0; k < channels; ++k) {
+                            ASSERT_NEAR(voice->lowState[k], twin->lowState[k], 1e-6);
+                            ASSERT_NEAR(voice->bandState[k], twin->bandState[k], 1e-6);
+                        }
+                        ASSERT_NEAR(voice->filterFrequency, twin->filterFrequency, 1e-6);
+                        ASSERT_NEAR(voice->filterDamping, twin->filterDamping, 1e-6);
                     }
-                    ASSERT_NEAR(voice->filterFrequency, twin->filterFrequency, 1e-6);
-                    ASSERT_NEAR(voice->filterDamping, twin->filterDamping, 1e-6);
+                    if (filter == VsKernelFilter::ladder) {
+                        ASSERT_NEAR(voice->ladderFeedback, twin->ladderFeedback, 1e-6);
+                        ASSERT_NEAR(voice->ladderPole, twin->ladderPole, 1e-6);
+                    }
+                    if (filter == VsKernelFilter::vendor) {
+                        ASSERT_NEAR(voice->vendorCutoff, twin->vendorCutoff, 1e-2);
+                        ASSERT_NEAR(voice->vendorResonance, twin->vendorResonance, 1e-6);
+                    }
                 }
                 ++runs;
                 if (loudest > 0.01)
@@ -413,7 +460,7 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
             }
         }
     }
-    EXPECT_EQ(runs, 3 * 3 * 8);
+    EXPECT_EQ(runs, 3 * 4 * 3 * 8);
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
 }
 
@@ -707,6 +754,18 @@ TEST_F(VsSpecialFixture, HugeStepsStayInsideTheWindow)
              filterOn();
              zone->setSend(0, 0.5f);
          }, &renderFast12dBSends},
+        {"fast 24 dB", [&] {
+             filterOn();
+             zone->filterSlope = 1;
+             zone->setSend(0, 0.5f);
+             setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetPitch);
+         }, &renderFast24dB},
+        {"fast vendor", [&] {
+             filterOn();
+             zone->filterVendor = 1;
+             zone->setSend(0, 0.5f);
+             setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetPitch);
+         }, &renderFastVendorFilter},
     };
     for (const Kind& k : kinds) {
         for (int32_t channels : {1, 2, 3, 8}) {
