@@ -80,8 +80,8 @@ VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previ
 // Which table group renders a pick for a zone of `channels` channels: the
 // group of its channel class (one, two, more) and of the filter the voice's
 // bits prepared (none, 12 dB, 24 dB, vendor). A table pick names that group
-// unless the zone changed in between; special picks not built yet play
-// through it too.
+// unless the zone changed in between; special picks without a registered
+// kernel play through it too.
 int32_t renderableKernelGroup(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels = 1);
 
 // The filter bits of a voice for its zone: raw play, filter on, vendor 1
