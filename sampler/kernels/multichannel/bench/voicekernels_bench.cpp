@@ -2,6 +2,7 @@
 // render kernels: one, two and six channels, unfiltered with each
 // interpolation, and through each filter kind (12 dB, 24 dB, vendor) at
 // quality 1, with 0, 2 and 12 modulation rows.
+#include "sampler/engine/tests/enginememorystream.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -16,41 +17,6 @@
 namespace {
 
 constexpr int32_t kVoiceKernelsBenchBlock = 1024;
-
-// A loop over frames in memory that never ends.
-class VoiceKernelsBenchStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
-{
-public:
-    VoiceKernelsBenchStream(const std::vector<float>& frames, int32_t channelCount)
-        : data(frames)
-        , channels(channelCount)
-    {
-    }
-    bool open(ISampleAudioStreamSource*) override { return opened = true; }
-    void close() override { opened = false; }
-    bool isOpen() override { return opened; }
-    bool read(float* buffer, int32_t position, int32_t frames) override
-    {
-        const int32_t n = int32_t(data.size()) / channels;
-        for (int32_t i = 0; i < frames; ++i) {
-            const int32_t p = (position + i) % n;
-            for (int32_t c = 0; c < channels; ++c)
-                buffer[i * channels + c] = data[size_t(p) * channels + c];
-        }
-        return true;
-    }
-    void startRelease() override { }
-    bool isFinished() override { return false; }
-    double getLoopTune() override { return 0; }
-    bool isValid() override { return true; }
-
-    const std::vector<float>& data;
-    int32_t channels;
-    bool opened = false;
-
-protected:
-    ~VoiceKernelsBenchStream() override = default;
-};
 
 // Arguments: channels, filter (0 none, 1 12 dB, 2 24 dB, 3 vendor), rows,
 // quality.
@@ -104,7 +70,7 @@ void VoiceKernelsBench(benchmark::State& state)
     engine.outputCount = 8;
     engine.quality = quality;
     engine.margin = quality == 0 ? 1 : (quality == 1 ? 2 : 3);
-    auto* stream = new VoiceKernelsBenchStream(frames, channels);
+    auto* stream = new EngineLoopStream(frames, channels);
     stream->addRef();
     std::vector<float> outs(size_t(8) * kVoiceKernelsBenchBlock, 0.0f);
     float* ptrs[8];

@@ -4,6 +4,7 @@
 // two-integrator family, the fast 24 dB and vendor paths (two rows) against
 // their families; 1, 2 and 6 channels.
 #include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/engine/tests/enginememorystream.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -18,41 +19,6 @@
 namespace {
 
 constexpr int32_t kVoiceSpecialBenchBlock = 1024;
-
-// A loop over frames in memory that never ends.
-class VoiceSpecialBenchStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
-{
-public:
-    VoiceSpecialBenchStream(const std::vector<float>& frames, int32_t channelCount)
-        : data(frames)
-        , channels(channelCount)
-    {
-    }
-    bool open(ISampleAudioStreamSource*) override { return opened = true; }
-    void close() override { opened = false; }
-    bool isOpen() override { return opened; }
-    bool read(float* buffer, int32_t position, int32_t frames) override
-    {
-        const int32_t n = int32_t(data.size()) / channels;
-        for (int32_t i = 0; i < frames; ++i) {
-            const int32_t p = (position + i) % n;
-            for (int32_t c = 0; c < channels; ++c)
-                buffer[i * channels + c] = data[size_t(p) * channels + c];
-        }
-        return true;
-    }
-    void startRelease() override { }
-    bool isFinished() override { return false; }
-    double getLoopTune() override { return 0; }
-    bool isValid() override { return true; }
-
-    const std::vector<float>& data;
-    int32_t channels;
-    bool opened = false;
-
-protected:
-    ~VoiceSpecialBenchStream() override = default;
-};
 
 enum : int32_t {
     kVoiceSpecialRaw = 0,
@@ -142,7 +108,7 @@ void VoiceSpecialKernelsBench(benchmark::State& state)
     engine.outputCount = 8;
     engine.quality = 1;
     engine.margin = 2;
-    auto* stream = new VoiceSpecialBenchStream(frames, channels);
+    auto* stream = new EngineLoopStream(frames, channels);
     stream->addRef();
     std::vector<float> outs(size_t(8) * kVoiceSpecialBenchBlock, 0.0f);
     float* ptrs[8];
