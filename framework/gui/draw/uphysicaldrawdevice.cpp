@@ -83,20 +83,24 @@ bool UPhysicalDrawDevice::applyClip()
     return !state->clip.isEmpty();
 }
 
+// The canvas is told only when the setting changes.
+void UPhysicalDrawDevice::useAntialias(bool on)
+{
+    if (on != state->antialias) {
+        context->setAntialias(on);
+        state->antialias = on;
+    }
+}
+
 bool UPhysicalDrawDevice::applyBrush()
 {
     if (!applyClip())
         return false;
     if (!context)
         return true;
-    if (brush.color != state->fillColor || brush.alpha != state->alpha) {
-        state->fillColor = brush.color;
-        state->alpha = brush.alpha;
-    }
-    if (brush.antialias != state->antialias) {
-        context->setAntialias(brush.antialias);
-        state->antialias = brush.antialias;
-    }
+    state->fillColor = brush.color;
+    state->alpha = brush.alpha;
+    useAntialias(brush.antialias);
     state->shadow = shadow;
     return true;
 }
@@ -107,14 +111,9 @@ bool UPhysicalDrawDevice::applyPen()
         return false;
     if (!context)
         return true;
-    if (pen.color != state->strokeColor || pen.alpha != state->alpha) {
-        state->strokeColor = pen.color;
-        state->alpha = pen.alpha;
-    }
-    if (pen.antialias != state->antialias) {
-        context->setAntialias(pen.antialias);
-        state->antialias = pen.antialias;
-    }
+    state->strokeColor = pen.color;
+    state->alpha = pen.alpha;
+    useAntialias(pen.antialias);
     if (pen.width != state->lineWidth) {
         context->setLineWidth(pen.width);
         state->lineWidth = pen.width;
@@ -129,14 +128,9 @@ bool UPhysicalDrawDevice::applyOpaqueFill()
         return false;
     if (!context)
         return true;
-    if (brush.color != state->fillColor || state->alpha != 1.0f) {
-        state->fillColor = brush.color;
-        state->alpha = 1.0f;
-    }
-    if (state->antialias) {
-        context->setAntialias(false);
-        state->antialias = false;
-    }
+    state->fillColor = brush.color;
+    state->alpha = 1.0f;
+    useAntialias(false);
     state->shadow = nullptr;
     return true;
 }

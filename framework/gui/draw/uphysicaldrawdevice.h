@@ -121,6 +121,7 @@ protected:
     void endCast(bool cast);
     // Sets the recorded fill or stroke colour as the canvas's source.
     void useFillColor();
+    void useAntialias(bool on);
     void useStrokeColor();
     // The UTF-8 form of an 8-bit text in the default encoding; false when it does not convert.
     static bool convertText(const char* text, std::string& out);
