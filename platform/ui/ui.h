@@ -1,0 +1,205 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The windowing layer: displays, windows with their pixel surfaces, one event
+// queue with timers and a cross-thread wake, keys, mouse and cursors. Two
+// backends share this interface: headless (CI: surfaces in memory, events fed
+// by a script, a virtual clock) and X11 (users). The backend is chosen at run
+// time; everything but `Backend::wake` runs on the main thread.
+namespace platform::ui {
+
+struct Rect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct Display
+{
+    Rect bounds;   // in global coordinates; display 0 is the main one
+    Rect workArea; // without panels and docks; the bounds when unknown
+};
+
+// Toolkit modifier bits: Ctrl is Command, Alt is Option, Super is Control.
+enum Modifier : int32_t {
+    kShift = 1,
+    kOption = 2,
+    kCommand = 4,
+    kControl = 8,
+};
+
+enum class WindowKind : int32_t {
+    document = 0, // a framed top-level window
+    dialog = 1,   // framed, transient for its parent when it has one
+    panel = 2,    // a floating tool window kept above documents
+    popup = 3,    // borderless, over everything, no focus of its own (menus, tool tips)
+    overlay = 4,  // borderless, transient, kept over its parent's content; ARGB when possible
+    child = 5,    // embedded in a foreign window given by id
+};
+
+enum WindowFlag : uint32_t {
+    kResizable = 0x01,
+    kNoFrame = 0x02,     // no decoration
+    kTransparent = 0x04, // the surface's alpha shows what lies below
+    kNoFocus = 0x08,     // never takes the keyboard focus
+};
+
+enum class WindowState : int32_t {
+    normal = 0,
+    minimized = 1,
+    maximized = 2,
+};
+
+struct WindowSpec
+{
+    WindowKind kind = WindowKind::document;
+    uint32_t flags = 0;
+    Rect frame;               // content area in global coordinates
+    std::string title;        // UTF-8
+    uint64_t parent = 0;      // our window's id for dialogs, panels and overlays; 0 none
+    uint64_t foreignParent = 0; // for `child`: the native id of the host's window
+};
+
+// Key identity: X keysym numbers (also on the headless backend, whose
+// scripts name keys by keysym name).
+enum class EventType : int32_t {
+    none = 0,
+    expose,         // rect: the area to draw, window coordinates
+    mouseDown,      // position, button, clickCount, modifiers
+    mouseUp,        // position, button, modifiers
+    mouseMove,      // position, buttons held, modifiers
+    wheel,          // position, axis (1 vertical, 2 horizontal), distance (steps; up and left positive)
+    keyDown,        // keysym, text (UTF-8 of the key, may be empty), modifiers, repeat
+    keyUp,          // keysym, modifiers
+    focusIn,
+    focusOut,
+    enter,          // the mouse entered the window
+    leave,
+    configure,      // rect: the new content frame, global coordinates
+    closeRequest,   // the user asked to close the window
+    stateChanged,   // state: minimized, maximized or normal
+    wake,           // `Backend::wake` was called
+    timer,          // timerId fired
+};
+
+struct Event
+{
+    EventType type = EventType::none;
+    uint64_t window = 0; // our window id; 0 for wake and timer
+    Rect rect;
+    int32_t x = 0; // window coordinates
+    int32_t y = 0;
+    int32_t globalX = 0;
+    int32_t globalY = 0;
+    int32_t button = 0;     // X numbering: 1 left, 2 middle, 3 right
+    int32_t buttons = 0;    // held: 1 left, 2 middle, 4 right
+    int32_t clickCount = 0; // 1 single, 2 double, ...
+    int32_t axis = 0;
+    int32_t distance = 0;
+    uint32_t keysym = 0;
+    std::string text;
+    bool repeat = false;
+    int32_t modifiers = 0; // Modifier bits after the event
+    WindowState state = WindowState::normal;
+    uint32_t timerId = 0;
+    uint32_t time = 0; // backend milliseconds, modulo 2^32
+};
+
+// A window's pixels: 0xAARRGGBB premultiplied words, rows `stride` bytes
+// apart. Valid until the window is resized or destroyed.
+struct Surface
+{
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+};
+
+enum class Cursor : int32_t {
+    arrow = 0,
+    ibeam,
+    crosshair,
+    hand,
+    wait,
+    resizeHorizontal,
+    resizeVertical,
+    resizeDiagonalDown, // top-left to bottom-right
+    resizeDiagonalUp,
+    move,
+    notAllowed,
+    hidden,
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // "headless" or "x11".
+    virtual const char* getName() const = 0;
+
+    virtual std::vector<Display> getDisplays() = 0;
+
+    // A new window, not shown; 0 when it could not be made.
+    virtual uint64_t createWindow(const WindowSpec& spec) = 0;
+    virtual void destroyWindow(uint64_t window) = 0;
+    virtual void showWindow(uint64_t window, bool show) = 0;
+    virtual bool isWindowShown(uint64_t window) = 0;
+    // Content area in global coordinates.
+    virtual void setWindowFrame(uint64_t window, const Rect& frame) = 0;
+    virtual Rect getWindowFrame(uint64_t window) = 0;
+    virtual void setWindowTitle(uint64_t window, const std::string& title) = 0;
+    virtual void setWindowOpacity(uint64_t window, float opacity) = 0;
+    virtual void setWindowState(uint64_t window, WindowState state) = 0;
+    virtual WindowState getWindowState(uint64_t window) = 0;
+    // Stacking: raise puts the window on top of its kind's group.
+    virtual void raiseWindow(uint64_t window) = 0;
+    virtual void lowerWindow(uint64_t window) = 0;
+    // The native id (X11 window id; the headless id itself).
+    virtual uint64_t getNativeId(uint64_t window) = 0;
+    virtual void setKeyboardFocus(uint64_t window) = 0;
+
+    // The window's pixels to draw into; present copies the area to the screen.
+    virtual Surface getSurface(uint64_t window) = 0;
+    virtual void present(uint64_t window, const Rect& area) = 0;
+    // Queues an expose event for the area.
+    virtual void invalidate(uint64_t window, const Rect& area) = 0;
+
+    virtual void setCursor(uint64_t window, Cursor cursor) = 0;
+    // Global mouse position and the buttons and modifiers held now.
+    virtual void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) = 0;
+
+    // Clipboard text, UTF-8.
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual std::string getClipboardText() = 0;
+
+    // Takes the next event; waits at most `timeoutMs` (0: do not wait, -1:
+    // until one comes). False when nothing came.
+    virtual bool nextEvent(Event& event, int32_t timeoutMs) = 0;
+    virtual bool hasPendingEvents() = 0;
+    // From any thread: makes a waiting nextEvent answer with a wake event.
+    virtual void wake() = 0;
+    // A repeating timer that queues timer events; its id (never 0).
+    virtual uint32_t startTimer(uint32_t intervalMs) = 0;
+    virtual void stopTimer(uint32_t timerId) = 0;
+    // Milliseconds modulo 2^32: the monotonic clock, or the virtual one headless.
+    virtual uint32_t getTicks() = 0;
+};
+
+// The process's backend, made on first use from BRISEL_UI ("headless" or
+// "x11"; headless when unset or when no display can be opened).
+Backend& backend();
+// Replaces the backend (tests, the driver); the old one is destroyed.
+void setBackend(std::unique_ptr<Backend> backend);
+
+// The key's keysym name ("F1", "a", "Shift_L"), as X names them; and back (0 unknown).
+std::string keysymName(uint32_t keysym);
+uint32_t keysymFromName(const std::string& name);
+
+} // namespace platform::ui
