@@ -2,6 +2,7 @@
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fdefaults.h"
+#include "framework/gui/controls/gcommandmanager.h"
 #include "framework/gui/controls/ufloatvalue.h"
 #include "framework/gui/controls/ustringvalue.h"
 #include "framework/gui/controls/uvalue.h"
@@ -99,6 +100,12 @@ UValue* UValueContainer::addValueProxy(CmObject* target, int32_t tag, const char
 UValue* UValueContainer::addAliasValue(CmObject* target, int32_t tag, const char* name)
 {
     return addValue(new UAliasValue, target, tag, name);
+}
+
+UValue* UValueContainer::addCommandValue(const char* category, const char* command, const char* name)
+{
+    GCommand* found = gCommandManager ? gCommandManager->findCommand(category, command) : nullptr;
+    return addValue(new UValue, found, 0, name);
 }
 
 CmObject* UValueContainer::addObject(CmObject* object, const char* name)

@@ -41,6 +41,9 @@ public:
     UValue* addStringListValue(CmObject* target, int32_t tag, const char* name);
     UValue* addValueProxy(CmObject* target, int32_t tag, const char* name);
     UValue* addAliasValue(CmObject* target, int32_t tag, const char* name);
+    // A two-state value whose target is the registered command of that
+    // category and name; without such a command it has no target. Tag 0.
+    UValue* addCommandValue(const char* category, const char* command, const char* name);
     // Any object under a name; takes over one reference.
     CmObject* addObject(CmObject* object, const char* name);
     void removeAll();
