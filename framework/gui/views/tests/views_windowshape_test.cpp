@@ -6,7 +6,7 @@
 namespace {
 
 // Counts what the window asks of it.
-class ShapeRecorder : public UWindowShape
+class WindowShapeRecorder : public UWindowShape
 {
 public:
     void apply(UWindow* window) override
@@ -124,7 +124,7 @@ TEST(WindowShape, AShapeReleasedWhileAWindowHoldsItLivesUntilTheWindowLetsGo)
 {
     const int32_t before = UWindowShape::getLiveCount();
     UWindow window(FTypes::Rect(0, 0, 100, 100), "w", 0);
-    auto* shape = new ShapeRecorder;
+    auto* shape = new WindowShapeRecorder;
     {
         UWindowShapeSlot slot;
         slot.setShape(&window, shape);
@@ -149,7 +149,7 @@ TEST(WindowShape, ClearingTheShapeReleasesItAndFallsBackToThePlainOutline)
     slot.setShape(&window, nullptr);
     slot.onResize(&window);
     EXPECT_EQ(slot.getShape(), nullptr);
-    auto* shape = new ShapeRecorder;
+    auto* shape = new WindowShapeRecorder;
     slot.setShape(&window, shape);
     shape->release();
     slot.setShape(&window, nullptr);
