@@ -11,6 +11,7 @@
 #include "framework/gui/views/uwindow.h"
 
 #include <algorithm>
+#include <cstdint>
 
 CM_IMPLEMENT_CLASS(UControl, UView)
 CM_IMPLEMENT_CLASS_ABSTRACT(UDialogControl, UControl)
@@ -193,7 +194,9 @@ int32_t UControl::receiveMessage(FMessage* message)
     if (!value->isEnabled() || value->getMode() == UValue::kModeTwoState)
         return 0;
     value->beginEdit();
-    int64_t distance = message->getInt("Distance");
+    // Any 64-bit count may arrive; beyond 32 bits every turn is a full sweep,
+    // and the bound keeps the negation below defined.
+    int64_t distance = std::clamp<int64_t>(message->getInt("Distance"), -INT32_MAX, INT32_MAX);
     if (value->getMode() == 4)
         distance = -distance;
     if (value->isStepped() || int64_t(value->getMax()) - value->getMin() < 150) {

@@ -13,6 +13,7 @@
 #include "framework/gui/views/uwindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,8 @@ TEST_F(ControlBase, WheelTurnsEditTheValueInsideOneBracket)
         { "past the top", 1000, 990, 3, false, 2, 0, 1000 },
         { "below the bottom", 1000, 10, -3, false, 2, 0, 0 },
         { "150 is a large range", 150, 0, 3, false, 2, 0, 5 },
+        { "the lowest distance in mode 4", 1000, 500, INT64_MIN, false, 4, 0, 1000 },
+        { "the highest distance", 1000, 500, INT64_MAX, false, 2, 0, 1000 },
     };
     for (const Case& c : cases) {
         UInputState::setKeyModifiers(c.modifiers);
