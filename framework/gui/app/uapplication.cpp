@@ -2,6 +2,7 @@
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
@@ -61,8 +62,12 @@ UApplication::UApplication(int32_t mode, const char* text, bool flag)
     name = text ? text : translateLiteral("Application");
     gApplication = this;
     controller = new UController(mode);
-    if (controller->isQuitting())
+    if (controller->isQuitting()) {
         failed = true;
+    } else {
+        runStartupRegistrations();
+        registrationsRan = true;
+    }
 }
 
 UApplication::~UApplication()
@@ -74,6 +79,8 @@ UApplication::~UApplication()
     delete controller;
     controller = nullptr;
     discardStartupHooks();
+    if (!registrationsRan)
+        discardStartupRegistrations();
     if (fileMenu)
         fileMenu->release();
     if (editMenu)

@@ -57,6 +57,14 @@ public:
     virtual bool canOpenDocument(const std::string& /*path*/) { return false; }
     virtual bool openFile(const char* text);
     virtual bool onKeyDown(const UKeyCode& key, bool flag);
+    // Usage reports of the command system and component notices: nothing here.
+    virtual void recordUsage(const char* /*category*/, const char* /*name*/, int32_t /*count*/) {}
+    virtual void setUsageProfileEnabled(bool /*state*/) {}
+    virtual bool isUsageProfileEnabled() const { return false; }
+    virtual CmObject* getUsageProfile() { return nullptr; }
+    virtual void onComponentAdded(CmObject* /*description*/) {}
+    // The skin builder asks last for a control node nobody else made.
+    virtual CmObject* createControl(CmObject* /*node*/, class IController* /*controller*/) { return nullptr; }
 
     bool isFailed() const { return failed; }
     bool getFlag() const { return flag; }
@@ -84,6 +92,7 @@ protected:
 private:
     bool active = true;
     bool failed = false;
+    bool registrationsRan = false;
     bool flag;
     // Written by the background skin load, polled by the main thread.
     std::atomic<int32_t> skinLoadState { -2 };

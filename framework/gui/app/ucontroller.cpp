@@ -2,6 +2,7 @@
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fexception.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fmainloop.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
@@ -16,6 +17,7 @@
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/fs/folders.h"
+#include "platform/sys/user.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
@@ -59,6 +61,20 @@ struct UControllerIdleGuard
     ~UControllerIdleGuard() { lock.unlock(); }
     FRecursiveLock& lock;
 };
+
+// Components reach the controller by the platform interfaces' ids.
+FUnknown* uControllerPlatformFactory()
+{
+    return gController ? static_cast<IPlatform2*>(gController) : nullptr;
+}
+
+void uControllerRegisterHostClasses()
+{
+    FHostClasses::registerClass(IPlatform::iid, uControllerPlatformFactory);
+    FHostClasses::registerClass(IPlatform2::iid, uControllerPlatformFactory);
+}
+
+FStartupRegistration uControllerHostClasses(uControllerRegisterHostClasses);
 
 } // namespace
 
@@ -647,4 +663,19 @@ uint32_t UController::getNextIdleTime()
 void UController::setNextIdleTime(uint32_t time)
 {
     uControllerNextIdle = time;
+}
+
+bool UController::getUserName(std::string& name)
+{
+    name = platform::sys::userFullName();
+    return !name.empty();
+}
+
+bool UController::getMachineName(std::string& name)
+{
+    char text[256] = {};
+    if (gethostname(text, sizeof(text) - 1) != 0 || !text[0])
+        return false;
+    name = text;
+    return true;
 }

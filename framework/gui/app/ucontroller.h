@@ -173,6 +173,9 @@ public:
     // A well-known folder's path, empty when there is none (see the kinds in the implementation).
     std::string getFolder(int32_t kind, bool nullForZero);
 
+    // False when the platform gives none.
+    static bool getUserName(std::string& name);
+    static bool getMachineName(std::string& name);
     void allowSystemSleep(bool state) { keepAwake = !state; }
     bool getTooltipsEnabled() const { return tooltipsEnabled; }
     void setTooltipsEnabled(bool state) { tooltipsEnabled = state; }

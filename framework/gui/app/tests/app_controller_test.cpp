@@ -9,6 +9,10 @@
 #include "framework/gui/app/umenubar.h"
 #include "framework/gui/app/utimer.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fhostclasses.h"
+
+#include <fstream>
 
 #include <atomic>
 #include <stdexcept>
@@ -367,6 +371,90 @@ TEST_F(AppController, StandaloneRunStopsWhenQuitIsAskedFromTheLoop)
     EXPECT_EQ(recorder->opened, (std::vector<std::string> { "/tmp/pending.brisel" }));
     ASSERT_NE(gController->getMenuBar(), nullptr);
     EXPECT_FALSE(gController->getMenuBar()->isInstalled()) << "detached after the loop";
+}
+
+} // namespace
+
+namespace {
+
+class AppSkins : public AppFixture
+{
+};
+
+// Knows two skins, loads only those it is told are good.
+class AppTestSkinManager : public FSkinManager
+{
+public:
+    std::string getDefaultSkinPath() override { return defaultPath; }
+    std::string getFirstPackPath() override { return firstPath; }
+    std::string defaultPath;
+    std::string firstPath;
+};
+
+class AppTestWizard : public UIWizard
+{
+public:
+    bool loadSkin(const std::string& path) override
+    {
+        tried.push_back(path);
+        return path == good;
+    }
+    std::string getErrorText() override { return "bad tag"; }
+    std::string getContextText() override { return "line 3"; }
+    std::vector<std::string> tried;
+    std::string good;
+};
+
+TEST_F(AppSkins, LastSkinFallsBackToTheDefaultThenTheFirstPackTryingEachOnce)
+{
+    startApp(1);
+    std::string missing = home + "/gone.bsk", fallback = home + "/default.bsk", first = home + "/first.bsk";
+    std::ofstream(fallback) << "x";
+    std::ofstream(first) << "x";
+    AppTestSkinManager manager;
+    manager.defaultPath = fallback;
+    manager.firstPath = first;
+    AppTestWizard wizard;
+    wizard.good = first;
+    gSkinManager = &manager;
+    UIWizard::setInstance(&wizard);
+    gDefaultPool->getDefaults("UApplication")->setString("LastSkinfile", missing.c_str());
+
+    EXPECT_TRUE(app->loadLastSkin(false));
+    EXPECT_EQ(wizard.tried, (std::vector<std::string> { fallback, first })) << "the missing file is never parsed";
+    EXPECT_STREQ(gDefaultPool->getDefaults("UApplication")->getString("LastSkinfile"), first.c_str());
+
+    wizard.tried.clear();
+    manager.firstPath = fallback;
+    wizard.good.clear();
+    EXPECT_FALSE(app->loadLastSkin(true));
+    EXPECT_EQ(wizard.tried.size(), 2u) << "a path that failed is not tried twice";
+    auto texts = alertTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Skin parsing failed: bad tag\nContext: line 3");
+
+    UIWizard::setInstance(nullptr);
+    gSkinManager = nullptr;
+}
+
+TEST_F(AppSkins, AFailedBackgroundLoadMakesTheStartupHookRequestQuit)
+{
+    startApp(1);
+    app->startSkinLoadThread();
+    app->onStartup();
+    EXPECT_EQ(app->getSkinLoadState(), -1);
+    EXPECT_TRUE(gController->isQuitting());
+}
+
+TEST_F(AppSkins, UniqueStampsRiseAndThePlatformFaceIsAHostClass)
+{
+    startApp(1);
+    uint32_t first = app->newUniqueStamp();
+    uint32_t second = app->newUniqueStamp();
+    EXPECT_EQ(second, first + 1);
+    FUnknown* face = FHostClasses::createInstance(IPlatform2::iid);
+    EXPECT_EQ(face, static_cast<IPlatform2*>(gController));
+    EXPECT_EQ(FHostClasses::createInstance(IPlatform::iid), face);
 }
 
 } // namespace
