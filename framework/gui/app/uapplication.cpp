@@ -162,6 +162,13 @@ void UApplication::addPendingDocument(const std::string& file)
     uApplicationPending().push_back(file);
 }
 
+void UApplication::addCommandLineDocuments(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && argv[i][0] && argv[i][0] != '-')
+            addPendingDocument(argv[i]);
+}
+
 void UApplication::openPendingDocuments()
 {
     if (uApplicationPending().empty())

@@ -84,6 +84,8 @@ public:
     // Documents asked for before the application was ready (command-line
     // arguments); the start-up hook or the loop opens them.
     static void addPendingDocument(const std::string& file);
+    // The program's arguments that are no options ("-..."), after argv[0], become pending documents.
+    static void addCommandLineDocuments(int argc, const char* const* argv);
     void openPendingDocuments();
 
 protected:

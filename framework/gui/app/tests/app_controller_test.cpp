@@ -358,7 +358,8 @@ TEST_F(AppController, MissingSkinIsReportedOnlyWithShowErrors)
 TEST_F(AppController, StandaloneRunStopsWhenQuitIsAskedFromTheLoop)
 {
     startApp(1);
-    UApplication::addPendingDocument("/tmp/pending.brisel");
+    const char* argv[] = { "quendrix", "--verbose", "/tmp/pending.brisel", "" };
+    UApplication::addCommandLineDocuments(4, argv);
     app->release();
     app = new AppRecordingApplication(1, "Runner");
     auto* recorder = static_cast<AppRecordingApplication*>(app);
