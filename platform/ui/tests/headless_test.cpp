@@ -23,6 +23,7 @@ std::vector<Event> drainHeadless(HeadlessBackend& ui)
 TEST(HeadlessBackend, TimersFireOnTheVirtualClockInDueOrder)
 {
     HeadlessBackend ui;
+    // Timers due at the same time fire in the order they were started.
     uint32_t slow = ui.startTimer(100);
     uint32_t fast = ui.startTimer(40);
     ui.advance(250);
@@ -32,8 +33,8 @@ TEST(HeadlessBackend, TimersFireOnTheVirtualClockInDueOrder)
         fired.emplace_back(e.timerId, e.time);
     }
     std::vector<std::pair<uint32_t, uint32_t>> expected { { fast, 40 },  { fast, 80 },  { slow, 100 },
-                                                          { fast, 120 }, { fast, 160 }, { fast, 200 },
-                                                          { slow, 200 }, { fast, 240 } };
+                                                          { fast, 120 }, { fast, 160 }, { slow, 200 },
+                                                          { fast, 200 }, { fast, 240 } };
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(ui.getTicks(), 250u);
 
