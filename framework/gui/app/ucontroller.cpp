@@ -396,8 +396,7 @@ void UController::removeIdleHandler(CmObject* receiver)
     UControllerIdleGuard guard(idleLock);
     auto found = std::find(idleReceivers.begin(), idleReceivers.end(), receiver);
     if (found != idleReceivers.end())
-        *found = nullptr; // a pass that runs keeps its indexes
-    idleReceivers.erase(std::remove(idleReceivers.begin(), idleReceivers.end(), nullptr), idleReceivers.end());
+        idleReceivers.erase(found);
 }
 
 void UController::setIdleView(UView* view, bool state)

@@ -244,6 +244,34 @@ TEST_F(AppController, ReleaseLaterReleasesInTheIdlePass)
     object->release();
 }
 
+// Hands another object over while it is being released.
+class AppHandingOver : public CmObject
+{
+public:
+    explicit AppHandingOver(CmObject* next)
+        : next(next)
+    {
+    }
+    ~AppHandingOver() override
+    {
+        if (next)
+            gController->releaseLater(next);
+    }
+    CmObject* next;
+};
+
+TEST_F(AppController, AnObjectReleasedLaterMayHandOverAnother)
+{
+    startApp(1);
+    auto* last = new CmObject;
+    last->addRef();
+    gController->releaseLater(new AppHandingOver(last));
+    gController->onIdle();
+    EXPECT_EQ(gController->countReleaseLater(), 0) << "released by the second emptying of the same pass";
+    EXPECT_EQ(last->getRefCount(), 1);
+    last->release();
+}
+
 TEST_F(AppController, MenuBarUpdatesAreCoalesced)
 {
     startApp(1);
