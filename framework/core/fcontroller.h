@@ -21,16 +21,48 @@ public:
     virtual void detach() {}
     // The object behind the controller, or null.
     virtual CmObject* getObject() { return nullptr; }
-    // 0 not handled.
+    // A view's or window's message: 1 taken, -1 refuses a close, 0 not taken.
     virtual int32_t notify(FMessage* /*message*/) { return 0; }
     // The value of that name (a UValue), or null.
     virtual CmObject* findValue(const char* name) = 0;
     virtual bool checkCondition(const char* /*condition*/) { return false; }
-    virtual UView* createView(const char* /*name*/) { return nullptr; }
-    virtual UView* createControl(FViewNode* /*node*/) { return nullptr; }
-    // The view to use for one the builder made; the view itself by default.
-    virtual UView* onViewCreated(UView* view, FViewNode* /*node*/) { return view; }
-    virtual IController* findController(const char* /*name*/) { return nullptr; }
+    // The sub-controller of that name; null keeps the asking controller.
+    virtual IController* getController(const char* /*name*/) { return nullptr; }
+    // A custom view for the node, asked before the builder's own classes.
+    virtual UView* createControl(FViewNode* /*node*/, CmObject* /*description*/) { return nullptr; }
+    // The view to use for one the builder made (null drops it); the view itself by default.
+    virtual UView* viewCreated(UView* view, FViewNode* /*node*/) { return view; }
+    // A whole template view is built, sized and has its controller.
+    virtual void templateBuilt(UView* /*view*/, FViewNode* /*templateNode*/) {}
+};
+
+// Passes every question on to another controller, which it does not own and
+// which may be missing; without one it answers the defaults.
+class UDelegatingController : public IController
+{
+public:
+    explicit UDelegatingController(IController* delegate = nullptr)
+        : delegate(delegate)
+    {
+    }
+
+    // The old delegate is not released.
+    void setDelegate(IController* controller) { delegate = controller; }
+    IController* getDelegate() const { return delegate; }
+
+    void attach() override;
+    void detach() override;
+    CmObject* getObject() override;
+    int32_t notify(FMessage* message) override;
+    CmObject* findValue(const char* name) override;
+    bool checkCondition(const char* condition) override;
+    IController* getController(const char* name) override;
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    UView* viewCreated(UView* view, FViewNode* node) override;
+    void templateBuilt(UView* view, FViewNode* templateNode) override;
+
+protected:
+    IController* delegate;
 };
 
 // Through which a host or component fetches a controller's value by name.

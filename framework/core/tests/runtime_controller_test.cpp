@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -94,6 +95,65 @@ TEST(Controller, ControllerForwardsNotificationsAndAnswersItsFace)
     EXPECT_TRUE(controller.isKindOf("FController"));
     EXPECT_TRUE(controller.isKindOf("CmObject"));
     EXPECT_FALSE(controller.checkCondition("x"));
-    EXPECT_EQ(controller.createView("x"), nullptr);
-    EXPECT_EQ(controller.findController("x"), nullptr);
+    EXPECT_EQ(controller.createControl(nullptr, nullptr), nullptr);
+    EXPECT_EQ(controller.getController("x"), nullptr);
+}
+
+namespace {
+
+class RuntimeDelegateTarget : public IController
+{
+public:
+    CmObject* findValue(const char* name) override
+    {
+        asked = name;
+        return &value;
+    }
+    int32_t notify(FMessage*) override { return -1; }
+    UView* viewCreated(UView*, FViewNode*) override { return nullptr; }
+    IController* getController(const char*) override { return this; }
+    void attach() override { ++holders; }
+    void detach() override { --holders; }
+    void templateBuilt(UView*, FViewNode*) override { ++templates; }
+
+    CmObject value;
+    std::string asked;
+    int32_t holders = 0;
+    int32_t templates = 0;
+};
+
+} // namespace
+
+TEST(Controller, DelegatingControllerAnswersDefaultsWithoutADelegate)
+{
+    UDelegatingController controller;
+    UView* view = reinterpret_cast<UView*>(&controller);
+    EXPECT_EQ(controller.viewCreated(view, nullptr), view) << "building goes on with the view it made";
+    EXPECT_EQ(controller.findValue("x"), nullptr);
+    EXPECT_EQ(controller.getController("x"), nullptr);
+    EXPECT_EQ(controller.getObject(), nullptr);
+    EXPECT_EQ(controller.notify(nullptr), 0);
+    EXPECT_FALSE(controller.checkCondition("x"));
+    controller.attach();
+    controller.detach();
+    controller.templateBuilt(nullptr, nullptr);
+}
+
+TEST(Controller, DelegatingControllerForwardsEveryQuestion)
+{
+    RuntimeDelegateTarget target;
+    UDelegatingController controller(&target);
+    EXPECT_EQ(controller.findValue("gain"), &target.value);
+    EXPECT_EQ(target.asked, "gain");
+    EXPECT_EQ(controller.notify(nullptr), -1);
+    EXPECT_EQ(controller.viewCreated(reinterpret_cast<UView*>(&target), nullptr), nullptr);
+    EXPECT_EQ(controller.getController("sub"), &target);
+    controller.attach();
+    EXPECT_EQ(target.holders, 1);
+    controller.detach();
+    EXPECT_EQ(target.holders, 0);
+    controller.templateBuilt(nullptr, nullptr);
+    EXPECT_EQ(target.templates, 1);
+    controller.setDelegate(nullptr);
+    EXPECT_EQ(controller.findValue("gain"), nullptr);
 }

@@ -533,7 +533,7 @@ IController* FControllerList::findController(const char* name)
         IController* found = this;
         for (int32_t i = 0; found && i < parts.getCount(); ++i) {
             const char* part = static_cast<CmString*>(parts.at(i))->text();
-            found = found->findController(part);
+            found = found->getController(part);
         }
         parts.removeAll();
         if (found && found != this)

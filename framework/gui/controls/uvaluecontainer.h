@@ -132,7 +132,8 @@ public:
     // A dotted path through sub-controllers when paths are allowed; else, or
     // when a part is missing, the first entry of the whole name (global case
     // rule); null for none.
-    IController* findController(const char* name) override;
+    IController* findController(const char* name);
+    IController* getController(const char* name) override { return findController(name); }
     // Every controller in turn until one answers 1; 2 when any answered 2;
     // a message sent back during the broadcast answers 0.
     int32_t notify(FMessage* message) override;

@@ -2,6 +2,7 @@
 
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/driver/udriverevents.h"
 #include "platform/image/png.h"
 
 #include <cerrno>
@@ -85,7 +86,7 @@ UDriverSceneFunction UDriver::findScene(const char* name)
 
 int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
 {
-    std::string scene, out, logPath;
+    std::string scene, out, logPath, script;
     int32_t width = 0, height = 0;
     bool sized = false;
     for (int i = 1; i < argc; i++) {
@@ -101,6 +102,8 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
             out = value;
         else if (option == "--log")
             logPath = value;
+        else if (option == "--script")
+            script = value;
         else if (option == "--size") {
             if (!driverParseSize(value, width, height)) {
                 errors = std::string("bad size: ") + value;
@@ -113,7 +116,7 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
         }
     }
     if (scene.empty() || !sized || out.empty() || logPath.empty()) {
-        errors = "usage: guidriver --scene NAME --size WxH --out file.png --log file.log";
+        errors = "usage: guidriver --scene NAME --size WxH --out file.png --log file.log [--script events.txt]";
         return kUsage;
     }
     UDriverSceneFunction function = findScene(scene.c_str());
@@ -142,6 +145,15 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
             result = kWriteFailed;
         } else {
             log.line("wrote " + out);
+        }
+    }
+    // The event script runs after the scene, on its own window and clock.
+    if (result == kOk && !script.empty()) {
+        std::string error;
+        if (!UDriverEvents::runFile(script, log, error)) {
+            errors = "script: " + error;
+            log.line("script failed: " + error);
+            result = kUsage;
         }
     }
     bitmap->release();

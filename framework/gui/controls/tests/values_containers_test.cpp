@@ -39,7 +39,7 @@ public:
             echoAnswer = echo->notify(message);
         return answer;
     }
-    IController* findController(const char* name) override { return sub.findController(name); }
+    IController* getController(const char* name) override { return sub.findController(name); }
 
     int32_t answer;
     FControllerList* echo;

@@ -1,0 +1,259 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/core/flock.h"
+#include "framework/core/funknown.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/upoint.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+class UApplication;
+class UMenuBar;
+class UTimer;
+class UView;
+class UWindow;
+
+// Work that every idle pass runs, registered from any thread.
+class IIdleHandler : public FUnknown
+{
+public:
+    virtual void onIdle() = 0;
+
+    static constexpr FUID iid { 0x5E0B3C61, 0x2B9D4E7A, 0x9F41D2C8, 0x0A6B7E15 };
+
+protected:
+    ~IIdleHandler() = default;
+};
+
+// What plug-in components may ask of the platform; not counted.
+class IPlatform : public FUnknown
+{
+public:
+    virtual void idle() = 0;
+    virtual int32_t registerIdleHandler(IIdleHandler* handler) = 0;
+    virtual int32_t unregisterIdleHandler(IIdleHandler* handler) = 0;
+    virtual void setWaitCursor(bool state) = 0;
+    virtual bool isWaitCursor() = 0;
+    virtual void showCursor(bool state) = 0;
+    virtual int32_t beginProgress(const char* text) = 0;
+    virtual int32_t beginProgressWindow(FUnknown* window) = 0;
+    virtual int32_t endProgress() = 0;
+    virtual bool isModal() = 0;
+    virtual void sleep(int32_t ms) = 0;
+    virtual int32_t getTicks() = 0;
+
+    static constexpr FUID iid { 0x759BEAA7, 0x51174612, 0xAC736F59, 0x458878A3 };
+
+protected:
+    ~IPlatform() = default;
+};
+
+class IPlatform2 : public IPlatform
+{
+public:
+    virtual bool isQuitting() = 0;
+    virtual bool isApplicationActive() = 0;
+    virtual bool isMainThread() = 0;
+    virtual bool userCanceled() = 0;
+    virtual int32_t getKeyModifiers() = 0;
+    virtual bool isDoubleClick() = 0;
+    virtual bool checkDragStart() = 0;
+
+    static constexpr FUID iid { 0x1BC82887, 0x0EE84A33, 0x8981D81E, 0x7B58EC93 };
+
+protected:
+    ~IPlatform2() = default;
+};
+
+// Where translated input goes until windows route it themselves: keys,
+// mouse moves and clicks and the window events. The driver and tests log
+// what reaches it. Main thread.
+class UEventReceiver
+{
+public:
+    virtual ~UEventReceiver() = default;
+    virtual bool onKeyDown(const UKeyCode& /*key*/) { return false; }
+    virtual bool onKeyUp(const UKeyCode& /*key*/) { return false; }
+    // Global coordinates with no window, else the window's own.
+    virtual bool onMouseMove(UWindow* /*window*/, const FTypes::Point& /*where*/) { return false; }
+    virtual bool onMouseDown(UWindow* /*window*/, const FTypes::Point& /*where*/) { return false; }
+    virtual bool onMouseUp(UWindow* /*window*/, const FTypes::Point& /*where*/) { return false; }
+    // "activate", "deactivate", "close", "draw", "bounds", "minimize", "maximize", "restore".
+    // Answer false to refuse a close.
+    virtual bool onWindowEvent(UWindow* /*window*/, const char* /*what*/) { return true; }
+};
+
+// The process's platform controller: the main-loop step, the standalone loop,
+// the idle pass, objects released later on the main thread, modifiers and
+// ticks. Not counted: its owner, the application object, deletes it.
+class UController : public CmObject, public IPlatform2
+{
+    CM_DECLARE_IDENTITY(UController, CmObject)
+public:
+    enum : int32_t { kPluginMode = 3 };
+
+    explicit UController(int32_t mode);
+    ~UController() override;
+    UController(const UController&) = delete;
+    UController& operator=(const UController&) = delete;
+    UController* clone() const override { return nullptr; }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return 1; }
+    int32_t release() override { return 1; }
+
+    int32_t receiveMessage(FMessage* message) override;
+
+    // IPlatform and IPlatform2.
+    void idle() override;
+    int32_t registerIdleHandler(IIdleHandler* handler) override;
+    int32_t unregisterIdleHandler(IIdleHandler* handler) override;
+    void setWaitCursor(bool state) override { waitCursor = state; }
+    bool isWaitCursor() override { return waitCursor; }
+    void showCursor(bool /*state*/) override {}
+    int32_t beginProgress(const char* text) override;
+    int32_t beginProgressWindow(FUnknown* window) override;
+    int32_t endProgress() override;
+    bool isModal() override { return modal || progressShown; }
+    void sleep(int32_t ms) override;
+    // The backend's clock in milliseconds, modulo 2^32.
+    int32_t getTicks() override;
+    bool isQuitting() override { return quitRequested; }
+    bool isApplicationActive() override { return applicationActive; }
+    bool isMainThread() override;
+    bool userCanceled() override { return false; }
+    int32_t getKeyModifiers() override;
+    bool isDoubleClick() override;
+    bool checkDragStart() override;
+
+    bool initPlatform();
+    int32_t getMode() const { return mode; }
+
+    // One main-loop step; false once quit is requested.
+    bool processEvents();
+    void processPendingEvents();
+    bool processNextEvent();
+    bool hasPendingEvents();
+    void setPendingEventsDisabled(bool state) { pendingEventsDisabled = state; }
+    void run(UApplication* application);
+    void requestQuit() { quitRequested = true; }
+
+    // The idle pass; always true.
+    bool onIdle();
+    void addIdleHandler(CmObject* receiver);
+    void removeIdleHandler(CmObject* receiver);
+    void setIdleView(UView* view, bool state);
+    // Answers the previous state.
+    bool setIdleSuspended(bool state);
+    // Takes over the caller's reference; released by the next idle pass.
+    void releaseLater(CmObject* object);
+    int32_t countReleaseLater();
+
+    void invalidateMenuBar(UMenuBar* bar);
+    UMenuBar* getMenuBar() const { return menuBar; }
+    // Takes over the caller's reference.
+    void setMenuBar(UMenuBar* bar);
+    UApplication* getApplication() const { return application; }
+    void setApplication(UApplication* app) { application = app; }
+
+    void onTimer(UTimer* timer);
+    UTimer* createTimer(CmObject* target, int32_t timerId, uint32_t intervalMs);
+    void destroyTimer(UTimer* timer);
+    void postNotification(const char* text);
+
+    const char* getApplicationName() const;
+    static const char* getCompanyName();
+    static void setCompanyName(const char* name);
+    const std::string& getApplicationPath() const { return applicationFolder; }
+    const std::string& getTemporaryFolder() const { return temporaryFolder; }
+    const std::string& getPreferencesFolder() const { return preferencesFolder; }
+    // A well-known folder's path, empty when there is none (see the kinds in the implementation).
+    std::string getFolder(int32_t kind, bool nullForZero);
+
+    // False when the platform gives none.
+    static bool getUserName(std::string& name);
+    static bool getMachineName(std::string& name);
+    void allowSystemSleep(bool state) { keepAwake = !state; }
+    bool getTooltipsEnabled() const { return tooltipsEnabled; }
+    void setTooltipsEnabled(bool state) { tooltipsEnabled = state; }
+    void sleepUntil(int32_t time);
+
+    // Buttons held now: 1 primary, 2 middle, 4 secondary.
+    int32_t getMouseButtons();
+    int32_t getEventMouseButtons();
+    int32_t readKeyModifiers();
+    void setKeyModifiers(int32_t modifiers);
+    int32_t changeKeyModifiers(int32_t bits, bool on);
+    bool waitForKey(UKeyCode& key);
+
+    static int32_t parseKeyModifiers(const char* text);
+    // One buffer that every call reuses.
+    static const char* keyModifiersText(int32_t modifiers);
+    static int32_t cursorIdFromName(const char* name);
+    static const char* cursorName(int32_t id);
+
+    void removeEventHandlers();
+    void refreshWindows() {}
+
+    bool isMouseTracking() const { return mouseTracking; }
+    void setMouseTracking(bool state) { mouseTracking = state; }
+    void setApplicationActive(bool state) { applicationActive = state; }
+    bool isHandlersRunning() const { return handlersRunning; }
+    UView* getTextInputView() const { return textInputView; }
+    void setTextInputView(UView* view) { textInputView = view; }
+
+    // Input until windows route it (see UEventReceiver); null drops it.
+    bool dispatchKeyDown(const UKeyCode& key);
+    bool dispatchKeyUp(const UKeyCode& key);
+    bool dispatchMouseMove(const FTypes::Point& where);
+    bool dispatchMouseUp(const FTypes::Point& where);
+    static void setEventReceiver(UEventReceiver* receiver);
+    static UEventReceiver* getEventReceiver();
+
+    // Tests: how many unknown-exception alerts were shown in this process.
+    static int32_t getUnknownExceptionAlerts();
+    static void resetUnknownExceptionAlerts();
+    // The idle work's next due time.
+    static uint32_t getNextIdleTime();
+    static void setNextIdleTime(uint32_t time);
+
+private:
+    void runIdleWork(uint32_t now);
+    void emptyReleaseLater();
+    void reportException(const char* message);
+
+    bool quitRequested = false;
+    bool modal = false;
+    bool applicationActive = true;
+    bool mouseTracking = false;
+    bool idleRunning = false;
+    bool handlersRunning = false;
+    bool waitCursor = false;
+    bool keepAwake = false;
+    bool pendingEventsDisabled = false;
+    bool tooltipsEnabled = true;
+    bool progressShown = false;
+    int32_t mode;
+    UMenuBar* menuBar = nullptr;
+    UApplication* application = nullptr;
+    UView* textInputView = nullptr;
+    std::vector<UView*> idleViews;
+    FRecursiveLock idleLock;
+    std::vector<CmObject*> idleReceivers;
+    std::vector<IIdleHandler*> idleHandlers;
+    FLock releaseLock;
+    std::vector<CmObject*> releaseList;
+    FTypes::Point lastMousePosition;
+    std::vector<UMenuBar*> menuBarsToUpdate;
+    std::thread::id mainThread;
+    std::string applicationFolder;
+    std::string temporaryFolder;
+    std::string preferencesFolder;
+};
+
+// The process's controller and its interface for components; null before
+// the application object made it and after it went.
+extern UController* gController;

@@ -1,0 +1,576 @@
+#include "framework/gui/app/ueventhandler.h"
+
+#include "framework/base/cmarray.h"
+#include "framework/core/fmessage.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/utimer.h"
+#include "framework/gui/views/uinputstate.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/ui/ui.h"
+
+UEventHandler* gEventHandler = nullptr;
+
+namespace {
+
+struct UEventHandlerKeyEntry
+{
+    uint32_t keysym;
+    uint8_t virtualKey;
+};
+
+// Named keys to the toolkit's virtual keys (the keypad's cursor keys as the
+// main ones).
+constexpr UEventHandlerKeyEntry kUEventHandlerKeys[] = {
+    { 0xff08, 1 },  { 0xff09, 2 },  { 0xfe20, 2 },  { 0xff0b, 3 },  { 0xff9d, 3 },  { 0xff0d, 4 },  { 0xff13, 5 },
+    { 0xffcc, 5 },  { 0xff1b, 6 },  { 0x0020, 7 },  { 0xff57, 9 },  { 0xff9c, 9 },  { 0xff50, 10 }, { 0xff95, 10 },
+    { 0xff51, 11 }, { 0xff96, 11 }, { 0xff52, 12 }, { 0xff97, 12 }, { 0xff53, 13 }, { 0xff98, 13 }, { 0xff54, 14 },
+    { 0xff99, 14 }, { 0xff55, 15 }, { 0xff9a, 15 }, { 0xff56, 16 }, { 0xff9b, 16 }, { 0xff60, 17 }, { 0xffca, 18 },
+    { 0xff61, 18 }, { 0xff8d, 19 }, { 0xff63, 21 }, { 0xff9e, 21 }, { 0xffff, 22 }, { 0xff9f, 22 }, { 0xff6a, 23 },
+    { 0xffb0, 24 }, { 0xffb1, 25 }, { 0xffb2, 26 }, { 0xffb3, 27 }, { 0xffb4, 28 }, { 0xffb5, 29 }, { 0xffb6, 30 },
+    { 0xffb7, 31 }, { 0xffb8, 32 }, { 0xffb9, 33 }, { 0xffaa, 34 }, { 0xffab, 35 }, { 0xffac, 36 }, { 0xffad, 37 },
+    { 0xffae, 38 }, { 0xffaf, 39 }, { 0xffbe, 40 }, { 0xffbf, 41 }, { 0xffc0, 42 }, { 0xffc1, 43 }, { 0xffc2, 44 },
+    { 0xffc3, 45 }, { 0xffc4, 46 }, { 0xffc5, 47 }, { 0xffc6, 48 }, { 0xffc7, 49 }, { 0xffc8, 50 }, { 0xffc9, 51 },
+    { 0xff7f, 52 }, { 0xffbd, 57 },
+};
+
+// The application sets, by mode.
+constexpr int32_t kUEventHandlerStandalone[] = {
+    UEventHandler::kMenuOpening,     UEventHandler::kAppActivated,    UEventHandler::kAppDeactivated,
+    UEventHandler::kAppQuit,         UEventHandler::kMenuBeginTracking, UEventHandler::kMenuEndTracking,
+    UEventHandler::kMenuMatchKey,    UEventHandler::kMouseDown,       UEventHandler::kMouseUp,
+    UEventHandler::kMouseMoved,      UEventHandler::kMouseDragged,    UEventHandler::kCommand,
+    UEventHandler::kVolumeMounted,   UEventHandler::kVolumeUnmounted, UEventHandler::kHighLevel,
+    // the dispatcher's
+    UEventHandler::kRawKeyDown,      UEventHandler::kRawKeyRepeat,    UEventHandler::kRawKeyUp,
+    UEventHandler::kModifiersChanged,
+};
+constexpr int32_t kUEventHandlerPlugin[] = { UEventHandler::kMouseDragged, UEventHandler::kVolumeMounted,
+                                             UEventHandler::kVolumeUnmounted };
+
+int32_t uEventHandlerButtonBit(int32_t button)
+{
+    // X numbering: 1 left, 2 middle, 3 right; the toolkit's bits 1, 2, 4.
+    return button == 1 ? 1 : button == 2 ? 2 : button == 3 ? 4 : 0;
+}
+
+struct UEventHandlerTimerGuard
+{
+    explicit UEventHandlerTimerGuard(FRecursiveLock& lock)
+        : lock(lock)
+    {
+        lock.lock();
+    }
+    ~UEventHandlerTimerGuard() { lock.unlock(); }
+    FRecursiveLock& lock;
+};
+
+} // namespace
+
+namespace {
+// Built when the unit loads, like the process's other singletons.
+UEventHandler uEventHandlerInstance;
+} // namespace
+
+UEventHandler::UEventHandler()
+    : deferred(new std::deque<platform::ui::Event>)
+{
+    gEventHandler = this;
+}
+
+UEventHandler::~UEventHandler()
+{
+    if (gEventHandler == this)
+        gEventHandler = nullptr;
+    delete deferred;
+}
+
+void UEventHandler::installApplicationHandlers()
+{
+    if (applicationInstalled)
+        return;
+    applicationInstalled = true;
+    for (bool& entry : applicationSet)
+        entry = false;
+    if (gController && gController->getMode() != UController::kPluginMode) {
+        for (int32_t event : kUEventHandlerStandalone)
+            applicationSet[event] = true;
+    } else {
+        for (int32_t event : kUEventHandlerPlugin)
+            applicationSet[event] = true;
+    }
+}
+
+void UEventHandler::removeApplicationHandlers()
+{
+    applicationInstalled = false;
+    for (bool& entry : applicationSet)
+        entry = false;
+    UEventHandlerTimerGuard guard(timerLock);
+    if (timerUsers > 0) {
+        timerUsers = 1;
+        stopIdleTimer();
+    }
+}
+
+bool UEventHandler::isApplicationHandlerInstalled(int32_t event) const
+{
+    return event >= 0 && event < kHandlerEventCount && applicationSet[event];
+}
+
+void UEventHandler::installWindowHandlers(UWindow* window, uint64_t platformWindow)
+{
+    if (window && platformWindow)
+        windows[platformWindow] = window;
+}
+
+void UEventHandler::removeWindowHandlers(UWindow* window)
+{
+    for (auto it = windows.begin(); it != windows.end();)
+        it = it->second == window ? windows.erase(it) : std::next(it);
+}
+
+UWindow* UEventHandler::findWindow(uint64_t platformWindow) const
+{
+    auto found = windows.find(platformWindow);
+    return found == windows.end() ? nullptr : found->second;
+}
+
+uint64_t UEventHandler::findPlatformWindow(UWindow* window) const
+{
+    for (const auto& entry : windows)
+        if (entry.second == window)
+            return entry.first;
+    return 0;
+}
+
+void UEventHandler::startIdleTimer()
+{
+    UEventHandlerTimerGuard guard(timerLock);
+    if (timerUsers == 0)
+        idleTimer = platform::ui::backend().startTimer(kIdleInterval);
+    ++timerUsers;
+}
+
+void UEventHandler::stopIdleTimer()
+{
+    UEventHandlerTimerGuard guard(timerLock);
+    if (timerUsers-- == 1 && idleTimer) {
+        platform::ui::backend().stopTimer(idleTimer);
+        idleTimer = 0;
+    }
+}
+
+int32_t UEventHandler::getIdleTimerUsers()
+{
+    UEventHandlerTimerGuard guard(timerLock);
+    return timerUsers;
+}
+
+void UEventHandler::onIdleTimer()
+{
+    if (!gController)
+        return;
+    inIdleTimer = true;
+    gController->onIdle();
+    inIdleTimer = false;
+}
+
+bool UEventHandler::takeEvent(platform::ui::Event& event, int32_t timeoutMs)
+{
+    if (!deferred->empty()) {
+        event = deferred->front();
+        deferred->pop_front();
+        return true;
+    }
+    return platform::ui::backend().nextEvent(event, timeoutMs);
+}
+
+void UEventHandler::dispatchNextEvent(int32_t timeoutMs)
+{
+    if (firstDispatch) {
+        firstDispatch = false;
+        startIdleTimer();
+    }
+    platform::ui::Event event;
+    if (takeEvent(event, timeoutMs))
+        handleEvent(event);
+}
+
+bool UEventHandler::hasPendingEvents()
+{
+    return !deferred->empty() || platform::ui::backend().hasPendingEvents();
+}
+
+void UEventHandler::flushUpdateEvents()
+{
+    // Drawing goes through the windows' own passes; nothing waits here.
+}
+
+void UEventHandler::registerTimer(uint32_t platformTimer, UTimer* timer)
+{
+    if (platformTimer)
+        timers[platformTimer] = timer;
+}
+
+void UEventHandler::unregisterTimer(uint32_t platformTimer)
+{
+    timers.erase(platformTimer);
+}
+
+bool UEventHandler::handleEvent(const platform::ui::Event& event)
+{
+    using platform::ui::EventType;
+    switch (event.type) {
+    case EventType::timer: {
+        if (event.timerId == idleTimer && idleTimer) {
+            onIdleTimer();
+            return true;
+        }
+        auto found = timers.find(event.timerId);
+        if (found != timers.end() && gController) {
+            gController->onTimer(found->second);
+            return true;
+        }
+        return false;
+    }
+    case EventType::wake:
+    case EventType::none:
+        return true;
+    default:
+        break;
+    }
+    if (UWindow* window = findWindow(event.window))
+        return handleWindowEvent(window, event);
+    return handleApplicationEvent(event);
+}
+
+bool UEventHandler::isModifierKey(uint32_t keysym)
+{
+    // Shift, Control, Caps Lock, Shift Lock, Meta, Alt, Super, Hyper; Mode switch and level shifts.
+    return (keysym >= 0xffe1 && keysym <= 0xffee) || keysym == 0xff7e || (keysym >= 0xfe01 && keysym <= 0xfe13);
+}
+
+bool UEventHandler::translateKey(uint32_t keysym, const std::string& text, uint8_t& character, uint8_t& virtualKey)
+{
+    character = 0;
+    virtualKey = 0;
+    for (const auto& entry : kUEventHandlerKeys) {
+        if (entry.keysym == keysym) {
+            virtualKey = entry.virtualKey;
+            return true;
+        }
+    }
+    if (text.size() == 1)
+        character = static_cast<uint8_t>(text[0]);
+    else if (text.empty() && keysym >= 0x20 && keysym <= 0x7e)
+        character = static_cast<uint8_t>(keysym);
+    if (character >= 1 && character <= 26)
+        character = static_cast<uint8_t>(character + 0x60);
+    // The bare key: the keysym's own character when it is printable.
+    uint32_t bare = keysym >= 0x20 && keysym <= 0x7e ? keysym : character;
+    if (bare >= 'a' && bare <= 'z')
+        bare -= 0x20;
+    if (bare >= '0' && bare <= '9')
+        virtualKey = static_cast<uint8_t>(0x80 + (bare - '0'));
+    else if (bare >= 'A' && bare <= 'Z')
+        virtualKey = static_cast<uint8_t>(0x91 + (bare - 'A'));
+    return character != 0 || virtualKey != 0;
+}
+
+int32_t UEventHandler::convertModifiers(int32_t modifiers)
+{
+    return modifiers & (UKeyCode::kShift | UKeyCode::kOption | UKeyCode::kCommand | UKeyCode::kControl);
+}
+
+bool UEventHandler::translateKeyEvent(const platform::ui::Event& event)
+{
+    if (!gController)
+        return false;
+    bool down = event.type == platform::ui::EventType::keyDown;
+    if (isModifierKey(event.keysym)) {
+        int32_t old = gController->getKeyModifiers();
+        int32_t now = convertModifiers(event.modifiers);
+        gController->setKeyModifiers(now);
+        bool handled = false;
+        // Control changes only the state.
+        static constexpr struct
+        {
+            int32_t bit;
+            uint8_t virtualKey;
+        } keys[] = { { UKeyCode::kShift, 54 }, { UKeyCode::kOption, 56 }, { UKeyCode::kCommand, 55 } };
+        for (const auto& key : keys) {
+            if ((old ^ now) & key.bit) {
+                UKeyCode code(0, key.virtualKey, static_cast<uint8_t>(now));
+                bool taken = (now & key.bit) ? gController->dispatchKeyDown(code) : gController->dispatchKeyUp(code);
+                handled = handled || taken;
+            }
+        }
+        return handled;
+    }
+    gController->setKeyModifiers(convertModifiers(event.modifiers));
+    uint8_t character = 0;
+    uint8_t virtualKey = 0;
+    if (!translateKey(event.keysym, event.text, character, virtualKey))
+        return false;
+    UKeyCode code(character, virtualKey, static_cast<uint8_t>(gController->getKeyModifiers()));
+    return down ? gController->dispatchKeyDown(code) : gController->dispatchKeyUp(code);
+}
+
+void UEventHandler::recordMouseState(const platform::ui::Event& event, bool clickState)
+{
+    int32_t modifiers = convertModifiers(event.modifiers);
+    if (gController)
+        gController->setKeyModifiers(modifiers);
+    else
+        UInputState::setKeyModifiers(modifiers);
+    if (event.type == platform::ui::EventType::mouseDown || event.type == platform::ui::EventType::mouseUp) {
+        int32_t bit = uEventHandlerButtonBit(event.button);
+        // A primary click with Control held counts as secondary.
+        if (bit == 1 && (modifiers & UKeyCode::kControl))
+            bit = 4;
+        mouseButtons = bit;
+    } else {
+        mouseButtons = event.buttons;
+    }
+    UInputState::setEventMouseButtons(mouseButtons);
+    lastMousePosition = FTypes::Point(event.globalX, event.globalY);
+    if (clickState) {
+        if (event.type == platform::ui::EventType::mouseDown)
+            clickCount = event.clickCount;
+        doubleClickAnswer = -1;
+    }
+}
+
+bool UEventHandler::handleApplicationEvent(const platform::ui::Event& event)
+{
+    using platform::ui::EventType;
+    if (!gController)
+        return false;
+    switch (event.type) {
+    case EventType::mouseMove: {
+        int32_t kind = event.buttons ? kMouseDragged : kMouseMoved;
+        if (!isApplicationHandlerInstalled(kind))
+            return false;
+        recordMouseState(event, false);
+        return gController->dispatchMouseMove(FTypes::Point(event.globalX, event.globalY));
+    }
+    case EventType::mouseUp:
+        if (!isApplicationHandlerInstalled(kMouseUp))
+            return false;
+        recordMouseState(event, false);
+        return gController->dispatchMouseUp(FTypes::Point(event.globalX, event.globalY));
+    case EventType::mouseDown:
+        if (!isApplicationHandlerInstalled(kMouseDown))
+            return false;
+        recordMouseState(event, false);
+        return false;
+    case EventType::keyDown:
+    case EventType::keyUp: {
+        int32_t kind = isModifierKey(event.keysym) ? kModifiersChanged
+                       : event.type == EventType::keyUp ? kRawKeyUp
+                       : event.repeat                   ? kRawKeyRepeat
+                                                        : kRawKeyDown;
+        if (!isApplicationHandlerInstalled(kind))
+            return false;
+        return translateKeyEvent(event);
+    }
+    default:
+        return false;
+    }
+}
+
+bool UEventHandler::handleWheel(UWindow* window, const platform::ui::Event& event)
+{
+    bool horizontal = event.axis == 2;
+    int32_t distance = horizontal ? -event.distance : event.distance;
+    FMessage message("Wheel");
+    message.setInt("Distance", distance);
+    message.setInt("Axis", horizontal ? 2 : 1);
+    if (gController && gController->getTextInputView() && gController->getTextInputView()->receiveMessage(&message))
+        return true;
+    FTypes::Point where(event.x, event.y);
+    window->windowToLocal(where);
+    CmArray views;
+    window->collectViewsAt(where, &views, true);
+    bool handled = false;
+    if (horizontal) {
+        for (int32_t i = views.getCount() - 1; i >= 0 && !handled; --i) {
+            CmObject* view = views.at(i);
+            if (view && view->isKindOf("UScrollView"))
+                handled = view->receiveMessage(&message) != 0;
+        }
+    }
+    for (int32_t i = views.getCount() - 1; i >= 0 && !handled; --i) {
+        if (CmObject* view = views.at(i))
+            handled = view->receiveMessage(&message) != 0;
+    }
+    views.removeAll();
+    return handled;
+}
+
+bool UEventHandler::handleWindowEvent(UWindow* window, const platform::ui::Event& event)
+{
+    using platform::ui::EventType;
+    UEventReceiver* receiver = UController::getEventReceiver();
+    FTypes::Point where(event.x, event.y);
+    switch (event.type) {
+    case EventType::keyDown:
+    case EventType::keyUp:
+        return translateKeyEvent(event);
+    case EventType::mouseDown:
+        recordMouseState(event, true);
+        return receiver && receiver->onMouseDown(window, where);
+    case EventType::mouseUp:
+        recordMouseState(event, true);
+        return receiver && receiver->onMouseUp(window, where);
+    case EventType::mouseMove:
+        recordMouseState(event, true);
+        return receiver && receiver->onMouseMove(window, where);
+    case EventType::wheel:
+        recordMouseState(event, true);
+        return handleWheel(window, event);
+    case EventType::focusIn:
+        return receiver && receiver->onWindowEvent(window, "activate");
+    case EventType::focusOut:
+        return receiver && receiver->onWindowEvent(window, "deactivate");
+    case EventType::expose:
+        return receiver && receiver->onWindowEvent(window, "draw");
+    case EventType::configure:
+        return receiver && receiver->onWindowEvent(window, "bounds");
+    case EventType::stateChanged: {
+        const char* what = event.state == platform::ui::WindowState::minimized   ? "minimize"
+                           : event.state == platform::ui::WindowState::maximized ? "maximize"
+                                                                                 : "restore";
+        return receiver && receiver->onWindowEvent(window, what);
+    }
+    case EventType::closeRequest: {
+        // A refused close keeps the window and counts as handled.
+        bool close = receiver ? receiver->onWindowEvent(window, "close") : true;
+        return !close;
+    }
+    default:
+        return false;
+    }
+}
+
+FTypes::Point UEventHandler::getMousePosition(UWindow* window)
+{
+    int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+    platform::ui::backend().getPointer(x, y, buttons, modifiers);
+    lastMousePosition = FTypes::Point(x, y);
+    FTypes::Point where = lastMousePosition;
+    if (window) {
+        uint64_t id = findPlatformWindow(window);
+        if (id) {
+            platform::ui::Rect frame = platform::ui::backend().getWindowFrame(id);
+            where.x -= frame.x;
+            where.y -= frame.y;
+        }
+    }
+    return where;
+}
+
+bool UEventHandler::checkDragStart()
+{
+    using platform::ui::EventType;
+    uint32_t start = static_cast<uint32_t>(gController ? gController->getTicks() : 0);
+    if (!(mouseButtons & 1))
+        return false;
+    std::deque<platform::ui::Event> seen;
+    bool dragSeen = false;
+    int32_t wait = -1;
+    bool answer = false;
+    for (;;) {
+        platform::ui::Event event;
+        if (!takeEvent(event, wait)) {
+            if (dragSeen) {
+                answer = true;
+                break;
+            }
+            continue;
+        }
+        bool isDrag = event.type == EventType::mouseMove && event.buttons != 0;
+        if (event.type == EventType::mouseUp || event.type == EventType::mouseDown) {
+            seen.push_back(event);
+            break;
+        }
+        if (!isDrag) {
+            seen.push_back(event);
+            continue;
+        }
+        int32_t elapsed = static_cast<int32_t>(event.time - start);
+        if (dragDelay <= 0 || elapsed > dragDelay) {
+            seen.push_back(event);
+            answer = true;
+            break;
+        }
+        // The drag event is used up; wait for the rest of the delay.
+        dragSeen = true;
+        wait = dragDelay - elapsed;
+    }
+    // What was looked at stays for the loop, in order.
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        deferred->push_front(*it);
+    return answer;
+}
+
+int32_t UEventHandler::countClicks()
+{
+    using platform::ui::EventType;
+    if (clickCount != 1)
+        return clickCount;
+    std::deque<platform::ui::Event> seen;
+    platform::ui::Event event;
+    if (takeEvent(event, doubleClickTime)) {
+        seen.push_back(event);
+        if (event.type == EventType::mouseUp) {
+            platform::ui::Event next;
+            if (takeEvent(next, doubleClickTime)) {
+                if (next.type == EventType::mouseDown && (next.button == 1 || next.button == 2))
+                    ++clickCount; // that down is this double click, not a new click
+                else
+                    seen.push_back(next);
+            }
+        }
+    }
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        deferred->push_front(*it);
+    return clickCount;
+}
+
+bool UEventHandler::waitForKey(const UKeyCode& key)
+{
+    using platform::ui::EventType;
+    startIdleTimer();
+    for (;;) {
+        platform::ui::Event event;
+        if (!takeEvent(event, -1))
+            break;
+        if (event.type == EventType::keyDown && event.repeat) {
+            // Drop every queued repeat.
+            platform::ui::Event next;
+            std::deque<platform::ui::Event> kept;
+            while (takeEvent(next, 0))
+                if (!(next.type == EventType::keyDown && next.repeat))
+                    kept.push_back(next);
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                deferred->push_front(*it);
+            continue;
+        }
+        if (event.type != EventType::keyUp) {
+            if (event.type == EventType::timer || event.type == EventType::wake)
+                handleEvent(event);
+            continue;
+        }
+        uint8_t character = 0, virtualKey = 0;
+        if (!translateKey(event.keysym, event.text, character, virtualKey))
+            break;
+        if (virtualKey && virtualKey == key.virtualKey)
+            break;
+        auto upper = [](uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; };
+        if (character && upper(character) == upper(key.character))
+            break;
+    }
+    stopIdleTimer();
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class UDriverLog;
+
+// One line of an event script: a command word and its arguments.
+struct UDriverScriptLine
+{
+    int32_t number = 0;
+    std::string command;
+    std::vector<std::string> arguments;
+};
+
+// Event scripts: the driver runs an application in the headless backend with
+// one window and feeds it timed mouse, key, wheel and window events on a
+// virtual clock that the script advances. The log records what reached the
+// toolkit (keys, clicks, moves, window events), commands, timers and alerts.
+//
+//   app MODE                     start the application (1 standalone, 3 plug-in); once, first
+//   time MS | advance MS         set or move (at most 600000) the virtual clock; timers fire on the way
+//   down|up X Y [BUTTON] [MODS]  mouse button in the window (X numbering; MODS as "Shift+Ctrl")
+//   move X Y [BUTTONS] [MODS]
+//   wheel X Y AXIS DISTANCE [MODS]   axis 1 vertical, 2 horizontal
+//   key|keyup NAME [MODS]        a key by its keysym name ("F1", "a", "Shift_L")
+//   activate | deactivate | close
+//   answer INDEX                 queues an alert answer (0 the first button)
+//   alert TEXT...                shows a note alert
+//   timer MS                     starts a timer that logs its firings
+//   menu TAG                     chooses the application's menu item of that tag
+//   idle                         runs one idle pass
+namespace UDriverEvents {
+
+constexpr size_t kMaxLines = 10000;
+constexpr size_t kMaxLineLength = 1024;
+
+// Parses a script; false with the error text for a line it does not know or
+// whose numbers are out of range.
+bool parse(const std::string& text, std::vector<UDriverScriptLine>& lines, std::string& error);
+// Runs the parsed script; every effect goes to the log.
+bool run(const std::vector<UDriverScriptLine>& lines, UDriverLog& log, std::string& error);
+// Reads (a regular file of at most 1 MB), parses and runs.
+bool runFile(const std::string& path, UDriverLog& log, std::string& error);
+
+} // namespace UDriverEvents

@@ -1,0 +1,480 @@
+#include "platform/ui/headless.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform::ui {
+
+namespace {
+
+// Stacking groups, bottom first: documents and dialogs, panels, overlays, pop-ups.
+int32_t headlessGroupOf(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::panel:
+        return 1;
+    case WindowKind::overlay:
+        return 2;
+    case WindowKind::popup:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+HeadlessBackend::HeadlessBackend()
+{
+    Display main;
+    main.bounds = { 0, 0, 1024, 768 };
+    main.workArea = main.bounds;
+    displays.push_back(main);
+}
+
+void HeadlessBackend::setDisplays(const std::vector<Display>& list)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    displays = list;
+}
+
+std::vector<Display> HeadlessBackend::getDisplays()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return displays;
+}
+
+void HeadlessBackend::pushLocked(const Event& event)
+{
+    queue.push_back(event);
+    arrived.notify_all();
+}
+
+void HeadlessBackend::inject(const Event& given)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    Event event = given;
+    event.time = now;
+    switch (event.type) {
+    case EventType::mouseDown:
+    case EventType::mouseUp:
+    case EventType::mouseMove:
+    case EventType::wheel: {
+        auto found = windows.find(event.window);
+        if (found != windows.end()) {
+            event.globalX = found->second.frame.x + event.x;
+            event.globalY = found->second.frame.y + event.y;
+        }
+        pointerX = event.globalX;
+        pointerY = event.globalY;
+        if (event.type == EventType::mouseDown) {
+            if (event.clickCount <= 0)
+                event.clickCount = 1;
+            pointerButtons |= event.button == 1 ? 1 : event.button == 2 ? 2 : event.button == 3 ? 4 : 0;
+            event.buttons = pointerButtons;
+        } else if (event.type == EventType::mouseUp) {
+            pointerButtons &= ~(event.button == 1 ? 1 : event.button == 2 ? 2 : event.button == 3 ? 4 : 0);
+            event.buttons = pointerButtons;
+        } else if (event.type == EventType::mouseMove && event.buttons == 0) {
+            event.buttons = pointerButtons;
+        }
+        pointerModifiers = event.modifiers;
+        break;
+    }
+    case EventType::keyDown:
+    case EventType::keyUp:
+        pointerModifiers = event.modifiers;
+        break;
+    default:
+        break;
+    }
+    pushLocked(event);
+}
+
+void HeadlessBackend::advance(uint32_t ms)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    uint32_t remaining = ms;
+    for (;;) {
+        uint32_t best = 0;
+        uint32_t bestDistance = 0;
+        for (auto& [id, timer] : timers) {
+            uint32_t distance = timer.due - now;
+            if (distance <= remaining && (best == 0 || distance < bestDistance)) {
+                best = id;
+                bestDistance = distance;
+            }
+        }
+        if (best == 0)
+            break;
+        TimerRecord& timer = timers[best];
+        now = timer.due;
+        remaining -= bestDistance;
+        timer.due = now + std::max<uint32_t>(timer.interval, 1);
+        Event event;
+        event.type = EventType::timer;
+        event.timerId = best;
+        event.time = now;
+        pushLocked(event);
+    }
+    now += remaining;
+}
+
+void HeadlessBackend::setTime(uint32_t time)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // Timers keep their distance to the clock.
+    for (auto& entry : timers)
+        entry.second.due = time + (entry.second.due - now);
+    now = time;
+}
+
+bool HeadlessBackend::getWindowRecord(uint64_t window, WindowRecord& record)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return false;
+    record = found->second;
+    return true;
+}
+
+std::vector<uint64_t> HeadlessBackend::getStacking()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return stacking;
+}
+
+uint64_t HeadlessBackend::getFocusWindow()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return focus;
+}
+
+size_t HeadlessBackend::pendingEvents()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return queue.size();
+}
+
+size_t HeadlessBackend::timerCount()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return timers.size();
+}
+
+void HeadlessBackend::resizeSurfaceLocked(WindowRecord& record)
+{
+    size_t width = static_cast<size_t>(std::max(record.frame.width, 0));
+    size_t height = static_cast<size_t>(std::max(record.frame.height, 0));
+    record.pixels.assign(width * height, 0);
+}
+
+uint64_t HeadlessBackend::createWindow(const WindowSpec& spec)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (spec.frame.width < 0 || spec.frame.height < 0 || spec.frame.width > 16384 || spec.frame.height > 16384)
+        return 0;
+    if (spec.parent && windows.find(spec.parent) == windows.end())
+        return 0;
+    uint64_t id = nextWindow++;
+    WindowRecord& record = windows[id];
+    record.spec = spec;
+    record.frame = spec.frame;
+    record.title = spec.title;
+    resizeSurfaceLocked(record);
+    // Above the last window of its group.
+    int32_t group = headlessGroupOf(spec.kind);
+    auto position = std::find_if(stacking.begin(), stacking.end(),
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) > group; });
+    stacking.insert(position, id);
+    return id;
+}
+
+void HeadlessBackend::destroyWindow(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (windows.erase(window) == 0)
+        return;
+    stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
+    if (focus == window)
+        focus = 0;
+    // Its queued events would name a window that is gone.
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Event& e) { return e.window == window; }),
+                queue.end());
+}
+
+void HeadlessBackend::showWindow(uint64_t window, bool show)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end() || found->second.shown == show)
+        return;
+    found->second.shown = show;
+    if (show) {
+        Event expose;
+        expose.type = EventType::expose;
+        expose.window = window;
+        expose.rect = { 0, 0, found->second.frame.width, found->second.frame.height };
+        expose.time = now;
+        pushLocked(expose);
+    } else if (focus == window) {
+        focus = 0;
+    }
+}
+
+bool HeadlessBackend::isWindowShown(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    return found != windows.end() && found->second.shown;
+}
+
+void HeadlessBackend::setWindowFrame(uint64_t window, const Rect& frame)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end() || frame.width < 0 || frame.height < 0 || frame.width > 16384 || frame.height > 16384)
+        return;
+    bool resized = frame.width != found->second.frame.width || frame.height != found->second.frame.height;
+    found->second.frame = frame;
+    if (resized)
+        resizeSurfaceLocked(found->second);
+    Event configure;
+    configure.type = EventType::configure;
+    configure.window = window;
+    configure.rect = frame;
+    configure.time = now;
+    pushLocked(configure);
+}
+
+Rect HeadlessBackend::getWindowFrame(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    return found == windows.end() ? Rect {} : found->second.frame;
+}
+
+void HeadlessBackend::setWindowTitle(uint64_t window, const std::string& title)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.title = title;
+}
+
+void HeadlessBackend::setWindowOpacity(uint64_t window, float opacity)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.opacity = std::clamp(opacity, 0.0f, 1.0f);
+}
+
+void HeadlessBackend::setWindowState(uint64_t window, WindowState state)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end() || found->second.state == state)
+        return;
+    found->second.state = state;
+    Event changed;
+    changed.type = EventType::stateChanged;
+    changed.window = window;
+    changed.state = state;
+    changed.time = now;
+    pushLocked(changed);
+}
+
+WindowState HeadlessBackend::getWindowState(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    return found == windows.end() ? WindowState::normal : found->second.state;
+}
+
+void HeadlessBackend::raiseWindow(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
+    stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
+    int32_t group = headlessGroupOf(found->second.spec.kind);
+    auto position = std::find_if(stacking.begin(), stacking.end(),
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) > group; });
+    stacking.insert(position, window);
+}
+
+void HeadlessBackend::lowerWindow(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
+    stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
+    int32_t group = headlessGroupOf(found->second.spec.kind);
+    auto position = std::find_if(stacking.begin(), stacking.end(),
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) >= group; });
+    stacking.insert(position, window);
+}
+
+uint64_t HeadlessBackend::getNativeId(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return windows.count(window) ? window : 0;
+}
+
+void HeadlessBackend::setKeyboardFocus(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (window != 0 && (found == windows.end() || (found->second.spec.flags & kNoFocus)))
+        return;
+    if (focus == window)
+        return;
+    Event event;
+    event.time = now;
+    if (focus) {
+        event.type = EventType::focusOut;
+        event.window = focus;
+        pushLocked(event);
+    }
+    focus = window;
+    if (focus) {
+        event.type = EventType::focusIn;
+        event.window = focus;
+        pushLocked(event);
+    }
+}
+
+Surface HeadlessBackend::getSurface(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    Surface surface;
+    if (found == windows.end() || found->second.pixels.empty())
+        return surface;
+    surface.pixels = reinterpret_cast<uint8_t*>(found->second.pixels.data());
+    surface.width = found->second.frame.width;
+    surface.height = found->second.frame.height;
+    surface.stride = surface.width * 4;
+    return surface;
+}
+
+void HeadlessBackend::present(uint64_t window, const Rect& area)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
+    found->second.presents++;
+    found->second.lastPresented = area;
+}
+
+void HeadlessBackend::invalidate(uint64_t window, const Rect& area)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!windows.count(window))
+        return;
+    Event expose;
+    expose.type = EventType::expose;
+    expose.window = window;
+    expose.rect = area;
+    expose.time = now;
+    pushLocked(expose);
+}
+
+void HeadlessBackend::setCursor(uint64_t window, Cursor cursor)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.cursor = cursor;
+}
+
+void HeadlessBackend::getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    globalX = pointerX;
+    globalY = pointerY;
+    buttons = pointerButtons;
+    modifiers = pointerModifiers;
+}
+
+void HeadlessBackend::setClipboardText(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    clipboard = text;
+}
+
+std::string HeadlessBackend::getClipboardText()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return clipboard;
+}
+
+bool HeadlessBackend::nextEvent(Event& event, int32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (queue.empty() && timeoutMs != 0) {
+        if (timeoutMs < 0)
+            arrived.wait(guard, [&] { return !queue.empty(); });
+        else
+            arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return !queue.empty(); });
+    }
+    if (queue.empty())
+        return false;
+    event = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+bool HeadlessBackend::hasPendingEvents()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return !queue.empty();
+}
+
+void HeadlessBackend::wake()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // One wake in the queue is enough however often it is called.
+    for (const Event& queued : queue)
+        if (queued.type == EventType::wake)
+            return;
+    Event event;
+    event.type = EventType::wake;
+    event.time = now;
+    pushLocked(event);
+}
+
+uint32_t HeadlessBackend::startTimer(uint32_t intervalMs)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    uint32_t id = nextTimer++;
+    if (id == 0)
+        id = nextTimer++;
+    TimerRecord& timer = timers[id];
+    timer.interval = intervalMs;
+    timer.due = now + std::max<uint32_t>(intervalMs, 1);
+    return id;
+}
+
+void HeadlessBackend::stopTimer(uint32_t timerId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    timers.erase(timerId);
+    // A tick already queued for a stopped timer is dropped.
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [&](const Event& e) { return e.type == EventType::timer && e.timerId == timerId; }),
+                queue.end());
+}
+
+uint32_t HeadlessBackend::getTicks()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return now;
+}
+
+} // namespace platform::ui

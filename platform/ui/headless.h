@@ -1,0 +1,114 @@
+#pragma once
+#include "platform/ui/ui.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// The backend of CI and the driver: windows are ARGB surfaces in memory,
+// their stacking and state are recorded, events come from `inject`, and time
+// is a virtual clock that only `advance` moves. Timers fire on that clock:
+// their events are queued at their due times. `wake` works from any thread;
+// a waiting nextEvent waits in real time for it (or an injected event).
+class HeadlessBackend : public Backend
+{
+public:
+    HeadlessBackend();
+
+    struct WindowRecord
+    {
+        WindowSpec spec;
+        Rect frame;
+        std::string title;
+        bool shown = false;
+        float opacity = 1.0f;
+        WindowState state = WindowState::normal;
+        Cursor cursor = Cursor::arrow;
+        std::vector<uint32_t> pixels;
+        int32_t presents = 0;
+        Rect lastPresented;
+    };
+
+    // Test and script side.
+    void setDisplays(const std::vector<Display>& displays);
+    // Queues the event stamped with the clock; mouse and key events also set
+    // the pointer position, buttons and modifiers that getPointer answers.
+    void inject(const Event& event);
+    // Moves the virtual clock, queueing the events of timers that fall due on
+    // the way, in due order.
+    void advance(uint32_t ms);
+    void setTime(uint32_t now);
+    // Copies of the record; false when the window does not exist.
+    bool getWindowRecord(uint64_t window, WindowRecord& record);
+    // Shown and hidden windows, bottom first.
+    std::vector<uint64_t> getStacking();
+    uint64_t getFocusWindow();
+    size_t pendingEvents();
+    size_t timerCount();
+
+    // Backend.
+    const char* getName() const override { return "headless"; }
+    std::vector<Display> getDisplays() override;
+    uint64_t createWindow(const WindowSpec& spec) override;
+    void destroyWindow(uint64_t window) override;
+    void showWindow(uint64_t window, bool show) override;
+    bool isWindowShown(uint64_t window) override;
+    void setWindowFrame(uint64_t window, const Rect& frame) override;
+    Rect getWindowFrame(uint64_t window) override;
+    void setWindowTitle(uint64_t window, const std::string& title) override;
+    void setWindowOpacity(uint64_t window, float opacity) override;
+    void setWindowState(uint64_t window, WindowState state) override;
+    WindowState getWindowState(uint64_t window) override;
+    void raiseWindow(uint64_t window) override;
+    void lowerWindow(uint64_t window) override;
+    uint64_t getNativeId(uint64_t window) override;
+    void setKeyboardFocus(uint64_t window) override;
+    Surface getSurface(uint64_t window) override;
+    void present(uint64_t window, const Rect& area) override;
+    void invalidate(uint64_t window, const Rect& area) override;
+    void setCursor(uint64_t window, Cursor cursor) override;
+    void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override;
+    void setClipboardText(const std::string& text) override;
+    std::string getClipboardText() override;
+    bool nextEvent(Event& event, int32_t timeoutMs) override;
+    bool hasPendingEvents() override;
+    void wake() override;
+    uint32_t startTimer(uint32_t intervalMs) override;
+    void stopTimer(uint32_t timerId) override;
+    uint32_t getTicks() override;
+
+private:
+    struct TimerRecord
+    {
+        uint32_t interval = 0;
+        uint32_t due = 0;
+    };
+
+    void pushLocked(const Event& event);
+    void resizeSurfaceLocked(WindowRecord& record);
+
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<Event> queue;
+    std::vector<Display> displays;
+    std::map<uint64_t, WindowRecord> windows;
+    std::vector<uint64_t> stacking;
+    std::map<uint32_t, TimerRecord> timers;
+    uint64_t nextWindow = 1;
+    uint32_t nextTimer = 1;
+    uint32_t now = 0;
+    uint64_t focus = 0;
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
+    int32_t pointerButtons = 0;
+    int32_t pointerModifiers = 0;
+    std::string clipboard;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,189 @@
+#include "platform/ui/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::ui::Event;
+using platform::ui::EventType;
+using platform::ui::HeadlessBackend;
+
+std::vector<Event> drainHeadless(HeadlessBackend& ui)
+{
+    std::vector<Event> events;
+    Event event;
+    while (ui.nextEvent(event, 0))
+        events.push_back(event);
+    return events;
+}
+
+TEST(HeadlessBackend, TimersFireOnTheVirtualClockInDueOrder)
+{
+    HeadlessBackend ui;
+    // Timers due at the same time fire in the order they were started.
+    uint32_t slow = ui.startTimer(100);
+    uint32_t fast = ui.startTimer(40);
+    ui.advance(250);
+    std::vector<std::pair<uint32_t, uint32_t>> fired;
+    for (const Event& e : drainHeadless(ui)) {
+        ASSERT_EQ(e.type, EventType::timer);
+        fired.emplace_back(e.timerId, e.time);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> expected { { fast, 40 },  { fast, 80 },  { slow, 100 },
+                                                          { fast, 120 }, { fast, 160 }, { slow, 200 },
+                                                          { fast, 200 }, { fast, 240 } };
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(ui.getTicks(), 250u);
+
+    ui.stopTimer(fast);
+    ui.advance(50);
+    auto after = drainHeadless(ui);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].timerId, slow);
+}
+
+TEST(HeadlessBackend, TimersKeepFiringAcrossTheClockWrap)
+{
+    HeadlessBackend ui;
+    ui.setTime(0xFFFFFFF0u);
+    ui.startTimer(10);
+    ui.advance(40);
+    std::vector<uint32_t> times;
+    for (const Event& e : drainHeadless(ui))
+        times.push_back(e.time);
+    EXPECT_EQ(times, (std::vector<uint32_t> { 0xFFFFFFFAu, 4u, 14u, 24u }));
+}
+
+TEST(HeadlessBackend, StoppingATimerDropsItsQueuedTick)
+{
+    HeadlessBackend ui;
+    uint32_t id = ui.startTimer(10);
+    ui.advance(10);
+    ui.stopTimer(id);
+    EXPECT_TRUE(drainHeadless(ui).empty());
+}
+
+TEST(HeadlessBackend, RaiseKeepsWindowsInTheirKindsGroup)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec spec;
+    spec.frame = { 0, 0, 10, 10 };
+    uint64_t doc1 = ui.createWindow(spec);
+    spec.kind = platform::ui::WindowKind::popup;
+    uint64_t popup = ui.createWindow(spec);
+    spec.kind = platform::ui::WindowKind::panel;
+    uint64_t panel = ui.createWindow(spec);
+    spec.kind = platform::ui::WindowKind::document;
+    uint64_t doc2 = ui.createWindow(spec);
+    EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc1, doc2, panel, popup }));
+    ui.raiseWindow(doc1);
+    EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc2, doc1, panel, popup }));
+    ui.lowerWindow(popup);
+    EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc2, doc1, panel, popup }));
+    ui.lowerWindow(doc1);
+    EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc1, doc2, panel, popup }));
+}
+
+TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec spec;
+    spec.frame = { 100, 50, 30, 20 };
+    spec.title = "Main";
+    uint64_t id = ui.createWindow(spec);
+    ASSERT_NE(id, 0u);
+    auto surface = ui.getSurface(id);
+    EXPECT_EQ(surface.width, 30);
+    EXPECT_EQ(surface.stride, 120);
+    reinterpret_cast<uint32_t*>(surface.pixels)[0] = 0xFF112233;
+
+    ui.showWindow(id, true);
+    ui.setWindowState(id, platform::ui::WindowState::maximized);
+    ui.setWindowFrame(id, { 0, 0, 40, 20 });
+    auto events = drainHeadless(ui);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, EventType::expose);
+    EXPECT_EQ(events[1].type, EventType::stateChanged);
+    EXPECT_EQ(events[2].type, EventType::configure);
+    HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui.getWindowRecord(id, record));
+    EXPECT_TRUE(record.shown);
+    EXPECT_EQ(record.pixels.size(), 800u) << "a resize gives a surface of the new size";
+
+    EXPECT_EQ(ui.createWindow({ platform::ui::WindowKind::dialog, 0, { 0, 0, 5, 5 }, "", 999, 0 }), 0u)
+        << "a parent that does not exist";
+    EXPECT_EQ(ui.createWindow({ platform::ui::WindowKind::document, 0, { 0, 0, -1, 5 }, "", 0, 0 }), 0u);
+}
+
+TEST(HeadlessBackend, InjectedMouseEventsSetThePointerAndDestroyDropsTheirWindowsEvents)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec spec;
+    spec.frame = { 100, 50, 30, 20 };
+    uint64_t id = ui.createWindow(spec);
+    Event down;
+    down.type = EventType::mouseDown;
+    down.window = id;
+    down.x = 5;
+    down.y = 6;
+    down.button = 3;
+    down.modifiers = platform::ui::kShift;
+    ui.inject(down);
+    int32_t x, y, buttons, modifiers;
+    ui.getPointer(x, y, buttons, modifiers);
+    EXPECT_EQ(x, 105);
+    EXPECT_EQ(y, 56);
+    EXPECT_EQ(buttons, 4);
+    EXPECT_EQ(modifiers, platform::ui::kShift);
+    Event taken;
+    ASSERT_TRUE(ui.nextEvent(taken, 0));
+    EXPECT_EQ(taken.clickCount, 1);
+    EXPECT_EQ(taken.globalX, 105);
+
+    ui.inject(down);
+    ui.destroyWindow(id);
+    EXPECT_FALSE(ui.hasPendingEvents());
+}
+
+TEST(HeadlessBackend, WakeFromAnotherThreadEndsAWait)
+{
+    HeadlessBackend ui;
+    std::thread waker([&] { ui.wake(); });
+    Event event;
+    ASSERT_TRUE(ui.nextEvent(event, -1));
+    EXPECT_EQ(event.type, EventType::wake);
+    waker.join();
+    EXPECT_FALSE(ui.nextEvent(event, 1));
+}
+
+TEST(UiKeysyms, NamesRoundTrip)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t keysym;
+    } cases[] = { { "F1", 0xffbe }, { "a", 'a' }, { "Z", 'Z' }, { "7", '7' }, { "Shift_L", 0xffe1 },
+                  { "Super_L", 0xffeb }, { "space", 0x20 }, { "KP_Enter", 0xff8d }, { "Delete", 0xffff } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::ui::keysymFromName(c.name), c.keysym) << c.name;
+        EXPECT_EQ(platform::ui::keysymName(c.keysym), c.name) << c.name;
+    }
+    EXPECT_EQ(platform::ui::keysymFromName("NoSuchKey"), 0u);
+    EXPECT_EQ(platform::ui::keysymName(0x12345678), "");
+}
+
+TEST(UiBackend, HeadlessIsTheDefaultAndCanBeReplaced)
+{
+    platform::ui::setBackend(nullptr);
+    EXPECT_STREQ(platform::ui::backend().getName(), "headless");
+    auto replacement = std::make_unique<HeadlessBackend>();
+    HeadlessBackend* raw = replacement.get();
+    platform::ui::setBackend(std::move(replacement));
+    EXPECT_EQ(&platform::ui::backend(), raw);
+    platform::ui::setBackend(nullptr);
+}
+
+} // namespace
