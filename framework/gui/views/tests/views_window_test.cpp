@@ -472,6 +472,7 @@ TEST_F(WindowTest, FocusViewThatLeftTheWindowIsForgotten)
     w->removeView(v);
     EXPECT_EQ(w->getFocusView(), nullptr);
     EXPECT_FALSE(w->isFocusView(v));
+    v->release();
     w->release();
 }
 
