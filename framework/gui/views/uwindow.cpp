@@ -603,7 +603,22 @@ UDrawDevice* UWindow::getDrawDevice(FTypes::Point&)
     }
     auto* screen = new UScreen(this, getCanvas(), &deviceState);
     setDrawDevice(screen);
+    // Drawn outside a draw event: shown by presentImmediateDrawing.
+    if (!inDrawEvent)
+        immediateDrawing = true;
     return screen;
+}
+
+void UWindow::presentImmediateDrawing()
+{
+    if (!immediateDrawing)
+        return;
+    immediateDrawing = false;
+    // The screen ends its use of the canvas when it goes, which flushes it.
+    setDrawDevice(nullptr);
+    if (platformWindow)
+        platform::ui::backend().present(platformWindow, windowToUiRect(FTypes::Rect(0, 0, frame.getWidth(),
+                                                                                      frame.getHeight())));
 }
 
 bool UWindow::addWindowOffset(FTypes::Point& p) const
@@ -674,9 +689,12 @@ bool UWindow::drawEvent(const FTypes::Rect& area)
     setDrawDevice(screen);
     screen->release();
     screen->setClipRect(r);
+    inDrawEvent = true;
     drawUpdate(r);
+    inDrawEvent = false;
     // The screen ends its use of the canvas when it goes.
     setDrawDevice(nullptr);
+    immediateDrawing = false;
     platform::ui::backend().present(platformWindow, windowToUiRect(r));
     return true;
 }
@@ -946,15 +964,10 @@ bool UWindow::requestClose()
             return false;
         previous = c;
     }
-    if (UView* v = getSingleControllerView()) {
-        // The controller view closes the window its own way.
-        auto* m = new FMessage("closeWindow");
-        m->setObject("Window", this, 0);
-        int32_t r = v->receiveMessage(m);
-        m->release();
-        if (r != 0)
+    // A controller view closes its window its own way.
+    if (UView* v = getSingleControllerView())
+        if (UWindowServices::get().closeWindowThroughView(v, this))
             return true;
-    }
     close();
     return true;
 }

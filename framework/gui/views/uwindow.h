@@ -233,6 +233,9 @@ public:
     bool handlePlatformEvent(const platform::ui::Event& event);
     // Draws the area (window coordinates) into the surface and presents it.
     bool drawEvent(const FTypes::Rect& area);
+    // Presents what views drew at once outside a draw event; the event layer
+    // calls it after each event and idle pass.
+    void presentImmediateDrawing();
 
     CM_DECLARE_CLASS(UWindow, UView)
 
@@ -271,6 +274,8 @@ protected:
     uint8_t* canvasPixels = nullptr;
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
+    bool inDrawEvent = false;
+    bool immediateDrawing = false;
 };
 
 // Defers the window's drawing for its lifetime; when updates were not

@@ -62,6 +62,9 @@ public:
     // Moves a minimized front document window to the bottom of its plane.
     virtual void moveToBottomOfPlane(UWindow* /*window*/) {}
     virtual void attachToDesktop(UWindow* /*window*/) {}
+    // The window's single controller view closes the window; false when it
+    // does not, and the window closes itself.
+    virtual bool closeWindowThroughView(UView* /*view*/, UWindow* /*window*/) { return false; }
     // False while a modal loop or a progress dialog forbids closing windows.
     virtual bool mayCloseWindows() { return true; }
     virtual bool isRestoringLayout() { return false; }

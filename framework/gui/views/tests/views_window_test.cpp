@@ -578,3 +578,116 @@ TEST_F(WindowTest, WithoutAPlatformWindowNothingIsShownOrMarked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, ActivationTellsTheControllerAndShowsChildrenThatFollowIt)
+{
+    WindowController c;
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    UWindow* follower = make(FTypes::Rect(0, 0, 50, 50), UWindow::kShowWithParent);
+    UWindow* plain = make(FTypes::Rect(0, 0, 50, 50));
+    w->addChildWindow(follower);
+    w->addChildWindow(plain);
+    w->setController(&c);
+    w->show();
+    EXPECT_TRUE(follower->isVisible());
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_TRUE(w->deactivateWindow());
+    EXPECT_FALSE(follower->isVisible());
+    EXPECT_EQ(std::count(gWindowLog.begin(), gWindowLog.end(), "MsgWindowOnActivate"), 2);
+    w->setController(nullptr);
+    follower->release();
+    plain->release();
+    w->release();
+}
+
+class WindowMenuBar : public UMenuBar
+{
+public:
+    void attachWindow(UWindow*) override { gWindowLog.push_back("attach"); }
+    void detachPlatformMenu() override { gWindowLog.push_back("detach"); }
+};
+
+TEST_F(WindowTest, MenuBarIsCountedAndDetachedWhenReplaced)
+{
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    auto* first = new WindowMenuBar;
+    auto* second = new WindowMenuBar;
+    EXPECT_TRUE(w->setMenuBar(first));
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_TRUE(w->setMenuBar(second));
+    EXPECT_EQ(first->getRefCount(), 1);
+    EXPECT_EQ(w->getMenuBar(), second);
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "attach", "detach", "attach" }));
+    first->release();
+    second->release();
+    w->release();
+    EXPECT_EQ(gWindowLog.back(), "detach");
+}
+
+TEST_F(WindowTest, IdentityHelpersAnswerForTheWindowAndItsFirstView)
+{
+    UWindow* w = make(FTypes::Rect(100, 100, 200, 200), 0, "Named");
+    w->addView(new WindowPaintView(FTypes::Rect(0, 0, 10, 10), "first"));
+    EXPECT_TRUE(w->hasName("Named"));
+    EXPECT_FALSE(w->hasName("named"));
+    EXPECT_FALSE(w->hasName(nullptr));
+    EXPECT_TRUE(w->hasKind("UWindow"));
+    EXPECT_TRUE(w->hasKind("UView"));
+    EXPECT_FALSE(w->hasKind("UDialog"));
+    EXPECT_FALSE(w->hitTest(FTypes::Point(150, 150)));
+    w->show();
+    EXPECT_TRUE(w->hitTest(FTypes::Point(150, 150)));
+    EXPECT_FALSE(w->hitTest(FTypes::Point(200, 150)));
+    EXPECT_EQ(UWindow::findByPlatformWindow(w->getPlatformWindow()), w);
+    uint64_t id = w->getPlatformWindow();
+    w->release();
+    EXPECT_EQ(UWindow::findByPlatformWindow(id), nullptr);
+    EXPECT_TRUE(fake->windows[id].destroyed);
+}
+
+TEST_F(WindowTest, ImmediateDrawingIsPresentedOnRequest)
+{
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    auto* box = new WindowPaintView(FTypes::Rect(10, 10, 30, 30), "box");
+    w->addView(box);
+    w->show();
+    w->drawEvent(FTypes::Rect(0, 0, 100, 100));
+    int32_t presents = fake->windows[w->getPlatformWindow()].presents;
+    box->redraw();
+    EXPECT_EQ(gWindowLog.back(), "draw box 0 0 20 20");
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].presents, presents);
+    w->presentImmediateDrawing();
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].presents, presents + 1);
+    w->presentImmediateDrawing();
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].presents, presents + 1);
+    w->release();
+}
+
+TEST_F(WindowTest, CloseRequestFromThePlatformCanBeRefused)
+{
+    WindowController c;
+    c.refuseClose = true;
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    w->setController(&c);
+    w->show();
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::closeRequest;
+    e.window = w->getPlatformWindow();
+    w->handlePlatformEvent(e);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->getState() & UWindow::kClosed);
+
+    c.refuseClose = false;
+    w->incRef();
+    w->handlePlatformEvent(e);
+    EXPECT_TRUE(w->getState() & UWindow::kClosed);
+    EXPECT_FALSE(fake->windows[e.window].shown);
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "Before Open", "MsgWindowOnActivate", "MsgCloseRequest",
+                                                       "MsgCloseRequest", "Before Close" }));
+    w->setController(nullptr);
+    w->release();
+}
+
+} // namespace
