@@ -218,9 +218,9 @@ bool UView::show()
 
 bool UView::hide()
 {
-    // The tooltip collection comes with the application shell's windows.
     if (!(flags & kVisible))
         return true;
+    UWindowServices::get().forgetTooltip(this);
     if (isAttached())
         onDetach(parent);
     flags &= ~kVisible;
@@ -242,6 +242,8 @@ bool UView::onAttach(UView*)
 
 bool UView::onDetach(UView*)
 {
+    if (hasTooltip())
+        UWindowServices::get().forgetTooltip(this);
     if (!subviews)
         return false;
     std::vector<UView*> list(*subviews);

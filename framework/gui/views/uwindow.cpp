@@ -1087,21 +1087,18 @@ namespace {
 
 void windowStorePoint(FAttributes& list, const char* key, const FTypes::Point& p)
 {
-    auto* a = new FAttributes;
-    a->setIntAttribute("H", p.x);
-    a->setIntAttribute("V", p.y);
-    list.setObject(key, a, 1);
+    UPoint point(p);
+    list.storeObject(key, &point);
 }
 
 bool windowLoadPoint(FAttributes& list, const char* key, FTypes::Point& p)
 {
-    auto* a = cmCast<FAttributes>(list.getObject(key));
-    if (!a)
+    if (!list.getAttributes(key))
         return false;
-    int32_t x = 0, y = 0;
-    if (!a->getInt("H", x) || !a->getInt("V", y))
+    UPoint point;
+    if (!list.loadObject(key, &point))
         return false;
-    p = FTypes::Point(x, y);
+    p = point;
     return true;
 }
 

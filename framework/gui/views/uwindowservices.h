@@ -47,6 +47,8 @@ public:
     virtual void setCursor(UView* /*owner*/, int32_t /*cursor*/) {}
     // A view goes away: it loses every role it had.
     virtual void viewDestroyed(UView* view);
+    // The tooltip collection forgets a view that was hidden or detached.
+    virtual void forgetTooltip(UView* /*view*/) {}
 
     // Windows.
     virtual void setActiveWindow(UWindow* window, bool state);

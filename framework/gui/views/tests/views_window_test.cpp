@@ -1,6 +1,8 @@
 #include "framework/core/fcontroller.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/xml/fattributes.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
@@ -687,6 +689,125 @@ TEST_F(WindowTest, CloseRequestFromThePlatformCanBeRefused)
     EXPECT_EQ(gWindowLog, (std::vector<std::string> { "Before Open", "MsgWindowOnActivate", "MsgCloseRequest",
                                                        "MsgCloseRequest", "Before Close" }));
     w->setController(nullptr);
+    w->release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, CentringUsesTheWorkAreaOfOneDisplayOrTheBoundsOfTheFirstOfTwo)
+{
+    fake->displays = { { { 0, 0, 1024, 768 }, { 0, 40, 1024, 728 } } };
+    UWindow* w = make(FTypes::Rect(0, 0, 200, 100));
+    w->moveOnScreen();
+    FTypes::Point p;
+    w->getPosition(p);
+    EXPECT_EQ(p, FTypes::Point(412, 354));
+
+    fake->displays.push_back({ { 1024, 0, 800, 600 }, { 1024, 0, 800, 600 } });
+    w->moveOnScreen();
+    w->getPosition(p);
+    EXPECT_EQ(p, FTypes::Point(412, 334));
+
+    w->setUserStateToScreen();
+    FTypes::Rect r;
+    w->getUserState(r);
+    EXPECT_TRUE(viewsRectIs(r, 2, 22, 1821, 765));
+    w->release();
+}
+
+TEST_F(WindowTest, LayoutAttributesRoundTrip)
+{
+    const uint32_t style = UWindow::kSizable | UWindow::kTransparent | UWindow::kMenu;
+    UWindow* w = make(FTypes::Rect(100, 100, 300, 300), style);
+    w->setOpacity(0.5f);
+    FAttributes list;
+    EXPECT_TRUE(w->storeAttributes(list));
+    EXPECT_FALSE(list.getObject("Minimized"));
+
+    UWindow* other = make(FTypes::Rect(0, 0, 100, 100), style);
+    EXPECT_TRUE(other->loadAttributes(list));
+    FTypes::Point p;
+    other->getPosition(p);
+    EXPECT_EQ(p, FTypes::Point(100, 100));
+    other->getSize(p);
+    EXPECT_EQ(p, FTypes::Point(200, 200));
+    EXPECT_FLOAT_EQ(other->getOpacity(), 0.5f);
+    EXPECT_FLOAT_EQ(fake->windows[other->getPlatformWindow()].opacity, 0.5f);
+
+    // Missing values leave the window as it is.
+    FAttributes empty;
+    other->loadAttributes(empty);
+    other->getPosition(p);
+    EXPECT_EQ(p, FTypes::Point(100, 100));
+    EXPECT_FLOAT_EQ(other->getOpacity(), 0.5f);
+    other->release();
+    w->release();
+}
+
+TEST_F(WindowTest, MinimizeThroughThePlatformWhenTheStyleHasIt)
+{
+    UWindow* w = make(FTypes::Rect(100, 100, 300, 300), UWindow::kMinimize);
+    w->show();
+    w->setMinimized(true);
+    EXPECT_TRUE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].state, platform::ui::WindowState::minimized);
+
+    // The platform restores it: the window follows.
+    fake->windows[w->getPlatformWindow()].state = platform::ui::WindowState::normal;
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::stateChanged;
+    e.window = w->getPlatformWindow();
+    e.state = platform::ui::WindowState::normal;
+    w->handlePlatformEvent(e);
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_FALSE(w->getState() & UWindow::kMinimized);
+    w->release();
+}
+
+TEST_F(WindowTest, ViewMousePositionIsInItsContentCoordinates)
+{
+    UWindow* w = make(FTypes::Rect(100, 50, 300, 300));
+    auto* v = new UView(FTypes::Rect(10, 20, 60, 80));
+    w->addView(v);
+    fake->pointerX = 130;
+    fake->pointerY = 90;
+    FTypes::Point p;
+    v->getMousePosition(p);
+    EXPECT_EQ(p, FTypes::Point(20, 20));
+    w->release();
+}
+
+TEST_F(WindowTest, PostedCloseRunsWhenDelivered)
+{
+    ASSERT_NE(gMessenger, nullptr);
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    w->show();
+    w->incRef();
+    EXPECT_TRUE(w->postClose());
+    EXPECT_FALSE(w->getState() & UWindow::kClosed);
+    gMessenger->deliverPosted();
+    EXPECT_TRUE(w->getState() & UWindow::kClosed);
+    w->release();
+}
+
+TEST_F(WindowTest, CopyTakesSettingsButNoPlatformWindowOrRelations)
+{
+    UWindow* w = make(FTypes::Rect(10, 10, 110, 110), UWindow::kSizable, "Original");
+    UWindow* child = make(FTypes::Rect(0, 0, 10, 10));
+    w->addChildWindow(child);
+    w->setHelpTopic("topic");
+    auto* copy = new UWindow(*w);
+    EXPECT_EQ(copy->getPlatformWindow(), 0u);
+    EXPECT_TRUE(copy->getChildWindows().empty());
+    EXPECT_STREQ(copy->getHelpTopic(), "topic");
+    EXPECT_EQ(copy->getStyle(), w->getStyle());
+    EXPECT_TRUE(copy->isUpdateDeferred());
+    copy->release();
+    EXPECT_EQ(child->getParentWindow(), w);
+    child->release();
     w->release();
 }
 
