@@ -427,11 +427,8 @@ FUnknown* UWindow::findValue(const char* name)
 {
     if (!controller)
         return nullptr;
-    IValue* v = getValueInterface(controller->findValue(name));
-    if (!v)
-        return nullptr;
-    v->addRef();
-    return v;
+    // Comes with the caller's reference.
+    return getValueInterface(controller->findValue(name));
 }
 
 void UWindow::setHelpTopic(const char* topic)

@@ -812,3 +812,135 @@ TEST_F(WindowTest, CopyTakesSettingsButNoPlatformWindowOrRelations)
 }
 
 } // namespace
+
+#include "framework/gui/controls/uintvalue.h"
+
+namespace {
+
+class WindowValueController : public IController
+{
+public:
+    WindowValueController(const char* tag, int32_t answer)
+        : tag(tag)
+        , answer(answer)
+    {
+    }
+    int32_t notify(FMessage* m) override
+    {
+        gWindowLog.push_back(std::string(tag) + " " + m->getName());
+        return answer;
+    }
+    CmObject* findValue(const char* name) override { return std::string(name) == "level" ? &value : nullptr; }
+    const char* tag;
+    int32_t answer;
+    UIntValue value { 0, 10 };
+};
+
+TEST_F(WindowTest, FindValueAnswersTheValueInterfaceWithAReference)
+{
+    WindowValueController c("c", 0);
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    IWindow* iw = w;
+    EXPECT_EQ(iw->findValue("level"), nullptr);
+    w->setController(&c);
+    int32_t before = c.value.getRefCount();
+    FUnknown* found = iw->findValue("level");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(c.value.getRefCount(), before + 1);
+    EXPECT_EQ(cmCast<UIntValue>(found), &c.value);
+    found->release();
+    EXPECT_EQ(iw->findValue("other"), nullptr);
+    w->setController(nullptr);
+    w->release();
+}
+
+TEST_F(WindowTest, MessagesGoToTheFocusControllerFirstThenTheController)
+{
+    WindowValueController own("own", 5), focus("focus", 0);
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    w->setController(&own);
+    w->setFocusController(&focus);
+    gWindowLog.clear();
+    auto* m = new FMessage("Custom");
+    EXPECT_EQ(w->receiveMessage(m), 5);
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "focus Custom", "own Custom" }));
+    focus.answer = 3;
+    gWindowLog.clear();
+    EXPECT_EQ(w->receiveMessage(m), 3);
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "focus Custom" }));
+    m->release();
+
+    gWindowLog.clear();
+    w->setName("Renamed");
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "own MsgWindowTitle" }));
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].spec.title, "Renamed");
+    w->setController(nullptr);
+    w->release();
+}
+
+// Stands for a window kind that the application shell defines.
+class WindowKindProbe : public UWindow
+{
+public:
+    WindowKindProbe(const char* kind, uint32_t style)
+        : UWindow(FTypes::Rect(0, 0, 100, 100), nullptr, style)
+        , kind(kind)
+    {
+        createPlatformWindow();
+    }
+    bool isKindOf(const char* name) const override { return kind == name || UWindow::isKindOf(name); }
+    std::string kind;
+};
+
+TEST_F(WindowTest, PlatformWindowFollowsKindAndStyle)
+{
+    struct Case
+    {
+        const char* kind;
+        uint32_t style;
+        platform::ui::WindowKind expected;
+        uint32_t flags;
+    };
+    for (const Case& c : {
+             Case { "UDocWindow", UWindow::kSizable, platform::ui::WindowKind::document, platform::ui::kResizable },
+             Case { "UDialog", UWindow::kNoFrame, platform::ui::WindowKind::dialog, platform::ui::kNoFrame },
+             Case { "UModalDialog", 0, platform::ui::WindowKind::dialog, 0 },
+             Case { "UPanel", UWindow::kSkinStyle, platform::ui::WindowKind::panel,
+                    platform::ui::kNoFrame | platform::ui::kTransparent },
+         }) {
+        auto* w = new WindowKindProbe(c.kind, c.style);
+        const ViewsFakeBackend::Window& made = fake->windows[w->getPlatformWindow()];
+        EXPECT_EQ(made.spec.kind, c.expected) << c.kind;
+        EXPECT_EQ(made.spec.flags, c.flags) << c.kind;
+        w->release();
+    }
+    // Sizable windows get the size grip.
+    UWindow sizable(FTypes::Rect(0, 0, 10, 10), nullptr, UWindow::kSizable);
+    EXPECT_EQ(sizable.getStyle(), uint32_t(UWindow::kSizable | UWindow::kSizeGrip));
+}
+
+TEST_F(WindowTest, PlatformFocusActivatesAndDeactivates)
+{
+    WindowValueController c("c", 0);
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    w->setController(&c);
+    platform::ui::Event e;
+    e.window = w->getPlatformWindow();
+    e.type = platform::ui::EventType::focusIn;
+    w->handlePlatformEvent(e);
+    EXPECT_EQ(UWindowServices::get().getActiveWindow(), w);
+    e.type = platform::ui::EventType::focusOut;
+    w->handlePlatformEvent(e);
+    EXPECT_EQ(UWindowServices::get().getActiveWindow(), nullptr);
+    EXPECT_EQ(gWindowLog, (std::vector<std::string> { "c MsgWindowOnActivate", "c MsgWindowOnActivate" }));
+
+    // A view outside any window defers nothing.
+    UView loose(FTypes::Rect(0, 0, 10, 10));
+    {
+        UDeferredUpdate none(&loose);
+    }
+    w->setController(nullptr);
+    w->release();
+}
+
+} // namespace
