@@ -173,7 +173,8 @@ bool UWindow::show()
     UWindowServices& services = UWindowServices::get();
     bool restoring = services.isRestoringLayout();
     bool wasMaximized = state & kMaximized;
-    if (!(state & kStateApplied) && gDefaultPool) {
+    // Only a window that remembers something has a section to read, so no empty ones are made.
+    if (!(state & kStateApplied) && gDefaultPool && remembersState()) {
         if (FDefaults* d = gDefaultPool->getDefaults(getDefaultsName(), defaultsVersion, true)) {
             if (style & kRememberSize)
                 if (auto* size = cmCast<UPoint>(d->getObject("Size")))
@@ -835,7 +836,7 @@ bool UWindow::onKeyUp(const UKeyCode& k)
 
 bool UWindow::onParentResized(const FTypes::Rect& oldBounds)
 {
-    UWindowServices::get().killFocus();
+    UWindowServices::get().endTextInput();
     updateFrameFromPlatform();
     resetBounds();
     bool wasDeferred = isUpdateDeferred();
@@ -1028,6 +1029,12 @@ bool UWindow::postClose()
 
 // ---- Stored state ----
 
+bool UWindow::remembersState() const
+{
+    return (style & (kRememberSize | kRememberPos | kRememberViews))
+           || ((style & kTransparent) && (style & kMenu));
+}
+
 const char* UWindow::getDefaultsName()
 {
     if (defaultsName.length() == 0) {
@@ -1056,7 +1063,7 @@ void UWindow::storeState()
                 v->receiveMessage(m);
         m->release();
     }
-    if (!gDefaultPool)
+    if (!gDefaultPool || !remembersState())
         return;
     FDefaults* d = gDefaultPool->getDefaults(getDefaultsName(), defaultsVersion, true);
     if (!d)

@@ -226,6 +226,8 @@ public:
     uint32_t getState() const { return state; }
     static void setLiveResize(bool state);
     static bool getLiveResize();
+    // While on, minimizing and restoring a window does the same to its child windows.
+    static void setMinimizeChildren(bool state);
 
     // What the windowing layer reports for the window: drawing, a new frame,
     // a close request, a state change. Mouse and key events come translated
@@ -249,6 +251,8 @@ protected:
     platform::gfx::Canvas* getCanvas();
     void forgetCanvas();
     void registerPlatformWindow();
+    // Whether the style asks for any state in the defaults section.
+    bool remembersState() const;
 
     IController* controller = nullptr;
     IController* focusController = nullptr;

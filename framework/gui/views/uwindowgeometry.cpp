@@ -9,6 +9,7 @@ namespace {
 
 // Set while setSize applies a size to the platform window.
 bool gWindowGeometrySizing = false;
+bool gWindowGeometryMinimizeChildren = false;
 
 platform::ui::Rect windowGeometryUiRect(const FTypes::Rect& r)
 {
@@ -249,8 +250,8 @@ bool UWindow::setMinimizedState(bool b)
     if (isVisible()) {
         std::vector<UWindow*> children(childWindows);
         for (UWindow* c : children)
-            if (!b && !(c->style & kMinimize))
-                c->setMinimized(false);
+            if (gWindowGeometryMinimizeChildren || (!b && !(c->style & kMinimize)))
+                c->setMinimized(b);
     }
     return true;
 }
@@ -288,6 +289,11 @@ bool UWindow::setMaximizedState(bool b)
         m->release();
     }
     return true;
+}
+
+void UWindow::setMinimizeChildren(bool s)
+{
+    gWindowGeometryMinimizeChildren = s;
 }
 
 int32_t UWindow::setState(int32_t s)

@@ -31,6 +31,8 @@ public:
     // blurred, the new one focused. A view outside a window gets nothing.
     virtual void setFocus(UView* view);
     virtual void killFocus();
+    // Ends any text editing (a window changed size).
+    virtual void endTextInput() {}
     // The view that edits text now, or null.
     virtual UView* getTextInputView() { return nullptr; }
 

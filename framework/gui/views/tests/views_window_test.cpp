@@ -944,3 +944,40 @@ TEST_F(WindowTest, PlatformFocusActivatesAndDeactivates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, ChildrenFollowAMinimizeOnlyWhileTheSwitchIsOn)
+{
+    UWindow* w = make(FTypes::Rect(0, 0, 100, 100));
+    UWindow* child = make(FTypes::Rect(0, 0, 50, 50));
+    w->addChildWindow(child);
+    w->show();
+    child->show();
+    w->setMinimizedState(true);
+    EXPECT_FALSE(child->isMinimized());
+    w->setMinimizedState(false);
+
+    UWindow::setMinimizeChildren(true);
+    w->setMinimizedState(true);
+    UWindow::setMinimizeChildren(false);
+    EXPECT_TRUE(child->isMinimized());
+    EXPECT_FALSE(child->isVisible());
+    // Restoring brings back a child whose style has no minimize of its own.
+    w->setMinimizedState(false);
+    EXPECT_FALSE(child->isMinimized());
+    EXPECT_TRUE(child->isVisible());
+    child->release();
+    w->release();
+}
+
+TEST_F(WindowTest, AWindowThatRemembersNothingMakesNoDefaultsSection)
+{
+    ASSERT_NE(gDefaultPool, nullptr);
+    auto* w = new NamedWindow(FTypes::Rect(0, 0, 100, 100), 0, "WindowTestForgetful");
+    w->show();
+    w->close();
+    EXPECT_EQ(gDefaultPool->getDefaults("WindowTestForgetful", 0, false), nullptr);
+}
+
+} // namespace
