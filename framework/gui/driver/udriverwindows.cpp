@@ -152,13 +152,16 @@ const UDriverSceneRegistration driverWindowsNoErase(
         window->close();
     });
 
-// Invalidations made before the first draw event: a redraw draws nothing,
-// the draw event of one corner draws them.
+// Invalidations made while updates are deferred: a redraw draws nothing,
+// the next draw event, asking for one corner only, draws them too.
 const UDriverSceneRegistration driverWindowsDeferred(
     "window-deferred", [](UDrawDevice& d, int32_t w, int32_t h, UDriverLog& log) {
         UDriverWindowScope scope(d, w, h);
         UWindow* window = driverWindowsMake(w, h, 0);
         UView::setDrawObserver(&driverWindowsLogDraw, &log);
+        log.line("first");
+        window->drawEvent(FTypes::Rect(0, 0, 4, 4));
+        window->setUpdateDeferred(true);
         window->getFirstSubview()->invalidate();
         log.line("redraw");
         window->redrawWindow(true);

@@ -204,6 +204,8 @@ bool UWindow::show()
         setMaximized(true);
     resetBounds();
     updateFrameFromPlatform();
+    // Everything is to be drawn by the first draw event after showing.
+    invalidRect(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()));
     if (!restoring && services.getActiveWindow() != this)
         activateWindow();
     if (services.getApplicationMode() == 0 && menuBar)

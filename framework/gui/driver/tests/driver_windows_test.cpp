@@ -16,20 +16,23 @@ TEST_F(DriverRun, FramelessWindowWithoutEraseKeepsItsBackgroundTransparent)
     EXPECT_EQ(logValue("presents"), 1);
 }
 
-TEST_F(DriverRun, InvalidationsBeforeTheFirstDrawEventAreDrawnByIt)
+TEST_F(DriverRun, InvalidationsWhileDeferredAreDrawnByTheNextDrawEvent)
 {
     auto px = draw("window-deferred", 100, 80);
+    auto first = std::find(logLines.begin(), logLines.end(), "first");
     auto redraw = std::find(logLines.begin(), logLines.end(), "redraw");
     auto event = std::find(logLines.begin(), logLines.end(), "event");
+    ASSERT_NE(first, logLines.end());
+    // Showing marked the whole window: its first draw event draws the box with the corner.
+    EXPECT_EQ(*(first + 1), "draw box 0 0 40 40");
     ASSERT_NE(redraw, logLines.end());
     ASSERT_EQ(event, redraw + 1) << "the redraw while deferred drew something";
     ASSERT_NE(event + 1, logLines.end());
     EXPECT_EQ(*(event + 1), "draw box 0 0 40 40");
     EXPECT_EQ(logValue("deferred"), 0);
     EXPECT_EQ(px.at(30, 30), 0xFFFF0000u);
-    // The background is erased with the opaque brush inside the update area only.
-    EXPECT_EQ(px.at(2, 2) >> 24, 0xFFu);
-    EXPECT_EQ(px.at(80, 70), 0u);
+    // The window erased its background with its opaque brush.
+    EXPECT_EQ(px.at(80, 70) >> 24, 0xFFu);
 }
 
 } // namespace
