@@ -9,7 +9,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uiwizard.h"
-#include "framework/gui/app/umenubar.h"
+#include "framework/gui/views/umenubar.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenu.h"
 
@@ -181,6 +181,7 @@ void UApplication::openPendingDocuments()
 UMenuBar* UApplication::createMenuBar()
 {
     auto* bar = new UMenuBar;
+    bar->setApplicationMenu(new UMenu("Application"));
     if (fileMenu)
         fileMenu->release();
     if (editMenu)
@@ -242,7 +243,7 @@ UMenuItem* UApplication::findMenuItem(int32_t tag)
     if (tag >= 8 && tag <= 15)
         return uApplicationFindByTag(editMenu, tag);
     if (tag == 16 && gController && gController->getMenuBar())
-        return uApplicationFindByTag(gController->getMenuBar()->getApplicationMenu(), tag);
+        return uApplicationFindByTag(cmCast<UMenu>(gController->getMenuBar()->getApplicationMenu()), tag);
     return nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/app/umenubar.h"
+#include "framework/gui/views/umenubar.h"
 #include "framework/gui/app/utimer.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/uinputstate.h"

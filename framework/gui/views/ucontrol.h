@@ -91,8 +91,10 @@ public:
 
     // The tooltip the window's controller or the value's target gives, else
     // the view's own.
-    void getTooltip(FTypes::String& text, const FTypes::Point& where);
+    void getTooltip(FTypes::String& text, const FTypes::Point& where) override;
     using UView::getTooltip;
+    // Enabling from above goes through the value.
+    void setControlEnabled(bool state) override { enable(state); }
 
     UValue* getValue() const { return value; }
     // A primary click with exactly the "Reset to Default Value" modifier keys
@@ -131,8 +133,8 @@ public:
     // The title is the name; it is redrawn.
     void setName(const char* text) override;
     // The window keeps the focus view; a dialog control draws no focus of its own.
-    void onFocus() {}
-    void onBlur() {}
+    void onFocus() override {}
+    void onBlur() override {}
 
     bool onAttach(UView* parent) override = 0;
     bool onDetach(UView* parent) override = 0;

@@ -6,6 +6,8 @@
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
 
 #include <algorithm>
@@ -56,6 +58,7 @@ UView::~UView()
     if (drawDevice)
         drawDevice->release();
     drawDevice = nullptr;
+    UWindowServices::get().viewDestroyed(this);
     changed(kDestroyed);
 }
 
@@ -93,9 +96,8 @@ bool UView::drawRect(UView* view, const FTypes::Rect& updateInFrame)
     r.bound(view->bounds);
     r.offset(-view->bounds.left, -view->bounds.top);
     view->draw(r);
-    // The focus view lives with the controller, which comes with windows.
     if (view->isFocusable())
-        view->drawFocusFrame(false);
+        view->drawFocusFrame(view->hasFocus());
     return true;
 }
 
@@ -216,9 +218,9 @@ bool UView::show()
 
 bool UView::hide()
 {
-    // The tooltip collection comes with the application shell's windows.
     if (!(flags & kVisible))
         return true;
+    UWindowServices::get().forgetTooltip(this);
     if (isAttached())
         onDetach(parent);
     flags &= ~kVisible;
@@ -240,6 +242,8 @@ bool UView::onAttach(UView*)
 
 bool UView::onDetach(UView*)
 {
+    if (hasTooltip())
+        UWindowServices::get().forgetTooltip(this);
     if (!subviews)
         return false;
     std::vector<UView*> list(*subviews);
@@ -692,6 +696,11 @@ void UView::windowToFrame(FTypes::Point& p) const
 void UView::localToGlobal(FTypes::Point& p) const
 {
     localToWindow(p);
+    // A window's frame is in global coordinates; a bare root has none.
+    if (const UView* w = getWindow()) {
+        p.x += w->getFrame().left;
+        p.y += w->getFrame().top;
+    }
 }
 
 void UView::globalToLocal(FTypes::Point& p) const

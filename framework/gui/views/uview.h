@@ -14,6 +14,7 @@ class UBrush;
 class UDrawDevice;
 class UScheme;
 class UWindow;
+struct UKeyCode;
 
 class UView;
 // A search predicate: a member operation called on each candidate with the argument.
@@ -78,7 +79,30 @@ public:
     virtual UBrush* getBackground() const;
     virtual void setEnabled(bool state);
     virtual bool isFocusable() const { return flags & kFocusable; }
-    virtual void drawFocusFrame(bool /*hasFocus*/) {}
+    // Shown by the nearest enclosing scroll view.
+    virtual void drawFocusFrame(bool hasFocus);
+
+    // Input. Points are in content coordinates unless the name says frame.
+    virtual bool onMouseDown(const FTypes::Point& p);
+    virtual bool onMouseUp(const FTypes::Point& p);
+    virtual bool onMouseDownInFrame(const FTypes::Point& /*p*/) { return false; }
+    virtual bool onMouseEnter(const FTypes::Point& /*p*/) { return false; }
+    virtual bool onMouseMove(const FTypes::Point& /*p*/) { return false; }
+    virtual bool onMouseLeave(const FTypes::Point& /*p*/) { return true; }
+    virtual bool onKeyDown(const UKeyCode& key);
+    virtual bool onKeyUp(const UKeyCode& /*key*/) { return false; }
+    virtual void onFocus() {}
+    virtual void onBlur() {}
+    // The window became active or inactive.
+    virtual bool activate(bool state);
+    // Enables or disables the controls below, not the plain views.
+    virtual void setSubviewsEnabled(bool state);
+    // How a control enables itself and its value; a plain view just enables.
+    virtual void setControlEnabled(bool state) { setEnabled(state); }
+    // Milliseconds.
+    virtual void onIdle(int64_t /*now*/) {}
+    // The text for a tooltip at the point; the stored text here.
+    virtual void getTooltip(FTypes::String& out, const FTypes::Point& p);
 
     // The tree.
     virtual bool addView(UView* view);
@@ -172,6 +196,26 @@ public:
     int32_t getAttachment() const { return int32_t(flags & kAttachMask); }
     void setAttachment(int16_t attachment);
     void setFocusable(bool state) { setFlag(kFocusable, state); }
+    bool canTakeFocus() const { return isFocusable() && isEnabled(); }
+    // A predicate for the searches: focusable, visible, enabled, not clipped away.
+    bool isFocusCandidate(const void* argument) const;
+    bool hasFocus() const;
+    UView* findFirstFocusable() const { return findFirstDeepIf(&UView::isFocusCandidate, nullptr); }
+    UView* findLastFocusable() const { return findLastDeepIf(&UView::isFocusCandidate, nullptr); }
+    UView* findNextFocusable(const UView* after) const
+    {
+        return findNextDeepIf(after, &UView::isFocusCandidate, nullptr);
+    }
+    UView* findPreviousFocusable(const UView* before) const
+    {
+        return findPreviousDeepIf(before, &UView::isFocusCandidate, nullptr);
+    }
+    void setIdleEnabled(bool state);
+    // A cursor of the windowing layer's set, shown while this view owns it.
+    void setCursor(int32_t cursor);
+    // Held now: 1 primary, 2 middle, 4 secondary.
+    int32_t getMouseButtons() const;
+    void getMousePosition(FTypes::Point& p) const;
     void setNoChildLayout(bool state) { setFlag(kNoChildLayout, state); }
     void setLayoutAlways(bool state) { setFlag(kLayoutAlways, state); }
     void setStoredWithWindow(bool state) { setFlag(kStoredWithWindow, state); }
@@ -185,8 +229,8 @@ public:
     void windowToLocal(FTypes::Point& p) const;
     void frameToWindow(FTypes::Point& p) const;
     void windowToFrame(FTypes::Point& p) const;
-    // Screen pixels. Until windows exist a tree has no screen position, so
-    // global coordinates are window coordinates.
+    // Screen pixels: window coordinates plus the window's place; a tree
+    // outside a window takes its root as the screen.
     void localToGlobal(FTypes::Point& p) const;
     void globalToLocal(FTypes::Point& p) const;
     void frameToGlobal(FTypes::Point& p) const;

@@ -6,7 +6,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uiwizard.h"
-#include "framework/gui/app/umenubar.h"
+#include "framework/gui/views/umenubar.h"
 #include "framework/gui/app/utimer.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/core/fdefaults.h"
@@ -350,7 +350,8 @@ TEST_F(AppController, ApplicationNamesMenusAndMessages)
     EXPECT_EQ(app->findMenuItem(17), nullptr);
     EXPECT_STREQ(app->findMenuItem(14)->getTitle(), "Select All");
     EXPECT_EQ(bar->countMenus(), 2);
-    EXPECT_EQ(bar->getMenu(1)->getFlags() & 0x80, 0x80);
+    ASSERT_NE(cmCast<UMenu>(bar->getMenu(1)), nullptr);
+    EXPECT_EQ(cmCast<UMenu>(bar->getMenu(1))->getFlags() & 0x80, 0x80);
 }
 
 TEST_F(AppController, QuitWaitsForCanQuitAndAStartedTwiceOpensTheUnquotedPath)

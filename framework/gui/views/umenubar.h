@@ -5,30 +5,34 @@
 
 #include <cstdint>
 
-class UMenu;
+class UWindow;
 
-// The top-level menus of the application in their least form: the menus in
-// order, the application menu, the update-queued flag and whether the bar is
-// on the platform's menus. Main thread.
+// The top-level menus in their least form: the menus in order, the
+// application menu, the update-queued flag, whether the bar is on the
+// platform's menus, and the window items that windows keep in it. Menus are
+// held as objects (the menus of the lists layer) with one reference each.
+// Main thread.
 class UMenuBar : public CmObject
 {
     CM_DECLARE_IDENTITY(UMenuBar, CmObject)
 public:
     enum : int32_t { kUpdateQueued = 2 };
 
-    UMenuBar();
+    UMenuBar() = default;
     UMenuBar(const UMenuBar&) = delete;
     UMenuBar& operator=(const UMenuBar&) = delete;
     UMenuBar* clone() const override { return nullptr; }
 
     // Takes over the caller's reference.
-    void appendMenu(UMenu* menu);
+    void appendMenu(CmObject* menu);
     int32_t countMenus() const { return menus.getCount(); }
-    UMenu* getMenu(int32_t index) const;
-    UMenu* getApplicationMenu() const { return applicationMenu; }
+    CmObject* getMenu(int32_t index) const;
+    // Takes over the caller's reference and lets the old menu go.
+    void setApplicationMenu(CmObject* menu);
+    CmObject* getApplicationMenu() const { return applicationMenu; }
 
     void install() { installed = true; }
-    void detachPlatformMenu() { installed = false; }
+    virtual void detachPlatformMenu() { installed = false; }
     bool isInstalled() const { return installed; }
     // Refreshes the platform menus; clears the queued flag.
     void update();
@@ -38,12 +42,18 @@ public:
     // Key equivalents come with the full menus; none are matched yet.
     bool handleKey(const UKeyCode& /*key*/) { return false; }
 
+    // A window took the bar; the window menu lists windows.
+    virtual void attachWindow(UWindow* /*window*/) {}
+    virtual void addWindowItem(UWindow* /*window*/) {}
+    virtual void removeWindowItem(UWindow* /*window*/) {}
+    virtual void updateWindowItem(UWindow* /*window*/) {}
+
 protected:
     ~UMenuBar() override;
 
 private:
     CmArray menus;
-    UMenu* applicationMenu;
+    CmObject* applicationMenu = nullptr;
     int32_t flags = 0;
     int32_t updates = 0;
     bool installed = false;

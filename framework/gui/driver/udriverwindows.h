@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/ui/ui.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class UDrawDevice;
+
+// A windowing layer for scenes that show windows: one display of the
+// scene's size, windows kept in memory, and the pixels of the first window
+// made being the scene's own offscreen, so that the PNG shows that window.
+// Installed for one scene and removed after it.
+class UDriverWindowBackend : public platform::ui::Backend
+{
+public:
+    UDriverWindowBackend(uint8_t* scenePixels, int32_t width, int32_t height, int32_t stride);
+
+    const char* getName() const override { return "driver"; }
+    std::vector<platform::ui::Display> getDisplays() override;
+    uint64_t createWindow(const platform::ui::WindowSpec& spec) override;
+    void destroyWindow(uint64_t window) override;
+    void showWindow(uint64_t window, bool show) override;
+    bool isWindowShown(uint64_t window) override;
+    void setWindowFrame(uint64_t window, const platform::ui::Rect& frame) override;
+    platform::ui::Rect getWindowFrame(uint64_t window) override;
+    void setWindowTitle(uint64_t window, const std::string& title) override;
+    void setWindowOpacity(uint64_t, float) override {}
+    void setWindowState(uint64_t window, platform::ui::WindowState state) override;
+    platform::ui::WindowState getWindowState(uint64_t window) override;
+    void raiseWindow(uint64_t) override {}
+    void lowerWindow(uint64_t) override {}
+    uint64_t getNativeId(uint64_t window) override { return window; }
+    void setKeyboardFocus(uint64_t) override {}
+    platform::ui::Surface getSurface(uint64_t window) override;
+    void present(uint64_t, const platform::ui::Rect&) override { ++presents; }
+    void invalidate(uint64_t, const platform::ui::Rect&) override {}
+    void setCursor(uint64_t, platform::ui::Cursor) override {}
+    void getPointer(int32_t& x, int32_t& y, int32_t& buttons, int32_t& modifiers) override;
+    void setClipboardText(const std::string&) override {}
+    std::string getClipboardText() override { return {}; }
+    bool nextEvent(platform::ui::Event&, int32_t) override { return false; }
+    bool hasPendingEvents() override { return false; }
+    void wake() override {}
+    uint32_t startTimer(uint32_t) override { return 0; }
+    void stopTimer(uint32_t) override {}
+    uint32_t getTicks() override { return 0; }
+
+    int32_t getPresents() const { return presents; }
+
+private:
+    struct Window
+    {
+        platform::ui::Rect frame;
+        bool shown = false;
+        platform::ui::WindowState state = platform::ui::WindowState::normal;
+        std::string title;
+    };
+    uint8_t* scenePixels;
+    int32_t sceneWidth;
+    int32_t sceneHeight;
+    int32_t sceneStride;
+    uint64_t nextId = 1;
+    std::map<uint64_t, Window> windows;
+    int32_t presents = 0;
+};
+
+// Installs the scene's window backend for its lifetime; the backend before
+// it is not kept (scenes run one at a time in the driver program).
+class UDriverWindowScope
+{
+public:
+    UDriverWindowScope(UDrawDevice& device, int32_t width, int32_t height);
+    ~UDriverWindowScope();
+    UDriverWindowScope(const UDriverWindowScope&) = delete;
+    UDriverWindowScope& operator=(const UDriverWindowScope&) = delete;
+
+    UDriverWindowBackend* getBackend() const { return backend; }
+
+private:
+    UDriverWindowBackend* backend = nullptr;
+};

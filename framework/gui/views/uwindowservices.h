@@ -1,0 +1,99 @@
+#pragma once
+#include "framework/gui/draw/upoint.h"
+#include "framework/gui/draw/urect.h"
+
+#include <cstdint>
+
+class CmObject;
+class FMessage;
+class UMenuBar;
+class UView;
+class UWindow;
+
+// What views and windows ask of the application shell (controller, desktop,
+// event layer), which lives above them. The shell installs its own services;
+// until then the defaults keep the keyboard focus in the windows themselves,
+// treat the displays of the windowing layer as the desktop and answer
+// everything else harmlessly. Main thread.
+class UWindowServices
+{
+public:
+    virtual ~UWindowServices() = default;
+
+    // The installed services, or the defaults.
+    static UWindowServices& get();
+    // Null puts the defaults back. Not owned.
+    static void set(UWindowServices* services);
+
+    // Keyboard focus.
+    virtual UView* getFocusView();
+    // Gives the view the focus through its window: the old focus view is
+    // blurred, the new one focused. A view outside a window gets nothing.
+    virtual void setFocus(UView* view);
+    virtual void killFocus();
+    // Ends any text editing (a window changed size).
+    virtual void endTextInput() {}
+    // The view that edits text now, or null.
+    virtual UView* getTextInputView() { return nullptr; }
+
+    // Mouse: the buttons held now (1 primary, 2 middle, 4 secondary) and the
+    // position in global coordinates.
+    virtual int32_t getMouseButtons();
+    virtual void getMousePosition(FTypes::Point& global);
+    // Switches click tracking on or off; answers the previous state.
+    virtual bool setMouseTracking(bool state);
+    // One pass of event and idle processing while a view tracks the mouse.
+    virtual void trackIdle() {}
+
+    virtual void setIdleView(UView* /*view*/, bool /*state*/) {}
+    virtual void setCursor(UView* /*owner*/, int32_t /*cursor*/) {}
+    // A view goes away: it loses every role it had.
+    virtual void viewDestroyed(UView* view);
+    // The tooltip collection forgets a view that was hidden or detached.
+    virtual void forgetTooltip(UView* /*view*/) {}
+
+    // Windows.
+    virtual void setActiveWindow(UWindow* window, bool state);
+    virtual UWindow* getActiveWindow() { return activeWindow; }
+    // Gives the window the keyboard focus.
+    virtual void focusWindow(UWindow* window);
+    // Brings the window to the front of its plane and activates it.
+    virtual void selectWindow(UWindow* window);
+    virtual void windowClosed(UWindow* window);
+    // Whether the window is the front one of its plane (true while a modal loop runs).
+    virtual bool isFrontWindow(const UWindow* window);
+    virtual bool isFrontDocumentWindow(const UWindow* /*window*/) { return false; }
+    // Moves a minimized front document window to the bottom of its plane.
+    virtual void moveToBottomOfPlane(UWindow* /*window*/) {}
+    virtual void attachToDesktop(UWindow* /*window*/) {}
+    // The window's single controller view closes the window; false when it
+    // does not, and the window closes itself.
+    virtual bool closeWindowThroughView(UView* /*view*/, UWindow* /*window*/) { return false; }
+    // False while a modal loop or a progress dialog forbids closing windows.
+    virtual bool mayCloseWindows() { return true; }
+    virtual bool isRestoringLayout() { return false; }
+    // Every display's bounds joined, and the rectangle to centre a frame on.
+    virtual FTypes::Rect getDesktopBounds();
+    virtual FTypes::Rect getCenteringArea();
+    // The desktop announces that its window lists changed.
+    virtual void windowListChanged() {}
+
+    // 0 standalone, 1 one menu bar per window, 3 plug-in.
+    virtual int32_t getApplicationMode() { return 0; }
+    virtual UMenuBar* getMenuBar() { return nullptr; }
+    // Whether the menu item is a window-menu item (negative command number) for the window.
+    virtual bool isWindowMenuItemFor(CmObject* /*item*/, const UWindow* /*window*/) { return false; }
+    virtual void queueMenuBarUpdate(UMenuBar* /*menuBar*/) {}
+
+    // The secondary-click menu and the help key; false when nothing was shown.
+    virtual bool popupContextMenu(UWindow* /*window*/, UView* /*view*/, const FTypes::Point& /*where*/)
+    {
+        return false;
+    }
+    virtual bool showHelpTopic(const char* /*topic*/) { return false; }
+
+protected:
+    UWindow* focusWindowRef = nullptr;
+    UWindow* activeWindow = nullptr;
+    bool tracking = false;
+};
