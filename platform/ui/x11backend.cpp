@@ -729,6 +729,46 @@ public:
 
     uint32_t getTicks() override { return uint32_t(x11NowMs()); }
 
+    bool readBack(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+    {
+        X11Window* w = find(window);
+        if (!w)
+            return false;
+        XSync(display_, False);
+        x11ErrorCode = 0;
+        XImage* image = XGetImage(display_, w->xwin, 0, 0, unsigned(w->width), unsigned(w->height), AllPlanes,
+                                  ZPixmap);
+        XSync(display_, False);
+        if (!image || x11ErrorCode) {
+            if (image)
+                XDestroyImage(image);
+            return false;
+        }
+        auto channel = [](unsigned long value, unsigned long mask) -> uint32_t {
+            if (!mask)
+                return 0;
+            int shift = __builtin_ctzl(mask);
+            unsigned long max = mask >> shift;
+            return uint32_t((((value & mask) >> shift) * 255 + max / 2) / max);
+        };
+        unsigned long colourMask = w->visual->red_mask | w->visual->green_mask | w->visual->blue_mask;
+        unsigned long alphaMask = w->depth == 32 ? (0xffffffffUL & ~colourMask) : 0;
+        width = w->width;
+        height = w->height;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                unsigned long value = XGetPixel(image, x, y);
+                uint32_t a = alphaMask ? channel(value, alphaMask) : 0xff;
+                pixels[size_t(y) * size_t(width) + size_t(x)] = a << 24 | channel(value, w->visual->red_mask) << 16
+                                                                | channel(value, w->visual->green_mask) << 8
+                                                                | channel(value, w->visual->blue_mask);
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
+
 private:
     struct X11Timer
     {
@@ -1453,6 +1493,13 @@ std::unique_ptr<Backend> createX11Backend(const char* displayName)
     if (!display)
         return nullptr;
     return std::make_unique<X11Backend>(display);
+}
+
+bool readX11WindowPixels(Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width,
+                         int32_t& height)
+{
+    auto* x11 = dynamic_cast<X11Backend*>(&backend);
+    return x11 && x11->readBack(window, pixels, width, height);
 }
 
 } // namespace platform::ui

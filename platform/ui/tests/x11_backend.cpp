@@ -309,6 +309,14 @@ TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
     }
     XDestroyImage(image);
     EXPECT_EQ(wrong, 0);
+
+    // The backend's own read-back: opaque words as the surface held them.
+    std::vector<uint32_t> back;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_EQ(width, 64);
+    EXPECT_EQ(back[size_t(20 * 64 + 30)], 0xff000000u | 120u << 16 | 100u << 8 | 50u);
+    EXPECT_EQ(back[size_t(5 * 64 + 9)], 0xff102030u);
 }
 
 TEST_F(X11Backend, TransparentWindowKeepsTheSurfaceAlpha)
@@ -331,6 +339,13 @@ TEST_F(X11Backend, TransparentWindowKeepsTheSurfaceAlpha)
     ASSERT_TRUE(image);
     EXPECT_EQ(uint32_t(XGetPixel(image, 5, 7)), 0x80402010u);
     XDestroyImage(image);
+
+    std::vector<uint32_t> back;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_EQ(width, 16);
+    ASSERT_EQ(height, 16);
+    EXPECT_EQ(back[7 * 16 + 5], 0x80402010u);
 }
 
 struct X11KeyCase
