@@ -1112,7 +1112,7 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         bool ok = false;
-        if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+        if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
                                &count, &after, &data)
                 == Success
             && data && format == 8 && type != atoms_[kX11AtomIncr]) {

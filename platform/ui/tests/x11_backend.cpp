@@ -407,6 +407,26 @@ TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
     EXPECT_EQ(ups[0].modifiers, 0);
 }
 
+TEST_F(X11Backend, HeldKeyRepeatsAsPressesAndIsReleasedOnce)
+{
+    if (!x11TestHasXdotool())
+        GTEST_SKIP() << "no xdotool";
+    inputWindow();
+    ASSERT_EQ(std::system("xdotool keydown b sleep 1.2 keyup b"), 0);
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; })) << seenText();
+    auto downs = eventsOf(EventType::keyDown);
+    auto ups = eventsOf(EventType::keyUp);
+    ASSERT_EQ(ups.size(), 1u) << seenText();
+    if (downs.size() < 2)
+        GTEST_SKIP() << "the server does not repeat keys";
+    EXPECT_FALSE(downs[0].repeat);
+    for (size_t i = 1; i < downs.size(); ++i) {
+        EXPECT_TRUE(downs[i].repeat);
+        EXPECT_EQ(downs[i].keysym, uint32_t('b'));
+        EXPECT_EQ(downs[i].text, "b");
+    }
+}
+
 TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
 {
     if (!x11TestHasXdotool())
@@ -706,6 +726,74 @@ TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
     EXPECT_NEAR(double(read()), 2147483647.0, 256.0);
     ui->setWindowOpacity(id, 1.0f);
     EXPECT_EQ(read(), -1);
+}
+
+TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
+{
+    uint64_t a = shownWindow({0, 0, 40, 40});
+    uint64_t b = shownWindow({20, 20, 40, 40});
+    auto xa = ::Window(ui->getNativeId(a));
+    auto xb = ::Window(ui->getNativeId(b));
+    // Bottom to top, as the server keeps them.
+    auto aAboveB = [&] {
+        syncBoth();
+        ::Window rootReturn = 0, parentReturn = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        int ia = -1, ib = -1;
+        if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == xa)
+                    ia = int(i);
+                if (children[i] == xb)
+                    ib = int(i);
+            }
+            XFree(children);
+        }
+        EXPECT_GE(ia, 0);
+        EXPECT_GE(ib, 0);
+        return ia > ib;
+    };
+    EXPECT_FALSE(aAboveB());
+    ui->raiseWindow(a);
+    EXPECT_TRUE(aAboveB());
+    ui->lowerWindow(a);
+    EXPECT_FALSE(aAboveB());
+}
+
+TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
+{
+    WindowSpec spec;
+    spec.frame = {0, 0, 40, 40};
+    uint64_t id = ui->createWindow(spec);
+    auto xid = ::Window(ui->getNativeId(id));
+    auto states = [&] {
+        syncBoth();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<std::string> names;
+        if (XGetWindowProperty(peer, xid, XInternAtom(peer, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data) {
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(peer, reinterpret_cast<Atom*>(data)[i]);
+                names.push_back(name);
+                XFree(name);
+            }
+        }
+        if (data)
+            XFree(data);
+        return names;
+    };
+    ui->setWindowState(id, WindowState::maximized);
+    EXPECT_EQ(ui->getWindowState(id), WindowState::maximized);
+    EXPECT_EQ(states(), (std::vector<std::string>{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}));
+    ui->setWindowState(id, WindowState::normal);
+    EXPECT_EQ(ui->getWindowState(id), WindowState::normal);
+    EXPECT_TRUE(states().empty());
 }
 
 } // namespace
