@@ -478,6 +478,20 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     EXPECT_EQ(downs[1].buttons, 1);
 }
 
+TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
+{
+    if (!x11TestHasXdotool())
+        GTEST_SKIP() << "no xdotool";
+    ASSERT_EQ(std::system("xdotool mousemove 123 234 mousedown 1"), 0);
+    int32_t x = 0, y = 0, buttons = 0, modifiers = -1;
+    ui->getPointer(x, y, buttons, modifiers);
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 234);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(modifiers, 0);
+}
+
 TEST_F(X11Backend, WakeFromAnotherThreadEndsAWaitingNextEvent)
 {
     int64_t start = x11TestNowMs();
