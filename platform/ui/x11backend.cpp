@@ -46,20 +46,18 @@ XErrorHandler x11PreviousHandler = nullptr;
 void x11InstallErrorHandler()
 {
     std::lock_guard<std::mutex> lock(x11HandlerMutex);
-    if (x11HandlerUsers++ == 0)
-        x11PreviousHandler = XSetErrorHandler(x11RecordError);
+    if (x11HandlerUsers++ == 0) x11PreviousHandler = XSetErrorHandler(x11RecordError);
 }
 
 void x11RemoveErrorHandler()
 {
     std::lock_guard<std::mutex> lock(x11HandlerMutex);
-    if (--x11HandlerUsers == 0)
-        XSetErrorHandler(x11PreviousHandler);
+    if (--x11HandlerUsers == 0) XSetErrorHandler(x11PreviousHandler);
 }
 
 uint64_t x11NowMs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
 }
@@ -72,8 +70,7 @@ void x11AppendUtf8(std::string& out, uint32_t c)
         out += char(0xc0 | (c >> 6));
         out += char(0x80 | (c & 0x3f));
     } else if (c < 0x10000) {
-        if (c >= 0xd800 && c < 0xe000)
-            return;
+        if (c >= 0xd800 && c < 0xe000) return;
         out += char(0xe0 | (c >> 12));
         out += char(0x80 | ((c >> 6) & 0x3f));
         out += char(0x80 | (c & 0x3f));
@@ -111,26 +108,19 @@ std::string x11Utf8ToLatin1(const std::string& text)
 int32_t x11ModifiersFromState(unsigned state)
 {
     int32_t m = 0;
-    if (state & ShiftMask)
-        m |= kShift;
-    if (state & ControlMask)
-        m |= kCommand;
-    if (state & Mod1Mask)
-        m |= kOption;
-    if (state & Mod4Mask)
-        m |= kControl;
+    if (state & ShiftMask) m |= kShift;
+    if (state & ControlMask) m |= kCommand;
+    if (state & Mod1Mask) m |= kOption;
+    if (state & Mod4Mask) m |= kControl;
     return m;
 }
 
 int32_t x11ButtonsFromState(unsigned state)
 {
     int32_t b = 0;
-    if (state & Button1Mask)
-        b |= 1;
-    if (state & Button2Mask)
-        b |= 2;
-    if (state & Button3Mask)
-        b |= 4;
+    if (state & Button1Mask) b |= 1;
+    if (state & Button2Mask) b |= 2;
+    if (state & Button3Mask) b |= 4;
     return b;
 }
 
@@ -183,22 +173,19 @@ Rect x11Intersect(const Rect& a, const Rect& b)
     int32_t y0 = std::max(a.y, b.y);
     int32_t x1 = std::min(a.x + a.width, b.x + b.width);
     int32_t y1 = std::min(a.y + a.height, b.y + b.height);
-    if (x1 <= x0 || y1 <= y0)
-        return {};
-    return {x0, y0, x1 - x0, y1 - y0};
+    if (x1 <= x0 || y1 <= y0) return {};
+    return { x0, y0, x1 - x0, y1 - y0 };
 }
 
 Rect x11Union(const Rect& a, const Rect& b)
 {
-    if (a.width <= 0 || a.height <= 0)
-        return b;
-    if (b.width <= 0 || b.height <= 0)
-        return a;
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
     int32_t x0 = std::min(a.x, b.x);
     int32_t y0 = std::min(a.y, b.y);
     int32_t x1 = std::max(a.x + a.width, b.x + b.width);
     int32_t y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
+    return { x0, y0, x1 - x0, y1 - y0 };
 }
 
 bool x11SameRect(const Rect& a, const Rect& b)
@@ -313,10 +300,10 @@ public:
         detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         // Owns the clipboard and receives what others convert for us.
-        XSetWindowAttributes attributes{};
+        XSetWindowAttributes attributes {};
         attributes.event_mask = PropertyChangeMask;
-        clipWindow_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                    CopyFromParent, CWEventMask, &attributes);
+        clipWindow_ = XCreateWindow(
+            display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
         XFlush(display_);
     }
 
@@ -333,8 +320,7 @@ public:
         XSync(display_, False);
         XCloseDisplay(display_);
         x11RemoveErrorHandler();
-        if (wakeFd_ >= 0)
-            close(wakeFd_);
+        if (wakeFd_ >= 0) close(wakeFd_);
     }
 
     const char* getName() const override { return "x11"; }
@@ -343,13 +329,12 @@ public:
     {
         std::vector<Display> result;
         int count = ScreenCount(display_);
-        std::vector<int> order{screen_};
+        std::vector<int> order { screen_ };
         for (int i = 0; i < count; ++i)
-            if (i != screen_)
-                order.push_back(i);
+            if (i != screen_) order.push_back(i);
         for (int s : order) {
             Display d;
-            d.bounds = {0, 0, DisplayWidth(display_, s), DisplayHeight(display_, s)};
+            d.bounds = { 0, 0, DisplayWidth(display_, s), DisplayHeight(display_, s) };
             d.workArea = readWorkArea(RootWindow(display_, s), d.bounds);
             result.push_back(d);
         }
@@ -370,17 +355,16 @@ public:
         w->depth = DefaultDepth(display_, screen_);
         if (spec.kind == WindowKind::child) {
             // The host is someone else's window: make sure it is there.
-            XWindowAttributes host{};
+            XWindowAttributes host {};
             x11ErrorCode = 0;
             Status ok = spec.foreignParent ? XGetWindowAttributes(display_, ::Window(spec.foreignParent), &host) : 0;
             XSync(display_, False);
-            if (!ok || x11ErrorCode)
-                return 0;
+            if (!ok || x11ErrorCode) return 0;
             parent = ::Window(spec.foreignParent);
             w->visual = host.visual;
             w->depth = host.depth;
         } else if ((spec.flags & kTransparent) || spec.kind == WindowKind::overlay) {
-            XVisualInfo info{};
+            XVisualInfo info {};
             if (XMatchVisualInfo(display_, screen_, 32, TrueColor, &info)) {
                 w->visual = info.visual;
                 w->depth = 32;
@@ -388,11 +372,11 @@ public:
         }
 
         bool overrideRedirect = spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay;
-        XSetWindowAttributes attributes{};
+        XSetWindowAttributes attributes {};
         unsigned long mask = CWEventMask | CWBitGravity | CWBackPixel | CWBorderPixel;
         attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
-                                | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask
-                                | StructureNotifyMask | PropertyChangeMask;
+            | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask
+            | PropertyChangeMask;
         attributes.bit_gravity = NorthWestGravity;
         attributes.background_pixel = 0;
         attributes.border_pixel = 0;
@@ -408,18 +392,15 @@ public:
         }
         x11ErrorCode = 0;
         w->xwin = XCreateWindow(display_, parent, w->frame.x, w->frame.y, unsigned(w->frame.width),
-                                unsigned(w->frame.height), 0, w->depth, InputOutput, w->visual, mask, &attributes);
+            unsigned(w->frame.height), 0, w->depth, InputOutput, w->visual, mask, &attributes);
         XSync(display_, False);
         if (!w->xwin || x11ErrorCode) {
-            if (w->xwin)
-                XDestroyWindow(display_, w->xwin);
-            if (w->colormap)
-                XFreeColormap(display_, w->colormap);
+            if (w->xwin) XDestroyWindow(display_, w->xwin);
+            if (w->colormap) XFreeColormap(display_, w->colormap);
             return 0;
         }
         w->gc = XCreateGC(display_, w->xwin, 0, nullptr);
-        if (spec.kind != WindowKind::child)
-            setTopLevelProperties(*w, spec);
+        if (spec.kind != WindowKind::child) setTopLevelProperties(*w, spec);
         setWindowTitle(*w, spec.title);
         makeSurface(*w, w->frame.width, w->frame.height);
 
@@ -434,16 +415,12 @@ public:
     void destroyWindow(uint64_t window) override
     {
         auto it = windows_.find(window);
-        if (it == windows_.end())
-            return;
+        if (it == windows_.end()) return;
         X11Window& w = *it->second;
         dropSurface(w);
-        if (w.gc)
-            XFreeGC(display_, w.gc);
-        if (w.alive)
-            XDestroyWindow(display_, w.xwin);
-        if (w.colormap)
-            XFreeColormap(display_, w.colormap);
+        if (w.gc) XFreeGC(display_, w.gc);
+        if (w.alive) XDestroyWindow(display_, w.xwin);
+        if (w.colormap) XFreeColormap(display_, w.colormap);
         XSync(display_, False);
         byNative_.erase(w.xwin);
         std::erase_if(queue_, [window](const Event& e) { return e.window == window; });
@@ -453,8 +430,7 @@ public:
     void showWindow(uint64_t window, bool show) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
+        if (!w) return;
         w->shown = show;
         if (show) {
             XMapWindow(display_, w->xwin);
@@ -475,8 +451,7 @@ public:
     void setWindowFrame(uint64_t window, const Rect& frame) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
+        if (!w) return;
         Rect f = frame;
         f.width = x11ClampSize(frame.width);
         f.height = x11ClampSize(frame.height);
@@ -485,15 +460,14 @@ public:
             && w->kind != WindowKind::overlay)
             setSizeHints(*w, f);
         w->frame = f;
-        if (f.width != w->width || f.height != w->height)
-            makeSurface(*w, f.width, f.height);
+        if (f.width != w->width || f.height != w->height) makeSurface(*w, f.width, f.height);
         XFlush(display_);
     }
 
     Rect getWindowFrame(uint64_t window) override
     {
         X11Window* w = find(window);
-        return w ? w->frame : Rect{};
+        return w ? w->frame : Rect {};
     }
 
     void setWindowTitle(uint64_t window, const std::string& title) override
@@ -507,15 +481,14 @@ public:
     void setWindowOpacity(uint64_t window, float opacity) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
+        if (!w) return;
         float o = std::clamp(opacity, 0.0f, 1.0f);
         if (o >= 1.0f) {
             XDeleteProperty(display_, w->xwin, atoms_[kX11AtomNetWmWindowOpacity]);
         } else {
             unsigned long value = static_cast<unsigned long>(double(o) * 4294967295.0);
             XChangeProperty(display_, w->xwin, atoms_[kX11AtomNetWmWindowOpacity], XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&value), 1);
+                reinterpret_cast<unsigned char*>(&value), 1);
         }
         XFlush(display_);
     }
@@ -523,8 +496,7 @@ public:
     void setWindowState(uint64_t window, WindowState state) override
     {
         X11Window* w = find(window);
-        if (!w || w->kind == WindowKind::child)
-            return;
+        if (!w || w->kind == WindowKind::child) return;
         WindowState old = w->state;
         w->state = state;
         if (state == WindowState::minimized) {
@@ -538,8 +510,7 @@ public:
                 XFree(hints);
             }
         } else {
-            if (old == WindowState::minimized && w->shown)
-                XMapWindow(display_, w->xwin);
+            if (old == WindowState::minimized && w->shown) XMapWindow(display_, w->xwin);
             setMaximized(*w, state == WindowState::maximized);
         }
         XFlush(display_);
@@ -576,8 +547,7 @@ public:
     void setKeyboardFocus(uint64_t window) override
     {
         X11Window* w = find(window);
-        if (!w || (w->flags & kNoFocus) || w->kind == WindowKind::popup)
-            return;
+        if (!w || (w->flags & kNoFocus) || w->kind == WindowKind::popup) return;
         if (!w->mapped) {
             // X refuses focus for a window not yet on screen.
             w->focusWhenMapped = true;
@@ -591,16 +561,14 @@ public:
     Surface getSurface(uint64_t window) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return {};
-        return {reinterpret_cast<uint8_t*>(w->pixels.data()), w->width, w->height, w->width * 4};
+        if (!w) return {};
+        return { reinterpret_cast<uint8_t*>(w->pixels.data()), w->width, w->height, w->width * 4 };
     }
 
     void present(uint64_t window, const Rect& area) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
+        if (!w) return;
         push(*w, area);
         XFlush(display_);
     }
@@ -608,18 +576,15 @@ public:
     void invalidate(uint64_t window, const Rect& area) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
-        Rect r = x11Intersect(area, {0, 0, w->width, w->height});
-        if (r.width > 0)
-            queueExpose(*w, r);
+        if (!w) return;
+        Rect r = x11Intersect(area, { 0, 0, w->width, w->height });
+        if (r.width > 0) queueExpose(*w, r);
     }
 
     void setCursor(uint64_t window, Cursor cursor) override
     {
         X11Window* w = find(window);
-        if (!w)
-            return;
+        if (!w) return;
         XDefineCursor(display_, w->xwin, fontCursor(cursor));
         XFlush(display_);
     }
@@ -646,13 +611,10 @@ public:
     std::string getClipboardText() override
     {
         ::Window owner = XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]);
-        if (owner == clipWindow_)
-            return clipText_;
-        if (owner == None)
-            return {};
+        if (owner == clipWindow_) return clipText_;
+        if (owner == None) return {};
         std::string text;
-        if (convertClipboard(atoms_[kX11AtomUtf8String], text))
-            return text;
+        if (convertClipboard(atoms_[kX11AtomUtf8String], text)) return text;
         if (convertClipboard(XA_STRING, text)) {
             std::string utf8;
             for (char c : text)
@@ -676,22 +638,18 @@ public:
             int wait = -1;
             if (timeoutMs >= 0) {
                 uint64_t elapsed = now - start;
-                if (elapsed >= uint64_t(timeoutMs))
-                    return false;
+                if (elapsed >= uint64_t(timeoutMs)) return false;
                 wait = int(uint64_t(timeoutMs) - elapsed);
             }
             for (const auto& t : timers_) {
                 int until = t.due > now ? int(std::min<uint64_t>(t.due - now, 1u << 30)) : 0;
-                if (wait < 0 || until < wait)
-                    wait = until;
+                if (wait < 0 || until < wait) wait = until;
             }
             XFlush(display_);
-            if (XEventsQueued(display_, QueuedAlready) > 0)
-                continue;
-            pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            if (XEventsQueued(display_, QueuedAlready) > 0) continue;
+            pollfd fds[2] = { { ConnectionNumber(display_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
             int r = poll(fds, wakeFd_ >= 0 ? 2 : 1, wait);
-            if (r < 0 && errno != EINTR)
-                return false;
+            if (r < 0 && errno != EINTR) return false;
         }
     }
 
@@ -713,18 +671,16 @@ public:
     uint32_t startTimer(uint32_t intervalMs) override
     {
         uint32_t id = nextTimerId_++;
-        if (nextTimerId_ == 0)
-            nextTimerId_ = 1;
+        if (nextTimerId_ == 0) nextTimerId_ = 1;
         uint32_t interval = std::max<uint32_t>(intervalMs, 1);
-        timers_.push_back({id, interval, x11NowMs() + interval});
+        timers_.push_back({ id, interval, x11NowMs() + interval });
         return id;
     }
 
     void stopTimer(uint32_t timerId) override
     {
         std::erase_if(timers_, [timerId](const X11Timer& t) { return t.id == timerId; });
-        std::erase_if(queue_,
-                      [timerId](const Event& e) { return e.type == EventType::timer && e.timerId == timerId; });
+        std::erase_if(queue_, [timerId](const Event& e) { return e.type == EventType::timer && e.timerId == timerId; });
     }
 
     uint32_t getTicks() override { return uint32_t(x11NowMs()); }
@@ -732,21 +688,17 @@ public:
     bool readBack(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
     {
         X11Window* w = find(window);
-        if (!w)
-            return false;
+        if (!w) return false;
         XSync(display_, False);
         x11ErrorCode = 0;
-        XImage* image = XGetImage(display_, w->xwin, 0, 0, unsigned(w->width), unsigned(w->height), AllPlanes,
-                                  ZPixmap);
+        XImage* image = XGetImage(display_, w->xwin, 0, 0, unsigned(w->width), unsigned(w->height), AllPlanes, ZPixmap);
         XSync(display_, False);
         if (!image || x11ErrorCode) {
-            if (image)
-                XDestroyImage(image);
+            if (image) XDestroyImage(image);
             return false;
         }
         auto channel = [](unsigned long value, unsigned long mask) -> uint32_t {
-            if (!mask)
-                return 0;
+            if (!mask) return 0;
             int shift = __builtin_ctzl(mask);
             unsigned long max = mask >> shift;
             return uint32_t((((value & mask) >> shift) * 255 + max / 2) / max);
@@ -761,8 +713,7 @@ public:
                 unsigned long value = XGetPixel(image, x, y);
                 uint32_t a = alphaMask ? channel(value, alphaMask) : 0xff;
                 pixels[size_t(y) * size_t(width) + size_t(x)] = a << 24 | channel(value, w->visual->red_mask) << 16
-                                                                | channel(value, w->visual->green_mask) << 8
-                                                                | channel(value, w->visual->blue_mask);
+                    | channel(value, w->visual->green_mask) << 8 | channel(value, w->visual->blue_mask);
             }
         }
         XDestroyImage(image);
@@ -780,8 +731,7 @@ private:
     X11Window* find(uint64_t window)
     {
         auto it = windows_.find(window);
-        if (it == windows_.end() || !it->second->alive)
-            return nullptr;
+        if (it == windows_.end() || !it->second->alive) return nullptr;
         return it->second.get();
     }
 
@@ -789,15 +739,12 @@ private:
     {
         long desktop = 0;
         std::vector<long> current = readCardinals(root, atoms_[kX11AtomNetCurrentDesktop]);
-        if (!current.empty() && current[0] >= 0)
-            desktop = current[0];
+        if (!current.empty() && current[0] >= 0) desktop = current[0];
         std::vector<long> areas = readCardinals(root, atoms_[kX11AtomNetWorkArea]);
         size_t at = size_t(desktop) * 4;
-        if (areas.size() < at + 4)
-            at = 0;
-        if (areas.size() < at + 4)
-            return bounds;
-        Rect area{int32_t(areas[at]), int32_t(areas[at + 1]), int32_t(areas[at + 2]), int32_t(areas[at + 3])};
+        if (areas.size() < at + 4) at = 0;
+        if (areas.size() < at + 4) return bounds;
+        Rect area { int32_t(areas[at]), int32_t(areas[at + 1]), int32_t(areas[at + 2]), int32_t(areas[at + 3]) };
         area = x11Intersect(area, bounds);
         return area.width > 0 ? area : bounds;
     }
@@ -809,15 +756,14 @@ private:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                               &after, &data)
+        if (XGetWindowProperty(
+                display_, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data)
                 == Success
             && data && type == XA_CARDINAL && format == 32) {
             auto* longs = reinterpret_cast<long*>(data);
             values.assign(longs, longs + count);
         }
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return values;
     }
 
@@ -828,15 +774,14 @@ private:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                               &data)
+        if (XGetWindowProperty(
+                display_, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
                 == Success
             && data && type == XA_ATOM && format == 32) {
             auto* atoms = reinterpret_cast<Atom*>(data);
             values.assign(atoms, atoms + count);
         }
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return values;
     }
 
@@ -877,7 +822,7 @@ private:
         XSetClassHint(display_, w.xwin, classHint);
         XFree(classHint);
 
-        Atom protocols[] = {atoms_[kX11AtomWmDeleteWindow], atoms_[kX11AtomNetWmPing]};
+        Atom protocols[] = { atoms_[kX11AtomWmDeleteWindow], atoms_[kX11AtomNetWmPing] };
         XSetWMProtocols(display_, w.xwin, protocols, 2);
 
         Atom type = atoms_[kX11AtomNetWmTypeNormal];
@@ -888,24 +833,23 @@ private:
         else if (spec.kind == WindowKind::popup)
             type = atoms_[kX11AtomNetWmTypePopupMenu];
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmWindowType], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&type), 1);
+            reinterpret_cast<unsigned char*>(&type), 1);
 
         if (spec.kind == WindowKind::panel) {
             Atom above = atoms_[kX11AtomNetWmStateAbove];
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&above), 1);
+                reinterpret_cast<unsigned char*>(&above), 1);
         }
 
         if ((spec.flags & kNoFrame) || spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay) {
             // flags: decorations given; decorations: none.
-            long motif[5] = {2, 0, 0, 0, 0};
+            long motif[5] = { 2, 0, 0, 0, 0 };
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
-                            PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+                PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
         }
 
         if (spec.parent) {
-            if (X11Window* parent = find(spec.parent))
-                XSetTransientForHint(display_, w.xwin, parent->xwin);
+            if (X11Window* parent = find(spec.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
         }
     }
 
@@ -913,8 +857,8 @@ private:
     {
         auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
         int length = int(std::min<size_t>(title.size(), 1u << 20));
-        XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmName], atoms_[kX11AtomUtf8String], 8, PropModeReplace, bytes,
-                        length);
+        XChangeProperty(
+            display_, w.xwin, atoms_[kX11AtomNetWmName], atoms_[kX11AtomUtf8String], 8, PropModeReplace, bytes, length);
         XChangeProperty(display_, w.xwin, XA_WM_NAME, atoms_[kX11AtomUtf8String], 8, PropModeReplace, bytes, length);
     }
 
@@ -924,7 +868,7 @@ private:
         Atom horz = atoms_[kX11AtomNetWmStateMaxHorz];
         if (w.mapped) {
             // A mapped window's state belongs to the window manager: ask it.
-            XEvent e{};
+            XEvent e {};
             e.xclient.type = ClientMessage;
             e.xclient.window = w.xwin;
             e.xclient.message_type = atoms_[kX11AtomNetWmState];
@@ -943,7 +887,7 @@ private:
             states.push_back(horz);
         }
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+            reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
     }
 
     // What the window manager says of the window's state.
@@ -955,16 +899,14 @@ private:
         unsigned char* data = nullptr;
         bool iconic = false;
         if (XGetWindowProperty(display_, w.xwin, atoms_[kX11AtomWmState], 0, 2, False, atoms_[kX11AtomWmState], &type,
-                               &format, &count, &after, &data)
+                &format, &count, &after, &data)
                 == Success
             && data && format == 32 && count >= 1)
             iconic = reinterpret_cast<long*>(data)[0] == IconicState;
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         std::vector<Atom> states = readAtoms(w.xwin, atoms_[kX11AtomNetWmState]);
         auto has = [&](Atom a) { return std::find(states.begin(), states.end(), a) != states.end(); };
-        if (iconic || has(atoms_[kX11AtomNetWmStateHidden]))
-            return WindowState::minimized;
+        if (iconic || has(atoms_[kX11AtomNetWmStateHidden])) return WindowState::minimized;
         if (has(atoms_[kX11AtomNetWmStateMaxVert]) && has(atoms_[kX11AtomNetWmStateMaxHorz]))
             return WindowState::maximized;
         return WindowState::normal;
@@ -986,15 +928,14 @@ private:
         int32_t rows = std::min(height, w.height);
         int32_t columns = std::min(width, w.width);
         for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(&pixels[size_t(y) * size_t(width)], &w.pixels[size_t(y) * size_t(w.width)],
-                        size_t(columns) * 4);
+            std::memcpy(
+                &pixels[size_t(y) * size_t(width)], &w.pixels[size_t(y) * size_t(w.width)], size_t(columns) * 4);
         dropSurface(w);
         w.pixels = std::move(pixels);
         w.width = width;
         w.height = height;
         w.image = XCreateImage(display_, w.visual, unsigned(w.depth), ZPixmap, 0,
-                               reinterpret_cast<char*>(w.pixels.data()), unsigned(width), unsigned(height), 32,
-                               width * 4);
+            reinterpret_cast<char*>(w.pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
         w.direct = false;
         if (w.image) {
             // The words are in the host's order; Xlib swaps when the server differs.
@@ -1002,33 +943,30 @@ private:
             uint8_t first = 0;
             std::memcpy(&first, &probe, 1);
             w.image->byte_order = first ? LSBFirst : MSBFirst;
-            w.direct = w.image->bits_per_pixel == 32 && w.visual->red_mask == 0xff0000
-                       && w.visual->green_mask == 0xff00 && w.visual->blue_mask == 0xff;
+            w.direct = w.image->bits_per_pixel == 32 && w.visual->red_mask == 0xff0000 && w.visual->green_mask == 0xff00
+                && w.visual->blue_mask == 0xff;
         }
     }
 
     void push(X11Window& w, const Rect& area)
     {
-        Rect r = x11Intersect(area, {0, 0, w.width, w.height});
-        if (r.width <= 0 || !w.image)
-            return;
+        Rect r = x11Intersect(area, { 0, 0, w.width, w.height });
+        if (r.width <= 0 || !w.image) return;
         if (w.direct) {
             XPutImage(display_, w.xwin, w.gc, w.image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
             return;
         }
         // Other visuals: the pixels go through Xlib one by one.
-        XImage* part = XCreateImage(display_, w.visual, unsigned(w.depth), ZPixmap, 0, nullptr, unsigned(r.width),
-                                    unsigned(r.height), 32, 0);
-        if (!part)
-            return;
+        XImage* part = XCreateImage(
+            display_, w.visual, unsigned(w.depth), ZPixmap, 0, nullptr, unsigned(r.width), unsigned(r.height), 32, 0);
+        if (!part) return;
         part->data = static_cast<char*>(calloc(size_t(part->bytes_per_line), size_t(r.height)));
         if (!part->data) {
             XDestroyImage(part);
             return;
         }
         auto scale = [](uint32_t value, unsigned long mask) -> unsigned long {
-            if (!mask)
-                return 0;
+            if (!mask) return 0;
             int shift = __builtin_ctzl(mask);
             unsigned long max = mask >> shift;
             return ((value * max + 127) / 255) << shift;
@@ -1037,8 +975,7 @@ private:
             for (int32_t x = 0; x < r.width; ++x) {
                 uint32_t p = w.pixels[size_t(r.y + y) * size_t(w.width) + size_t(r.x + x)];
                 unsigned long value = scale((p >> 16) & 0xff, w.visual->red_mask)
-                                      | scale((p >> 8) & 0xff, w.visual->green_mask)
-                                      | scale(p & 0xff, w.visual->blue_mask);
+                    | scale((p >> 8) & 0xff, w.visual->green_mask) | scale(p & 0xff, w.visual->blue_mask);
                 XPutPixel(part, x, y, value);
             }
         }
@@ -1049,30 +986,52 @@ private:
     ::Cursor fontCursor(Cursor cursor)
     {
         auto it = cursors_.find(cursor);
-        if (it != cursors_.end())
-            return it->second;
+        if (it != cursors_.end()) return it->second;
         ::Cursor c = 0;
         if (cursor == Cursor::hidden) {
-            static const char empty[1] = {0};
+            static const char empty[1] = { 0 };
             Pixmap bitmap = XCreateBitmapFromData(display_, root_, empty, 1, 1);
-            XColor black{};
+            XColor black {};
             c = XCreatePixmapCursor(display_, bitmap, bitmap, &black, &black, 0, 0);
             XFreePixmap(display_, bitmap);
         } else {
             unsigned shape = XC_left_ptr;
             switch (cursor) {
-            case Cursor::arrow: shape = XC_left_ptr; break;
-            case Cursor::ibeam: shape = XC_xterm; break;
-            case Cursor::crosshair: shape = XC_crosshair; break;
-            case Cursor::hand: shape = XC_hand2; break;
-            case Cursor::wait: shape = XC_watch; break;
-            case Cursor::resizeHorizontal: shape = XC_sb_h_double_arrow; break;
-            case Cursor::resizeVertical: shape = XC_sb_v_double_arrow; break;
-            case Cursor::resizeDiagonalDown: shape = XC_bottom_right_corner; break;
-            case Cursor::resizeDiagonalUp: shape = XC_bottom_left_corner; break;
-            case Cursor::move: shape = XC_fleur; break;
-            case Cursor::notAllowed: shape = XC_X_cursor; break;
-            case Cursor::hidden: break;
+            case Cursor::arrow:
+                shape = XC_left_ptr;
+                break;
+            case Cursor::ibeam:
+                shape = XC_xterm;
+                break;
+            case Cursor::crosshair:
+                shape = XC_crosshair;
+                break;
+            case Cursor::hand:
+                shape = XC_hand2;
+                break;
+            case Cursor::wait:
+                shape = XC_watch;
+                break;
+            case Cursor::resizeHorizontal:
+                shape = XC_sb_h_double_arrow;
+                break;
+            case Cursor::resizeVertical:
+                shape = XC_sb_v_double_arrow;
+                break;
+            case Cursor::resizeDiagonalDown:
+                shape = XC_bottom_right_corner;
+                break;
+            case Cursor::resizeDiagonalUp:
+                shape = XC_bottom_left_corner;
+                break;
+            case Cursor::move:
+                shape = XC_fleur;
+                break;
+            case Cursor::notAllowed:
+                shape = XC_X_cursor;
+                break;
+            case Cursor::hidden:
+                break;
             }
             c = XCreateFontCursor(display_, shape);
         }
@@ -1089,10 +1048,9 @@ private:
         XConvertSelection(display_, atoms_[kX11AtomClipboard], target, property, clipWindow_, CurrentTime);
         XFlush(display_);
         uint64_t deadline = x11NowMs() + 1000;
-        XEvent e{};
+        XEvent e {};
         for (;;) {
-            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionNotify, &e))
-                break;
+            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionNotify, &e)) break;
             // Our own requests may be what the owner waits for (a second
             // backend of this process): serve them meanwhile.
             if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionRequest, &e)) {
@@ -1100,33 +1058,30 @@ private:
                 continue;
             }
             uint64_t now = x11NowMs();
-            if (now >= deadline)
-                return false;
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (now >= deadline) return false;
+            pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
             poll(&fd, 1, int(deadline - now));
         }
-        if (e.xselection.property == None)
-            return false;
+        if (e.xselection.property == None) return false;
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         bool ok = false;
         if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
-                               &count, &after, &data)
+                &count, &after, &data)
                 == Success
             && data && format == 8 && type != atoms_[kX11AtomIncr]) {
             text.assign(reinterpret_cast<char*>(data), count);
             ok = true;
         }
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return ok;
     }
 
     void serveSelection(const XSelectionRequestEvent& request)
     {
-        XSelectionEvent reply{};
+        XSelectionEvent reply {};
         reply.type = SelectionNotify;
         reply.display = request.display;
         reply.requestor = request.requestor;
@@ -1137,30 +1092,32 @@ private:
         // Old clients leave the property out: the target names it then.
         Atom property = request.property != None ? request.property : request.target;
         bool ours = request.selection == atoms_[kX11AtomClipboard]
-                    && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
+            && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
         if (ours) {
             // A property beyond one request would fail on the peer's side.
             size_t limit = size_t(XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_)
                                                                     : XMaxRequestSize(display_))
-                           * 4 - 64;
+                    * 4
+                - 64;
             if (request.target == atoms_[kX11AtomTargets]) {
-                Atom targets[] = {atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText]};
+                Atom targets[]
+                    = { atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] };
                 XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(targets), 4);
+                    reinterpret_cast<unsigned char*>(targets), 4);
                 reply.property = property;
             } else if ((request.target == atoms_[kX11AtomUtf8String] || request.target == atoms_[kX11AtomText])
-                       && clipText_.size() <= limit) {
+                && clipText_.size() <= limit) {
                 XChangeProperty(display_, request.requestor, property, atoms_[kX11AtomUtf8String], 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(clipText_.data()), int(clipText_.size()));
+                    reinterpret_cast<const unsigned char*>(clipText_.data()), int(clipText_.size()));
                 reply.property = property;
             } else if (request.target == XA_STRING && clipText_.size() <= limit) {
                 std::string latin1 = x11Utf8ToLatin1(clipText_);
                 XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+                    reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
                 reply.property = property;
             }
         }
-        XEvent e{};
+        XEvent e {};
         e.xselection = reply;
         x11ErrorCode = 0;
         XSendEvent(display_, request.requestor, False, NoEventMask, &e);
@@ -1172,18 +1129,16 @@ private:
     void gather()
     {
         while (XPending(display_) > 0) {
-            XEvent e{};
+            XEvent e {};
             XNextEvent(display_, &e);
             translate(e);
         }
         uint64_t now = x11NowMs();
         for (auto& t : timers_) {
-            if (t.due > now)
-                continue;
+            if (t.due > now) continue;
             // A late timer fires once and keeps its rhythm from now on.
             t.due += t.interval;
-            if (t.due <= now)
-                t.due = now + t.interval;
+            if (t.due <= now) t.due = now + t.interval;
             Event e;
             e.type = EventType::timer;
             e.timerId = t.id;
@@ -1235,17 +1190,15 @@ private:
             return;
         }
         if (xe.type == SelectionClear) {
-            if (xe.xselectionclear.selection == atoms_[kX11AtomClipboard])
-                clipText_.clear();
+            if (xe.xselectionclear.selection == atoms_[kX11AtomClipboard]) clipText_.clear();
             return;
         }
         auto it = byNative_.find(xe.xany.window);
-        if (it == byNative_.end())
-            return;
+        if (it == byNative_.end()) return;
         X11Window& w = *it->second;
         switch (xe.type) {
         case Expose: {
-            Rect r{xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height};
+            Rect r { xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height };
             // What we drew last is back at once; the owner may draw anew.
             push(w, r);
             queueExpose(w, r);
@@ -1280,14 +1233,12 @@ private:
             if (xe.xfocus.mode == NotifyGrab || xe.xfocus.mode == NotifyUngrab || xe.xfocus.detail == NotifyPointer
                 || xe.xfocus.detail == NotifyPointerRoot || xe.xfocus.detail == NotifyDetailNone)
                 break;
-            if (xe.type == FocusOut)
-                keysDown_.clear(); // their releases go elsewhere
+            if (xe.type == FocusOut) keysDown_.clear(); // their releases go elsewhere
             queue_.push_back(eventFor(w, xe.type == FocusIn ? EventType::focusIn : EventType::focusOut));
             break;
         case EnterNotify:
         case LeaveNotify: {
-            if (xe.xcrossing.detail == NotifyInferior)
-                break;
+            if (xe.xcrossing.detail == NotifyInferior) break;
             Event e = eventFor(w, xe.type == EnterNotify ? EventType::enter : EventType::leave);
             e.x = xe.xcrossing.x;
             e.y = xe.xcrossing.y;
@@ -1352,8 +1303,7 @@ private:
         int32_t modifiers = x11ModifiersFromState(be.state);
         int32_t buttons = x11ButtonsFromState(be.state);
         if (be.button >= 4 && be.button <= 7) {
-            if (be.type != ButtonPress)
-                return;
+            if (be.type != ButtonPress) return;
             Event e = eventFor(w, EventType::wheel);
             e.x = be.x;
             e.y = be.y;
@@ -1368,8 +1318,7 @@ private:
             return;
         }
         int32_t bit = x11ButtonBit(be.button);
-        if (!bit)
-            return;
+        if (!bit) return;
         Event e = eventFor(w, be.type == ButtonPress ? EventType::mouseDown : EventType::mouseUp);
         e.x = be.x;
         e.y = be.y;
@@ -1379,11 +1328,11 @@ private:
         e.modifiers = modifiers;
         if (be.type == ButtonPress) {
             e.buttons = buttons | bit;
-            uint32_t now = e.time;
+            // The server's times: clicks taken late from the queue still count apart.
+            auto now = uint32_t(be.time);
             bool again = lastClickWindow_ == w.id && lastClickButton_ == be.button
-                         && now - lastClickTime_ <= kX11DoubleClickMs
-                         && std::abs(be.x_root - lastClickX_) <= kX11DoubleClickSlop
-                         && std::abs(be.y_root - lastClickY_) <= kX11DoubleClickSlop;
+                && now - lastClickTime_ <= kX11DoubleClickMs && std::abs(be.x_root - lastClickX_) <= kX11DoubleClickSlop
+                && std::abs(be.y_root - lastClickY_) <= kX11DoubleClickSlop;
             clickCount_ = again ? clickCount_ + 1 : 1;
             lastClickWindow_ = w.id;
             lastClickButton_ = be.button;
@@ -1404,10 +1353,9 @@ private:
         if (xe.type == KeyRelease && !detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
             // Without detectable repeat X sends release and press pairs of one
             // time for a held key: the release is no release.
-            XEvent next{};
+            XEvent next {};
             XPeekEvent(display_, &next);
-            if (next.type == KeyPress && next.xkey.time == ke.time && next.xkey.keycode == ke.keycode)
-                return;
+            if (next.type == KeyPress && next.xkey.time == ke.time && next.xkey.keycode == ke.keycode) return;
         }
         char bytes[32] = {};
         KeySym keysym = NoSymbol;
@@ -1438,7 +1386,7 @@ private:
 
     void translateConfigure(X11Window& w, const XConfigureEvent& ce)
     {
-        Rect frame{ce.x, ce.y, ce.width, ce.height};
+        Rect frame { ce.x, ce.y, ce.width, ce.height };
         if (w.kind != WindowKind::child && !ce.send_event) {
             // Under a window manager the position is in the frame's terms.
             ::Window childReturn = 0;
@@ -1449,8 +1397,7 @@ private:
                 frame.y = gy;
             }
         }
-        if (x11SameRect(frame, w.frame))
-            return;
+        if (x11SameRect(frame, w.frame)) return;
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
             makeSurface(w, x11ClampSize(frame.width), x11ClampSize(frame.height));
@@ -1490,13 +1437,12 @@ private:
 std::unique_ptr<Backend> createX11Backend(const char* displayName)
 {
     ::Display* display = XOpenDisplay(displayName);
-    if (!display)
-        return nullptr;
+    if (!display) return nullptr;
     return std::make_unique<X11Backend>(display);
 }
 
-bool readX11WindowPixels(Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width,
-                         int32_t& height)
+bool readX11WindowPixels(
+    Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
     auto* x11 = dynamic_cast<X11Backend*>(&backend);
     return x11 && x11->readBack(window, pixels, width, height);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 bool UDriverX11::capture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                         std::vector<uint8_t>& out, std::string& errors)
+    std::vector<uint8_t>& out, std::string& errors)
 {
     auto backend = platform::ui::createX11Backend(nullptr);
     if (!backend) {
@@ -16,7 +16,7 @@ bool UDriverX11::capture(const uint8_t* pixels, int32_t width, int32_t height, i
     spec.kind = platform::ui::WindowKind::document;
     // Transparent, so the scene's alpha survives where the server allows it.
     spec.flags = platform::ui::kTransparent | platform::ui::kNoFrame;
-    spec.frame = {0, 0, width, height};
+    spec.frame = { 0, 0, width, height };
     spec.title = "guidriver";
     uint64_t window = backend->createWindow(spec);
     if (!window) {
@@ -39,8 +39,8 @@ bool UDriverX11::capture(const uint8_t* pixels, int32_t width, int32_t height, i
     }
     for (int32_t y = 0; y < height; y++)
         std::memcpy(surface.pixels + size_t(y) * size_t(surface.stride), pixels + size_t(y) * size_t(stride),
-                    size_t(width) * 4);
-    backend->present(window, {0, 0, width, height});
+            size_t(width) * 4);
+    backend->present(window, { 0, 0, width, height });
     std::vector<uint32_t> words;
     int32_t readWidth = 0, readHeight = 0;
     if (!platform::ui::readX11WindowPixels(*backend, window, words, readWidth, readHeight) || readWidth != width

@@ -11,6 +11,6 @@ class UDriverX11
 public:
     // `pixels`: 0xAARRGGBB premultiplied words, rows `stride` bytes apart.
     // `out` gets the window's pixels, rows width * 4 bytes apart.
-    static bool capture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                        std::vector<uint8_t>& out, std::string& errors);
+    static bool capture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, std::vector<uint8_t>& out,
+        std::string& errors);
 };

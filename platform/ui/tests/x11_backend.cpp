@@ -35,8 +35,7 @@ bool x11TestHasXdotool()
 
 int64_t x11TestNowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -45,13 +44,11 @@ class X11Backend : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!x11TestHasDisplay())
-            GTEST_SKIP() << "no DISPLAY";
+        if (!x11TestHasDisplay()) GTEST_SKIP() << "no DISPLAY";
         // A server that resets when its last client leaves refuses for a moment.
         for (int attempt = 0; attempt < 20 && !ui; ++attempt) {
             ui = createX11Backend(nullptr);
-            if (!ui)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ui) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(ui);
         peer = XOpenDisplay(nullptr);
@@ -61,8 +58,7 @@ protected:
     void TearDown() override
     {
         ui.reset();
-        if (peer)
-            XCloseDisplay(peer);
+        if (peer) XCloseDisplay(peer);
     }
 
     // Takes events until one satisfies `want` or `ms` pass; all taken are kept in `seen`.
@@ -71,14 +67,11 @@ protected:
         int64_t deadline = x11TestNowMs() + ms;
         for (;;) {
             int64_t left = deadline - x11TestNowMs();
-            if (left <= 0)
-                return false;
+            if (left <= 0) return false;
             Event e;
-            if (!ui->nextEvent(e, int32_t(left)))
-                return false;
+            if (!ui->nextEvent(e, int32_t(left))) return false;
             seen.push_back(e);
-            if (want(e))
-                return true;
+            if (want(e)) return true;
         }
     }
 
@@ -105,7 +98,7 @@ protected:
     // A window that has the keyboard and the pointer, for xdotool.
     uint64_t inputWindow()
     {
-        uint64_t id = shownWindow({30, 40, 200, 150});
+        uint64_t id = shownWindow({ 30, 40, 200, 150 });
         ui->setKeyboardFocus(id);
         EXPECT_TRUE(waitForType(EventType::focusIn, id));
         // From outside, so the pointer surely moves and we see it arrive.
@@ -114,7 +107,7 @@ protected:
         EXPECT_EQ(std::system(move.c_str()), 0);
         EXPECT_TRUE(waitFor([&](const Event& e) {
             return (e.type == EventType::mouseMove || e.type == EventType::enter) && e.window == id && e.x == 20
-                   && e.y == 30;
+                && e.y == 30;
         }));
         seen.clear();
         return id;
@@ -135,8 +128,8 @@ protected:
         std::string out;
         for (const Event& e : seen) {
             char line[160];
-            snprintf(line, sizeof line, "\n  type %d keysym 0x%x mods %d button %d text '%s'", int(e.type),
-                     e.keysym, e.modifiers, e.button, e.text.c_str());
+            snprintf(line, sizeof line, "\n  type %d keysym 0x%x mods %d button %d text '%s'", int(e.type), e.keysym,
+                e.modifiers, e.button, e.text.c_str());
             out += line;
         }
         return out;
@@ -146,8 +139,7 @@ protected:
     {
         std::vector<Event> out;
         for (const Event& e : seen)
-            if (e.type == type)
-                out.push_back(e);
+            if (e.type == type) out.push_back(e);
         return out;
     }
 
@@ -159,13 +151,12 @@ protected:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string value;
-        if (XGetWindowProperty(peer, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
-                               &after, &data)
+        if (XGetWindowProperty(
+                peer, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after, &data)
                 == Success
             && data && format == 8)
             value.assign(reinterpret_cast<char*>(data), count);
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return value;
     }
 
@@ -177,7 +168,7 @@ protected:
 TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
 {
     WindowSpec spec;
-    spec.frame = {40, 50, 220, 130};
+    spec.frame = { 40, 50, 220, 130 };
     spec.title = "Brisel \xE2\x80\x93 Fenster \xC3\xA4";
     uint64_t id = ui->createWindow(spec);
     ASSERT_NE(id, 0u);
@@ -187,7 +178,7 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     EXPECT_TRUE(ui->isWindowShown(id));
 
     auto xid = ::Window(ui->getNativeId(id));
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
     EXPECT_EQ(attributes.width, 220);
     EXPECT_EQ(attributes.height, 130);
@@ -203,7 +194,7 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     syncBoth();
     EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), "Zweiter Titel");
 
-    ui->setWindowFrame(id, {70, 80, 160, 90});
+    ui->setWindowFrame(id, { 70, 80, 160, 90 });
     Rect frame = ui->getWindowFrame(id);
     EXPECT_EQ(frame.width, 160);
     Surface s = ui->getSurface(id);
@@ -227,7 +218,7 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
 TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
 {
     WindowSpec main;
-    main.frame = {0, 0, 100, 100};
+    main.frame = { 0, 0, 100, 100 };
     uint64_t parent = ui->createWindow(main);
     ASSERT_NE(parent, 0u);
     struct Case
@@ -239,23 +230,23 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
         bool input;
     };
     const Case cases[] = {
-        {WindowKind::document, 0, false, false, true},
-        {WindowKind::dialog, 0, false, true, true},
-        {WindowKind::panel, kNoFocus, false, true, false},
-        {WindowKind::popup, 0, true, true, false},
-        {WindowKind::overlay, kTransparent, true, true, true},
+        { WindowKind::document, 0, false, false, true },
+        { WindowKind::dialog, 0, false, true, true },
+        { WindowKind::panel, kNoFocus, false, true, false },
+        { WindowKind::popup, 0, true, true, false },
+        { WindowKind::overlay, kTransparent, true, true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         WindowSpec spec;
         spec.kind = c.kind;
         spec.flags = c.flags;
-        spec.frame = {10, 10, 50, 40};
+        spec.frame = { 10, 10, 50, 40 };
         spec.parent = c.kind == WindowKind::document ? 0 : parent;
         uint64_t id = ui->createWindow(spec);
         ASSERT_NE(id, 0u);
         auto xid = ::Window(ui->getNativeId(id));
-        XWindowAttributes attributes{};
+        XWindowAttributes attributes {};
         ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
         EXPECT_EQ(bool(attributes.override_redirect), c.overrideRedirect);
         ::Window transientFor = 0;
@@ -276,22 +267,21 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
 
 TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
 {
-    uint64_t id = shownWindow({0, 0, 64, 48});
+    uint64_t id = shownWindow({ 0, 0, 64, 48 });
     Surface s = ui->getSurface(id);
     ASSERT_EQ(s.width, 64);
     ASSERT_EQ(s.height, 48);
-    auto pixel = [&](int x, int y) -> uint32_t& {
-        return *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4);
-    };
+    auto pixel
+        = [&](int x, int y) -> uint32_t& { return *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4); };
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
             pixel(x, y) = 0xff000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xff);
-    ui->present(id, {0, 0, 64, 48});
+    ui->present(id, { 0, 0, 64, 48 });
     // A second drawing shown only in part: outside the area the first stays.
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
             pixel(x, y) = 0xff102030u;
-    ui->present(id, {8, 4, 16, 10});
+    ui->present(id, { 8, 4, 16, 10 });
     syncBoth();
 
     auto xid = ::Window(ui->getNativeId(id));
@@ -301,7 +291,8 @@ TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 64; ++x) {
             bool inside = x >= 8 && x < 24 && y >= 4 && y < 14;
-            uint32_t want = inside ? 0x102030u : uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xff);
+            uint32_t want
+                = inside ? 0x102030u : uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xff);
             uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
             if (got != want && wrong++ < 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " want " << want;
@@ -321,19 +312,19 @@ TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
 
 TEST_F(X11Backend, TransparentWindowKeepsTheSurfaceAlpha)
 {
-    XVisualInfo info{};
+    XVisualInfo info {};
     if (!XMatchVisualInfo(peer, DefaultScreen(peer), 32, TrueColor, &info))
         GTEST_SKIP() << "the server has no 32-bit visual";
-    uint64_t id = shownWindow({0, 0, 16, 16}, WindowKind::document, kTransparent);
+    uint64_t id = shownWindow({ 0, 0, 16, 16 }, WindowKind::document, kTransparent);
     auto xid = ::Window(ui->getNativeId(id));
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
     EXPECT_EQ(attributes.depth, 32);
     Surface s = ui->getSurface(id);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
             *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4) = 0x80402010u;
-    ui->present(id, {0, 0, 16, 16});
+    ui->present(id, { 0, 0, 16, 16 });
     syncBoth();
     XImage* image = XGetImage(peer, xid, 0, 0, 16, 16, AllPlanes, ZPixmap);
     ASSERT_TRUE(image);
@@ -358,17 +349,16 @@ struct X11KeyCase
 
 TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
 {
-    if (!x11TestHasXdotool())
-        GTEST_SKIP() << "no xdotool";
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     uint64_t id = inputWindow();
     const X11KeyCase cases[] = {
-        {"F1", XK_F1, 0, ""},
-        {"ctrl+a", 'a', kCommand, "a"},
-        {"shift+a", 'A', kShift, "A"}, // xdotool lets Shift go before the a
-        {"alt+x", 'x', kOption, "x"},
-        {"super+x", 'x', kControl, "x"},
-        {"Return", XK_Return, 0, "\r"},
-        {"7", '7', 0, "7"},
+        { "F1", XK_F1, 0, "" },
+        { "ctrl+a", 'a', kCommand, "a" },
+        { "shift+a", 'A', kShift, "A" }, // xdotool lets Shift go before the a
+        { "alt+x", 'x', kOption, "x" },
+        { "super+x", 'x', kControl, "x" },
+        { "Return", XK_Return, 0, "\r" },
+        { "7", '7', 0, "7" },
     };
     for (const X11KeyCase& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -380,8 +370,7 @@ TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
         auto downs = eventsOf(EventType::keyDown);
         const Event* down = nullptr;
         for (const Event& e : downs)
-            if (e.keysym == c.keysym)
-                down = &e;
+            if (e.keysym == c.keysym) down = &e;
         ASSERT_TRUE(down);
         EXPECT_EQ(down->window, id);
         EXPECT_EQ(down->modifiers, c.modifiers);
@@ -392,8 +381,7 @@ TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
 
 TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
 {
-    if (!x11TestHasXdotool())
-        GTEST_SKIP() << "no xdotool";
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     inputWindow();
     ASSERT_EQ(std::system("xdotool key shift"), 0);
     ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; }));
@@ -409,16 +397,14 @@ TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
 
 TEST_F(X11Backend, HeldKeyRepeatsAsPressesAndIsReleasedOnce)
 {
-    if (!x11TestHasXdotool())
-        GTEST_SKIP() << "no xdotool";
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     inputWindow();
     ASSERT_EQ(std::system("xdotool keydown b sleep 1.2 keyup b"), 0);
     ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; })) << seenText();
     auto downs = eventsOf(EventType::keyDown);
     auto ups = eventsOf(EventType::keyUp);
     ASSERT_EQ(ups.size(), 1u) << seenText();
-    if (downs.size() < 2)
-        GTEST_SKIP() << "the server does not repeat keys";
+    if (downs.size() < 2) GTEST_SKIP() << "the server does not repeat keys";
     EXPECT_FALSE(downs[0].repeat);
     for (size_t i = 1; i < downs.size(); ++i) {
         EXPECT_TRUE(downs[i].repeat);
@@ -429,8 +415,7 @@ TEST_F(X11Backend, HeldKeyRepeatsAsPressesAndIsReleasedOnce)
 
 TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
 {
-    if (!x11TestHasXdotool())
-        GTEST_SKIP() << "no xdotool";
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     uint64_t id = inputWindow();
 
     ASSERT_EQ(std::system("xdotool click 3"), 0);
@@ -454,7 +439,7 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
         int32_t axis;
         int32_t distance;
     };
-    const WheelCase wheels[] = {{4, 1, 1}, {5, 1, -1}, {6, 2, 1}, {7, 2, -1}};
+    const WheelCase wheels[] = { { 4, 1, 1 }, { 5, 1, -1 }, { 6, 2, 1 }, { 7, 2, -1 } };
     for (const WheelCase& c : wheels) {
         SCOPED_TRACE(c.button);
         seen.clear();
@@ -476,12 +461,20 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     EXPECT_EQ(downs[1].clickCount, 2);
     EXPECT_EQ(downs[1].button, 1);
     EXPECT_EQ(downs[1].buttons, 1);
+
+    // Too slow for a double click, even when both are taken from the queue at once.
+    seen.clear();
+    ASSERT_EQ(std::system("xdotool click 1 sleep 0.7 click 1"), 0);
+    ASSERT_TRUE(waitFor(
+        [&](const Event& e) { return e.type == EventType::mouseUp && eventsOf(EventType::mouseUp).size() == 2; }));
+    downs = eventsOf(EventType::mouseDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[1].clickCount, 1);
 }
 
 TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
 {
-    if (!x11TestHasXdotool())
-        GTEST_SKIP() << "no xdotool";
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     ASSERT_EQ(std::system("xdotool mousemove 123 234 mousedown 1"), 0);
     int32_t x = 0, y = 0, buttons = 0, modifiers = -1;
     ui->getPointer(x, y, buttons, modifiers);
@@ -540,7 +533,7 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
     WindowSpec spec;
     spec.kind = WindowKind::child;
     spec.foreignParent = host;
-    spec.frame = {10, 20, 120, 60};
+    spec.frame = { 10, 20, 120, 60 };
     uint64_t id = ui->createWindow(spec);
     ASSERT_NE(id, 0u);
     ui->showWindow(id, true);
@@ -555,25 +548,23 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
         syncBoth();
         if (XQueryTree(peer, host, &rootReturn, &parentReturn, &children, &count)) {
             out.assign(children, children + count);
-            if (children)
-                XFree(children);
+            if (children) XFree(children);
         }
         return out;
     };
-    EXPECT_EQ(childrenOfHost(), std::vector<::Window>{xid});
-    XWindowAttributes attributes{};
+    EXPECT_EQ(childrenOfHost(), std::vector<::Window> { xid });
+    XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
     EXPECT_EQ(attributes.x, 10);
     EXPECT_EQ(attributes.y, 20);
     EXPECT_EQ(attributes.width, 120);
 
     // The tree as xwininfo shows it.
-    std::string command = "xwininfo -children -id " + std::to_string(host) + " | grep -q "
-                          + "'0x" + [&] {
-                                char hex[32];
-                                snprintf(hex, sizeof hex, "%lx", xid);
-                                return std::string(hex);
-                            }() + "'";
+    std::string command = "xwininfo -children -id " + std::to_string(host) + " | grep -q " + "'0x" + [&] {
+        char hex[32];
+        snprintf(hex, sizeof hex, "%lx", xid);
+        return std::string(hex);
+    }() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 
     ui->destroyWindow(id);
@@ -590,7 +581,7 @@ TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
     WindowSpec spec;
     spec.kind = WindowKind::child;
     spec.foreignParent = host;
-    spec.frame = {0, 0, 10, 10};
+    spec.frame = { 0, 0, 10, 10 };
     EXPECT_EQ(ui->createWindow(spec), 0u);
     spec.foreignParent = 0;
     EXPECT_EQ(ui->createWindow(spec), 0u);
@@ -603,7 +594,7 @@ TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
     WindowSpec spec;
     spec.kind = WindowKind::child;
     spec.foreignParent = host;
-    spec.frame = {0, 0, 50, 50};
+    spec.frame = { 0, 0, 50, 50 };
     uint64_t id = ui->createWindow(spec);
     ASSERT_NE(id, 0u);
     XDestroyWindow(peer, host);
@@ -611,7 +602,7 @@ TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
     waitFor([](const Event&) { return false; }, 200);
     // Calls on it do nothing now, and do not end the process.
     ui->showWindow(id, true);
-    ui->present(id, {0, 0, 50, 50});
+    ui->present(id, { 0, 0, 50, 50 });
     ui->setWindowTitle(id, "x");
     EXPECT_EQ(ui->getNativeId(id), 0u);
     ui->destroyWindow(id);
@@ -619,10 +610,10 @@ TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
 
 TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 {
-    uint64_t id = shownWindow({10, 10, 100, 80});
+    uint64_t id = shownWindow({ 10, 10, 100, 80 });
     auto xid = ::Window(ui->getNativeId(id));
 
-    XEvent close{};
+    XEvent close {};
     close.xclient.type = ClientMessage;
     close.xclient.window = xid;
     close.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
@@ -648,11 +639,11 @@ TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 
 TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)
 {
-    uint64_t id = shownWindow({0, 0, 100, 100});
+    uint64_t id = shownWindow({ 0, 0, 100, 100 });
     waitFor([](const Event&) { return false; }, 100);
     seen.clear();
-    ui->invalidate(id, {10, 10, 5, 5});
-    ui->invalidate(id, {50, 60, 100, 100});
+    ui->invalidate(id, { 10, 10, 5, 5 });
+    ui->invalidate(id, { 50, 60, 100, 100 });
     EXPECT_TRUE(ui->hasPendingEvents());
     Event e;
     ASSERT_TRUE(ui->nextEvent(e, 0));
@@ -666,17 +657,17 @@ TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)
 
 TEST_F(X11Backend, ClipboardTextRoundTripsWithinAndAcrossConnections)
 {
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93 clipboard";
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x9C\x93 clipboard";
     ui->setClipboardText(text);
     EXPECT_EQ(ui->getClipboardText(), text);
 
     // A second connection asks the server; this one must answer meanwhile.
     std::string got;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread reader([&] {
         auto other = createX11Backend(nullptr);
-        if (other)
-            got = other->getClipboardText();
+        if (other) got = other->getClipboardText();
         done = true;
     });
     int64_t deadline = x11TestNowMs() + 5000;
@@ -698,9 +689,9 @@ TEST_F(X11Backend, DisplaysReportTheScreenAndItsWorkArea)
     EXPECT_EQ(displays[0].bounds.height, height);
 
     Atom workArea = XInternAtom(peer, "_NET_WORKAREA", False);
-    long area[4] = {0, 24, width, height - 24};
+    long area[4] = { 0, 24, width, height - 24 };
     XChangeProperty(peer, DefaultRootWindow(peer), workArea, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(area), 4);
+        reinterpret_cast<unsigned char*>(area), 4);
     syncBoth();
     displays = ui->getDisplays();
     XDeleteProperty(peer, DefaultRootWindow(peer), workArea);
@@ -717,7 +708,7 @@ TEST_F(X11Backend, DisplaysReportTheScreenAndItsWorkArea)
 TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
 {
     WindowSpec spec;
-    spec.frame = {0, 0, 20, 20};
+    spec.frame = { 0, 0, 20, 20 };
     uint64_t id = ui->createWindow(spec);
     auto xid = ::Window(ui->getNativeId(id));
     Atom opacity = XInternAtom(peer, "_NET_WM_WINDOW_OPACITY", False);
@@ -732,8 +723,7 @@ TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
                 == Success
             && data && count == 1)
             value = reinterpret_cast<long*>(data)[0];
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return value;
     };
     ui->setWindowOpacity(id, 0.5f);
@@ -744,8 +734,8 @@ TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
 
 TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
 {
-    uint64_t a = shownWindow({0, 0, 40, 40});
-    uint64_t b = shownWindow({20, 20, 40, 40});
+    uint64_t a = shownWindow({ 0, 0, 40, 40 });
+    uint64_t b = shownWindow({ 20, 20, 40, 40 });
     auto xa = ::Window(ui->getNativeId(a));
     auto xb = ::Window(ui->getNativeId(b));
     // Bottom to top, as the server keeps them.
@@ -757,10 +747,8 @@ TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
         int ia = -1, ib = -1;
         if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &count)) {
             for (unsigned i = 0; i < count; ++i) {
-                if (children[i] == xa)
-                    ia = int(i);
-                if (children[i] == xb)
-                    ib = int(i);
+                if (children[i] == xa) ia = int(i);
+                if (children[i] == xb) ib = int(i);
             }
             XFree(children);
         }
@@ -778,7 +766,7 @@ TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
 TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
 {
     WindowSpec spec;
-    spec.frame = {0, 0, 40, 40};
+    spec.frame = { 0, 0, 40, 40 };
     uint64_t id = ui->createWindow(spec);
     auto xid = ::Window(ui->getNativeId(id));
     auto states = [&] {
@@ -789,7 +777,7 @@ TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
         unsigned char* data = nullptr;
         std::vector<std::string> names;
         if (XGetWindowProperty(peer, xid, XInternAtom(peer, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
-                               &format, &count, &after, &data)
+                &format, &count, &after, &data)
                 == Success
             && data) {
             for (unsigned long i = 0; i < count; ++i) {
@@ -798,13 +786,12 @@ TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
                 XFree(name);
             }
         }
-        if (data)
-            XFree(data);
+        if (data) XFree(data);
         return names;
     };
     ui->setWindowState(id, WindowState::maximized);
     EXPECT_EQ(ui->getWindowState(id), WindowState::maximized);
-    EXPECT_EQ(states(), (std::vector<std::string>{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}));
+    EXPECT_EQ(states(), (std::vector<std::string> { "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" }));
     ui->setWindowState(id, WindowState::normal);
     EXPECT_EQ(ui->getWindowState(id), WindowState::normal);
     EXPECT_TRUE(states().empty());

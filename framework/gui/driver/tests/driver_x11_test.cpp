@@ -30,20 +30,19 @@ class DriverX11Capture : public DriverRun
 protected:
     void SetUp() override
     {
-        if (!driverX11HasDisplay())
-            GTEST_SKIP() << "no DISPLAY";
+        if (!driverX11HasDisplay()) GTEST_SKIP() << "no DISPLAY";
         DriverRun::SetUp();
     }
 
     // The scene's PNG drawn offscreen, and captured from an X11 window.
     void drawBoth(const char* scene, int32_t width, int32_t height, platform::image::Pixels& offscreen,
-                  platform::image::Pixels& captured)
+        platform::image::Pixels& captured)
     {
         offscreen = draw(scene, width, height);
         std::string png = folder + "/captured.png", log = folder + "/captured.log";
         std::string size = std::to_string(width) + "x" + std::to_string(height);
-        ASSERT_EQ(runDriver({"--scene", scene, "--size", size, "--out", png, "--log", log, "--capture", "x11"}),
-                  UDriver::kOk)
+        ASSERT_EQ(runDriver({ "--scene", scene, "--size", size, "--out", png, "--log", log, "--capture", "x11" }),
+            UDriver::kOk)
             << errors;
         std::string error;
         ASSERT_TRUE(platform::image::readPngFile(png, captured, error)) << error;
@@ -57,8 +56,7 @@ protected:
         int32_t off = 0;
         for (int32_t y = 0; y < a.height; y++)
             for (int32_t x = 0; x < a.width; x++)
-                if (!driverNear(a.at(x, y), b.at(x, y), tolerance))
-                    off++;
+                if (!driverNear(a.at(x, y), b.at(x, y), tolerance)) off++;
         return off;
     }
 };
@@ -71,15 +69,13 @@ TEST_F(DriverX11Capture, CapturedSceneMatchesTheOffscreenOneAlphaIncluded)
     ASSERT_EQ(captured.height, 48);
     EXPECT_EQ(captured.at(10, 10), 0xFF3060C0u);
     // Where the server keeps no alpha the ground reads back black.
-    if (captured.at(0, 0) != 0u)
-        GTEST_SKIP() << "the server has no visual with alpha";
+    if (captured.at(0, 0) != 0u) GTEST_SKIP() << "the server has no visual with alpha";
     EXPECT_EQ(countOff(offscreen, captured, 2), 0);
 }
 
 TEST_F(DriverX11Capture, CapturedReferenceSceneMatchesItsGoldenPicture)
 {
-    if (!testfonts::available())
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!testfonts::available()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     platform::image::Pixels offscreen, captured;
     drawBoth("reference", 200, 76, offscreen, captured);
     platform::image::Pixels want;
@@ -101,8 +97,8 @@ class DriverCaptureOption : public DriverRun
 TEST_F(DriverCaptureOption, UnknownCaptureIsAUsageError)
 {
     std::string png = folder + "/x.png", log = folder + "/x.log";
-    EXPECT_EQ(runDriver({"--scene", "x11-capture", "--size", "8x8", "--out", png, "--log", log, "--capture", "gl"}),
-              UDriver::kUsage);
+    EXPECT_EQ(runDriver({ "--scene", "x11-capture", "--size", "8x8", "--out", png, "--log", log, "--capture", "gl" }),
+        UDriver::kUsage);
     EXPECT_NE(errors.find("unknown capture: gl"), std::string::npos);
 }
 
