@@ -472,6 +472,29 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     EXPECT_EQ(downs[1].clickCount, 1);
 }
 
+TEST_F(X11Backend, FocusAndPointerCrossingArriveForTheWindowsConcerned)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    uint64_t first = inputWindow();
+    uint64_t second = shownWindow({ 400, 300, 100, 100 });
+    seen.clear();
+    ui->setKeyboardFocus(second);
+    ASSERT_TRUE(waitForType(EventType::focusIn, second)) << seenText();
+    auto outs = eventsOf(EventType::focusOut);
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0].window, first);
+
+    seen.clear();
+    std::string move = "xdotool mousemove --window " + std::to_string(ui->getNativeId(second)) + " 10 10";
+    ASSERT_EQ(std::system(move.c_str()), 0);
+    ASSERT_TRUE(waitForType(EventType::enter, second)) << seenText();
+    auto leaves = eventsOf(EventType::leave);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].window, first);
+    EXPECT_EQ(seen.back().x, 10);
+    EXPECT_EQ(seen.back().globalX, 410);
+}
+
 TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
