@@ -1,4 +1,5 @@
 #include "platform/ui/headless.h"
+#include "platform/ui/x11.h"
 #include "platform/ui/ui.h"
 
 #include <cstdlib>
@@ -24,9 +25,10 @@ std::unique_ptr<Backend>& uiBackendSlot()
 std::unique_ptr<Backend> uiMakeBackend()
 {
     const char* choice = std::getenv("BRISEL_UI");
-    if (choice && std::strcmp(choice, "x11") == 0) {
-        // The X11 backend is not linked yet: headless stands in.
-    }
+    // Without a display the program still runs, on the headless backend.
+    if (choice && std::strcmp(choice, "x11") == 0)
+        if (auto x11 = createX11Backend(std::getenv("DISPLAY")))
+            return x11;
     return std::make_unique<HeadlessBackend>();
 }
 

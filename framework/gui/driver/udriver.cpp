@@ -3,6 +3,7 @@
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/driver/udriverx11.h"
 #include "platform/image/png.h"
 
 #include <cerrno>
@@ -86,7 +87,7 @@ UDriverSceneFunction UDriver::findScene(const char* name)
 
 int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
 {
-    std::string scene, out, logPath, script;
+    std::string scene, out, logPath, script, capture;
     int32_t width = 0, height = 0;
     bool sized = false;
     for (int i = 1; i < argc; i++) {
@@ -104,6 +105,13 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
             logPath = value;
         else if (option == "--script")
             script = value;
+        else if (option == "--capture") {
+            capture = value;
+            if (capture != "x11") {
+                errors = "unknown capture: " + capture;
+                return kUsage;
+            }
+        }
         else if (option == "--size") {
             if (!driverParseSize(value, width, height)) {
                 errors = std::string("bad size: ") + value;
@@ -116,7 +124,7 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
         }
     }
     if (scene.empty() || !sized || out.empty() || logPath.empty()) {
-        errors = "usage: guidriver --scene NAME --size WxH --out file.png --log file.log [--script events.txt]";
+        errors = "usage: guidriver --scene NAME --size WxH --out file.png --log file.log [--script events.txt] [--capture x11]";
         return kUsage;
     }
     UDriverSceneFunction function = findScene(scene.c_str());
@@ -138,13 +146,26 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
             function(*offscreen, width, height, log);
             offscreen->release();
         }
+        const uint8_t* pixels = bitmap->getPixels();
+        int32_t stride = UDIBitmap::getRowBytes(bitmap);
+        std::vector<uint8_t> captured;
+        if (capture == "x11") {
+            if (UDriverX11::capture(pixels, width, height, stride, captured, errors)) {
+                pixels = captured.data();
+                stride = width * 4;
+                log.line("captured x11");
+            } else {
+                result = kCaptureFailed;
+            }
+        }
         std::string error;
-        if (!platform::image::writePngFile(out, bitmap->getPixels(), width, height, UDIBitmap::getRowBytes(bitmap),
-                                           error)) {
-            errors = "cannot write " + out + ": " + error;
-            result = kWriteFailed;
-        } else {
-            log.line("wrote " + out);
+        if (result == kOk) {
+            if (!platform::image::writePngFile(out, pixels, width, height, stride, error)) {
+                errors = "cannot write " + out + ": " + error;
+                result = kWriteFailed;
+            } else {
+                log.line("wrote " + out);
+            }
         }
     }
     // The event script runs after the scene, on its own window and clock.

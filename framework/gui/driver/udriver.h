@@ -22,7 +22,8 @@ using UDriverSceneFunction = void (*)(UDrawDevice& device, int32_t width, int32_
 // The driver program: `--scene NAME --size WxH --out file.png --log file.log`
 // draws the named scene into an offscreen of that size over a transparent
 // ground and writes the PNG and the log (each through a temporary file and a
-// rename). Scenes are registered by the code that links the driver, usually
+// rename). With `--capture x11` the PNG holds the scene as an X11 window
+// showed it, read back from the server. Scenes are registered by the code that links the driver, usually
 // from static registrars. Main thread only.
 class UDriver
 {
@@ -33,6 +34,7 @@ public:
         kUnknownScene = 3,
         kNoMemory = 4,     // the offscreen could not be made
         kWriteFailed = 5,
+        kCaptureFailed = 6, // no display, or the window could not be read back
     };
     static constexpr int32_t kMaxSide = 16384;
 

@@ -1,0 +1,824 @@
+// The X11 backend against a real server (Xvfb in CI, no window manager).
+// Every test skips without DISPLAY; ctest runs them under xvfb-run.
+#include <gtest/gtest.h>
+
+#include "platform/ui/x11.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace platform::ui {
+namespace {
+
+bool x11TestHasDisplay()
+{
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+bool x11TestHasXdotool()
+{
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+int64_t x11TestNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class X11Backend : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!x11TestHasDisplay()) GTEST_SKIP() << "no DISPLAY";
+        // A server that resets when its last client leaves refuses for a moment.
+        for (int attempt = 0; attempt < 20 && !ui; ++attempt) {
+            ui = createX11Backend(nullptr);
+            if (!ui) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(ui);
+        peer = XOpenDisplay(nullptr);
+        ASSERT_TRUE(peer);
+    }
+
+    void TearDown() override
+    {
+        ui.reset();
+        if (peer) XCloseDisplay(peer);
+    }
+
+    // Takes events until one satisfies `want` or `ms` pass; all taken are kept in `seen`.
+    bool waitFor(const std::function<bool(const Event&)>& want, int ms = 3000)
+    {
+        int64_t deadline = x11TestNowMs() + ms;
+        for (;;) {
+            int64_t left = deadline - x11TestNowMs();
+            if (left <= 0) return false;
+            Event e;
+            if (!ui->nextEvent(e, int32_t(left))) return false;
+            seen.push_back(e);
+            if (want(e)) return true;
+        }
+    }
+
+    bool waitForType(EventType type, uint64_t window, int ms = 3000)
+    {
+        return waitFor([&](const Event& e) { return e.type == type && e.window == window; }, ms);
+    }
+
+    // A shown window that has been drawn once (mapped, exposed).
+    uint64_t shownWindow(const Rect& frame, WindowKind kind = WindowKind::document, uint32_t flags = 0)
+    {
+        WindowSpec spec;
+        spec.kind = kind;
+        spec.flags = flags;
+        spec.frame = frame;
+        spec.title = "test";
+        uint64_t id = ui->createWindow(spec);
+        EXPECT_NE(id, 0u);
+        ui->showWindow(id, true);
+        EXPECT_TRUE(waitForType(EventType::expose, id));
+        return id;
+    }
+
+    // A window that has the keyboard and the pointer, for xdotool.
+    uint64_t inputWindow()
+    {
+        uint64_t id = shownWindow({ 30, 40, 200, 150 });
+        ui->setKeyboardFocus(id);
+        EXPECT_TRUE(waitForType(EventType::focusIn, id));
+        // From outside, so the pointer surely moves and we see it arrive.
+        EXPECT_EQ(std::system("xdotool mousemove 900 700"), 0);
+        std::string move = "xdotool mousemove --window " + std::to_string(ui->getNativeId(id)) + " 20 30";
+        EXPECT_EQ(std::system(move.c_str()), 0);
+        EXPECT_TRUE(waitFor([&](const Event& e) {
+            return (e.type == EventType::mouseMove || e.type == EventType::enter) && e.window == id && e.x == 20
+                && e.y == 30;
+        }));
+        seen.clear();
+        return id;
+    }
+
+    // The backend's requests reach the server before the peer's next ones:
+    // a round trip on its connection (the pointer query) makes sure.
+    void syncBoth()
+    {
+        int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+        ui->getPointer(x, y, buttons, modifiers);
+        XSync(peer, False);
+    }
+
+    // What came, for failure messages.
+    std::string seenText() const
+    {
+        std::string out;
+        for (const Event& e : seen) {
+            char line[160];
+            snprintf(line, sizeof line, "\n  type %d keysym 0x%x mods %d button %d text '%s'", int(e.type), e.keysym,
+                e.modifiers, e.button, e.text.c_str());
+            out += line;
+        }
+        return out;
+    }
+
+    std::vector<Event> eventsOf(EventType type)
+    {
+        std::vector<Event> out;
+        for (const Event& e : seen)
+            if (e.type == type) out.push_back(e);
+        return out;
+    }
+
+    std::string utf8Property(::Window window, const char* name)
+    {
+        Atom property = XInternAtom(peer, name, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string value;
+        if (XGetWindowProperty(
+                peer, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && data && format == 8)
+            value.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return value;
+    }
+
+    std::unique_ptr<Backend> ui;
+    ::Display* peer = nullptr;
+    std::vector<Event> seen;
+};
+
+TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
+{
+    WindowSpec spec;
+    spec.frame = { 40, 50, 220, 130 };
+    spec.title = "Brisel \xE2\x80\x93 Fenster \xC3\xA4";
+    uint64_t id = ui->createWindow(spec);
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(ui->isWindowShown(id));
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    EXPECT_TRUE(ui->isWindowShown(id));
+
+    auto xid = ::Window(ui->getNativeId(id));
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+    EXPECT_EQ(attributes.width, 220);
+    EXPECT_EQ(attributes.height, 130);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    int gx = 0, gy = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(peer, xid, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
+    EXPECT_EQ(gx, 40);
+    EXPECT_EQ(gy, 50);
+    EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), spec.title);
+
+    ui->setWindowTitle(id, "Zweiter Titel");
+    syncBoth();
+    EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), "Zweiter Titel");
+
+    ui->setWindowFrame(id, { 70, 80, 160, 90 });
+    Rect frame = ui->getWindowFrame(id);
+    EXPECT_EQ(frame.width, 160);
+    Surface s = ui->getSurface(id);
+    EXPECT_EQ(s.width, 160);
+    EXPECT_EQ(s.height, 90);
+    syncBoth();
+    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+    EXPECT_EQ(attributes.width, 160);
+    EXPECT_EQ(attributes.height, 90);
+    XTranslateCoordinates(peer, xid, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
+    EXPECT_EQ(gx, 70);
+    EXPECT_EQ(gy, 80);
+
+    ui->showWindow(id, false);
+    EXPECT_FALSE(ui->isWindowShown(id));
+    syncBoth();
+    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+}
+
+TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
+{
+    WindowSpec main;
+    main.frame = { 0, 0, 100, 100 };
+    uint64_t parent = ui->createWindow(main);
+    ASSERT_NE(parent, 0u);
+    struct Case
+    {
+        WindowKind kind;
+        uint32_t flags;
+        bool overrideRedirect;
+        bool transient;
+        bool input;
+    };
+    const Case cases[] = {
+        { WindowKind::document, 0, false, false, true },
+        { WindowKind::dialog, 0, false, true, true },
+        { WindowKind::panel, kNoFocus, false, true, false },
+        { WindowKind::popup, 0, true, true, false },
+        { WindowKind::overlay, kTransparent, true, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        WindowSpec spec;
+        spec.kind = c.kind;
+        spec.flags = c.flags;
+        spec.frame = { 10, 10, 50, 40 };
+        spec.parent = c.kind == WindowKind::document ? 0 : parent;
+        uint64_t id = ui->createWindow(spec);
+        ASSERT_NE(id, 0u);
+        auto xid = ::Window(ui->getNativeId(id));
+        XWindowAttributes attributes {};
+        ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+        EXPECT_EQ(bool(attributes.override_redirect), c.overrideRedirect);
+        ::Window transientFor = 0;
+        bool hasTransient = XGetTransientForHint(peer, xid, &transientFor) && transientFor;
+        EXPECT_EQ(hasTransient, c.transient);
+        if (hasTransient) {
+            EXPECT_EQ(transientFor, ::Window(ui->getNativeId(parent)));
+        }
+        if (!c.overrideRedirect) {
+            XWMHints* hints = XGetWMHints(peer, xid);
+            ASSERT_TRUE(hints);
+            EXPECT_EQ(bool(hints->input), c.input);
+            XFree(hints);
+        }
+        ui->destroyWindow(id);
+    }
+}
+
+TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
+{
+    uint64_t id = shownWindow({ 0, 0, 64, 48 });
+    Surface s = ui->getSurface(id);
+    ASSERT_EQ(s.width, 64);
+    ASSERT_EQ(s.height, 48);
+    auto pixel
+        = [&](int x, int y) -> uint32_t& { return *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4); };
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            pixel(x, y) = 0xff000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xff);
+    ui->present(id, { 0, 0, 64, 48 });
+    // A second drawing shown only in part: outside the area the first stays.
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            pixel(x, y) = 0xff102030u;
+    ui->present(id, { 8, 4, 16, 10 });
+    syncBoth();
+
+    auto xid = ::Window(ui->getNativeId(id));
+    XImage* image = XGetImage(peer, xid, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            bool inside = x >= 8 && x < 24 && y >= 4 && y < 14;
+            uint32_t want
+                = inside ? 0x102030u : uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xff);
+            uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
+            if (got != want && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " want " << want;
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(wrong, 0);
+
+    // The backend's own read-back: opaque words as the surface held them.
+    std::vector<uint32_t> back;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_EQ(width, 64);
+    EXPECT_EQ(back[size_t(20 * 64 + 30)], 0xff000000u | 120u << 16 | 100u << 8 | 50u);
+    EXPECT_EQ(back[size_t(5 * 64 + 9)], 0xff102030u);
+}
+
+TEST_F(X11Backend, TransparentWindowKeepsTheSurfaceAlpha)
+{
+    XVisualInfo info {};
+    if (!XMatchVisualInfo(peer, DefaultScreen(peer), 32, TrueColor, &info))
+        GTEST_SKIP() << "the server has no 32-bit visual";
+    uint64_t id = shownWindow({ 0, 0, 16, 16 }, WindowKind::document, kTransparent);
+    auto xid = ::Window(ui->getNativeId(id));
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+    EXPECT_EQ(attributes.depth, 32);
+    Surface s = ui->getSurface(id);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4) = 0x80402010u;
+    ui->present(id, { 0, 0, 16, 16 });
+    syncBoth();
+    XImage* image = XGetImage(peer, xid, 0, 0, 16, 16, AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(uint32_t(XGetPixel(image, 5, 7)), 0x80402010u);
+    XDestroyImage(image);
+
+    std::vector<uint32_t> back;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_EQ(width, 16);
+    ASSERT_EQ(height, 16);
+    EXPECT_EQ(back[7 * 16 + 5], 0x80402010u);
+}
+
+struct X11KeyCase
+{
+    const char* keys; // as xdotool names them
+    uint32_t keysym;
+    int32_t modifiers;
+    const char* text;
+};
+
+TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    uint64_t id = inputWindow();
+    const X11KeyCase cases[] = {
+        { "F1", XK_F1, 0, "" },
+        { "ctrl+a", 'a', kCommand, "a" },
+        { "shift+a", 'A', kShift, "A" }, // xdotool lets Shift go before the a
+        { "alt+x", 'x', kOption, "x" },
+        { "super+x", 'x', kControl, "x" },
+        { "Return", XK_Return, 0, "\r" },
+        { "7", '7', 0, "7" },
+    };
+    for (const X11KeyCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        seen.clear();
+        std::string command = std::string("xdotool key ") + c.keys;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(waitFor([&](const Event& e) { return e.type == EventType::keyUp && e.keysym == c.keysym; }))
+            << seenText();
+        auto downs = eventsOf(EventType::keyDown);
+        const Event* down = nullptr;
+        for (const Event& e : downs)
+            if (e.keysym == c.keysym) down = &e;
+        ASSERT_TRUE(down);
+        EXPECT_EQ(down->window, id);
+        EXPECT_EQ(down->modifiers, c.modifiers);
+        EXPECT_EQ(down->text, c.text);
+        EXPECT_FALSE(down->repeat);
+    }
+}
+
+TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    inputWindow();
+    ASSERT_EQ(std::system("xdotool key shift"), 0);
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; }));
+    auto downs = eventsOf(EventType::keyDown);
+    auto ups = eventsOf(EventType::keyUp);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].keysym, uint32_t(XK_Shift_L));
+    EXPECT_EQ(downs[0].modifiers, kShift);
+    EXPECT_EQ(downs[0].text, "");
+    EXPECT_EQ(ups[0].modifiers, 0);
+}
+
+TEST_F(X11Backend, HeldKeyRepeatsAsPressesAndIsReleasedOnce)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    inputWindow();
+    ASSERT_EQ(std::system("xdotool keydown b sleep 1.2 keyup b"), 0);
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; })) << seenText();
+    auto downs = eventsOf(EventType::keyDown);
+    auto ups = eventsOf(EventType::keyUp);
+    ASSERT_EQ(ups.size(), 1u) << seenText();
+    if (downs.size() < 2) GTEST_SKIP() << "the server does not repeat keys";
+    EXPECT_FALSE(downs[0].repeat);
+    for (size_t i = 1; i < downs.size(); ++i) {
+        EXPECT_TRUE(downs[i].repeat);
+        EXPECT_EQ(downs[i].keysym, uint32_t('b'));
+        EXPECT_EQ(downs[i].text, "b");
+    }
+}
+
+TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    uint64_t id = inputWindow();
+
+    ASSERT_EQ(std::system("xdotool click 3"), 0);
+    ASSERT_TRUE(waitForType(EventType::mouseUp, id));
+    auto downs = eventsOf(EventType::mouseDown);
+    auto ups = eventsOf(EventType::mouseUp);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, 3);
+    EXPECT_EQ(downs[0].buttons, 4);
+    EXPECT_EQ(downs[0].x, 20);
+    EXPECT_EQ(downs[0].y, 30);
+    EXPECT_EQ(downs[0].globalX, 50);
+    EXPECT_EQ(downs[0].globalY, 70);
+    EXPECT_EQ(downs[0].clickCount, 1);
+    EXPECT_EQ(ups[0].button, 3);
+    EXPECT_EQ(ups[0].buttons, 0);
+
+    struct WheelCase
+    {
+        int button;
+        int32_t axis;
+        int32_t distance;
+    };
+    const WheelCase wheels[] = { { 4, 1, 1 }, { 5, 1, -1 }, { 6, 2, 1 }, { 7, 2, -1 } };
+    for (const WheelCase& c : wheels) {
+        SCOPED_TRACE(c.button);
+        seen.clear();
+        ASSERT_EQ(std::system(("xdotool click " + std::to_string(c.button)).c_str()), 0);
+        ASSERT_TRUE(waitForType(EventType::wheel, id));
+        EXPECT_EQ(seen.back().axis, c.axis);
+        EXPECT_EQ(seen.back().distance, c.distance);
+        EXPECT_EQ(seen.back().x, 20);
+        // The release of a wheel button is no event of its own.
+        EXPECT_FALSE(waitFor([](const Event& e) { return e.type != EventType::mouseMove; }, 150));
+    }
+
+    seen.clear();
+    ASSERT_EQ(std::system("xdotool click --repeat 2 --delay 60 1"), 0);
+    ASSERT_TRUE(waitFor([&](const Event& e) { return e.type == EventType::mouseUp && e.clickCount == 2; }));
+    downs = eventsOf(EventType::mouseDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].clickCount, 1);
+    EXPECT_EQ(downs[1].clickCount, 2);
+    EXPECT_EQ(downs[1].button, 1);
+    EXPECT_EQ(downs[1].buttons, 1);
+
+    // Too slow for a double click, even when both are taken from the queue at once.
+    seen.clear();
+    ASSERT_EQ(std::system("xdotool click 1 sleep 0.7 click 1"), 0);
+    ASSERT_TRUE(waitFor(
+        [&](const Event& e) { return e.type == EventType::mouseUp && eventsOf(EventType::mouseUp).size() == 2; }));
+    downs = eventsOf(EventType::mouseDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[1].clickCount, 1);
+}
+
+TEST_F(X11Backend, FocusAndPointerCrossingArriveForTheWindowsConcerned)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    uint64_t first = inputWindow();
+    uint64_t second = shownWindow({ 400, 300, 100, 100 });
+    seen.clear();
+    ui->setKeyboardFocus(second);
+    ASSERT_TRUE(waitForType(EventType::focusIn, second)) << seenText();
+    auto outs = eventsOf(EventType::focusOut);
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0].window, first);
+
+    seen.clear();
+    std::string move = "xdotool mousemove --window " + std::to_string(ui->getNativeId(second)) + " 10 10";
+    ASSERT_EQ(std::system(move.c_str()), 0);
+    ASSERT_TRUE(waitForType(EventType::enter, second)) << seenText();
+    auto leaves = eventsOf(EventType::leave);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].window, first);
+    EXPECT_EQ(seen.back().x, 10);
+    EXPECT_EQ(seen.back().globalX, 410);
+}
+
+TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    ASSERT_EQ(std::system("xdotool mousemove 123 234 mousedown 1"), 0);
+    int32_t x = 0, y = 0, buttons = 0, modifiers = -1;
+    ui->getPointer(x, y, buttons, modifiers);
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 234);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(modifiers, 0);
+}
+
+TEST_F(X11Backend, WakeFromAnotherThreadEndsAWaitingNextEvent)
+{
+    int64_t start = x11TestNowMs();
+    std::thread waker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ui->wake();
+    });
+    Event e;
+    bool got = ui->nextEvent(e, 10000);
+    int64_t elapsed = x11TestNowMs() - start;
+    waker.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(e.type, EventType::wake);
+    EXPECT_EQ(e.window, 0u);
+    EXPECT_GE(elapsed, 90);
+    EXPECT_LT(elapsed, 5000);
+    // One wake, one event.
+    EXPECT_FALSE(ui->nextEvent(e, 50));
+}
+
+TEST_F(X11Backend, TimerOf100MsFiresAboutTenTimesASecondAndStopsWhenStopped)
+{
+    uint32_t timer = ui->startTimer(100);
+    EXPECT_NE(timer, 0u);
+    int fired = 0;
+    int64_t end = x11TestNowMs() + 1000;
+    for (int64_t left = 1000; left > 0; left = end - x11TestNowMs()) {
+        Event e;
+        if (ui->nextEvent(e, int32_t(left)) && e.type == EventType::timer) {
+            EXPECT_EQ(e.timerId, timer);
+            ++fired;
+        }
+    }
+    EXPECT_GE(fired, 7);
+    EXPECT_LE(fired, 11);
+    ui->stopTimer(timer);
+    EXPECT_FALSE(waitFor([](const Event& e) { return e.type == EventType::timer; }, 300));
+}
+
+TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(peer, host);
+    syncBoth();
+
+    WindowSpec spec;
+    spec.kind = WindowKind::child;
+    spec.foreignParent = host;
+    spec.frame = { 10, 20, 120, 60 };
+    uint64_t id = ui->createWindow(spec);
+    ASSERT_NE(id, 0u);
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    auto xid = ::Window(ui->getNativeId(id));
+
+    auto childrenOfHost = [&] {
+        ::Window rootReturn = 0, parentReturn = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> out;
+        syncBoth();
+        if (XQueryTree(peer, host, &rootReturn, &parentReturn, &children, &count)) {
+            out.assign(children, children + count);
+            if (children) XFree(children);
+        }
+        return out;
+    };
+    EXPECT_EQ(childrenOfHost(), std::vector<::Window> { xid });
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
+    EXPECT_EQ(attributes.x, 10);
+    EXPECT_EQ(attributes.y, 20);
+    EXPECT_EQ(attributes.width, 120);
+
+    // The tree as xwininfo shows it.
+    std::string command = "xwininfo -children -id " + std::to_string(host) + " | grep -q " + "'0x" + [&] {
+        char hex[32];
+        snprintf(hex, sizeof hex, "%lx", xid);
+        return std::string(hex);
+    }() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    ui->destroyWindow(id);
+    EXPECT_TRUE(childrenOfHost().empty());
+    XDestroyWindow(peer, host);
+    syncBoth();
+}
+
+TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 30, 20, 0, 0, 0);
+    XDestroyWindow(peer, host);
+    syncBoth();
+    WindowSpec spec;
+    spec.kind = WindowKind::child;
+    spec.foreignParent = host;
+    spec.frame = { 0, 0, 10, 10 };
+    EXPECT_EQ(ui->createWindow(spec), 0u);
+    spec.foreignParent = 0;
+    EXPECT_EQ(ui->createWindow(spec), 0u);
+}
+
+TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 100, 100, 0, 0, 0);
+    syncBoth();
+    WindowSpec spec;
+    spec.kind = WindowKind::child;
+    spec.foreignParent = host;
+    spec.frame = { 0, 0, 50, 50 };
+    uint64_t id = ui->createWindow(spec);
+    ASSERT_NE(id, 0u);
+    XDestroyWindow(peer, host);
+    syncBoth();
+    waitFor([](const Event&) { return false; }, 200);
+    // Calls on it do nothing now, and do not end the process.
+    ui->showWindow(id, true);
+    ui->present(id, { 0, 0, 50, 50 });
+    ui->setWindowTitle(id, "x");
+    EXPECT_EQ(ui->getNativeId(id), 0u);
+    ui->destroyWindow(id);
+}
+
+TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
+{
+    uint64_t id = shownWindow({ 10, 10, 100, 80 });
+    auto xid = ::Window(ui->getNativeId(id));
+
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xid;
+    close.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+    XSendEvent(peer, xid, False, NoEventMask, &close);
+    syncBoth();
+    EXPECT_TRUE(waitForType(EventType::closeRequest, id));
+
+    XMoveResizeWindow(peer, xid, 30, 40, 150, 60);
+    syncBoth();
+    ASSERT_TRUE(waitForType(EventType::configure, id));
+    Rect r = seen.back().rect;
+    EXPECT_EQ(r.x, 30);
+    EXPECT_EQ(r.y, 40);
+    EXPECT_EQ(r.width, 150);
+    EXPECT_EQ(r.height, 60);
+    Surface s = ui->getSurface(id);
+    EXPECT_EQ(s.width, 150);
+    EXPECT_EQ(s.height, 60);
+    EXPECT_EQ(s.stride, 600);
+}
+
+TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)
+{
+    uint64_t id = shownWindow({ 0, 0, 100, 100 });
+    waitFor([](const Event&) { return false; }, 100);
+    seen.clear();
+    ui->invalidate(id, { 10, 10, 5, 5 });
+    ui->invalidate(id, { 50, 60, 100, 100 });
+    EXPECT_TRUE(ui->hasPendingEvents());
+    Event e;
+    ASSERT_TRUE(ui->nextEvent(e, 0));
+    EXPECT_EQ(e.type, EventType::expose);
+    EXPECT_EQ(e.rect.x, 10);
+    EXPECT_EQ(e.rect.y, 10);
+    EXPECT_EQ(e.rect.width, 90); // clipped to the window
+    EXPECT_EQ(e.rect.height, 90);
+    EXPECT_FALSE(ui->nextEvent(e, 0));
+}
+
+TEST_F(X11Backend, ClipboardTextRoundTripsWithinAndAcrossConnections)
+{
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x9C\x93 clipboard";
+    ui->setClipboardText(text);
+    EXPECT_EQ(ui->getClipboardText(), text);
+
+    // A second connection asks the server; this one must answer meanwhile.
+    std::string got;
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        auto other = createX11Backend(nullptr);
+        if (other) got = other->getClipboardText();
+        done = true;
+    });
+    int64_t deadline = x11TestNowMs() + 5000;
+    while (!done && x11TestNowMs() < deadline) {
+        Event e;
+        ui->nextEvent(e, 20);
+    }
+    reader.join();
+    EXPECT_EQ(got, text);
+}
+
+TEST_F(X11Backend, DisplaysReportTheScreenAndItsWorkArea)
+{
+    int width = DisplayWidth(peer, DefaultScreen(peer));
+    int height = DisplayHeight(peer, DefaultScreen(peer));
+    std::vector<Display> displays = ui->getDisplays();
+    ASSERT_GE(displays.size(), 1u);
+    EXPECT_EQ(displays[0].bounds.width, width);
+    EXPECT_EQ(displays[0].bounds.height, height);
+
+    Atom workArea = XInternAtom(peer, "_NET_WORKAREA", False);
+    long area[4] = { 0, 24, width, height - 24 };
+    XChangeProperty(peer, DefaultRootWindow(peer), workArea, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(area), 4);
+    syncBoth();
+    displays = ui->getDisplays();
+    XDeleteProperty(peer, DefaultRootWindow(peer), workArea);
+    syncBoth();
+    ASSERT_GE(displays.size(), 1u);
+    EXPECT_EQ(displays[0].workArea.y, 24);
+    EXPECT_EQ(displays[0].workArea.height, height - 24);
+    EXPECT_EQ(displays[0].workArea.width, width);
+
+    displays = ui->getDisplays();
+    EXPECT_EQ(displays[0].workArea.height, height);
+}
+
+TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
+{
+    WindowSpec spec;
+    spec.frame = { 0, 0, 20, 20 };
+    uint64_t id = ui->createWindow(spec);
+    auto xid = ::Window(ui->getNativeId(id));
+    Atom opacity = XInternAtom(peer, "_NET_WM_WINDOW_OPACITY", False);
+    auto read = [&]() -> long {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long value = -1;
+        syncBoth();
+        if (XGetWindowProperty(peer, xid, opacity, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data && count == 1)
+            value = reinterpret_cast<long*>(data)[0];
+        if (data) XFree(data);
+        return value;
+    };
+    ui->setWindowOpacity(id, 0.5f);
+    EXPECT_NEAR(double(read()), 2147483647.0, 256.0);
+    ui->setWindowOpacity(id, 1.0f);
+    EXPECT_EQ(read(), -1);
+}
+
+TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
+{
+    uint64_t a = shownWindow({ 0, 0, 40, 40 });
+    uint64_t b = shownWindow({ 20, 20, 40, 40 });
+    auto xa = ::Window(ui->getNativeId(a));
+    auto xb = ::Window(ui->getNativeId(b));
+    // Bottom to top, as the server keeps them.
+    auto aAboveB = [&] {
+        syncBoth();
+        ::Window rootReturn = 0, parentReturn = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        int ia = -1, ib = -1;
+        if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == xa) ia = int(i);
+                if (children[i] == xb) ib = int(i);
+            }
+            XFree(children);
+        }
+        EXPECT_GE(ia, 0);
+        EXPECT_GE(ib, 0);
+        return ia > ib;
+    };
+    EXPECT_FALSE(aAboveB());
+    ui->raiseWindow(a);
+    EXPECT_TRUE(aAboveB());
+    ui->lowerWindow(a);
+    EXPECT_FALSE(aAboveB());
+}
+
+TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
+{
+    WindowSpec spec;
+    spec.frame = { 0, 0, 40, 40 };
+    uint64_t id = ui->createWindow(spec);
+    auto xid = ::Window(ui->getNativeId(id));
+    auto states = [&] {
+        syncBoth();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<std::string> names;
+        if (XGetWindowProperty(peer, xid, XInternAtom(peer, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                &format, &count, &after, &data)
+                == Success
+            && data) {
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(peer, reinterpret_cast<Atom*>(data)[i]);
+                names.push_back(name);
+                XFree(name);
+            }
+        }
+        if (data) XFree(data);
+        return names;
+    };
+    ui->setWindowState(id, WindowState::maximized);
+    EXPECT_EQ(ui->getWindowState(id), WindowState::maximized);
+    EXPECT_EQ(states(), (std::vector<std::string> { "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" }));
+    ui->setWindowState(id, WindowState::normal);
+    EXPECT_EQ(ui->getWindowState(id), WindowState::normal);
+    EXPECT_TRUE(states().empty());
+}
+
+} // namespace
+} // namespace platform::ui

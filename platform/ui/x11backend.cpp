@@ -1,0 +1,1451 @@
+#include "platform/ui/x11.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+// Xlib's macros (None, Bool, Status, ...) stay out of the files before this
+// one: this file and its siblings sort last in the folder.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace platform::ui {
+namespace {
+
+// Calls on windows that may have gone (a host window destroyed, focus asked
+// for an unmapped window) must not end the process, as Xlib's default handler
+// does. Each backend is used by one thread, which also runs the handler.
+thread_local int x11ErrorCode = 0;
+
+int x11RecordError(::Display*, XErrorEvent* error)
+{
+    x11ErrorCode = error->error_code;
+    return 0;
+}
+
+// The handler is the process's: installed by the first backend, put back by the last.
+std::mutex x11HandlerMutex;
+int x11HandlerUsers = 0;
+XErrorHandler x11PreviousHandler = nullptr;
+
+void x11InstallErrorHandler()
+{
+    std::lock_guard<std::mutex> lock(x11HandlerMutex);
+    if (x11HandlerUsers++ == 0) x11PreviousHandler = XSetErrorHandler(x11RecordError);
+}
+
+void x11RemoveErrorHandler()
+{
+    std::lock_guard<std::mutex> lock(x11HandlerMutex);
+    if (--x11HandlerUsers == 0) XSetErrorHandler(x11PreviousHandler);
+}
+
+uint64_t x11NowMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void x11AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        if (c >= 0xd800 && c < 0xe000) return;
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x110000) {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+// UTF-8 to Latin-1 for peers that ask for STRING; what Latin-1 lacks becomes '?'.
+std::string x11Utf8ToLatin1(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        auto b = uint8_t(text[i]);
+        uint32_t c = 0;
+        size_t n = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xe0) == 0xc0 && i + 1 < text.size()) {
+            c = (uint32_t(b & 0x1f) << 6) | (uint8_t(text[i + 1]) & 0x3f);
+            n = 2;
+        } else {
+            c = '?';
+            n = (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 1;
+        }
+        out += c < 0x100 ? char(c) : '?';
+        i += n;
+    }
+    return out;
+}
+
+int32_t x11ModifiersFromState(unsigned state)
+{
+    int32_t m = 0;
+    if (state & ShiftMask) m |= kShift;
+    if (state & ControlMask) m |= kCommand;
+    if (state & Mod1Mask) m |= kOption;
+    if (state & Mod4Mask) m |= kControl;
+    return m;
+}
+
+int32_t x11ButtonsFromState(unsigned state)
+{
+    int32_t b = 0;
+    if (state & Button1Mask) b |= 1;
+    if (state & Button2Mask) b |= 2;
+    if (state & Button3Mask) b |= 4;
+    return b;
+}
+
+int32_t x11ButtonBit(unsigned button)
+{
+    return button == 1 ? 1 : button == 2 ? 2 : button == 3 ? 4 : 0;
+}
+
+// The modifier bit a modifier key itself stands for; 0 for other keys.
+int32_t x11ModifierOfKey(KeySym keysym)
+{
+    switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return kShift;
+    case XK_Control_L:
+    case XK_Control_R:
+        return kCommand;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        return kOption;
+    case XK_Super_L:
+    case XK_Super_R:
+        return kControl;
+    default:
+        return 0;
+    }
+}
+
+// The key's text: its character when the keysym names one, else the single
+// ASCII byte X gives for keys like Return or the keypad's digits. With Ctrl
+// held X gives control codes; the key's own character is what callers want.
+std::string x11KeyText(KeySym keysym, const char* bytes, int count, unsigned state)
+{
+    std::string text;
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        x11AppendUtf8(text, uint32_t(keysym));
+    else if ((keysym & 0xff000000) == 0x01000000)
+        x11AppendUtf8(text, uint32_t(keysym & 0x00ffffff));
+    else if (count == 1 && !(state & ControlMask) && uint8_t(bytes[0]) < 0x80)
+        text.assign(bytes, 1);
+    return text;
+}
+
+Rect x11Intersect(const Rect& a, const Rect& b)
+{
+    int32_t x0 = std::max(a.x, b.x);
+    int32_t y0 = std::max(a.y, b.y);
+    int32_t x1 = std::min(a.x + a.width, b.x + b.width);
+    int32_t y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+Rect x11Union(const Rect& a, const Rect& b)
+{
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    int32_t x0 = std::min(a.x, b.x);
+    int32_t y0 = std::min(a.y, b.y);
+    int32_t x1 = std::max(a.x + a.width, b.x + b.width);
+    int32_t y1 = std::max(a.y + a.height, b.y + b.height);
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+bool x11SameRect(const Rect& a, const Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// X refuses empty windows and sizes beyond 16 bits.
+int32_t x11ClampSize(int32_t size)
+{
+    return std::clamp(size, 1, 16384);
+}
+
+constexpr uint32_t kX11DoubleClickMs = 500;
+constexpr int32_t kX11DoubleClickSlop = 4;
+
+enum X11AtomIndex {
+    kX11AtomWmProtocols,
+    kX11AtomWmDeleteWindow,
+    kX11AtomWmState,
+    kX11AtomWmChangeState,
+    kX11AtomNetWmName,
+    kX11AtomNetWmPing,
+    kX11AtomNetWmState,
+    kX11AtomNetWmStateHidden,
+    kX11AtomNetWmStateMaxVert,
+    kX11AtomNetWmStateMaxHorz,
+    kX11AtomNetWmStateAbove,
+    kX11AtomNetWmWindowType,
+    kX11AtomNetWmTypeNormal,
+    kX11AtomNetWmTypeDialog,
+    kX11AtomNetWmTypeUtility,
+    kX11AtomNetWmTypePopupMenu,
+    kX11AtomNetWmWindowOpacity,
+    kX11AtomNetWorkArea,
+    kX11AtomNetCurrentDesktop,
+    kX11AtomMotifWmHints,
+    kX11AtomUtf8String,
+    kX11AtomClipboard,
+    kX11AtomTargets,
+    kX11AtomText,
+    kX11AtomIncr,
+    kX11AtomTransfer,
+    kX11AtomCount,
+};
+
+const char* const kX11AtomNames[kX11AtomCount] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_STATE",
+    "WM_CHANGE_STATE",
+    "_NET_WM_NAME",
+    "_NET_WM_PING",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_OPACITY",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "_MOTIF_WM_HINTS",
+    "UTF8_STRING",
+    "CLIPBOARD",
+    "TARGETS",
+    "TEXT",
+    "INCR",
+    "BRISEL_SELECTION",
+};
+
+struct X11Window
+{
+    uint64_t id = 0;
+    ::Window xwin = 0;
+    bool alive = true; // false once the server destroyed it (its host went)
+    WindowKind kind = WindowKind::document;
+    uint32_t flags = 0;
+    Rect frame; // global; relative to the host for `child`
+    bool shown = false;
+    bool mapped = false;
+    bool focusWhenMapped = false;
+    WindowState state = WindowState::normal;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0; // ours to free when not the screen's
+    GC gc = nullptr;
+    // The surface: native-endian 0xAARRGGBB words; `image` points into them
+    // when the visual takes them as they are.
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    XImage* image = nullptr;
+    bool direct = false;
+};
+
+class X11Backend final : public Backend
+{
+public:
+    X11Backend(::Display* display)
+        : display_(display)
+    {
+        screen_ = DefaultScreen(display_);
+        root_ = RootWindow(display_, screen_);
+        x11InstallErrorHandler();
+        XInternAtoms(display_, const_cast<char**>(kX11AtomNames), kX11AtomCount, False, atoms_);
+        Bool supported = False;
+        detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        // Owns the clipboard and receives what others convert for us.
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = PropertyChangeMask;
+        clipWindow_ = XCreateWindow(
+            display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
+        XFlush(display_);
+    }
+
+    ~X11Backend() override
+    {
+        std::vector<uint64_t> ids;
+        for (auto& entry : windows_)
+            ids.push_back(entry.first);
+        for (uint64_t id : ids)
+            destroyWindow(id);
+        for (auto& entry : cursors_)
+            XFreeCursor(display_, entry.second);
+        XDestroyWindow(display_, clipWindow_);
+        XSync(display_, False);
+        XCloseDisplay(display_);
+        x11RemoveErrorHandler();
+        if (wakeFd_ >= 0) close(wakeFd_);
+    }
+
+    const char* getName() const override { return "x11"; }
+
+    std::vector<Display> getDisplays() override
+    {
+        std::vector<Display> result;
+        int count = ScreenCount(display_);
+        std::vector<int> order { screen_ };
+        for (int i = 0; i < count; ++i)
+            if (i != screen_) order.push_back(i);
+        for (int s : order) {
+            Display d;
+            d.bounds = { 0, 0, DisplayWidth(display_, s), DisplayHeight(display_, s) };
+            d.workArea = readWorkArea(RootWindow(display_, s), d.bounds);
+            result.push_back(d);
+        }
+        return result;
+    }
+
+    uint64_t createWindow(const WindowSpec& spec) override
+    {
+        auto w = std::make_unique<X11Window>();
+        w->kind = spec.kind;
+        w->flags = spec.flags;
+        w->frame = spec.frame;
+        w->frame.width = x11ClampSize(spec.frame.width);
+        w->frame.height = x11ClampSize(spec.frame.height);
+
+        ::Window parent = root_;
+        w->visual = DefaultVisual(display_, screen_);
+        w->depth = DefaultDepth(display_, screen_);
+        if (spec.kind == WindowKind::child) {
+            // The host is someone else's window: make sure it is there.
+            XWindowAttributes host {};
+            x11ErrorCode = 0;
+            Status ok = spec.foreignParent ? XGetWindowAttributes(display_, ::Window(spec.foreignParent), &host) : 0;
+            XSync(display_, False);
+            if (!ok || x11ErrorCode) return 0;
+            parent = ::Window(spec.foreignParent);
+            w->visual = host.visual;
+            w->depth = host.depth;
+        } else if ((spec.flags & kTransparent) || spec.kind == WindowKind::overlay) {
+            XVisualInfo info {};
+            if (XMatchVisualInfo(display_, screen_, 32, TrueColor, &info)) {
+                w->visual = info.visual;
+                w->depth = 32;
+            }
+        }
+
+        bool overrideRedirect = spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay;
+        XSetWindowAttributes attributes {};
+        unsigned long mask = CWEventMask | CWBitGravity | CWBackPixel | CWBorderPixel;
+        attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
+            | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask
+            | PropertyChangeMask;
+        attributes.bit_gravity = NorthWestGravity;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        if (w->visual != DefaultVisual(display_, screen_)) {
+            w->colormap = XCreateColormap(display_, parent == root_ ? root_ : parent, w->visual, AllocNone);
+            attributes.colormap = w->colormap;
+            mask |= CWColormap;
+        }
+        if (overrideRedirect) {
+            attributes.override_redirect = True;
+            attributes.save_under = True;
+            mask |= CWOverrideRedirect | CWSaveUnder;
+        }
+        x11ErrorCode = 0;
+        w->xwin = XCreateWindow(display_, parent, w->frame.x, w->frame.y, unsigned(w->frame.width),
+            unsigned(w->frame.height), 0, w->depth, InputOutput, w->visual, mask, &attributes);
+        XSync(display_, False);
+        if (!w->xwin || x11ErrorCode) {
+            if (w->xwin) XDestroyWindow(display_, w->xwin);
+            if (w->colormap) XFreeColormap(display_, w->colormap);
+            return 0;
+        }
+        w->gc = XCreateGC(display_, w->xwin, 0, nullptr);
+        if (spec.kind != WindowKind::child) setTopLevelProperties(*w, spec);
+        setWindowTitle(*w, spec.title);
+        makeSurface(*w, w->frame.width, w->frame.height);
+
+        w->id = nextWindowId_++;
+        uint64_t id = w->id;
+        byNative_[w->xwin] = w.get();
+        windows_[id] = std::move(w);
+        XFlush(display_);
+        return id;
+    }
+
+    void destroyWindow(uint64_t window) override
+    {
+        auto it = windows_.find(window);
+        if (it == windows_.end()) return;
+        X11Window& w = *it->second;
+        dropSurface(w);
+        if (w.gc) XFreeGC(display_, w.gc);
+        if (w.alive) XDestroyWindow(display_, w.xwin);
+        if (w.colormap) XFreeColormap(display_, w.colormap);
+        XSync(display_, False);
+        byNative_.erase(w.xwin);
+        std::erase_if(queue_, [window](const Event& e) { return e.window == window; });
+        windows_.erase(it);
+    }
+
+    void showWindow(uint64_t window, bool show) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        w->shown = show;
+        if (show) {
+            XMapWindow(display_, w->xwin);
+        } else if (w->kind == WindowKind::child || w->kind == WindowKind::popup || w->kind == WindowKind::overlay) {
+            XUnmapWindow(display_, w->xwin);
+        } else {
+            XWithdrawWindow(display_, w->xwin, screen_);
+        }
+        XFlush(display_);
+    }
+
+    bool isWindowShown(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        return w && w->shown;
+    }
+
+    void setWindowFrame(uint64_t window, const Rect& frame) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        Rect f = frame;
+        f.width = x11ClampSize(frame.width);
+        f.height = x11ClampSize(frame.height);
+        XMoveResizeWindow(display_, w->xwin, f.x, f.y, unsigned(f.width), unsigned(f.height));
+        if (!(w->flags & kResizable) && w->kind != WindowKind::child && w->kind != WindowKind::popup
+            && w->kind != WindowKind::overlay)
+            setSizeHints(*w, f);
+        w->frame = f;
+        if (f.width != w->width || f.height != w->height) makeSurface(*w, f.width, f.height);
+        XFlush(display_);
+    }
+
+    Rect getWindowFrame(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        return w ? w->frame : Rect {};
+    }
+
+    void setWindowTitle(uint64_t window, const std::string& title) override
+    {
+        if (X11Window* w = find(window)) {
+            setWindowTitle(*w, title);
+            XFlush(display_);
+        }
+    }
+
+    void setWindowOpacity(uint64_t window, float opacity) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        float o = std::clamp(opacity, 0.0f, 1.0f);
+        if (o >= 1.0f) {
+            XDeleteProperty(display_, w->xwin, atoms_[kX11AtomNetWmWindowOpacity]);
+        } else {
+            unsigned long value = static_cast<unsigned long>(double(o) * 4294967295.0);
+            XChangeProperty(display_, w->xwin, atoms_[kX11AtomNetWmWindowOpacity], XA_CARDINAL, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&value), 1);
+        }
+        XFlush(display_);
+    }
+
+    void setWindowState(uint64_t window, WindowState state) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind == WindowKind::child) return;
+        WindowState old = w->state;
+        w->state = state;
+        if (state == WindowState::minimized) {
+            if (w->mapped) {
+                XIconifyWindow(display_, w->xwin, screen_);
+            } else {
+                XWMHints* hints = XAllocWMHints();
+                hints->flags = StateHint;
+                hints->initial_state = IconicState;
+                XSetWMHints(display_, w->xwin, hints);
+                XFree(hints);
+            }
+        } else {
+            if (old == WindowState::minimized && w->shown) XMapWindow(display_, w->xwin);
+            setMaximized(*w, state == WindowState::maximized);
+        }
+        XFlush(display_);
+    }
+
+    WindowState getWindowState(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        return w ? w->state : WindowState::normal;
+    }
+
+    void raiseWindow(uint64_t window) override
+    {
+        if (X11Window* w = find(window)) {
+            XRaiseWindow(display_, w->xwin);
+            XFlush(display_);
+        }
+    }
+
+    void lowerWindow(uint64_t window) override
+    {
+        if (X11Window* w = find(window)) {
+            XLowerWindow(display_, w->xwin);
+            XFlush(display_);
+        }
+    }
+
+    uint64_t getNativeId(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        return w ? uint64_t(w->xwin) : 0;
+    }
+
+    void setKeyboardFocus(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || (w->flags & kNoFocus) || w->kind == WindowKind::popup) return;
+        if (!w->mapped) {
+            // X refuses focus for a window not yet on screen.
+            w->focusWhenMapped = true;
+            return;
+        }
+        x11ErrorCode = 0;
+        XSetInputFocus(display_, w->xwin, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+
+    Surface getSurface(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w) return {};
+        return { reinterpret_cast<uint8_t*>(w->pixels.data()), w->width, w->height, w->width * 4 };
+    }
+
+    void present(uint64_t window, const Rect& area) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        push(*w, area);
+        XFlush(display_);
+    }
+
+    void invalidate(uint64_t window, const Rect& area) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        Rect r = x11Intersect(area, { 0, 0, w->width, w->height });
+        if (r.width > 0) queueExpose(*w, r);
+    }
+
+    void setCursor(uint64_t window, Cursor cursor) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        XDefineCursor(display_, w->xwin, fontCursor(cursor));
+        XFlush(display_);
+    }
+
+    void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override
+    {
+        ::Window rootReturn = 0, childReturn = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, root_, &rootReturn, &childReturn, &rx, &ry, &wx, &wy, &mask);
+        globalX = rx;
+        globalY = ry;
+        buttons = x11ButtonsFromState(mask);
+        modifiers = x11ModifiersFromState(mask);
+    }
+
+    void setClipboardText(const std::string& text) override
+    {
+        clipText_ = text;
+        XSetSelectionOwner(display_, atoms_[kX11AtomClipboard], clipWindow_, CurrentTime);
+        XFlush(display_);
+    }
+
+    std::string getClipboardText() override
+    {
+        ::Window owner = XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]);
+        if (owner == clipWindow_) return clipText_;
+        if (owner == None) return {};
+        std::string text;
+        if (convertClipboard(atoms_[kX11AtomUtf8String], text)) return text;
+        if (convertClipboard(XA_STRING, text)) {
+            std::string utf8;
+            for (char c : text)
+                x11AppendUtf8(utf8, uint8_t(c));
+            return utf8;
+        }
+        return {};
+    }
+
+    bool nextEvent(Event& event, int32_t timeoutMs) override
+    {
+        uint64_t start = x11NowMs();
+        for (;;) {
+            gather();
+            if (!queue_.empty()) {
+                event = std::move(queue_.front());
+                queue_.pop_front();
+                return true;
+            }
+            uint64_t now = x11NowMs();
+            int wait = -1;
+            if (timeoutMs >= 0) {
+                uint64_t elapsed = now - start;
+                if (elapsed >= uint64_t(timeoutMs)) return false;
+                wait = int(uint64_t(timeoutMs) - elapsed);
+            }
+            for (const auto& t : timers_) {
+                int until = t.due > now ? int(std::min<uint64_t>(t.due - now, 1u << 30)) : 0;
+                if (wait < 0 || until < wait) wait = until;
+            }
+            XFlush(display_);
+            if (XEventsQueued(display_, QueuedAlready) > 0) continue;
+            pollfd fds[2] = { { ConnectionNumber(display_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
+            int r = poll(fds, wakeFd_ >= 0 ? 2 : 1, wait);
+            if (r < 0 && errno != EINTR) return false;
+        }
+    }
+
+    bool hasPendingEvents() override
+    {
+        gather();
+        return !queue_.empty();
+    }
+
+    void wake() override
+    {
+        uint64_t one = 1;
+        if (wakeFd_ >= 0) {
+            ssize_t n = write(wakeFd_, &one, sizeof one);
+            (void)n; // a full counter already wakes the loop
+        }
+    }
+
+    uint32_t startTimer(uint32_t intervalMs) override
+    {
+        uint32_t id = nextTimerId_++;
+        if (nextTimerId_ == 0) nextTimerId_ = 1;
+        uint32_t interval = std::max<uint32_t>(intervalMs, 1);
+        timers_.push_back({ id, interval, x11NowMs() + interval });
+        return id;
+    }
+
+    void stopTimer(uint32_t timerId) override
+    {
+        std::erase_if(timers_, [timerId](const X11Timer& t) { return t.id == timerId; });
+        std::erase_if(queue_, [timerId](const Event& e) { return e.type == EventType::timer && e.timerId == timerId; });
+    }
+
+    uint32_t getTicks() override { return uint32_t(x11NowMs()); }
+
+    bool readBack(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+    {
+        X11Window* w = find(window);
+        if (!w) return false;
+        XSync(display_, False);
+        x11ErrorCode = 0;
+        XImage* image = XGetImage(display_, w->xwin, 0, 0, unsigned(w->width), unsigned(w->height), AllPlanes, ZPixmap);
+        XSync(display_, False);
+        if (!image || x11ErrorCode) {
+            if (image) XDestroyImage(image);
+            return false;
+        }
+        auto channel = [](unsigned long value, unsigned long mask) -> uint32_t {
+            if (!mask) return 0;
+            int shift = __builtin_ctzl(mask);
+            unsigned long max = mask >> shift;
+            return uint32_t((((value & mask) >> shift) * 255 + max / 2) / max);
+        };
+        unsigned long colourMask = w->visual->red_mask | w->visual->green_mask | w->visual->blue_mask;
+        unsigned long alphaMask = w->depth == 32 ? (0xffffffffUL & ~colourMask) : 0;
+        width = w->width;
+        height = w->height;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                unsigned long value = XGetPixel(image, x, y);
+                uint32_t a = alphaMask ? channel(value, alphaMask) : 0xff;
+                pixels[size_t(y) * size_t(width) + size_t(x)] = a << 24 | channel(value, w->visual->red_mask) << 16
+                    | channel(value, w->visual->green_mask) << 8 | channel(value, w->visual->blue_mask);
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
+
+private:
+    struct X11Timer
+    {
+        uint32_t id;
+        uint32_t interval;
+        uint64_t due;
+    };
+
+    X11Window* find(uint64_t window)
+    {
+        auto it = windows_.find(window);
+        if (it == windows_.end() || !it->second->alive) return nullptr;
+        return it->second.get();
+    }
+
+    Rect readWorkArea(::Window root, const Rect& bounds)
+    {
+        long desktop = 0;
+        std::vector<long> current = readCardinals(root, atoms_[kX11AtomNetCurrentDesktop]);
+        if (!current.empty() && current[0] >= 0) desktop = current[0];
+        std::vector<long> areas = readCardinals(root, atoms_[kX11AtomNetWorkArea]);
+        size_t at = size_t(desktop) * 4;
+        if (areas.size() < at + 4) at = 0;
+        if (areas.size() < at + 4) return bounds;
+        Rect area { int32_t(areas[at]), int32_t(areas[at + 1]), int32_t(areas[at + 2]), int32_t(areas[at + 3]) };
+        area = x11Intersect(area, bounds);
+        return area.width > 0 ? area : bounds;
+    }
+
+    std::vector<long> readCardinals(::Window window, Atom property)
+    {
+        std::vector<long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(
+                display_, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data && type == XA_CARDINAL && format == 32) {
+            auto* longs = reinterpret_cast<long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data) XFree(data);
+        return values;
+    }
+
+    std::vector<Atom> readAtoms(::Window window, Atom property)
+    {
+        std::vector<Atom> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(
+                display_, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
+                == Success
+            && data && type == XA_ATOM && format == 32) {
+            auto* atoms = reinterpret_cast<Atom*>(data);
+            values.assign(atoms, atoms + count);
+        }
+        if (data) XFree(data);
+        return values;
+    }
+
+    void setSizeHints(X11Window& w, const Rect& frame)
+    {
+        XSizeHints* hints = XAllocSizeHints();
+        // Static gravity: the position we give is the content's, not the frame's.
+        hints->flags = USPosition | USSize | PWinGravity;
+        hints->x = frame.x;
+        hints->y = frame.y;
+        hints->width = frame.width;
+        hints->height = frame.height;
+        hints->win_gravity = StaticGravity;
+        if (!(w.flags & kResizable)) {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = frame.width;
+            hints->min_height = hints->max_height = frame.height;
+        }
+        XSetWMNormalHints(display_, w.xwin, hints);
+        XFree(hints);
+    }
+
+    void setTopLevelProperties(X11Window& w, const WindowSpec& spec)
+    {
+        setSizeHints(w, w.frame);
+
+        bool takesFocus = !(spec.flags & kNoFocus) && spec.kind != WindowKind::popup;
+        XWMHints* wmHints = XAllocWMHints();
+        wmHints->flags = InputHint | StateHint;
+        wmHints->input = takesFocus ? True : False;
+        wmHints->initial_state = NormalState;
+        XSetWMHints(display_, w.xwin, wmHints);
+        XFree(wmHints);
+
+        XClassHint* classHint = XAllocClassHint();
+        classHint->res_name = const_cast<char*>("brisel");
+        classHint->res_class = const_cast<char*>("Brisel");
+        XSetClassHint(display_, w.xwin, classHint);
+        XFree(classHint);
+
+        Atom protocols[] = { atoms_[kX11AtomWmDeleteWindow], atoms_[kX11AtomNetWmPing] };
+        XSetWMProtocols(display_, w.xwin, protocols, 2);
+
+        Atom type = atoms_[kX11AtomNetWmTypeNormal];
+        if (spec.kind == WindowKind::dialog)
+            type = atoms_[kX11AtomNetWmTypeDialog];
+        else if (spec.kind == WindowKind::panel)
+            type = atoms_[kX11AtomNetWmTypeUtility];
+        else if (spec.kind == WindowKind::popup)
+            type = atoms_[kX11AtomNetWmTypePopupMenu];
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmWindowType], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&type), 1);
+
+        if (spec.kind == WindowKind::panel) {
+            Atom above = atoms_[kX11AtomNetWmStateAbove];
+            XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(&above), 1);
+        }
+
+        if ((spec.flags & kNoFrame) || spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay) {
+            // flags: decorations given; decorations: none.
+            long motif[5] = { 2, 0, 0, 0, 0 };
+            XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
+                PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+        }
+
+        if (spec.parent) {
+            if (X11Window* parent = find(spec.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
+        }
+    }
+
+    void setWindowTitle(X11Window& w, const std::string& title)
+    {
+        auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+        int length = int(std::min<size_t>(title.size(), 1u << 20));
+        XChangeProperty(
+            display_, w.xwin, atoms_[kX11AtomNetWmName], atoms_[kX11AtomUtf8String], 8, PropModeReplace, bytes, length);
+        XChangeProperty(display_, w.xwin, XA_WM_NAME, atoms_[kX11AtomUtf8String], 8, PropModeReplace, bytes, length);
+    }
+
+    void setMaximized(X11Window& w, bool maximized)
+    {
+        Atom vert = atoms_[kX11AtomNetWmStateMaxVert];
+        Atom horz = atoms_[kX11AtomNetWmStateMaxHorz];
+        if (w.mapped) {
+            // A mapped window's state belongs to the window manager: ask it.
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w.xwin;
+            e.xclient.message_type = atoms_[kX11AtomNetWmState];
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = maximized ? 1 : 0;
+            e.xclient.data.l[1] = long(vert);
+            e.xclient.data.l[2] = long(horz);
+            e.xclient.data.l[3] = 1;
+            XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            return;
+        }
+        std::vector<Atom> states = readAtoms(w.xwin, atoms_[kX11AtomNetWmState]);
+        std::erase_if(states, [&](Atom a) { return a == vert || a == horz; });
+        if (maximized) {
+            states.push_back(vert);
+            states.push_back(horz);
+        }
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+    }
+
+    // What the window manager says of the window's state.
+    WindowState readState(X11Window& w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool iconic = false;
+        if (XGetWindowProperty(display_, w.xwin, atoms_[kX11AtomWmState], 0, 2, False, atoms_[kX11AtomWmState], &type,
+                &format, &count, &after, &data)
+                == Success
+            && data && format == 32 && count >= 1)
+            iconic = reinterpret_cast<long*>(data)[0] == IconicState;
+        if (data) XFree(data);
+        std::vector<Atom> states = readAtoms(w.xwin, atoms_[kX11AtomNetWmState]);
+        auto has = [&](Atom a) { return std::find(states.begin(), states.end(), a) != states.end(); };
+        if (iconic || has(atoms_[kX11AtomNetWmStateHidden])) return WindowState::minimized;
+        if (has(atoms_[kX11AtomNetWmStateMaxVert]) && has(atoms_[kX11AtomNetWmStateMaxHorz]))
+            return WindowState::maximized;
+        return WindowState::normal;
+    }
+
+    void dropSurface(X11Window& w)
+    {
+        if (w.image) {
+            w.image->data = nullptr; // the words are the vector's
+            XDestroyImage(w.image);
+            w.image = nullptr;
+        }
+    }
+
+    // A new surface of the size; what fits of the old pixels stays.
+    void makeSurface(X11Window& w, int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+        int32_t rows = std::min(height, w.height);
+        int32_t columns = std::min(width, w.width);
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(
+                &pixels[size_t(y) * size_t(width)], &w.pixels[size_t(y) * size_t(w.width)], size_t(columns) * 4);
+        dropSurface(w);
+        w.pixels = std::move(pixels);
+        w.width = width;
+        w.height = height;
+        w.image = XCreateImage(display_, w.visual, unsigned(w.depth), ZPixmap, 0,
+            reinterpret_cast<char*>(w.pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
+        w.direct = false;
+        if (w.image) {
+            // The words are in the host's order; Xlib swaps when the server differs.
+            const uint32_t probe = 1;
+            uint8_t first = 0;
+            std::memcpy(&first, &probe, 1);
+            w.image->byte_order = first ? LSBFirst : MSBFirst;
+            w.direct = w.image->bits_per_pixel == 32 && w.visual->red_mask == 0xff0000 && w.visual->green_mask == 0xff00
+                && w.visual->blue_mask == 0xff;
+        }
+    }
+
+    void push(X11Window& w, const Rect& area)
+    {
+        Rect r = x11Intersect(area, { 0, 0, w.width, w.height });
+        if (r.width <= 0 || !w.image) return;
+        if (w.direct) {
+            XPutImage(display_, w.xwin, w.gc, w.image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
+            return;
+        }
+        // Other visuals: the pixels go through Xlib one by one.
+        XImage* part = XCreateImage(
+            display_, w.visual, unsigned(w.depth), ZPixmap, 0, nullptr, unsigned(r.width), unsigned(r.height), 32, 0);
+        if (!part) return;
+        part->data = static_cast<char*>(calloc(size_t(part->bytes_per_line), size_t(r.height)));
+        if (!part->data) {
+            XDestroyImage(part);
+            return;
+        }
+        auto scale = [](uint32_t value, unsigned long mask) -> unsigned long {
+            if (!mask) return 0;
+            int shift = __builtin_ctzl(mask);
+            unsigned long max = mask >> shift;
+            return ((value * max + 127) / 255) << shift;
+        };
+        for (int32_t y = 0; y < r.height; ++y) {
+            for (int32_t x = 0; x < r.width; ++x) {
+                uint32_t p = w.pixels[size_t(r.y + y) * size_t(w.width) + size_t(r.x + x)];
+                unsigned long value = scale((p >> 16) & 0xff, w.visual->red_mask)
+                    | scale((p >> 8) & 0xff, w.visual->green_mask) | scale(p & 0xff, w.visual->blue_mask);
+                XPutPixel(part, x, y, value);
+            }
+        }
+        XPutImage(display_, w.xwin, w.gc, part, 0, 0, r.x, r.y, unsigned(r.width), unsigned(r.height));
+        XDestroyImage(part);
+    }
+
+    ::Cursor fontCursor(Cursor cursor)
+    {
+        auto it = cursors_.find(cursor);
+        if (it != cursors_.end()) return it->second;
+        ::Cursor c = 0;
+        if (cursor == Cursor::hidden) {
+            static const char empty[1] = { 0 };
+            Pixmap bitmap = XCreateBitmapFromData(display_, root_, empty, 1, 1);
+            XColor black {};
+            c = XCreatePixmapCursor(display_, bitmap, bitmap, &black, &black, 0, 0);
+            XFreePixmap(display_, bitmap);
+        } else {
+            unsigned shape = XC_left_ptr;
+            switch (cursor) {
+            case Cursor::arrow:
+                shape = XC_left_ptr;
+                break;
+            case Cursor::ibeam:
+                shape = XC_xterm;
+                break;
+            case Cursor::crosshair:
+                shape = XC_crosshair;
+                break;
+            case Cursor::hand:
+                shape = XC_hand2;
+                break;
+            case Cursor::wait:
+                shape = XC_watch;
+                break;
+            case Cursor::resizeHorizontal:
+                shape = XC_sb_h_double_arrow;
+                break;
+            case Cursor::resizeVertical:
+                shape = XC_sb_v_double_arrow;
+                break;
+            case Cursor::resizeDiagonalDown:
+                shape = XC_bottom_right_corner;
+                break;
+            case Cursor::resizeDiagonalUp:
+                shape = XC_bottom_left_corner;
+                break;
+            case Cursor::move:
+                shape = XC_fleur;
+                break;
+            case Cursor::notAllowed:
+                shape = XC_X_cursor;
+                break;
+            case Cursor::hidden:
+                break;
+            }
+            c = XCreateFontCursor(display_, shape);
+        }
+        cursors_[cursor] = c;
+        return c;
+    }
+
+    // Clipboard ------------------------------------------------------------
+
+    bool convertClipboard(Atom target, std::string& text)
+    {
+        Atom property = atoms_[kX11AtomTransfer];
+        XDeleteProperty(display_, clipWindow_, property);
+        XConvertSelection(display_, atoms_[kX11AtomClipboard], target, property, clipWindow_, CurrentTime);
+        XFlush(display_);
+        uint64_t deadline = x11NowMs() + 1000;
+        XEvent e {};
+        for (;;) {
+            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionNotify, &e)) break;
+            // Our own requests may be what the owner waits for (a second
+            // backend of this process): serve them meanwhile.
+            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionRequest, &e)) {
+                serveSelection(e.xselectionrequest);
+                continue;
+            }
+            uint64_t now = x11NowMs();
+            if (now >= deadline) return false;
+            pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
+            poll(&fd, 1, int(deadline - now));
+        }
+        if (e.xselection.property == None) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ok = false;
+        if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
+                &count, &after, &data)
+                == Success
+            && data && format == 8 && type != atoms_[kX11AtomIncr]) {
+            text.assign(reinterpret_cast<char*>(data), count);
+            ok = true;
+        }
+        if (data) XFree(data);
+        return ok;
+    }
+
+    void serveSelection(const XSelectionRequestEvent& request)
+    {
+        XSelectionEvent reply {};
+        reply.type = SelectionNotify;
+        reply.display = request.display;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        // Old clients leave the property out: the target names it then.
+        Atom property = request.property != None ? request.property : request.target;
+        bool ours = request.selection == atoms_[kX11AtomClipboard]
+            && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
+        if (ours) {
+            // A property beyond one request would fail on the peer's side.
+            size_t limit = size_t(XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_)
+                                                                    : XMaxRequestSize(display_))
+                    * 4
+                - 64;
+            if (request.target == atoms_[kX11AtomTargets]) {
+                Atom targets[]
+                    = { atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] };
+                XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(targets), 4);
+                reply.property = property;
+            } else if ((request.target == atoms_[kX11AtomUtf8String] || request.target == atoms_[kX11AtomText])
+                && clipText_.size() <= limit) {
+                XChangeProperty(display_, request.requestor, property, atoms_[kX11AtomUtf8String], 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(clipText_.data()), int(clipText_.size()));
+                reply.property = property;
+            } else if (request.target == XA_STRING && clipText_.size() <= limit) {
+                std::string latin1 = x11Utf8ToLatin1(clipText_);
+                XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+                reply.property = property;
+            }
+        }
+        XEvent e {};
+        e.xselection = reply;
+        x11ErrorCode = 0;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+
+    // Events ---------------------------------------------------------------
+
+    void gather()
+    {
+        while (XPending(display_) > 0) {
+            XEvent e {};
+            XNextEvent(display_, &e);
+            translate(e);
+        }
+        uint64_t now = x11NowMs();
+        for (auto& t : timers_) {
+            if (t.due > now) continue;
+            // A late timer fires once and keeps its rhythm from now on.
+            t.due += t.interval;
+            if (t.due <= now) t.due = now + t.interval;
+            Event e;
+            e.type = EventType::timer;
+            e.timerId = t.id;
+            e.time = uint32_t(now);
+            queue_.push_back(std::move(e));
+        }
+        uint64_t count = 0;
+        if (wakeFd_ >= 0 && read(wakeFd_, &count, sizeof count) == ssize_t(sizeof count) && count) {
+            Event e;
+            e.type = EventType::wake;
+            e.time = uint32_t(now);
+            queue_.push_back(std::move(e));
+        }
+    }
+
+    void queueExpose(X11Window& w, const Rect& r)
+    {
+        for (auto& e : queue_) {
+            if (e.type == EventType::expose && e.window == w.id) {
+                e.rect = x11Union(e.rect, r);
+                return;
+            }
+        }
+        Event e;
+        e.type = EventType::expose;
+        e.window = w.id;
+        e.rect = r;
+        e.time = getTicks();
+        queue_.push_back(std::move(e));
+    }
+
+    Event eventFor(X11Window& w, EventType type)
+    {
+        Event e;
+        e.type = type;
+        e.window = w.id;
+        e.time = getTicks();
+        return e;
+    }
+
+    void translate(XEvent& xe)
+    {
+        if (xe.type == MappingNotify) {
+            XRefreshKeyboardMapping(&xe.xmapping);
+            return;
+        }
+        if (xe.type == SelectionRequest) {
+            serveSelection(xe.xselectionrequest);
+            return;
+        }
+        if (xe.type == SelectionClear) {
+            if (xe.xselectionclear.selection == atoms_[kX11AtomClipboard]) clipText_.clear();
+            return;
+        }
+        auto it = byNative_.find(xe.xany.window);
+        if (it == byNative_.end()) return;
+        X11Window& w = *it->second;
+        switch (xe.type) {
+        case Expose: {
+            Rect r { xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height };
+            // What we drew last is back at once; the owner may draw anew.
+            push(w, r);
+            queueExpose(w, r);
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease:
+            translateButton(w, xe.xbutton);
+            break;
+        case MotionNotify: {
+            Event e = eventFor(w, EventType::mouseMove);
+            e.x = xe.xmotion.x;
+            e.y = xe.xmotion.y;
+            e.globalX = xe.xmotion.x_root;
+            e.globalY = xe.xmotion.y_root;
+            e.buttons = x11ButtonsFromState(xe.xmotion.state);
+            e.modifiers = x11ModifiersFromState(xe.xmotion.state);
+            // Only the latest position of a run of moves matters.
+            if (!queue_.empty() && queue_.back().type == EventType::mouseMove && queue_.back().window == w.id
+                && queue_.back().buttons == e.buttons && queue_.back().modifiers == e.modifiers)
+                queue_.back() = std::move(e);
+            else
+                queue_.push_back(std::move(e));
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            translateKey(w, xe);
+            break;
+        case FocusIn:
+        case FocusOut:
+            if (xe.xfocus.mode == NotifyGrab || xe.xfocus.mode == NotifyUngrab || xe.xfocus.detail == NotifyPointer
+                || xe.xfocus.detail == NotifyPointerRoot || xe.xfocus.detail == NotifyDetailNone)
+                break;
+            if (xe.type == FocusOut) keysDown_.clear(); // their releases go elsewhere
+            queue_.push_back(eventFor(w, xe.type == FocusIn ? EventType::focusIn : EventType::focusOut));
+            break;
+        case EnterNotify:
+        case LeaveNotify: {
+            if (xe.xcrossing.detail == NotifyInferior) break;
+            Event e = eventFor(w, xe.type == EnterNotify ? EventType::enter : EventType::leave);
+            e.x = xe.xcrossing.x;
+            e.y = xe.xcrossing.y;
+            e.globalX = xe.xcrossing.x_root;
+            e.globalY = xe.xcrossing.y_root;
+            e.buttons = x11ButtonsFromState(xe.xcrossing.state);
+            e.modifiers = x11ModifiersFromState(xe.xcrossing.state);
+            queue_.push_back(std::move(e));
+            break;
+        }
+        case ConfigureNotify:
+            translateConfigure(w, xe.xconfigure);
+            break;
+        case MapNotify:
+            w.mapped = true;
+            if (w.focusWhenMapped) {
+                w.focusWhenMapped = false;
+                x11ErrorCode = 0;
+                XSetInputFocus(display_, w.xwin, RevertToParent, CurrentTime);
+                XSync(display_, False);
+            }
+            break;
+        case UnmapNotify:
+            w.mapped = false;
+            break;
+        case DestroyNotify:
+            if (xe.xdestroywindow.window == w.xwin) {
+                w.alive = false;
+                dropSurface(w);
+            }
+            break;
+        case PropertyNotify:
+            if (xe.xproperty.atom == atoms_[kX11AtomNetWmState] || xe.xproperty.atom == atoms_[kX11AtomWmState]) {
+                WindowState state = readState(w);
+                if (state != w.state && (w.mapped || state == WindowState::minimized)) {
+                    w.state = state;
+                    Event e = eventFor(w, EventType::stateChanged);
+                    e.state = state;
+                    queue_.push_back(std::move(e));
+                }
+            }
+            break;
+        case ClientMessage:
+            if (xe.xclient.message_type == atoms_[kX11AtomWmProtocols] && xe.xclient.format == 32) {
+                Atom protocol = Atom(xe.xclient.data.l[0]);
+                if (protocol == atoms_[kX11AtomWmDeleteWindow]) {
+                    queue_.push_back(eventFor(w, EventType::closeRequest));
+                } else if (protocol == atoms_[kX11AtomNetWmPing]) {
+                    XEvent reply = xe;
+                    reply.xclient.window = root_;
+                    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void translateButton(X11Window& w, const XButtonEvent& be)
+    {
+        int32_t modifiers = x11ModifiersFromState(be.state);
+        int32_t buttons = x11ButtonsFromState(be.state);
+        if (be.button >= 4 && be.button <= 7) {
+            if (be.type != ButtonPress) return;
+            Event e = eventFor(w, EventType::wheel);
+            e.x = be.x;
+            e.y = be.y;
+            e.globalX = be.x_root;
+            e.globalY = be.y_root;
+            e.buttons = buttons;
+            e.modifiers = modifiers;
+            // 4 up, 5 down, 6 left, 7 right; up and left count positive.
+            e.axis = be.button <= 5 ? 1 : 2;
+            e.distance = (be.button == 4 || be.button == 6) ? 1 : -1;
+            queue_.push_back(std::move(e));
+            return;
+        }
+        int32_t bit = x11ButtonBit(be.button);
+        if (!bit) return;
+        Event e = eventFor(w, be.type == ButtonPress ? EventType::mouseDown : EventType::mouseUp);
+        e.x = be.x;
+        e.y = be.y;
+        e.globalX = be.x_root;
+        e.globalY = be.y_root;
+        e.button = int32_t(be.button);
+        e.modifiers = modifiers;
+        if (be.type == ButtonPress) {
+            e.buttons = buttons | bit;
+            // The server's times: clicks taken late from the queue still count apart.
+            auto now = uint32_t(be.time);
+            bool again = lastClickWindow_ == w.id && lastClickButton_ == be.button
+                && now - lastClickTime_ <= kX11DoubleClickMs && std::abs(be.x_root - lastClickX_) <= kX11DoubleClickSlop
+                && std::abs(be.y_root - lastClickY_) <= kX11DoubleClickSlop;
+            clickCount_ = again ? clickCount_ + 1 : 1;
+            lastClickWindow_ = w.id;
+            lastClickButton_ = be.button;
+            lastClickTime_ = now;
+            lastClickX_ = be.x_root;
+            lastClickY_ = be.y_root;
+            e.clickCount = clickCount_;
+        } else {
+            e.buttons = buttons & ~bit;
+            e.clickCount = lastClickWindow_ == w.id && lastClickButton_ == be.button ? clickCount_ : 1;
+        }
+        queue_.push_back(std::move(e));
+    }
+
+    void translateKey(X11Window& w, XEvent& xe)
+    {
+        XKeyEvent& ke = xe.xkey;
+        if (xe.type == KeyRelease && !detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
+            // Without detectable repeat X sends release and press pairs of one
+            // time for a held key: the release is no release.
+            XEvent next {};
+            XPeekEvent(display_, &next);
+            if (next.type == KeyPress && next.xkey.time == ke.time && next.xkey.keycode == ke.keycode) return;
+        }
+        char bytes[32] = {};
+        KeySym keysym = NoSymbol;
+        int count = XLookupString(&ke, bytes, sizeof bytes, &keysym, nullptr);
+        int32_t modifiers = x11ModifiersFromState(ke.state);
+        int32_t own = x11ModifierOfKey(keysym);
+        Event e = eventFor(w, xe.type == KeyPress ? EventType::keyDown : EventType::keyUp);
+        e.keysym = uint32_t(keysym);
+        if (xe.type == KeyPress) {
+            e.modifiers = modifiers | own;
+            e.repeat = !keysDown_.emplace(ke.keycode, e.keysym).second;
+            e.text = x11KeyText(keysym, bytes, count, ke.state);
+        } else {
+            // Shift let go first turns "A" into "a": the release names the key pressed.
+            auto down = keysDown_.find(ke.keycode);
+            if (down != keysDown_.end()) {
+                e.keysym = down->second;
+                keysDown_.erase(down);
+            }
+            e.modifiers = modifiers & ~x11ModifierOfKey(KeySym(e.keysym));
+        }
+        e.x = ke.x;
+        e.y = ke.y;
+        e.globalX = ke.x_root;
+        e.globalY = ke.y_root;
+        queue_.push_back(std::move(e));
+    }
+
+    void translateConfigure(X11Window& w, const XConfigureEvent& ce)
+    {
+        Rect frame { ce.x, ce.y, ce.width, ce.height };
+        if (w.kind != WindowKind::child && !ce.send_event) {
+            // Under a window manager the position is in the frame's terms.
+            ::Window childReturn = 0;
+            int gx = 0, gy = 0;
+            x11ErrorCode = 0;
+            if (XTranslateCoordinates(display_, w.xwin, root_, 0, 0, &gx, &gy, &childReturn)) {
+                frame.x = gx;
+                frame.y = gy;
+            }
+        }
+        if (x11SameRect(frame, w.frame)) return;
+        w.frame = frame;
+        if (frame.width != w.width || frame.height != w.height)
+            makeSurface(w, x11ClampSize(frame.width), x11ClampSize(frame.height));
+        Event e = eventFor(w, EventType::configure);
+        e.rect = frame;
+        queue_.push_back(std::move(e));
+    }
+
+    ::Display* display_ = nullptr;
+    int screen_ = 0;
+    ::Window root_ = 0;
+    Atom atoms_[kX11AtomCount] = {};
+    bool detectableRepeat_ = false;
+    int wakeFd_ = -1;
+    ::Window clipWindow_ = 0;
+    std::string clipText_;
+
+    std::map<uint64_t, std::unique_ptr<X11Window>> windows_;
+    std::unordered_map<::Window, X11Window*> byNative_;
+    uint64_t nextWindowId_ = 1;
+    std::deque<Event> queue_;
+    std::vector<X11Timer> timers_;
+    uint32_t nextTimerId_ = 1;
+    std::map<Cursor, ::Cursor> cursors_;
+    std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
+
+    uint64_t lastClickWindow_ = 0;
+    unsigned lastClickButton_ = 0;
+    uint32_t lastClickTime_ = 0;
+    int32_t lastClickX_ = 0;
+    int32_t lastClickY_ = 0;
+    int32_t clickCount_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> createX11Backend(const char* displayName)
+{
+    ::Display* display = XOpenDisplay(displayName);
+    if (!display) return nullptr;
+    return std::make_unique<X11Backend>(display);
+}
+
+bool readX11WindowPixels(
+    Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+{
+    auto* x11 = dynamic_cast<X11Backend*>(&backend);
+    return x11 && x11->readBack(window, pixels, width, height);
+}
+
+} // namespace platform::ui
