@@ -749,40 +749,33 @@ private:
         return area.width > 0 ? area : bounds;
     }
 
-    std::vector<long> readCardinals(::Window window, Atom property)
+    // A 32-bit property of the type as the values X hands back (C longs).
+    template <class T>
+    std::vector<T> readProperty32(::Window window, Atom property, Atom wanted)
     {
-        std::vector<long> values;
+        std::vector<T> values;
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(
-                display_, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, wanted, &type, &format, &count, &after, &data)
                 == Success
-            && data && type == XA_CARDINAL && format == 32) {
-            auto* longs = reinterpret_cast<long*>(data);
-            values.assign(longs, longs + count);
+            && data && type == wanted && format == 32) {
+            auto* items = reinterpret_cast<T*>(data);
+            values.assign(items, items + count);
         }
         if (data) XFree(data);
         return values;
     }
 
+    std::vector<long> readCardinals(::Window window, Atom property)
+    {
+        return readProperty32<long>(window, property, XA_CARDINAL);
+    }
+
     std::vector<Atom> readAtoms(::Window window, Atom property)
     {
-        std::vector<Atom> values;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(
-                display_, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
-                == Success
-            && data && type == XA_ATOM && format == 32) {
-            auto* atoms = reinterpret_cast<Atom*>(data);
-            values.assign(atoms, atoms + count);
-        }
-        if (data) XFree(data);
-        return values;
+        return readProperty32<Atom>(window, property, XA_ATOM);
     }
 
     void setSizeHints(X11Window& w, const Rect& frame)
