@@ -47,8 +47,7 @@ void UChildWindow::attachToHost()
     spec.frame = { frame.left, frame.top, std::max(0, frame.getWidth()), std::max(0, frame.getHeight()) };
     if (style & kOverlay) {
         platform::ui::Rect hostFrame;
-        if (!hostWindow || !b.getForeignWindowFrame(hostWindow, hostFrame))
-            return;
+        if (!hostWindow || !b.getForeignWindowFrame(hostWindow, hostFrame)) return;
         overlayHost = hostWindow;
         hostWindowClass = kOverlayClass;
         hostWindowAttributes = kOverlayAttributes;
@@ -60,16 +59,13 @@ void UChildWindow::attachToHost()
         hostWindowAttributes = kCompositingAttribute;
         spec.kind = platform::ui::WindowKind::child;
     }
-    if (!hostWindow)
-        return;
+    if (!hostWindow) return;
     uint64_t id = b.createWindow(spec);
-    if (!id)
-        return;
+    if (!id) return;
     platformWindow = id;
     registerPlatformWindow();
     embeddedView = b.getNativeId(id);
-    if (!(hostWindowAttributes & kCompositingAttribute))
-        style |= kNonCompositing;
+    if (!(hostWindowAttributes & kCompositingAttribute)) style |= kNonCompositing;
     resetBounds();
     updateFrameFromPlatform();
     resetBounds();
@@ -105,8 +101,7 @@ void UChildWindow::setPosition(const FTypes::Point& p)
     }
     platform::ui::Backend& b = platform::ui::backend();
     platform::ui::Rect r = b.getWindowFrame(platformWindow);
-    if (r.x == p.x && r.y == p.y)
-        return;
+    if (r.x == p.x && r.y == p.y) return;
     r.x = p.x;
     r.y = p.y;
     b.setWindowFrame(platformWindow, r);
@@ -118,8 +113,7 @@ bool UChildWindow::resizeContent(int32_t width, int32_t height)
 {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width == size.x && height == size.y)
-        return true;
+    if (width == size.x && height == size.y) return true;
     const int32_t dx = width - size.x;
     const int32_t dy = height - size.y;
     platform::ui::Backend& b = platform::ui::backend();

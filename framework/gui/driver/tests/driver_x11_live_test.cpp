@@ -75,8 +75,7 @@ class DriverX11Live : public DriverRun
 protected:
     void SetUp() override
     {
-        if (!driverX11LiveHasDisplay())
-            GTEST_SKIP() << "no DISPLAY";
+        if (!driverX11LiveHasDisplay()) GTEST_SKIP() << "no DISPLAY";
         DriverRun::SetUp();
     }
     void TearDown() override
@@ -90,16 +89,14 @@ protected:
         }
         UController::setEventReceiver(nullptr);
         platform::ui::setBackend(nullptr);
-        if (!folder.empty())
-            DriverRun::TearDown();
+        if (!folder.empty()) DriverRun::TearDown();
     }
 
     // The application of an event script with its logging window, on X11.
     bool startApplication()
     {
         auto x11 = platform::ui::createX11Backend(nullptr);
-        if (!x11)
-            return false;
+        if (!x11) return false;
         platform::ui::setBackend(std::move(x11));
         receiver = UDriverEvents::makeLogReceiver(log);
         UController::setEventReceiver(receiver.get());
@@ -120,8 +117,7 @@ protected:
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            if (std::chrono::steady_clock::now() > until) return false;
             gController->processEvents();
         }
         return true;
@@ -152,7 +148,7 @@ protected:
         std::ofstream(path) << script;
         std::string png = folder + "/out.png", logPath = folder + "/out.log";
         EXPECT_EQ(runDriver({ "--scene", "events", "--size", "4x4", "--out", png, "--log", logPath, "--script", path }),
-                  UDriver::kOk)
+            UDriver::kOk)
             << errors;
         std::ifstream in(logPath);
         std::vector<std::string> lines;
@@ -170,8 +166,7 @@ protected:
 
 TEST_F(DriverX11Live, KeysAndClicksFromXdotoolReachTheToolkitAsTheScriptsDo)
 {
-    if (!driverX11LiveHasTool("xdotool"))
-        GTEST_SKIP() << "xdotool is not installed";
+    if (!driverX11LiveHasTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     std::vector<std::string> want = headlessRecords("app 1\n"
                                                     "key F1\nkeyup F1\n"
                                                     // xdotool lets go of Ctrl first.
@@ -243,8 +238,7 @@ public:
     bool open()
     {
         connection = platform::ui::createX11Backend(nullptr);
-        if (!connection)
-            return false;
+        if (!connection) return false;
         platform::ui::WindowSpec spec;
         spec.frame = { 40, 30, 400, 300 };
         spec.flags = platform::ui::kResizable;
@@ -263,8 +257,7 @@ public:
 
 TEST_F(DriverX11Live, AChildWindowLivesInTheHostsWindowUntilItGoes)
 {
-    if (!driverX11LiveHasTool("xwininfo"))
-        GTEST_SKIP() << "x11-utils is not installed";
+    if (!driverX11LiveHasTool("xwininfo")) GTEST_SKIP() << "x11-utils is not installed";
     DriverX11LiveHost host;
     ASSERT_TRUE(host.open());
     auto x11 = platform::ui::createX11Backend(nullptr);
