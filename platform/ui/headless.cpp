@@ -64,6 +64,14 @@ void HeadlessBackend::inject(const Event& given)
         if (found != windows.end()) {
             event.globalX = found->second.frame.x + event.x;
             event.globalY = found->second.frame.y + event.y;
+            // A child's frame is relative to its host.
+            if (found->second.spec.kind == WindowKind::child) {
+                auto host = windows.find(found->second.spec.foreignParent);
+                if (host != windows.end()) {
+                    event.globalX += host->second.frame.x;
+                    event.globalY += host->second.frame.y;
+                }
+            }
         }
         pointerX = event.globalX;
         pointerY = event.globalY;
@@ -176,6 +184,10 @@ uint64_t HeadlessBackend::createWindow(const WindowSpec& spec)
     if (spec.frame.width < 0 || spec.frame.height < 0 || spec.frame.width > 16384 || spec.frame.height > 16384)
         return 0;
     if (spec.parent && windows.find(spec.parent) == windows.end())
+        return 0;
+    // A child needs its host; an overlay may be kept over a host instead of a parent.
+    if ((spec.kind == WindowKind::child || spec.foreignParent)
+        && windows.find(spec.foreignParent) == windows.end())
         return 0;
     uint64_t id = nextWindow++;
     WindowRecord& record = windows[id];
@@ -323,6 +335,30 @@ uint64_t HeadlessBackend::getNativeId(uint64_t window)
 {
     std::lock_guard<std::mutex> guard(lock);
     return windows.count(window) ? window : 0;
+}
+
+// Native ids are the window ids here, so a host is one of our own windows.
+bool HeadlessBackend::getForeignWindowFrame(uint64_t nativeId, Rect& frame)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(nativeId);
+    if (found == windows.end())
+        return false;
+    frame = found->second.frame;
+    return true;
+}
+
+bool HeadlessBackend::setForeignWindowSize(uint64_t nativeId, int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || width > 16384 || height > 16384)
+        return false;
+    Rect frame;
+    if (!getForeignWindowFrame(nativeId, frame))
+        return false;
+    frame.width = width;
+    frame.height = height;
+    setWindowFrame(nativeId, frame);
+    return true;
 }
 
 void HeadlessBackend::setKeyboardFocus(uint64_t window)

@@ -68,6 +68,8 @@ public:
     void raiseWindow(uint64_t window) override;
     void lowerWindow(uint64_t window) override;
     uint64_t getNativeId(uint64_t window) override;
+    bool getForeignWindowFrame(uint64_t nativeId, Rect& frame) override;
+    bool setForeignWindowSize(uint64_t nativeId, int32_t width, int32_t height) override;
     void setKeyboardFocus(uint64_t window) override;
     Surface getSurface(uint64_t window) override;
     void present(uint64_t window, const Rect& area) override;

@@ -63,7 +63,9 @@ struct WindowSpec
     Rect frame;               // content area in global coordinates
     std::string title;        // UTF-8
     uint64_t parent = 0;      // our window's id for dialogs, panels and overlays; 0 none
-    uint64_t foreignParent = 0; // for `child`: the native id of the host's window
+    // The native id of a host's window: `child` is embedded in it (its frame
+    // then relative to the host), an `overlay` without `parent` kept over it.
+    uint64_t foreignParent = 0;
 };
 
 // Key identity: X keysym numbers (also on the headless backend, whose
@@ -163,6 +165,11 @@ public:
     virtual void lowerWindow(uint64_t window) = 0;
     // The native id (X11 window id; the headless id itself).
     virtual uint64_t getNativeId(uint64_t window) = 0;
+    // A foreign window (a host's, given by its native id): its content frame
+    // in global coordinates, and a new content size keeping its origin.
+    // False when there is no such window or the backend cannot reach it.
+    virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
+    virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
 
     // The window's pixels to draw into; present copies the area to the screen.

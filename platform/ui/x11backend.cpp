@@ -363,7 +363,15 @@ public:
             parent = ::Window(spec.foreignParent);
             w->visual = host.visual;
             w->depth = host.depth;
-        } else if ((spec.flags & kTransparent) || spec.kind == WindowKind::overlay) {
+        } else if (spec.foreignParent && !spec.parent) {
+            // Kept over a host's window: it must be there too.
+            XWindowAttributes host {};
+            x11ErrorCode = 0;
+            Status ok = XGetWindowAttributes(display_, ::Window(spec.foreignParent), &host);
+            XSync(display_, False);
+            if (!ok || x11ErrorCode) return 0;
+        }
+        if (spec.kind != WindowKind::child && ((spec.flags & kTransparent) || spec.kind == WindowKind::overlay)) {
             XVisualInfo info {};
             if (XMatchVisualInfo(display_, screen_, 32, TrueColor, &info)) {
                 w->visual = info.visual;
@@ -542,6 +550,30 @@ public:
     {
         X11Window* w = find(window);
         return w ? uint64_t(w->xwin) : 0;
+    }
+
+    bool getForeignWindowFrame(uint64_t nativeId, Rect& frame) override
+    {
+        if (!nativeId) return false;
+        XWindowAttributes a {};
+        ::Window childReturn = 0;
+        int gx = 0, gy = 0;
+        x11ErrorCode = 0;
+        Status ok = XGetWindowAttributes(display_, ::Window(nativeId), &a);
+        if (ok) ok = XTranslateCoordinates(display_, ::Window(nativeId), root_, 0, 0, &gx, &gy, &childReturn);
+        XSync(display_, False);
+        if (!ok || x11ErrorCode) return false;
+        frame = { gx, gy, a.width, a.height };
+        return true;
+    }
+
+    bool setForeignWindowSize(uint64_t nativeId, int32_t width, int32_t height) override
+    {
+        if (!nativeId || width <= 0 || height <= 0) return false;
+        x11ErrorCode = 0;
+        XResizeWindow(display_, ::Window(nativeId), unsigned(x11ClampSize(width)), unsigned(x11ClampSize(height)));
+        XSync(display_, False);
+        return x11ErrorCode == 0;
     }
 
     void setKeyboardFocus(uint64_t window) override
@@ -843,6 +875,8 @@ private:
 
         if (spec.parent) {
             if (X11Window* parent = find(spec.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
+        } else if (spec.foreignParent) {
+            XSetTransientForHint(display_, w.xwin, ::Window(spec.foreignParent));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/driver/udriverwindows.h"
 #include "framework/gui/driver/udriverx11.h"
 #include "platform/image/png.h"
 
@@ -137,19 +138,27 @@ int32_t UDriver::run(int argc, const char* const* argv, std::string& errors)
     log.line("size " + std::to_string(width) + "x" + std::to_string(height));
     auto* bitmap = new UDIBitmap(UPoint(width, height), 32);
     int32_t result = kOk;
+    bool windowsFailed = false;
     if (!bitmap->getPixels()) {
         errors = "no memory for the offscreen";
         result = kNoMemory;
     } else {
         {
+            // Scenes that show windows show them on the server too.
+            UDriverWindowScope::setX11(capture == "x11");
             auto* offscreen = new UOffscreen(bitmap);
             function(*offscreen, width, height, log);
             offscreen->release();
+            windowsFailed = UDriverWindowScope::x11Failed();
+            UDriverWindowScope::setX11(false);
         }
         const uint8_t* pixels = bitmap->getPixels();
         int32_t stride = UDIBitmap::getRowBytes(bitmap);
         std::vector<uint8_t> captured;
-        if (capture == "x11") {
+        if (capture == "x11" && windowsFailed) {
+            errors = "a window of the scene could not be shown or read back on the X server";
+            result = kCaptureFailed;
+        } else if (capture == "x11") {
             if (UDriverX11::capture(pixels, width, height, stride, captured, errors)) {
                 pixels = captured.data();
                 stride = width * 4;

@@ -386,6 +386,16 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     return ok;
 }
 
+std::unique_ptr<UEventReceiver> UDriverEvents::makeLogReceiver(UDriverLog& log)
+{
+    return std::make_unique<UDriverEventsReceiver>(log);
+}
+
+UWindow* UDriverEvents::makeLogWindow(UDriverLog& log)
+{
+    return new UDriverEventsWindow(FTypes::Rect(0, 0, 320, 240), log);
+}
+
 bool UDriverEvents::runFile(const std::string& path, UDriverLog& log, std::string& error)
 {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

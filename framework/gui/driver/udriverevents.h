@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class UDriverLog;
+class UEventReceiver;
+class UWindow;
 
 // One line of an event script: a command word and its arguments.
 struct UDriverScriptLine
@@ -42,5 +45,11 @@ bool parse(const std::string& text, std::vector<UDriverScriptLine>& lines, std::
 bool run(const std::vector<UDriverScriptLine>& lines, UDriverLog& log, std::string& error);
 // Reads (a regular file of at most 1 MB), parses and runs.
 bool runFile(const std::string& path, UDriverLog& log, std::string& error);
+
+// The pieces a script's run logs through, for runs on another backend: the
+// receiver of keys, clicks, moves and window events, and a 320 x 240 window
+// whose content logs wheel messages (counted; release it).
+std::unique_ptr<UEventReceiver> makeLogReceiver(UDriverLog& log);
+UWindow* makeLogWindow(UDriverLog& log);
 
 } // namespace UDriverEvents

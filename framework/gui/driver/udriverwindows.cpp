@@ -6,8 +6,13 @@
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uwindow.h"
+#include "platform/ui/x11.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
+#include <vector>
 
 UDriverWindowBackend::UDriverWindowBackend(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
     : scenePixels(pixels)
@@ -86,16 +91,84 @@ void UDriverWindowBackend::getPointer(int32_t& x, int32_t& y, int32_t& buttons, 
     x = y = buttons = modifiers = 0;
 }
 
-UDriverWindowScope::UDriverWindowScope(UDrawDevice& device, int32_t width, int32_t height)
+namespace {
+
+bool gDriverWindowsX11 = false;
+bool gDriverWindowsX11Failed = false;
+
+} // namespace
+
+// The X11 backend with its presents counted, so a scene logs the same lines
+// on either backend.
+class UDriverPresentCounter : public platform::ui::Backend
 {
-    uint8_t* pixels = nullptr;
-    int32_t stride = 0;
+public:
+    explicit UDriverPresentCounter(std::unique_ptr<platform::ui::Backend> inner)
+        : x11(std::move(inner))
+    {
+    }
+    platform::ui::Backend& inner() { return *x11; }
+    int32_t presents = 0;
+
+    const char* getName() const override { return x11->getName(); }
+    std::vector<platform::ui::Display> getDisplays() override { return x11->getDisplays(); }
+    uint64_t createWindow(const platform::ui::WindowSpec& spec) override { return x11->createWindow(spec); }
+    void destroyWindow(uint64_t w) override { x11->destroyWindow(w); }
+    void showWindow(uint64_t w, bool show) override { x11->showWindow(w, show); }
+    bool isWindowShown(uint64_t w) override { return x11->isWindowShown(w); }
+    void setWindowFrame(uint64_t w, const platform::ui::Rect& f) override { x11->setWindowFrame(w, f); }
+    platform::ui::Rect getWindowFrame(uint64_t w) override { return x11->getWindowFrame(w); }
+    void setWindowTitle(uint64_t w, const std::string& t) override { x11->setWindowTitle(w, t); }
+    void setWindowOpacity(uint64_t w, float o) override { x11->setWindowOpacity(w, o); }
+    void setWindowState(uint64_t w, platform::ui::WindowState s) override { x11->setWindowState(w, s); }
+    platform::ui::WindowState getWindowState(uint64_t w) override { return x11->getWindowState(w); }
+    void raiseWindow(uint64_t w) override { x11->raiseWindow(w); }
+    void lowerWindow(uint64_t w) override { x11->lowerWindow(w); }
+    uint64_t getNativeId(uint64_t w) override { return x11->getNativeId(w); }
+    bool getForeignWindowFrame(uint64_t n, platform::ui::Rect& f) override { return x11->getForeignWindowFrame(n, f); }
+    bool setForeignWindowSize(uint64_t n, int32_t w, int32_t h) override { return x11->setForeignWindowSize(n, w, h); }
+    void setKeyboardFocus(uint64_t w) override { x11->setKeyboardFocus(w); }
+    platform::ui::Surface getSurface(uint64_t w) override { return x11->getSurface(w); }
+    void present(uint64_t w, const platform::ui::Rect& a) override
+    {
+        ++presents;
+        x11->present(w, a);
+    }
+    void invalidate(uint64_t w, const platform::ui::Rect& a) override { x11->invalidate(w, a); }
+    void setCursor(uint64_t w, platform::ui::Cursor c) override { x11->setCursor(w, c); }
+    void getPointer(int32_t& x, int32_t& y, int32_t& b, int32_t& m) override { x11->getPointer(x, y, b, m); }
+    void setClipboardText(const std::string& t) override { x11->setClipboardText(t); }
+    std::string getClipboardText() override { return x11->getClipboardText(); }
+    bool nextEvent(platform::ui::Event& e, int32_t t) override { return x11->nextEvent(e, t); }
+    bool hasPendingEvents() override { return x11->hasPendingEvents(); }
+    void wake() override { x11->wake(); }
+    uint32_t startTimer(uint32_t i) override { return x11->startTimer(i); }
+    void stopTimer(uint32_t t) override { x11->stopTimer(t); }
+    uint32_t getTicks() override { return x11->getTicks(); }
+
+private:
+    std::unique_ptr<platform::ui::Backend> x11;
+};
+
+UDriverWindowScope::UDriverWindowScope(UDrawDevice& device, int32_t width, int32_t height)
+    : sceneWidth(width)
+    , sceneHeight(height)
+{
     if (auto* offscreen = cmCast<UOffscreen>(&device))
         if (auto* dib = cmCast<UDIBitmap>(offscreen->getBitmap())) {
-            pixels = dib->getPixels();
-            stride = UDIBitmap::getRowBytes(dib);
+            scenePixels = dib->getPixels();
+            sceneStride = UDIBitmap::getRowBytes(dib);
         }
-    auto owned = std::make_unique<UDriverWindowBackend>(pixels, width, height, stride);
+    if (gDriverWindowsX11) {
+        if (auto x11 = platform::ui::createX11Backend(nullptr)) {
+            auto owned = std::make_unique<UDriverPresentCounter>(std::move(x11));
+            counter = owned.get();
+            platform::ui::setBackend(std::move(owned));
+            return;
+        }
+        gDriverWindowsX11Failed = true;
+    }
+    auto owned = std::make_unique<UDriverWindowBackend>(scenePixels, width, height, sceneStride);
     backend = owned.get();
     platform::ui::setBackend(std::move(owned));
 }
@@ -103,6 +176,50 @@ UDriverWindowScope::UDriverWindowScope(UDrawDevice& device, int32_t width, int32
 UDriverWindowScope::~UDriverWindowScope()
 {
     platform::ui::setBackend(nullptr);
+}
+
+int32_t UDriverWindowScope::getPresents() const
+{
+    if (counter)
+        return counter->presents;
+    return backend ? backend->getPresents() : 0;
+}
+
+bool UDriverWindowScope::capture(UWindow* window)
+{
+    if (!counter)
+        return true;
+    platform::ui::Backend& x11 = counter->inner();
+    uint64_t id = window ? window->getPlatformWindow() : 0;
+    // The server shows nothing before the window is mapped; its first expose
+    // puts the surface up again. The scene's window sees none of these events.
+    bool exposed = false;
+    uint32_t start = x11.getTicks();
+    platform::ui::Event event;
+    while (id && !exposed && x11.getTicks() - start < 5000)
+        if (x11.nextEvent(event, 100) && event.type == platform::ui::EventType::expose && event.window == id)
+            exposed = true;
+    std::vector<uint32_t> words;
+    int32_t w = 0, h = 0;
+    if (!exposed || !platform::ui::readX11WindowPixels(x11, id, words, w, h) || !scenePixels) {
+        gDriverWindowsX11Failed = true;
+        return false;
+    }
+    for (int32_t y = 0; y < std::min(h, sceneHeight); y++)
+        std::memcpy(scenePixels + size_t(y) * size_t(sceneStride), words.data() + size_t(y) * size_t(w),
+                    size_t(std::min(w, sceneWidth)) * 4);
+    return true;
+}
+
+void UDriverWindowScope::setX11(bool on)
+{
+    gDriverWindowsX11 = on;
+    gDriverWindowsX11Failed = false;
+}
+
+bool UDriverWindowScope::x11Failed()
+{
+    return gDriverWindowsX11Failed;
 }
 
 namespace {
@@ -148,7 +265,8 @@ const UDriverSceneRegistration driverWindowsNoErase(
         UView::setDrawObserver(&driverWindowsLogDraw, &log);
         window->drawEvent(FTypes::Rect(0, 0, w, h));
         UView::setDrawObserver(nullptr, nullptr);
-        log.line("presents " + std::to_string(scope.getBackend()->getPresents()));
+        log.line("presents " + std::to_string(scope.getPresents()));
+        scope.capture(window);
         window->close();
     });
 
@@ -169,6 +287,7 @@ const UDriverSceneRegistration driverWindowsDeferred(
         window->drawEvent(FTypes::Rect(0, 0, 4, 4));
         UView::setDrawObserver(nullptr, nullptr);
         log.line(std::string("deferred ") + (window->isUpdateDeferred() ? "1" : "0"));
+        scope.capture(window);
         window->close();
     });
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class UDrawDevice;
+class UWindow;
 
 // A windowing layer for scenes that show windows: one display of the
 // scene's size, windows kept in memory, and the pixels of the first window
@@ -67,7 +68,9 @@ private:
 };
 
 // Installs the scene's window backend for its lifetime; the backend before
-// it is not kept (scenes run one at a time in the driver program).
+// it is not kept (scenes run one at a time in the driver program). While the
+// X11 capture is on, the scene's windows are real X11 windows instead, and
+// `capture` reads the window back from the server into the scene.
 class UDriverWindowScope
 {
 public:
@@ -76,8 +79,23 @@ public:
     UDriverWindowScope(const UDriverWindowScope&) = delete;
     UDriverWindowScope& operator=(const UDriverWindowScope&) = delete;
 
+    // The scene's backend; null while the X11 capture is on.
     UDriverWindowBackend* getBackend() const { return backend; }
+    int32_t getPresents() const;
+    // Under X11: waits until the window is on screen and copies what the
+    // server shows of it into the scene. False when that failed.
+    bool capture(UWindow* window);
+
+    // The driver's --capture x11 for the scenes that run next; failed tells
+    // whether a scene could not show or read back its window.
+    static void setX11(bool on);
+    static bool x11Failed();
 
 private:
     UDriverWindowBackend* backend = nullptr;
+    class UDriverPresentCounter* counter = nullptr;
+    uint8_t* scenePixels = nullptr;
+    int32_t sceneWidth = 0;
+    int32_t sceneHeight = 0;
+    int32_t sceneStride = 0;
 };

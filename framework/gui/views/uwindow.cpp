@@ -104,6 +104,7 @@ UWindow::~UWindow()
         menuBar = nullptr;
     }
     setController(nullptr);
+    shapeSlot.release();
 }
 
 UWindow* UWindow::findByPlatformWindow(uint64_t id)
@@ -247,6 +248,11 @@ void UWindow::setOpacity(float a)
     opacity = std::clamp(a, 0.0f, 1.0f);
     if (platformWindow)
         platform::ui::backend().setWindowOpacity(platformWindow, opacity);
+}
+
+void UWindow::setShape(IWindowShape* s)
+{
+    shapeSlot.setShape(this, s);
 }
 
 void UWindow::setBackground(const UBrush& brush)
@@ -855,6 +861,7 @@ bool UWindow::onParentResized(const FTypes::Rect& oldBounds)
     }
     if (!wasDeferred)
         redrawWindow(true);
+    shapeSlot.onResize(this);
     if (isVisible() && platformWindow)
         setStateBit(kMaximized,
                     platform::ui::backend().getWindowState(platformWindow) == platform::ui::WindowState::maximized);

@@ -2,6 +2,7 @@
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/views/iwindow.h"
 #include "framework/gui/views/uview.h"
+#include "framework/gui/views/uwindowshape.h"
 
 #include <cstdint>
 #include <memory>
@@ -149,6 +150,10 @@ public:
     virtual void setBackground(const UBrush& brush);
     virtual void setOpacity(float opacity);
     float getOpacity() const { return opacity; }
+    // The window holds a reference to its shape, applies it now and tells it
+    // of every resize; null returns the window to its plain outline.
+    virtual void setShape(IWindowShape* shape);
+    IWindowShape* getShape() const { return shapeSlot.getShape(); }
 
     // The focus view is not counted and is not told here; a view that left
     // the window is forgotten when asked for.
@@ -272,6 +277,7 @@ protected:
     UWindow* parentWindow = nullptr;
     UDrawState deviceState;
     std::vector<IWindowListener*> listeners;
+    UWindowShapeSlot shapeSlot;
     // The update area not yet drawn, window coordinates; empty when none.
     FTypes::Rect updateArea;
     std::unique_ptr<platform::gfx::Canvas> canvas;

@@ -66,6 +66,10 @@ public:
     // Moves a minimized front document window to the bottom of its plane.
     virtual void moveToBottomOfPlane(UWindow* /*window*/) {}
     virtual void attachToDesktop(UWindow* /*window*/) {}
+    // A child window in a host's window joins the desktop's top plane as its hilited window.
+    virtual void openChildWindow(UWindow* /*window*/) {}
+    // One more holder of the shared idle timer (a shown child window: the host runs the loop).
+    virtual void startIdleTimer() {}
     // The window's single controller view closes the window; false when it
     // does not, and the window closes itself.
     virtual bool closeWindowThroughView(UView* /*view*/, UWindow* /*window*/) { return false; }

@@ -127,8 +127,15 @@ void UComplexWindowShape::apply(UWindow* window)
 
 UWindowShapeSlot::~UWindowShapeSlot()
 {
-    if (shape)
-        shape->release();
+    release();
+}
+
+void UWindowShapeSlot::release()
+{
+    IWindowShape* old = shape;
+    shape = nullptr;
+    if (old)
+        old->release();
 }
 
 void UWindowShapeSlot::setShape(UWindow* window, IWindowShape* newShape)

@@ -129,6 +129,8 @@ public:
     // Null while a shape is set returns the window to its plain outline.
     void setShape(UWindow* window, IWindowShape* shape);
     void onResize(UWindow* window);
+    // Lets go of the shape without applying anything (the window goes).
+    void release();
     IWindowShape* getShape() const { return shape; }
 
 private:

@@ -187,3 +187,56 @@ TEST(UiBackend, HeadlessIsTheDefaultAndCanBeReplaced)
 }
 
 } // namespace
+
+namespace platform::ui {
+namespace {
+
+TEST(HeadlessBackend, ChildrenAndOverlaysNeedTheirHostAndMayResizeIt)
+{
+    HeadlessBackend ui;
+    WindowSpec hostSpec;
+    hostSpec.frame = { 100, 50, 300, 200 };
+    uint64_t host = ui.createWindow(hostSpec);
+    uint64_t hostNative = ui.getNativeId(host);
+
+    WindowSpec spec;
+    spec.kind = WindowKind::child;
+    spec.frame = { 10, 20, 40, 30 };
+    EXPECT_EQ(ui.createWindow(spec), 0u) << "a child without a host";
+    spec.foreignParent = 999;
+    EXPECT_EQ(ui.createWindow(spec), 0u) << "a child of an unknown host";
+    spec.kind = WindowKind::overlay;
+    EXPECT_EQ(ui.createWindow(spec), 0u) << "an overlay over an unknown host";
+    spec.kind = WindowKind::child;
+    spec.foreignParent = hostNative;
+    uint64_t child = ui.createWindow(spec);
+    ASSERT_NE(child, 0u);
+
+    // A click in the child is global by the host's place.
+    Event click;
+    click.type = EventType::mouseDown;
+    click.window = child;
+    click.button = 1;
+    click.x = 5;
+    click.y = 6;
+    ui.inject(click);
+    Event e;
+    ASSERT_TRUE(ui.nextEvent(e, 0));
+    EXPECT_EQ(e.globalX, 115);
+    EXPECT_EQ(e.globalY, 76);
+
+    Rect frame;
+    ASSERT_TRUE(ui.getForeignWindowFrame(hostNative, frame));
+    EXPECT_EQ(frame.width, 300);
+    EXPECT_TRUE(ui.setForeignWindowSize(hostNative, 310, 195));
+    ASSERT_TRUE(ui.getForeignWindowFrame(hostNative, frame));
+    EXPECT_EQ(frame.x, 100);
+    EXPECT_EQ(frame.width, 310);
+    EXPECT_EQ(frame.height, 195);
+    EXPECT_FALSE(ui.setForeignWindowSize(hostNative, -1, 10));
+    EXPECT_FALSE(ui.setForeignWindowSize(999, 10, 10));
+    EXPECT_FALSE(ui.getForeignWindowFrame(999, frame));
+}
+
+} // namespace
+} // namespace platform::ui

@@ -631,6 +631,55 @@ TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
     ui->destroyWindow(id);
 }
 
+TEST_F(X11Backend, ForeignWindowIsMeasuredAndResizedByItsId)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 70, 50, 300, 200, 0, 0, 0);
+    XMapWindow(peer, host);
+    syncBoth();
+    Rect frame;
+    ASSERT_TRUE(ui->getForeignWindowFrame(host, frame));
+    EXPECT_EQ(frame.x, 70);
+    EXPECT_EQ(frame.y, 50);
+    EXPECT_EQ(frame.width, 300);
+    EXPECT_EQ(frame.height, 200);
+    EXPECT_TRUE(ui->setForeignWindowSize(host, 310, 195));
+    syncBoth();
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(peer, host, &attributes));
+    EXPECT_EQ(attributes.x, 70) << "the origin stays";
+    EXPECT_EQ(attributes.width, 310);
+    EXPECT_EQ(attributes.height, 195);
+    EXPECT_FALSE(ui->setForeignWindowSize(host, 0, 10));
+
+    XDestroyWindow(peer, host);
+    syncBoth();
+    EXPECT_FALSE(ui->getForeignWindowFrame(host, frame));
+    EXPECT_FALSE(ui->setForeignWindowSize(host, 10, 10));
+    EXPECT_FALSE(ui->getForeignWindowFrame(0, frame));
+}
+
+TEST_F(X11Backend, OverlayOverAForeignHostIsTransientForIt)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(peer, host);
+    syncBoth();
+    WindowSpec spec;
+    spec.kind = WindowKind::overlay;
+    spec.foreignParent = host;
+    spec.frame = { 10, 10, 100, 50 };
+    uint64_t id = ui->createWindow(spec);
+    ASSERT_NE(id, 0u);
+    ::Window transientFor = 0;
+    syncBoth();
+    ASSERT_TRUE(XGetTransientForHint(peer, ::Window(ui->getNativeId(id)), &transientFor));
+    EXPECT_EQ(transientFor, host);
+    ui->destroyWindow(id);
+
+    XDestroyWindow(peer, host);
+    syncBoth();
+    EXPECT_EQ(ui->createWindow(spec), 0u) << "no overlay over a host that is gone";
+}
+
 TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 {
     uint64_t id = shownWindow({ 10, 10, 100, 80 });

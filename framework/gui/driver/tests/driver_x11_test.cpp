@@ -6,6 +6,9 @@
 #include "platform/fonts/tests/testfonts.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,32 @@ TEST_F(DriverX11Capture, CapturedReferenceSceneMatchesItsGoldenPicture)
     int32_t off = countOff(captured, want, 24);
     EXPECT_LE(off, captured.width * captured.height / 200) << off << " pixels differ";
     EXPECT_EQ(countOff(captured, offscreen, 0), 0);
+}
+
+// Scenes that show a window: under X11 the window itself is drawn on the
+// server and read back; pixels and the logged draws match the headless run.
+TEST_F(DriverX11Capture, WindowScenesDrawnOnTheServerMatchTheirHeadlessRuns)
+{
+    for (const char* scene : { "window-noerase", "window-deferred" }) {
+        platform::image::Pixels offscreen, captured;
+        offscreen = draw(scene, 90, 70);
+        std::vector<std::string> headlessLog = logLines;
+        drawBoth(scene, 90, 70, offscreen, captured);
+        ASSERT_EQ(captured.width, 90) << scene;
+        ASSERT_EQ(captured.height, 70) << scene;
+        EXPECT_EQ(captured.at(30, 30), 0xFFFF0000u) << scene << ": the box";
+        std::ifstream in(folder + "/captured.log");
+        std::vector<std::string> x11Log;
+        for (std::string line; std::getline(in, line);)
+            if (line != "captured x11" && line.rfind("wrote ", 0) != 0)
+                x11Log.push_back(line);
+        std::erase_if(headlessLog, [](const std::string& l) { return l.rfind("wrote ", 0) == 0; });
+        EXPECT_EQ(x11Log, headlessLog) << scene;
+        // Where the server keeps no alpha the transparent ground reads back black.
+        if (std::string(scene) == "window-noerase" && captured.at(0, 0) != 0u)
+            continue;
+        EXPECT_EQ(countOff(offscreen, captured, 2), 0) << scene;
+    }
 }
 
 // Needs no display.

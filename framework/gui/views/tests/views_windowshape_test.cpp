@@ -1,3 +1,4 @@
+#include "views_fake_backend.h"
 #include "views_test_support.h"
 
 #include "framework/gui/views/uwindow.h"
@@ -156,6 +157,37 @@ TEST(WindowShape, ClearingTheShapeReleasesItAndFallsBackToThePlainOutline)
     slot.setShape(&window, nullptr);
     EXPECT_EQ(slot.getShape(), nullptr);
     EXPECT_EQ(UWindowShape::getLiveCount(), before) << "neither the shape nor the temporary plain one is left";
+}
+
+TEST(WindowShape, AWindowAppliesItsShapeFollowsEveryResizeAndReleasesItWhenItGoes)
+{
+    viewsInstallFakeBackend();
+    const int32_t before = UWindowShape::getLiveCount();
+    auto* window = new UWindow(FTypes::Rect(100, 100, 300, 250), "w", UWindow::kSizable);
+    window->createPlatformWindow();
+    auto* complex = new UComplexWindowShape;
+    complex->addArea(new UWindowShape, UComplexWindowShape::kRight | UComplexWindowShape::kBottom);
+    window->setShape(complex);
+    EXPECT_EQ(window->getShape(), complex);
+    ASSERT_EQ(complex->getOutline().size(), 1u);
+    EXPECT_EQ(complex->getOutline()[0], FTypes::Rect(200, 150, 200, 150)) << "applied when set";
+    complex->release();
+    EXPECT_EQ(UWindowShape::getLiveCount(), before + 1) << "the window's reference keeps the area's shape alive";
+
+    window->setSize(FTypes::Point(260, 190));
+    ASSERT_EQ(complex->getOutline().size(), 1u);
+    EXPECT_EQ(complex->getOutline()[0], FTypes::Rect(260, 190, 260, 190)) << "told of the resize";
+
+    auto* recorder = new WindowShapeRecorder;
+    window->setShape(recorder);
+    EXPECT_EQ(recorder->applied, 1);
+    EXPECT_EQ(UWindowShape::getLiveCount(), before + 1) << "the complex shape went with the window's reference";
+    window->setSize(FTypes::Point(200, 180));
+    EXPECT_EQ(recorder->resized, 1);
+    window->release();
+    EXPECT_EQ(recorder->release(), 0) << "the window let go of its reference";
+    EXPECT_EQ(UWindowShape::getLiveCount(), before);
+    platform::ui::setBackend(nullptr);
 }
 
 } // namespace

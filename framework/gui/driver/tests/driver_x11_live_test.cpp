@@ -1,0 +1,330 @@
+// The whole stack on a real X server: input sent with xdotool, the loop's
+// wake and timers on the real clock, child windows in another client's
+// window. Skips without DISPLAY; ctest runs it under xvfb-run.
+#include "driver_test_support.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/gui/app/uapplication.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/utimer.h"
+#include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/views/uchildwindow.h"
+#include "platform/ui/x11.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool driverX11LiveHasDisplay()
+{
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+bool driverX11LiveHasTool(const char* tool)
+{
+    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string driverX11LiveOutput(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string driverX11LiveHex(uint64_t id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
+    return text;
+}
+
+// Counts what reaches it from the main loop.
+class DriverX11LiveTarget : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (message->isName("Timer"))
+            ++timers;
+        else if (message->isName("FromWorker"))
+            ++posted;
+        return 1;
+    }
+    std::atomic<int32_t> timers { 0 };
+    std::atomic<int32_t> posted { 0 };
+};
+
+class DriverX11Live : public DriverRun
+{
+protected:
+    void SetUp() override
+    {
+        if (!driverX11LiveHasDisplay()) GTEST_SKIP() << "no DISPLAY";
+        DriverRun::SetUp();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            gEventHandler->stopIdleTimer();
+            gEventHandler->removeWindowHandlers(window);
+            window->release();
+            app->release();
+            app = nullptr;
+        }
+        UController::setEventReceiver(nullptr);
+        platform::ui::setBackend(nullptr);
+        if (!folder.empty()) DriverRun::TearDown();
+    }
+
+    // The application of an event script with its logging window, on X11.
+    bool startApplication()
+    {
+        auto x11 = platform::ui::createX11Backend(nullptr);
+        if (!x11) return false;
+        platform::ui::setBackend(std::move(x11));
+        receiver = UDriverEvents::makeLogReceiver(log);
+        UController::setEventReceiver(receiver.get());
+        app = new UApplication(1, "guidriver");
+        platform::ui::WindowSpec spec;
+        spec.frame = { 0, 0, 320, 240 };
+        spec.title = "guidriver";
+        windowId = platform::ui::backend().createWindow(spec);
+        window = UDriverEvents::makeLogWindow(log);
+        gEventHandler->installWindowHandlers(window, windowId);
+        gEventHandler->startIdleTimer();
+        platform::ui::backend().showWindow(windowId, true);
+        return windowId != 0;
+    }
+
+    // Runs the loop until the condition holds or the time is up.
+    bool pumpUntil(const std::function<bool()>& done, uint32_t ms)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            gController->processEvents();
+        }
+        return true;
+    }
+
+    size_t countLines(const char* prefix)
+    {
+        size_t n = 0;
+        for (const std::string& l : log.getLines())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    // Keys, clicks and wheels: what both backends must agree on.
+    static std::vector<std::string> records(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& l : lines)
+            if (l.rfind("key ", 0) == 0 || l.rfind("mouse down", 0) == 0 || l.rfind("mouse up", 0) == 0
+                || l.rfind("wheel ", 0) == 0)
+                kept.push_back(l);
+        return kept;
+    }
+
+    std::vector<std::string> headlessRecords(const std::string& script)
+    {
+        std::string path = folder + "/script.txt";
+        std::ofstream(path) << script;
+        std::string png = folder + "/out.png", logPath = folder + "/out.log";
+        EXPECT_EQ(runDriver({ "--scene", "events", "--size", "4x4", "--out", png, "--log", logPath, "--script", path }),
+            UDriver::kOk)
+            << errors;
+        std::ifstream in(logPath);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return records(lines);
+    }
+
+    UDriverLog log;
+    std::unique_ptr<UEventReceiver> receiver;
+    UApplication* app = nullptr;
+    UWindow* window = nullptr;
+    uint64_t windowId = 0;
+};
+
+TEST_F(DriverX11Live, KeysAndClicksFromXdotoolReachTheToolkitAsTheScriptsDo)
+{
+    if (!driverX11LiveHasTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    std::vector<std::string> want = headlessRecords("app 1\n"
+                                                    "key F1\nkeyup F1\n"
+                                                    // xdotool lets go of Ctrl first.
+                                                    "key Control_L Ctrl\nkey a Ctrl\nkeyup Control_L\nkeyup a\n"
+                                                    "down 10 20 3\nup 10 20 3\n"
+                                                    "wheel 10 20 1 1\n");
+    ASSERT_TRUE(std::find(want.begin(), want.end(), "key down {0,40,0}") != want.end());
+    ASSERT_TRUE(std::find(want.begin(), want.end(), "key down {97,145,4}") != want.end());
+    ASSERT_TRUE(std::find(want.begin(), want.end(), "mouse down 10,20 buttons 4 modifiers 0") != want.end());
+    ASSERT_TRUE(std::find(want.begin(), want.end(), "wheel distance 1 axis 1") != want.end());
+
+    ASSERT_TRUE(startApplication());
+    ASSERT_TRUE(pumpUntil([&] { return countLines("window draw") > 0; }, 5000)) << "the window never showed";
+    platform::ui::backend().setKeyboardFocus(windowId);
+    pumpUntil([&] { return countLines("window activate") > 0; }, 2000);
+
+    std::string xid = driverX11LiveHex(platform::ui::backend().getNativeId(windowId));
+    ASSERT_EQ(std::system("xdotool key F1 ctrl+a"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return records(log.getLines()).size() >= 6; }, 5000));
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + xid + " 10 20 click 3 click 4").c_str()), 0);
+    EXPECT_TRUE(pumpUntil([&] { return countLines("wheel ") > 0; }, 5000));
+    EXPECT_EQ(records(log.getLines()), want);
+}
+
+TEST_F(DriverX11Live, AWorkersPostedMessageWakesTheLoopAndIsDeliveredInTheNextStep)
+{
+    ASSERT_TRUE(startApplication());
+    // The idle timer would end the wait by itself.
+    gEventHandler->stopIdleTimer();
+    gEventHandler->stopIdleTimer();
+    pumpUntil([] { return !gController->hasPendingEvents(); }, 2000);
+    DriverX11LiveTarget target;
+    auto began = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        gMessenger->post(&target, new FMessage("FromWorker"));
+        platform::ui::backend().wake();
+    });
+    platform::ui::Event event;
+    bool woke = false;
+    while (!woke && std::chrono::steady_clock::now() - began < std::chrono::seconds(5))
+        woke = platform::ui::backend().nextEvent(event, 5000) && event.type == platform::ui::EventType::wake;
+    auto waited = std::chrono::steady_clock::now() - began;
+    worker.join();
+    EXPECT_TRUE(woke);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(target.posted.load(), 0) << "nothing is delivered by the wait itself";
+    gController->processEvents();
+    EXPECT_EQ(target.posted.load(), 1);
+    gEventHandler->startIdleTimer();
+}
+
+TEST_F(DriverX11Live, ATimerOfAHundredMillisecondsFiresAboutTenTimesASecond)
+{
+    ASSERT_TRUE(startApplication());
+    DriverX11LiveTarget target;
+    UTimer* timer = gController->createTimer(&target, 0, 100);
+    auto began = std::chrono::steady_clock::now();
+    pumpUntil([&] { return std::chrono::steady_clock::now() - began >= std::chrono::seconds(1); }, 3000);
+    gController->destroyTimer(timer);
+    EXPECT_GE(target.timers.load(), 8);
+    EXPECT_LE(target.timers.load(), 11);
+}
+
+// A plain window of another client, as a host gives one.
+class DriverX11LiveHost
+{
+public:
+    bool open()
+    {
+        connection = platform::ui::createX11Backend(nullptr);
+        if (!connection) return false;
+        platform::ui::WindowSpec spec;
+        spec.frame = { 40, 30, 400, 300 };
+        spec.flags = platform::ui::kResizable;
+        spec.title = "host";
+        window = connection->createWindow(spec);
+        connection->showWindow(window, true);
+        nativeId = connection->getNativeId(window);
+        return nativeId != 0;
+    }
+    std::string tree() { return driverX11LiveOutput("xwininfo -tree -id " + driverX11LiveHex(nativeId) + " 2>&1"); }
+
+    std::unique_ptr<platform::ui::Backend> connection;
+    uint64_t window = 0;
+    uint64_t nativeId = 0;
+};
+
+TEST_F(DriverX11Live, AChildWindowLivesInTheHostsWindowUntilItGoes)
+{
+    if (!driverX11LiveHasTool("xwininfo")) GTEST_SKIP() << "x11-utils is not installed";
+    DriverX11LiveHost host;
+    ASSERT_TRUE(host.open());
+    auto x11 = platform::ui::createX11Backend(nullptr);
+    ASSERT_TRUE(x11);
+    platform::ui::setBackend(std::move(x11));
+    platform::ui::Backend& b = platform::ui::backend();
+
+    auto* child = new UChildWindow(host.nativeId, FTypes::Rect(10, 20, 210, 120), 0, "child");
+    ASSERT_NE(child->getPlatformWindow(), 0u);
+    EXPECT_TRUE(child->show());
+    std::string childId = driverX11LiveHex(child->getEmbeddedView());
+    std::string tree = host.tree();
+    EXPECT_NE(tree.find("1 child:"), std::string::npos) << tree;
+    EXPECT_NE(tree.find(childId + " \"child\": ()  200x100+10+20"), std::string::npos) << tree;
+
+    EXPECT_TRUE(child->resizeContent(200, 100));
+    platform::ui::Rect server;
+    ASSERT_TRUE(b.getForeignWindowFrame(child->getEmbeddedView(), server));
+    EXPECT_EQ(server.width, 200);
+    EXPECT_EQ(server.height, 100);
+    EXPECT_EQ(child->getFrame(), FTypes::Rect(10, 20, 210, 120));
+
+    // Whatever was queued before; then the whole window to draw.
+    platform::ui::Event event;
+    while (b.nextEvent(event, 200))
+        ;
+    auto* m = new FMessage("WindowInvalidation");
+    EXPECT_EQ(child->receiveMessage(m), 1);
+    m->release();
+    ASSERT_TRUE(b.nextEvent(event, 1000));
+    EXPECT_EQ(event.type, platform::ui::EventType::expose);
+    EXPECT_EQ(event.rect.width, 200);
+    EXPECT_EQ(event.rect.height, 100);
+
+    child->release();
+    tree = host.tree();
+    EXPECT_EQ(tree.find(childId), std::string::npos) << tree;
+    EXPECT_NE(tree.find("0 children."), std::string::npos) << tree;
+}
+
+TEST_F(DriverX11Live, AnOverlayAndItsHostGrowAndShrinkTogether)
+{
+    DriverX11LiveHost host;
+    ASSERT_TRUE(host.open());
+    auto x11 = platform::ui::createX11Backend(nullptr);
+    ASSERT_TRUE(x11);
+    platform::ui::setBackend(std::move(x11));
+    platform::ui::Backend& b = platform::ui::backend();
+
+    auto* overlay = new UChildWindow(host.nativeId, FTypes::Rect(10, 20, 210, 120), UChildWindow::kOverlay, "overlay");
+    ASSERT_NE(overlay->getPlatformWindow(), 0u);
+    overlay->show();
+    platform::ui::Rect hostBefore, overlayBefore;
+    ASSERT_TRUE(b.getForeignWindowFrame(host.nativeId, hostBefore));
+    ASSERT_TRUE(b.getForeignWindowFrame(overlay->getEmbeddedView(), overlayBefore));
+    EXPECT_EQ(overlayBefore.x, hostBefore.x + 10) << "over the host's content";
+    EXPECT_EQ(overlayBefore.y, hostBefore.y + 20);
+
+    EXPECT_TRUE(overlay->resizeContent(210, 95));
+    platform::ui::Rect hostAfter, overlayAfter;
+    ASSERT_TRUE(b.getForeignWindowFrame(host.nativeId, hostAfter));
+    ASSERT_TRUE(b.getForeignWindowFrame(overlay->getEmbeddedView(), overlayAfter));
+    EXPECT_EQ(overlayAfter.width - overlayBefore.width, 10);
+    EXPECT_EQ(overlayAfter.height - overlayBefore.height, -5);
+    EXPECT_EQ(hostAfter.width - hostBefore.width, 10);
+    EXPECT_EQ(hostAfter.height - hostBefore.height, -5);
+    overlay->release();
+}
+
+} // namespace
