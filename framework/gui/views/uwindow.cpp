@@ -673,6 +673,13 @@ void UWindow::presentImmediateDrawing()
                                                                                       frame.getHeight())));
 }
 
+void UWindow::presentAllImmediateDrawing()
+{
+    // Presenting calls nothing back into the windows, so the registry stays as it is.
+    for (const auto& entry : windowRegistry())
+        entry.second->presentImmediateDrawing();
+}
+
 void UWindow::scrollRect(const FTypes::Rect& r, const FTypes::Point& d)
 {
     if (!platformWindow)

@@ -243,6 +243,9 @@ public:
     // Presents what views drew at once outside a draw event; the event layer
     // calls it after each event and idle pass.
     void presentImmediateDrawing();
+    // The same for every window: what the event layer calls once per event
+    // and once after each idle pass, when the pass's screens are released.
+    static void presentAllImmediateDrawing();
     // Moves the pixels of the rectangle (window coordinates) by the offset
     // and has what the move uncovers redrawn; a window of the non-compositing
     // style only has the rectangle redrawn.

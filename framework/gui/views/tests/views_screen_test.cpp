@@ -117,9 +117,13 @@ TEST_F(WindowScreens, TwoWindowsInOneIdlePassKeepTheirScreensUntilReleased)
     EXPECT_EQ(UScreen::getIdleScreenCount(), 0);
     EXPECT_EQ(first->getScreen(), nullptr);
     EXPECT_EQ(second->getScreen(), nullptr);
-    first->presentImmediateDrawing();
+    int32_t secondPresents = record(second).presents;
+    UWindow::presentAllImmediateDrawing();
     EXPECT_EQ(record(first).presents, presentsBefore + 1);
     EXPECT_EQ(record(first).lastPresented.width, 60);
+    EXPECT_EQ(record(second).presents, secondPresents + 1);
+    UWindow::presentAllImmediateDrawing();
+    EXPECT_EQ(record(first).presents, presentsBefore + 1);
     first->release();
     second->release();
 }
