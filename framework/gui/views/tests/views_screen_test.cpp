@@ -143,6 +143,19 @@ TEST_F(WindowScreens, OutsideTheIdlePassARedrawEndsItsScreenAndIsPresentedOnRequ
     EXPECT_EQ(record(w).presents, presents + 1);
     w->presentImmediateDrawing();
     EXPECT_EQ(record(w).presents, presents + 1);
+
+    // A draw event of another area presents only that area: the drawing at once still waits.
+    paintView(w)->redraw();
+    w->drawEvent(FTypes::Rect(40, 40, 50, 50));
+    EXPECT_EQ(record(w).presents, presents + 2);
+    w->presentImmediateDrawing();
+    EXPECT_EQ(record(w).presents, presents + 3);
+    EXPECT_EQ(record(w).lastPresented.width, 60);
+    // One of the whole window shows it.
+    paintView(w)->redraw();
+    w->drawEvent(FTypes::Rect(0, 0, 60, 50));
+    w->presentImmediateDrawing();
+    EXPECT_EQ(record(w).presents, presents + 4);
     w->release();
 }
 
