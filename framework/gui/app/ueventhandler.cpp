@@ -4,6 +4,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/utimer.h"
+#include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/ui/ui.h"
@@ -171,8 +172,12 @@ void UEventHandler::onIdleTimer()
     if (!gController)
         return;
     inIdleTimer = true;
+    UScreen::setIdlePass(true);
     gController->onIdle();
+    UScreen::setIdlePass(false);
     inIdleTimer = false;
+    // Ends the screens the pass began: their drawing reaches the surfaces.
+    UScreen::releaseIdleScreens();
 }
 
 bool UEventHandler::takeEvent(platform::ui::Event& event, int32_t timeoutMs)

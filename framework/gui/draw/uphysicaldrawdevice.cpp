@@ -434,7 +434,13 @@ void UPhysicalDrawDevice::drawBitmapAlpha(UBitmap* bitmap, const FTypes::Rect& s
         UBitmap::drawImage(bitmap, this, URect(source), URect(dest), alpha, int16_t(mode));
 }
 
-void UPhysicalDrawDevice::scrollRect(const FTypes::Rect& /*r*/, const FTypes::Point& /*d*/) {}
+UPhysicalDrawDevice::WindowScroller UPhysicalDrawDevice::windowScroller = nullptr;
+
+void UPhysicalDrawDevice::scrollRect(const FTypes::Rect& r, const FTypes::Point& d)
+{
+    if (owner && windowScroller)
+        windowScroller(owner, r, d);
+}
 
 void UPhysicalDrawDevice::strokePath(UDrawOutline* outline, bool build)
 {

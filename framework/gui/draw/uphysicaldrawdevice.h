@@ -79,7 +79,8 @@ public:
     void drawBitmap(UBitmap* bitmap, const FTypes::Point& p, int32_t mode) override;
     void drawBitmapPart(UBitmap* bitmap, const FTypes::Rect& source, const FTypes::Rect& dest,
                         int16_t mode) override;
-    // Needs a window, which draws the moved pixels again; nothing here until windows exist.
+    // Hands the rectangle and the offset to the owner's window, which moves
+    // the pixels or redraws the rectangle; nothing without a window.
     void scrollRect(const FTypes::Rect& r, const FTypes::Point& d) override;
     void drawBitmapAlpha(UBitmap* bitmap, const FTypes::Rect& source, const FTypes::Rect& dest, uint8_t alpha,
                          int32_t mode) override;
@@ -108,6 +109,12 @@ public:
     virtual int32_t getLineClampMin();
     virtual int32_t getLineClampMax();
 
+    // How a device reaches its owner's window: the window layer sits above
+    // this one and installs it. Answers nothing; does nothing without a window.
+    using WindowScroller = void (*)(CmObject* owner, const FTypes::Rect& r, const FTypes::Point& d);
+    static void setWindowScroller(WindowScroller scroller) { windowScroller = scroller; }
+
+    CmObject* getOwner() const { return owner; }
     const UPoint& getPenPosition() const { return penPosition; }
     const UShadow* getShadow() const { return shadow; }
     UDrawState* getState() const { return state; }
@@ -137,4 +144,7 @@ protected:
     UDrawState* state = nullptr;
     bool fontChanged = true;
     const platform::fonts::FontStyle* textLayout = nullptr;
+
+private:
+    static WindowScroller windowScroller;
 };

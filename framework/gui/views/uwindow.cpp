@@ -44,11 +44,25 @@ FTypes::Rect windowFromUiRect(const platform::ui::Rect& r)
     return FTypes::Rect(r.x, r.y, r.x + r.width, r.y + r.height);
 }
 
+// A device's scrollRect reaches the window of the view that owns the device.
+void windowScrollOwner(CmObject* owner, const FTypes::Rect& r, const FTypes::Point& d)
+{
+    auto* view = cmCast<UView>(owner);
+    if (UWindow* w = view ? view->getWindow() : nullptr)
+        w->scrollRect(r, d);
+}
+
+void windowInstallScroller()
+{
+    UPhysicalDrawDevice::setWindowScroller(&windowScrollOwner);
+}
+
 } // namespace
 
 UWindow::UWindow()
 {
     flags &= ~kVisible;
+    windowInstallScroller();
 }
 
 UWindow::UWindow(const FTypes::Rect& r, const char* title, uint32_t windowStyle)
@@ -58,6 +72,7 @@ UWindow::UWindow(const FTypes::Rect& r, const char* title, uint32_t windowStyle)
     flags &= ~kVisible;
     if (style & kSizable)
         style |= kSizeGrip;
+    windowInstallScroller();
 }
 
 // Counted and platform things belong to the window they were made for: a
@@ -76,6 +91,7 @@ UWindow::UWindow(const UWindow& other)
     , state((other.state & ~(kDrawn | kOpened | kClosed | kStateApplied)) | kUpdatesDeferred)
 {
     flags &= ~kVisible;
+    windowInstallScroller();
 }
 
 UWindow::~UWindow()
@@ -585,7 +601,7 @@ platform::gfx::Canvas* UWindow::getCanvas()
     }
     if (!canvas || s.pixels != canvasPixels || s.width != canvasWidth || s.height != canvasHeight) {
         // The surface moved or changed size: its old canvas points at freed pixels.
-        setDrawDevice(nullptr);
+        detachScreens();
         canvas = platform::gfx::Canvas::create(s.pixels, s.width, s.height, s.stride);
         canvasPixels = s.pixels;
         canvasWidth = s.width;
@@ -596,22 +612,56 @@ platform::gfx::Canvas* UWindow::getCanvas()
 
 void UWindow::forgetCanvas()
 {
-    setDrawDevice(nullptr);
+    detachScreens();
     canvas.reset();
     canvasPixels = nullptr;
     canvasWidth = canvasHeight = 0;
 }
 
+UScreen* UWindow::getScreen() const
+{
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if ((*it)->isWindowDevice())
+            return *it;
+    return nullptr;
+}
+
+void UWindow::detachScreens()
+{
+    std::vector<UScreen*> list;
+    list.swap(screens);
+    // Latest first: each restores the canvas state it saved.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        (*it)->detachWindow();
+}
+
+void UWindow::update(CmObject* sender, int32_t message)
+{
+    if (message == UScreen::kWindowScreenBegun) {
+        if (auto* screen = cmCast<UScreen>(sender))
+            screens.push_back(screen);
+        return;
+    }
+    if (message == UScreen::kWindowScreenEnded) {
+        auto it = std::find(screens.begin(), screens.end(), static_cast<UScreen*>(sender));
+        if (it != screens.end())
+            screens.erase(it);
+        return;
+    }
+    UView::update(sender, message);
+}
+
 UDrawDevice* UWindow::getDrawDevice(FTypes::Point&)
 {
-    if (drawDevice) {
-        drawDevice->addRef();
-        return drawDevice;
+    // A device set from outside (an offscreen) comes first.
+    UDrawDevice* device = drawDevice ? drawDevice : getScreen();
+    if (device) {
+        device->addRef();
+        return device;
     }
-    auto* screen = new UScreen(this, getCanvas(), &deviceState);
-    setDrawDevice(screen);
+    auto* screen = new UScreen(this, getCanvas(), &deviceState, true);
     // Drawn outside a draw event: shown by presentImmediateDrawing.
-    if (!inDrawEvent)
+    if (!inDrawEvent && screen->getContext())
         immediateDrawing = true;
     return screen;
 }
@@ -621,11 +671,74 @@ void UWindow::presentImmediateDrawing()
     if (!immediateDrawing)
         return;
     immediateDrawing = false;
-    // The screen ends its use of the canvas when it goes, which flushes it.
-    setDrawDevice(nullptr);
+    // A screen still held (by the idle pass) has drawn into memory already.
+    if (canvas)
+        canvas->flush();
     if (platformWindow)
         platform::ui::backend().present(platformWindow, windowToUiRect(FTypes::Rect(0, 0, frame.getWidth(),
                                                                                       frame.getHeight())));
+}
+
+void UWindow::presentAllImmediateDrawing()
+{
+    // Presenting calls nothing back into the windows, so the registry stays as it is.
+    for (const auto& entry : windowRegistry())
+        entry.second->presentImmediateDrawing();
+}
+
+void UWindow::scrollRect(const FTypes::Rect& r, const FTypes::Point& d)
+{
+    if (!platformWindow)
+        return;
+    FTypes::Rect area = r;
+    area.bound(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()));
+    if (area.isEmpty())
+        return;
+    platform::gfx::Canvas* c = (style & kNonCompositing) ? nullptr : getCanvas();
+    if (!c) {
+        invalidRect(area);
+        return;
+    }
+    platform::ui::Surface s = platform::ui::backend().getSurface(platformWindow);
+    area.bound(FTypes::Rect(0, 0, s.width, s.height));
+    FTypes::Rect dest = area;
+    dest.offset(d);
+    dest.bound(area);
+    if (dest.isEmpty()) {
+        invalidRect(r);
+        return;
+    }
+    c->flush();
+    // Rows are copied away from the direction of the move, so none is read after being written.
+    int32_t rows = dest.getHeight();
+    size_t bytes = size_t(dest.getWidth()) * 4;
+    for (int32_t i = 0; i < rows; ++i) {
+        int32_t y = d.y > 0 ? dest.bottom - 1 - i : dest.top + i;
+        uint8_t* to = s.pixels + size_t(y) * size_t(s.stride) + size_t(dest.left) * 4;
+        const uint8_t* from = s.pixels + size_t(y - d.y) * size_t(s.stride) + size_t(dest.left - d.x) * 4;
+        std::memmove(to, from, bytes);
+    }
+    c->markDirty();
+    // What was waiting to be drawn moves with the pixels.
+    if (!updateArea.isEmpty()) {
+        FTypes::Rect pending = updateArea;
+        pending.bound(area);
+        if (!pending.isEmpty()) {
+            pending.offset(d);
+            pending.bound(area);
+            invalidRect(pending);
+        }
+    }
+    // The strips the move uncovered.
+    if (dest.top > area.top)
+        invalidRect(FTypes::Rect(area.left, area.top, area.right, dest.top));
+    if (dest.bottom < area.bottom)
+        invalidRect(FTypes::Rect(area.left, dest.bottom, area.right, area.bottom));
+    if (dest.left > area.left)
+        invalidRect(FTypes::Rect(area.left, dest.top, dest.left, dest.bottom));
+    if (dest.right < area.right)
+        invalidRect(FTypes::Rect(dest.right, dest.top, area.right, dest.bottom));
+    immediateDrawing = true;
 }
 
 bool UWindow::addWindowOffset(FTypes::Point& p) const
@@ -638,6 +751,17 @@ bool UWindow::drawBackground(const FTypes::Rect& r)
 {
     if (!platformWindow)
         return false;
+    if (style & kThemeBackground) {
+        if (!(style & kNoErase)) {
+            FTypes::Point offset;
+            UDrawDevice* device = getDrawDevice(offset);
+            if (auto* screen = cmCast<UScreen>(device))
+                UScreen::eraseThemeBackground(screen, r);
+            if (device)
+                device->release();
+        }
+        return true;
+    }
     if (style & kNoErase)
         return true;
     UDrawPort port(this);
@@ -691,17 +815,23 @@ bool UWindow::drawEvent(const FTypes::Rect& area)
                 std::memset(s.pixels + size_t(y) * size_t(s.stride) + size_t(std::max(0, r.left)) * 4, 0,
                             size_t(right - std::max(0, r.left)) * 4);
     }
-    setDrawDevice(nullptr);
-    auto* screen = new UScreen(this, c, &deviceState);
-    setDrawDevice(screen);
-    screen->release();
+    // A screen begun outside a draw event draws this one too, within the area.
+    UScreen* screen = getScreen();
+    if (screen && screen->getContext() == c)
+        screen->addRef();
+    else
+        screen = new UScreen(this, c, &deviceState);
+    FTypes::Rect clipBefore;
+    screen->getClipRect(clipBefore);
     screen->setClipRect(r);
     inDrawEvent = true;
     drawUpdate(r);
     inDrawEvent = false;
-    // The screen ends its use of the canvas when it goes.
-    setDrawDevice(nullptr);
-    immediateDrawing = false;
+    screen->setClipRect(clipBefore);
+    // A screen of this event ends its use of the canvas when it goes.
+    screen->release();
+    if (r == FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()))
+        immediateDrawing = false;
     platform::ui::backend().present(platformWindow, windowToUiRect(r));
     return true;
 }

@@ -12,6 +12,7 @@ class FMessage;
 class IController;
 class UBrush;
 class UMenuBar;
+class UScreen;
 
 namespace platform::gfx {
 class Canvas;
@@ -110,7 +111,11 @@ public:
     void updateFrameFromPlatform() override;
     void resetBounds() override;
     bool isAttached() const override { return platformWindow != 0; }
+    // The window's screen, made on demand: outside a draw event it begins
+    // drawing on the window's surface (see presentImmediateDrawing).
     UDrawDevice* getDrawDevice(FTypes::Point& offset) override;
+    // Screens tell the window when they begin and end.
+    void update(CmObject* sender, int32_t message) override;
     bool addWindowOffset(FTypes::Point& p) const override;
     using UView::redraw;
 
@@ -243,6 +248,13 @@ public:
     // Presents what views drew at once outside a draw event; the event layer
     // calls it after each event and idle pass.
     void presentImmediateDrawing();
+    // The same for every window: what the event layer calls once per event
+    // and once after each idle pass, when the pass's screens are released.
+    static void presentAllImmediateDrawing();
+    // Moves the pixels of the rectangle (window coordinates) by the offset
+    // and has what the move uncovers redrawn; a window of the non-compositing
+    // style only has the rectangle redrawn.
+    virtual void scrollRect(const FTypes::Rect& r, const FTypes::Point& offset);
 
     CM_DECLARE_CLASS(UWindow, UView)
 
@@ -255,6 +267,10 @@ protected:
     void applyPlatformResize();
     platform::gfx::Canvas* getCanvas();
     void forgetCanvas();
+    // The screen that is the window's draw device, or null.
+    UScreen* getScreen() const;
+    // The screens stop using the canvas and are forgotten.
+    void detachScreens();
     void registerPlatformWindow();
     // Whether the style asks for any state in the defaults section.
     bool remembersState() const;
@@ -284,6 +300,8 @@ protected:
     uint8_t* canvasPixels = nullptr;
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
+    // The live screens of the window, not counted, latest last.
+    std::vector<UScreen*> screens;
     bool inDrawEvent = false;
     bool immediateDrawing = false;
 };

@@ -36,3 +36,29 @@ TEST_F(DriverRun, InvalidationsWhileDeferredAreDrawnByTheNextDrawEvent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DriverRun, DrawingAtOnceInAnIdlePassReachesTheSurfaceAndIsPresented)
+{
+    auto px = draw("window-immediate", 100, 80);
+    EXPECT_EQ(logValue("screens"), 1);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "screens after 0"), logLines.end());
+    EXPECT_EQ(logValue("presents"), 1);
+    EXPECT_EQ(px.at(20, 20), 0xFF0000FFu);
+    EXPECT_EQ(px.at(59, 59), 0xFF0000FFu);
+    EXPECT_NE(px.at(60, 60), 0xFF0000FFu);
+}
+
+TEST_F(DriverRun, ScrollingTheWindowMovesItsPixelsAndRedrawsTheUncoveredStrip)
+{
+    auto px = draw("window-scroll", 100, 80);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "update 0 0 100 5"), logLines.end());
+    // The box moved down by 5 and was not drawn again at its old place.
+    EXPECT_EQ(px.at(30, 64), 0xFFFF0000u);
+    EXPECT_NE(px.at(30, 22), 0xFFFF0000u);
+    EXPECT_EQ(px.at(30, 22), px.at(5, 40));
+    EXPECT_EQ(px.at(30, 2), px.at(5, 40));
+}
+
+} // namespace
