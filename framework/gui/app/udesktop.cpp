@@ -9,6 +9,12 @@
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udatapackage.h"
+#include "framework/base/cmarray.h"
+#include "framework/base/cmstring.h"
+#include "framework/gui/controls/ivalue.h"
+#include "framework/gui/controls/uvalue.h"
+#include "framework/gui/controls/uvalueproxy.h"
+#include "framework/gui/views/ucontrol.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/ui/ui.h"
 
@@ -232,10 +238,72 @@ void UDesktop::cascadeWindows(const std::vector<UWindow*>* list, const std::vect
     UWindow::cascadeWindows(list ? list : &documents, exclude);
 }
 
+bool UDesktop::findControlUnderMouse(UValue*& value, FTypes::String& name, bool enabledOnly, bool* controlFound)
+{
+    if (controlFound)
+        *controlFound = false;
+    (void)enabledOnly; // every control here offers its value
+    value = nullptr;
+    name = "";
+    FTypes::Point where;
+    if (gController)
+        gController->getMousePosition(where);
+    UWindow* window = findWindowAt(where);
+    if (!window)
+        return false;
+    FTypes::Point p = where;
+    p.x -= window->getFrame().left;
+    p.y -= window->getFrame().top;
+    CmArray views;
+    window->collectViewsAt(p, &views, true);
+    UControl* control = nullptr;
+    for (int32_t i = views.getCount() - 1; i >= 0 && !control; --i)
+        control = cmCast<UControl>(views.at(i));
+    views.removeAll();
+    if (!control)
+        return false;
+    if (controlFound)
+        *controlFound = true;
+    value = control->getValue();
+    name = control->getName();
+    if (value && name.length() == 0 && value->getTarget()) {
+        auto* text = new CmString("");
+        FMessage message("Get Value Name");
+        message.setObject("Value", value, 0);
+        message.setObject("String", text, 0);
+        value->getTarget()->receiveMessage(&message);
+        name = text->text();
+        text->release();
+    }
+    if (name.length() == 0) {
+        FTypes::Point local = where;
+        control->globalToLocal(local);
+        control->getTooltip(name, local);
+    }
+    return value != nullptr;
+}
+
+namespace {
+
+// A guard of the value that stands in for it; its value face goes to the caller.
+IValue* uDesktopGuardFace(UValue* value)
+{
+    auto* guard = new UValueGuard(value);
+    guard->setSharedTarget(value->getTarget(), value->getTag());
+    IValue* face = getValueInterface(guard);
+    guard->release();
+    return face;
+}
+
+} // namespace
+
 FUnknown* UDesktop::getMouseValue()
 {
-    // Controls under the mouse offer no value faces yet.
-    return nullptr;
+    UValue* value = nullptr;
+    FTypes::String name;
+    if (!findControlUnderMouse(value, name, true) || !value)
+        return nullptr;
+    return uDesktopGuardFace(value);
 }
 
 IWindow* UDesktop::getFrontWindow()
@@ -250,11 +318,19 @@ IWindow* UDesktop::getFrontPanel()
     return w ? static_cast<IWindow*>(w) : nullptr;
 }
 
-int32_t UDesktop::getMouseValueAndName(FUnknown** value, FTypes::String* name)
+int32_t UDesktop::getMouseValueAndName(FUnknown** out, FTypes::String* name)
 {
-    (void)value;
-    (void)name;
-    return 1;
+    UValue* value = nullptr;
+    FTypes::String text;
+    bool control = false;
+    findControlUnderMouse(value, text, true, &control);
+    if (!control)
+        return 1;
+    if (value && out)
+        *out = uDesktopGuardFace(value);
+    if (name)
+        *name = text;
+    return 0;
 }
 
 // ---- Screens ----

@@ -8,6 +8,7 @@
 class CmContainer;
 class IController;
 class UDataPackage;
+class UValue;
 
 // What components may ask of the desktop: the front windows and the value of
 // the control under the mouse.
@@ -147,6 +148,10 @@ public:
     bool closeWindows(const char* className);
     // Asks first; then closes every window of every plane.
     bool closeAll();
+    // The control under the mouse: its value (not counted) and name; false
+    // when there is no value. With enabledOnly a control that offers no
+    // value answers false.
+    bool findControlUnderMouse(UValue*& value, FTypes::String& name, bool enabledOnly, bool* controlFound = nullptr);
     // Every window, planes in index order, each front to back.
     std::vector<UWindow*> getAllWindows() const;
 

@@ -46,6 +46,8 @@ constexpr UDriverEventsSpec kUDriverEventsSpecs[] = {
     { "drop", 1, 16, 0 },
 };
 
+constexpr int32_t kUDriverEventsMaxModalDepth = 16;
+
 // The biggest number a script may give: a day in milliseconds, a 32 K pixel.
 constexpr long kUDriverEventsMaxNumber = 86400000;
 
@@ -330,6 +332,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     std::vector<UTimer*> timers;
     size_t alertsLogged = 0;
     size_t next = 0;
+    int32_t modalDepth = 0;
     bool ok = true;
 
     auto logAlerts = [&] {
@@ -517,8 +520,13 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             UWindow* w = findNamed(line.arguments[0]);
             if (!w)
                 return fail(line, "no window " + line.arguments[0]);
+            // Each loop runs the next lines on the stack of the one around it.
+            if (modalDepth >= kUDriverEventsMaxModalDepth)
+                return fail(line, "modal loops nest too deep");
             log.line("modal " + line.arguments[0] + " begins");
+            ++modalDepth;
             gController->runModalLoop(w);
+            --modalDepth;
             log.line("modal " + line.arguments[0] + " ended");
         } else if (c == "endmodal") {
             UWindow* w = findNamed(line.arguments[0]);

@@ -7,6 +7,8 @@
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/controls/ivalue.h"
+#include "framework/gui/views/ucontrol.h"
 #include "framework/gui/views/umenubar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
@@ -590,6 +592,31 @@ TEST_F(DeskFixture, TheDesktopIsFoundThroughItsInterfaceAndCountsNothing)
     // Closing the desktop closes nothing.
     gDesktop->close();
     EXPECT_EQ(gDesktop->countWindows(), 1);
+}
+
+TEST_F(DeskFixture, TheValueOfTheControlUnderTheMouseIsHandedOutThroughAGuard)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 300, 300), "doc");
+    auto* control = new UControl(FTypes::Rect(10, 10, 60, 60), "Volume", 42, 0, 100);
+    w->addView(control);
+    FUnknown* value = nullptr;
+    FTypes::String name;
+    inject(platform::ui::EventType::mouseMove, w, 150, 150);
+    EXPECT_EQ(gDesktop->getMouseValueAndName(&value, &name), 1);
+    EXPECT_EQ(gDesktop->getMouseValue(), nullptr);
+    inject(platform::ui::EventType::mouseMove, w, 20, 20);
+    ASSERT_EQ(gDesktop->getMouseValueAndName(&value, &name), 0);
+    EXPECT_STREQ(name.text(), "Volume");
+    ASSERT_NE(value, nullptr);
+    auto* face = static_cast<IValue*>(value);
+    EXPECT_EQ(face->getValue(), 42);
+    // The guard follows the control's value and does not keep it alive.
+    control->setIntValue(7);
+    EXPECT_EQ(face->getValue(), 7);
+    face->release();
+    FUnknown* again = gDesktop->getMouseValue();
+    ASSERT_NE(again, nullptr);
+    again->release();
 }
 
 } // namespace

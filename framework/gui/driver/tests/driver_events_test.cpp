@@ -101,6 +101,9 @@ TEST_F(DriverEvents, MalformedScriptsAreRefusedWithTheirLine)
         { "window w 0 x 10 10\n", "line 1: bad number x" },
         { "window w 0 0 10 10\nwindow w 0 0 10 10\n", "line 2: window w is open already" },
         { "window w 0 0 10 10\nclosewindow w\nmodal w\n", "line 3: no window w" },
+        { "window w 0 0 10 10\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\n"
+          "modal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\n",
+          "line 18: modal loops nest too deep" },
     };
     for (const auto& c : cases) {
         UDriverLog log;
