@@ -181,9 +181,11 @@ int32_t UController::beginProgressWindow(FUnknown* window)
 {
     if (progressShown)
         return 4;
-    if (!window || !cmCast<UWindow>(window))
+    auto* progress = window ? cmCast<UWindow>(window) : nullptr;
+    if (!progress)
         return 2;
     progressShown = true;
+    beginModalProgress(progress);
     return 0;
 }
 
@@ -192,6 +194,8 @@ int32_t UController::endProgress()
     if (!progressShown)
         return 4;
     progressShown = false;
+    if (progressWindow)
+        endModalProgress(progressWindow);
     return 0;
 }
 

@@ -64,6 +64,20 @@ struct UEventHandlerTimerGuard
     FRecursiveLock& lock;
 };
 
+// Keeps a window alive while its event is handled.
+struct UEventHandlerWindowHold
+{
+    explicit UEventHandlerWindowHold(UWindow* w)
+        : window(w)
+    {
+        window->incRef();
+    }
+    ~UEventHandlerWindowHold() { window->decRef(); }
+    UEventHandlerWindowHold(const UEventHandlerWindowHold&) = delete;
+    UEventHandlerWindowHold& operator=(const UEventHandlerWindowHold&) = delete;
+    UWindow* window;
+};
+
 } // namespace
 
 namespace {
@@ -243,11 +257,9 @@ bool UEventHandler::handleEvent(const platform::ui::Event& event)
     if (!window)
         window = UWindow::findByPlatformWindow(event.window);
     if (window) {
-        // The window may close while it handles the event.
-        window->incRef();
-        bool handled = handleWindowEvent(window, event);
-        window->decRef();
-        return handled;
+        // The window may close while it handles the event, and a handler may throw.
+        UEventHandlerWindowHold hold(window);
+        return handleWindowEvent(window, event);
     }
     return handleApplicationEvent(event);
 }

@@ -619,4 +619,31 @@ TEST_F(DeskFixture, TheValueOfTheControlUnderTheMouseIsHandedOutThroughAGuard)
     again->release();
 }
 
+TEST_F(DeskFixture, WhileAProgressWindowIsUpOnlyItGetsClicksAndOtherKeysAreSwallowed)
+{
+    DeskWindow* doc = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    auto* docView = new DeskView(FTypes::Rect(0, 0, 100, 100), "docview");
+    doc->addView(docView);
+    DeskWindow* progress = openWindow(FTypes::Rect(500, 100, 700, 200), "progress");
+    auto* bar = new DeskView(FTypes::Rect(0, 0, 100, 50), "bar");
+    progress->addView(bar);
+    gController->setFocus(UController::kClearFocus);
+    ASSERT_EQ(gController->beginProgressWindow(static_cast<CmObject*>(progress)), 0);
+    EXPECT_EQ(gDesktop->getFrontModalWindow(), progress);
+    log.clear();
+    click(doc, 10, 10);
+    EXPECT_FALSE(logged("docview down 10,10"));
+    click(progress, 10, 10);
+    EXPECT_TRUE(logged("bar down 10,10"));
+    docView->takesKeys = true;
+    log.clear();
+    key(doc, "x");
+    EXPECT_FALSE(logged("docview key {120,168,0}"));
+    EXPECT_EQ(gController->endProgress(), 0);
+    EXPECT_EQ(gController->getModalProgressWindow(), nullptr);
+    EXPECT_EQ(gDesktop->getFrontModalWindow(), nullptr);
+    click(doc, 10, 10);
+    EXPECT_TRUE(logged("docview down 10,10"));
+}
+
 } // namespace
