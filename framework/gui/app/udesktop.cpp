@@ -471,10 +471,10 @@ UWindow* UDesktop::findWindowByController(IController* c) const
     return nullptr;
 }
 
-bool UDesktop::matchesModel(UWindow* window, CmObject* model)
+bool UDesktop::matchesModel(UWindow* window, CmObject* model, const char* key)
 {
     FMessage message("ModelCompare");
-    message.setObject("Model", model, 0);
+    message.setObject(key, model, 0);
     return window->receiveMessage(&message) == 1;
 }
 
@@ -523,6 +523,37 @@ void UDesktop::collectWindowsByModel(const char* className, CmContainer* contain
     for (UWindow* window : getAllWindows())
         if ((!className || !className[0] || window->isKindOf(className)) && matchesModel(window, model))
             container->add(window);
+}
+
+UWindow* UDesktop::findWindowByModels(const char* className, CmObject* models)
+{
+    if (!models)
+        return nullptr;
+    bool named = className && className[0];
+    for (UWindow* window : getAllWindows())
+        if ((!named || window->isKindOf(className)) && matchesModel(window, models, "Models"))
+            return window;
+    return nullptr;
+}
+
+void UDesktop::collectWindowsByModels(const char* className, CmContainer* container, CmObject* models)
+{
+    if (!container || !models)
+        return;
+    for (UWindow* window : getAllWindows())
+        if ((!className || !className[0] || window->isKindOf(className)) && matchesModel(window, models, "Models"))
+            container->add(window);
+}
+
+void UDesktop::collectWindowsByObject(const char* className, CmContainer* container) const
+{
+    if (!container)
+        return;
+    for (UWindow* window : getAllWindows()) {
+        CmObject* object = window->getController() ? window->getController()->getObject() : nullptr;
+        if (object && (!className || !className[0] || object->isKindOf(className)))
+            container->add(window);
+    }
 }
 
 int32_t UDesktop::countWindows() const

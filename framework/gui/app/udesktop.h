@@ -143,6 +143,11 @@ public:
     UWindow* findWindowByID(const char* id, CmObject* model = nullptr);
     void collectWindows(const char* className, CmContainer* container) const;
     void collectWindowsByModel(const char* className, CmContainer* container, CmObject* model);
+    // As findWindow with a model, but the message carries the list as "Models".
+    UWindow* findWindowByModels(const char* className, CmObject* models);
+    void collectWindowsByModels(const char* className, CmContainer* container, CmObject* models);
+    // Windows whose controller's object is of the class (any object without a name).
+    void collectWindowsByObject(const char* className, CmContainer* container) const;
     int32_t countWindows() const;
     // Closes what findWindow finds, at most 1000; true when one was closed.
     bool closeWindows(const char* className);
@@ -159,7 +164,7 @@ public:
 
 private:
     // "ModelCompare" with the model answered with exactly 1.
-    static bool matchesModel(UWindow* window, CmObject* model);
+    static bool matchesModel(UWindow* window, CmObject* model, const char* key = "Model");
 
     std::vector<UWindowPlane*> planes;
     int32_t displayCount = 0;

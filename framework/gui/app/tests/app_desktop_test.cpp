@@ -73,6 +73,7 @@ public:
         deskLog(std::string(getName()) + " leave");
         return true;
     }
+    void onIdle(int64_t now) override { deskLog(std::string(getName()) + " idle " + std::to_string(now)); }
     bool draw(const FTypes::Rect& update) override
     {
         deskLog(std::string(getName()) + " draw");
@@ -93,6 +94,8 @@ public:
     }
     int32_t receiveMessage(FMessage* message) override
     {
+        if (message->isName("ModelCompare"))
+            return model && (message->getObject("Model") == model || message->getObject("Models") == model) ? 1 : 0;
         if (message->isName("Ping")) {
             deskLog(std::string(getName()) + " ping");
             if (closeOnPing) {
@@ -111,6 +114,7 @@ public:
         return UDocWindow::activate(state);
     }
     UWindow* closeOnPing = nullptr;
+    CmObject* model = nullptr;
 };
 
 // Opens documents whose names end in ".wav".
@@ -644,6 +648,40 @@ TEST_F(DeskFixture, WhileAProgressWindowIsUpOnlyItGetsClicksAndOtherKeysAreSwall
     EXPECT_EQ(gDesktop->getFrontModalWindow(), nullptr);
     click(doc, 10, 10);
     EXPECT_TRUE(logged("docview down 10,10"));
+}
+
+TEST_F(DeskFixture, WindowsAreFoundByTheirModelAndIdleViewsGetTheIdlePass)
+{
+    CmObject song, other;
+    DeskWindow* a = openWindow(FTypes::Rect(100, 100, 300, 300), "a");
+    DeskWindow* b = openWindow(FTypes::Rect(150, 150, 350, 350), "b");
+    a->model = &song;
+    EXPECT_EQ(gDesktop->findWindow("UDocWindow", &song), a);
+    EXPECT_EQ(gDesktop->findWindow(nullptr, &song), a);
+    EXPECT_EQ(gDesktop->findWindow("UDocWindow", &other), nullptr);
+    EXPECT_EQ(gDesktop->findWindowByModels(nullptr, &song), a);
+    EXPECT_EQ(gDesktop->findWindow("UDocWindow"), b); // the front one
+    EXPECT_EQ(gDesktop->findWindow("UPanel"), nullptr);
+    EXPECT_TRUE(gDesktop->closeWindows("UDocWindow"));
+    EXPECT_EQ(gDesktop->countWindows(), 0);
+    EXPECT_FALSE(gDesktop->closeWindows("UDocWindow"));
+
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 300, 300), "w");
+    auto* ticking = new DeskView(FTypes::Rect(0, 0, 10, 10), "ticking");
+    w->addView(ticking);
+    ticking->setIdleEnabled(true);
+    ui->setTime(1000);
+    UController::setNextIdleTime(0);
+    log.clear();
+    gController->onIdle();
+    EXPECT_TRUE(logged("ticking idle 1000"));
+    // A destroyed view leaves the idle list.
+    w->removeView(ticking);
+    ticking->release();
+    ui->setTime(2000);
+    log.clear();
+    gController->onIdle();
+    EXPECT_TRUE(log.empty());
 }
 
 } // namespace
