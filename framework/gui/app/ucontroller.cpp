@@ -9,6 +9,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/umenubar.h"
@@ -83,6 +84,7 @@ UController::UController(int32_t mode)
 {
     gController = this;
     mainThread = std::this_thread::get_id();
+    installServices();
     if (!initPlatform()) {
         quitRequested = true;
         discardStartupHooks();
@@ -99,6 +101,7 @@ UController::~UController()
     }
     removeEventHandlers();
     emptyReleaseLater();
+    removeServices();
     if (gController == this)
         gController = nullptr;
 }
@@ -178,9 +181,11 @@ int32_t UController::beginProgressWindow(FUnknown* window)
 {
     if (progressShown)
         return 4;
-    if (!window || !cmCast<UWindow>(window))
+    auto* progress = window ? cmCast<UWindow>(window) : nullptr;
+    if (!progress)
         return 2;
     progressShown = true;
+    beginModalProgress(progress);
     return 0;
 }
 
@@ -189,6 +194,8 @@ int32_t UController::endProgress()
     if (!progressShown)
         return 4;
     progressShown = false;
+    if (progressWindow)
+        endModalProgress(progressWindow);
     return 0;
 }
 
@@ -281,6 +288,7 @@ bool UController::processEvents()
         if (gEventHandler)
             gEventHandler->dispatchNextEvent(50);
         processMainLoopStep();
+        refreshWindows();
         while (!menuBarsToUpdate.empty()) {
             UMenuBar* bar = menuBarsToUpdate.front();
             menuBarsToUpdate.erase(menuBarsToUpdate.begin());
@@ -332,9 +340,17 @@ void UController::run(UApplication* app)
         } catch (const FException& e) {
             reportException(e.getMessage());
         }
-        // Quit was asked for: the application may still refuse it.
-        if (application && !application->canQuit())
+        // Quit was asked for: the application may still refuse it, and so
+        // may any window when the desktop closes them all.
+        if (closingAll)
+            break;
+        if (application && !application->canQuit()) {
             quitRequested = false;
+        } else if (desktop) {
+            closingAll = true;
+            quitRequested = desktop->closeAll();
+            closingAll = false;
+        }
     }
     emptyReleaseLater();
     if (menuBar)
@@ -352,6 +368,7 @@ bool UController::onIdle()
     }
     if (idleRunning)
         return true;
+    activatePending();
     uint32_t now = static_cast<uint32_t>(getTicks());
     int32_t ahead = static_cast<int32_t>(uControllerNextIdle - now);
     if (ahead <= 5)
@@ -365,6 +382,13 @@ void UController::runIdleWork(uint32_t now)
 {
     uControllerNextIdle = now + 10;
     idleRunning = true;
+    if (!idleViews.empty()) {
+        // A view may leave the list from its own idle call.
+        std::vector<UView*> views(idleViews);
+        for (UView* view : views)
+            if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end())
+                view->onIdle(static_cast<int64_t>(now));
+    }
     {
         UControllerIdleGuard guard(idleLock);
         handlersRunning = true;
@@ -383,6 +407,7 @@ void UController::runIdleWork(uint32_t now)
     idleRunning = false;
     processMainLoopStep();
     emptyReleaseLater();
+    refreshWindows();
 }
 
 void UController::addIdleHandler(CmObject* receiver)
@@ -608,30 +633,17 @@ const char* UController::cursorName(int32_t id)
     return id >= 0 && id < 19 ? kUControllerCursorNames[id] : nullptr;
 }
 
+void UController::refreshWindows()
+{
+    if (desktop)
+        for (UWindow* window : desktop->getAllWindows())
+            window->presentImmediateDrawing();
+}
+
 void UController::removeEventHandlers()
 {
     if (gEventHandler)
         gEventHandler->removeApplicationHandlers();
-}
-
-bool UController::dispatchKeyDown(const UKeyCode& key)
-{
-    return uControllerReceiver && uControllerReceiver->onKeyDown(key);
-}
-
-bool UController::dispatchKeyUp(const UKeyCode& key)
-{
-    return uControllerReceiver && uControllerReceiver->onKeyUp(key);
-}
-
-bool UController::dispatchMouseMove(const FTypes::Point& where)
-{
-    return uControllerReceiver && uControllerReceiver->onMouseMove(nullptr, where);
-}
-
-bool UController::dispatchMouseUp(const FTypes::Point& where)
-{
-    return uControllerReceiver && uControllerReceiver->onMouseUp(nullptr, where);
 }
 
 void UController::setEventReceiver(UEventReceiver* receiver)

@@ -6,11 +6,14 @@
 #include "framework/gui/draw/upoint.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class UApplication;
+class UControllerServices;
+class UDesktop;
 class UMenuBar;
 class UTimer;
 class UView;
@@ -111,9 +114,9 @@ public:
     void idle() override;
     int32_t registerIdleHandler(IIdleHandler* handler) override;
     int32_t unregisterIdleHandler(IIdleHandler* handler) override;
-    void setWaitCursor(bool state) override { waitCursor = state; }
+    void setWaitCursor(bool state) override;
     bool isWaitCursor() override { return waitCursor; }
-    void showCursor(bool /*state*/) override {}
+    void showCursor(bool state) override;
     int32_t beginProgress(const char* text) override;
     int32_t beginProgressWindow(FUnknown* window) override;
     int32_t endProgress() override;
@@ -196,22 +199,80 @@ public:
     static const char* cursorName(int32_t id);
 
     void removeEventHandlers();
-    void refreshWindows() {}
+    // Presents what the windows drew outside their draw events.
+    void refreshWindows();
 
     bool isMouseTracking() const { return mouseTracking; }
-    void setMouseTracking(bool state) { mouseTracking = state; }
-    void setApplicationActive(bool state) { applicationActive = state; }
     bool isHandlersRunning() const { return handlersRunning; }
-    UView* getTextInputView() const { return textInputView; }
-    void setTextInputView(UView* view) { textInputView = view; }
 
-    // Input until windows route it (see UEventReceiver); null drops it.
+    // Input routing (global points). While a receiver is set it gets the
+    // input instead (tests, the driver's plain scripts).
     bool dispatchKeyDown(const UKeyCode& key);
     bool dispatchKeyUp(const UKeyCode& key);
     bool dispatchMouseMove(const FTypes::Point& where);
+    bool dispatchMouseDown(const FTypes::Point& where);
     bool dispatchMouseUp(const FTypes::Point& where);
     static void setEventReceiver(UEventReceiver* receiver);
     static UEventReceiver* getEventReceiver();
+    // Answers the previous state; ending tracking moves the mouse where it is.
+    bool setMouseTracking(bool state);
+    void getLastMousePosition(FTypes::Point& p) const { p = lastMousePosition; }
+    void setMousePosition(const FTypes::Point& p);
+    void getMousePosition(FTypes::Point& p);
+    UView* getHoverView() const { return hoverView; }
+
+    // Keyboard focus. kClearFocus clears it without telling the view.
+    static inline UView* const kClearFocus = reinterpret_cast<UView*>(intptr_t(-1));
+    bool handleNavigationKey(const UKeyCode& key);
+    bool moveFocus(bool forward, bool withinGroup);
+    void setFocus(UView* view);
+    UView* getFocusView() const { return focusView; }
+    void killFocus();
+    void restoreFocus();
+    UView* getTextInputView() const { return textInputView; }
+    void setTextInputView(UView* view);
+    void endTextInput(UWindow* window);
+    void focusWindow(UWindow* window);
+    // A view goes away: no role of it is left.
+    void forgetView(UView* view);
+
+    // Cursors by theme id (the names of cursorName); kNoCursor shows the
+    // arrow, kShowAgain shows the current one again. False for an unknown id.
+    enum : int32_t { kNoCursor = -2, kShowAgain = -1 };
+    bool setCursor(int32_t cursor, UView* owner);
+    int32_t getCursor() const { return cursor; }
+    UView* getCursorOwner() const { return cursorOwner; }
+
+    // Window planes (the desktop's) and activation.
+    void addDocumentWindow(UWindow* window);
+    void addDialog(UWindow* window);
+    void addPanel(UWindow* window);
+    void addPopupWindow(UWindow* window);
+    void addFullScreenWindow(UWindow* window);
+    // By the window's kind.
+    void addWindow(UWindow* window);
+    void selectWindow(UWindow* window);
+    int32_t removeWindow(UWindow* window);
+    void setLastActiveWindow(UWindow* window, bool active);
+    UWindow* getLastActiveWindow() const { return lastActiveWindow; }
+    bool isActiveWindow(const UWindow* window) const;
+    bool isActivationPending() const { return activationPending; }
+    bool isClosingAll() const { return closingAll; }
+
+    // Modal loops: runs until endModal for the window; 1.
+    int32_t runModalLoop(UWindow* window);
+    void endModal(UWindow* window);
+    bool isModalLoop() const { return modal; }
+    // What runs a modal loop's events; the default does main-loop steps until
+    // the loop ends or quit is requested. Tests and the driver run their own.
+    using ModalLoopRunner = std::function<void(UWindow* window)>;
+    static void setModalLoopRunner(ModalLoopRunner runner);
+    // Whether endModal ended the innermost loop of the window.
+    bool isModalLoopEnded(UWindow* window) const;
+    void beginModalProgress(UWindow* window);
+    void endModalProgress(UWindow* window);
+    UWindow* getModalProgressWindow() const { return progressWindow; }
+    void setApplicationActive(bool state);
 
     // Tests: how many unknown-exception alerts were shown in this process.
     static int32_t getUnknownExceptionAlerts();
@@ -222,6 +283,14 @@ public:
 
 private:
     void runIdleWork(uint32_t now);
+    void activatePending();
+    void installServices();
+    void removeServices();
+    // What views drew at once outside draw events goes to the screen.
+    void presentWindows();
+    void showCursorNow(int32_t id);
+    void resetHover();
+    void clearFocusOf(UView* old);
     void emptyReleaseLater();
     void reportException(const char* message);
 
@@ -239,7 +308,22 @@ private:
     int32_t mode;
     UMenuBar* menuBar = nullptr;
     UApplication* application = nullptr;
+    bool closingAll = false;
+    bool activationPending = false;
+    int32_t pendingPlane = 0;
+    bool cursorShown = true;
+    int32_t cursor = kNoCursor;
+    UView* cursorOwner = nullptr;
     UView* textInputView = nullptr;
+    UView* focusView = nullptr;
+    UView* savedFocusView = nullptr;
+    UView* hoverView = nullptr;
+    UWindow* lastActiveWindow = nullptr;
+    UWindow* progressWindow = nullptr;
+    // The windows of the running modal loops, innermost last, and whether each ended.
+    std::vector<std::pair<UWindow*, bool>> modalLoops;
+    UDesktop* desktop = nullptr;
+    UControllerServices* services = nullptr;
     std::vector<UView*> idleViews;
     FRecursiveLock idleLock;
     std::vector<CmObject*> idleReceivers;

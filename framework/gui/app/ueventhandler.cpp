@@ -65,6 +65,20 @@ struct UEventHandlerTimerGuard
     FRecursiveLock& lock;
 };
 
+// Keeps a window alive while its event is handled.
+struct UEventHandlerWindowHold
+{
+    explicit UEventHandlerWindowHold(UWindow* w)
+        : window(w)
+    {
+        window->incRef();
+    }
+    ~UEventHandlerWindowHold() { window->decRef(); }
+    UEventHandlerWindowHold(const UEventHandlerWindowHold&) = delete;
+    UEventHandlerWindowHold& operator=(const UEventHandlerWindowHold&) = delete;
+    UWindow* window;
+};
+
 } // namespace
 
 namespace {
@@ -244,8 +258,14 @@ bool UEventHandler::handleEvent(const platform::ui::Event& event)
     default:
         break;
     }
-    if (UWindow* window = findWindow(event.window))
+    UWindow* window = findWindow(event.window);
+    if (!window)
+        window = UWindow::findByPlatformWindow(event.window);
+    if (window) {
+        // The window may close while it handles the event, and a handler may throw.
+        UEventHandlerWindowHold hold(window);
         return handleWindowEvent(window, event);
+    }
     return handleApplicationEvent(event);
 }
 
@@ -417,6 +437,8 @@ bool UEventHandler::handleWindowEvent(UWindow* window, const platform::ui::Event
 {
     using platform::ui::EventType;
     UEventReceiver* receiver = UController::getEventReceiver();
+    if (!receiver)
+        return routeWindowEvent(window, event);
     FTypes::Point where(event.x, event.y);
     switch (event.type) {
     case EventType::keyDown:
@@ -455,6 +477,37 @@ bool UEventHandler::handleWindowEvent(UWindow* window, const platform::ui::Event
     }
     default:
         return false;
+    }
+}
+
+bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event& event)
+{
+    using platform::ui::EventType;
+    if (!gController)
+        return window->handlePlatformEvent(event);
+    FTypes::Point global(event.globalX, event.globalY);
+    switch (event.type) {
+    case EventType::keyDown:
+    case EventType::keyUp:
+        return translateKeyEvent(event);
+    case EventType::mouseDown:
+        recordMouseState(event, true);
+        return gController->dispatchMouseDown(global);
+    case EventType::mouseUp:
+        recordMouseState(event, true);
+        return gController->dispatchMouseUp(global);
+    case EventType::mouseMove:
+        recordMouseState(event, true);
+        return gController->dispatchMouseMove(global);
+    case EventType::wheel:
+        recordMouseState(event, true);
+        return handleWheel(window, event);
+    case EventType::closeRequest:
+        // A refused close keeps the window and counts as handled.
+        window->handlePlatformEvent(event);
+        return true;
+    default:
+        return window->handlePlatformEvent(event);
     }
 }
 

@@ -123,6 +123,8 @@ private:
     bool takeEvent(platform::ui::Event& event, int32_t timeoutMs);
     void recordMouseState(const platform::ui::Event& event, bool clickState);
     bool handleWindowEvent(UWindow* window, const platform::ui::Event& event);
+    // Window events to the window, input through the controller's routing.
+    bool routeWindowEvent(UWindow* window, const platform::ui::Event& event);
     bool handleApplicationEvent(const platform::ui::Event& event);
     bool handleWheel(UWindow* window, const platform::ui::Event& event);
 

@@ -1,12 +1,16 @@
 #include "framework/gui/driver/udriverevents.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/files/fpath.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udatapackage.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/app/utimer.h"
 #include "framework/gui/driver/udriver.h"
+#include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
@@ -14,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -35,8 +40,13 @@ constexpr UDriverEventsSpec kUDriverEventsSpecs[] = {
     { "up", 2, 4, 3 },     { "move", 2, 4, 3 },   { "wheel", 4, 5, 4 },      { "key", 1, 2, 0 },
     { "keyup", 1, 2, 0 },  { "activate", 0, 0, 0 }, { "deactivate", 0, 0, 0 }, { "close", 0, 0, 0 },
     { "answer", 1, 1, 1 }, { "alert", 1, 64, 0 }, { "timer", 1, 1, 1 },      { "menu", 1, 1, 1 },
-    { "idle", 0, 0, 0 },
+    { "idle", 0, 0, 0 },   { "window", 5, 5, 0 }, { "view", 6, 7, 0 },      { "target", 1, 1, 0 },
+    { "focus", 0, 0, 0 },  { "front", 0, 0, 0 },  { "modal", 1, 1, 0 },      { "endmodal", 1, 1, 0 },
+    { "closewindow", 1, 1, 0 }, { "display", 4, 4, 4 }, { "dialog", 3, 3, 0 }, { "at", 2, 2, 2 },
+    { "drop", 1, 16, 0 },
 };
+
+constexpr int32_t kUDriverEventsMaxModalDepth = 16;
 
 // The biggest number a script may give: a day in milliseconds, a 32 K pixel.
 constexpr long kUDriverEventsMaxNumber = 86400000;
@@ -134,6 +144,57 @@ private:
     UDriverLog* log;
 };
 
+// A view of a script window: logs clicks, keys and focus changes.
+class UDriverEventsView : public UView
+{
+public:
+    UDriverEventsView(const FTypes::Rect& frame, const char* name, bool focusable, UDriverLog& log)
+        : UView(frame, name)
+        , log(&log)
+    {
+        setFocusable(focusable);
+    }
+    bool onMouseDown(const FTypes::Point& p) override
+    {
+        log->line(std::string(getName()) + " down " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+    }
+    bool onKeyDown(const UKeyCode& k) override
+    {
+        log->line(std::string(getName()) + " key " + UDriverEventsReceiver::key(k));
+        return false;
+    }
+    bool onKeyUp(const UKeyCode& k) override
+    {
+        log->line(std::string(getName()) + " keyup " + UDriverEventsReceiver::key(k));
+        return false;
+    }
+    void onFocus() override { log->line(std::string(getName()) + " focus"); }
+    void onBlur() override { log->line(std::string(getName()) + " blur"); }
+
+private:
+    UDriverLog* log;
+};
+
+// A document window of a script: logs its activation.
+class UDriverEventsDocWindow : public UDocWindow
+{
+public:
+    UDriverEventsDocWindow(const FTypes::Rect& frame, const char* name, UDriverLog& log)
+        : UDocWindow(frame, UWindow::kWindowStyle, name)
+        , log(&log)
+    {
+    }
+    bool activate(bool state) override
+    {
+        log->line(std::string(getName()) + (state ? " activated" : " deactivated"));
+        return UDocWindow::activate(state);
+    }
+
+private:
+    UDriverLog* log;
+};
+
 // Logs timer firings and the idle pass's messages.
 class UDriverEventsTarget : public CmObject
 {
@@ -172,10 +233,32 @@ public:
                      (gController->isQuitting() ? ", quitting" : ""));
         return answer;
     }
+    // Scripts drop paths; sound files are the documents it opens.
+    bool canOpenDocument(const std::string& path) override
+    {
+        return path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    }
+    bool openDocument(const std::string& path, bool) override
+    {
+        bool opened = canOpenDocument(path);
+        log.line("open " + path + (opened ? "" : " refused"));
+        return opened;
+    }
 
 private:
     UDriverLog& log;
 };
+
+std::string uDriverEventsRect(const FTypes::Rect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+const char* uDriverEventsName(const UView* view)
+{
+    return view ? view->getName() : "none";
+}
 
 } // namespace
 
@@ -242,8 +325,14 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     UApplication* app = nullptr;
     UDriverEventsWindow* window = nullptr;
     uint64_t windowId = 0;
+    // The script's own windows by name; events go to the target window.
+    std::map<std::string, UWindow*> named;
+    uint64_t targetId = 0;
+    std::vector<platform::ui::Display> displays;
     std::vector<UTimer*> timers;
     size_t alertsLogged = 0;
+    size_t next = 0;
+    int32_t modalDepth = 0;
     bool ok = true;
 
     auto logAlerts = [&] {
@@ -269,24 +358,49 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
         spec.frame = { 0, 0, 320, 240 };
         spec.title = "guidriver";
         windowId = ui->createWindow(spec);
+        targetId = windowId;
         ui->showWindow(windowId, true);
         window = new UDriverEventsWindow(FTypes::Rect(0, 0, 320, 240), log);
         gEventHandler->installWindowHandlers(window, windowId);
         gEventHandler->startIdleTimer();
         log.line("app mode " + std::to_string(mode));
     };
+    auto fail = [&](const UDriverScriptLine& line, const std::string& text) {
+        error = "line " + std::to_string(line.number) + ": " + text;
+        ok = false;
+        return false;
+    };
+    // A window of the script that is still open.
+    auto findNamed = [&](const std::string& name) -> UWindow* {
+        auto found = named.find(name);
+        if (found == named.end() || !gDesktop || gDesktop->findPlaneOf(found->second) < 0)
+            return nullptr;
+        return found->second;
+    };
+    auto rectArgument = [&](const UDriverScriptLine& line, size_t first) {
+        return FTypes::Rect(uDriverEventsInt(line, first, 0), uDriverEventsInt(line, first + 1, 0),
+                            uDriverEventsInt(line, first + 2, 0), uDriverEventsInt(line, first + 3, 0));
+    };
 
-    for (const UDriverScriptLine& line : lines) {
+    std::function<bool(const UDriverScriptLine&)> exec;
+    // A modal loop runs the script's next lines until its window's loop ends.
+    UController::setModalLoopRunner([&](UWindow* modalWindow) {
+        while (ok && next < lines.size() && !gController->isModalLoopEnded(modalWindow))
+            exec(lines[next++]);
+        if (!gController->isModalLoopEnded(modalWindow)) {
+            log.line(std::string("modal ") + modalWindow->getName() + " left open");
+            gController->endModal(modalWindow);
+        }
+    });
+
+    exec = [&](const UDriverScriptLine& line) -> bool {
         const std::string& c = line.command;
         if (c == "app") {
-            if (app) {
-                error = "line " + std::to_string(line.number) + ": the application runs already";
-                ok = false;
-                break;
-            }
+            if (app)
+                return fail(line, "the application runs already");
             start(uDriverEventsInt(line, 0, 1));
             pump();
-            continue;
+            return true;
         }
         if (!app)
             start(1);
@@ -296,18 +410,15 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
         } else if (c == "advance") {
             // One millisecond at a time, so that each tick is handled at its own time.
             int32_t ms = uDriverEventsInt(line, 0, 0);
-            if (ms < 0 || ms > 600000) {
-                error = "line " + std::to_string(line.number) + ": advance by 0 to 600000 ms";
-                ok = false;
-                break;
-            }
+            if (ms < 0 || ms > 600000)
+                return fail(line, "advance by 0 to 600000 ms");
             for (int32_t i = 0; i < ms; ++i) {
                 ui->advance(1);
                 pump();
             }
         } else if (c == "down" || c == "up" || c == "move" || c == "wheel") {
             platform::ui::Event event;
-            event.window = windowId;
+            event.window = targetId;
             event.x = uDriverEventsInt(line, 0, 0);
             event.y = uDriverEventsInt(line, 1, 0);
             if (c == "wheel") {
@@ -332,13 +443,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
         } else if (c == "key" || c == "keyup") {
             platform::ui::Event event;
             event.type = c == "key" ? platform::ui::EventType::keyDown : platform::ui::EventType::keyUp;
-            event.window = windowId;
+            event.window = targetId;
             event.keysym = platform::ui::keysymFromName(line.arguments[0]);
-            if (!event.keysym) {
-                error = "line " + std::to_string(line.number) + ": unknown key " + line.arguments[0];
-                ok = false;
-                break;
-            }
+            if (!event.keysym)
+                return fail(line, "unknown key " + line.arguments[0]);
             if (line.arguments.size() > 1)
                 mods = UController::parseKeyModifiers(line.arguments[1].c_str());
             event.modifiers = mods;
@@ -347,7 +455,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             ui->inject(event);
         } else if (c == "activate" || c == "deactivate" || c == "close") {
             platform::ui::Event event;
-            event.window = windowId;
+            event.window = targetId;
             event.type = c == "activate"     ? platform::ui::EventType::focusIn
                          : c == "deactivate" ? platform::ui::EventType::focusOut
                                              : platform::ui::EventType::closeRequest;
@@ -369,13 +477,120 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             app->receiveMessage(&message);
         } else if (c == "idle") {
             gController->onIdle();
+        } else if (c == "window") {
+            // The script's own windows: input now goes through the routing.
+            for (size_t i = 1; i < 5; ++i) {
+                long value = 0;
+                if (!uDriverEventsNumber(line.arguments[i], value))
+                    return fail(line, "bad number " + line.arguments[i]);
+            }
+            if (findNamed(line.arguments[0]))
+                return fail(line, "window " + line.arguments[0] + " is open already");
+            UController::setEventReceiver(nullptr);
+            auto* w = new UDriverEventsDocWindow(rectArgument(line, 1), line.arguments[0].c_str(), log);
+            named[line.arguments[0]] = w;
+            targetId = w->getPlatformWindow();
+            w->show();
+            log.line("window " + line.arguments[0] + " at " + uDriverEventsRect(w->getFrame()));
+        } else if (c == "view") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            for (size_t i = 2; i < 6; ++i) {
+                long value = 0;
+                if (!uDriverEventsNumber(line.arguments[i], value))
+                    return fail(line, "bad number " + line.arguments[i]);
+            }
+            bool focusable = line.arguments.size() < 7 || line.arguments[6] != "plain";
+            w->addView(new UDriverEventsView(rectArgument(line, 2), line.arguments[1].c_str(), focusable, log));
+        } else if (c == "target") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            targetId = w->getPlatformWindow();
+        } else if (c == "focus") {
+            log.line(std::string("focus ") + uDriverEventsName(gController->getFocusView()));
+        } else if (c == "front") {
+            UMenuBar* bar = gController->getMenuBar();
+            log.line(std::string("front ") + uDriverEventsName(gDesktop->getTopPlaneView()) + " active " +
+                     uDriverEventsName(gController->getLastActiveWindow()) + " modal " +
+                     uDriverEventsName(gDesktop->getFrontModalWindow()) + (gController->isModalLoop() ? " loop" : "") +
+                     (bar && bar->isModal() ? " menus held" : ""));
+        } else if (c == "modal") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            // Each loop runs the next lines on the stack of the one around it.
+            if (modalDepth >= kUDriverEventsMaxModalDepth)
+                return fail(line, "modal loops nest too deep");
+            log.line("modal " + line.arguments[0] + " begins");
+            ++modalDepth;
+            gController->runModalLoop(w);
+            --modalDepth;
+            log.line("modal " + line.arguments[0] + " ended");
+        } else if (c == "endmodal") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            gController->endModal(w);
+        } else if (c == "closewindow") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            named.erase(line.arguments[0]);
+            if (targetId == w->getPlatformWindow())
+                targetId = windowId;
+            w->close();
+        } else if (c == "display") {
+            platform::ui::Display d;
+            d.bounds = { uDriverEventsInt(line, 0, 0), uDriverEventsInt(line, 1, 0), uDriverEventsInt(line, 2, 0),
+                         uDriverEventsInt(line, 3, 0) };
+            d.workArea = d.bounds;
+            // The first display keeps room for a panel at its top.
+            if (displays.empty()) {
+                d.workArea.y += 30;
+                d.workArea.height -= 30;
+            }
+            displays.push_back(d);
+            ui->setDisplays(displays);
+        } else if (c == "dialog") {
+            long width = 0, height = 0;
+            if (!uDriverEventsNumber(line.arguments[1], width) || !uDriverEventsNumber(line.arguments[2], height))
+                return fail(line, "bad size");
+            UWindow dialog(FTypes::Rect(0, 0, int32_t(width), int32_t(height)), line.arguments[0].c_str(),
+                           UWindow::kDialogStyle);
+            dialog.moveOnScreen();
+            log.line("dialog " + line.arguments[0] + " at " + uDriverEventsRect(dialog.getFrame()));
+        } else if (c == "at") {
+            FTypes::Point p(uDriverEventsInt(line, 0, 0), uDriverEventsInt(line, 1, 0));
+            log.line("at " + line.arguments[0] + "," + line.arguments[1] + " " +
+                     uDriverEventsName(gDesktop->findWindowAt(p)));
+        } else if (c == "drop") {
+            auto* package = new UDataPackage;
+            for (const std::string& path : line.arguments) {
+                auto* item = new FPath(path.c_str(), 0);
+                package->add(item);
+                item->release();
+            }
+            bool accepted = gDesktop->acceptsDrop(package);
+            int32_t answer = accepted ? gDesktop->onDrop(FTypes::Point(), package) : 0;
+            log.line(std::string("drop ") + (accepted ? "accepted" : "refused") + " " + std::to_string(answer));
+            package->release();
         }
         pump();
-    }
+        return true;
+    };
+
+    while (ok && next < lines.size())
+        exec(lines[next++]);
+    UController::setModalLoopRunner(nullptr);
     if (app) {
         pump();
         for (UTimer* timer : timers)
             destroyTimer(timer);
+        if (gDesktop)
+            for (UWindow* w : gDesktop->getAllWindows())
+                w->close();
         gEventHandler->stopIdleTimer();
         gEventHandler->removeWindowHandlers(window);
         window->release();

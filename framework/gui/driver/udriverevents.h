@@ -33,6 +33,20 @@ struct UDriverScriptLine
 //   timer MS                     starts a timer that logs its firings
 //   menu TAG                     chooses the application's menu item of that tag
 //   idle                         runs one idle pass
+//
+// The script's own windows: the first one takes input off the logging and
+// routes it through the controller to windows and views, which log it.
+//
+//   window NAME L T R B          a document window, shown (0 0 0 0: the default frame)
+//   view WINDOW NAME L T R B [plain]   a view that logs clicks, keys and focus; plain takes no focus
+//   target NAME                  mouse, key and window events go to that window
+//   focus | front                logs the focus view; the front, active and modal windows
+//   modal NAME | endmodal NAME   runs a modal loop over the next lines, until it ends
+//   closewindow NAME             closes the window
+//   display X Y W H              adds a display (the first replaces the default one)
+//   dialog NAME W H              logs where a dialog of that size is centred
+//   at X Y                       logs the window under a global point
+//   drop PATH...                 drops the paths on the desktop (".wav" files open)
 namespace UDriverEvents {
 
 constexpr size_t kMaxLines = 10000;

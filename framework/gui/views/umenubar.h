@@ -41,6 +41,9 @@ public:
     void setFlags(int32_t value) { flags = value; }
     // Key equivalents come with the full menus; none are matched yet.
     bool handleKey(const UKeyCode& /*key*/) { return false; }
+    // While a modal loop runs the menus are held back.
+    void setModal(bool state) { modal = state; }
+    bool isModal() const { return modal; }
 
     // A window took the bar; the window menu lists windows.
     virtual void attachWindow(UWindow* /*window*/) {}
@@ -57,4 +60,5 @@ private:
     int32_t flags = 0;
     int32_t updates = 0;
     bool installed = false;
+    bool modal = false;
 };

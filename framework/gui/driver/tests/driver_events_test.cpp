@@ -2,6 +2,8 @@
 
 #include "framework/gui/driver/udriverevents.h"
 
+#include <algorithm>
+
 namespace {
 
 class DriverEvents : public DriverRun
@@ -95,6 +97,13 @@ TEST_F(DriverEvents, MalformedScriptsAreRefusedWithTheirLine)
         { "advance 99999999999\n", "line 1: bad number 99999999999" },
         { "key NoSuchKey\n", "line 1: unknown key NoSuchKey" },
         { "app 1\napp 3\n", "line 2: the application runs already" },
+        { "view nowhere v 0 0 10 10\n", "line 1: no window nowhere" },
+        { "window w 0 x 10 10\n", "line 1: bad number x" },
+        { "window w 0 0 10 10\nwindow w 0 0 10 10\n", "line 2: window w is open already" },
+        { "window w 0 0 10 10\nclosewindow w\nmodal w\n", "line 3: no window w" },
+        { "window w 0 0 10 10\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\n"
+          "modal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\nmodal w\n",
+          "line 18: modal loops nest too deep" },
     };
     for (const auto& c : cases) {
         UDriverLog log;
@@ -106,6 +115,106 @@ TEST_F(DriverEvents, MalformedScriptsAreRefusedWithTheirLine)
     }
     runScript("nosuch\n");
     EXPECT_EQ(result, UDriver::kUsage);
+}
+
+// Only the lines the script's own windows and views logged, and the commands' answers.
+std::vector<std::string> deskLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+        if (l.rfind("app mode", 0) != 0 && l.rfind("window ", 0) != 0)
+            kept.push_back(l);
+    return kept;
+}
+
+TEST_F(DriverEvents, ClicksAndKeysAreRoutedAcrossTheScriptsWindows)
+{
+    auto lines = runScript("window back 100 100 400 400\n"
+                           "view back b 10 10 110 60\n"
+                           "view back c 10 70 110 120\n"
+                           "view back label 150 10 250 60 plain\n"
+                           "window front 300 300 600 600\n"
+                           "view front f 0 0 100 100\n"
+                           "down 20 20\n"       // the overlap: the front window's view
+                           "up 20 20\n"
+                           "target back\n"
+                           "down 30 40\n"       // the back window comes to the front
+                           "up 30 40\n"
+                           "front\n"
+                           "key Tab\n"
+                           "focus\n"
+                           "key Tab Shift\n"
+                           "focus\n"
+                           "move 160 20\n"
+                           "key Shift_L Shift\n"); // to the view under the mouse first
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    std::vector<std::string> expected { "back activated",  "front activated", "f focus",
+                                        "f down 20,20",    "front deactivated", "back activated",
+                                        "f blur",          "b focus",         "b down 20,30",
+                                        "front back active back modal none",  "b key {0,2,0}",
+                                        "b blur",          "c focus",         "focus c",
+                                        "c key {0,2,1}",   "c blur",          "b focus",
+                                        "focus b",         "label key {0,54,1}", "b key {0,54,1}" };
+    EXPECT_EQ(deskLines(lines), expected);
+}
+
+TEST_F(DriverEvents, NestedModalLoopsAndClosingTheFrontWindowRunThroughTheScript)
+{
+    auto lines = runScript("window doc 0 0 0 0\n"
+                           "window outer 200 200 300 300\n"
+                           "window inner 220 220 280 280\n"
+                           "modal outer\n"
+                           "modal inner\n"
+                           "front\n"
+                           "endmodal inner\n"
+                           "front\n"
+                           "endmodal outer\n"
+                           "front\n"
+                           "closewindow inner\n"
+                           "front\n"
+                           "idle\n"
+                           "front\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    std::vector<std::string> expected {
+        "doc activated",
+        "outer activated",
+        "inner activated",
+        "modal outer begins",
+        "modal inner begins",
+        "front inner active inner modal inner loop menus held",
+        "modal inner ended",
+        "front inner active inner modal outer loop menus held",
+        "modal outer ended",
+        "front inner active inner modal none",
+        "front outer active none modal none",
+        "outer activated",
+        "front outer active outer modal none",
+    };
+    EXPECT_EQ(deskLines(lines), expected);
+    // The document window made with an empty frame.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "window doc at 50,50,500,400"), lines.end());
+}
+
+TEST_F(DriverEvents, TheDesktopAnswersForScreensAndTakesDroppedDocuments)
+{
+    auto lines = runScript("at 300 300\n"
+                           "display 0 0 1000 800\n"
+                           "dialog one 200 100\n"
+                           "display 1000 0 800 600\n"
+                           "dialog two 200 100\n"
+                           "drop /tmp/notes.txt\n"
+                           "drop /tmp/notes.txt /tmp/kick.wav\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    std::vector<std::string> expected {
+        "at 300,300 none",
+        "dialog one at 400,365,600,465", // one display: its area below the panel
+        "dialog two at 400,350,600,450", // two: display 0's full bounds
+        "drop refused 0",
+        "open /tmp/notes.txt refused",
+        "open /tmp/kick.wav",
+        "drop accepted 2",
+    };
+    EXPECT_EQ(deskLines(lines), expected);
 }
 
 } // namespace
