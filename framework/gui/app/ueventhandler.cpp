@@ -192,6 +192,7 @@ void UEventHandler::onIdleTimer()
     inIdleTimer = false;
     // Ends the screens the pass began: their drawing reaches the surfaces.
     UScreen::releaseIdleScreens();
+    UWindow::presentAllImmediateDrawing();
 }
 
 bool UEventHandler::takeEvent(platform::ui::Event& event, int32_t timeoutMs)
