@@ -214,6 +214,26 @@ void UEventHandler::dispatchNextEvent(int32_t timeoutMs)
     platform::ui::Event event;
     if (takeEvent(event, timeoutMs))
         handleEvent(event);
+    if (deactivationPending && !hasPendingEvents())
+        applyPendingDeactivation();
+}
+
+void UEventHandler::applicationFocusIn()
+{
+    deactivationPending = false;
+    if (gController && !gController->isApplicationActive()) {
+        gController->setMouseTracking(false);
+        gController->setApplicationActive(true);
+    }
+}
+
+void UEventHandler::applyPendingDeactivation()
+{
+    deactivationPending = false;
+    if (gController && gController->isApplicationActive()) {
+        gController->setMouseTracking(true);
+        gController->setApplicationActive(false);
+    }
 }
 
 bool UEventHandler::hasPendingEvents()
@@ -507,6 +527,12 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
         // A refused close keeps the window and counts as handled.
         window->handlePlatformEvent(event);
         return true;
+    case EventType::focusIn:
+        applicationFocusIn();
+        return window->handlePlatformEvent(event);
+    case EventType::focusOut:
+        deactivationPending = true;
+        return window->handlePlatformEvent(event);
     default:
         return window->handlePlatformEvent(event);
     }

@@ -127,6 +127,11 @@ private:
     bool routeWindowEvent(UWindow* window, const platform::ui::Event& event);
     bool handleApplicationEvent(const platform::ui::Event& event);
     bool handleWheel(UWindow* window, const platform::ui::Event& event);
+    // The application is active while one of its windows has the keyboard
+    // focus. Focus moving between two of them passes through no window, so a
+    // deactivation waits until no event is left that could take it back.
+    void applicationFocusIn();
+    void applyPendingDeactivation();
 
     bool applicationInstalled = false;
     bool applicationSet[kHandlerEventCount] = {};
@@ -135,6 +140,7 @@ private:
     FRecursiveLock timerLock;
     bool inIdleTimer = false;
     bool firstDispatch = true;
+    bool deactivationPending = false;
     int32_t mouseButtons = 0;
     int32_t clickCount = 0;
     int32_t doubleClickAnswer = -1;

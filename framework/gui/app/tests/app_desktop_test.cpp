@@ -685,3 +685,31 @@ TEST_F(DeskFixture, WindowsAreFoundByTheirModelAndIdleViewsGetTheIdlePass)
 }
 
 } // namespace
+
+TEST_F(DeskFixture, TheApplicationStaysActiveWhileFocusMovesBetweenItsWindowsAndNotAfter)
+{
+    DeskWindow* a = openWindow(FTypes::Rect(100, 100, 300, 300), "a");
+    DeskWindow* b = openWindow(FTypes::Rect(400, 100, 600, 300), "b");
+    pump();
+    gController->setApplication(app); // as the running loop does
+    ASSERT_TRUE(gController->isApplicationActive());
+    auto focusEvent = [&](platform::ui::EventType type, UWindow* w) {
+        platform::ui::Event e;
+        e.type = type;
+        e.window = w->getPlatformWindow();
+        ui->inject(e);
+    };
+    // Focus passes from one of our windows to another: no window holds it in between.
+    focusEvent(platform::ui::EventType::focusOut, a);
+    focusEvent(platform::ui::EventType::focusIn, b);
+    pump();
+    EXPECT_TRUE(gController->isApplicationActive());
+    // Focus leaves for another program.
+    focusEvent(platform::ui::EventType::focusOut, b);
+    pump();
+    EXPECT_FALSE(gController->isApplicationActive());
+    focusEvent(platform::ui::EventType::focusIn, a);
+    pump();
+    EXPECT_TRUE(gController->isApplicationActive());
+    gController->setApplication(nullptr);
+}
