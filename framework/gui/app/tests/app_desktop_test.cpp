@@ -1,3 +1,4 @@
+#include "app_test_support.h"
 #include "framework/base/cmstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
@@ -141,15 +142,8 @@ class DeskFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/brisel-desk-test-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        home = folder;
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        setenv("TMPDIR", home.c_str(), 1);
-        auto backend = std::make_unique<platform::ui::HeadlessBackend>();
-        ui = backend.get();
-        platform::ui::setBackend(std::move(backend));
-        platform::dialogs::script::reset();
+        environment = std::make_unique<AppTestEnvironment>();
+        ui = environment->ui;
         UController::setNextIdleTime(0);
         gDeskLog = &log;
         app = new DeskApplication;
@@ -165,10 +159,7 @@ protected:
         if (app)
             app->release();
         gDeskLog = nullptr;
-        platform::ui::setBackend(nullptr);
-        platform::dialogs::script::reset();
-        if (!home.empty())
-            std::system(("rm -rf '" + home + "'").c_str());
+        environment.reset();
     }
 
     DeskWindow* openWindow(const FTypes::Rect& r, const char* title)
@@ -230,7 +221,7 @@ protected:
         return false;
     }
 
-    std::string home;
+    std::unique_ptr<AppTestEnvironment> environment;
     std::vector<std::string> log;
     platform::ui::HeadlessBackend* ui = nullptr;
     DeskApplication* app = nullptr;

@@ -10,9 +10,45 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A private home for one test's folders and a fresh headless backend, both
+// gone with it; the scripted dialogs start empty.
+class AppTestEnvironment
+{
+public:
+    AppTestEnvironment()
+    {
+        char folder[] = "/tmp/brisel-app-test-XXXXXX";
+        if (!mkdtemp(folder)) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
+        home = folder;
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("TMPDIR", home.c_str(), 1);
+        auto backend = std::make_unique<platform::ui::HeadlessBackend>();
+        ui = backend.get();
+        platform::ui::setBackend(std::move(backend));
+        platform::dialogs::script::reset();
+    }
+    ~AppTestEnvironment()
+    {
+        platform::ui::setBackend(nullptr);
+        platform::dialogs::script::reset();
+        std::error_code ignored;
+        if (!home.empty())
+            std::filesystem::remove_all(home, ignored);
+    }
+    AppTestEnvironment(const AppTestEnvironment&) = delete;
+    AppTestEnvironment& operator=(const AppTestEnvironment&) = delete;
+
+    std::string home;
+    platform::ui::HeadlessBackend* ui = nullptr;
+};
 
 // Logs what reaches the receiver, one line per call.
 class AppLogReceiver : public UEventReceiver
@@ -74,15 +110,9 @@ class AppFixture : public ::testing::Test
 protected:
     void startApp(int32_t mode, const char* name = "AppTest")
     {
-        char folder[] = "/tmp/brisel-app-test-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        home = folder;
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        setenv("TMPDIR", home.c_str(), 1);
-        auto backend = std::make_unique<platform::ui::HeadlessBackend>();
-        ui = backend.get();
-        platform::ui::setBackend(std::move(backend));
-        platform::dialogs::script::reset();
+        environment = std::make_unique<AppTestEnvironment>();
+        ui = environment->ui;
+        home = environment->home;
         UController::setEventReceiver(&receiver);
         UController::setNextIdleTime(0);
         app = new UApplication(mode, name);
@@ -102,10 +132,7 @@ protected:
         if (app)
             app->release();
         UController::setEventReceiver(nullptr);
-        platform::ui::setBackend(nullptr);
-        platform::dialogs::script::reset();
-        if (!home.empty())
-            std::system(("rm -rf '" + home + "'").c_str());
+        environment.reset();
     }
 
     platform::ui::Event windowEvent(platform::ui::EventType type)
@@ -131,6 +158,7 @@ protected:
         return texts;
     }
 
+    std::unique_ptr<AppTestEnvironment> environment;
     std::string home;
     platform::ui::HeadlessBackend* ui = nullptr;
     UApplication* app = nullptr;
