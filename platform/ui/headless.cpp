@@ -65,8 +65,8 @@ void HeadlessBackend::inject(const Event& given)
             event.globalX = found->second.frame.x + event.x;
             event.globalY = found->second.frame.y + event.y;
             // A child's frame is relative to its host.
-            if (found->second.spec.kind == WindowKind::child) {
-                auto host = windows.find(found->second.spec.foreignParent);
+            if (found->second.desc.kind == WindowKind::child) {
+                auto host = windows.find(found->second.desc.foreignParent);
                 if (host != windows.end()) {
                     event.globalX += host->second.frame.x;
                     event.globalY += host->second.frame.y;
@@ -178,27 +178,27 @@ void HeadlessBackend::resizeSurfaceLocked(WindowRecord& record)
     record.pixels.assign(width * height, 0);
 }
 
-uint64_t HeadlessBackend::createWindow(const WindowSpec& spec)
+uint64_t HeadlessBackend::createWindow(const WindowSpec& desc)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (spec.frame.width < 0 || spec.frame.height < 0 || spec.frame.width > 16384 || spec.frame.height > 16384)
+    if (desc.frame.width < 0 || desc.frame.height < 0 || desc.frame.width > 16384 || desc.frame.height > 16384)
         return 0;
-    if (spec.parent && windows.find(spec.parent) == windows.end())
+    if (desc.parent && windows.find(desc.parent) == windows.end())
         return 0;
     // A child needs its host; an overlay may be kept over a host instead of a parent.
-    if ((spec.kind == WindowKind::child || spec.foreignParent)
-        && windows.find(spec.foreignParent) == windows.end())
+    if ((desc.kind == WindowKind::child || desc.foreignParent)
+        && windows.find(desc.foreignParent) == windows.end())
         return 0;
     uint64_t id = nextWindow++;
     WindowRecord& record = windows[id];
-    record.spec = spec;
-    record.frame = spec.frame;
-    record.title = spec.title;
+    record.desc = desc;
+    record.frame = desc.frame;
+    record.title = desc.title;
     resizeSurfaceLocked(record);
     // Above the last window of its group.
-    int32_t group = headlessGroupOf(spec.kind);
+    int32_t group = headlessGroupOf(desc.kind);
     auto position = std::find_if(stacking.begin(), stacking.end(),
-                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) > group; });
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].desc.kind) > group; });
     stacking.insert(position, id);
     return id;
 }
@@ -312,9 +312,9 @@ void HeadlessBackend::raiseWindow(uint64_t window)
     if (found == windows.end())
         return;
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
-    int32_t group = headlessGroupOf(found->second.spec.kind);
+    int32_t group = headlessGroupOf(found->second.desc.kind);
     auto position = std::find_if(stacking.begin(), stacking.end(),
-                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) > group; });
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].desc.kind) > group; });
     stacking.insert(position, window);
 }
 
@@ -325,9 +325,9 @@ void HeadlessBackend::lowerWindow(uint64_t window)
     if (found == windows.end())
         return;
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
-    int32_t group = headlessGroupOf(found->second.spec.kind);
+    int32_t group = headlessGroupOf(found->second.desc.kind);
     auto position = std::find_if(stacking.begin(), stacking.end(),
-                                 [&](uint64_t other) { return headlessGroupOf(windows[other].spec.kind) >= group; });
+                                 [&](uint64_t other) { return headlessGroupOf(windows[other].desc.kind) >= group; });
     stacking.insert(position, window);
 }
 
@@ -365,7 +365,7 @@ void HeadlessBackend::setKeyboardFocus(uint64_t window)
 {
     std::lock_guard<std::mutex> guard(lock);
     auto found = windows.find(window);
-    if (window != 0 && (found == windows.end() || (found->second.spec.flags & kNoFocus)))
+    if (window != 0 && (found == windows.end() || (found->second.desc.flags & kNoFocus)))
         return;
     if (focus == window)
         return;

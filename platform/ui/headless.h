@@ -23,7 +23,7 @@ public:
 
     struct WindowRecord
     {
-        WindowSpec spec;
+        WindowSpec desc;
         Rect frame;
         std::string title;
         bool shown = false;
@@ -55,7 +55,7 @@ public:
     // Backend.
     const char* getName() const override { return "headless"; }
     std::vector<Display> getDisplays() override;
-    uint64_t createWindow(const WindowSpec& spec) override;
+    uint64_t createWindow(const WindowSpec& desc) override;
     void destroyWindow(uint64_t window) override;
     void showWindow(uint64_t window, bool show) override;
     bool isWindowShown(uint64_t window) override;

@@ -149,7 +149,7 @@ public:
     virtual std::vector<Display> getDisplays() = 0;
 
     // A new window, not shown; 0 when it could not be made.
-    virtual uint64_t createWindow(const WindowSpec& spec) = 0;
+    virtual uint64_t createWindow(const WindowSpec& desc) = 0;
     virtual void destroyWindow(uint64_t window) = 0;
     virtual void showWindow(uint64_t window, bool show) = 0;
     virtual bool isWindowShown(uint64_t window) = 0;

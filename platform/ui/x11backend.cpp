@@ -341,37 +341,37 @@ public:
         return result;
     }
 
-    uint64_t createWindow(const WindowSpec& spec) override
+    uint64_t createWindow(const WindowSpec& desc) override
     {
         auto w = std::make_unique<X11Window>();
-        w->kind = spec.kind;
-        w->flags = spec.flags;
-        w->frame = spec.frame;
-        w->frame.width = x11ClampSize(spec.frame.width);
-        w->frame.height = x11ClampSize(spec.frame.height);
+        w->kind = desc.kind;
+        w->flags = desc.flags;
+        w->frame = desc.frame;
+        w->frame.width = x11ClampSize(desc.frame.width);
+        w->frame.height = x11ClampSize(desc.frame.height);
 
         ::Window parent = root_;
         w->visual = DefaultVisual(display_, screen_);
         w->depth = DefaultDepth(display_, screen_);
-        if (spec.kind == WindowKind::child) {
+        if (desc.kind == WindowKind::child) {
             // The host is someone else's window: make sure it is there.
             XWindowAttributes host {};
             x11ErrorCode = 0;
-            Status ok = spec.foreignParent ? XGetWindowAttributes(display_, ::Window(spec.foreignParent), &host) : 0;
+            Status ok = desc.foreignParent ? XGetWindowAttributes(display_, ::Window(desc.foreignParent), &host) : 0;
             XSync(display_, False);
             if (!ok || x11ErrorCode) return 0;
-            parent = ::Window(spec.foreignParent);
+            parent = ::Window(desc.foreignParent);
             w->visual = host.visual;
             w->depth = host.depth;
-        } else if (spec.foreignParent && !spec.parent) {
+        } else if (desc.foreignParent && !desc.parent) {
             // Kept over a host's window: it must be there too.
             XWindowAttributes host {};
             x11ErrorCode = 0;
-            Status ok = XGetWindowAttributes(display_, ::Window(spec.foreignParent), &host);
+            Status ok = XGetWindowAttributes(display_, ::Window(desc.foreignParent), &host);
             XSync(display_, False);
             if (!ok || x11ErrorCode) return 0;
         }
-        if (spec.kind != WindowKind::child && ((spec.flags & kTransparent) || spec.kind == WindowKind::overlay)) {
+        if (desc.kind != WindowKind::child && ((desc.flags & kTransparent) || desc.kind == WindowKind::overlay)) {
             XVisualInfo info {};
             if (XMatchVisualInfo(display_, screen_, 32, TrueColor, &info)) {
                 w->visual = info.visual;
@@ -379,7 +379,7 @@ public:
             }
         }
 
-        bool overrideRedirect = spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay;
+        bool overrideRedirect = desc.kind == WindowKind::popup || desc.kind == WindowKind::overlay;
         XSetWindowAttributes attributes {};
         unsigned long mask = CWEventMask | CWBitGravity | CWBackPixel | CWBorderPixel;
         attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask
@@ -408,8 +408,8 @@ public:
             return 0;
         }
         w->gc = XCreateGC(display_, w->xwin, 0, nullptr);
-        if (spec.kind != WindowKind::child) setTopLevelProperties(*w, spec);
-        setWindowTitle(*w, spec.title);
+        if (desc.kind != WindowKind::child) setTopLevelProperties(*w, desc);
+        setWindowTitle(*w, desc.title);
         makeSurface(*w, w->frame.width, w->frame.height);
 
         w->id = nextWindowId_++;
@@ -829,11 +829,11 @@ private:
         XFree(hints);
     }
 
-    void setTopLevelProperties(X11Window& w, const WindowSpec& spec)
+    void setTopLevelProperties(X11Window& w, const WindowSpec& desc)
     {
         setSizeHints(w, w.frame);
 
-        bool takesFocus = !(spec.flags & kNoFocus) && spec.kind != WindowKind::popup;
+        bool takesFocus = !(desc.flags & kNoFocus) && desc.kind != WindowKind::popup;
         XWMHints* wmHints = XAllocWMHints();
         wmHints->flags = InputHint | StateHint;
         wmHints->input = takesFocus ? True : False;
@@ -851,32 +851,32 @@ private:
         XSetWMProtocols(display_, w.xwin, protocols, 2);
 
         Atom type = atoms_[kX11AtomNetWmTypeNormal];
-        if (spec.kind == WindowKind::dialog)
+        if (desc.kind == WindowKind::dialog)
             type = atoms_[kX11AtomNetWmTypeDialog];
-        else if (spec.kind == WindowKind::panel)
+        else if (desc.kind == WindowKind::panel)
             type = atoms_[kX11AtomNetWmTypeUtility];
-        else if (spec.kind == WindowKind::popup)
+        else if (desc.kind == WindowKind::popup)
             type = atoms_[kX11AtomNetWmTypePopupMenu];
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmWindowType], XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&type), 1);
 
-        if (spec.kind == WindowKind::panel) {
+        if (desc.kind == WindowKind::panel) {
             Atom above = atoms_[kX11AtomNetWmStateAbove];
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(&above), 1);
         }
 
-        if ((spec.flags & kNoFrame) || spec.kind == WindowKind::popup || spec.kind == WindowKind::overlay) {
+        if ((desc.flags & kNoFrame) || desc.kind == WindowKind::popup || desc.kind == WindowKind::overlay) {
             // flags: decorations given; decorations: none.
             long motif[5] = { 2, 0, 0, 0, 0 };
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
                 PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
         }
 
-        if (spec.parent) {
-            if (X11Window* parent = find(spec.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
-        } else if (spec.foreignParent) {
-            XSetTransientForHint(display_, w.xwin, ::Window(spec.foreignParent));
+        if (desc.parent) {
+            if (X11Window* parent = find(desc.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
+        } else if (desc.foreignParent) {
+            XSetTransientForHint(display_, w.xwin, ::Window(desc.foreignParent));
         }
     }
 

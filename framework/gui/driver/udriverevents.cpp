@@ -27,7 +27,7 @@
 
 namespace {
 
-struct UDriverEventsSpec
+struct UDriverEventsCommand
 {
     const char* command;
     size_t minArguments;
@@ -35,7 +35,7 @@ struct UDriverEventsSpec
     int32_t numbers; // how many leading arguments are numbers
 };
 
-constexpr UDriverEventsSpec kUDriverEventsSpecs[] = {
+constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "app", 1, 1, 1 },    { "time", 1, 1, 1 },   { "advance", 1, 1, 1 },    { "down", 2, 4, 3 },
     { "up", 2, 4, 3 },     { "move", 2, 4, 3 },   { "wheel", 4, 5, 4 },      { "key", 1, 2, 0 },
     { "keyup", 1, 2, 0 },  { "activate", 0, 0, 0 }, { "deactivate", 0, 0, 0 }, { "close", 0, 0, 0 },
@@ -285,19 +285,19 @@ bool UDriverEvents::parse(const std::string& text, std::vector<UDriverScriptLine
         std::string word;
         while (words >> word)
             line.arguments.push_back(word);
-        const UDriverEventsSpec* spec = nullptr;
-        for (const auto& candidate : kUDriverEventsSpecs)
+        const UDriverEventsCommand* desc = nullptr;
+        for (const auto& candidate : kUDriverEventsCommands)
             if (line.command == candidate.command)
-                spec = &candidate;
-        if (!spec) {
+                desc = &candidate;
+        if (!desc) {
             error = "line " + std::to_string(number) + ": unknown command " + line.command;
             return false;
         }
-        if (line.arguments.size() < spec->minArguments || line.arguments.size() > spec->maxArguments) {
+        if (line.arguments.size() < desc->minArguments || line.arguments.size() > desc->maxArguments) {
             error = "line " + std::to_string(number) + ": wrong number of arguments";
             return false;
         }
-        for (size_t i = 0; i < line.arguments.size() && i < static_cast<size_t>(spec->numbers); ++i) {
+        for (size_t i = 0; i < line.arguments.size() && i < static_cast<size_t>(desc->numbers); ++i) {
             long value = 0;
             if (!uDriverEventsNumber(line.arguments[i], value)) {
                 error = "line " + std::to_string(number) + ": bad number " + line.arguments[i];
@@ -354,10 +354,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     auto start = [&](int32_t mode) {
         app = new UDriverEventsApplication(mode, log);
         gController->setMenuBar(app->createMenuBar());
-        platform::ui::WindowSpec spec;
-        spec.frame = { 0, 0, 320, 240 };
-        spec.title = "guidriver";
-        windowId = ui->createWindow(spec);
+        platform::ui::WindowSpec desc;
+        desc.frame = { 0, 0, 320, 240 };
+        desc.title = "guidriver";
+        windowId = ui->createWindow(desc);
         targetId = windowId;
         ui->showWindow(windowId, true);
         window = new UDriverEventsWindow(FTypes::Rect(0, 0, 320, 240), log);

@@ -28,11 +28,11 @@ std::vector<platform::ui::Display> UDriverWindowBackend::getDisplays()
     return { platform::ui::Display { r, r } };
 }
 
-uint64_t UDriverWindowBackend::createWindow(const platform::ui::WindowSpec& spec)
+uint64_t UDriverWindowBackend::createWindow(const platform::ui::WindowSpec& desc)
 {
     uint64_t id = nextId++;
-    windows[id].frame = spec.frame;
-    windows[id].title = spec.title;
+    windows[id].frame = desc.frame;
+    windows[id].title = desc.title;
     return id;
 }
 
@@ -112,7 +112,7 @@ public:
 
     const char* getName() const override { return x11->getName(); }
     std::vector<platform::ui::Display> getDisplays() override { return x11->getDisplays(); }
-    uint64_t createWindow(const platform::ui::WindowSpec& spec) override { return x11->createWindow(spec); }
+    uint64_t createWindow(const platform::ui::WindowSpec& desc) override { return x11->createWindow(desc); }
     void destroyWindow(uint64_t w) override { x11->destroyWindow(w); }
     void showWindow(uint64_t w, bool show) override { x11->showWindow(w, show); }
     bool isWindowShown(uint64_t w) override { return x11->isWindowShown(w); }

@@ -20,7 +20,7 @@ public:
 
     const char* getName() const override { return "driver"; }
     std::vector<platform::ui::Display> getDisplays() override;
-    uint64_t createWindow(const platform::ui::WindowSpec& spec) override;
+    uint64_t createWindow(const platform::ui::WindowSpec& desc) override;
     void destroyWindow(uint64_t window) override;
     void showWindow(uint64_t window, bool show) override;
     bool isWindowShown(uint64_t window) override;

@@ -12,13 +12,13 @@ bool UDriverX11::capture(const uint8_t* pixels, int32_t width, int32_t height, i
         errors = "no X display to capture on";
         return false;
     }
-    platform::ui::WindowSpec spec;
-    spec.kind = platform::ui::WindowKind::document;
+    platform::ui::WindowSpec desc;
+    desc.kind = platform::ui::WindowKind::document;
     // Transparent, so the scene's alpha survives where the server allows it.
-    spec.flags = platform::ui::kTransparent | platform::ui::kNoFrame;
-    spec.frame = { 0, 0, width, height };
-    spec.title = "guidriver";
-    uint64_t window = backend->createWindow(spec);
+    desc.flags = platform::ui::kTransparent | platform::ui::kNoFrame;
+    desc.frame = { 0, 0, width, height };
+    desc.title = "guidriver";
+    uint64_t window = backend->createWindow(desc);
     if (!window) {
         errors = "cannot make the capture window";
         return false;

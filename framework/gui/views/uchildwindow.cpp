@@ -41,26 +41,26 @@ UChildWindow::~UChildWindow()
 void UChildWindow::attachToHost()
 {
     platform::ui::Backend& b = platform::ui::backend();
-    platform::ui::WindowSpec spec;
-    spec.title = getName();
-    spec.foreignParent = hostWindow;
-    spec.frame = { frame.left, frame.top, std::max(0, frame.getWidth()), std::max(0, frame.getHeight()) };
+    platform::ui::WindowSpec desc;
+    desc.title = getName();
+    desc.foreignParent = hostWindow;
+    desc.frame = { frame.left, frame.top, std::max(0, frame.getWidth()), std::max(0, frame.getHeight()) };
     if (style & kOverlay) {
         platform::ui::Rect hostFrame;
         if (!hostWindow || !b.getForeignWindowFrame(hostWindow, hostFrame)) return;
         overlayHost = hostWindow;
         hostWindowClass = kOverlayClass;
         hostWindowAttributes = kOverlayAttributes;
-        spec.kind = platform::ui::WindowKind::overlay;
-        spec.flags = platform::ui::kNoFrame;
-        spec.frame.x += hostFrame.x;
-        spec.frame.y += hostFrame.y;
+        desc.kind = platform::ui::WindowKind::overlay;
+        desc.flags = platform::ui::kNoFrame;
+        desc.frame.x += hostFrame.x;
+        desc.frame.y += hostFrame.y;
     } else {
         hostWindowAttributes = kCompositingAttribute;
-        spec.kind = platform::ui::WindowKind::child;
+        desc.kind = platform::ui::WindowKind::child;
     }
     if (!hostWindow) return;
-    uint64_t id = b.createWindow(spec);
+    uint64_t id = b.createWindow(desc);
     if (!id) return;
     platformWindow = id;
     registerPlatformWindow();

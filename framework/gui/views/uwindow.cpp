@@ -145,27 +145,27 @@ bool UWindow::createPlatformWindow()
 {
     if (platformWindow)
         return true;
-    platform::ui::WindowSpec spec;
+    platform::ui::WindowSpec desc;
     if (isKindOf("UPanel"))
-        spec.kind = platform::ui::WindowKind::panel;
+        desc.kind = platform::ui::WindowKind::panel;
     else if (isKindOf("UModalDialog") || isKindOf("UDialog"))
-        spec.kind = platform::ui::WindowKind::dialog;
+        desc.kind = platform::ui::WindowKind::dialog;
     else if (isKindOf("UDocWindow"))
-        spec.kind = platform::ui::WindowKind::document;
+        desc.kind = platform::ui::WindowKind::document;
     else
         // The base window makes a plain framed one: each kind may make its own.
-        spec.kind = platform::ui::WindowKind::document;
+        desc.kind = platform::ui::WindowKind::document;
     if (style & kSizable)
-        spec.flags |= platform::ui::kResizable;
+        desc.flags |= platform::ui::kResizable;
     if (style & kNoFrame)
-        spec.flags |= platform::ui::kNoFrame;
+        desc.flags |= platform::ui::kNoFrame;
     if ((style & kNoFrame) && (style & kNoErase))
-        spec.flags |= platform::ui::kTransparent;
-    spec.frame = windowToUiRect(frame);
-    spec.title = getName();
+        desc.flags |= platform::ui::kTransparent;
+    desc.frame = windowToUiRect(frame);
+    desc.title = getName();
     if (parentWindow)
-        spec.parent = parentWindow->platformWindow;
-    uint64_t id = platform::ui::backend().createWindow(spec);
+        desc.parent = parentWindow->platformWindow;
+    uint64_t id = platform::ui::backend().createWindow(desc);
     if (!id)
         return false;
     platformWindow = id;

@@ -69,15 +69,15 @@ TEST(HeadlessBackend, StoppingATimerDropsItsQueuedTick)
 TEST(HeadlessBackend, RaiseKeepsWindowsInTheirKindsGroup)
 {
     HeadlessBackend ui;
-    platform::ui::WindowSpec spec;
-    spec.frame = { 0, 0, 10, 10 };
-    uint64_t doc1 = ui.createWindow(spec);
-    spec.kind = platform::ui::WindowKind::popup;
-    uint64_t popup = ui.createWindow(spec);
-    spec.kind = platform::ui::WindowKind::panel;
-    uint64_t panel = ui.createWindow(spec);
-    spec.kind = platform::ui::WindowKind::document;
-    uint64_t doc2 = ui.createWindow(spec);
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 10, 10 };
+    uint64_t doc1 = ui.createWindow(desc);
+    desc.kind = platform::ui::WindowKind::popup;
+    uint64_t popup = ui.createWindow(desc);
+    desc.kind = platform::ui::WindowKind::panel;
+    uint64_t panel = ui.createWindow(desc);
+    desc.kind = platform::ui::WindowKind::document;
+    uint64_t doc2 = ui.createWindow(desc);
     EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc1, doc2, panel, popup }));
     ui.raiseWindow(doc1);
     EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc2, doc1, panel, popup }));
@@ -90,10 +90,10 @@ TEST(HeadlessBackend, RaiseKeepsWindowsInTheirKindsGroup)
 TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)
 {
     HeadlessBackend ui;
-    platform::ui::WindowSpec spec;
-    spec.frame = { 100, 50, 30, 20 };
-    spec.title = "Main";
-    uint64_t id = ui.createWindow(spec);
+    platform::ui::WindowSpec desc;
+    desc.frame = { 100, 50, 30, 20 };
+    desc.title = "Main";
+    uint64_t id = ui.createWindow(desc);
     ASSERT_NE(id, 0u);
     auto surface = ui.getSurface(id);
     EXPECT_EQ(surface.width, 30);
@@ -121,9 +121,9 @@ TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)
 TEST(HeadlessBackend, InjectedMouseEventsSetThePointerAndDestroyDropsTheirWindowsEvents)
 {
     HeadlessBackend ui;
-    platform::ui::WindowSpec spec;
-    spec.frame = { 100, 50, 30, 20 };
-    uint64_t id = ui.createWindow(spec);
+    platform::ui::WindowSpec desc;
+    desc.frame = { 100, 50, 30, 20 };
+    uint64_t id = ui.createWindow(desc);
     Event down;
     down.type = EventType::mouseDown;
     down.window = id;
@@ -199,17 +199,17 @@ TEST(HeadlessBackend, ChildrenAndOverlaysNeedTheirHostAndMayResizeIt)
     uint64_t host = ui.createWindow(hostSpec);
     uint64_t hostNative = ui.getNativeId(host);
 
-    WindowSpec spec;
-    spec.kind = WindowKind::child;
-    spec.frame = { 10, 20, 40, 30 };
-    EXPECT_EQ(ui.createWindow(spec), 0u) << "a child without a host";
-    spec.foreignParent = 999;
-    EXPECT_EQ(ui.createWindow(spec), 0u) << "a child of an unknown host";
-    spec.kind = WindowKind::overlay;
-    EXPECT_EQ(ui.createWindow(spec), 0u) << "an overlay over an unknown host";
-    spec.kind = WindowKind::child;
-    spec.foreignParent = hostNative;
-    uint64_t child = ui.createWindow(spec);
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.frame = { 10, 20, 40, 30 };
+    EXPECT_EQ(ui.createWindow(desc), 0u) << "a child without a host";
+    desc.foreignParent = 999;
+    EXPECT_EQ(ui.createWindow(desc), 0u) << "a child of an unknown host";
+    desc.kind = WindowKind::overlay;
+    EXPECT_EQ(ui.createWindow(desc), 0u) << "an overlay over an unknown host";
+    desc.kind = WindowKind::child;
+    desc.foreignParent = hostNative;
+    uint64_t child = ui.createWindow(desc);
     ASSERT_NE(child, 0u);
 
     // A click in the child is global by the host's place.

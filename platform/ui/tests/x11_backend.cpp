@@ -83,12 +83,12 @@ protected:
     // A shown window that has been drawn once (mapped, exposed).
     uint64_t shownWindow(const Rect& frame, WindowKind kind = WindowKind::document, uint32_t flags = 0)
     {
-        WindowSpec spec;
-        spec.kind = kind;
-        spec.flags = flags;
-        spec.frame = frame;
-        spec.title = "test";
-        uint64_t id = ui->createWindow(spec);
+        WindowSpec desc;
+        desc.kind = kind;
+        desc.flags = flags;
+        desc.frame = frame;
+        desc.title = "test";
+        uint64_t id = ui->createWindow(desc);
         EXPECT_NE(id, 0u);
         ui->showWindow(id, true);
         EXPECT_TRUE(waitForType(EventType::expose, id));
@@ -167,10 +167,10 @@ protected:
 
 TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
 {
-    WindowSpec spec;
-    spec.frame = { 40, 50, 220, 130 };
-    spec.title = "Brisel \xE2\x80\x93 Fenster \xC3\xA4";
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.frame = { 40, 50, 220, 130 };
+    desc.title = "Brisel \xE2\x80\x93 Fenster \xC3\xA4";
+    uint64_t id = ui->createWindow(desc);
     ASSERT_NE(id, 0u);
     EXPECT_FALSE(ui->isWindowShown(id));
     ui->showWindow(id, true);
@@ -188,7 +188,7 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     XTranslateCoordinates(peer, xid, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
     EXPECT_EQ(gx, 40);
     EXPECT_EQ(gy, 50);
-    EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), spec.title);
+    EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), desc.title);
 
     ui->setWindowTitle(id, "Zweiter Titel");
     syncBoth();
@@ -238,12 +238,12 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
-        WindowSpec spec;
-        spec.kind = c.kind;
-        spec.flags = c.flags;
-        spec.frame = { 10, 10, 50, 40 };
-        spec.parent = c.kind == WindowKind::document ? 0 : parent;
-        uint64_t id = ui->createWindow(spec);
+        WindowSpec desc;
+        desc.kind = c.kind;
+        desc.flags = c.flags;
+        desc.frame = { 10, 10, 50, 40 };
+        desc.parent = c.kind == WindowKind::document ? 0 : parent;
+        uint64_t id = ui->createWindow(desc);
         ASSERT_NE(id, 0u);
         auto xid = ::Window(ui->getNativeId(id));
         XWindowAttributes attributes {};
@@ -553,11 +553,11 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
     XMapWindow(peer, host);
     syncBoth();
 
-    WindowSpec spec;
-    spec.kind = WindowKind::child;
-    spec.foreignParent = host;
-    spec.frame = { 10, 20, 120, 60 };
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 10, 20, 120, 60 };
+    uint64_t id = ui->createWindow(desc);
     ASSERT_NE(id, 0u);
     ui->showWindow(id, true);
     ASSERT_TRUE(waitForType(EventType::expose, id));
@@ -601,24 +601,24 @@ TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 30, 20, 0, 0, 0);
     XDestroyWindow(peer, host);
     syncBoth();
-    WindowSpec spec;
-    spec.kind = WindowKind::child;
-    spec.foreignParent = host;
-    spec.frame = { 0, 0, 10, 10 };
-    EXPECT_EQ(ui->createWindow(spec), 0u);
-    spec.foreignParent = 0;
-    EXPECT_EQ(ui->createWindow(spec), 0u);
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 0, 0, 10, 10 };
+    EXPECT_EQ(ui->createWindow(desc), 0u);
+    desc.foreignParent = 0;
+    EXPECT_EQ(ui->createWindow(desc), 0u);
 }
 
 TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
 {
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 100, 100, 0, 0, 0);
     syncBoth();
-    WindowSpec spec;
-    spec.kind = WindowKind::child;
-    spec.foreignParent = host;
-    spec.frame = { 0, 0, 50, 50 };
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 0, 0, 50, 50 };
+    uint64_t id = ui->createWindow(desc);
     ASSERT_NE(id, 0u);
     XDestroyWindow(peer, host);
     syncBoth();
@@ -663,11 +663,11 @@ TEST_F(X11Backend, OverlayOverAForeignHostIsTransientForIt)
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
     XMapWindow(peer, host);
     syncBoth();
-    WindowSpec spec;
-    spec.kind = WindowKind::overlay;
-    spec.foreignParent = host;
-    spec.frame = { 10, 10, 100, 50 };
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.kind = WindowKind::overlay;
+    desc.foreignParent = host;
+    desc.frame = { 10, 10, 100, 50 };
+    uint64_t id = ui->createWindow(desc);
     ASSERT_NE(id, 0u);
     ::Window transientFor = 0;
     syncBoth();
@@ -677,7 +677,7 @@ TEST_F(X11Backend, OverlayOverAForeignHostIsTransientForIt)
 
     XDestroyWindow(peer, host);
     syncBoth();
-    EXPECT_EQ(ui->createWindow(spec), 0u) << "no overlay over a host that is gone";
+    EXPECT_EQ(ui->createWindow(desc), 0u) << "no overlay over a host that is gone";
 }
 
 TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
@@ -779,9 +779,9 @@ TEST_F(X11Backend, DisplaysReportTheScreenAndItsWorkArea)
 
 TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
 {
-    WindowSpec spec;
-    spec.frame = { 0, 0, 20, 20 };
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.frame = { 0, 0, 20, 20 };
+    uint64_t id = ui->createWindow(desc);
     auto xid = ::Window(ui->getNativeId(id));
     Atom opacity = XInternAtom(peer, "_NET_WM_WINDOW_OPACITY", False);
     auto read = [&]() -> long {
@@ -837,9 +837,9 @@ TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
 
 TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
 {
-    WindowSpec spec;
-    spec.frame = { 0, 0, 40, 40 };
-    uint64_t id = ui->createWindow(spec);
+    WindowSpec desc;
+    desc.frame = { 0, 0, 40, 40 };
+    uint64_t id = ui->createWindow(desc);
     auto xid = ::Window(ui->getNativeId(id));
     auto states = [&] {
         syncBoth();

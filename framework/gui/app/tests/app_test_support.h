@@ -116,9 +116,9 @@ protected:
         UController::setEventReceiver(&receiver);
         UController::setNextIdleTime(0);
         app = new UApplication(mode, name);
-        platform::ui::WindowSpec spec;
-        spec.frame = { 100, 100, 200, 150 };
-        windowId = ui->createWindow(spec);
+        platform::ui::WindowSpec desc;
+        desc.frame = { 100, 100, 200, 150 };
+        windowId = ui->createWindow(desc);
         window = new AppShownWindow(FTypes::Rect(0, 0, 200, 150), "main", 0);
         gEventHandler->installWindowHandlers(window, windowId);
     }

@@ -101,10 +101,10 @@ protected:
         receiver = UDriverEvents::makeLogReceiver(log);
         UController::setEventReceiver(receiver.get());
         app = new UApplication(1, "guidriver");
-        platform::ui::WindowSpec spec;
-        spec.frame = { 0, 0, 320, 240 };
-        spec.title = "guidriver";
-        windowId = platform::ui::backend().createWindow(spec);
+        platform::ui::WindowSpec desc;
+        desc.frame = { 0, 0, 320, 240 };
+        desc.title = "guidriver";
+        windowId = platform::ui::backend().createWindow(desc);
         window = UDriverEvents::makeLogWindow(log);
         gEventHandler->installWindowHandlers(window, windowId);
         gEventHandler->startIdleTimer();
@@ -239,11 +239,11 @@ public:
     {
         connection = platform::ui::createX11Backend(nullptr);
         if (!connection) return false;
-        platform::ui::WindowSpec spec;
-        spec.frame = { 40, 30, 400, 300 };
-        spec.flags = platform::ui::kResizable;
-        spec.title = "host";
-        window = connection->createWindow(spec);
+        platform::ui::WindowSpec desc;
+        desc.frame = { 40, 30, 400, 300 };
+        desc.flags = platform::ui::kResizable;
+        desc.title = "host";
+        window = connection->createWindow(desc);
         connection->showWindow(window, true);
         nativeId = connection->getNativeId(window);
         return nativeId != 0;

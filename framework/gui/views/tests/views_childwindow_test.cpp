@@ -34,9 +34,9 @@ protected:
         headless = b.get();
         platform::ui::setBackend(std::move(b));
         UWindowServices::set(&services);
-        platform::ui::WindowSpec spec;
-        spec.frame = { 100, 80, 400, 300 };
-        host = headless->createWindow(spec);
+        platform::ui::WindowSpec desc;
+        desc.frame = { 100, 80, 400, 300 };
+        host = headless->createWindow(desc);
         hostNative = headless->getNativeId(host);
     }
     void TearDown() override
@@ -70,8 +70,8 @@ TEST_F(ChildWindowTest, EmbedsAWindowOfItsOwnInTheHostAndJoinsTheDesktop)
     auto* w = new UChildWindow(hostNative, FTypes::Rect(10, 20, 210, 120), 0, "editor");
     ASSERT_NE(w->getPlatformWindow(), 0u);
     auto r = record(w->getPlatformWindow());
-    EXPECT_EQ(r.spec.kind, platform::ui::WindowKind::child);
-    EXPECT_EQ(r.spec.foreignParent, hostNative);
+    EXPECT_EQ(r.desc.kind, platform::ui::WindowKind::child);
+    EXPECT_EQ(r.desc.foreignParent, hostNative);
     EXPECT_EQ(r.frame.x, 10);
     EXPECT_EQ(r.frame.y, 20);
     EXPECT_EQ(r.frame.width, 200);
@@ -133,8 +133,8 @@ TEST_F(ChildWindowTest, OverlayAndHostChangeByTheSameAmounts)
     auto* w = new UChildWindow(hostNative, FTypes::Rect(10, 20, 210, 120), UChildWindow::kOverlay, "o");
     ASSERT_NE(w->getPlatformWindow(), 0u);
     auto o = record(w->getPlatformWindow());
-    EXPECT_EQ(o.spec.kind, platform::ui::WindowKind::overlay);
-    EXPECT_EQ(o.spec.foreignParent, hostNative);
+    EXPECT_EQ(o.desc.kind, platform::ui::WindowKind::overlay);
+    EXPECT_EQ(o.desc.foreignParent, hostNative);
     EXPECT_EQ(o.frame.x, 110) << "placed at the host content's origin";
     EXPECT_EQ(o.frame.y, 100);
     EXPECT_EQ(w->getOverlayHost(), hostNative);

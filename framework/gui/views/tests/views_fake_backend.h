@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-// A windowing layer in memory for the window tests: windows keep their spec,
+// A windowing layer in memory for the window tests: windows keep what they were made with,
 // frame, state and ARGB pixels; nothing is queued but what the tests push.
 class ViewsFakeBackend : public platform::ui::Backend
 {
 public:
     struct Window
     {
-        platform::ui::WindowSpec spec;
+        platform::ui::WindowSpec desc;
         platform::ui::Rect frame;
         bool shown = false;
         platform::ui::WindowState state = platform::ui::WindowState::normal;
@@ -33,12 +33,12 @@ public:
 
     const char* getName() const override { return "fake"; }
     std::vector<platform::ui::Display> getDisplays() override { return displays; }
-    uint64_t createWindow(const platform::ui::WindowSpec& spec) override
+    uint64_t createWindow(const platform::ui::WindowSpec& desc) override
     {
         uint64_t id = nextId++;
         Window& w = windows[id];
-        w.spec = spec;
-        w.frame = spec.frame;
+        w.desc = desc;
+        w.frame = desc.frame;
         resize(w);
         return id;
     }
@@ -51,7 +51,7 @@ public:
         resize(windows[id]);
     }
     platform::ui::Rect getWindowFrame(uint64_t id) override { return windows[id].frame; }
-    void setWindowTitle(uint64_t id, const std::string& title) override { windows[id].spec.title = title; }
+    void setWindowTitle(uint64_t id, const std::string& title) override { windows[id].desc.title = title; }
     void setWindowOpacity(uint64_t id, float opacity) override { windows[id].opacity = opacity; }
     void setWindowState(uint64_t id, platform::ui::WindowState state) override
     {

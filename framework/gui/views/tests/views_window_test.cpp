@@ -296,7 +296,7 @@ TEST_F(WindowTest, NoFrameNoEraseLeavesTheBackgroundTransparent)
             EXPECT_EQ(outside, 0u) << c.style;
         else
             EXPECT_EQ(outside >> 24, 0xFFu) << c.style;
-        EXPECT_EQ(bool(fake->windows[id].spec.flags & platform::ui::kTransparent), c.seeThrough);
+        EXPECT_EQ(bool(fake->windows[id].desc.flags & platform::ui::kTransparent), c.seeThrough);
         w->release();
     }
 }
@@ -517,7 +517,7 @@ TEST_F(WindowTest, InterfaceQueryAddsOneReferenceAndAnswersTheFace)
     EXPECT_STREQ(iw->getWindowTitle(), "");
     iw->setWindowTitle("Title");
     EXPECT_STREQ(w->getName(), "Title");
-    EXPECT_EQ(fake->windows[w->getPlatformWindow()].spec.title, "Title");
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].desc.title, "Title");
     iw->release();
     EXPECT_EQ(w->getRefCount(), before);
     EXPECT_TRUE(w->isKindOf("UView"));
@@ -874,7 +874,7 @@ TEST_F(WindowTest, MessagesGoToTheFocusControllerFirstThenTheController)
     gWindowLog.clear();
     w->setName("Renamed");
     EXPECT_EQ(gWindowLog, (std::vector<std::string> { "own MsgWindowTitle" }));
-    EXPECT_EQ(fake->windows[w->getPlatformWindow()].spec.title, "Renamed");
+    EXPECT_EQ(fake->windows[w->getPlatformWindow()].desc.title, "Renamed");
     w->setController(nullptr);
     w->release();
 }
@@ -911,8 +911,8 @@ TEST_F(WindowTest, PlatformWindowFollowsKindAndStyle)
          }) {
         auto* w = new WindowKindProbe(c.kind, c.style);
         const ViewsFakeBackend::Window& made = fake->windows[w->getPlatformWindow()];
-        EXPECT_EQ(made.spec.kind, c.expected) << c.kind;
-        EXPECT_EQ(made.spec.flags, c.flags) << c.kind;
+        EXPECT_EQ(made.desc.kind, c.expected) << c.kind;
+        EXPECT_EQ(made.desc.flags, c.flags) << c.kind;
         w->release();
     }
     // Sizable windows get the size grip.
