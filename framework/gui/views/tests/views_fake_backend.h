@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// A windowing layer in memory for the window tests: windows keep what they were made with,
+// A windowing layer in memory for the window tests: windows keep their description,
 // frame, state and ARGB pixels; nothing is queued but what the tests push.
 class ViewsFakeBackend : public platform::ui::Backend
 {
