@@ -44,6 +44,15 @@ std::vector<Display> HeadlessBackend::getDisplays()
     return displays;
 }
 
+Event HeadlessBackend::eventNow(EventType type, uint64_t window) const
+{
+    Event event;
+    event.type = type;
+    event.window = window;
+    event.time = now;
+    return event;
+}
+
 void HeadlessBackend::pushLocked(const Event& event)
 {
     queue.push_back(event);
@@ -119,10 +128,8 @@ void HeadlessBackend::advance(uint32_t ms)
         now = timer.due;
         remaining -= bestDistance;
         timer.due = now + std::max<uint32_t>(timer.interval, 1);
-        Event event;
-        event.type = EventType::timer;
+        Event event = eventNow(EventType::timer);
         event.timerId = best;
-        event.time = now;
         pushLocked(event);
     }
     now += remaining;
@@ -224,11 +231,8 @@ void HeadlessBackend::showWindow(uint64_t window, bool show)
         return;
     found->second.shown = show;
     if (show) {
-        Event expose;
-        expose.type = EventType::expose;
-        expose.window = window;
+        Event expose = eventNow(EventType::expose, window);
         expose.rect = { 0, 0, found->second.frame.width, found->second.frame.height };
-        expose.time = now;
         pushLocked(expose);
     } else if (focus == window) {
         focus = 0;
@@ -252,11 +256,8 @@ void HeadlessBackend::setWindowFrame(uint64_t window, const Rect& frame)
     found->second.frame = frame;
     if (resized)
         resizeSurfaceLocked(found->second);
-    Event configure;
-    configure.type = EventType::configure;
-    configure.window = window;
+    Event configure = eventNow(EventType::configure, window);
     configure.rect = frame;
-    configure.time = now;
     pushLocked(configure);
 }
 
@@ -290,11 +291,8 @@ void HeadlessBackend::setWindowState(uint64_t window, WindowState state)
     if (found == windows.end() || found->second.state == state)
         return;
     found->second.state = state;
-    Event changed;
-    changed.type = EventType::stateChanged;
-    changed.window = window;
+    Event changed = eventNow(EventType::stateChanged, window);
     changed.state = state;
-    changed.time = now;
     pushLocked(changed);
 }
 
@@ -413,11 +411,8 @@ void HeadlessBackend::invalidate(uint64_t window, const Rect& area)
     std::lock_guard<std::mutex> guard(lock);
     if (!windows.count(window))
         return;
-    Event expose;
-    expose.type = EventType::expose;
-    expose.window = window;
+    Event expose = eventNow(EventType::expose, window);
     expose.rect = area;
-    expose.time = now;
     pushLocked(expose);
 }
 
@@ -479,9 +474,7 @@ void HeadlessBackend::wake()
     for (const Event& queued : queue)
         if (queued.type == EventType::wake)
             return;
-    Event event;
-    event.type = EventType::wake;
-    event.time = now;
+    Event event = eventNow(EventType::wake);
     pushLocked(event);
 }
 

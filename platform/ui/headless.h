@@ -93,6 +93,8 @@ private:
     };
 
     void pushLocked(const Event& event);
+    // An event of the type for the window, stamped with the clock.
+    Event eventNow(EventType type, uint64_t window = 0) const;
     void resizeSurfaceLocked(WindowRecord& record);
 
     std::mutex lock;
