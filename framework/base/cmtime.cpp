@@ -3,7 +3,7 @@
 #include "framework/base/cmcountvalue.h"
 #include "framework/base/fstring.h"
 #include "framework/core/fhostclasses.h"
-#include "framework/gui/controls/uformatedvalue.h"
+#include "framework/core/utranslator.h"
 #include "framework/xml/fattributes.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/systemstring.h"
@@ -241,7 +241,48 @@ bool CmTime::setFromUTCDateTime(int64_t utcSeconds)
 
 void CmTime::durationText(FTypes::String& string, bool dropSeconds) const
 {
-    UFormatedValue::formatDuration(string, seconds, dropSeconds);
+    formatDuration(string, seconds, dropSeconds);
+}
+
+const char* CmTime::unitName(uint32_t count, int32_t plural)
+{
+    return translateLiteral(unitNames[count == 1 ? plural + 1 : plural].text);
+}
+
+namespace {
+
+void cmTimeAppendPart(FTypes::String& text, uint32_t count, int32_t plural)
+{
+    FTypes::String part;
+    part.printf("%d %s", int32_t(count), CmTime::unitName(count, plural));
+    if (!text.isEmpty())
+        text.append(", ");
+    text.append(part);
+}
+
+} // namespace
+
+void CmTime::formatDuration(FTypes::String& string, uint32_t s, bool dropSeconds)
+{
+    FTypes::String text;
+    if (s <= 60) {
+        cmTimeAppendPart(text, s, kSeconds);
+        string = text;
+        return;
+    }
+    const uint32_t h = (s / 86400) * 24 + (s % 86400) / 3600;
+    const uint32_t m = (s % 3600) / 60;
+    uint32_t r = s % 60;
+    if (h > 0) {
+        if (dropSeconds)
+            r = 0;
+        cmTimeAppendPart(text, h, kHours);
+    }
+    if (m > 0)
+        cmTimeAppendPart(text, m, kMinutes);
+    if (r > 0)
+        cmTimeAppendPart(text, r, kSeconds);
+    string = text;
 }
 
 int32_t CmTime::queryInterface(const FUID& iid, void** obj)

@@ -132,6 +132,11 @@ public:
         kUnitNameCount,
     };
     static UnitName unitNames[kUnitNameCount];
+    // The translated unit name of a pair, singular for exactly 1.
+    static const char* unitName(uint32_t count, int32_t plural);
+    // "1 hour, 2 minutes, 5 seconds": parts that are 0 left out, up to 60
+    // seconds only seconds, and no seconds after hours when dropSeconds.
+    static void formatDuration(FTypes::String& string, uint32_t seconds, bool dropSeconds);
 
     CM_DECLARE_CLASS(CmTime, CmObject)
 

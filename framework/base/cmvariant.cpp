@@ -1,12 +1,11 @@
 #include "framework/base/cmvariant.h"
 
 #include "framework/base/cmdate.h"
+#include "framework/base/cmnumber.h"
 #include "framework/base/cmstring.h"
 #include "framework/base/cmtime.h"
 #include "framework/base/cmuid.h"
 #include "framework/core/fvariant.h"
-#include "framework/gui/controls/ufloatvalue.h"
-#include "framework/gui/controls/uvalue.h"
 #include "framework/xml/fattributes.h"
 
 #include <cmath>
@@ -39,24 +38,6 @@ double textToDouble(const char* text)
     if (!text || sscanf(text, "%lf", &v) != 1)
         return 0;
     return v;
-}
-
-// Truncation toward zero, held inside the 64-bit range; NaN gives 0.
-int64_t truncateToInt64(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (d <= -9223372036854775808.0)
-        return INT64_MIN;
-    return int64_t(d);
-}
-
-int32_t truncateToInt32(double d)
-{
-    const int64_t v = truncateToInt64(d);
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
 }
 
 } // namespace
@@ -415,33 +396,6 @@ void CmVariant::fromFVariant(const FVariant& record)
         break;
     default:
         break;
-    }
-}
-
-void CmVariant::applyToValue(UValue* uvalue) const
-{
-    if (!uvalue)
-        return;
-    switch (getKind()) {
-    case kDouble:
-        if (auto* f = cmCast<UFloatValue>(uvalue))
-            f->setFloatValue(float(value.number));
-        else
-            uvalue->setValue(truncateToInt32(value.number));
-        break;
-    case kText:
-        uvalue->fromString(value.text ? value.text : "");
-        break;
-    case kInteger:
-        uvalue->setValue(int32_t(uint32_t(uint64_t(value.integer))));
-        break;
-    default: {
-        FString text;
-        if (!toString(text))
-            text.assign("");
-        uvalue->fromString(text.text());
-        break;
-    }
     }
 }
 

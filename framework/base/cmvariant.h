@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct FVariant;
-class UValue;
 namespace FTypes {
 class String;
 }
@@ -93,9 +92,6 @@ public:
     FVariant toFVariant() const;
     void copyToFVariant(FVariant& record) const;
     void fromFVariant(const FVariant& record);
-
-    // Sets a user-interface value from this variant.
-    void applyToValue(UValue* uvalue) const;
 
     // Arithmetic gives doubles, comparisons and logic integers 0 or 1.
     CmVariant operator+(const CmVariant& right) const;

@@ -8,8 +8,6 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/controls/ustringvalue.h"
-#include "framework/gui/lists/umenu.h"
 #include "platform/fs/folders.h"
 
 #include <cstdlib>
@@ -630,32 +628,6 @@ CmObject* FComponentRegistry::wrapObject(FUnknown* object)
         return result;
     }
     return nullptr;
-}
-
-UMenu* FComponentRegistry::newCategoryMenu(const char* category, CmObject* target) const
-{
-    auto* menu = new UMenu;
-    for (int32_t i = 0; FComponentDescription* d = findDescription(category, i); ++i) {
-        UMenuItem* item = menu->addItem(d->getName(), i, target);
-        char id[33];
-        d->getClassId().toString(id);
-        item->setName(id);
-    }
-    if (menu->countItems() == 0) {
-        menu->release();
-        return nullptr;
-    }
-    return menu;
-}
-
-UStringListValue* FComponentRegistry::newCategoryList(const char* category) const
-{
-    if (countDescriptions(category) == 0)
-        return nullptr;
-    auto* list = new UStringListValue;
-    for (int32_t i = 0; FComponentDescription* d = findDescription(category, i); ++i)
-        list->addString(d->getName());
-    return list;
 }
 
 void FComponentRegistry::saveAvailability(const char* category)

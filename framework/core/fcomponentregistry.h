@@ -201,15 +201,6 @@ public:
     // interface the object answers; null when none applies.
     CmObject* wrapObject(FUnknown* object);
 
-    // A new menu (the caller's) with one item per description of the
-    // category: its name as title, its index as tag, the target, and its class
-    // id as 32 hexadecimal digits as the item's second text. Null when the
-    // category has none.
-    UMenu* newCategoryMenu(const char* category, CmObject* target) const;
-    // A new list value (the caller's) of the names of the category; null when
-    // it has none.
-    UStringListValue* newCategoryList(const char* category) const;
-
     // Writes the active flags of the category into its availability group.
     void saveAvailability(const char* category);
 

@@ -1,6 +1,6 @@
 #include "framework/core/fcontroller.h"
 
-#include "framework/gui/controls/uvalue.h"
+#include "framework/core/ivalue.h"
 
 FController::FController(const FController& other)
     : IController()

@@ -6,8 +6,6 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/controls/ustringvalue.h"
-#include "framework/gui/lists/umenu.h"
 #include "platform/bundle/bundle.h"
 
 #include <string>
@@ -233,32 +231,6 @@ FModuleBase* FModuleManager::findModule(const char* moduleName) const
 {
     int32_t i = indexOfModule(moduleName);
     return i >= 0 ? getModuleAt(i) : nullptr;
-}
-
-UMenu* FModuleManager::buildModuleMenu(CmObject* target) const
-{
-    auto* menu = new UMenu;
-    FString n;
-    for (int32_t i = 0; i < modules.getCount(); ++i) {
-        getModuleAt(i)->getName(n);
-        menu->addItem(n.text(), i, target);
-    }
-    return menu;
-}
-
-UStringListValue* FModuleManager::buildNameList(const char* firstEntry) const
-{
-    auto* list = new UStringListValue;
-    if (firstEntry) {
-        list->addString(firstEntry);
-        list->addString(UMenuItem::kSeparatorTitle);
-    }
-    FString n;
-    for (int32_t i = 0; i < modules.getCount(); ++i) {
-        getModuleAt(i)->getName(n);
-        list->addString(n.text());
-    }
-    return list;
 }
 
 FModuleBase* FModuleManager::removeModuleAt(int32_t index)

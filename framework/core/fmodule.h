@@ -10,8 +10,6 @@ class FDefaults;
 class FFileType;
 class FNPath;
 class FPath;
-class UMenu;
-class UStringListValue;
 
 namespace platform::bundle {
 class Bundle;
@@ -132,12 +130,6 @@ public:
     int32_t indexOfModule(const char* name) const;
     // The module leaves the list; the caller gets its reference.
     FModuleBase* removeModuleAt(int32_t index);
-    // A new menu (the caller's) with one item per module: its name as title,
-    // its position as tag, and the target.
-    UMenu* buildModuleMenu(CmObject* target) const;
-    // A new list value (the caller's) of the module names in list order, after
-    // the first entry and a separator when a first entry is given.
-    UStringListValue* buildNameList(const char* firstEntry) const;
 
     // The key of the module's cache group in the defaults pool.
     void getModuleKey(const FModuleBase* module, FString& key) const;

@@ -1,7 +1,7 @@
 #include "framework/files/fbufferedstream.h"
 
 #include "framework/base/cmbuffer.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <algorithm>
 #include <cstring>

@@ -33,7 +33,7 @@ public:
 
     void rewind() override { seek(0, kSeekSet); }
     void flush() override;
-    void setProgressHook(UProgressHook* hook) override { progressHook = hook; }
+    void setProgressHook(IProgressHook* hook) override { progressHook = hook; }
 
     // Writes pending data back, then takes the new inner stream (or none).
     void setStream(FStream* inner);
@@ -55,7 +55,7 @@ public:
     int64_t position = 0;
     bool writeBack = false;
     bool dirty = false;
-    UProgressHook* progressHook = nullptr;
+    IProgressHook* progressHook = nullptr;
     CmBufferPool* pool = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include "framework/core/fcomponentregistry.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fstreamcounter.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <algorithm>
 #include <vector>
@@ -170,7 +170,7 @@ bool FCompressionStream::isEngineClass(FCompressionEngine* engine, const FUID& c
 namespace {
 
 // Raises the hook's value by n bytes; true when the hook asks to stop.
-bool compressionStreamReport(UProgressHook* hook, int64_t& total, int64_t n)
+bool compressionStreamReport(IProgressHook* hook, int64_t& total, int64_t n)
 {
     if (!hook)
         return false;
@@ -183,7 +183,7 @@ bool compressionStreamReport(UProgressHook* hook, int64_t& total, int64_t n)
 } // namespace
 
 bool FCompressionStream::compressStream(FStream* source, FStream* destination, FCompressionEngine* engine,
-                                        float quality, UProgressHook* hook)
+                                        float quality, IProgressHook* hook)
 {
     if (!source || !destination)
         return false;
@@ -225,7 +225,7 @@ bool FCompressionStream::compressStream(FStream* source, FStream* destination, F
 }
 
 bool FCompressionStream::decompressStream(FStream* source, FStream* destination, FCompressionEngine* engine,
-                                          UProgressHook* hook, int32_t blockSize)
+                                          IProgressHook* hook, int32_t blockSize)
 {
     if (!source || !destination)
         return false;

@@ -6,7 +6,7 @@
 
 class CmBuffer;
 class FMemoryStream;
-class UProgressHook;
+class IProgressHook;
 
 // A stream that drives a compressor or a decompressor of an engine over an
 // inner stream, adding no framing of its own: the inner stream holds exactly
@@ -50,9 +50,9 @@ public:
     static FCompressionEngine* findEngine();
     static bool isEngineClass(FCompressionEngine* engine, const FUID& classId);
     static bool compressStream(FStream* source, FStream* destination, FCompressionEngine* engine, float quality,
-                               UProgressHook* hook);
+                               IProgressHook* hook);
     static bool decompressStream(FStream* source, FStream* destination, FCompressionEngine* engine,
-                                 UProgressHook* hook, int32_t blockSize);
+                                 IProgressHook* hook, int32_t blockSize);
     // Compressed size / source size over the source's first 8 KB; 1 when it
     // cannot be measured. The source is left where the reading stopped.
     static float estimateRatio(FStream* source, FCompressionEngine* engine, float quality);

@@ -4,8 +4,6 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/ftypesstring.h"
-#include "framework/gui/controls/uintvalue.h"
-#include "framework/gui/controls/ustringvalue.h"
 
 #include <cstring>
 
@@ -173,63 +171,79 @@ FConsoleHook::FConsoleHook(FConsole* console, int32_t mode, const char* title)
 {
     if (console)
         console->getCursor(position);
-    progressValue = new UIntValue(0, 100);
-    textValue = new UStringValue;
-}
-
-FConsoleHook::~FConsoleHook()
-{
-    progressValue->release();
-    textValue->release();
 }
 
 void FConsoleHook::begin()
 {
     const bool outermost = nesting == 0;
-    UProgressHook::begin();
+    IProgressHook::begin();
     if (outermost)
         draw();
 }
 
 void FConsoleHook::end()
 {
-    UProgressHook::end();
+    IProgressHook::end();
     if (nesting != 0)
         return;
-    progressValue->setNormalized(1.f);
-    textValue->fromString("");
+    putValue(maximum);
+    text.assign("");
     draw();
 }
 
-void FConsoleHook::setText(const char* text)
+void FConsoleHook::setText(const char* newText)
 {
-    UProgressHook::setText(text);
+    text.assign(newText ? newText : "");
     draw();
+}
+
+void FConsoleHook::setMin(int32_t n)
+{
+    minimum = n;
+    if (maximum < n)
+        maximum = n;
+    putValue(value);
+}
+
+void FConsoleHook::setMax(int32_t n)
+{
+    maximum = n;
+    putValue(value);
 }
 
 void FConsoleHook::setValue(int32_t n)
 {
-    UProgressHook::setValue(n);
+    putValue(n);
     draw();
 }
 
 void FConsoleHook::addValue(int32_t n)
 {
-    // The base's setValue, so that one change draws once.
-    UProgressHook::setValue(int32_t(int64_t(getValue()) + n));
+    // One change draws once.
+    putValue(int32_t(int64_t(value) + n));
     draw();
+}
+
+void FConsoleHook::putValue(int32_t n)
+{
+    value = n < minimum ? minimum : (n > maximum ? maximum : n);
+}
+
+float FConsoleHook::getNormalized() const
+{
+    if (maximum == minimum)
+        return 0.f;
+    return float(int64_t(value) - minimum) / float(int64_t(maximum) - minimum);
 }
 
 void FConsoleHook::draw()
 {
     if (!console)
         return;
-    const float f = progressValue->getNormalized();
+    const float f = getNormalized();
     const float percent = f * 100.f;
     switch (mode) {
     case kText: {
-        FTypes::String text;
-        textValue->toString(text);
         console->beginLine(position.y);
         console->printf("(%.2f %%) %s %s...", double(percent), title.text(), text.text());
         break;

@@ -1,8 +1,8 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
-#include "framework/gui/app/uprogresshook.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/core/iprogresshook.h"
+#include "framework/base/upoint.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -106,12 +106,12 @@ private:
 };
 
 // Shows the progress of a long operation on a console: as a bar, as a line of
-// text or as a turning character. Reports to a progress value from 0 to 100
-// and a text value of its own. Draws at the outermost begin, on every change
+// text or as a turning character. Keeps a progress value (range 0 to 100 until
+// set, the value held inside its range) and a text of its own. Draws at the outermost begin, on every change
 // of value or text, and once more at the last end (full range, empty text).
 // The console is not counted and must outlive the hook. Runs on the caller's
 // thread.
-class FConsoleHook : public UProgressHook
+class FConsoleHook : public IProgressHook
 {
 public:
     enum : int32_t {
@@ -122,13 +122,13 @@ public:
 
     // Remembers the console's cursor as the place to draw at.
     FConsoleHook(FConsole* console, int32_t mode, const char* title);
-    // Releases the two values.
-    ~FConsoleHook() override;
-
     void begin() override;
     void end() override;
     void setText(const char* text) override;
+    void setMin(int32_t n) override;
+    void setMax(int32_t n) override;
     void setValue(int32_t n) override;
+    int32_t getValue() const override { return value; }
     void addValue(int32_t n) override;
 
     int32_t getMode() const { return mode; }
@@ -136,10 +136,18 @@ public:
 
 private:
     void draw();
+    // The value without drawing.
+    void putValue(int32_t n);
+    // 0 to 1 over the range; 0 for an empty range.
+    float getNormalized() const;
 
     FConsole* console;
     int32_t mode;
     UPoint position;
     FTypes::String title;
+    FTypes::String text;
+    int32_t minimum = 0;
+    int32_t maximum = 100;
+    int32_t value = 0;
     int32_t turnCounter = 0;
 };

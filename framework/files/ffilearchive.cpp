@@ -7,7 +7,7 @@
 #include "framework/files/ffileiterator.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -583,7 +583,7 @@ FFileIterator* FFileArchive::newIterator(FPath* folder, bool /*resolveAliases*/)
     return fileExists(folder) ? new FFileArchiveIterator(this, folder) : nullptr;
 }
 
-bool FFileArchive::buildFromFolder(FPath*, int32_t, UProgressHook*, const FUID*)
+bool FFileArchive::buildFromFolder(FPath*, int32_t, IProgressHook*, const FUID*)
 {
     return false;
 }
@@ -607,7 +607,7 @@ bool FFileArchive::open()
     return stream != nullptr;
 }
 
-bool FFileArchive::save(int32_t, FPath*, UProgressHook*)
+bool FFileArchive::save(int32_t, FPath*, IProgressHook*)
 {
     return false;
 }
@@ -665,7 +665,7 @@ bool FFileArchive::overlayFolder(bool createMissing)
     return true;
 }
 
-bool FFileArchive::extractFile(FPath* p, FPath* destinationFolder, UProgressHook* hook)
+bool FFileArchive::extractFile(FPath* p, FPath* destinationFolder, IProgressHook* hook)
 {
     FNPath* destination = cmCast<FNPath>(destinationFolder);
     if (!destination || !p || !p->isFile() || !gFileSystem)
@@ -679,7 +679,7 @@ bool FFileArchive::extractFile(FPath* p, FPath* destinationFolder, UProgressHook
     return ok;
 }
 
-bool FFileArchive::extractFolder(FPath* p, FPath* destinationFolder, UProgressHook* hook)
+bool FFileArchive::extractFolder(FPath* p, FPath* destinationFolder, IProgressHook* hook)
 {
     FNPath* destination = cmCast<FNPath>(destinationFolder);
     if (!destination || !p || !p->isFolder() || !gFileSystem)
@@ -723,7 +723,7 @@ bool FFileArchive::extractFolder(FPath* p, FPath* destinationFolder, UProgressHo
     return ok;
 }
 
-bool FFileArchive::extractChildren(FFileArchiveNode* folder, FPath* targetFolder, UProgressHook* hook, bool* cancel)
+bool FFileArchive::extractChildren(FFileArchiveNode* folder, FPath* targetFolder, IProgressHook* hook, bool* cancel)
 {
     auto* target = cmCast<FNPath>(targetFolder);
     if (!target)
@@ -761,7 +761,7 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FPath* targetFolder
     return true;
 }
 
-bool FFileArchive::extractAll(FPath* destinationFolder, UProgressHook* hook)
+bool FFileArchive::extractAll(FPath* destinationFolder, IProgressHook* hook)
 {
     FPath rootPath("", "/", FPath::kFolder);
     return extractFolder(&rootPath, destinationFolder, hook);

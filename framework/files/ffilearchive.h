@@ -9,7 +9,7 @@
 
 class FConsole;
 class FNPath;
-class UProgressHook;
+class IProgressHook;
 
 // One entry of an archive's tree: a link of its parent folder's child list,
 // which owns it. The format's node class supplies name, kind and where the
@@ -167,17 +167,17 @@ public:
     FFileIterator* newIterator(FPath* folder, bool resolveAliases) override;
 
     // Makes the archive file anew from a native folder; false here.
-    virtual bool buildFromFolder(FPath* folder, int32_t flags, UProgressHook* hook, const FUID* engineClassId);
+    virtual bool buildFromFolder(FPath* folder, int32_t flags, IProgressHook* hook, const FUID* engineClassId);
     // (Re)opens the archive file; true when a stream is open.
     virtual bool open();
     // Writes the archive anew with its changes; false here.
-    virtual bool save(int32_t flags, FPath* destination, UProgressHook* hook);
+    virtual bool save(int32_t flags, FPath* destination, IProgressHook* hook);
     virtual bool close();
     // Lays the loose files of the folder beside the archive (named like it,
     // without extension) over the entries.
     virtual bool overlayFolder(bool createMissing);
-    virtual bool extractFile(FPath* path, FPath* destinationFolder, UProgressHook* hook);
-    virtual bool extractFolder(FPath* path, FPath* destinationFolder, UProgressHook* hook);
+    virtual bool extractFile(FPath* path, FPath* destinationFolder, IProgressHook* hook);
+    virtual bool extractFolder(FPath* path, FPath* destinationFolder, IProgressHook* hook);
     virtual bool setLocalFile(FPath* path, FNPath* file);
     // A new node of the format's class; none here.
     virtual FFileArchiveNode* newNode(bool folder);
@@ -194,7 +194,7 @@ public:
     FNPath* getCacheFolder();
     void setCacheFolder(FNPath* folder);
     int32_t countFiles(FFileArchiveNode* node, bool countFolders, bool recursive, int64_t* total) const;
-    bool extractAll(FPath* destinationFolder, UProgressHook* hook);
+    bool extractAll(FPath* destinationFolder, IProgressHook* hook);
     void getArchiveName(FTypes::String& out) const;
     bool hasPath() const { return path != nullptr; }
     void dump(FConsole* console) const;
@@ -217,7 +217,7 @@ public:
     static FClassRegistry::FClassWrapper classInfo;
 
 protected:
-    bool extractChildren(FFileArchiveNode* folder, FPath* target, UProgressHook* hook, bool* cancel);
+    bool extractChildren(FFileArchiveNode* folder, FPath* target, IProgressHook* hook, bool* cancel);
     // Replaces the root, taking over the caller's reference.
     void setRoot(FFileArchiveNode* node);
     // Whether every name from the root down to the node is safe on disk.

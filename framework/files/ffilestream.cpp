@@ -3,7 +3,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -35,7 +35,7 @@ public:
     void flush() override;
     int64_t readLine(char* buffer, int64_t capacity) override;
     int64_t writeText(const char* text, bool withTerminator = false) override;
-    void setProgressHook(UProgressHook* hook) override { progressHook = hook; }
+    void setProgressHook(IProgressHook* hook) override { progressHook = hook; }
 
     FNPath* getPath() const { return path; }
     // Takes over the reference handed in.
@@ -75,5 +75,5 @@ public:
     FILE* file = nullptr;
     int32_t lastTransfer = -1; // -1 none, 1 read, 2 write
     int32_t descriptor = -1;
-    UProgressHook* progressHook = nullptr;
+    IProgressHook* progressHook = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "framework/files/ffilestream.h"
 #include "framework/files/fpath.h"
 #include "framework/files/fstream.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <set>
 #include <string>
@@ -47,7 +47,7 @@ bool FFileSystem::move(FPath*, FPath*, bool)
     return false;
 }
 
-FPath* FFileSystem::copyFile(FPath* source, FPath* destination, UProgressHook* progress, int32_t* error)
+FPath* FFileSystem::copyFile(FPath* source, FPath* destination, IProgressHook* progress, int32_t* error)
 {
     return copyBetween(this, source, this, destination, progress, false, error);
 }
@@ -108,7 +108,7 @@ FFileIterator* FFileSystem::newIterator(FPath*, bool)
 }
 
 FPath* FFileSystem::copyBetween(FFileSystem* sourceSystem, FPath* source, FFileSystem* destinationSystem,
-                                FPath* destination, UProgressHook* progress, bool overwrite, int32_t* error)
+                                FPath* destination, IProgressHook* progress, bool overwrite, int32_t* error)
 {
     if (!sourceSystem || !destinationSystem || !source || !destination || !sourceSystem->fileExists(source))
         return nullptr;

@@ -7,7 +7,7 @@
 class CmTime;
 class FPath;
 class FStream;
-class UProgressHook;
+class IProgressHook;
 
 // Open-mode bits of openWrite and openRead.
 enum : int32_t {
@@ -55,7 +55,7 @@ public:
     virtual bool fileExists(FPath* path);
     virtual bool rename(FPath* path, const char* newName);
     virtual bool move(FPath* source, FPath* destination, bool updateSource);
-    virtual FPath* copyFile(FPath* source, FPath* destination, UProgressHook* progress = nullptr,
+    virtual FPath* copyFile(FPath* source, FPath* destination, IProgressHook* progress = nullptr,
                             int32_t* error = nullptr);
     virtual FPath* chooseOrCreateFolder(const char* title, FPath* startFolder);
     virtual FPath* chooseFolder(const char* title, FPath* startFolder);
@@ -76,7 +76,7 @@ public:
     // cancelled or unreadable copy leaves no destination. Answers the
     // destination path, or null.
     static FPath* copyBetween(FFileSystem* sourceSystem, FPath* source, FFileSystem* destinationSystem,
-                              FPath* destination, UProgressHook* progress, bool overwrite, int32_t* error = nullptr);
+                              FPath* destination, IProgressHook* progress, bool overwrite, int32_t* error = nullptr);
 
     CM_DECLARE_CLASS_ABSTRACT(FFileSystem, CmObject)
 };

@@ -5,7 +5,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/files/farchivemanager.h"
 #include "framework/files/ffileiterator.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "platform/fs/metadata.h"
 #include "platform/fs/trash.h"
 
@@ -153,7 +153,7 @@ bool FNFileSystem::move(FPath* source, FPath* destination, bool updateSource)
     return true;
 }
 
-FPath* FNFileSystem::copyFile(FPath* source, FPath* destination, UProgressHook* progress, int32_t*)
+FPath* FNFileSystem::copyFile(FPath* source, FPath* destination, IProgressHook* progress, int32_t*)
 {
     FNPath* s = native(source);
     FNPath* d = native(destination);

@@ -86,7 +86,7 @@ public:
     bool fileExists(FPath* path) override;
     bool rename(FPath* path, const char* newName) override;
     bool move(FPath* source, FPath* destination, bool updateSource) override;
-    FPath* copyFile(FPath* source, FPath* destination, UProgressHook* progress = nullptr,
+    FPath* copyFile(FPath* source, FPath* destination, IProgressHook* progress = nullptr,
                     int32_t* error = nullptr) override;
     FPath* chooseOrCreateFolder(const char* title, FPath* startFolder) override;
     FPath* chooseFolder(const char* title, FPath* startFolder) override;

@@ -7,7 +7,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fstream.h"
 #include "framework/files/furl.h"
-#include "framework/gui/app/uhostlist.h"
+#include "framework/core/uhostlist.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fstream.h"
 #include "framework/xml/fattributes.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "platform/bundle/image.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/metadata.h"

@@ -1,6 +1,6 @@
 #include "framework/files/fpath.h"
 
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fvfilesystem.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <algorithm>
@@ -437,7 +437,7 @@ bool FResourceArchive::writeFooter(FStream* s)
     return true;
 }
 
-bool FResourceArchive::writeEntryData(FStream* source, FResourceEntry* entry, UProgressHook* hook)
+bool FResourceArchive::writeEntryData(FStream* source, FResourceEntry* entry, IProgressHook* hook)
 {
     if (!source || !entry || !stream)
         return false;

@@ -85,9 +85,9 @@ public:
 
     FStream* openRead(FPath* path, int32_t mode, int32_t* error = nullptr) override;
     int64_t getStreamSize(FStream* stream) override;
-    bool buildFromFolder(FPath* folder, int32_t flags, UProgressHook* hook, const FUID* engineClassId) override;
+    bool buildFromFolder(FPath* folder, int32_t flags, IProgressHook* hook, const FUID* engineClassId) override;
     bool open() override;
-    bool save(int32_t flags, FPath* destination, UProgressHook* hook) override;
+    bool save(int32_t flags, FPath* destination, IProgressHook* hook) override;
     bool close() override;
     FFileArchiveNode* newNode(bool folder) override;
 
@@ -103,7 +103,7 @@ public:
     // Writes one file's data at the stream's position and fills in the
     // entry's offset, sizes and compressed flag. False when the data could
     // not all be read or written, or the hook cancelled.
-    bool writeEntryData(FStream* source, FResourceEntry* entry, UProgressHook* hook);
+    bool writeEntryData(FStream* source, FResourceEntry* entry, IProgressHook* hook);
 
     FCompressionEngine* getEngine() const { return engine; }
     IResourceArchivePathFilter* getPathFilter() const { return pathFilter; }
@@ -161,10 +161,10 @@ private:
     bool readDirectory(const uint8_t* bytes, int64_t size, int64_t dataEnd);
     void writeEntries(FResourceEntry* folder, FStream& out, int32_t& count, bool wide);
     bool needsWideFields(FResourceEntry* folder) const;
-    bool addFolderContents(FResourceEntry* parent, FPath* folder, int32_t flags, UProgressHook* hook, bool* cancel,
+    bool addFolderContents(FResourceEntry* parent, FPath* folder, int32_t flags, IProgressHook* hook, bool* cancel,
                            int32_t depth);
     static bool copyEntries(FResourceArchive* source, FResourceArchive* destination, FFileArchiveNode* folder,
-                            UProgressHook* hook);
+                            IProgressHook* hook);
     void reportError(const char* text) const;
     bool includeInDirectory(FResourceEntry* entry) const;
 

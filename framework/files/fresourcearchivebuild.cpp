@@ -2,7 +2,7 @@
 #include "framework/files/ffilestream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -16,7 +16,7 @@ const char* const kResourceAddingFileFormat = "Adding File: %s...";
 class ResourceBuildProgress
 {
 public:
-    ResourceBuildProgress(UProgressHook* hook, bool* cancel, int64_t max)
+    ResourceBuildProgress(IProgressHook* hook, bool* cancel, int64_t max)
         : hook(hook)
     {
         if (!hook)
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    UProgressHook* hook;
+    IProgressHook* hook;
     bool* previous = nullptr;
 };
 
@@ -79,7 +79,7 @@ bool FResourceArchive::createEmpty(int32_t flags, const FUID* engineClassId)
     return true;
 }
 
-bool FResourceArchive::buildFromFolder(FPath* folder, int32_t flags, UProgressHook* hook, const FUID* engineClassId)
+bool FResourceArchive::buildFromFolder(FPath* folder, int32_t flags, IProgressHook* hook, const FUID* engineClassId)
 {
     if (!createEmpty(flags, engineClassId))
         return false;
@@ -104,7 +104,7 @@ bool FResourceArchive::buildFromFolder(FPath* folder, int32_t flags, UProgressHo
     return result && !cancel;
 }
 
-bool FResourceArchive::addFolderContents(FResourceEntry* parent, FPath* folder, int32_t flags, UProgressHook* hook,
+bool FResourceArchive::addFolderContents(FResourceEntry* parent, FPath* folder, int32_t flags, IProgressHook* hook,
                                          bool* cancel, int32_t depth)
 {
     FFileIterator* it = gFileSystem->newIterator(folder, true);
@@ -186,7 +186,7 @@ bool FResourceArchive::addFolderContents(FResourceEntry* parent, FPath* folder, 
 }
 
 bool FResourceArchive::copyEntries(FResourceArchive* source, FResourceArchive* destination, FFileArchiveNode* folder,
-                                   UProgressHook* hook)
+                                   IProgressHook* hook)
 {
     CmILinkedListIterator it(folder->getChildren());
     while (!it.isDone()) {
@@ -228,7 +228,7 @@ bool FResourceArchive::copyEntries(FResourceArchive* source, FResourceArchive* d
     return true;
 }
 
-bool FResourceArchive::save(int32_t flags, FPath* destination, UProgressHook* hook)
+bool FResourceArchive::save(int32_t flags, FPath* destination, IProgressHook* hook)
 {
     FNPath* own = cmCast<FNPath>(path);
     if (!own || !stream || !root || !gFileSystem)

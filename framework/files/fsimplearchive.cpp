@@ -2,9 +2,8 @@
 
 #include "framework/base/cmobject.h"
 #include "framework/files/fstream.h"
-#include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/upoint.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
 
 FSimpleArchive::FSimpleArchive(FStream* stream, bool writing)
     : FArchive(stream, writing)
@@ -182,22 +181,6 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
     }
     error = kArchiveUnexpected;
     return nullptr;
-}
-
-bool streamReadColor(FStream& stream, UColor& color)
-{
-    stream.readInt16u(color.red);
-    stream.readInt16u(color.green);
-    stream.readInt16u(color.blue);
-    return true;
-}
-
-bool streamWriteColor(FStream& stream, const UColor& color)
-{
-    stream.writeInt16u(color.red);
-    stream.writeInt16u(color.green);
-    stream.writeInt16u(color.blue);
-    return true;
 }
 
 bool streamReadRect(FStream& stream, URect& rect)

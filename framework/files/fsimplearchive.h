@@ -6,7 +6,6 @@
 #include <vector>
 
 class FStream;
-class UColor;
 class URect;
 class UPoint;
 
@@ -48,10 +47,8 @@ private:
     std::unordered_map<const void*, int32_t> written;
 };
 
-// Drawing values on a stream: colour as red, green, blue (unsigned 16-bit),
-// rectangle as left, top, right, bottom and point as x, y (signed 32-bit).
-bool streamReadColor(FStream& stream, UColor& color);
-bool streamWriteColor(FStream& stream, const UColor& color);
+// Drawing values on a stream: rectangle as left, top, right, bottom and point
+// as x, y (signed 32-bit).
 bool streamReadRect(FStream& stream, URect& rect);
 bool streamWriteRect(FStream& stream, const URect& rect);
 bool streamReadPoint(FStream& stream, UPoint& point);

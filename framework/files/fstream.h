@@ -6,7 +6,7 @@
 
 class CmBuffer;
 class FFileType;
-class UProgressHook;
+class IProgressHook;
 
 // The abstract byte stream: a reference-counted object that offers the typed
 // operations of FStreamer and the raw interface IBStream (one view, sharing the
@@ -41,7 +41,7 @@ public:
     // The text's bytes, plus its zero when asked; answers the count written.
     virtual int64_t writeText(const char* text, bool withTerminator = false);
     // Streams never own a hook.
-    virtual void setProgressHook(UProgressHook* /*hook*/) {}
+    virtual void setProgressHook(IProgressHook* /*hook*/) {}
 
     // IBStream; no subclass replaces these.
     int32_t read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;

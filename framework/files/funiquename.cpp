@@ -2,7 +2,7 @@
 #include "framework/files/ffileiterator.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 
 #include <cctype>
 #include <cstdio>

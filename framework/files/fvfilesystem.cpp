@@ -247,7 +247,7 @@ bool FVFileSystem::move(FPath* source, FPath* destination, bool updateSource)
     return true;
 }
 
-FPath* FVFileSystem::copyFile(FPath* source, FPath* destination, UProgressHook* progress, int32_t* error)
+FPath* FVFileSystem::copyFile(FPath* source, FPath* destination, IProgressHook* progress, int32_t* error)
 {
     // The copy writes onto the mount.
     if (!writable())

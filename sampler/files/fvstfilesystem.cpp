@@ -6,7 +6,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/fstream.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/files/archiveinfo.h"
 #include "sampler/files/archiveinfocache.h"
@@ -137,7 +137,7 @@ int64_t VstArchiveStream::read(void* data, int64_t count)
     return subStream && count > 0 ? subStream->readRaw(data, count) : 0;
 }
 
-bool VstArchiveStream::receiveFrom(VstFileStream& source, UProgressHook* progress)
+bool VstArchiveStream::receiveFrom(VstFileStream& source, IProgressHook* progress)
 {
     if (!subStream || !source.open(kVstOpenRead))
         return false;
@@ -455,7 +455,7 @@ void FVstFileSystem::getDisplayName(char* out, const VstPath& path)
 }
 
 bool FVstFileSystem::copyFile(const VstPath& source, const VstPath& destination, int32_t options,
-                              UProgressHook* progress)
+                              IProgressHook* progress)
 {
     ArchiveLocation from;
     ArchiveLocation to;
@@ -669,7 +669,7 @@ bool FVstFileSystem::unmount(const char* token, bool report, bool progress)
     if (created) {
         // An export is written out here; without progress it is built
         // quietly rather than left as a header without a directory.
-        UProgressHook hook;
+        IProgressHook hook;
         hook.setText("Building Archive...");
         int32_t buildFlags = entry->archive->getEngine() ? FResourceArchive::kUseEngine : 0;
         bool built = entry->archive->save(buildFlags, nullptr, progress ? &hook : nullptr);

@@ -66,8 +66,8 @@ public:
     int64_t write(const void* data, int64_t count) override;
     int64_t read(void* data, int64_t count) override;
     // The whole source, 16384 bytes at a time, into this entry.
-    bool receiveFrom(VstFileStream& source, UProgressHook* progress) override;
-    bool sendTo(VstFileStream& /*destination*/, UProgressHook* /*progress*/) override { return false; }
+    bool receiveFrom(VstFileStream& source, IProgressHook* progress) override;
+    bool sendTo(VstFileStream& /*destination*/, IProgressHook* /*progress*/) override { return false; }
     bool close(bool /*keep*/) override { return true; }
 
     VstArchiveStream* clone() const override { return nullptr; }
@@ -132,7 +132,7 @@ public:
     void getDisplayName(char* out, const VstPath& path) override;
     // options bit 0: an outside file copied into a mounted archive is
     // referenced, not copied.
-    bool copyFile(const VstPath& source, const VstPath& destination, int32_t options, UProgressHook* progress) override;
+    bool copyFile(const VstPath& source, const VstPath& destination, int32_t options, IProgressHook* progress) override;
     IVstFileStream* openStream(VstFileStream& stream, int32_t mode) override;
 
     // token in: the name wished for a created archive; out: the name mounted.

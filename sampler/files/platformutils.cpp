@@ -314,7 +314,7 @@ bool deleteFile(const VstPath& path)
     return unlink(path.getCString()) == 0;
 }
 
-bool copyWithFileSystem(const VstPath& source, const VstPath& destination, int32_t flags, UProgressHook* progress)
+bool copyWithFileSystem(const VstPath& source, const VstPath& destination, int32_t flags, IProgressHook* progress)
 {
     return vstFileSystem()->copyFile(source, destination, flags, progress);
 }

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class UProgressHook;
+class IProgressHook;
 class VstPath;
 
 // Small platform services and calculations of the sampler. Stateless except
@@ -51,7 +51,7 @@ struct PitchScale
 // Deletes a file; true when it is gone.
 bool deleteFile(const VstPath& path);
 // The current plug-in file system's copy.
-bool copyWithFileSystem(const VstPath& source, const VstPath& destination, int32_t flags, UProgressHook* progress);
+bool copyWithFileSystem(const VstPath& source, const VstPath& destination, int32_t flags, IProgressHook* progress);
 
 // A group of the defaults pool by name ("defaults" when none is given). Each
 // call finds (or makes) the group; false when the pool cannot give it.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class UProgressHook;
+class IProgressHook;
 class VstFileStream;
 
 // A native stream behind a VstFileStream: a plain file or an archive entry.
@@ -26,8 +26,8 @@ public:
     virtual int64_t read(void* data, int64_t count) = 0;
     // Whole-content copies for the file system's copy when one side is an
     // archive entry; a plain file answers false.
-    virtual bool receiveFrom(VstFileStream& /*source*/, UProgressHook* /*progress*/) { return false; }
-    virtual bool sendTo(VstFileStream& /*destination*/, UProgressHook* /*progress*/) { return false; }
+    virtual bool receiveFrom(VstFileStream& /*source*/, IProgressHook* /*progress*/) { return false; }
+    virtual bool sendTo(VstFileStream& /*destination*/, IProgressHook* /*progress*/) { return false; }
     // Ends the stream. keep clear: a file being saved is dropped and the old
     // file stays as it was. False when the content could not be made lasting.
     virtual bool close(bool keep) = 0;

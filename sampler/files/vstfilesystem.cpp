@@ -1,7 +1,7 @@
 #include "sampler/files/vstfilesystem.h"
 
 #include "framework/files/fnpath.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstnativefilestream.h"
 
@@ -63,7 +63,7 @@ void IVstFileSystem::getDisplayName(char* out, const VstPath& path)
 }
 
 bool IVstFileSystem::copyFile(
-    const VstPath& source, const VstPath& destination, int32_t /*options*/, UProgressHook* progress)
+    const VstPath& source, const VstPath& destination, int32_t /*options*/, IProgressHook* progress)
 {
     VstFileStream from(&source);
     VstFileStream to(&destination);
@@ -86,7 +86,7 @@ IVstFileStream* IVstFileSystem::openStream(VstFileStream& stream, int32_t mode)
     return VstNativeFileStream::open(path.getCString(), mode);
 }
 
-bool copyStreams(VstFileStream& source, VstFileStream& destination, UProgressHook* progress)
+bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHook* progress)
 {
     if (!source.open(kVstOpenRead))
         return false;

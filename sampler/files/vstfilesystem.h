@@ -2,7 +2,7 @@
 #include <cstdint>
 
 class IVstFileStream;
-class UProgressHook;
+class IProgressHook;
 class VstFileStream;
 class VstPath;
 
@@ -26,7 +26,7 @@ public:
     virtual void getDisplayName(char* out, const VstPath& path);
     // The destination gets the source's content; a failed or stopped copy
     // leaves the destination as it was. options belong to the archive form.
-    virtual bool copyFile(const VstPath& source, const VstPath& destination, int32_t options, UProgressHook* progress);
+    virtual bool copyFile(const VstPath& source, const VstPath& destination, int32_t options, IProgressHook* progress);
     // Seconds since 1 January 1904; 0 for an empty path or a missing item.
     virtual int64_t getModificationDate(const VstPath& path);
     // A new native stream (owned by the caller) for the stream's path, or null.
@@ -44,7 +44,7 @@ IVstFileSystem* plainVstFileSystem();
 // destination written anew, 16384 bytes at a time, the progress hook told the
 // running total and asked for a stop. Both streams are closed at the end; a
 // failed copy drops what the destination received.
-bool copyStreams(VstFileStream& source, VstFileStream& destination, UProgressHook* progress);
+bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHook* progress);
 
 // Seconds between 1 January 1904 and 1 January 1970.
 constexpr int64_t kMacEpochOffset = 2082844800;

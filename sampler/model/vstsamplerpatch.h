@@ -11,7 +11,7 @@ class VoiceGroup;
 class VsEffectSlots;
 class VsUserParamSet;
 class VstFileStream;
-class UProgressHook;
+class IProgressHook;
 class VstPath;
 class VstPathMap;
 class VstSample;
@@ -163,7 +163,7 @@ public:
     // content archives) into folder, each child into a sub-folder named after
     // it, and points the zones at the copies. pathMap remembers copies made,
     // so a file is copied once. False when the progress object cancels.
-    virtual bool collectSamples(const VstPath& folder, VstPathMap& pathMap, UProgressHook* progress);
+    virtual bool collectSamples(const VstPath& folder, VstPathMap& pathMap, IProgressHook* progress);
     // Program effect parameters 355 to 411 (insert-effect parameters, send
     // levels, slot switches); without insert effects nothing is set.
     virtual void setEffectParameter(int32_t index, float value);

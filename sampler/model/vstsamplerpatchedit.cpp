@@ -8,7 +8,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerhost.h"
@@ -619,7 +619,7 @@ std::string vstPatchEditSafeName(const char* text, const char* fallback)
 
 } // namespace
 
-bool VstSamplerPatch::collectSamples(const VstPath& folder, VstPathMap& pathMap, UProgressHook* progress)
+bool VstSamplerPatch::collectSamples(const VstPath& folder, VstPathMap& pathMap, IProgressHook* progress)
 {
     for (int32_t c = 0; c < childCount; ++c) {
         VstPath sub(folder);

@@ -5,7 +5,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/files/fpath.h"
 #include "framework/files/furl.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "sampler/files/folderscanner.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-bool vstPoolCancelled(const volatile uint8_t* cancel, UProgressHook* progress)
+bool vstPoolCancelled(const volatile uint8_t* cancel, IProgressHook* progress)
 {
     return (cancel && *cancel == 1) || (progress && progress->isCanceled());
 }
@@ -237,13 +237,13 @@ void VstSamplesPool::swapExtension(char* name, int32_t mode)
     }
 }
 
-bool VstSamplesPool::searchInDatabase(int32_t /*mode*/, bool /*all*/, UProgressHook* /*progress*/)
+bool VstSamplesPool::searchInDatabase(int32_t /*mode*/, bool /*all*/, IProgressHook* /*progress*/)
 {
     // No file database to ask yet: nothing is found.
     return false;
 }
 
-bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool all, UProgressHook* progress)
+bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool all, IProgressHook* progress)
 {
     VstSamplerPatch* top = walkTop();
     if (!top) return true;
@@ -284,7 +284,7 @@ bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool al
 }
 
 bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
-    UProgressHook* progress)
+    IProgressHook* progress)
 {
     if (searchInFolder(folder, mode, all, progress)) return true;
     if (searchDepth >= kMaxSearchDepth) return false;
@@ -309,7 +309,7 @@ bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile ui
 }
 
 bool VstSamplesPool::searchFrom(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
-    UProgressHook* progress)
+    IProgressHook* progress)
 {
     searchDepth = 0;
     std::string text = folder.getCString() ? folder.getCString() : "";
@@ -321,7 +321,7 @@ bool VstSamplesPool::searchFrom(const VstPath& folder, const volatile uint8_t* c
 }
 
 bool VstSamplesPool::relocateSamples(const VstPath* oldPath, const VstPath* newPath, const VstPath* alternative,
-    const volatile uint8_t* cancel, int32_t mode, bool all, UProgressHook* progress)
+    const volatile uint8_t* cancel, int32_t mode, bool all, IProgressHook* progress)
 {
     if (!oldPath || oldPath->isEmpty()) return newPath ? searchInFolder(*newPath, mode, all, progress) : false;
     const VstPath* target = (newPath && !newPath->isEmpty()) ? newPath : alternative;

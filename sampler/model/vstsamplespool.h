@@ -9,7 +9,7 @@ class FPath;
 class FProgressHook;
 class SampleAudioFileNewDs;
 class IVstSamplerHost;
-class UProgressHook;
+class IProgressHook;
 class VstPath;
 class VstSample;
 class VstSamplerPatch;
@@ -82,14 +82,14 @@ public:
     // Rewrites a file name for a search; name holds VstPath::kMaxText bytes.
     static void swapExtension(char* name, int32_t mode);
     // The content browser's file database is not there yet: finds nothing.
-    bool searchInDatabase(int32_t mode, bool all, UProgressHook* progress);
-    bool searchInFolder(const VstPath& folder, int32_t mode, bool all, UProgressHook* progress);
+    bool searchInDatabase(int32_t mode, bool all, IProgressHook* progress);
+    bool searchInFolder(const VstPath& folder, int32_t mode, bool all, IProgressHook* progress);
     bool searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
-        UProgressHook* progress);
+        IProgressHook* progress);
     bool searchFrom(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
-        UProgressHook* progress);
+        IProgressHook* progress);
     bool relocateSamples(const VstPath* oldPath, const VstPath* newPath, const VstPath* alternative,
-        const volatile uint8_t* cancel, int32_t mode, bool all, UProgressHook* progress);
+        const volatile uint8_t* cancel, int32_t mode, bool all, IProgressHook* progress);
 
     CM_DECLARE_IDENTITY(VstSamplesPool, VstPlugObject)
 

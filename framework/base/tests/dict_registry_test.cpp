@@ -20,7 +20,7 @@ TEST(DictRegistry, EveryClassIsFoundWithItsParent)
         { "CmBTree", "CmContainer" },         { "CmBTreeDictionary", "CmBTree" },
         { "CmILink", "CmObject" },            { "CmILinkedList", "CmContainer" },
         { "CmIDLink", "CmObject" },           { "CmIDLinkedList", "CmContainer" },
-        { "CmCacheData", "CmIDLink" },        { "CmAssociation", "CmObject" },
+        { "CmAssociation", "CmObject" },
     };
     for (const Entry& e : entries) {
         const FClassRegistry::FClassWrapper* c = FClassRegistry::findClass(e.name);

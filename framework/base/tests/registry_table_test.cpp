@@ -32,7 +32,6 @@ const Registered kBaseClasses[] = {
     { "CmILinkedList", "CmContainer", false },
     { "CmIDLink", "CmObject", false },
     { "CmIDLinkedList", "CmContainer", false },
-    { "CmCacheData", "CmIDLink", false },
     { "CmAssociation", "CmObject", false },
     { "CmBitSet", "CmObject", false },
     { "CmBuffer", "CmObject", false },

@@ -5,8 +5,6 @@
 #include "framework/base/fstring.h"
 #include "framework/base/tests/value_test_support.h"
 #include "framework/core/fvariant.h"
-#include "framework/gui/controls/ufloatvalue.h"
-#include "framework/gui/controls/uvalue.h"
 #include "framework/xml/fattributes.h"
 
 #include <gtest/gtest.h>
@@ -300,29 +298,6 @@ TEST(ValueVariant, ObjectAttributeHoldsAReference)
     ASSERT_NE(back.getObject("CmString"), nullptr);
     EXPECT_STREQ(static_cast<CmString*>(back.getObject())->text(), "kept");
     s->release();
-}
-
-TEST(ValueVariant, AppliesItselfToValues)
-{
-    auto* onOff = new UValue;
-    CmVariant(1).applyToValue(onOff);
-    EXPECT_EQ(onOff->getValue(), 1);
-    CmVariant("On").applyToValue(onOff);
-    EXPECT_EQ(onOff->getValue(), 1);
-    CmVariant("Off").applyToValue(onOff);
-    EXPECT_EQ(onOff->getValue(), 0);
-    CmVariant(2.7).applyToValue(onOff);
-    EXPECT_EQ(onOff->getValue(), 1);
-
-    auto* level = new UFloatValue(0.f, 10.f);
-    CmVariant(2.5).applyToValue(level);
-    EXPECT_FLOAT_EQ(level->getFloatValue(), 2.5f);
-    CmVariant(99.0).applyToValue(level);
-    EXPECT_FLOAT_EQ(level->getFloatValue(), 10.f);
-    CmVariant("4.5").applyToValue(level);
-    EXPECT_FLOAT_EQ(level->getFloatValue(), 4.5f);
-    onOff->release();
-    level->release();
 }
 
 TEST(ValueVariant, ObjectEqualityAndOrderAskTheObjects)

@@ -3,7 +3,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/tests/archive_test_support.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +260,7 @@ TEST_F(FileArchive, ExtractingWritesTheTreeAndStopsAtADeletedEntry)
     a->deleteFile(&empty);
     FPath knob = file("/images/knob.png");
     a->deleteFile(&knob);
-    UProgressHook hook;
+    IProgressHook hook;
     EXPECT_FALSE(a->extractAll(&out2, &hook));
     EXPECT_EQ(hook.getCancelFlag(), nullptr);
     a->release();

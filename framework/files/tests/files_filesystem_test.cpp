@@ -4,7 +4,7 @@
 #include "framework/files/ffilestream.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,13 @@ namespace {
 using FileSystem = FilesTestFolder;
 
 // Records what a copy reports; cancels after a number of values when asked.
-class RecordingHook : public UProgressHook
+class RecordingHook : public IProgressHook
 {
 public:
     void begin() override
     {
         ++begins;
-        UProgressHook::begin();
+        IProgressHook::begin();
     }
     void setMax(int32_t n) override { max = n; }
     void setText(const char* t) override { text = t; }

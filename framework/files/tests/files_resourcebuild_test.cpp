@@ -2,7 +2,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/tests/archive_test_support.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace {
 
 // Cancels through the installed flag once it has been given n texts.
-class CancellingHook : public UProgressHook
+class CancellingHook : public IProgressHook
 {
 public:
     explicit CancellingHook(int32_t n) : remaining(n) {}
@@ -64,7 +64,7 @@ protected:
     }
 
     // Builds <name> from the folder; answers the build's answer.
-    bool build(const char* name, int32_t flags, const char* folder = "tree", UProgressHook* hook = nullptr)
+    bool build(const char* name, int32_t flags, const char* folder = "tree", IProgressHook* hook = nullptr)
     {
         FNPath p = path(name);
         auto* a = new FResourceArchive(&p);
@@ -238,7 +238,7 @@ TEST_F(ResourceBuild, RepackingAnUnchangedArchiveGivesTheSameBytes)
     std::string original = readFile("orig.krf");
     FResourceArchive* a = open("orig.krf");
     FNPath destination = path("copy.krf");
-    UProgressHook hook;
+    IProgressHook hook;
     EXPECT_TRUE(a->save(0, &destination, &hook));
     EXPECT_EQ(readFile("copy.krf"), original);
     EXPECT_EQ(readFile("orig.krf"), original);

@@ -4,7 +4,7 @@
 #include "framework/files/pzlibengine.h"
 #include "framework/files/tests/archive_test_support.h"
 #include "framework/files/tests/stream_test_support.h"
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +226,7 @@ TEST_F(Compression, HelpersCopyBothWaysWithProgress)
     Bytes data = textLike(150000);
     auto* source = new FMemoryStream(data.data(), int32_t(data.size()));
     FMemoryStream packed;
-    UProgressHook hook;
+    IProgressHook hook;
     EXPECT_TRUE(FCompressionStream::compressStream(source, &packed, nullptr, 1.0f, &hook));
     EXPECT_LT(packed.getSize(), int64_t(data.size()) / 4);
     packed.rewind();

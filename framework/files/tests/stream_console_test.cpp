@@ -3,7 +3,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/files/fconsole.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/base/upoint.h"
 #include "framework/files/tests/stream_test_support.h"
 
 #include <gtest/gtest.h>

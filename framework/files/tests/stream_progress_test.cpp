@@ -6,9 +6,8 @@
 #include "framework/files/ffilestream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/tests/stream_test_support.h"
-#include "framework/gui/app/uprogresshook.h"
-#include "framework/gui/controls/uintvalue.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/core/iprogresshook.h"
+#include "framework/base/upoint.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,15 @@
 
 namespace {
 
-// A hook whose progress value has room for byte positions.
-class PositionHook : public UProgressHook
+// A hook that keeps its progress value, with room for byte positions.
+class PositionHook : public IProgressHook
 {
 public:
-    PositionHook() { progressValue = new UIntValue(0, 1 << 30); }
-    ~PositionHook() override { progressValue->release(); }
+    void setValue(int32_t n) override { value = n; }
+    int32_t getValue() const override { return value; }
+
+private:
+    int32_t value = 0;
 };
 
 using StreamProgress = FilesTestFolder;

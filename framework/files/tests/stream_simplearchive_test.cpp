@@ -1,8 +1,7 @@
 #include "framework/files/fsimplearchive.h"
 #include "framework/files/tests/stream_test_support.h"
-#include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/upoint.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
 
 #include <gtest/gtest.h>
 
@@ -216,33 +215,21 @@ TEST(StreamSimpleArchive, DrawingValuesOnAStream)
     for (int16_t swap : { 0, 1 }) {
         FMemoryStream s;
         s.setByteSwap(swap);
-        UColor color(0x1234, 0x5678, 0x9ABC);
         URect rect(1, -2, 300, 400);
         UPoint point(-7, 8);
-        EXPECT_TRUE(streamWriteColor(s, color));
-        EXPECT_EQ(s.getSize(), 6);
         EXPECT_TRUE(streamWriteRect(s, rect));
-        EXPECT_EQ(s.getSize(), 6 + 16);
+        EXPECT_EQ(s.getSize(), 16);
         EXPECT_TRUE(streamWritePoint(s, point));
-        EXPECT_EQ(s.getSize(), 6 + 16 + 8);
+        EXPECT_EQ(s.getSize(), 16 + 8);
         Bytes content = contentOf(s);
-        Bytes red = swap ? Bytes { 0x12, 0x34 } : Bytes { 0x34, 0x12 };
-        EXPECT_EQ(Bytes(content.begin(), content.begin() + 2), red);
         Bytes left = swap ? Bytes { 0, 0, 0, 1 } : Bytes { 1, 0, 0, 0 };
-        EXPECT_EQ(Bytes(content.begin() + 6, content.begin() + 10), left);
+        EXPECT_EQ(Bytes(content.begin(), content.begin() + 4), left);
 
         s.rewind();
-        UColor c2;
-        c2.index = 5;
         URect r2;
         UPoint p2;
-        EXPECT_TRUE(streamReadColor(s, c2));
         EXPECT_TRUE(streamReadRect(s, r2));
         EXPECT_TRUE(streamReadPoint(s, p2));
-        EXPECT_EQ(c2.red, 0x1234);
-        EXPECT_EQ(c2.green, 0x5678);
-        EXPECT_EQ(c2.blue, 0x9ABC);
-        EXPECT_EQ(c2.index, 5); // the palette index is not touched
         EXPECT_TRUE(r2 == static_cast<const FTypes::Rect&>(rect));
         EXPECT_EQ(p2.x, -7);
         EXPECT_EQ(p2.y, 8);

@@ -1,7 +1,7 @@
 #include "framework/gui/app/ualert.h"
 
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/utimer.h"
+#include "framework/gui/app/uthreadui.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <string>

@@ -10,7 +10,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uiwizard.h"
 #include "framework/gui/views/umenubar.h"
-#include "framework/gui/draw/utranslator.h"
+#include "framework/core/utranslator.h"
 #include "framework/gui/lists/umenu.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "framework/core/flock.h"
 #include "framework/core/funknown.h"
 #include "framework/gui/draw/ukeycode.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/base/upoint.h"
 
 #include <cstdint>
 #include <functional>

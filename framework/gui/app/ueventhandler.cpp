@@ -3,7 +3,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/utimer.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
@@ -90,12 +90,15 @@ UEventHandler::UEventHandler()
     : deferred(new std::deque<platform::ui::Event>)
 {
     gEventHandler = this;
+    UTimerService::set(this);
 }
 
 UEventHandler::~UEventHandler()
 {
     if (gEventHandler == this)
         gEventHandler = nullptr;
+    if (UTimerService::get() == this)
+        UTimerService::set(nullptr);
     delete deferred;
 }
 
@@ -255,6 +258,14 @@ void UEventHandler::registerTimer(uint32_t platformTimer, UTimer* timer)
 void UEventHandler::unregisterTimer(uint32_t platformTimer)
 {
     timers.erase(platformTimer);
+}
+
+void UEventHandler::destroyTimer(UTimer* timer)
+{
+    if (gController)
+        gController->destroyTimer(timer);
+    else if (timer)
+        timer->release();
 }
 
 bool UEventHandler::handleEvent(const platform::ui::Event& event)

@@ -2,7 +2,8 @@
 #include "framework/base/cmobject.h"
 #include "framework/core/flock.h"
 #include "framework/gui/draw/ukeycode.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/base/upoint.h"
+#include "framework/gui/views/utimer.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,7 +24,7 @@ class UWindow;
 // blocking helpers of the controller (one loop step, double-click and
 // drag-start tests, waiting for a key release). Main thread, but for the
 // idle timer's count.
-class UEventHandler : public CmObject
+class UEventHandler : public CmObject, public UTimerService
 {
     CM_DECLARE_IDENTITY(UEventHandler, CmObject)
 public:
@@ -116,8 +117,10 @@ public:
     static void setDoubleClickTime(int32_t ms) { doubleClickTime = ms; }
 
     // Timers that fire through the backend.
-    void registerTimer(uint32_t platformTimer, UTimer* timer);
-    void unregisterTimer(uint32_t platformTimer);
+    void registerTimer(uint32_t platformTimer, UTimer* timer) override;
+    void unregisterTimer(uint32_t platformTimer) override;
+    // Through the controller when there is one.
+    void destroyTimer(UTimer* timer) override;
 
 private:
     bool takeEvent(platform::ui::Event& event, int32_t timeoutMs);

@@ -1,6 +1,6 @@
 #include "framework/gui/app/uprogresshook.h"
 
-#include "framework/gui/controls/uvalue.h"
+#include "framework/gui/values/uvalue.h"
 
 UProgressHook::UProgressHook()
     : cancelValue(new UValue)
@@ -41,11 +41,6 @@ int32_t UProgressHook::getValue() const
     return progressValue ? progressValue->getValue() : 0;
 }
 
-void UProgressHook::addValue(int32_t n)
-{
-    setValue(int32_t(int64_t(getValue()) + n));
-}
-
 void UProgressHook::setAborted(bool state)
 {
     cancelValue->setValue(state ? 1 : 0);
@@ -54,25 +49,4 @@ void UProgressHook::setAborted(bool state)
 bool UProgressHook::isAborted() const
 {
     return cancelValue->getValue() != 0;
-}
-
-UProgressProxyHook::UProgressProxyHook(UProgressHook* outer)
-    : outer(outer)
-{
-}
-
-UFileArchiveLocalHook::UFileArchiveLocalHook(UProgressHook* outer, int32_t base)
-    : UProgressProxyHook(outer)
-    , base(base)
-{
-}
-
-void UFileArchiveLocalHook::setValue(int32_t n)
-{
-    outer->setValue(int32_t(int64_t(n) + base));
-}
-
-int32_t UFileArchiveLocalHook::getValue() const
-{
-    return int32_t(int64_t(outer->getValue()) - base);
 }

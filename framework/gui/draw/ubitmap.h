@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "framework/gui/draw/upoint.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
 
 #include <cstdint>
 #include <vector>

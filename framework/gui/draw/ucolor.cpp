@@ -1,7 +1,8 @@
 #include "framework/gui/draw/ucolor.h"
 
-#include "framework/gui/draw/utranslator.h"
-#include "framework/gui/draw/udrawarchive.h"
+#include "framework/core/utranslator.h"
+#include "framework/base/udrawarchive.h"
+#include "framework/files/fstream.h"
 #include "framework/gui/draw/upalette.h"
 #include "framework/xml/fattributes.h"
 
@@ -404,4 +405,20 @@ int32_t UColorSpace::reserveColor(uint32_t packed)
 int32_t UColorSpace::releaseColor(uint32_t packed)
 {
     return palette->releaseColor(packed);
+}
+
+bool streamReadColor(FStream& stream, UColor& color)
+{
+    stream.readInt16u(color.red);
+    stream.readInt16u(color.green);
+    stream.readInt16u(color.blue);
+    return true;
+}
+
+bool streamWriteColor(FStream& stream, const UColor& color)
+{
+    stream.writeInt16u(color.red);
+    stream.writeInt16u(color.green);
+    stream.writeInt16u(color.blue);
+    return true;
 }

@@ -151,3 +151,10 @@ public:
     virtual ~IColorThemeDependent() = default;
     virtual void colorThemeChanged(CmObject* theme, CmObject* item) = 0;
 };
+
+class FStream;
+
+// A colour on a stream: red, green, blue as unsigned 16-bit numbers; the
+// palette index is not stored.
+bool streamReadColor(FStream& stream, UColor& color);
+bool streamWriteColor(FStream& stream, const UColor& color);

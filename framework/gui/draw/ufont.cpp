@@ -1,6 +1,6 @@
 #include "framework/gui/draw/ufont.h"
 
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "framework/gui/draw/ufonttable.h"
 #include "platform/fonts/fonts.h"
 

@@ -2,7 +2,7 @@
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/urect.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "framework/base/fstring.h"
 #include "framework/core/fstartup.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/draw/udrawarchive.h"
+#include "framework/base/udrawarchive.h"
 #include "platform/fonts/fonts.h"
 
 #include <cstring>

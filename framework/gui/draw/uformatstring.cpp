@@ -2,7 +2,7 @@
 
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/draw/udrawdevice.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 
 #include <algorithm>
 

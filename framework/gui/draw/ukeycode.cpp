@@ -2,7 +2,7 @@
 
 #include "framework/core/fstartup.h"
 #include "framework/core/ftypesstring.h"
-#include "framework/gui/draw/utranslator.h"
+#include "framework/core/utranslator.h"
 
 #include <cstring>
 #include <string>

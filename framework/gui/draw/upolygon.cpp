@@ -1,6 +1,6 @@
 #include "framework/gui/draw/upolygon.h"
 
-#include "framework/gui/draw/udrawarchive.h"
+#include "framework/base/udrawarchive.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/urect.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "framework/gui/draw/ushadow.h"
 
-#include "framework/gui/draw/udrawarchive.h"
+#include "framework/base/udrawarchive.h"
 #include "framework/xml/fattributes.h"
 
 CM_IMPLEMENT_CLASS(UShadow, CmObject)

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/upoint.h"
+#include "framework/base/upoint.h"
 
 // A drop shadow: offset (positive y falls down), colour, opacity and blur.
 class UShadow : public CmObject

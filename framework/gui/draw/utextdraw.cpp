@@ -1,7 +1,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ufont.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "platform/fonts/fonts.h"

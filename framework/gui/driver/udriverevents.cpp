@@ -8,7 +8,7 @@
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/app/utimer.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/uwindow.h"

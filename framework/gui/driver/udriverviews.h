@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/gui/draw/urect.h"
+#include "framework/base/urect.h"
 #include "framework/gui/views/uview.h"
 
 #include <cstdint>

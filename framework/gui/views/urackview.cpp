@@ -2,7 +2,7 @@
 
 #include "framework/base/cmbitset.h"
 #include "framework/core/fmessage.h"
-#include "framework/gui/controls/uvalue.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/xml/fattributes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "framework/gui/controls/uintvalue.h"
+#include "framework/gui/values/uintvalue.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
-#include "framework/gui/controls/uvalue.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/draw/upen.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/gui/draw/upoint.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
 
 #include <cstdint>
 

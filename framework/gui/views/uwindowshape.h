@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/core/funknown.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/urect.h"
 #include "framework/gui/views/uview.h"
 
 #include <cstdint>

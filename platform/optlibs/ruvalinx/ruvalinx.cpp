@@ -1,7 +1,7 @@
 // A stand-in for the optional integer/float conversion library: it hands out a
 // converter that forwards every call to the fallback it was given, and counts
 // the calls, so tests can see that the library's object is the one in use.
-#include "sampler/effects/intfloatconverter.h"
+#include "platform/optlibs/intfloatconverter.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "framework/gui/app/uprogresshook.h"
+#include "framework/core/iprogresshook.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstfilestream.h"
@@ -12,7 +12,7 @@
 namespace {
 
 // Asks to stop once the first block has been reported.
-class FileSystemStopHook : public UProgressHook
+class FileSystemStopHook : public IProgressHook
 {
 public:
     bool isCanceled() const override { return reports > 0; }

@@ -2,8 +2,8 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/sys/clock.h"
-#include "sampler/effects/intfloatconverter.h"
-#include "sampler/effects/optintfloatconvfactory.h"
+#include "sampler/files/intfloatconverter.h"
+#include "sampler/files/optintfloatconvfactory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"

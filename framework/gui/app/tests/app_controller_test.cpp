@@ -7,7 +7,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uiwizard.h"
 #include "framework/gui/views/umenubar.h"
-#include "framework/gui/app/utimer.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"

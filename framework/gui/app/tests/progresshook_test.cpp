@@ -1,7 +1,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/app/uprogresshook.h"
-#include "framework/gui/controls/uintvalue.h"
-#include "framework/gui/controls/ustringvalue.h"
+#include "framework/gui/values/uintvalue.h"
+#include "framework/gui/values/ustringvalue.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // text that was not in the input's order, and shortening keeps texts short.
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/draw/uformatstring.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 
 #include <cstddef>

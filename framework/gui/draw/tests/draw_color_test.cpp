@@ -1,6 +1,7 @@
 #include "framework/gui/draw/tests/draw_test_support.h"
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/upalette.h"
+#include "framework/files/fmemorystream.h"
 #include "framework/xml/fattributes.h"
 
 #include <gtest/gtest.h>
@@ -206,3 +207,24 @@ TEST(Palette, EntriesAndCounts)
 }
 
 } // namespace
+
+TEST(Colour, OnAStreamAsThreeSixteenBitNumbers)
+{
+    for (int16_t swap : { 0, 1 }) {
+        FMemoryStream s;
+        s.setByteSwap(swap);
+        EXPECT_TRUE(streamWriteColor(s, UColor(0x1234, 0x5678, 0x9ABC)));
+        ASSERT_EQ(s.getSize(), 6);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(s.getData());
+        EXPECT_EQ(bytes[0], swap ? 0x12 : 0x34) << "red first";
+
+        s.rewind();
+        UColor back;
+        back.index = 5;
+        EXPECT_TRUE(streamReadColor(s, back));
+        EXPECT_EQ(back.red, 0x1234);
+        EXPECT_EQ(back.green, 0x5678);
+        EXPECT_EQ(back.blue, 0x9ABC);
+        EXPECT_EQ(back.index, 5) << "the palette index is not touched";
+    }
+}

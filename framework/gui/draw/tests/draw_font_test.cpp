@@ -1,7 +1,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/draw/tests/draw_test_support.h"
 #include "framework/gui/draw/ufonttable.h"
-#include "framework/gui/draw/ulanguage.h"
+#include "framework/core/ulanguage.h"
 #include "platform/fonts/fonts.h"
 #include "platform/fonts/tests/testfonts.h"
 

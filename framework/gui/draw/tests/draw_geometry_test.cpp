@@ -1,6 +1,6 @@
 #include "framework/gui/draw/tests/draw_test_support.h"
 #include "framework/gui/draw/upolygon.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/urect.h"
 #include "framework/xml/fattributes.h"
 
 #include <gtest/gtest.h>

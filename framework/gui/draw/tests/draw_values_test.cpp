@@ -1,6 +1,6 @@
 #include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/upoint.h"
-#include "framework/gui/draw/urect.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/app/utimer.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriverevents.h"
 #include "framework/gui/views/uchildwindow.h"
 #include "platform/ui/x11.h"

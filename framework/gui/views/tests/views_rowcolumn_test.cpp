@@ -2,7 +2,7 @@
 
 #include "framework/base/cmbitset.h"
 #include "framework/core/fmessage.h"
-#include "framework/gui/controls/uintvalue.h"
+#include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/urackview.h"
 #include "framework/gui/views/uslotsview.h"
 #include "framework/gui/views/uscale.h"

@@ -814,7 +814,7 @@ TEST_F(WindowTest, CopyTakesSettingsButNoPlatformWindowOrRelations)
 
 } // namespace
 
-#include "framework/gui/controls/uintvalue.h"
+#include "framework/gui/values/uintvalue.h"
 
 namespace {
 

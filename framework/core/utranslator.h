@@ -1,0 +1,11 @@
+#pragma once
+
+// The translation of an English user-interface text, by the translator the
+// GUI installs; without one, the English text itself. A null text gives an
+// empty one.
+const char* translateLiteral(const char* english);
+
+// The translator behind translateLiteral; null puts the English texts back.
+// Installed at start-up, before other threads ask for texts.
+using LiteralTranslator = const char* (*)(const char* english);
+void setLiteralTranslator(LiteralTranslator translator);

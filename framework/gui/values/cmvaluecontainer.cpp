@@ -1,0 +1,11 @@
+#include "framework/gui/values/cmvaluecontainer.h"
+
+void CmValueContainer::attach()
+{
+    incRef();
+}
+
+void CmValueContainer::detach()
+{
+    decRef();
+}

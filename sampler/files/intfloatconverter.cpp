@@ -1,0 +1,378 @@
+#include "sampler/files/intfloatconverter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum class IfcFormat { S8, U8, S16, S16BE, S24LE, S24BE, S32, S32BE, F32, F32BE, F32Clip, F32BEClip };
+
+// Host order is little-endian.
+inline int32_t ifcLoad(IfcFormat f, const uint8_t* p)
+{
+    switch (f) {
+    case IfcFormat::S8: return int8_t(p[0]);
+    case IfcFormat::U8: return int32_t(p[0]) - 128;
+    case IfcFormat::S16: return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    case IfcFormat::S16BE: return int16_t(uint16_t(p[1] | (p[0] << 8)));
+    case IfcFormat::S24LE: return int32_t(uint32_t(p[0] << 8 | p[1] << 16 | uint32_t(p[2]) << 24)) >> 8;
+    case IfcFormat::S24BE: return int32_t(uint32_t(p[2] << 8 | p[1] << 16 | uint32_t(p[0]) << 24)) >> 8;
+    case IfcFormat::S32: return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    case IfcFormat::S32BE: return int32_t(uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24);
+    default: return 0;
+    }
+}
+
+constexpr int ifcBytes(IfcFormat f)
+{
+    switch (f) {
+    case IfcFormat::S8:
+    case IfcFormat::U8: return 1;
+    case IfcFormat::S16:
+    case IfcFormat::S16BE: return 2;
+    case IfcFormat::S24LE:
+    case IfcFormat::S24BE: return 3;
+    default: return 4;
+    }
+}
+
+inline bool ifcIsBigFloat(IfcFormat f) { return f == IfcFormat::F32BE || f == IfcFormat::F32BEClip; }
+inline bool ifcIsFloat(IfcFormat f) { return f >= IfcFormat::F32; }
+
+inline float ifcLoadFloat(IfcFormat f, const uint8_t* p)
+{
+    uint8_t b[4];
+    if (ifcIsBigFloat(f)) {
+        b[0] = p[3];
+        b[1] = p[2];
+        b[2] = p[1];
+        b[3] = p[0];
+    } else {
+        std::memcpy(b, p, 4);
+    }
+    float v;
+    std::memcpy(&v, b, 4);
+    return v;
+}
+
+inline float ifcScale(IfcFormat f)
+{
+    switch (f) {
+    case IfcFormat::S8:
+    case IfcFormat::U8: return 1.0f / 128.0f;
+    case IfcFormat::S16:
+    case IfcFormat::S16BE: return 1.0f / 32768.0f;
+    case IfcFormat::S24LE:
+    case IfcFormat::S24BE: return 1.0f / 8388608.0f;
+    default: return 1.0f / 2147483648.0f;
+    }
+}
+
+inline float ifcRead1(IfcFormat f, const uint8_t* p, float gain, int32_t shift)
+{
+    if (ifcIsFloat(f)) return ifcLoadFloat(f, p) * gain;
+    int32_t s = ifcLoad(f, p);
+    if (f == IfcFormat::S32 || f == IfcFormat::S32BE) s = int32_t(uint32_t(s) << (shift & 31));
+    return float(s) * ifcScale(f) * gain;
+}
+
+void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)
+{
+    if (!src || !dst || frames <= 0) return;
+    const auto* p = static_cast<const uint8_t*>(src);
+    if (ifcIsFloat(f) && !ifcIsBigFloat(f) && gain == 1.0f) {
+        std::memmove(dst, p, size_t(frames) * 4);
+        return;
+    }
+    const int n = ifcBytes(f);
+    for (int32_t i = 0; i < frames; ++i, p += n)
+        dst[i] = ifcRead1(f, p, gain, shift);
+}
+
+void ifcReadStereo(IfcFormat f, const void* src, float* l, float* r, int32_t frames, float gl, float gr, int32_t shift)
+{
+    if (!src || !l || !r || frames <= 0) return;
+    const auto* p = static_cast<const uint8_t*>(src);
+    const int n = ifcBytes(f);
+    for (int32_t i = 0; i < frames; ++i) {
+        l[i] = ifcRead1(f, p, gl, shift);
+        p += n;
+        r[i] = ifcRead1(f, p, gr, shift);
+        p += n;
+    }
+}
+
+inline int32_t ifcRoundAway(double w) { return int32_t(w < 0 ? w - 0.5 : w + 0.5); }
+
+// Stores one value and answers its magnitude in float units for the peak.
+// u8Offset: the mid level of the unsigned 8-bit mono and interleaved forms
+// (the gain); peaks of unsigned 8-bit are kept on the offset scale.
+inline float ifcStore(IfcFormat f, uint8_t* p, float v, int32_t shift, float u8Offset)
+{
+    switch (f) {
+    case IfcFormat::S8: {
+        float w = v * 128.0f;
+        int32_t s = w >= 127.0f ? 127 : w < -128.0f ? -128 : int32_t(w);
+        p[0] = uint8_t(int8_t(s));
+        return std::fabs(w) / 128.0f;
+    }
+    case IfcFormat::U8: {
+        float w = (v + u8Offset) * 128.0f;
+        int32_t s = w >= 255.0f ? 255 : w < 0.0f ? 0 : int32_t(w);
+        p[0] = uint8_t(s);
+        return std::fabs(w); // offset scale
+    }
+    case IfcFormat::S16:
+    case IfcFormat::S16BE: {
+        float w = v * 32768.0f;
+        int32_t s = w >= 32767.0f ? 32767 : w < -32768.0f ? -32768 : ifcRoundAway(w);
+        if (f == IfcFormat::S16) {
+            p[0] = uint8_t(s);
+            p[1] = uint8_t(s >> 8);
+        } else {
+            p[1] = uint8_t(s);
+            p[0] = uint8_t(s >> 8);
+        }
+        return std::fabs(w) / 32768.0f;
+    }
+    case IfcFormat::S24LE:
+    case IfcFormat::S24BE: {
+        float w = v * 2147483648.0f;
+        int32_t s = w >= 2147483392.0f ? 0x7FFFFF : w < -2147483648.0f ? -8388608 : (ifcRoundAway(double(w)) >> 8);
+        if (f == IfcFormat::S24LE) {
+            p[0] = uint8_t(s);
+            p[1] = uint8_t(s >> 8);
+            p[2] = uint8_t(s >> 16);
+        } else {
+            p[2] = uint8_t(s);
+            p[1] = uint8_t(s >> 8);
+            p[0] = uint8_t(s >> 16);
+        }
+        return std::fabs(w) / 2147483648.0f;
+    }
+    case IfcFormat::S32:
+    case IfcFormat::S32BE: {
+        const int k = shift & 31;
+        const double top = std::ldexp(1.0, 31 - k);
+        double w = double(v) * top;
+        int32_t s = w >= top ? int32_t(0x7FFFFFFF >> k) : w < -top ? (INT32_MIN >> k) : ifcRoundAway(w);
+        uint32_t u = uint32_t(s);
+        if (f == IfcFormat::S32) {
+            for (int i = 0; i < 4; ++i)
+                p[i] = uint8_t(u >> (8 * i));
+        } else {
+            for (int i = 0; i < 4; ++i)
+                p[3 - i] = uint8_t(u >> (8 * i));
+        }
+        return float(std::fabs(w) / top);
+    }
+    default: {
+        float out = v;
+        if (f == IfcFormat::F32Clip || f == IfcFormat::F32BEClip) out = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v;
+        uint8_t b[4];
+        std::memcpy(b, &out, 4);
+        if (ifcIsBigFloat(f)) {
+            p[0] = b[3];
+            p[1] = b[2];
+            p[2] = b[1];
+            p[3] = b[0];
+        } else {
+            std::memcpy(p, b, 4);
+        }
+        return std::fabs(v);
+    }
+    }
+}
+
+inline float ifcPeakStart(IfcFormat f, float peak) { return f == IfcFormat::U8 ? (peak + 1.0f) * 128.0f : peak; }
+inline float ifcPeakEnd(IfcFormat f, float largest) { return f == IfcFormat::U8 ? (largest - 1.0f) / 128.0f : largest; }
+
+float ifcWriteMono(IfcFormat f, float* src, void* dst, int32_t frames, float endGain, float step, float peak,
+    bool clear, int32_t shift)
+{
+    float largest = ifcPeakStart(f, peak);
+    if (!src || !dst || frames <= 0) return peak;
+    auto* p = static_cast<uint8_t*>(dst);
+    const int n = ifcBytes(f);
+    float gain = endGain - float(frames) * step;
+    for (int32_t i = 0; i < frames; ++i, p += n) {
+        gain += step;
+        float m = ifcStore(f, p, src[i] * gain, shift, gain);
+        if (m > largest) largest = m;
+    }
+    if (clear) std::memset(src, 0, size_t(frames) * sizeof(float));
+    return ifcPeakEnd(f, largest);
+}
+
+float ifcWriteMix(IfcFormat f, float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr,
+    float stepL, float stepR, float peak, bool clear, int32_t shift)
+{
+    float largest = ifcPeakStart(f, peak);
+    if (!l || !r || !dstA || frames <= 0) return peak;
+    auto* a = static_cast<uint8_t*>(dstA);
+    auto* b = static_cast<uint8_t*>(dstB);
+    const int n = ifcBytes(f);
+    float gainL = gl - float(frames) * stepL;
+    float gainR = gr - float(frames) * stepR;
+    for (int32_t i = 0; i < frames; ++i) {
+        gainL += stepL;
+        gainR += stepR;
+        float v = gainL * l[i] + gainR * r[i];
+        float m = ifcStore(f, a + i * n, v, shift, 1.0f);
+        if (b) ifcStore(f, b + i * n, v, shift, 1.0f);
+        if (m > largest) largest = m;
+    }
+    if (clear) {
+        std::memset(l, 0, size_t(frames) * sizeof(float));
+        std::memset(r, 0, size_t(frames) * sizeof(float));
+    }
+    return ifcPeakEnd(f, largest);
+}
+
+void ifcInterleave(IfcFormat f, float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL,
+    float stepR, float* peakL, float* peakR, bool clear)
+{
+    float largestL = ifcPeakStart(f, peakL ? *peakL : 0.0f);
+    float largestR = ifcPeakStart(f, peakR ? *peakR : 0.0f);
+    if (!l || !r || !dst || frames <= 0) return;
+    auto* p = static_cast<uint8_t*>(dst);
+    const int n = ifcBytes(f);
+    float gainL = gl - float(frames) * stepL;
+    float gainR = gr - float(frames) * stepR;
+    for (int32_t i = 0; i < frames; ++i) {
+        gainL += stepL;
+        gainR += stepR;
+        float ml = ifcStore(f, p, l[i] * gainL, 0, gainL);
+        p += n;
+        float mr = ifcStore(f, p, r[i] * gainR, 0, gainR);
+        p += n;
+        if (ml > largestL) largestL = ml;
+        if (mr > largestR) largestR = mr;
+    }
+    if (peakL) *peakL = ifcPeakEnd(f, largestL);
+    if (peakR) *peakR = ifcPeakEnd(f, largestR);
+    if (clear) {
+        std::memset(l, 0, size_t(frames) * sizeof(float));
+        std::memset(r, 0, size_t(frames) * sizeof(float));
+    }
+}
+
+} // namespace
+
+#define IFC_READERS(Name, Fmt)                                                                                      \
+    void IntFloatConverterGeneric::Name(const void* src, float* dst, int32_t frames, float gain)                    \
+    {                                                                                                               \
+        ifcReadMono(IfcFormat::Fmt, src, dst, frames, gain, 0);                                                     \
+    }                                                                                                               \
+    void IntFloatConverterGeneric::Name##Stereo(const void* src, float* l, float* r, int32_t frames, float gl,      \
+        float gr)                                                                                                   \
+    {                                                                                                               \
+        ifcReadStereo(IfcFormat::Fmt, src, l, r, frames, gl, gr, 0);                                                \
+    }
+IFC_READERS(readS8, S8)
+IFC_READERS(readU8, U8)
+IFC_READERS(readS16, S16)
+IFC_READERS(readS16Swapped, S16BE)
+IFC_READERS(readS24LE, S24LE)
+IFC_READERS(readS24BE, S24BE)
+IFC_READERS(readFloat, F32)
+IFC_READERS(readFloatBE, F32BE)
+#undef IFC_READERS
+
+void IntFloatConverterGeneric::readS32(const void* src, float* dst, int32_t frames, float gain, int32_t shift)
+{
+    ifcReadMono(IfcFormat::S32, src, dst, frames, gain, shift);
+}
+void IntFloatConverterGeneric::readS32Stereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr,
+    int32_t shift)
+{
+    ifcReadStereo(IfcFormat::S32, src, l, r, frames, gl, gr, shift);
+}
+void IntFloatConverterGeneric::readS32BE(const void* src, float* dst, int32_t frames, float gain, int32_t shift)
+{
+    ifcReadMono(IfcFormat::S32BE, src, dst, frames, gain, shift);
+}
+void IntFloatConverterGeneric::readS32BEStereo(const void* src, float* l, float* r, int32_t frames, float gl,
+    float gr, int32_t shift)
+{
+    ifcReadStereo(IfcFormat::S32BE, src, l, r, frames, gl, gr, shift);
+}
+
+#define IFC_MONO(Name, Fmt)                                                                                         \
+    float IntFloatConverterGeneric::Name(float* src, void* dst, int32_t frames, float endGain, float step,          \
+        float peak, bool clear)                                                                                     \
+    {                                                                                                               \
+        return ifcWriteMono(IfcFormat::Fmt, src, dst, frames, endGain, step, peak, clear, 0);                       \
+    }
+#define IFC_MIX(Name, Fmt)                                                                                          \
+    float IntFloatConverterGeneric::Name(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl,      \
+        float gr, float stepL, float stepR, float peak, bool clear)                                                 \
+    {                                                                                                               \
+        return ifcWriteMix(IfcFormat::Fmt, l, r, dstA, dstB, frames, gl, gr, stepL, stepR, peak, clear, 0);         \
+    }
+#define IFC_INTERLEAVE(Name, Fmt)                                                                                   \
+    void IntFloatConverterGeneric::Name(float* l, float* r, void* dst, int32_t frames, float gl, float gr,          \
+        float stepL, float stepR, float* peakL, float* peakR, bool clear)                                           \
+    {                                                                                                               \
+        ifcInterleave(IfcFormat::Fmt, l, r, dst, frames, gl, gr, stepL, stepR, peakL, peakR, clear);                \
+    }
+IFC_MONO(writeFloatClipped, F32Clip)
+IFC_MONO(writeFloatBEClipped, F32BEClip)
+IFC_MIX(mixFloatClipped, F32Clip)
+IFC_MIX(mixFloatBEClipped, F32BEClip)
+IFC_MONO(writeS8, S8)
+IFC_MIX(mixS8, S8)
+IFC_MONO(writeU8, U8)
+IFC_MIX(mixU8, U8)
+IFC_MONO(writeS16, S16)
+IFC_MONO(writeS16Swapped, S16BE)
+IFC_MIX(mixS16, S16)
+IFC_MIX(mixS16Swapped, S16BE)
+IFC_MONO(writeS24LE, S24LE)
+IFC_MONO(writeS24BE, S24BE)
+IFC_MIX(mixS24LE, S24LE)
+IFC_MIX(mixS24BE, S24BE)
+IFC_INTERLEAVE(interleaveS8, S8)
+IFC_INTERLEAVE(interleaveU8, U8)
+IFC_INTERLEAVE(interleaveS16, S16)
+IFC_INTERLEAVE(interleaveS16Swapped, S16BE)
+IFC_INTERLEAVE(interleaveS24LE, S24LE)
+IFC_INTERLEAVE(interleaveS24BE, S24BE)
+IFC_INTERLEAVE(interleaveFloat, F32)
+IFC_INTERLEAVE(interleaveFloatBE, F32BE)
+IFC_MONO(writeFloat, F32)
+IFC_MONO(writeFloatBE, F32BE)
+#undef IFC_MONO
+#undef IFC_MIX
+#undef IFC_INTERLEAVE
+
+float IntFloatConverterGeneric::writeS32(float* src, void* dst, int32_t frames, float endGain, float step, float peak,
+    bool clear, int32_t shift)
+{
+    return ifcWriteMono(IfcFormat::S32, src, dst, frames, endGain, step, peak, clear, shift);
+}
+float IntFloatConverterGeneric::writeS32BE(float* src, void* dst, int32_t frames, float endGain, float step,
+    float peak, bool clear, int32_t shift)
+{
+    return ifcWriteMono(IfcFormat::S32BE, src, dst, frames, endGain, step, peak, clear, shift);
+}
+float IntFloatConverterGeneric::mixS32(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr,
+    float stepL, float stepR, float peak, bool clear, int32_t shift)
+{
+    return ifcWriteMix(IfcFormat::S32, l, r, dstA, dstB, frames, gl, gr, stepL, stepR, peak, clear, shift);
+}
+float IntFloatConverterGeneric::mixS32BE(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl,
+    float gr, float stepL, float stepR, float peak, bool clear, int32_t shift)
+{
+    return ifcWriteMix(IfcFormat::S32BE, l, r, dstA, dstB, frames, gl, gr, stepL, stepR, peak, clear, shift);
+}
+float IntFloatConverterGeneric::mixFloat(float* l, float* r, void* dst, int32_t frames, float gl, float gr,
+    float stepL, float stepR, float peak, bool clear)
+{
+    return ifcWriteMix(IfcFormat::F32, l, r, dst, nullptr, frames, gl, gr, stepL, stepR, peak, clear, 0);
+}
+float IntFloatConverterGeneric::mixFloatBE(float* l, float* r, void* dst, int32_t frames, float gl, float gr,
+    float stepL, float stepR, float peak, bool clear)
+{
+    return ifcWriteMix(IfcFormat::F32BE, l, r, dst, nullptr, frames, gl, gr, stepL, stepR, peak, clear, 0);
+}
