@@ -316,7 +316,8 @@ public:
     float getRenderQuality() const { return renderQuality; }
     int32_t getResamplingQuality() const { return resamplingQuality; }
     float getSmoothingTime() const { return smoothingTime; }
-    int32_t getVoiceBufferSize() const { return voiceBufferSize; }
+    // The samples pool's; the default without a pool.
+    int32_t getVoiceBufferSize() const;
     int32_t getChannelRecordCount() const { return channelRecordCount; }
     const char* getBankName() const { return bankName; }
     void setBankName(const char* text);
@@ -428,7 +429,6 @@ private:
     float renderQuality = 1.0f;
     int32_t resamplingQuality = 1;
     float smoothingTime = 0.05f;
-    int32_t voiceBufferSize = 160;
     int32_t channelRecordCount = 16;
     char bankName[kNameSize] = "Brisel";
 

@@ -417,6 +417,23 @@ TEST_F(FilesFixture, GlobalsAreClampedToTheirRanges)
     EXPECT_EQ(globalsChunk(), fresh);
 }
 
+TEST_F(FilesFixture, TheVoiceBufferSizeIsThePoolsBothWays)
+{
+    VstSamplesPool* pool = sampler->getSamplePool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->getVoiceBufferSize(), VstSamplesPool::kDefaultVoiceBufferSize);
+    Bytes b = globalsChunk();
+    for (const int32_t stored : { 64, 4, 1000 }) {
+        filesPut32(b, 312, stored);
+        ASSERT_TRUE(readGlobals(b)) << stored;
+        EXPECT_EQ(pool->getVoiceBufferSize(), std::clamp(stored, 16, 512)) << stored;
+    }
+    pool->setVoiceBufferSize(300);
+    const Bytes written = globalsChunk();
+    EXPECT_EQ(filesGet32(written, 284), 300);
+    EXPECT_EQ(filesGet32(written, 312), 300);
+}
+
 TEST_F(FilesFixture, RefusedGlobalsChangeNothing)
 {
     const Bytes fresh = globalsChunk();
