@@ -341,6 +341,9 @@ public:
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
     bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
     bool loadDefaultBank();
+    // Ends the missing-sample search of loadDefaultBank, or skips it when it
+    // has not begun yet; the next load searches again.
+    void cancelSampleSearch() { sampleSearchCancel = 1; }
     int32_t getUsedProgramCount(bool trim);
     void clearProgramsFrom(int32_t first);
     bool searchMissingSamples(const VstPath& loadedFile, int32_t flag);
@@ -437,6 +440,7 @@ private:
     bool loadedProgramsHold = false;
     bool programChunkFlag = false;
     bool outputsChangedByUser = false;
+    volatile uint8_t sampleSearchCancel = 0;
 
     // Automation and group edits.
     std::atomic<int32_t> automatingIndex { -1 };

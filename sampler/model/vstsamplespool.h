@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 class FPath;
 class FProgressHook;
@@ -113,6 +115,9 @@ protected:
     uint8_t missingSamples = 0;
     IVstSamplerHost* sampler = nullptr;
     int32_t searchDepth = 0;
+    // Device and inode of every folder the running tree search went into:
+    // links may lead back to a folder already searched.
+    std::set<std::pair<uint64_t, uint64_t>> searchedFolders;
 };
 
 // The live pool: zones stream their samples through the disk streaming.
