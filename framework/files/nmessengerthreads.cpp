@@ -15,6 +15,68 @@
 #include "platform/sys/clock.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One accepted connection whose frame is being read.
+struct NRecvConnection
+{
+    NStream* stream;
+    std::string frame;
+    int64_t deadline; // monotonic milliseconds
+    int64_t stamp;
+};
+
+// Parses a whole frame and posts its message under the receiver name.
+void nRecvDeliver(NStream* c, const std::string& bytes, int64_t stamp)
+{
+    FMemoryStream frame;
+    if (frame.writeRaw(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
+        return;
+    frame.rewind();
+    frame.setByteSwap(1);
+    FString receiver;
+    FMessage* message = NMessenger::readFrame(frame, receiver);
+    if (!message)
+        return;
+    if (!gMessenger) {
+        message->release();
+        return;
+    }
+    // Ours alone: whatever the sender put under these names goes.
+    message->removeAttribute("kMsgRemoteIPAddr");
+    message->removeAttribute("kMsgRemotePort");
+    message->removeAttribute("iTcK");
+    message->setObject("kMsgRemoteIPAddr", new CmString(c->getPeerAddress()), 1);
+    message->setInt("kMsgRemotePort", c->getPeerPort());
+    if (stamp != 0)
+        message->setInt("iTcK", stamp);
+    gMessenger->postToName(receiver, message, false);
+}
+
+// Takes what a readable connection has. False once the connection is done
+// with: its frame delivered (the sender closed) or dropped.
+bool nRecvRead(NRecvConnection& c, bool stopping)
+{
+    char chunk[4096];
+    int64_t r = c.stream->getSocket()->getSystemSocket().receive(chunk, sizeof(chunk));
+    if (r < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (r == 0) {
+        if (!stopping && !c.stream->isShutDown())
+            nRecvDeliver(c.stream, c.frame, c.stamp);
+        return false;
+    }
+    if (int64_t(c.frame.size()) + r > NMessenger::kMaxFrameSize)
+        return false;
+    c.frame.append(chunk, size_t(r));
+    return true;
+}
+
+} // namespace
 
 NMessageRecvThread::NMessageRecvThread(NMessenger* messenger, uint16_t port)
     : messenger(messenger)
@@ -30,7 +92,7 @@ int32_t NMessageRecvThread::run()
     lock.lock();
     auto* s = new NServer(port, 6);
     s->setBindAddress(messenger->getSettings().serverAddress);
-    if (!s->listen(5)) {
+    if (!s->listen(kListenBacklog)) {
         s->release();
         messenger->setPort(NMessenger::kPortFailed);
         lock.unlock();
@@ -42,10 +104,51 @@ int32_t NMessageRecvThread::run()
     lock.unlock();
     portLock.unlock();
 
+    std::vector<NRecvConnection> open;
+    std::vector<const platform::net::Socket*> sockets;
+    std::vector<uint8_t> ready;
+    open.reserve(kMaxConnections);
+    auto drop = [&](size_t i) {
+        open[i].stream->release();
+        open.erase(open.begin() + std::ptrdiff_t(i));
+    };
     while (!stopping.load()) {
-        if (NStream* c = s->accept(kAcceptWaitMs))
-            receiveFrame(c);
+        int64_t now = platform::sys::monotonicMillis();
+        int64_t wait = kAcceptWaitMs;
+        sockets.assign(1, &s->getSocket().getSystemSocket());
+        for (const NRecvConnection& c : open) {
+            wait = std::min(wait, std::max<int64_t>(c.deadline - now, 0));
+            sockets.push_back(&c.stream->getSocket()->getSystemSocket());
+        }
+        ready.resize(sockets.size());
+        if (platform::net::waitReadable(sockets.data(), sockets.size(), ready.data(), int32_t(wait)) < 0)
+            std::fill(ready.begin(), ready.end(), uint8_t(0));
+        if (stopping.load())
+            break;
+        for (size_t i = open.size(); i-- > 0;)
+            if (ready[i + 1] && !nRecvRead(open[i], stopping.load()))
+                drop(i);
+        // A frame not complete in time is dropped with its connection.
+        now = platform::sys::monotonicMillis();
+        for (size_t i = open.size(); i-- > 0;)
+            if (now >= open[i].deadline)
+                drop(i);
+        if (!ready[0])
+            continue;
+        for (int32_t taken = 0; taken < kMaxConnections && !stopping.load(); ++taken) {
+            NStream* c = s->accept(0);
+            if (!c)
+                break;
+            c->getSocket()->getSystemSocket().setNonBlocking(true);
+            if (int32_t(open.size()) >= kMaxConnections)
+                drop(0);
+            int64_t stamp = 0;
+            messenger->takeStamp(stamp);
+            open.push_back({ c, std::string(), now + NMessenger::kFrameTimeoutMs, stamp });
+        }
     }
+    while (!open.empty())
+        drop(open.size() - 1);
     {
         FGuard hold(lock);
         server = nullptr;
@@ -61,77 +164,9 @@ void NMessageRecvThread::stop()
         stopping.store(true);
         if (server)
             server->wake();
-        if (connection)
-            connection->shutdown();
     }
     join(10000);
     delete this;
-}
-
-void NMessageRecvThread::receiveFrame(NStream* c)
-{
-    {
-        FGuard hold(lock);
-        if (stopping.load()) {
-            c->release();
-            return;
-        }
-        connection = c;
-    }
-    int64_t stamp = 0;
-    messenger->takeStamp(stamp);
-
-    // The whole frame first, bounded in size and time; the sender closes
-    // the connection after it.
-    FMemoryStream frame;
-    bool complete = false;
-    platform::net::Socket& socket = c->getSocket()->getSystemSocket();
-    const int64_t deadline = platform::sys::monotonicMillis() + NMessenger::kFrameTimeoutMs;
-    char chunk[4096];
-    while (!stopping.load() && !c->isShutDown()) {
-        int64_t left = deadline - platform::sys::monotonicMillis();
-        if (left <= 0)
-            break;
-        int w = socket.wait(platform::net::WaitKind::Readable, int32_t(std::min<int64_t>(left, kAcceptWaitMs)));
-        if (w < 0)
-            break;
-        if (w == 0)
-            continue;
-        int64_t r = socket.receive(chunk, sizeof(chunk));
-        if (r == 0) {
-            complete = true;
-            break;
-        }
-        if (r < 0 || frame.getSize() + r > NMessenger::kMaxFrameSize)
-            break;
-        if (frame.writeRaw(chunk, r) != r)
-            break;
-    }
-    {
-        FGuard hold(lock);
-        connection = nullptr;
-    }
-    if (complete && !stopping.load() && !c->isShutDown()) {
-        frame.rewind();
-        frame.setByteSwap(1);
-        FString receiver;
-        if (FMessage* message = NMessenger::readFrame(frame, receiver)) {
-            if (gMessenger) {
-                // Ours alone: whatever the sender put under these names goes.
-                message->removeAttribute("kMsgRemoteIPAddr");
-                message->removeAttribute("kMsgRemotePort");
-                message->removeAttribute("iTcK");
-                message->setObject("kMsgRemoteIPAddr", new CmString(c->getPeerAddress()), 1);
-                message->setInt("kMsgRemotePort", c->getPeerPort());
-                if (stamp != 0)
-                    message->setInt("iTcK", stamp);
-                gMessenger->postToName(receiver, message, false);
-            } else {
-                message->release();
-            }
-        }
-    }
-    c->release();
 }
 
 NBroadcastRecvThread::NBroadcastRecvThread(NMessenger* messenger, uint16_t port)

@@ -17,30 +17,30 @@ class NStream;
 
 // The TCP receive thread of a messenger: serves its port and hands each
 // frame to the message queue. One frame per connection; a connection is
-// read whole (at most NMessenger::kMaxFrameSize bytes, NMessenger::kFrameTimeoutMs)
-// before it is parsed. stop ends it in bounded time, also while a silent
-// peer is connected. Made, started and stopped by the messenger.
+// read whole (at most NMessenger::kMaxFrameSize bytes, within
+// NMessenger::kFrameTimeoutMs of its accept) before it is parsed. All open
+// connections are read side by side, so an idle peer holds up nobody; at most
+// kMaxConnections are open, and a new one beyond them closes the oldest.
+// stop ends it in bounded time, also while silent peers are connected. Made,
+// started and stopped by the messenger.
 class NMessageRecvThread : public FThread
 {
 public:
     NMessageRecvThread(NMessenger* messenger, uint16_t port);
 
     int32_t run() override;
-    // Sets the stop flag, wakes the server and the connection being read,
-    // joins and deletes the thread.
+    // Sets the stop flag, wakes the server, joins and deletes the thread.
     void stop();
 
-    // One connection: reads, parses and posts its frame; releases it.
-    void receiveFrame(NStream* connection);
-
     static constexpr int32_t kAcceptWaitMs = 100;
+    static constexpr int32_t kListenBacklog = 128;
+    static constexpr int32_t kMaxConnections = 64;
 
 private:
     ~NMessageRecvThread() override = default;
 
     NMessenger* messenger;
-    NServer* server = nullptr;     // under the own lock
-    NStream* connection = nullptr; // under the own lock
+    NServer* server = nullptr; // under the own lock
     FLock lock;
     std::atomic<bool> stopping { false };
     uint16_t port;

@@ -45,6 +45,7 @@ bool NServer::listen(int32_t backlog)
         return false;
     state = kBinding;
     platform::net::Socket& s = socket.getSystemSocket();
+    s.setReuseAddress(true);
     if (!s.bind(bindAddress, port)) {
         socket.close();
         return false;

@@ -25,8 +25,10 @@ public:
 
     // A dotted address, before listen; "0.0.0.0" serves every interface.
     bool setBindAddress(const char* dotted);
-    // Binds (no address reuse) and listens. A failed bind closes the socket
-    // and leaves the state at kBinding.
+    // Binds and listens. The address may be reused, so that a restart binds
+    // its port while connections of the last run are still closing; a port
+    // that another socket listens on stays refused. A failed bind closes the
+    // socket and leaves the state at kBinding.
     bool listen(int32_t backlog);
     // Waits without limit for one connection; null when accept fails.
     NStream* accept();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::net {
 
@@ -59,6 +60,11 @@ bool Socket::setNonBlocking(bool on)
     return fcntl(d, F_SETFL, flags) == 0;
 }
 
+bool Socket::setReuseAddress(bool on)
+{
+    return setOption(SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0);
+}
+
 bool Socket::setOption(int level, int name, int value)
 {
     int d = fd.load();
@@ -106,6 +112,25 @@ int Socket::wait(WaitKind kind, int32_t timeoutMs) const
         return 0;
     // A shut-down or failed socket counts as ready: the next call tells.
     return 1;
+}
+
+int waitReadable(const Socket* const* sockets, size_t count, uint8_t* ready, int32_t timeoutMs)
+{
+    std::vector<pollfd> polled(count);
+    for (size_t i = 0; i < count; ++i) {
+        polled[i].fd = sockets[i] ? sockets[i]->descriptor() : -1; // poll passes over negative ones
+        polled[i].events = POLLIN;
+        ready[i] = 0;
+    }
+    int r;
+    do
+        r = ::poll(polled.data(), nfds_t(count), timeoutMs < 0 ? -1 : timeoutMs);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0)
+        return r < 0 ? -1 : 0;
+    for (size_t i = 0; i < count; ++i)
+        ready[i] = polled[i].revents != 0 ? 1 : 0;
+    return r;
 }
 
 bool Socket::bind(uint32_t address, uint16_t port)

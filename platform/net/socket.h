@@ -30,6 +30,9 @@ public:
     int descriptor() const { return fd.load(); }
 
     bool setNonBlocking(bool on);
+    // Before bind: the port may be bound again while connections of an
+    // earlier socket on it are still closing (never while one listens).
+    bool setReuseAddress(bool on);
     bool setOption(int level, int name, int value);
     bool getOption(int level, int name, int& value) const;
     // Receive and send time-outs in milliseconds (0: none): a blocked call
@@ -69,5 +72,11 @@ private:
     std::atomic<int> fd { -1 };
     TlsSession* tls = nullptr;
 };
+
+// Waits until at least one of the sockets is readable, shut down or failed;
+// ready[i] is set to 1 for each such socket and to 0 for the others. The
+// number ready, 0 on time-out, -1 on failure. A negative time-out waits
+// without limit. Bytes a TLS session holds already are not seen.
+int waitReadable(const Socket* const* sockets, size_t count, uint8_t* ready, int32_t timeoutMs);
 
 } // namespace platform::net

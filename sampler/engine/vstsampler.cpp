@@ -314,7 +314,6 @@ void VstSampler::initEngine()
     rootPatch = new VstSamplerPatch(this, samplePool, nullptr, "ROOT PATCH");
     rootPatch->setTreeRoot(rootPatch);
     samplePool->setRootPatch(rootPatch);
-    voiceBufferSize = samplePool->getGlobalsValue();
     for (int32_t slot = 0; slot < kProgramSlots; ++slot) {
         VstSamplerPatch* program = rootPatch->newFolder();
         programs[slot] = program;

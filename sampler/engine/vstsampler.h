@@ -316,7 +316,8 @@ public:
     float getRenderQuality() const { return renderQuality; }
     int32_t getResamplingQuality() const { return resamplingQuality; }
     float getSmoothingTime() const { return smoothingTime; }
-    int32_t getVoiceBufferSize() const { return voiceBufferSize; }
+    // The samples pool's; the default without a pool.
+    int32_t getVoiceBufferSize() const;
     int32_t getChannelRecordCount() const { return channelRecordCount; }
     const char* getBankName() const { return bankName; }
     void setBankName(const char* text);
@@ -340,6 +341,9 @@ public:
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
     bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
     bool loadDefaultBank();
+    // Ends the missing-sample search of loadDefaultBank, or skips it when it
+    // has not begun yet; the next load searches again.
+    void cancelSampleSearch() { sampleSearchCancel = 1; }
     int32_t getUsedProgramCount(bool trim);
     void clearProgramsFrom(int32_t first);
     bool searchMissingSamples(const VstPath& loadedFile, int32_t flag);
@@ -428,7 +432,6 @@ private:
     float renderQuality = 1.0f;
     int32_t resamplingQuality = 1;
     float smoothingTime = 0.05f;
-    int32_t voiceBufferSize = 160;
     int32_t channelRecordCount = 16;
     char bankName[kNameSize] = "Brisel";
 
@@ -437,6 +440,7 @@ private:
     bool loadedProgramsHold = false;
     bool programChunkFlag = false;
     bool outputsChangedByUser = false;
+    volatile uint8_t sampleSearchCancel = 0;
 
     // Automation and group edits.
     std::atomic<int32_t> automatingIndex { -1 };

@@ -468,9 +468,10 @@ bool VstSampler::loadDefaultBank()
     VstPath path((folder + kDefaultBankName).c_str());
     bool loaded = path.exists() && loadBankFile(path, nullptr);
     if (loaded && samplePool && samplePool->anySampleMissing(true)) {
-        const bool found = samplePool->searchFrom(VstPath(folder.c_str()), nullptr, 0, true, nullptr);
+        const bool found = samplePool->searchFrom(VstPath(folder.c_str()), &sampleSearchCancel, 0, true, nullptr);
         samplePool->setMissingSamplesFlag(!found);
     }
+    sampleSearchCancel = 0;
     outputsChangedByUser = false;
     return loaded;
 }

@@ -31,6 +31,11 @@ bool globalsSkip(VstFileStream& s, int64_t count)
 
 } // namespace
 
+int32_t VstSampler::getVoiceBufferSize() const
+{
+    return samplePool ? samplePool->getVoiceBufferSize() : VstSamplesPool::kDefaultVoiceBufferSize;
+}
+
 void VstSampler::setBankName(const char* text) { std::snprintf(bankName, sizeof bankName, "%s", text ? text : ""); }
 
 bool VstSampler::writeGlobals(VstFileStream& s)
@@ -50,9 +55,9 @@ bool VstSampler::writeGlobals(VstFileStream& s)
     IVsEditor* editor = getEditor();
     ok = ok && s.writeInt32(focusChannel) && s.writeInt32(editor ? editor->getStoredState() : 0)
         && s.writeInt32(int32_t(optionFlags))
-        && s.writeInt32(voiceBufferSize) && s.writeDouble((globalTune + 1.0 / 6.0) * 3.0)
+        && s.writeInt32(getVoiceBufferSize()) && s.writeDouble((globalTune + 1.0 / 6.0) * 3.0)
         && s.writeDouble(double(masterVolume)) && s.writeDouble(samplePool ? samplePool->getPreloadTime() : 0.7)
-        && s.writeInt32(voiceBufferSize) && s.writeFloat(renderQuality) && s.writeInt32(resamplingQuality)
+        && s.writeInt32(getVoiceBufferSize()) && s.writeFloat(renderQuality) && s.writeInt32(resamplingQuality)
         && s.writeFloat(smoothingTime) && s.writeInt32(kMidiChannels);
     for (int32_t c = 0; c < kMidiChannels; ++c)
         for (int32_t f = 0; f < kRecordFields; ++f)
@@ -151,7 +156,8 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     int32_t buffer = 0;
     if (!s.readInt32(buffer))
         return true;
-    voiceBufferSize = std::clamp(buffer, 16, 512);
+    if (samplePool)
+        samplePool->setVoiceBufferSize(std::clamp(buffer, 16, 512));
     if (editor)
         editor->setVoiceBufferSize();
     float quality = 0;

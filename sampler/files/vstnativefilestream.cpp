@@ -1,15 +1,48 @@
 #include "sampler/files/vstnativefilestream.h"
 
+#include "platform/fs/metadata.h"
 #include "platform/fs/uncached.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Removes the stale temporary files of killed saves from a folder, the first
+// time this process saves into it. now: the folder's file system's time (the
+// modification time of a file just made), so that the clocks agree.
+void vstNativeRemoveStaleTemporaries(const std::string& folder, int64_t now)
+{
+    static std::mutex lock;
+    static std::set<std::string> cleaned;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (cleaned.size() >= 256)
+            cleaned.clear();
+        if (!cleaned.insert(folder).second)
+            return;
+    }
+    std::vector<platform::fs::FolderEntry> entries;
+    if (!platform::fs::listFolder(folder.empty() ? "." : folder, entries))
+        return;
+    const uint32_t user = uint32_t(geteuid());
+    for (const platform::fs::FolderEntry& e : entries) {
+        if (!VstNativeFileStream::isTemporaryName(e.name.c_str()))
+            continue;
+        const std::string path = folder.empty() ? e.name : folder == "/" ? "/" + e.name : folder + "/" + e.name;
+        platform::fs::ItemInfo info;
+        if (!platform::fs::getInfo(path, info, false) || info.kind != platform::fs::ItemKind::File || info.owner != user)
+            continue;
+        if (now - info.modified >= VstNativeFileStream::kStaleTemporarySeconds)
+            unlink(path.c_str());
+    }
+}
 
 // The process's file-creation mask, read without changing it.
 mode_t vstNativeUmask()
@@ -89,10 +122,19 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
             delete s;
             return nullptr;
         }
-        std::string pattern = target + ".XXXXXX";
-        int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        const size_t suffix = strlen(kTemporarySuffix);
+        std::string pattern = target + ".XXXXXX" + kTemporarySuffix;
+        int fd = mkostemps(pattern.data(), int(suffix), O_CLOEXEC);
         if (fd >= 0) {
             fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~vstNativeUmask()));
+            struct stat made;
+            if (fstat(fd, &made) == 0) {
+                const size_t slash = target.rfind('/');
+                const std::string folder = slash == std::string::npos ? std::string()
+                    : slash == 0                                      ? std::string("/")
+                                                                      : target.substr(0, slash);
+                vstNativeRemoveStaleTemporaries(folder, int64_t(made.st_mtime));
+            }
             s->file = fdopen(fd, "w+b");
             if (!s->file) {
                 ::close(fd);
@@ -108,6 +150,24 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         return nullptr;
     }
     return s;
+}
+
+bool VstNativeFileStream::isTemporaryName(const char* name)
+{
+    const size_t n = name ? strlen(name) : 0;
+    const size_t suffix = strlen(kTemporarySuffix);
+    // At least one character of the target's name, a dot, six letters or digits.
+    if (n < suffix + 8 || strcmp(name + n - suffix, kTemporarySuffix) != 0)
+        return false;
+    const char* unique = name + n - suffix - 6;
+    if (unique[-1] != '.')
+        return false;
+    for (int i = 0; i < 6; ++i) {
+        const char c = unique[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 VstNativeFileStream::~VstNativeFileStream()

@@ -12,8 +12,17 @@
 class VstNativeFileStream : public IVstFileStream
 {
 public:
+    // A save writes "<target>.XXXXXX" followed by this, XXXXXX being six
+    // letters or digits.
+    static constexpr const char* kTemporarySuffix = ".brisel-save";
+    // A temporary file untouched this long belongs to a save that was killed;
+    // the first save into its folder (once per folder and process) removes it.
+    static constexpr int64_t kStaleTemporarySeconds = 5 * 60;
+
     // Null when the file cannot be opened with the mode.
     static VstNativeFileStream* open(const char* nativePath, int32_t mode);
+    // Whether a file name has the form of our temporary files.
+    static bool isTemporaryName(const char* name);
     ~VstNativeFileStream() override;
 
     bool isValid() const override { return true; }

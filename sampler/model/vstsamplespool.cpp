@@ -6,6 +6,7 @@
 #include "framework/files/fpath.h"
 #include "framework/files/furl.h"
 #include "framework/core/iprogresshook.h"
+#include "platform/fs/metadata.h"
 #include "sampler/files/folderscanner.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
@@ -286,12 +287,18 @@ bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool al
 bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
     IProgressHook* progress)
 {
+    const std::string dirText = vstPoolFolderOf(folder.getCString());
+    if (searchDepth == 0) searchedFolders.clear();
+    // Each folder once, however many links lead to it.
+    platform::fs::ItemInfo info;
+    if (platform::fs::getInfo(dirText, info, true) && !searchedFolders.emplace(info.device, info.inode).second)
+        return false;
     if (searchInFolder(folder, mode, all, progress)) return true;
     if (searchDepth >= kMaxSearchDepth) return false;
     ++searchDepth;
     bool found = false;
     VstPath dir;
-    dir.setText(vstPoolFolderOf(folder.getCString()).c_str());
+    dir.setText(dirText.c_str());
     FolderScanner scanner(&dir, FolderScanner::kFolders);
     VstPath sub;
     while (!found && !vstPoolCancelled(cancel, progress) && scanner.next(sub)) {
@@ -305,6 +312,7 @@ bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile ui
         found = searchInFolderTree(child, cancel, mode, all, progress);
     }
     --searchDepth;
+    if (searchDepth == 0) searchedFolders.clear();
     return found;
 }
 

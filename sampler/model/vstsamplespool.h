@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 class FPath;
 class FProgressHook;
@@ -26,6 +28,7 @@ class VstSamplesPool : public VstPlugObject
 {
 public:
     static constexpr int32_t kMaxSearchDepth = 10;
+    static constexpr int32_t kDefaultVoiceBufferSize = 160;
 
     explicit VstSamplesPool(IVstSamplerHost* sampler = nullptr);
     ~VstSamplesPool() override;
@@ -70,7 +73,9 @@ public:
     void setSampler(IVstSamplerHost* host) { sampler = host; }
     int32_t getZoneCount() const { return zoneCount; }
     int32_t getPathCount() const { return pathCount; }
-    int32_t getGlobalsValue() const { return globalsValue; }
+    // Kept for the instrument's globals chunk, which stores and restores it.
+    int32_t getVoiceBufferSize() const { return voiceBufferSize; }
+    void setVoiceBufferSize(int32_t frames) { voiceBufferSize = frames; }
     bool getMissingSamplesFlag() const { return missingSamples != 0; }
     void setMissingSamplesFlag(bool on) { missingSamples = on ? 1 : 0; }
 
@@ -106,10 +111,13 @@ protected:
     int32_t zoneCount = 0;
     int32_t pathCount = 0;
     int32_t blockSize = 1024;
-    int32_t globalsValue = 160;
+    int32_t voiceBufferSize = kDefaultVoiceBufferSize;
     uint8_t missingSamples = 0;
     IVstSamplerHost* sampler = nullptr;
     int32_t searchDepth = 0;
+    // Device and inode of every folder the running tree search went into:
+    // links may lead back to a folder already searched.
+    std::set<std::pair<uint64_t, uint64_t>> searchedFolders;
 };
 
 // The live pool: zones stream their samples through the disk streaming.

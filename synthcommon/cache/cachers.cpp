@@ -30,6 +30,13 @@ CacheRS::CacheRS(uint32_t cachePages, uint32_t capacity)
     : lockCapacity(capacity)
 {
     table = new std::atomic<Entry*>[kBuckets]();
+    try {
+        all.reserve(cachePages);
+        spares.reserve(cachePages);
+        retired.reserve(cachePages);
+    } catch (const std::bad_alloc&) {
+        // The entries below then grow the lists as they come.
+    }
     for (uint32_t i = 0; i < cachePages; ++i) {
         Entry* e = newEntry();
         if (!e) break;
@@ -59,10 +66,11 @@ CacheRS::Entry* CacheRS::newEntry()
     if (!e) return nullptr;
     try {
         // Room for every entry in the spare and retired lists, so that moving
-        // entries there never allocates.
+        // entries there never allocates. They grow as all does, by doubling:
+        // a step per entry would copy the lists once for every page.
         all.push_back(e);
-        spares.reserve(all.size());
-        retired.reserve(all.size());
+        if (spares.capacity() < all.size()) spares.reserve(all.capacity());
+        if (retired.capacity() < all.size()) retired.reserve(all.capacity());
     } catch (const std::bad_alloc&) {
         if (!all.empty() && all.back() == e) all.pop_back();
         delete e;

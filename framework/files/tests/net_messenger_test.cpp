@@ -7,6 +7,7 @@
 #include "framework/files/fsimplearchive.h"
 #include "framework/files/nmessage.h"
 #include "framework/files/nmessenger.h"
+#include "framework/files/nmessengerthreads.h"
 #include "framework/files/nserver.h"
 #include "framework/files/tests/net_test_support.h"
 #include "platform/fs/folders.h"
@@ -14,6 +15,7 @@
 #include "platform/net/socket.h"
 
 #include <chrono>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -377,6 +379,75 @@ TEST_F(NetMessengerTest, UnreachableMessengerIsForgottenOthersStillGetTheMessage
     EXPECT_TRUE(nettest::waitUntil([&] { return !messenger->isKnownMessenger("127.0.0.1", closedPort); }));
     EXPECT_TRUE(messenger->isKnownMessenger("127.0.0.1", recorderPort));
     EXPECT_EQ(recorder.finish(), 0);
+}
+
+TEST_F(NetMessengerTest, IdleConnectionsHoldUpNoFrame)
+{
+    startMessenger();
+    const uint16_t port = messenger->getPort();
+    ASSERT_NE(port, NMessenger::kPortFailed);
+    uint16_t helloPort = 7200;
+    // Fewer idle peers than the bound all stay open; more close the oldest.
+    for (const int idle : { 10, 300 }) {
+        std::vector<std::unique_ptr<platform::net::Socket>> peers;
+        for (int i = 0; i < idle; ++i) {
+            auto s = std::make_unique<platform::net::Socket>();
+            ASSERT_TRUE(s->open(SOCK_STREAM, 0));
+            ASSERT_TRUE(s->connect(htonl(INADDR_LOOPBACK), port, 5000)) << i;
+            if (i % 2)
+                s->send("\0\0", 2); // a frame begun and never finished
+            peers.push_back(std::move(s));
+        }
+        ++helloPort;
+        nettest::ScriptedPeer peer;
+        ASSERT_TRUE(peer.start(peerScript(R"(
+send(int(sys.argv[1]), frame('kNetMessengerName', message('kSendHalloMsg', [('msgPort', int(sys.argv[2]))])))
+)"),
+                               { std::to_string(port), std::to_string(helloPort) }));
+        EXPECT_TRUE(deliverUntil([&] { return messenger->isKnownMessenger("127.0.0.1", helloPort); })) << idle;
+        EXPECT_EQ(peer.finish(), 0);
+        int closed = 0;
+        for (auto& s : peers)
+            closed += s->wait(platform::net::WaitKind::Readable, 0) == 1 ? 1 : 0;
+        if (idle < NMessageRecvThread::kMaxConnections)
+            EXPECT_EQ(closed, 0);
+        else
+            EXPECT_LE(idle - closed, NMessageRecvThread::kMaxConnections);
+    }
+    messenger->stop();
+}
+
+TEST_F(NetMessengerTest, ARestartBindsThePortItsLastRunClosedConnectionsOn)
+{
+    startMessenger();
+    const uint16_t port = messenger->getPort();
+    ASSERT_NE(port, NMessenger::kPortFailed);
+    // A peer still connected when the messenger stops: the messenger closes
+    // first, and its side of the connection lingers on the port.
+    platform::net::Socket peer;
+    ASSERT_TRUE(peer.open(SOCK_STREAM, 0));
+    ASSERT_TRUE(peer.connect(htonl(INADDR_LOOPBACK), port, 5000));
+    // A frame sent after it arrives once the peer's connection was taken.
+    nettest::ScriptedPeer hello;
+    ASSERT_TRUE(hello.start(peerScript(R"(
+send(int(sys.argv[1]), frame('kNetMessengerName', message('kSendHalloMsg', [('msgPort', 7300)])))
+)"),
+                            { std::to_string(port) }));
+    ASSERT_TRUE(deliverUntil([&] { return messenger->isKnownMessenger("127.0.0.1", 7300); }));
+    EXPECT_EQ(hello.finish(), 0);
+    messenger->stop();
+    ASSERT_EQ(peer.wait(platform::net::WaitKind::Readable, 5000), 1);
+    char byte = 0;
+    EXPECT_EQ(peer.receive(&byte, 1), 0) << "closed by the messenger";
+    gDefaultPool->getDefaults(NMessenger::kSettingsGroup)->setInt(NMessenger::kServerPortKey, port);
+    EXPECT_TRUE(messenger->start());
+    EXPECT_EQ(messenger->getPort(), port);
+    messenger->stop();
+    // Reuse goes no further: a port another socket listens on stays refused.
+    NServer holder(0);
+    ASSERT_TRUE(holder.listen(1));
+    NServer second(holder.getPort());
+    EXPECT_FALSE(second.listen(1));
 }
 
 TEST_F(NetMessengerTest, TakenPortFailsTheStartButTheThreadsStay)

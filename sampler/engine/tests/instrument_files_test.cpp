@@ -1,5 +1,7 @@
 #include "plugin_test_support.h"
 
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace plugintest {
@@ -415,6 +418,45 @@ TEST_F(FilesFixture, GlobalsAreClampedToTheirRanges)
     sampler->initEngine();
     ASSERT_TRUE(readGlobals(fresh));
     EXPECT_EQ(globalsChunk(), fresh);
+}
+
+TEST_F(FilesFixture, TheDefaultBanksSampleSearchCanBeCancelledAndRunsAgainNextTime)
+{
+    addZone(sampler->getProgramSlot(0), 36, "kick");
+    ASSERT_TRUE(sampler->saveDefaultBank());
+    const std::string contents = bundle.bundle + "/Contents";
+    mkdir((contents + "/Samples").c_str(), 0700);
+    filesWriteBytes(contents + "/Samples/kick.wav", audioWave(1, 1, 44100, 16, std::vector<unsigned char>(400, 0)));
+    // Links back up the tree are searched once.
+    ASSERT_EQ(symlink(contents.c_str(), (contents + "/Samples/again").c_str()), 0);
+    ASSERT_EQ(symlink(contents.c_str(), (contents + "/again").c_str()), 0);
+    VstSamplesPool* pool = sampler->getSamplePool();
+
+    sampler->cancelSampleSearch();
+    ASSERT_TRUE(sampler->loadDefaultBank());
+    EXPECT_TRUE(pool->getMissingSamplesFlag()) << "cancelled before it began";
+    ASSERT_TRUE(sampler->loadDefaultBank());
+    EXPECT_FALSE(pool->getMissingSamplesFlag());
+    VstSample* zone = sampler->getProgramSlot(0)->getSample(0);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), contents + "/Samples/kick.wav");
+}
+
+TEST_F(FilesFixture, TheVoiceBufferSizeIsThePoolsBothWays)
+{
+    VstSamplesPool* pool = sampler->getSamplePool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->getVoiceBufferSize(), VstSamplesPool::kDefaultVoiceBufferSize);
+    Bytes b = globalsChunk();
+    for (const int32_t stored : { 64, 4, 1000 }) {
+        filesPut32(b, 312, stored);
+        ASSERT_TRUE(readGlobals(b)) << stored;
+        EXPECT_EQ(pool->getVoiceBufferSize(), std::clamp(stored, 16, 512)) << stored;
+    }
+    pool->setVoiceBufferSize(300);
+    const Bytes written = globalsChunk();
+    EXPECT_EQ(filesGet32(written, 284), 300);
+    EXPECT_EQ(filesGet32(written, 312), 300);
 }
 
 TEST_F(FilesFixture, RefusedGlobalsChangeNothing)

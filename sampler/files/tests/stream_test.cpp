@@ -1,12 +1,15 @@
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
+#include "sampler/files/vstnativefilestream.h"
 #include "sampler/files/vstsamplememory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,6 +254,57 @@ TEST_F(VstFileStreamOnDisk, WritingReplacesTheFileOnlyWhenClosed)
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST_F(VstFileStreamOnDisk, TheFirstSaveIntoAFolderRemovesStaleTemporariesOfOursOnly)
+{
+    const int64_t stale = VstNativeFileStream::kStaleTemporarySeconds;
+    enum Kind { File, Folder, Link };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        int64_t age;
+        bool stays;
+    } cases[] = {
+        { "bank.fxb.a1B2c3.brisel-save", File, stale + 600, false },
+        { "Kick.wav.q1w2e3.brisel-save", File, stale, false },
+        { "bank.fxb.Zz9yy8.brisel-save", File, stale - 120, true }, // a save may still be writing it
+        { "bank.fxb.a1B2c3", File, stale + 600, true },
+        { "notes.brisel-save", File, stale + 600, true },
+        { ".abcdef.brisel-save", File, stale + 600, true },
+        { "bank.fxb.a1-2c3.brisel-save", File, stale + 600, true },
+        { "bank.fxb.abcdef.brisel-save.txt", File, stale + 600, true },
+        { "kit.abcdef.brisel-save", Folder, stale + 600, true },
+        { "link.abcdef.brisel-save", Link, stale + 600, true },
+    };
+    filesWriteBytes(dir.file("target"), { 1 });
+    const time_t now = time(nullptr);
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        if (c.kind == File)
+            filesWriteBytes(path, { 1, 2 });
+        else if (c.kind == Folder)
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        else
+            ASSERT_EQ(symlink(dir.file("target").c_str(), path.c_str()), 0);
+        const timespec times[2] = { { now - time_t(c.age), 0 }, { now - time_t(c.age), 0 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+    }
+    const timespec targetTimes[2] = { { now - time_t(stale + 600), 0 }, { now - time_t(stale + 600), 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("target").c_str(), targetTimes, 0), 0);
+
+    VstPath p(dir.file("bank.fxb").c_str());
+    VstFileStream s(&p);
+    ASSERT_TRUE(s.open(kVstOpenWrite));
+    s.writeString("bank", false);
+    EXPECT_TRUE(s.close());
+    EXPECT_EQ(filesReadBytes(dir.file("bank.fxb")), (Bytes { 'b', 'a', 'n', 'k' }));
+    for (const auto& c : cases) {
+        struct stat st;
+        EXPECT_EQ(lstat(dir.file(c.name).c_str(), &st) == 0, c.stays) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("target"))) << "a link's target is no temporary file";
 }
 
 TEST_F(VstFileStreamOnDisk, ReadAndWriteOnOneFileSwitchDirections)

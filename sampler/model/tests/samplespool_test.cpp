@@ -1,3 +1,4 @@
+#include "framework/core/iprogresshook.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SamplesPool, SwapExtensionRewritesNamesForSearches)
 {
@@ -134,6 +136,51 @@ TEST_F(PoolSearch, AFolderSearchStopsAtTheDepthLimit)
     const uint8_t cancel = 1;
     nest(1, "loop.wav");
     EXPECT_FALSE(pool.searchFrom(top, &cancel, 0, false, nullptr)) << "cancelled";
+}
+
+namespace {
+
+// Counts the folders a search looks into (one step per searched zone and
+// folder) and cancels once it has seen enough.
+class PoolSearchCounter : public IProgressHook
+{
+public:
+    explicit PoolSearchCounter(int32_t limit)
+        : limit(limit)
+    {
+    }
+    bool isCanceled() const override { return steps >= limit; }
+    void addValue(int32_t n) override { steps += n; }
+
+    const int32_t limit;
+    int32_t steps = 0;
+};
+
+} // namespace
+
+TEST_F(PoolSearch, FoldersThatLinksLeadBackToAreSearchedOnce)
+{
+    const std::string top = folder.path;
+    const std::string sub = nest(1, "other.wav"); // top/d0
+    for (const char* name : { "/back1", "/back2", "/back3" })
+        ASSERT_EQ(symlink(top.c_str(), (top + name).c_str()), 0);
+    ASSERT_EQ(symlink(top.c_str(), (sub + "/up").c_str()), 0);
+    ASSERT_EQ(symlink(sub.c_str(), (sub + "/self").c_str()), 0);
+    PoolSearchCounter counter(1000);
+    EXPECT_FALSE(pool.searchFrom(VstPath(top.c_str()), nullptr, 0, false, &counter));
+    EXPECT_EQ(counter.steps, 2) << "two folders";
+    PoolSearchCounter again(1000);
+    EXPECT_FALSE(pool.searchFrom(VstPath(top.c_str()), nullptr, 0, false, &again));
+    EXPECT_EQ(again.steps, 2) << "a new search starts afresh";
+}
+
+TEST_F(PoolSearch, ACancelledSearchStopsAndFindsNothingMore)
+{
+    nest(3, "loop.wav");
+    PoolSearchCounter counter(1);
+    EXPECT_FALSE(pool.searchFrom(VstPath(folder.path.c_str()), nullptr, 0, false, &counter));
+    EXPECT_EQ(counter.steps, 1);
+    EXPECT_STREQ(zone->getSamplePath()->getCString(), "/nowhere/at/all/loop.wav");
 }
 
 TEST_F(PoolSearch, RelocatingSwapsTheDifferingHeadOfTheFolder)

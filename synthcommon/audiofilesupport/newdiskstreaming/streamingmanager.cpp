@@ -1,7 +1,10 @@
 #include "framework/core/fdefaults.h"
 #include "framework/files/fnativefilesystem.h"
+#include "framework/files/fnpath.h"
 #include "framework/files/fpath.h"
+#include "framework/files/fresourcearchive.h"
 #include "platform/sys/clock.h"
+#include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
@@ -178,8 +181,24 @@ std::atomic<int32_t> gDsLastFileNumber { 0 };
 int32_t gDsNextDiskId = 0;
 std::atomic<int32_t> gDsExecutionHolders { 0 };
 
+// The native path of the file that holds an archive URL's entry: the mounted
+// archive's own file. False for other paths and for archives not mounted.
+bool dsArchiveFileOf(const char* path, std::string& file)
+{
+    if (!path || std::strncmp(path, "archive://", 10) != 0) return false;
+    ArchiveLocation location;
+    VstUrl url(path);
+    // Held while the entry is read: an unmount on another thread waits.
+    FVstFileSystem::lockArchives();
+    bool found = FVstFileSystem::parseArchiveUrl(location, url) && location.entry && location.entry->archive;
+    auto* own = found ? cmCast<FNPath>(location.entry->archive->getPath()) : nullptr;
+    if (own) file = own->getNativePath().text();
+    FVstFileSystem::unlockArchives();
+    return own && !file.empty();
+}
+
 // The volume of a path: its name from the file system; without one, the
-// device that holds it. Archive URLs have no disk of their own yet.
+// device that holds it. An archive URL that comes here belongs to no mounted archive.
 bool dsVolumeOfPath(const char* path, std::string& volume)
 {
     if (!path || std::strncmp(path, "archive://", 10) == 0) return false;
@@ -284,7 +303,9 @@ bool DsMgrFile::Manager::isRunning()
 
 uint32_t DsMgrFile::Manager::mbToPages(uint32_t mb) const
 {
-    return uint32_t(mb << 20) / uint32_t(getPageSizeInBytes());
+    // In 64 bits: 4096 MB and more would wrap in 32.
+    const uint64_t pages = (uint64_t(mb) << 20) / uint64_t(getPageSizeInBytes());
+    return pages > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(pages);
 }
 
 uint32_t DsMgrFile::Manager::pagesToMb(uint64_t pages) const
@@ -433,6 +454,9 @@ int32_t DsMgrFile::Manager::diskIdLocked(const char* path)
         found = true;
     }
     std::string volume;
+    // An entry of a content archive lives on the disk of the archive's file.
+    std::string archiveFile;
+    if (dsArchiveFileOf(path, archiveFile)) path = archiveFile.c_str();
     if (volumeResolver && volumeResolver(path, volume)) {
         name = volume;
         found = true;

@@ -73,7 +73,10 @@ TEST(StreamingManager, LimitsAndPageSizeAreClampedOntoTheirTables)
 {
     DsManager& m = DsManager::instance();
     struct Case { uint32_t total, cache, wantTotal, wantCache; };
-    const Case cases[] = { { 100, 95, 100, 90 }, { 5000, 200, 4096, 200 }, { 50, 5, 100, 10 } };
+    const Case cases[] = { { 100, 95, 100, 90 }, { 5000, 200, 4096, 200 }, { 50, 5, 100, 10 },
+        { 4096, 3686, 4096, 3686 }, { 4096, 3685, 4096, 3685 }, { 4096, 4097, 4096, 3686 },
+        { 4096, 5000, 4096, 3686 }, { 5000, 5000, 4096, 3686 } };
+    ASSERT_GE(m.getPhysicalMemoryMb(), 5000u) << "the rows above 4 GB need a cache of 5000 MB to stay below memory";
     for (const Case& c : cases) {
         uint32_t t = c.total, k = c.cache;
         m.clampLimits(t, k);
@@ -97,6 +100,34 @@ TEST(StreamingManager, LimitsAndPageSizeAreClampedOntoTheirTables)
     m.setSettings(nullptr);
     group->release();
     EXPECT_FALSE(m.isRunning());
+}
+
+TEST(StreamingManager, AStoredCacheOfFourGigabytesAndMoreIsClampedBeforeTheRestart)
+{
+    DsManager& m = DsManager::instance();
+    m.stop();
+    auto* group = new FDefaults("DiskStreaming");
+    group->setInt("MaxTotalMemoryInMb", 4096);
+    group->setInt("MaxCacheSizeInMb", 5000);
+    group->setInt("PageSizeInByte", 32768);
+    m.setSettings(group);
+    uint32_t total = 4096, cacheMb = 100;
+    m.restart(total, cacheMb, 2);
+    EXPECT_EQ(total, 4096u);
+    EXPECT_EQ(cacheMb, 3686u);
+    EXPECT_EQ(m.getCacheSizeMb(), 3686u);
+    EXPECT_EQ(m.getTotalMemoryMb(), 4096u);
+    EXPECT_EQ(m.getCache()->getTotalPages() - m.getCache()->getCachePages(), m.mbToPages(4096 - 3686));
+
+    uint32_t newTotal = 4096, newCache = 4097;
+    m.setMemoryLimits(newTotal, newCache);
+    EXPECT_EQ(newCache, 3686u);
+    EXPECT_EQ(m.getCacheSizeMb(), 3686u);
+    EXPECT_EQ(m.mbToPages(4096), 131072u);
+    EXPECT_EQ(m.mbToPages(0xFFFFFFFFu), 0xFFFFFFFFu) << "saturates";
+    m.stop();
+    m.setSettings(nullptr);
+    group->release();
 }
 
 TEST(StreamingManager, DropoutsCountOnlyOutsideTheLoadingState)
