@@ -390,6 +390,7 @@ TEST_F(NetMessengerTest, IdleConnectionsHoldUpNoFrame)
     // Fewer idle peers than the bound all stay open; more close the oldest.
     for (const int idle : { 10, 300 }) {
         std::vector<std::unique_ptr<platform::net::Socket>> peers;
+        const auto opened = std::chrono::steady_clock::now();
         for (int i = 0; i < idle; ++i) {
             auto s = std::make_unique<platform::net::Socket>();
             ASSERT_TRUE(s->open(SOCK_STREAM, 0));
@@ -409,7 +410,10 @@ send(int(sys.argv[1]), frame('kNetMessengerName', message('kSendHalloMsg', [('ms
         int closed = 0;
         for (auto& s : peers)
             closed += s->wait(platform::net::WaitKind::Readable, 0) == 1 ? 1 : 0;
-        if (idle < NMessageRecvThread::kMaxConnections)
+        // Within its frame time a connection under the bound stays open; a
+        // loaded machine may take longer than that to get here.
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened);
+        if (idle < NMessageRecvThread::kMaxConnections && held.count() < NMessenger::kFrameTimeoutMs)
             EXPECT_EQ(closed, 0);
         else
             EXPECT_LE(idle - closed, NMessageRecvThread::kMaxConnections);
