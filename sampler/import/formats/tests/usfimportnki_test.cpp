@@ -664,6 +664,22 @@ TEST_F(UsfImportNkiTest, DevicesInsideTheRootAreNeverOpened)
     EXPECT_EQ(sample->channels, 0);
 }
 
+TEST_F(UsfImportNkiTest, ManyGroupsAreAppendedInLinearWork)
+{
+    // A few kilobytes packed; appending each group once walked all before it.
+    constexpr int32_t count = 64000;
+    std::string groups = "<Groups>";
+    for (int32_t i = 0; i < count; ++i)
+        groups += "<K2_Group index=\"" + std::to_string(i) + "\"/>";
+    groups += "</Groups><Zones>" + nkiZone(count - 1, "", "a.wav") + "</Zones>";
+    const std::string path = packProgram("groups.nki", 2, groups);
+    const uint64_t before = UsfNode::tailSearchSteps();
+    UsfBank bank;
+    load(path, bank);
+    ASSERT_EQ(bank.getProgramCount(), 1);
+    EXPECT_LE(UsfNode::tailSearchSteps() - before, uint64_t(count));
+}
+
 TEST_F(UsfImportNkiTest, UsfdumpPrintsEveryProgram)
 {
     std::string programs = nkiProgram("One", 0, kNkiOneGroup + "<Zones>" + nkiZone(0, "", "a.wav") + "</Zones>") +
