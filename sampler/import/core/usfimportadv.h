@@ -135,6 +135,16 @@ public:
     static float dbToGain(float db);
     static float clampValue(float high, float low, float value);
     static int32_t roundToInt(double x);
+    // A frame position from file values, a + b worked out in 64 bits: false
+    // (out untouched) when it does not fit 32 bits.
+    static bool addFrames(int64_t a, int64_t b, int32_t& out)
+    {
+        const int64_t sum = a + b;
+        if (sum < INT32_MIN || sum > INT32_MAX)
+            return false;
+        out = int32_t(sum);
+        return true;
+    }
 
     void logTree(UsfNode* node, const char* title);
     int32_t logBank(UsfBank* bank);
