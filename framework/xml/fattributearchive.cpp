@@ -1,6 +1,7 @@
 #include "framework/xml/fattributearchive.h"
 
 #include "framework/xml/fattributes.h"
+#include "framework/xml/fxmlobject.h"
 
 FAttributeArchiveBase::FAttributeArchiveBase(FStream* stream, bool writing)
     : stream(stream)
@@ -10,10 +11,11 @@ FAttributeArchiveBase::FAttributeArchiveBase(FStream* stream, bool writing)
 
 FAttributeArchiveBase::~FAttributeArchiveBase()
 {
+    // Roots read from a document may hold records that name each other.
     if (referenceRoots)
-        referenceRoots->decRef();
+        releaseArchiveRecords(referenceRoots);
     if (contentRoots)
-        contentRoots->decRef();
+        releaseArchiveRecords(contentRoots);
 }
 
 FAttributes* FAttributeArchiveBase::obtainReferenceRoots()

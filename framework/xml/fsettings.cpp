@@ -7,6 +7,7 @@
 #include "framework/files/fsavefile.h"
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fxmlarchive.h"
+#include "framework/xml/fxmlobject.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -105,7 +106,8 @@ bool readSettingsStream(FStream* stream, const char* rootTag, CmObject* object)
         ok = archive.read(rootTag, *list);
     }
     ok = ok && object->loadAttributes(*list);
-    list->decRef();
+    // Members the object did not take may hold records that name themselves.
+    releaseArchiveRecords(list);
     return ok;
 }
 

@@ -28,6 +28,7 @@ void setSettingsQuestion(FSettingsQuestion question);
 
 bool loadSettingsXml(const char* name, const char* rootTag, CmObject* object);
 bool readSettingsStream(FStream* stream, const char* rootTag, CmObject* object);
+// The caller lets go of a list it read with releaseArchiveRecords (fxmlobject.h).
 bool loadSettingsAttributes(const char* name, const char* rootTag, FAttributes& list);
 // The settings file for reading, or null; close it through the file system.
 // Only a regular file of at most kMaxSettingsFileSize bytes is opened.

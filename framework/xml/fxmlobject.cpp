@@ -93,13 +93,15 @@ bool xmlIsRecord(const CmObject* o)
         || cmCast<FXmlObject>(const_cast<CmObject*>(o));
 }
 
+} // namespace
+
 // References let records of a document name each other, so a crafted document
 // can build rings of records (a definition naming itself, two naming each
 // other). Letting go of a tree must not leave such a ring behind: the records
 // below the tree that nothing outside it holds are found by counting, for each,
 // the references that come from inside the tree against its reference count;
 // the references among those records are cut before the tree is released.
-void releaseRecordTree(FAttributes* tree)
+void releaseArchiveRecords(FAttributes* tree)
 {
     if (!tree)
         return;
@@ -148,8 +150,6 @@ void releaseRecordTree(FAttributes* tree)
         n->decRef();
 }
 
-} // namespace
-
 FXmlInstance::FXmlInstance() = default;
 
 FXmlInstance::FXmlInstance(uint64_t id, const char* className, FAttributes* attributes)
@@ -190,7 +190,7 @@ CmObject* FXmlInstance::getObject()
         creating = false;
         FAttributes* old = attributes;
         attributes = nullptr;
-        releaseRecordTree(old);
+        releaseArchiveRecords(old);
         if (created) {
             setTarget(created);
             created->decRef();
@@ -362,7 +362,7 @@ void FXmlIdMap::dropUnreachable(std::initializer_list<FAttributes*> roots)
             continue;
         FAttributes* old = instance->attributes;
         instance->attributes = nullptr;
-        releaseRecordTree(old);
+        releaseArchiveRecords(old);
     }
 }
 

@@ -143,6 +143,11 @@ private:
     std::vector<FXmlReference*> pending;
 };
 
+// Lets go of a tree read from an archive (one reference, the caller's). A
+// document can make its records name each other; rings of records below the
+// tree that nothing else holds are cut, so they go with it.
+void releaseArchiveRecords(FAttributes* tree);
+
 // The name written into archives for an object's class: its registry storage
 // name, else its class name.
 const char* archiveClassName(const CmObject* object);

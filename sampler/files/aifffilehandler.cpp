@@ -159,8 +159,12 @@ bool AIFFFileHandler::readHeader()
                     break; // compressed data cannot be played
                 }
             }
-            // Samples wider than four bytes, or no channel, cannot be read.
+            // Samples wider than four bytes, or no channel, cannot be read;
+            // nor can a frame wider than its 16-bit field.
             if (channels <= 0 || bits <= 0 || bits > 32)
+                break;
+            const int64_t frameBytes = int64_t((bits + 7) / 8) * channels;
+            if (frameBytes > INT16_MAX)
                 break;
             double hz = extendedToDouble(rate);
             if (!(hz > 0 && hz < 1e7))
@@ -169,7 +173,7 @@ bool AIFFFileHandler::readHeader()
             o.frames = int64_t(frames);
             o.bitsPerSample = bits;
             o.sampleRate = float(hz);
-            o.frameSize = int16_t((bits + 7) / 8 * channels);
+            o.frameSize = int16_t(frameBytes);
             if (floatMarked && bits == 32)
                 o.sampleFormat = AudioFile::kFloat;
             haveComm = true;

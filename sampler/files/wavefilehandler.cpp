@@ -103,11 +103,12 @@ bool WaveFileHandler::readHeader()
                 break;
             if (tag != 0 && tag != kWaveTagPcm && tag != kWaveTagFloat && tag != kWaveTagExtensible)
                 break;
-            if (tag == 0)
-                bits = int16_t(blockAlign / channels * 8);
+            // Worked out wide: a large block align must not wrap into a small sample.
+            const int32_t sampleBits = tag == 0 ? blockAlign / channels * 8 : bits;
             // Samples wider than four bytes cannot be read.
-            if (bits <= 0 || bits > 32 || rate == 0 || blockAlign <= 0)
+            if (sampleBits <= 0 || sampleBits > 32 || rate == 0 || blockAlign <= 0)
                 break;
+            bits = int16_t(sampleBits);
             o.sampleRate = float(rate);
             o.channels = channels;
             o.sampleFormat = bits <= 8 ? AudioFile::kUnsigned8

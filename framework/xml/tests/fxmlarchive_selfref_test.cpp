@@ -8,6 +8,7 @@
 #include "framework/xml/fxmlobject.h"
 #include "framework/xml/fuzz/fuzzwalk.h"
 #include "framework/xml/fxmlarchive.h"
+#include "framework/xml/fsettings.h"
 
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -252,5 +253,107 @@ TEST(XmlRecordRing, ARecordHeldElsewhereKeepsItsReferences)
     releaseRecords(list);
     list->decRef();
 }
+
+} // namespace
+
+namespace {
+
+// Takes nothing from the list and makes nothing; it keeps a reference of its
+// own to the data stored in the content of the definition "stray". That data
+// is no record: holding it keeps no ring alive, and it is let go with the
+// content that owns it.
+class XmlStrayKeeper : public CmObject
+{
+public:
+    bool loadAttributes(FAttributes& list) override
+    {
+        int32_t at = list.indexOf("stray");
+        auto* stray = at >= 0 ? cmCast<FXmlInstance>(list.getMember(at)->getObject()) : nullptr;
+        FAttributes* content = stray ? stray->getAttributes() : nullptr;
+        int32_t b = content ? content->indexOf("b") : -1;
+        data = b >= 0 ? content->getMember(b)->getObject() : nullptr;
+        if (data)
+            data->incRef();
+        return true;
+    }
+    CmObject* data = nullptr;
+};
+
+struct StrayCase
+{
+    const char* name;
+    const char* members; // inside <Root>
+};
+
+class XmlStrayRing : public ::testing::TestWithParam<StrayCase>
+{
+};
+
+// A definition a member names but no load makes, whose content names it:
+// each read of such a settings text once left the ring behind.
+TEST_P(XmlStrayRing, ASettingsReadLetsGoOfRingsTheLoadLeftUnmade)
+{
+    std::string text = std::string("<Root>\r") + GetParam().members + "</Root>\r";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    stream->rewind();
+    auto* keeper = new XmlStrayKeeper;
+    EXPECT_TRUE(readSettingsStream(stream, "Root", keeper));
+    ASSERT_NE(keeper->data, nullptr);
+    // Only the keeper holds the data now: the content went with the read.
+    EXPECT_EQ(keeper->data->getRefCount(), 1);
+    keeper->data->decRef();
+    keeper->decRef();
+    stream->decRef();
+}
+
+// The same in a root's content, let go with the archive that read it.
+TEST_P(XmlStrayRing, AnArchiveLetsGoOfRingsInItsRoots)
+{
+    std::string text = std::string("<Root>\r<rootObjects>\r<root name=\"r\">\r") + GetParam().members
+        + "</root>\r</rootObjects>\r</Root>\r";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    stream->rewind();
+    auto* keeper = new XmlStrayKeeper;
+    {
+        FXmlArchive archive(stream, false);
+        ASSERT_TRUE(archive.readRootObjects("Root"));
+        EXPECT_TRUE(archive.loadRootAttributes("r", keeper));
+    }
+    ASSERT_NE(keeper->data, nullptr);
+    EXPECT_EQ(keeper->data->getRefCount(), 1);
+    keeper->data->decRef();
+    keeper->decRef();
+    stream->decRef();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmlStrayRing,
+    ::testing::Values(
+        StrayCase { "NamesItself",
+                    "   <obj class=\"NoSuchClass\" name=\"stray\" ID=\"1\">\r"
+                    "      <bin name=\"b\">00</bin>\r"
+                    "      <obj name=\"self\" ID=\"1\"/>\r"
+                    "   </obj>\r" },
+        StrayCase { "NamesItselfInAList",
+                    "   <obj class=\"CmArray\" name=\"stray\" ID=\"1\">\r"
+                    "      <bin name=\"b\">00</bin>\r"
+                    "      <list name=\"obj\" type=\"obj\">\r"
+                    "         <item value=\"1\"/>\r"
+                    "      </list>\r"
+                    "   </obj>\r" },
+        StrayCase { "ThroughAnother",
+                    "   <obj class=\"NoSuchClass\" name=\"stray\" ID=\"1\">\r"
+                    "      <bin name=\"b\">00</bin>\r"
+                    "      <obj class=\"NoSuchClass\" name=\"other\" ID=\"2\">\r"
+                    "         <obj name=\"back\" ID=\"1\"/>\r"
+                    "      </obj>\r"
+                    "   </obj>\r" },
+        StrayCase { "NothingNamesIt",
+                    "   <obj class=\"NoSuchClass\" name=\"stray\" ID=\"1\">\r"
+                    "      <bin name=\"b\">00</bin>\r"
+                    "   </obj>\r" }),
+    [](const ::testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
 
 } // namespace

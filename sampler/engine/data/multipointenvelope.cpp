@@ -73,6 +73,8 @@ void MultiPointEnvelope::resetDefault()
     loopEnd = 2;
     mode = 0;
     validate();
+    restoredLoopStart = loopStart;
+    restoredLoopEnd = loopEnd;
 }
 
 void MultiPointEnvelope::clampIndexes()
@@ -154,6 +156,8 @@ void MultiPointEnvelope::assign(const MultiPointEnvelope& other)
     loopEnd = other.loopEnd;
     mode = other.mode;
     validate();
+    restoredLoopStart = loopStart;
+    restoredLoopEnd = loopEnd;
 }
 
 void MultiPointEnvelope::assignCurves(const MultiPointEnvelope& other)
@@ -193,6 +197,9 @@ bool MultiPointEnvelope::restore(IPresetRestoreCallback& element)
         loopStart = 1;
         loopEnd = 0;
         mode = 0;
+        restoredLoopStart = loopStart;
+        restoredLoopEnd = loopEnd;
+        restoredLoopGiven = false;
     }
     bool sustain = elementIs(element, "Sustain");
     if (sustain || elementIs(element, "MpPoint")) {
@@ -207,21 +214,28 @@ bool MultiPointEnvelope::restore(IPresetRestoreCallback& element)
             points[count] = p;
             if (sustain) {
                 sustainIndex = count;
-                if (loopEnd == 0) loopEnd = int16_t(count);
+                // Presets without settings loop up to the sustain point.
+                if (!restoredLoopGiven && restoredLoopEnd == 0) restoredLoopEnd = int16_t(count);
             }
             ++count;
         }
     } else if (elementIs(element, "Params")) {
-        loopStart = int16_t(intAttribute(element, "loopS", -32768, 32767));
-        loopEnd = int16_t(intAttribute(element, "loopE", -32768, 32767));
+        restoredLoopStart = int16_t(intAttribute(element, "loopS", -32768, 32767));
+        restoredLoopEnd = int16_t(intAttribute(element, "loopE", -32768, 32767));
+        restoredLoopGiven = true;
         const char* m = findAttribute(element, "mode");
         if (m) {
             if (strstr(m, "sync")) mode |= kSync;
             if (strchr(m, 't')) mode |= kSync | kTriplet;
             if (strstr(m, "loop")) mode |= kLoop;
         }
-        clampIndexes();
     }
+    // The loop points asked for are kept apart and clamped to the points
+    // read so far: later points, or settings that come before the points,
+    // then still find them.
+    loopStart = restoredLoopStart;
+    loopEnd = restoredLoopEnd;
+    clampIndexes();
     updateDeltas();
     return true;
 }
@@ -284,6 +298,9 @@ bool MultiPointEnvelope::read(VstFileStream& stream)
     if (!stream.readInt32(sustain) || !stream.readInt32(m) || !stream.readInt16(ls) || !stream.readInt16(le)
         || !stream.readInt32(end))
         return false;
+    // Read to its end, but an envelope keeps at least one point, as its
+    // own point removal does.
+    if (n < 1) return false;
     e.sustainIndex = sustain >= e.capacity ? 2 : sustain;
     e.mode = m;
     e.loopStart = ls;
@@ -322,6 +339,7 @@ bool MultiPointEnvelope::readVersion1(VstFileStream& stream)
     if (!stream.readInt32(sustain)) return false;
     for (int32_t i = 0; i < 3; ++i)
         if (!stream.readInt32(skip)) return false;
+    if (e.count < 1) return false;
     e.sustainIndex = sustain > 31 ? 0 : sustain;
     e.validate();
     e.clampIndexes();

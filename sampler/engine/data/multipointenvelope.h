@@ -80,6 +80,10 @@ private:
     int16_t loopStart = 1;
     int16_t loopEnd = 2;
     int32_t mode = 0;
+    // While a preset is restored: the loop points it gave, before clamping.
+    int16_t restoredLoopStart = 1;
+    int16_t restoredLoopEnd = 2;
+    bool restoredLoopGiven = false;
     bool finalLevel = true;
 };
 

@@ -373,6 +373,60 @@ TEST_F(AudioFiles, CountsAreCheckedAgainstTheFilesLength)
     EXPECT_EQ(g->getFrames(), 10);
 }
 
+TEST_F(AudioFiles, FramesWiderThanTheFrameSizeFieldAreRefused)
+{
+    // Channels times bytes per sample beyond 16 bits once wrapped to 0 (a
+    // division by zero) or to a negative size (a negative frame count).
+    const struct
+    {
+        uint16_t channels;
+        uint16_t bits;
+        int32_t frameSize; // 0: refused
+    } rows[] = {
+        { 16384, 32, 0 },
+        { 16384, 25, 0 },
+        { 32767, 32, 0 },
+        { 8192, 32, 0 },
+        { 10923, 24, 0 },
+        { 8191, 32, 32764 },
+        { 32767, 8, 32767 },
+        { 16383, 16, 32766 },
+    };
+    for (const auto& r : rows) {
+        const std::string name = std::to_string(r.channels) + "x" + std::to_string(r.bits) + ".aif";
+        filesWriteBytes(dir.file(name), audioAiff(r.channels, 4, r.bits, Bytes(size_t(std::max(r.frameSize, 1)) * 2, 0)));
+        AudioOpened f(dir.file(name));
+        if (r.frameSize == 0) {
+            EXPECT_EQ(f->getHandler(), nullptr) << name;
+            continue;
+        }
+        ASSERT_NE(f->getHandler(), nullptr) << name;
+        EXPECT_EQ(f->getFrameSize(), r.frameSize) << name;
+        EXPECT_EQ(f->getFrames(), 2) << name;
+    }
+
+    // A WAVE without a format tag takes its sample width from the block
+    // align, which must not wrap into a width it can read.
+    const struct
+    {
+        uint16_t blockAlign;
+        bool opens;
+    } waves[] = { { 8196, false }, { 8200, false }, { 32767, false }, { 4, true } };
+    for (const auto& w : waves) {
+        AudioBytes f;
+        f.tag("RIFF").le32(4 + 24 + 8 + 8).tag("WAVE");
+        f.tag("fmt ").le32(16).le16(0).le16(1).le32(8000).le32(8000u * w.blockAlign).le16(w.blockAlign).le16(0);
+        f.tag("data").le32(8).fill(8, 0);
+        const std::string name = "align" + std::to_string(w.blockAlign) + ".wav";
+        filesWriteBytes(dir.file(name), f.b);
+        AudioOpened opened(dir.file(name));
+        EXPECT_EQ(opened->getHandler() != nullptr, w.opens) << name;
+        if (w.opens) {
+            EXPECT_EQ(opened->getBitsPerSample(), 32) << name;
+        }
+    }
+}
+
 TEST_F(AudioFiles, AiffChunkOrderPaddingMarkersAndCompression)
 {
     filesWriteBytes(dir.file("order.aif"), audioAiff(1, 2, 16, { 0, 1, 0, 2 }, true));

@@ -101,8 +101,10 @@ struct UsfImportAdv::Inflater
     z_stream stream{};
     bool ready = false;
     bool ended = false;
+    bool cut = false;
     int32_t readIndex = 0;
     int32_t produced = 0;
+    int64_t total = 0;
     unsigned char input[kInflateBlock];
     unsigned char output[kInflateBlock];
 };
@@ -295,9 +297,21 @@ void UsfImportAdv::startInflate()
     z.stream.next_in = z.input;
     z.stream.avail_in = 0;
     z.ended = !z.ready;
+    z.cut = false;
     z.readIndex = 0;
     z.produced = 0;
+    z.total = 0;
     inflating = true;
+}
+
+bool UsfImportAdv::inflateCut() const
+{
+    return inflater && inflater->cut;
+}
+
+void UsfImportAdv::setInflateLimit(int64_t bytes)
+{
+    inflateLimit = std::max<int64_t>(bytes, kInflateBlock);
 }
 
 bool UsfImportAdv::inflateMore()
@@ -323,6 +337,13 @@ bool UsfImportAdv::inflateMore()
         // The stream's end or a corrupt stream ends the document.
         if (rc != Z_OK)
             z.ended = true;
+        z.total += z.produced;
+        if (z.total > inflateLimit) {
+            z.produced = 0;
+            z.ended = true;
+            z.cut = true;
+            break;
+        }
         if (z.produced > 0)
             return true;
     }

@@ -24,6 +24,9 @@ public:
     static constexpr int32_t kAttributeNameSize = 100;
     static constexpr int32_t kAttributeValueSize = 300;
     static constexpr int32_t kInflateBlock = 4096;
+    // The most one zlib document may inflate to. A few kilobytes can inflate
+    // to gigabytes; a document past this is cut there and counts as unreadable.
+    static constexpr int64_t kMaxInflated = int64_t(64) << 20;
     static constexpr int32_t kMaxSearchFolders = 5;
     static constexpr int32_t kSearchFolderSize = 400;
 
@@ -74,6 +77,12 @@ public:
     void beginXml(int64_t position);
     void resetXml();
     void startInflate();
+    // Whether the document begun last was cut at the inflate limit: the
+    // importer then answers kUsfReadError.
+    bool inflateCut() const;
+    // kMaxInflated unless a tool or test sets another (at least one block).
+    void setInflateLimit(int64_t bytes);
+    int64_t getInflateLimit() const { return inflateLimit; }
     // The next element at depth inside the current one at depth - 1; false
     // when the parent ends or the input does. nameOut holds nameSize bytes.
     bool readElement(int32_t depth, char* nameOut, int32_t nameSize);
@@ -135,6 +144,16 @@ public:
     static float dbToGain(float db);
     static float clampValue(float high, float low, float value);
     static int32_t roundToInt(double x);
+    // A frame position from file values, a + b worked out in 64 bits: false
+    // (out untouched) when it does not fit 32 bits.
+    static bool addFrames(int64_t a, int64_t b, int32_t& out)
+    {
+        const int64_t sum = a + b;
+        if (sum < INT32_MIN || sum > INT32_MAX)
+            return false;
+        out = int32_t(sum);
+        return true;
+    }
 
     void logTree(UsfNode* node, const char* title);
     int32_t logBank(UsfBank* bank);
@@ -184,5 +203,6 @@ private:
 
     struct Inflater;
     std::unique_ptr<Inflater> inflater;
+    int64_t inflateLimit = kMaxInflated;
     bool inflating = false;
 };

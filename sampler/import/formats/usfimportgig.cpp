@@ -149,7 +149,8 @@ void UsfImportGig::readWave()
                 s.rootKey = static_cast<int32_t>(unity);
             auto fraction = static_cast<int32_t>(gigU32(b + 16));
             s.fineTune = static_cast<int32_t>(int64_t(fraction) * 50 / (int64_t(1) << 31));
-            if (gigU32(b + 28) != 0) {
+            // A loop past the 32-bit frame range is no loop.
+            if (gigU32(b + 28) != 0 && gigU32(b + 44) <= uint32_t(INT32_MAX) && gigU32(b + 48) <= uint32_t(INT32_MAX)) {
                 s.loopStart = static_cast<int32_t>(gigU32(b + 44));
                 s.loopEnd = static_cast<int32_t>(gigU32(b + 48));
             }
@@ -158,8 +159,8 @@ void UsfImportGig::readWave()
                 readName(name);
         } else if (isChunk("data", nullptr)) {
             s.dataPosition = static_cast<int32_t>(std::min<int64_t>(tellSource(), INT32_MAX));
-            int32_t frameBytes = s.bitsPerSample * s.channels / 8;
-            s.frameCount = frameBytes > 0 ? static_cast<int32_t>(getChunkSize() / frameBytes) : 0;
+            const int64_t frameBytes = int64_t(s.bitsPerSample) * s.channels / 8;
+            s.frameCount = frameBytes > 0 ? static_cast<int32_t>(std::min<int64_t>(getChunkSize() / frameBytes, INT32_MAX)) : 0;
         } else if (isChunk("ewav", nullptr)) {
             if (readSource(b, 1, have) && have >= 12)
                 s.blockSize = static_cast<int32_t>(std::min<uint32_t>(gigU32(b + 8), INT32_MAX));
@@ -433,9 +434,13 @@ void UsfImportGig::readDimRegion(Region& region, int32_t j, UsfProg* regionNode,
                 crossfade[i] = wsmp[12 + i];
         }
         if (gigU32(wsmp + 16) != 0) {
-            auto start = static_cast<int32_t>(gigU32(wsmp + 28));
-            auto length = static_cast<int32_t>(gigU32(wsmp + 32));
-            voice->setLoop(start, start + length - 1);
+            // A loop reaching past the 32-bit frame range is no loop.
+            const int64_t start = gigU32(wsmp + 28);
+            int32_t last = 0;
+            if (start <= INT32_MAX && addFrames(start, int64_t(gigU32(wsmp + 32)) - 1, last))
+                voice->setLoop(int32_t(start), last);
+            else
+                voice->setLoop(0, 0);
         } else {
             voice->setLoop(0, 0);
         }

@@ -158,9 +158,22 @@ void UsfImportNki::startDocument()
 {
     beginXml(streamStart);
     startInflate();
+    documentStarted = true;
 }
 
 int32_t UsfImportNki::OpenFile(const char* path)
+{
+    documentStarted = false;
+    int32_t result = openDocument(path);
+    if (!documentStarted || !inflateCut())
+        return result;
+    // A list cut at the inflate limit is no list.
+    programList.clear();
+    kontaktVersion = 0;
+    return kUsfReadError;
+}
+
+int32_t UsfImportNki::openDocument(const char* path)
 {
     programList.clear();
     kontaktVersion = 0;
@@ -237,6 +250,19 @@ int32_t UsfImportNki::LoadProgram(int32_t index, UsfBank* bank)
 {
     if (bank == nullptr || kontaktVersion == 0)
         return kUsfNotFound;
+    const int32_t before = bank->getProgramCount();
+    int32_t result = loadDocument(index, bank);
+    if (!inflateCut())
+        return result;
+    // A document cut at the inflate limit gives no programs, whole or not.
+    for (int32_t i = bank->getProgramCount() - 1; i >= before; --i)
+        delete bank->getProgram(i);
+    currentProgram = nullptr;
+    return kUsfReadError;
+}
+
+int32_t UsfImportNki::loadDocument(int32_t index, UsfBank* bank)
+{
     currentProgram = nullptr;
     programCounter = 0;
     wantedProgram = index;

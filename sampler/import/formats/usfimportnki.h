@@ -78,12 +78,15 @@ private:
     void buildZone(const ZoneValues& values, UsfProg* group, UsfBank* bank);
     float panOf(float value) const { return kontaktVersion == 1 ? value * 2 - 1 : value; }
     void startDocument();
+    int32_t openDocument(const char* path);
+    int32_t loadDocument(int32_t index, UsfBank* bank);
     // Cleans the programs a load made; answers the load's result.
     int32_t finishLoad(UsfBank* bank, int32_t programsBefore);
 
     char nkiFolder[kPathSize] = {};
     int32_t kontaktVersion = 0;
     int64_t streamStart = 0;
+    bool documentStarted = false;
     bool missingSamples = false;
     bool referenceFailed = false;
     int32_t programCounter = 0;

@@ -273,14 +273,18 @@ void UsfImportSf2::applyZone(UsfProg* leaf)
         voice->addSample(z.sample);
         if (z.rootKey > 0)
             voice->setRootKey(z.rootKey);
-        if (z.offset(0) != 0)
-            voice->setStart(z.sample->start + z.offset(0));
-        if (z.offset(1) != 0)
-            voice->setEnd(z.sample->end + z.offset(1));
+        // An offset that would move a point past the 32-bit range is refused
+        // and the sample's own point stays.
+        int32_t first = 0, last = 0;
+        if (z.offset(0) != 0 && addFrames(z.sample->start, z.offset(0), first))
+            voice->setStart(first);
+        if (z.offset(1) != 0 && addFrames(z.sample->end, z.offset(1), last))
+            voice->setEnd(last);
         int32_t loopType = z.sampleMode == 1 ? kUsfLoopForward : z.sampleMode == 3 ? kUsfLoopUntilReleaseToo : kUsfLoopNone;
         voice->setLoopType(loopType);
-        if (loopType != kUsfLoopNone && z.offset(3) != 0)
-            voice->setLoop(z.sample->loopStart + z.offset(2), z.sample->loopEnd + z.offset(3));
+        if (loopType != kUsfLoopNone && z.offset(3) != 0 && addFrames(z.sample->loopStart, z.offset(2), first)
+            && addFrames(z.sample->loopEnd, z.offset(3), last))
+            voice->setLoop(first, last);
     }
     if (z.keyHigh != 0)
         leaf->setKeyRange(z.keyLow, z.keyHigh);
@@ -522,9 +526,11 @@ int32_t UsfImportSf2::FillSample(int32_t index, UsfSamp* sample)
     // A header whose end lies before its start describes no frames.
     int64_t frames = s->end >= s->start ? int64_t(s->end) - s->start + 1 : 0;
     sample->setRange(static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX)), 0, 0);
-    if (s->loopEnd > s->loopStart) {
-        sample->setLoop(static_cast<int32_t>(int64_t(s->loopStart) - s->start),
-                        static_cast<int32_t>(int64_t(s->loopEnd) - s->start));
+    // A loop beyond the 32-bit frame range is no loop.
+    int32_t loopFirst = 0, loopLast = 0;
+    if (s->loopEnd > s->loopStart && addFrames(s->loopStart, -int64_t(s->start), loopFirst)
+        && addFrames(s->loopEnd, -int64_t(s->start), loopLast)) {
+        sample->setLoop(loopFirst, loopLast);
         sample->setLoopType(kUsfLoopForward);
     }
     return 1;

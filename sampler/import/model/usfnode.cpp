@@ -1,6 +1,25 @@
 #include "sampler/import/model/usfnode.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<uint64_t> usfTailSearchSteps { 0 };
+
+// The end of a sibling chain, walking from the given node.
+UsfNode* usfChainEnd(UsfNode* node)
+{
+    uint64_t steps = 0;
+    while (node->getNext() != nullptr) {
+        node = node->getNext();
+        ++steps;
+    }
+    usfTailSearchSteps.fetch_add(steps, std::memory_order_relaxed);
+    return node;
+}
+
+} // namespace
 
 void usfMakeFileSafeName(char* text)
 {
@@ -36,6 +55,8 @@ UsfNode::~UsfNode()
             break;
         UsfNode* up = current->parent;
         up->firstChild = current->next;
+        if (up->lastChild == current)
+            up->lastChild = nullptr;
         if (current->next != nullptr)
             current->next->prev = nullptr;
         current->next = nullptr;
@@ -87,13 +108,16 @@ void UsfNode::appendChild(UsfNode* child)
     if (firstChild == nullptr) {
         child->prev = nullptr;
         firstChild = child;
+        lastChild = child;
         return;
     }
-    UsfNode* last = firstChild;
-    while (last->next != nullptr)
-        last = last->next;
+    // A remembered last child that raw links have since moved is not trusted.
+    UsfNode* last = lastChild;
+    if (last == nullptr || last->next != nullptr || last->parent != this)
+        last = usfChainEnd(firstChild);
     last->next = child;
     child->prev = last;
+    lastChild = child;
 }
 
 void UsfNode::insertFirstChild(UsfNode* child)
@@ -103,6 +127,8 @@ void UsfNode::insertFirstChild(UsfNode* child)
     child->next = firstChild;
     if (firstChild != nullptr)
         firstChild->prev = child;
+    else
+        lastChild = child;
     firstChild = child;
 }
 
@@ -113,6 +139,8 @@ void UsfNode::insertAfter(UsfNode* node)
     node->next = next;
     if (next != nullptr)
         next->prev = node;
+    else if (parent != nullptr && parent->lastChild == this)
+        parent->lastChild = node;
     next = node;
 }
 
@@ -122,8 +150,24 @@ void UsfNode::unlink()
         prev->next = next;
     else if (parent != nullptr && parent->firstChild == this)
         parent->firstChild = next;
-    if (next != nullptr)
+    if (next != nullptr) {
         next->prev = prev;
+    } else if (parent != nullptr) {
+        if (parent->lastChild == this)
+            parent->lastChild = prev;
+    } else if (prev != nullptr) {
+        // The last top-level node of a tree: the chain's head is the tree's
+        // root, which remembers its last node.
+        uint64_t steps = 0;
+        UsfNode* head = prev;
+        while (head->prev != nullptr) {
+            head = head->prev;
+            ++steps;
+        }
+        usfTailSearchSteps.fetch_add(steps, std::memory_order_relaxed);
+        if (head->lastChild == this)
+            head->lastChild = prev;
+    }
     next = nullptr;
     prev = nullptr;
 }
@@ -190,6 +234,11 @@ UsfNode* UsfNode::nextLeaf(UsfNode* previous) const
     return current;
 }
 
+uint64_t UsfNode::tailSearchSteps()
+{
+    return usfTailSearchSteps.load(std::memory_order_relaxed);
+}
+
 UsfTree::~UsfTree()
 {
     clear();
@@ -197,13 +246,14 @@ UsfTree::~UsfTree()
 
 void UsfTree::append(UsfNode* node)
 {
-    UsfNode* last = &root;
-    while (last->getNext() != nullptr)
-        last = last->getNext();
+    UsfNode* last = root.lastChild;
+    if (last == nullptr || last->getNext() != nullptr || last->getParent() != nullptr)
+        last = usfChainEnd(&root);
     node->setParent(nullptr);
     node->setNext(nullptr);
     node->setPrev(last);
     last->setNext(node);
+    root.lastChild = node;
 }
 
 UsfNode* UsfTree::at(int32_t index) const

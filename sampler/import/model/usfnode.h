@@ -30,9 +30,14 @@ public:
     void setNext(UsfNode* node) { next = node; }
     void setPrev(UsfNode* node) { prev = node; }
     void setParent(UsfNode* node) { parent = node; }
-    void setFirstChild(UsfNode* node) { firstChild = node; }
+    void setFirstChild(UsfNode* node)
+    {
+        firstChild = node;
+        lastChild = nullptr;
+    }
 
-    // The child must not be linked elsewhere.
+    // The child must not be linked elsewhere. Costs the same however many
+    // children there are, unless raw links changed the chain since.
     void appendChild(UsfNode* child);
     void insertFirstChild(UsfNode* child);
     // The node becomes this node's next sibling.
@@ -49,6 +54,10 @@ public:
     // A caller that moves or deletes a leaf fetches the following one first.
     UsfNode* nextLeaf(UsfNode* previous) const;
 
+    // Sibling links followed, in all trees, to find the end of a chain for
+    // appending or to update it on unlinking: a count of work for tests.
+    static uint64_t tailSearchSteps();
+
 protected:
     // Program and sample names become file names in the content browser: for
     // such nodes "/" turns into "_" and the names "." and ".." into "_", "__".
@@ -60,7 +69,12 @@ private:
     UsfNode* prev = nullptr;
     UsfNode* parent = nullptr;
     UsfNode* firstChild = nullptr;
+    // The last child, or null when unknown (then found by walking). A tree's
+    // root keeps the last top-level node here.
+    UsfNode* lastChild = nullptr;
     bool fileSafeNames = false;
+
+    friend class UsfTree;
 };
 
 // A list of top-level nodes hanging on the `next` link of an embedded nameless

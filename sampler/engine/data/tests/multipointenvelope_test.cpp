@@ -368,3 +368,159 @@ TEST(MultiPointEnvelope, PresetWithoutParamsKeepsTheResetLoopStart)
     EXPECT_EQ(env.getLoopEnd(), 1);
     EXPECT_EQ(env.getSustainPoint(), 1);
 }
+
+namespace {
+
+// An envelope as a binary record gives it: points, sustain, mode and loop
+// exactly as written (then validated).
+struct MpeShape
+{
+    const char* what;
+    std::vector<MpePoint> points;
+    int32_t sustain;
+    int32_t mode;
+    int16_t loopStart, loopEnd;
+};
+
+MultiPointEnvelope mpeFromShape(const MpeShape& shape)
+{
+    std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+    s->writeInt32(2);
+    s->writeInt32(32);
+    s->writeInt32(int32_t(shape.points.size()));
+    for (const MpePoint& p : shape.points) {
+        s->writeDouble(p.duration);
+        s->writeDouble(p.level);
+        s->writeDouble(p.curve);
+    }
+    s->writeInt32(shape.sustain);
+    s->writeInt32(shape.mode);
+    s->writeInt16(shape.loopStart);
+    s->writeInt16(shape.loopEnd);
+    s->writeInt32(-1);
+    s->rewind();
+    MultiPointEnvelope env;
+    EXPECT_TRUE(env.read(*s)) << shape.what;
+    return env;
+}
+
+} // namespace
+
+TEST(MultiPointEnvelope, TextFormStoresRestoresAndStoresTheSameAttributes)
+{
+    const std::vector<MpePoint> four { { 0.1, 0, 0, -0.5 }, { 0.25, 1, 0, 0.25 }, { 0.2, 0.75, 0, 0 }, { 0, 0, 0, 0.5 } };
+    std::vector<MpePoint> many;
+    for (int32_t i = 0; i < MultiPointEnvelope::kMaxPoints; ++i)
+        many.push_back({ 0.01 * (i + 1), (i % 5) / 4.0, 0, (i % 3 - 1) * 0.5 });
+    const MpeShape shapes[] = {
+        { "loop from the first point", four, 2, MultiPointEnvelope::kLoop, 1, 2 },
+        { "loop start 0", four, 2, MultiPointEnvelope::kLoop, 0, 2 },
+        { "loop start at the sustain", four, 2, 0, 2, 2 },
+        { "loop end before the sustain", four, 2, MultiPointEnvelope::kSync, 1, 1 },
+        { "loop end 0", four, 2, 0, 1, 0 },
+        { "sustain at the first point", four, 0, 0, 0, 0 },
+        { "sustain at the last point", four, 3, MultiPointEnvelope::kTriplet | MultiPointEnvelope::kSync, 3, 3 },
+        { "loop start after its end", four, 3, MultiPointEnvelope::kLoop, 3, 1 },
+        { "two points", { { 0.5, 1, 0, 0 }, { 0, 0, 0, 0 } }, 0, 0, 1, 1 },
+        { "thirty-two points", many, 20, MultiPointEnvelope::kLoop | MultiPointEnvelope::kSync, 7, 20 },
+    };
+    for (const MpeShape& shape : shapes) {
+        MultiPointEnvelope env = mpeFromShape(shape);
+        RecordingPresetWriter first;
+        env.store(first);
+        // As written, and with the settings before the points (each element
+        // is read on its own, so their order must not matter).
+        std::vector<RecordedElement> settingsFirst { first.elements.back() };
+        settingsFirst.insert(settingsFirst.end(), first.elements.begin(), first.elements.end() - 1);
+        for (const auto* order : { &first.elements, &settingsFirst }) {
+            const char* how = order == &first.elements ? "as written" : "settings first";
+            MultiPointEnvelope back;
+            replayPreset(back, *order);
+            RecordingPresetWriter second;
+            back.store(second);
+            ASSERT_EQ(second.elements.size(), first.elements.size()) << shape.what << ", " << how;
+            for (size_t i = 0; i < first.elements.size(); ++i) {
+                EXPECT_EQ(second.elements[i].name, first.elements[i].name) << shape.what << ", " << how << " " << i;
+                EXPECT_EQ(second.elements[i].attributes, first.elements[i].attributes)
+                    << shape.what << ", " << how << " " << i;
+            }
+        }
+    }
+}
+
+TEST(MultiPointEnvelope, RecordsWithoutPointsAreRefusedAndReadToTheirEnd)
+{
+    // Each record of no points is followed by a marker that must come next.
+    struct Case
+    {
+        const char* what;
+        void (*write)(VstMemoryStream& s);
+    };
+    const Case cases[] = {
+        { "version 2",
+            [](VstMemoryStream& s) {
+                s.writeInt32(2);
+                s.writeInt32(32);
+                s.writeInt32(0);
+                s.writeInt32(0);
+                s.writeInt32(MultiPointEnvelope::kLoop);
+                s.writeInt16(1);
+                s.writeInt16(2);
+                s.writeInt32(-1);
+            } },
+        { "version 1",
+            [](VstMemoryStream& s) {
+                s.writeInt32(1);
+                s.writeInt32(0);
+                s.writeInt32(32);
+                s.writeInt32(8);
+                for (int32_t i = 0; i < 16; ++i)
+                    s.writeDouble(0.5);
+                for (int32_t i = 0; i < 4; ++i)
+                    s.writeInt32(0);
+            } },
+        { "version 1, a negative count",
+            [](VstMemoryStream& s) {
+                s.writeInt32(1);
+                s.writeInt32(-3);
+                s.writeInt32(32);
+                s.writeInt32(0);
+                for (int32_t i = 0; i < 4; ++i)
+                    s.writeInt32(0);
+            } },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+        c.write(*s);
+        s->writeInt32(0x4D41524B);
+        s->rewind();
+        MultiPointEnvelope env;
+        EXPECT_FALSE(env.read(*s)) << c.what;
+        EXPECT_EQ(env.getCount(), 4) << c.what;
+        EXPECT_EQ(env.getSustainPoint(), 2) << c.what;
+        int32_t marker = 0;
+        EXPECT_TRUE(s->readInt32(marker)) << c.what;
+        EXPECT_EQ(marker, 0x4D41524B) << c.what;
+    }
+
+    // One point is the least an envelope keeps, and a record of one is read.
+    std::unique_ptr<VstMemoryStream> s(bigEndianStream());
+    s->writeInt32(2);
+    s->writeInt32(32);
+    s->writeInt32(1);
+    s->writeDouble(0.5);
+    s->writeDouble(1.0);
+    s->writeDouble(0.0);
+    s->writeInt32(0);
+    s->writeInt32(0);
+    s->writeInt16(1);
+    s->writeInt16(2);
+    s->writeInt32(-1);
+    s->rewind();
+    MultiPointEnvelope one;
+    EXPECT_TRUE(one.read(*s));
+    EXPECT_EQ(one.getCount(), 1);
+    EXPECT_EQ(one.getSustainPoint(), 0);
+    EXPECT_EQ(one.getLoopStart(), 0);
+    EXPECT_EQ(one.getLoopEnd(), 0);
+}

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     UsfFuzzXml reader(data + 1, size - 1);
+    // A small cap lets inputs of a few kilobytes reach the cut.
+    reader.setInflateLimit(1 << 20);
     reader.beginXml(0);
     if ((data[0] & 1) != 0)
         reader.startInflate();

@@ -249,6 +249,39 @@ TEST(UsfXml, TruncatedOrCorruptStreamsEnd)
     }
 }
 
+TEST(UsfXml, InflatedBytesStopAtTheLimit)
+{
+    // Whole blocks up to the limit are read; the block that passes it is not,
+    // and the document reports the cut.
+    constexpr int64_t limit = 4 * UsfImportAdv::kInflateBlock;
+    const struct
+    {
+        int64_t size;
+        int64_t read;
+        bool cut;
+    } rows[] = {
+        { limit - 1, limit - 1, false },
+        { limit, limit, false },
+        { limit + 1, limit, true },
+        { 1000 * limit, limit, true },
+    };
+    for (const auto& r : rows) {
+        UsfAdvOver reader(usfAdvDeflate(std::string(size_t(r.size), 'x')));
+        reader.setInflateLimit(limit);
+        reader.beginXml(0);
+        reader.startInflate();
+        int64_t read = 0;
+        while (reader.readXmlByte() >= 0)
+            ++read;
+        EXPECT_EQ(read, r.read) << r.size;
+        EXPECT_EQ(reader.inflateCut(), r.cut) << r.size;
+        // The next document starts uncut.
+        reader.beginXml(0);
+        reader.startInflate();
+        EXPECT_FALSE(reader.inflateCut()) << r.size;
+    }
+}
+
 TEST(UsfXmlNumbers, LeadingDecimalNumbers)
 {
     struct Case

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     source->markOwned();
     importer.setData(source);
     importer.getImportRoot().setSystem("/fuzz", {});
+    // A small cap lets inputs of a few kilobytes reach the cut.
+    importer.setInflateLimit(1 << 20);
     if (importer.UsfOpenFile("/fuzz/input.nki") < 0)
         return 0;
     UsfBank all;

@@ -37,6 +37,9 @@ struct GigDimRegion
     int16_t attenuation = 0;
     bool articulationFirst = false;
     uint8_t crossfade[4] = {};
+    // One loop in "wsmp" when set.
+    bool loop = false;
+    uint32_t loopStart = 0, loopLength = 0;
 };
 struct GigRegion
 {
@@ -57,6 +60,9 @@ struct GigWave
     std::vector<uint8_t> data;
     uint32_t blockSize = 0;
     uint32_t pitchFraction = 0;
+    // One loop in "smpl" when set.
+    bool loop = false;
+    uint32_t loopStart = 0, loopEnd = 0;
 };
 struct GigFile
 {
@@ -95,7 +101,12 @@ std::string gigDimRegion(const GigDimRegion& d)
     gigPut(wsmp, 0, 2);
     gigPut(wsmp, static_cast<uint16_t>(d.attenuation), 2);
     wsmp.append(reinterpret_cast<const char*>(d.crossfade), 4);
-    gigPut(wsmp, 0, 4);
+    gigPut(wsmp, d.loop ? 1 : 0, 4);
+    if (d.loop) {
+        gigPut(wsmp, 0, 8);
+        gigPut(wsmp, d.loopStart, 4);
+        gigPut(wsmp, d.loopLength, 4);
+    }
     std::string art(148, '\0');
     for (const auto& [at, value] : d.art)
         art[static_cast<size_t>(at)] = static_cast<char>(value);
@@ -160,6 +171,13 @@ std::string gigBytes(const GigFile& f)
         smpl[12] = 60;
         for (int i = 0; i < 4; ++i)
             smpl[static_cast<size_t>(16 + i)] = static_cast<char>((w.pitchFraction >> (8 * i)) & 0xFF);
+        if (w.loop) {
+            for (int i = 0; i < 4; ++i) {
+                smpl[static_cast<size_t>(28 + i)] = static_cast<char>(i == 0 ? 1 : 0);
+                smpl[static_cast<size_t>(44 + i)] = static_cast<char>((w.loopStart >> (8 * i)) & 0xFF);
+                smpl[static_cast<size_t>(48 + i)] = static_cast<char>((w.loopEnd >> (8 * i)) & 0xFF);
+            }
+        }
         std::string body = gigChunk("fmt ", fmt) + gigChunk("smpl", smpl) + gigList("INFO", gigChunk("INAM", w.name)) +
                            gigChunk("data", std::string(w.data.begin(), w.data.end()));
         if (w.blockSize != 0) {
@@ -551,6 +569,54 @@ TEST_F(GigTest, KeyGroupsShareOneExclusiveGroup)
     EXPECT_EQ(group->getMaxVoices(), 1);
     for (UsfNode* region = program->getFirstChild(); region != nullptr; region = region->getNext())
         EXPECT_EQ(static_cast<UsfProg*>(region)->getExclusiveGroup(), group);
+}
+
+TEST_F(GigTest, LoopsAndFramesPastThe32BitRangeAreRefused)
+{
+    // Loop start plus length once overflowed, and starts past the range
+    // wrapped to negative frames; such a loop is none.
+    const struct
+    {
+        uint32_t start, length;
+        int32_t loopStart, loopEnd;
+    } rows[] = {
+        { 0x7FFFFFF0, 0x20, 0, 0 },
+        { 0x7FFFFFFF, 0xFFFFFFFF, 0, 0 },
+        { 0x80000000, 1, 0, 0 },
+        { 0xFFFFFFFF, 2, 0, 0 },
+        { 4, 8, 4, 11 },
+        { 0x7FFFFFF0, 0x10, 0x7FFFFFF0, 0x7FFFFFFF },
+    };
+    const int32_t count = int32_t(std::size(rows));
+    GigFile f = gigOneRegion({ { 130, 3, 0, 7 } }, count, [&](int i, GigDimRegion& d) {
+        d.loop = true;
+        d.loopStart = rows[i].start;
+        d.loopLength = rows[i].length;
+    });
+    std::vector<UsfProg*> leaves = load(f);
+    ASSERT_EQ(leaves.size(), size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(leaves[size_t(i)]->getVoice()->getLoopStart(-1), rows[i].loopStart) << i;
+        EXPECT_EQ(leaves[size_t(i)]->getVoice()->getLoopEnd(-1), rows[i].loopEnd) << i;
+    }
+
+    // A wave's own loop past the range, and a format whose frame size
+    // overflowed 32 bits.
+    GigFile w = gigOneRegion({}, 1);
+    w.waves[0].loop = true;
+    w.waves[0].loopStart = 0x80000000;
+    w.waves[0].loopEnd = 0x80000010;
+    leaves = load(w);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]->getVoice()->getSample(0)->loopType, kUsfLoopNone);
+    EXPECT_EQ(leaves[0]->getVoice()->getSample(0)->frameCount, 20);
+
+    GigFile wide = gigOneRegion({}, 1);
+    wide.waves[0].channels = 0xFFFF;
+    wide.waves[0].bits = 0xFFFF;
+    leaves = load(wide);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]->getVoice()->getSample(0)->frameCount, 0);
 }
 
 TEST_F(GigTest, FilesThatAreNoGigaInstruments)

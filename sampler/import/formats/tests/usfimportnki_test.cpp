@@ -100,6 +100,11 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
+    static int64_t fileSize(const std::string& path)
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    }
     void makeFolder(const std::string& name) { ASSERT_EQ(::mkdir((folder + "/" + name).c_str(), 0700), 0); }
     // Packs the document as nki_pack.py does (the same zlib call), without
     // starting python for every file.
@@ -662,6 +667,62 @@ TEST_F(UsfImportNkiTest, DevicesInsideTheRootAreNeverOpened)
     ASSERT_NE(sample, nullptr);
     EXPECT_STREQ(sample->getParent()->getName(), "/dev/");
     EXPECT_EQ(sample->channels, 0);
+}
+
+TEST_F(UsfImportNkiTest, ManyGroupsAreAppendedInLinearWork)
+{
+    // A few kilobytes packed; appending each group once walked all before it.
+    constexpr int32_t count = 64000;
+    std::string groups = "<Groups>";
+    for (int32_t i = 0; i < count; ++i)
+        groups += "<K2_Group index=\"" + std::to_string(i) + "\"/>";
+    groups += "</Groups><Zones>" + nkiZone(count - 1, "", "a.wav") + "</Zones>";
+    const std::string path = packProgram("groups.nki", 2, groups);
+    const uint64_t before = UsfNode::tailSearchSteps();
+    UsfBank bank;
+    load(path, bank);
+    ASSERT_EQ(bank.getProgramCount(), 1);
+    EXPECT_LE(UsfNode::tailSearchSteps() - before, uint64_t(count));
+}
+
+TEST_F(UsfImportNkiTest, DocumentsInflatingPastTheLimitAreReadErrors)
+{
+    EXPECT_EQ(importer.getInflateLimit(), UsfImportAdv::kMaxInflated);
+    // A program, then spaces: a few kilobytes packed, megabytes inflated.
+    constexpr int64_t limit = 1 << 20;
+    const struct
+    {
+        int64_t padding;
+        bool fits;
+    } rows[] = { { limit - 4096, true }, { limit + 1, false }, { 2 * limit, false } };
+    for (const auto& r : rows) {
+        const std::string body = kNkiOneGroup + "<Zones>" + nkiZone(0, "", "a.wav") + "</Zones>"
+            + std::string(size_t(r.padding), ' ');
+        const std::string path = packProgram("padded" + std::to_string(r.padding) + ".nki", 2, body);
+        EXPECT_LT(fileSize(path), 8192) << r.padding;
+        importer.setInflateLimit(limit);
+        if (!r.fits) {
+            EXPECT_EQ(importer.UsfOpenFile(path.c_str()), kUsfReadError) << r.padding;
+            EXPECT_EQ(importer.UsfGetProgramCount(), 0) << r.padding;
+            // Opened under a larger limit, the load still meets the smaller one.
+            importer.setInflateLimit(4 * limit);
+            ASSERT_EQ(importer.OpenFile(path.c_str()), kUsfOk) << r.padding;
+            importer.setInflateLimit(limit);
+        } else {
+            ASSERT_EQ(importer.UsfOpenFile(path.c_str()), kUsfOk) << r.padding;
+        }
+        UsfBank bank;
+        const int32_t loaded = importer.LoadProgram(0, &bank);
+        if (r.fits) {
+            EXPECT_GE(loaded, 0) << r.padding;
+            EXPECT_EQ(bank.getProgramCount(), 1) << r.padding;
+        } else {
+            EXPECT_EQ(loaded, kUsfReadError) << r.padding;
+            EXPECT_EQ(bank.getProgramCount(), 0) << r.padding;
+        }
+    }
+    // A missing file after a cut document is no read error.
+    EXPECT_EQ(importer.UsfOpenFile((folder + "/none.nki").c_str()), kUsfCannotOpen);
 }
 
 TEST_F(UsfImportNkiTest, UsfdumpPrintsEveryProgram)

@@ -392,6 +392,50 @@ TEST_F(Sf2Test, LoopStartEqualToLoopEndGivesNoSampleLoop)
     EXPECT_EQ(looped->loopEnd, 8);
 }
 
+TEST_F(Sf2Test, OffsetsAndLoopsPastThe32BitRangeAreRefused)
+{
+    // 2^31 - 1 frames: the sample's end is 2147483646, its loop at the top.
+    const Sf2Header big{"Big", 0, 0xFFFFFFFF, 0x7FFFFFF0, 0x7FFFFFFF, 0, 1};
+    const uint16_t minus26 = static_cast<uint16_t>(-26);
+    const struct
+    {
+        Sf2Zone generators;
+        int32_t end, loopStart, loopEnd;
+    } rows[] = {
+        // The end offset once overflowed; refused, the sample's end stays.
+        { { { 1, 26 } }, 2147483646, 2147483632, 2147483646 },
+        { { { 1, minus26 } }, 2147483620, 2147483632, 2147483646 },
+        // Loop offsets past the range: the whole loop stays the sample's.
+        { { { 2, 26 }, { 3, 26 } }, 2147483646, 2147483632, 2147483646 },
+        { { { 2, 1 }, { 3, 26 } }, 2147483646, 2147483632, 2147483646 },
+        { { { 2, 1 }, { 3, 1 } }, 2147483646, 2147483633, 2147483647 },
+        { { { 45, 0x7FFF }, { 3, 1 } }, 2147483646, 2147483632, 2147483646 },
+    };
+    std::vector<Sf2Zone> zones;
+    for (const auto& r : rows) {
+        Sf2Zone z = r.generators;
+        z.push_back({ 54, 1 });
+        z.push_back({ 53, 0 });
+        zones.push_back(z);
+    }
+    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(zones, { big }));
+    ASSERT_EQ(leaves.size(), std::size(rows));
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const UsfVoice* v = leaves[i]->getVoice();
+        EXPECT_EQ(v->getEnd(-1), rows[i].end) << i;
+        EXPECT_EQ(v->getLoopStart(-1), rows[i].loopStart) << i;
+        EXPECT_EQ(v->getLoopEnd(-1), rows[i].loopEnd) << i;
+    }
+
+    // A header loop whose frames do not fit 32 bits is no loop.
+    Sf2File f = sf2OneInstrument({}, { { "Wide", 0, 20, 0, 0xFFFFFFF0, 0, 1 }, { "Low", 0xF0000000, 0xF0000010, 0, 4, 0, 1 } });
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    for (int32_t i = 0; i < 2; ++i) {
+        std::unique_ptr<UsfSamp> sample(importer->UsfNewSample(i));
+        EXPECT_EQ(sample->loopType, kUsfLoopNone) << i;
+    }
+}
+
 int32_t sf2VoiceLeaves(UsfBank& bank)
 {
     UsfProg* program = bank.getProgram(0);

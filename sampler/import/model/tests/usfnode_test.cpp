@@ -182,6 +182,124 @@ TEST(UsfTree, TopLevelNodesHangOnTheRootWithoutParent)
     EXPECT_EQ(tree.count(), 0);
 }
 
+TEST(UsfNode, AppendingFollowsNoSiblingLinks)
+{
+    // 64,000 groups once cost 2 billion link steps.
+    constexpr int count = 64000;
+    const uint64_t before = UsfNode::tailSearchSteps();
+    UsfNode root;
+    for (int i = 0; i < count; ++i)
+        root.appendChild(new UsfNode);
+    UsfTree tree;
+    for (int i = 0; i < count; ++i)
+        tree.append(new UsfNode);
+    EXPECT_EQ(UsfNode::tailSearchSteps() - before, 0u);
+    EXPECT_EQ(root.getChildCount(), count);
+    EXPECT_EQ(tree.count(), count);
+    EXPECT_EQ(root.getChild(count - 1)->getNext(), nullptr);
+    EXPECT_EQ(root.getChild(count - 1)->getPrev(), root.getChild(count - 2));
+    EXPECT_EQ(tree.at(count - 1)->getPrev(), tree.at(count - 2));
+    // Emptying from the front walks nothing either.
+    tree.clear();
+    EXPECT_EQ(UsfNode::tailSearchSteps() - before, 0u);
+}
+
+TEST(UsfNode, AppendingLinksAfterTheRealLastChildWhateverCameBefore)
+{
+    // Each way of changing the chain, then an append: the new child must
+    // follow the chain's real end.
+    struct Case
+    {
+        const char* what;
+        void (*change)(UsfNode& root, std::vector<UsfNode*>& kids);
+    };
+    const Case cases[] = {
+        { "nothing", [](UsfNode&, std::vector<UsfNode*>&) {} },
+        { "insert after the last",
+            [](UsfNode&, std::vector<UsfNode*>& kids) {
+                auto* n = new UsfNode;
+                kids.back()->insertAfter(n);
+                kids.push_back(n);
+            } },
+        { "insert after the first",
+            [](UsfNode&, std::vector<UsfNode*>& kids) {
+                auto* n = new UsfNode;
+                kids.front()->insertAfter(n);
+                kids.insert(kids.begin() + 1, n);
+            } },
+        { "unlink the last",
+            [](UsfNode&, std::vector<UsfNode*>& kids) {
+                kids.back()->unlink();
+                delete kids.back();
+                kids.pop_back();
+            } },
+        { "delete the last",
+            [](UsfNode&, std::vector<UsfNode*>& kids) {
+                delete kids.back();
+                kids.pop_back();
+            } },
+        { "delete all",
+            [](UsfNode&, std::vector<UsfNode*>& kids) {
+                for (UsfNode* k : kids)
+                    delete k;
+                kids.clear();
+            } },
+        { "insert first into an empty node",
+            [](UsfNode& root, std::vector<UsfNode*>& kids) {
+                for (UsfNode* k : kids)
+                    delete k;
+                kids.clear();
+                auto* n = new UsfNode;
+                root.insertFirstChild(n);
+                kids.push_back(n);
+            } },
+        { "raw links: the chain cut after the first",
+            [](UsfNode& root, std::vector<UsfNode*>& kids) {
+                UsfNode* first = root.getFirstChild();
+                root.setFirstChild(nullptr);
+                for (size_t i = 1; i < kids.size(); ++i)
+                    delete kids[i];
+                first->setNext(nullptr);
+                root.setFirstChild(first);
+                kids.resize(1);
+            } },
+    };
+    for (const Case& c : cases) {
+        UsfNode root;
+        std::vector<UsfNode*> kids;
+        for (int i = 0; i < 3; ++i) {
+            kids.push_back(new UsfNode);
+            root.appendChild(kids.back());
+        }
+        c.change(root, kids);
+        auto* added = new UsfNode;
+        root.appendChild(added);
+        kids.push_back(added);
+        ASSERT_EQ(root.getChildCount(), int32_t(kids.size())) << c.what;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            EXPECT_EQ(root.getChild(int32_t(i)), kids[i]) << c.what << " " << i;
+            EXPECT_EQ(kids[i]->getPrev(), i == 0 ? nullptr : kids[i - 1]) << c.what << " " << i;
+        }
+    }
+
+    // The tree's last node deleted, or all of them, and appending again.
+    UsfTree tree;
+    auto* a = new UsfNode;
+    auto* b = new UsfNode;
+    tree.append(a);
+    tree.append(b);
+    delete b;
+    auto* c = new UsfNode;
+    tree.append(c);
+    EXPECT_EQ(tree.count(), 2);
+    EXPECT_EQ(c->getPrev(), a);
+    tree.clear();
+    auto* d = new UsfNode;
+    tree.append(d);
+    EXPECT_EQ(tree.count(), 1);
+    EXPECT_EQ(tree.at(0), d);
+}
+
 TEST(UsfString, GrowsKeepingItsContent)
 {
     UsfString empty(0);
