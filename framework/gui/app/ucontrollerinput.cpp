@@ -5,6 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/umenubar.h"
@@ -130,6 +131,7 @@ void UController::installServices()
 {
     services = new UControllerServices(*this);
     UWindowServices::set(services);
+    UCommandServices::install();
     desktop = new UDesktop;
 }
 
@@ -140,6 +142,7 @@ void UController::removeServices()
         desktop = nullptr;
         delete d;
     }
+    UCommandServices::remove();
     if (services) {
         UWindowServices::set(nullptr);
         delete services;
