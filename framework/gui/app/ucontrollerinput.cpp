@@ -328,8 +328,10 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
             return true;
     if (progressWindow)
         return true;
-    if (modal && application)
-        return application->onKeyDown(key, mouseInFront);
+    // The application object takes the keys nobody used, also before its loop runs.
+    UApplication* keyApplication = application ? application : gApplication;
+    if (modal && keyApplication)
+        return keyApplication->onKeyDown(key, mouseInFront);
     if (front) {
         if (front->onKeyDown(key))
             return true;
@@ -339,7 +341,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
     if (UWindow* full = desktop->getFrontFullScreenWindow())
         if (full->onKeyDown(key))
             return true;
-    return application && application->onKeyDown(key, mouseInFront);
+    return keyApplication && keyApplication->onKeyDown(key, mouseInFront);
 }
 
 bool UController::dispatchKeyUp(const UKeyCode& key)
