@@ -113,6 +113,7 @@ public:
     void skipNextDelivery();
     // Answers the previous state.
     bool setSuspended(bool suspended);
+    bool isSuspended() const { return suspended.load(); }
 
     // False when the name is taken (the first registration stays).
     bool registerName(const char* name, CmObject* receiver);

@@ -147,3 +147,30 @@ protected:
 // caller: the value face of the wrapper the host classes give for the object's
 // class, else the object's own IValue2 face; null when it has neither.
 IValue* getValueInterface(CmObject* object);
+
+// A plug-in component's controller, told of the edits of the values it is attached to.
+class IPlugController : public FUnknown
+{
+public:
+    // The value of that name, borrowed: 0, or 1 and null.
+    virtual int32_t getValue(const char* name, IValue** value) = 0;
+    virtual int32_t valueChanged(IValue* value, int32_t tag) = 0;
+
+    static constexpr FUID iid { 0x0466B781, 0xA08611D5, 0xBECC00A0, 0xC9A636BC };
+
+protected:
+    ~IPlugController() = default;
+};
+
+// Offered by a controller that groups the steps of one edit gesture.
+class IValueEditHandler : public FUnknown
+{
+public:
+    virtual int32_t beginEdit(IValue* value) = 0;
+    virtual int32_t endEdit(IValue* value) = 0;
+
+    static constexpr FUID iid { 0xFD4E5827, 0xC8984306, 0xB49DF0B7, 0x8A80AF22 };
+
+protected:
+    ~IValueEditHandler() = default;
+};

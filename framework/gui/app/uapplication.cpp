@@ -1,9 +1,11 @@
 #include "framework/gui/app/uapplication.h"
 
 #include "framework/base/cmstring.h"
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
@@ -86,6 +88,9 @@ UApplication::~UApplication()
     if (editMenu)
         editMenu->release();
     delete guiThread;
+    // Edit-menu updates and other notices may still wait for it.
+    if (gMessenger)
+        gMessenger->cancelPosted(this);
     if (gApplication == this)
         gApplication = nullptr;
 }
@@ -311,9 +316,11 @@ bool UApplication::openFile(const char* text)
 
 bool UApplication::onKeyDown(const UKeyCode& key, bool /*flag*/)
 {
-    if ((key.character || key.virtualKey) && gController && gController->getMenuBar())
-        return gController->getMenuBar()->handleKey(key);
-    return false;
+    if ((key.character || key.virtualKey) && gController && gController->getMenuBar() &&
+        gController->getMenuBar()->handleKey(key))
+        return true;
+    // Keys nobody used run the commands bound to them.
+    return gCommandManager && gCommandManager->handleKey(key);
 }
 
 bool UApplication::loadSkin(const std::string& skinPath, bool showErrors)

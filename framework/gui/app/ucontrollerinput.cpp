@@ -5,6 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/umenubar.h"
@@ -130,6 +131,7 @@ void UController::installServices()
 {
     services = new UControllerServices(*this);
     UWindowServices::set(services);
+    UCommandServices::install();
     desktop = new UDesktop;
 }
 
@@ -140,6 +142,7 @@ void UController::removeServices()
         desktop = nullptr;
         delete d;
     }
+    UCommandServices::remove();
     if (services) {
         UWindowServices::set(nullptr);
         delete services;
@@ -325,8 +328,10 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
             return true;
     if (progressWindow)
         return true;
-    if (modal && application)
-        return application->onKeyDown(key, mouseInFront);
+    // The application object takes the keys nobody used, also before its loop runs.
+    UApplication* keyApplication = application ? application : gApplication;
+    if (modal && keyApplication)
+        return keyApplication->onKeyDown(key, mouseInFront);
     if (front) {
         if (front->onKeyDown(key))
             return true;
@@ -336,7 +341,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
     if (UWindow* full = desktop->getFrontFullScreenWindow())
         if (full->onKeyDown(key))
             return true;
-    return application && application->onKeyDown(key, mouseInFront);
+    return keyApplication && keyApplication->onKeyDown(key, mouseInFront);
 }
 
 bool UController::dispatchKeyUp(const UKeyCode& key)

@@ -1,5 +1,7 @@
 #include "framework/gui/driver/udriverevents.h"
 
+#include "framework/commands/gaction.h"
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ualert.h"
@@ -10,6 +12,7 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriver.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -39,11 +42,63 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "app", 1, 1, 1 },    { "time", 1, 1, 1 },   { "advance", 1, 1, 1 },    { "down", 2, 4, 3 },
     { "up", 2, 4, 3 },     { "move", 2, 4, 3 },   { "wheel", 4, 5, 4 },      { "key", 1, 2, 0 },
     { "keyup", 1, 2, 0 },  { "activate", 0, 0, 0 }, { "deactivate", 0, 0, 0 }, { "close", 0, 0, 0 },
-    { "answer", 1, 1, 1 }, { "alert", 1, 64, 0 }, { "timer", 1, 1, 1 },      { "menu", 1, 1, 1 },
+    { "answer", 1, 1, 1 }, { "alert", 1, 64, 0 }, { "timer", 1, 1, 1 },      { "menu", 1, 2, 0 },
     { "idle", 0, 0, 0 },   { "window", 5, 5, 0 }, { "view", 6, 7, 0 },      { "target", 1, 1, 0 },
     { "focus", 0, 0, 0 },  { "front", 0, 0, 0 },  { "modal", 1, 1, 0 },      { "endmodal", 1, 1, 0 },
     { "closewindow", 1, 1, 0 }, { "display", 4, 4, 4 }, { "dialog", 3, 3, 0 }, { "at", 2, 2, 2 },
-    { "drop", 1, 16, 0 },
+    { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
+    { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 },
+};
+
+// A script word: "_" stands for a space ("Left_Arrow", "Save_As").
+std::string uDriverEventsWord(const std::string& word)
+{
+    std::string text = word;
+    for (char& c : text)
+        if (c == '_')
+            c = ' ';
+    return text;
+}
+
+// "Category/Name" of a command's action, for the log.
+std::string uDriverEventsActionName(FMessage* message)
+{
+    auto* action = cmCast<GAction>(message->getObject("Action"));
+    return action ? std::string(action->getCategory()) + "/" + action->getName() : std::string();
+}
+
+// The key text of the log: the file form, or "none".
+std::string uDriverEventsKeyText(const UKeyCode& key)
+{
+    FString text;
+    key.toString(text, false);
+    return text.isEmpty() ? std::string("none") : std::string(text.text());
+}
+
+// Runs a command from the idle pass, once.
+class UDriverEventsIdleRunner : public CmObject
+{
+public:
+    UDriverEventsIdleRunner(GCommand* command, UDriverLog& log)
+        : command(command)
+        , log(&log)
+    {
+    }
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("Idle") || done)
+            return 0;
+        done = true;
+        int32_t answer = command->execute(0);
+        log->line(std::string("idle run ") + command->getCategory() + "/" + command->getName() + " answers " +
+                  std::to_string(answer));
+        return 1;
+    }
+
+private:
+    GCommand* command;
+    UDriverLog* log;
+    bool done = false;
 };
 
 constexpr int32_t kUDriverEventsMaxModalDepth = 16;
@@ -190,6 +245,18 @@ public:
         log->line(std::string(getName()) + (state ? " activated" : " deactivated"));
         return UDocWindow::activate(state);
     }
+    // Commands offered to the window: logged, answered as the script said.
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (message->isName("Interpret")) {
+            log->line(std::string(getName()) + " interprets " + uDriverEventsActionName(message));
+            return interpretAnswer;
+        }
+        if (message->isName("CanInterpret"))
+            return interpretAnswer;
+        return UDocWindow::receiveMessage(message);
+    }
+    int32_t interpretAnswer = 0;
 
 private:
     UDriverLog* log;
@@ -231,6 +298,8 @@ public:
         if (message->isName("MenuSelect"))
             log.line("command " + std::to_string(message->getInt("Tag")) + (answer ? " handled" : " not handled") +
                      (gController->isQuitting() ? ", quitting" : ""));
+        if (message->isName("Interpret"))
+            log.line("application interprets " + uDriverEventsActionName(message));
         return answer;
     }
     // Scripts drop paths; sound files are the documents it opens.
@@ -334,6 +403,14 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     size_t next = 0;
     int32_t modalDepth = 0;
     bool ok = true;
+    // The script's commands, listed in a menu of the menu bar.
+    UMenu* commandMenu = nullptr;
+    std::vector<UDriverEventsIdleRunner*> idleRunners;
+    auto scriptCommand = [&](const UDriverScriptLine& line) {
+        return gCommandManager ? gCommandManager->findOrCreateCommand(uDriverEventsWord(line.arguments[0]).c_str(),
+                                                                      uDriverEventsWord(line.arguments[1]).c_str())
+                               : nullptr;
+    };
 
     auto logAlerts = [&] {
         auto asked = platform::dialogs::script::asked();
@@ -471,10 +548,72 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             log.line("alert answered " + std::to_string(answer));
         } else if (c == "timer") {
             timers.push_back(gController->createTimer(&target, 0, static_cast<uint32_t>(uDriverEventsInt(line, 0, 0))));
-        } else if (c == "menu") {
+        } else if (c == "menu" && line.arguments.size() == 1) {
+            long tag = 0;
+            if (!uDriverEventsNumber(line.arguments[0], tag))
+                return fail(line, "bad number " + line.arguments[0]);
             FMessage message("MenuSelect");
-            message.setInt("Tag", uDriverEventsInt(line, 0, 0));
+            message.setInt("Tag", tag);
             app->receiveMessage(&message);
+        } else if (c == "menu") {
+            GCommand* command = scriptCommand(line);
+            UMenuItem* item = nullptr;
+            for (int32_t i = 0; commandMenu && i < commandMenu->countItems(); i++)
+                if (commandMenu->getItem(i)->getTarget() == command)
+                    item = commandMenu->getItem(i);
+            if (!command || !item)
+                return fail(line, "no menu item of " + line.arguments[0] + " " + line.arguments[1]);
+            log.line(std::string("menu ") + command->getCategory() + "/" + command->getName() + " shows " +
+                     uDriverEventsKeyText(item->getKeyEquivalent()));
+            FMessage message("MenuSelect");
+            message.setObject("MenuItem", item, 0);
+            command->receiveMessage(&message);
+        } else if (c == "command") {
+            GCommand* command = scriptCommand(line);
+            if (!command)
+                return fail(line, "no command manager");
+            if (line.arguments.size() > 2) {
+                UKeyCode key;
+                key.parse(uDriverEventsWord(line.arguments[2]).c_str(), false);
+                if (!gCommandManager->addKeyCommand(command->getCategory(), command->getName(), key))
+                    log.line("key " + uDriverEventsKeyText(key) + " taken");
+            }
+            if (!commandMenu) {
+                commandMenu = new UMenu("Commands");
+                if (UMenuBar* bar = gController->getMenuBar()) {
+                    commandMenu->addRef();
+                    bar->appendMenu(commandMenu);
+                }
+            }
+            bool listed = false;
+            for (int32_t i = 0; i < commandMenu->countItems(); i++)
+                listed = listed || commandMenu->getItem(i)->getTarget() == command;
+            if (!listed)
+                commandMenu->addItem(command->getTitle(), 0, command);
+            gCommandManager->updateMenuShortcuts();
+        } else if (c == "answers") {
+            auto* w = dynamic_cast<UDriverEventsDocWindow*>(findNamed(line.arguments[0]));
+            long answer = 0;
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            if (!uDriverEventsNumber(line.arguments[1], answer))
+                return fail(line, "bad number " + line.arguments[1]);
+            w->interpretAnswer = int32_t(answer);
+        } else if (c == "run") {
+            GCommand* command = scriptCommand(line);
+            if (!command)
+                return fail(line, "no command manager");
+            int32_t answer = command->execute(0);
+            log.line(std::string("run ") + command->getCategory() + "/" + command->getName() + " answers " +
+                     std::to_string(answer));
+        } else if (c == "idlerun") {
+            GCommand* command = scriptCommand(line);
+            if (!command)
+                return fail(line, "no command manager");
+            idleRunners.push_back(new UDriverEventsIdleRunner(command, log));
+            gController->addIdleHandler(idleRunners.back());
+        } else if (c == "last") {
+            log.line(std::string("last ") + gLastCommand.getCategory() + "/" + gLastCommand.getName());
         } else if (c == "idle") {
             gController->onIdle();
         } else if (c == "window") {
@@ -584,6 +723,16 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     while (ok && next < lines.size())
         exec(lines[next++]);
     UController::setModalLoopRunner(nullptr);
+    for (UDriverEventsIdleRunner* runner : idleRunners) {
+        gController->removeIdleHandler(runner);
+        runner->release();
+    }
+    // The script's commands go with it; the menu bar lets its menu go.
+    if (commandMenu) {
+        commandMenu->release();
+        if (gCommandManager)
+            gCommandManager->removeAllCommands();
+    }
     if (app) {
         pump();
         for (UTimer* timer : timers)

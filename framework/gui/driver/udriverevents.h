@@ -34,6 +34,17 @@ struct UDriverScriptLine
 //   menu TAG                     chooses the application's menu item of that tag
 //   idle                         runs one idle pass
 //
+// Commands ("_" in a word stands for a space). Windows log the commands
+// offered to them, and so does the application.
+//
+//   command CATEGORY NAME [KEY]  registers the command, binds the key (file form, "Command+Shift+&")
+//                                and lists it in a menu of the menu bar
+//   menu CATEGORY NAME           logs the key its menu item shows and chooses the item
+//   answers WINDOW N             what the window answers when a command is offered to it
+//   run CATEGORY NAME            runs the command and logs its answer
+//   idlerun CATEGORY NAME        the next idle pass runs the command and logs its answer
+//   last                         logs the last command run
+//
 // The script's own windows: the first one takes input off the logging and
 // routes it through the controller to windows and views, which log it.
 //

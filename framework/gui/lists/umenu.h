@@ -2,6 +2,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/base/cmobject.h"
 #include "framework/base/fstring.h"
+#include "framework/gui/draw/ukeycode.h"
 
 #include <cstdint>
 
@@ -62,6 +63,9 @@ public:
     int32_t getFlags() const { return flags; }
     void setFlags(int32_t f) { flags = f; }
     bool isEnabled() const { return flags & kEnabled; }
+    // The key shown beside the title; all zero for none.
+    const UKeyCode& getKeyEquivalent() const { return keyEquivalent; }
+    void setKeyEquivalent(const UKeyCode& key) { keyEquivalent = key; }
     // The menu the item was added to (not counted), or null.
     UMenu* getParent() const { return parent; }
 
@@ -73,6 +77,7 @@ protected:
     int32_t tag;
     CmObject* target;
     int32_t flags;
+    UKeyCode keyEquivalent;
     UMenu* parent = nullptr;
 };
 

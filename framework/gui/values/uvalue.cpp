@@ -1,5 +1,7 @@
 #include "framework/gui/values/uvalue.h"
 
+#include "framework/gui/values/uplugtarget.h"
+
 #include "framework/base/cmnumber.h"
 #include "framework/base/cmvariant.h"
 #include "framework/base/fstring.h"
@@ -355,10 +357,27 @@ void UValue::toText(char text128[128]) const
     text128[127] = 0;
 }
 
-int32_t UValue::setPlugTarget(FUnknown* /*controller*/, int32_t /*tag*/)
+int32_t UValue::setPlugTarget(FUnknown* controller, int32_t plugTag)
 {
-    // Plug-in controllers attach once the plug target exists.
-    return kResultFalse;
+    UPlugTarget* plugTarget = nullptr;
+    if (controller) {
+        void* face = nullptr;
+        if (controller->queryInterface(IPlugController::iid, &face) == kResultOk && face) {
+            // The plug target holds no reference on the controller.
+            auto* plugController = static_cast<IPlugController*>(face);
+            plugController->release();
+            plugTarget = new UPlugTarget(plugController);
+        } else {
+            return kResultFalse;
+        }
+        void* editFace = nullptr;
+        if (controller->queryInterface(IValueEditHandler::iid, &editFace) == kResultOk && editFace) {
+            flags |= kEditMessages;
+            static_cast<IValueEditHandler*>(editFace)->release();
+        }
+    }
+    setTarget(plugTarget, plugTag, true);
+    return kResultOk;
 }
 
 void UValue::setValueFloat(float value, bool notify)

@@ -218,3 +218,84 @@ TEST_F(DriverEvents, TheDesktopAnswersForScreensAndTakesDroppedDocuments)
 }
 
 } // namespace
+
+namespace {
+
+// The lines about commands: what was offered to whom, answers, menus, keys.
+std::vector<std::string> commandLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+        if (l.find(" interprets ") != std::string::npos || l.rfind("run ", 0) == 0 || l.rfind("idle run", 0) == 0 ||
+            l.rfind("menu ", 0) == 0 || l.rfind("last ", 0) == 0 || l.rfind("key ", 0) == 0 ||
+            l.rfind("modal ", 0) == 0)
+            kept.push_back(l);
+    return kept;
+}
+
+TEST_F(DriverEvents, AModalDialogHidesKeyCommandsFromTheRest)
+{
+    auto lines = runScript("window doc 0 0 300 300\n"
+                           "window dialog 50 50 250 250\n"
+                           "command Edit Copy Command+C\n"
+                           "modal dialog\n"
+                           "key c Ctrl\n"
+                           "endmodal dialog\n"
+                           "closewindow dialog\n"
+                           "key c Ctrl\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    EXPECT_EQ(commandLines(lines), std::vector<std::string>({ "modal dialog begins", "dialog interprets Edit/Copy",
+                                                              "modal dialog ended", "doc interprets Edit/Copy",
+                                                              "application interprets Edit/Copy" }));
+}
+
+TEST_F(DriverEvents, KeysMatchAsTheLayoutProducesThem)
+{
+    // A US layout: Shift+7 is the keysym "ampersand" with the text "&".
+    auto lines = runScript("window doc 0 0 300 300\n"
+                           "answers doc 1\n"
+                           "command Tools Ampersand Command+Shift+&\n"
+                           "command Tools Seven Command+Shift+7\n"
+                           "key ampersand Ctrl+Shift\n"
+                           "key 7 Ctrl+Shift\n"
+                           "menu Tools Ampersand\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    EXPECT_EQ(commandLines(lines),
+              std::vector<std::string>({ "doc interprets Tools/Ampersand", "doc interprets Tools/Seven",
+                                         "menu Tools/Ampersand shows Command+Shift+&", "doc interprets Tools/Ampersand" }));
+}
+
+TEST_F(DriverEvents, CommandsRunFromMenusTheIdlePassAndTheScript)
+{
+    auto lines = runScript("window doc 0 0 300 300\n"
+                           "command View Zoom Command+1\n"
+                           "command View Zoom F5\n"
+                           "command File Save Command+S\n"
+                           "command Edit Copy Command+1\n"
+                           "menu View Zoom\n"
+                           "run Edit Copy\n"
+                           "run File Save\n"
+                           "last\n"
+                           "answers doc 1\n"
+                           "idlerun Edit Copy\n"
+                           "idle\n"
+                           "advance 20\n"
+                           "idle\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    std::vector<std::string> expected { "key Command+1 taken",
+                                        "menu View/Zoom shows F5",
+                                        "doc interprets View/Zoom",
+                                        "application interprets View/Zoom",
+                                        "doc interprets Edit/Copy",
+                                        "application interprets Edit/Copy",
+                                        "run Edit/Copy answers 0",
+                                        "doc interprets File/Save",
+                                        "application interprets File/Save",
+                                        "run File/Save answers 0",
+                                        "last Edit/Copy",
+                                        "idle run Edit/Copy answers 1",
+                                        "doc interprets Edit/Copy" };
+    EXPECT_EQ(commandLines(lines), expected);
+}
+
+} // namespace
