@@ -347,11 +347,9 @@ void UTranslator::readLanguageChoice(FStream* stream)
 
 void UTranslator::readLanguageChoice()
 {
-    FStream* stream = nullptr;
-    if (gFileSystem) {
-        FNPath path(kLanguageFile, FNPath::kPreferencesFolder, FPath::kFile);
-        stream = gFileSystem->openRead(&path, kFileOpenRead);
-    }
+    // The stream refers to the path until it is closed.
+    FNPath path(kLanguageFile, FNPath::kPreferencesFolder, FPath::kFile);
+    FStream* stream = gFileSystem ? gFileSystem->openRead(&path, kFileOpenRead) : nullptr;
     readLanguageChoice(stream);
     if (stream)
         gFileSystem->closeStream(stream);
