@@ -25,6 +25,7 @@ public:
     // Deeper nesting fails, so no text can run the reader's stack down.
     static constexpr int32_t kMaxDepth = 64;
 
+    // A null text or a length below 1 is an empty text, which is valid.
     DictionnaryParser(UTranslator* target, const char* text, int32_t length, bool addLanguages);
     virtual ~DictionnaryParser() = default;
     DictionnaryParser(const DictionnaryParser&) = delete;

@@ -264,8 +264,6 @@ bool UTranslator::addString(const char* key, const char* code, const char* text)
 
 bool UTranslator::parseText(const char* text, int32_t length, bool addLanguages)
 {
-    if (!text || length < 0)
-        return false;
     DictionnaryParser parser(this, text, length, addLanguages);
     return parser.parse();
 }
