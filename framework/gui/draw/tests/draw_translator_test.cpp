@@ -183,8 +183,11 @@ TEST_F(Translation, TheResourceIsReadWhenTheBundleFileIsMissingOrInvalid)
 
 TEST_F(Translation, AnUnlistedLanguageFallsBackToEnglish)
 {
-    chooseLanguage("it");
-    writeFile("App.bundle/Contents/translation.xml", kGerman);
+    chooseLanguage("fr");
+    writeFile("App.bundle/Contents/translation.xml",
+              "<LanguageTable><language key=\"us\">American English</language>"
+              "<language key=\"de\">Deutsch</language></LanguageTable>\n"
+              "<StringTable><String Key=\"Quit\"><us>Exit</us><fr>Quitter</fr></String></StringTable>");
     translator.loadDictionary();
     EXPECT_STREQ(translator.getLanguageCode(), "us");
     EXPECT_FALSE(translator.hasTranslationTable());
