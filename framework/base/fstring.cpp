@@ -1,32 +1,19 @@
 #include "framework/base/fstring.h"
 
+#include "framework/core/ulanguage.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fpath.h"
 #include "framework/files/fstream.h"
 #include "platform/text/language.h"
 
-#include <atomic>
-
-namespace {
-
-// -1 until worked out.
-std::atomic<int32_t> gSystemLanguage { -1 };
-
-} // namespace
-
 int32_t getSystemLanguage()
 {
-    int32_t kind = gSystemLanguage.load(std::memory_order_acquire);
-    if (kind < 0) {
-        kind = platform::text::computeSystemLanguage();
-        gSystemLanguage.store(kind, std::memory_order_release);
-    }
-    return kind;
+    return LanguageSupport::computeSystemLanguage();
 }
 
 void recomputeSystemLanguage()
 {
-    gSystemLanguage.store(platform::text::computeSystemLanguage(), std::memory_order_release);
+    LanguageSupport::reset();
 }
 
 uint32_t hashStringKey(const char* text, uint32_t size)

@@ -7,10 +7,12 @@ class FArchive;
 class FPath;
 class FStream;
 
-// The system language kind (platform::text: 3 Japanese, 0 English, ...),
-// worked out from the locale environment on first use and kept.
+// The system language kind (3 Japanese, 0 English, ...): the one of
+// LanguageSupport::computeSystemLanguage, so the default encoding and the
+// language texts are translated into never disagree.
 int32_t getSystemLanguage();
-// Works the language out again, for tests that change the locale environment.
+// Works the language out again (LanguageSupport::reset), for tests that
+// change the locale environment.
 void recomputeSystemLanguage();
 
 // Largest stored text length (terminator included) a reader accepts.

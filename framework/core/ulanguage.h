@@ -29,7 +29,8 @@ public:
     // The system's language, worked out on the first call and kept: Japanese
     // when the framework's texts default to the Japanese encoding, else the
     // first of the preferred languages (LANGUAGE, else the messages locale)
-    // that names a language of the table, else English.
+    // that names a language of the table, else English. The one source of the
+    // system language: the default 8-bit encoding follows it too.
     static int32_t computeSystemLanguage();
     // The fixed language when one was set, else the computed one.
     static int32_t getSystemLanguage();

@@ -1,6 +1,7 @@
 // The native file system's file dialogs and the folders they remember.
 #include "framework/core/fdefaults.h"
 #include "framework/core/fstartup.h"
+#include "framework/core/utranslator.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "platform/dialogs/dialogs.h"
@@ -77,7 +78,7 @@ int32_t FNFileSystem::fileDialog(int32_t kind, const char* title, const CmTConta
     }
     platform::dialogs::FileDialogRequest request;
     request.kind = platform::dialogs::FileDialogKind(kind);
-    request.title = title ? title : "";
+    request.title = translateLiteral(title);
     if (types) {
         CmTIterator<FFileType*>* it = types->newIterator();
         while (!it->isDone()) {
@@ -157,7 +158,7 @@ FPath* FNFileSystem::folderDialog(int32_t kind, const char* title, FPath* startF
         start = currentFolder;
     platform::dialogs::FileDialogRequest request;
     request.kind = platform::dialogs::FileDialogKind(kind);
-    request.title = title ? title : "";
+    request.title = translateLiteral(title);
     request.startFolder = dialogsStartText(start);
     std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
     if (chosen.empty())

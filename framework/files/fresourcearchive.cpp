@@ -2,6 +2,7 @@
 
 #include "framework/core/fcomponentregistry.h"
 #include "framework/core/fstartup.h"
+#include "framework/core/utranslator.h"
 #include "framework/files/fcompressionstream.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fmemorystream.h"
@@ -170,7 +171,7 @@ bool FResourceArchive::close()
 void FResourceArchive::reportError(const char* text) const
 {
     if (resourceReportErrors)
-        platform::dialogs::showAlert(text);
+        platform::dialogs::showAlert(translateLiteral(text));
 }
 
 bool FResourceArchive::open()

@@ -3,6 +3,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/core/iprogresshook.h"
+#include "framework/core/utranslator.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -214,7 +215,7 @@ bool FResourceArchive::copyEntries(FResourceArchive* source, FResourceArchive* d
         if (hook) {
             FTypes::String name, text;
             node->getName(name);
-            text.printf(kResourceAddingFileFormat, name.text());
+            text.printf(translateFormat(kResourceAddingFileFormat), name.text());
             hook->setText(text);
         }
         bool ok = destination->writeEntryData(s, cmCast<FResourceEntry>(node), nullptr);

@@ -32,3 +32,21 @@ FFileStream* openSaveStream(const char* finalPath, FNPath*& tempPath)
     stream->setPath(tempPath);
     return stream;
 }
+
+bool finishSaveStream(FFileStream* stream, FNPath* tempPath, const char* finalPath, bool success)
+{
+    if (stream) {
+        stream->flush();
+        FILE* f = stream->getFile();
+        success = success && !stream->hasError() && (!f || (fflush(f) == 0 && fsync(fileno(f)) == 0));
+        stream->release();
+    }
+    if (!tempPath)
+        return false;
+    FTypes::String tempText = tempPath->getNativePath();
+    success = success && stream && finalPath && !tempText.isEmpty() && ::rename(tempText.text(), finalPath) == 0;
+    if (!success && !tempText.isEmpty())
+        ::unlink(tempText.text());
+    tempPath->release();
+    return success;
+}

@@ -14,3 +14,9 @@ class FNPath;
 // a new path object naming it (one reference for the caller). Null when the
 // file cannot be made.
 FFileStream* openSaveStream(const char* finalPath, FNPath*& tempPath);
+
+// Ends a save begun with openSaveStream: with success set, flushes the stream
+// to the disk and renames the new file over finalPath; otherwise, or when
+// that fails, removes the new file. Releases the stream and tempPath; true
+// when the new file is in place.
+bool finishSaveStream(FFileStream* stream, FNPath* tempPath, const char* finalPath, bool success);

@@ -5,6 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
+#include "framework/core/utranslator.h"
 #include "framework/files/fhttpresponsereader.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/secrets.h"
@@ -368,9 +369,9 @@ int32_t FUrlHttpHandler::receiveMessage(FMessage* message)
         return 0;
     FString host(url ? url->getHost() : "");
     FString text;
-    text.printf("The server %s asks for a name and a password.", host.text());
+    text.printf(translateFormat("The server %s asks for a name and a password."), host.text());
     platform::dialogs::LoginRequest request;
-    request.title = "Authentication needed";
+    request.title = translateLiteral("Authentication needed");
     request.message = text.text();
     std::string name;
     std::string secret;

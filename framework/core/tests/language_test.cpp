@@ -1,3 +1,4 @@
+#include "framework/base/fstring.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/core/ulanguage.h"
 
@@ -84,6 +85,32 @@ TEST_F(LanguageEnvironment, SystemLanguageFromTheEnvironmentIsKept)
     setenv("LANG", "ja_JP.UTF-8", 1);
     setenv("LANGUAGE", "de", 1);
     EXPECT_EQ(LanguageSupport::computeSystemLanguage(), 3); // Japanese texts decide
+}
+
+TEST_F(LanguageEnvironment, TheEncodingFollowsTheLanguageTextsAreShownIn)
+{
+    struct
+    {
+        const char* language;
+        const char* lang;
+        int32_t kind;
+    } cases[] = {
+        { "ja", "de_DE.UTF-8", 3 },
+        { "de", "ja_JP.UTF-8", 3 },
+        { "fr:de", "en_US.UTF-8", 2 },
+        { "sv_SE", "ko_KR.UTF-8", 28 },
+        { "", "ko_KR.UTF-8", 17 },
+    };
+    for (const auto& c : cases) {
+        setenv("LANGUAGE", c.language, 1);
+        setenv("LANG", c.lang, 1);
+        recomputeSystemLanguage();
+        EXPECT_EQ(LanguageSupport::computeSystemLanguage(), c.kind) << c.language << " / " << c.lang;
+        EXPECT_EQ(getSystemLanguage(), LanguageSupport::computeSystemLanguage()) << c.language << " / " << c.lang;
+        EXPECT_EQ(FString::defaultEncoding(),
+                  c.kind == 3 ? FTypes::kEncodingShiftJISX0213 : FTypes::kEncodingMacRoman)
+            << c.language << " / " << c.lang;
+    }
 }
 
 TEST_F(LanguageEnvironment, AFixedLanguageDoesNotReachTheTextOperations)

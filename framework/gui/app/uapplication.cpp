@@ -11,6 +11,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uiwizard.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/lists/umenu.h"
@@ -118,6 +119,9 @@ void UApplication::run()
         failed = true;
         return;
     }
+    // Every text shown from here on is translated.
+    if (gTranslator)
+        gTranslator->loadDictionary();
     prepareSchemes();
     int32_t start = gController->getTicks();
     showAbout(true);
