@@ -23,7 +23,7 @@ const ThemeEntry kThemeBrushes[] = {
     { 1, 0xE4E4E4 },  // dialog background
     { 7, 0xE4E4E4 },  // utility window background
     { 10, 0xFFFFFF }, // list view background
-    { 15, 0xE4E4E4 }, // document window background
+    { 15, 0xEDEDED }, // document window background
     { 19, 0x6C9BD2 }, // focus highlight
     { 26, 0xFFFFFF }, // active area fill
     { 29, 0xF0F0F0 }, // button face

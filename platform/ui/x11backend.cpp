@@ -272,6 +272,7 @@ struct X11Window
     bool shown = false;
     bool mapped = false;
     bool focusWhenMapped = false;
+    bool grabWhenMapped = false;
     WindowState state = WindowState::normal;
     Visual* visual = nullptr;
     int depth = 0;
@@ -735,19 +736,30 @@ public:
     {
         X11Window* w = find(window);
         if (!w || !w->shown) return false;
-        XSync(display_, False);
-        // Owner events: clicks on our other windows arrive there, the rest here.
-        int status = XGrabPointer(display_, w->xwin, True,
-            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask, GrabModeAsync,
-            GrabModeAsync, None, None, CurrentTime);
-        XFlush(display_);
-        return status == GrabSuccess;
+        // A window the server does not show yet takes the pointer once it does.
+        if (!w->mapped) {
+            w->grabWhenMapped = true;
+            return true;
+        }
+        return grabPointerNow(*w);
     }
 
     void releasePointer() override
     {
+        for (auto& entry : windows_)
+            entry.second->grabWhenMapped = false;
         XUngrabPointer(display_, CurrentTime);
         XFlush(display_);
+    }
+
+    bool grabPointerNow(X11Window& w)
+    {
+        // Owner events: clicks on our other windows arrive there, the rest here.
+        int status = XGrabPointer(display_, w.xwin, True,
+            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask, GrabModeAsync,
+            GrabModeAsync, None, None, CurrentTime);
+        XFlush(display_);
+        return status == GrabSuccess;
     }
 
     bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override
@@ -1314,6 +1326,10 @@ private:
             break;
         case MapNotify:
             w.mapped = true;
+            if (w.grabWhenMapped) {
+                w.grabWhenMapped = false;
+                grabPointerNow(w);
+            }
             if (w.focusWhenMapped) {
                 w.focusWhenMapped = false;
                 x11ErrorCode = 0;

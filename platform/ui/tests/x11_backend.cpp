@@ -746,8 +746,13 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
 TEST_F(X11Backend, GrabbedPointerSendsClicksOutsideToTheGrabbingWindow)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "xdotool missing";
-    uint64_t popup = shownWindow({ 100, 100, 80, 60 }, WindowKind::popup);
-    ASSERT_TRUE(ui->grabPointer(popup));
+    WindowSpec desc;
+    desc.kind = WindowKind::popup;
+    desc.frame = { 100, 100, 80, 60 };
+    uint64_t popup = ui->createWindow(desc);
+    ui->showWindow(popup, true);
+    EXPECT_TRUE(ui->grabPointer(popup)) << "taken once the server shows the window";
+    ASSERT_TRUE(waitForType(EventType::expose, popup));
     seen.clear();
     EXPECT_EQ(std::system("xdotool mousemove 600 500 click 1"), 0);
     ASSERT_TRUE(waitForType(EventType::mouseDown, popup)) << seenText();
