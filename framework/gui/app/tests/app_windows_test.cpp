@@ -127,6 +127,24 @@ TEST_F(AppWindows, ClickElsewhereClosesThePopupAndDoesNothingElse)
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(AppWindows, ModalRunEndsWhenAClickElsewhereClosesThePopup)
+{
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    auto* popup = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "pop");
+    popup->show();
+    pump();
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::mouseDown;
+    e.window = doc->getPlatformWindow();
+    e.x = e.y = 10;
+    e.button = 1;
+    ui->inject(e);
+    popup->runModal();
+    EXPECT_EQ(UPopupWindow::getCurrent(), nullptr);
+    EXPECT_TRUE(gDesktop->getPopupPlane()->getWindows().empty());
+    EXPECT_EQ(gController->getCaptureWindow(), nullptr);
+}
+
 TEST_F(AppWindows, NoticeClosesAtTheFirstIdlePassAfterItsTime)
 {
     ui->setTime(5000);
