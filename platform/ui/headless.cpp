@@ -218,6 +218,8 @@ void HeadlessBackend::destroyWindow(uint64_t window)
     stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
     if (focus == window)
         focus = 0;
+    if (grab == window)
+        grab = 0;
     // Its queued events would name a window that is gone.
     queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Event& e) { return e.window == window; }),
                 queue.end());
@@ -234,8 +236,11 @@ void HeadlessBackend::showWindow(uint64_t window, bool show)
         Event expose = eventNow(EventType::expose, window);
         expose.rect = { 0, 0, found->second.frame.width, found->second.frame.height };
         pushLocked(expose);
-    } else if (focus == window) {
-        focus = 0;
+    } else {
+        if (focus == window)
+            focus = 0;
+        if (grab == window)
+            grab = 0;
     }
 }
 
@@ -256,9 +261,63 @@ void HeadlessBackend::setWindowFrame(uint64_t window, const Rect& frame)
     found->second.frame = frame;
     if (resized)
         resizeSurfaceLocked(found->second);
+}
+
+void HeadlessBackend::changeFrameFromOutside(uint64_t window, const Rect& frame)
+{
+    setWindowFrame(window, frame);
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
     Event configure = eventNow(EventType::configure, window);
-    configure.rect = frame;
+    configure.rect = found->second.frame;
     pushLocked(configure);
+}
+
+void HeadlessBackend::setWindowResizable(uint64_t window, bool resizable)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
+    uint32_t& flags = found->second.desc.flags;
+    flags = resizable ? (flags | kResizable) : (flags & ~uint32_t(kResizable));
+}
+
+bool HeadlessBackend::readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width,
+                                       int32_t& height)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return false;
+    pixels = found->second.pixels;
+    width = found->second.frame.width;
+    height = found->second.frame.height;
+    return true;
+}
+
+bool HeadlessBackend::grabPointer(uint64_t window)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end() || !found->second.shown)
+        return false;
+    grab = window;
+    return true;
+}
+
+void HeadlessBackend::releasePointer()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    grab = 0;
+}
+
+uint64_t HeadlessBackend::getPointerGrab()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return grab;
 }
 
 Rect HeadlessBackend::getWindowFrame(uint64_t window)

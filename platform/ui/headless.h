@@ -44,6 +44,11 @@ public:
     // the way, in due order.
     void advance(uint32_t ms);
     void setTime(uint32_t now);
+    // A frame change made by others (the user, a window manager): recorded
+    // and reported with a configure event.
+    void changeFrameFromOutside(uint64_t window, const Rect& frame);
+    // The window that holds the pointer grab; 0 none.
+    uint64_t getPointerGrab();
     // Copies of the record; false when the window does not exist.
     bool getWindowRecord(uint64_t window, WindowRecord& record);
     // Shown and hidden windows, bottom first.
@@ -64,6 +69,7 @@ public:
     void setWindowTitle(uint64_t window, const std::string& title) override;
     void setWindowOpacity(uint64_t window, float opacity) override;
     void setWindowState(uint64_t window, WindowState state) override;
+    void setWindowResizable(uint64_t window, bool resizable) override;
     WindowState getWindowState(uint64_t window) override;
     void raiseWindow(uint64_t window) override;
     void lowerWindow(uint64_t window) override;
@@ -74,8 +80,11 @@ public:
     Surface getSurface(uint64_t window) override;
     void present(uint64_t window, const Rect& area) override;
     void invalidate(uint64_t window, const Rect& area) override;
+    bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
     void setCursor(uint64_t window, Cursor cursor) override;
     void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override;
+    bool grabPointer(uint64_t window) override;
+    void releasePointer() override;
     void setClipboardText(const std::string& text) override;
     std::string getClipboardText() override;
     bool nextEvent(Event& event, int32_t timeoutMs) override;
@@ -108,6 +117,7 @@ private:
     uint32_t nextTimer = 1;
     uint32_t now = 0;
     uint64_t focus = 0;
+    uint64_t grab = 0;
     int32_t pointerX = 0;
     int32_t pointerY = 0;
     int32_t pointerButtons = 0;

@@ -153,12 +153,16 @@ public:
     virtual void destroyWindow(uint64_t window) = 0;
     virtual void showWindow(uint64_t window, bool show) = 0;
     virtual bool isWindowShown(uint64_t window) = 0;
-    // Content area in global coordinates.
+    // Content area in global coordinates. A frame set here is the window's at
+    // once and is not reported back: `configure` tells only of changes made
+    // by others (the user, a window manager, another program).
     virtual void setWindowFrame(uint64_t window, const Rect& frame) = 0;
     virtual Rect getWindowFrame(uint64_t window) = 0;
     virtual void setWindowTitle(uint64_t window, const std::string& title) = 0;
     virtual void setWindowOpacity(uint64_t window, float opacity) = 0;
     virtual void setWindowState(uint64_t window, WindowState state) = 0;
+    // Whether the user may resize the window; changes the flag it was made with.
+    virtual void setWindowResizable(uint64_t /*window*/, bool /*resizable*/) {}
     virtual WindowState getWindowState(uint64_t window) = 0;
     // Stacking: raise puts the window on top of its kind's group.
     virtual void raiseWindow(uint64_t window) = 0;
@@ -177,10 +181,23 @@ public:
     virtual void present(uint64_t window, const Rect& area) = 0;
     // Queues an expose event for the area.
     virtual void invalidate(uint64_t window, const Rect& area) = 0;
+    // The window's pixels as the screen shows them, 0xAARRGGBB words, rows
+    // `width` words apart (alpha 0xFF where the screen keeps none). False
+    // when the window cannot be read.
+    virtual bool readWindowPixels(uint64_t /*window*/, std::vector<uint32_t>& /*pixels*/, int32_t& /*width*/,
+                                  int32_t& /*height*/)
+    {
+        return false;
+    }
 
     virtual void setCursor(uint64_t window, Cursor cursor) = 0;
     // Global mouse position and the buttons and modifiers held now.
     virtual void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) = 0;
+    // Mouse events anywhere on the screen go to the window (window
+    // coordinates) until released; a pop-up takes the pointer so while it is
+    // open. False when the pointer could not be had.
+    virtual bool grabPointer(uint64_t /*window*/) { return false; }
+    virtual void releasePointer() {}
 
     // Clipboard text, UTF-8.
     virtual void setClipboardText(const std::string& text) = 0;

@@ -13,10 +13,4 @@ namespace platform::ui {
 // Opens the display (null: $DISPLAY); null when it cannot be opened.
 std::unique_ptr<Backend> createX11Backend(const char* displayName);
 
-// The window's pixels as the server holds them, 0xAARRGGBB words, rows
-// `width` words apart (alpha 0xFF unless the window has an alpha channel).
-// False when the backend is not X11's or the window cannot be read.
-bool readX11WindowPixels(
-    Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
-
 } // namespace platform::ui

@@ -272,6 +272,7 @@ struct X11Window
     bool shown = false;
     bool mapped = false;
     bool focusWhenMapped = false;
+    bool grabWhenMapped = false;
     WindowState state = WindowState::normal;
     Visual* visual = nullptr;
     int depth = 0;
@@ -284,6 +285,8 @@ struct X11Window
     int32_t height = 0;
     XImage* image = nullptr;
     bool direct = false;
+    // Frames we asked for whose ConfigureNotify has not come yet: ours are not reported.
+    std::deque<Rect> requested;
 };
 
 class X11Backend final : public Backend
@@ -464,6 +467,8 @@ public:
         f.width = x11ClampSize(frame.width);
         f.height = x11ClampSize(frame.height);
         XMoveResizeWindow(display_, w->xwin, f.x, f.y, unsigned(f.width), unsigned(f.height));
+        w->requested.push_back(f);
+        if (w->requested.size() > 16) w->requested.pop_front();
         if (!(w->flags & kResizable) && w->kind != WindowKind::child && w->kind != WindowKind::popup
             && w->kind != WindowKind::overlay)
             setSizeHints(*w, f);
@@ -717,7 +722,47 @@ public:
 
     uint32_t getTicks() override { return uint32_t(x11NowMs()); }
 
-    bool readBack(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+    void setWindowResizable(uint64_t window, bool resizable) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        w->flags = resizable ? (w->flags | kResizable) : (w->flags & ~uint32_t(kResizable));
+        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay)
+            setSizeHints(*w, w->frame);
+        XFlush(display_);
+    }
+
+    bool grabPointer(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || !w->shown) return false;
+        // A window the server does not show yet takes the pointer once it does.
+        if (!w->mapped) {
+            w->grabWhenMapped = true;
+            return true;
+        }
+        return grabPointerNow(*w);
+    }
+
+    void releasePointer() override
+    {
+        for (auto& entry : windows_)
+            entry.second->grabWhenMapped = false;
+        XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+    }
+
+    bool grabPointerNow(X11Window& w)
+    {
+        // Owner events: clicks on our other windows arrive there, the rest here.
+        int status = XGrabPointer(display_, w.xwin, True,
+            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask, GrabModeAsync,
+            GrabModeAsync, None, None, CurrentTime);
+        XFlush(display_);
+        return status == GrabSuccess;
+    }
+
+    bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override
     {
         X11Window* w = find(window);
         if (!w) return false;
@@ -1281,6 +1326,10 @@ private:
             break;
         case MapNotify:
             w.mapped = true;
+            if (w.grabWhenMapped) {
+                w.grabWhenMapped = false;
+                grabPointerNow(w);
+            }
             if (w.focusWhenMapped) {
                 w.focusWhenMapped = false;
                 x11ErrorCode = 0;
@@ -1414,6 +1463,13 @@ private:
     void translateConfigure(X11Window& w, const XConfigureEvent& ce)
     {
         Rect frame { ce.x, ce.y, ce.width, ce.height };
+        // The event's own numbers first: translating asks for where the
+        // window is now, which a later request of ours may have changed.
+        for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
+            if (x11SameRect(*it, frame)) {
+                w.requested.erase(w.requested.begin(), it + 1);
+                return;
+            }
         if (w.kind != WindowKind::child && !ce.send_event) {
             // Under a window manager the position is in the frame's terms.
             ::Window childReturn = 0;
@@ -1424,6 +1480,12 @@ private:
                 frame.y = gy;
             }
         }
+        for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
+            if (x11SameRect(*it, frame)) {
+                // Our own request coming back, perhaps behind a later one.
+                w.requested.erase(w.requested.begin(), it + 1);
+                return;
+            }
         if (x11SameRect(frame, w.frame)) return;
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
@@ -1468,11 +1530,5 @@ std::unique_ptr<Backend> createX11Backend(const char* displayName)
     return std::make_unique<X11Backend>(display);
 }
 
-bool readX11WindowPixels(
-    Backend& backend, uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
-{
-    auto* x11 = dynamic_cast<X11Backend*>(&backend);
-    return x11 && x11->readBack(window, pixels, width, height);
-}
 
 } // namespace platform::ui

@@ -13,6 +13,8 @@
 #include "framework/gui/app/uiwizard.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/umenubar.h"
+#include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowmover.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/lists/umenu.h"
 
@@ -79,6 +81,8 @@ UApplication::~UApplication()
         skinLoadThread->join(-1);
         delete skinLoadThread;
     }
+    delete UWindowMover::get();
+    UWindowMover::set(nullptr);
     delete controller;
     controller = nullptr;
     discardStartupHooks();
@@ -107,9 +111,35 @@ bool UApplication::initialize()
     return runPreInitializers();
 }
 
+bool UApplication::createSchemes()
+{
+    auto* scheme = new UScheme;
+    UScheme::setApplicationScheme(scheme);
+    UScheme::setDialogScheme(scheme);
+    UScheme::setAddedWindowScheme(scheme);
+    UScheme::setCurrent(scheme);
+    scheme->release();
+    return true;
+}
+
+UWindowMover* UApplication::createWindowMover()
+{
+    return new UWindowMover;
+}
+
 bool UApplication::prepareSchemes()
 {
-    // The schemes come with the skin services; nothing to prepare before them.
+    if (!createSchemes())
+        return false;
+    // Each distinct scheme once.
+    UScheme* app = UScheme::getApplicationScheme();
+    UScheme* dialog = UScheme::getDialogScheme();
+    UScheme* added = UScheme::getAddedWindowScheme();
+    for (UScheme* s : { app, dialog != app ? dialog : nullptr, added != app && added != dialog ? added : nullptr })
+        if (s) {
+            s->loadSystemColors();
+            s->loadSystemFonts();
+        }
     return true;
 }
 
@@ -147,6 +177,8 @@ void UApplication::run()
             break;
         gController->sleep(20);
     }
+    delete UWindowMover::get();
+    UWindowMover::set(createWindowMover());
     gController->run(this);
 }
 

@@ -70,6 +70,10 @@ public:
     bool getFlag() const { return flag; }
     int32_t getSkinLoadState() const { return skinLoadState.load(); }
     void setSkinLoadState(int32_t state) { skinLoadState.store(state); }
+    // One scheme in the application, dialog, added-window and current roles.
+    virtual bool createSchemes();
+    // The mover that lets windows be dragged by their content and resized from their edges.
+    virtual class UWindowMover* createWindowMover();
     bool prepareSchemes();
     bool loadSkin(const std::string& path, bool showErrors);
     bool loadLastSkin(bool showErrors);

@@ -1,4 +1,5 @@
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/views/uscheme.h"
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fexception.h"
@@ -102,6 +103,7 @@ UController::~UController()
     removeEventHandlers();
     emptyReleaseLater();
     removeServices();
+    UScheme::releaseSchemes();
     if (gController == this)
         gController = nullptr;
 }

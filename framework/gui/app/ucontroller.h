@@ -220,6 +220,9 @@ public:
     void setMousePosition(const FTypes::Point& p);
     void getMousePosition(FTypes::Point& p);
     UView* getHoverView() const { return hoverView; }
+    // While set, wheel events over other windows are ignored (a pop-up's own loop).
+    void setCaptureWindow(UWindow* window) { captureWindow = window; }
+    UWindow* getCaptureWindow() const { return captureWindow; }
 
     // Keyboard focus. kClearFocus clears it without telling the view.
     static inline UView* const kClearFocus = reinterpret_cast<UView*>(intptr_t(-1));
@@ -319,6 +322,7 @@ private:
     UView* savedFocusView = nullptr;
     UView* hoverView = nullptr;
     UWindow* lastActiveWindow = nullptr;
+    UWindow* captureWindow = nullptr;
     UWindow* progressWindow = nullptr;
     // The windows of the running modal loops, innermost last, and whether each ended.
     std::vector<std::pair<UWindow*, bool>> modalLoops;

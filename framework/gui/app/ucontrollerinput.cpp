@@ -10,6 +10,7 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/ui.h"
 
@@ -46,6 +47,9 @@ platform::ui::Cursor uControllerPlatformCursor(int32_t id)
         return Cursor::arrow;
     }
 }
+
+// The virtual key code of Escape.
+constexpr uint8_t kControllerEscapeKey = 6;
 
 bool uControllerIsPopupOrFullScreen(const UWindow* window)
 {
@@ -98,6 +102,13 @@ public:
             if (UWindowPlane* plane = gDesktop->getPlane(gDesktop->findPlaneOf(window)))
                 plane->moveToBottom(window);
     }
+    void closeWindowsOfKind(const char* className) override
+    {
+        if (gDesktop)
+            gDesktop->closeWindows(className);
+    }
+    void setCaptureWindow(UWindow* window) override { controller.setCaptureWindow(window); }
+    bool processEvents() override { return controller.processEvents(); }
     void attachToDesktop(UWindow* window) override
     {
         if (gDesktop && window && gDesktop->findPlaneOf(window) < 0)
@@ -196,6 +207,12 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
 {
     if (UEventReceiver* receiver = getEventReceiver())
         return receiver->onMouseMove(nullptr, where);
+    // A window being moved or resized follows the mouse wherever it goes.
+    if (UWindowMover* mover = UWindowMover::get())
+        if (UWindow* tracked = mover->getTracked()) {
+            mover->trackMouse(tracked, where);
+            return true;
+        }
     if (mouseTracking || waitCursor || progressWindow || !desktop)
         return true;
     UWindow* target = desktop->getFrontModalWindow();
@@ -268,7 +285,16 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     if (mouseTracking || !desktop)
         return true;
     UWindow* window = desktop->findWindowAt(where);
-    if (!window)
+    // A click outside an open pop-up is the pop-up's: it deactivates (and
+    // mostly closes) and the click goes no further.
+    bool dismissed = false;
+    std::vector<UWindow*> popups(desktop->getPopupPlane()->getWindows());
+    for (UWindow* popup : popups)
+        if (popup != window && popup->isVisible() && !services->isMenuTracking()) {
+            popup->deactivateWindow();
+            dismissed = true;
+        }
+    if (dismissed || !window)
         return true;
     UWindow* modalWindow = desktop->getFrontModalWindow();
     if ((modalWindow && modalWindow != window) || (progressWindow && progressWindow != window))
@@ -285,6 +311,12 @@ bool UController::dispatchMouseUp(const FTypes::Point& where)
 {
     if (UEventReceiver* receiver = getEventReceiver())
         return receiver->onMouseUp(nullptr, where);
+    if (UWindowMover* mover = UWindowMover::get())
+        if (UWindow* tracked = mover->getTracked()) {
+            mover->trackMouse(tracked, where);
+            mover->trackEnd(tracked);
+            return true;
+        }
     if (mouseTracking || !desktop)
         return true;
     UWindow* window = desktop->findWindowAt(where);
@@ -304,6 +336,12 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
         return receiver->onKeyDown(key);
     if (!desktop)
         return false;
+    // Escape gives up a resize under way.
+    if (UWindowMover* mover = UWindowMover::get())
+        if (UWindow* tracked = mover->getTracked(); tracked && key.virtualKey == kControllerEscapeKey) {
+            mover->cancelResize(tracked);
+            return true;
+        }
     UWindow* front = desktop->getTopPlaneView();
     bool mouseInFront = false;
     if (key.character == 0 && (key.virtualKey == 54 || key.virtualKey == 55 || key.virtualKey == 56) && front) {
@@ -730,6 +768,8 @@ int32_t UController::removeWindow(UWindow* window)
         hoverView = nullptr;
     if (lastActiveWindow == window)
         lastActiveWindow = nullptr;
+    if (captureWindow == window)
+        captureWindow = nullptr;
     return 1;
 }
 

@@ -445,6 +445,9 @@ bool UEventHandler::handleWheel(UWindow* window, const platform::ui::Event& even
     message.setInt("Axis", horizontal ? 2 : 1);
     if (gController && gController->getTextInputView() && gController->getTextInputView()->receiveMessage(&message))
         return true;
+    // While a pop-up runs its own loop, the wheel turns only over it.
+    if (gController && gController->getCaptureWindow() && gController->getCaptureWindow() != window)
+        return true;
     FTypes::Point where(event.x, event.y);
     window->windowToLocal(where);
     CmArray views;

@@ -5,6 +5,7 @@
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "platform/gfx/canvas.h"
+#include "platform/theme/theme.h"
 
 int32_t UOffscreen::liveViewOffscreens = 0;
 
@@ -219,7 +220,7 @@ int32_t UScreen::getIdleScreenCount()
 
 UColor UScreen::getThemeBackground()
 {
-    return UColor(4);
+    return UColor::fromRGB(platform::theme::getWindowBackground());
 }
 
 void UScreen::eraseThemeBackground(UScreen* screen, const FTypes::Rect& r)

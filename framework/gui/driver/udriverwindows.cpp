@@ -121,6 +121,13 @@ public:
     void setWindowTitle(uint64_t w, const std::string& t) override { x11->setWindowTitle(w, t); }
     void setWindowOpacity(uint64_t w, float o) override { x11->setWindowOpacity(w, o); }
     void setWindowState(uint64_t w, platform::ui::WindowState s) override { x11->setWindowState(w, s); }
+    void setWindowResizable(uint64_t w, bool r) override { x11->setWindowResizable(w, r); }
+    bool readWindowPixels(uint64_t w, std::vector<uint32_t>& p, int32_t& width, int32_t& height) override
+    {
+        return x11->readWindowPixels(w, p, width, height);
+    }
+    bool grabPointer(uint64_t w) override { return x11->grabPointer(w); }
+    void releasePointer() override { x11->releasePointer(); }
     platform::ui::WindowState getWindowState(uint64_t w) override { return x11->getWindowState(w); }
     void raiseWindow(uint64_t w) override { x11->raiseWindow(w); }
     void lowerWindow(uint64_t w) override { x11->lowerWindow(w); }
@@ -201,7 +208,7 @@ bool UDriverWindowScope::capture(UWindow* window)
             exposed = true;
     std::vector<uint32_t> words;
     int32_t w = 0, h = 0;
-    if (!exposed || !platform::ui::readX11WindowPixels(x11, id, words, w, h) || !scenePixels) {
+    if (!exposed || !x11.readWindowPixels(id, words, w, h) || !scenePixels) {
         gDriverWindowsX11Failed = true;
         return false;
     }

@@ -43,7 +43,7 @@ bool UDriverX11::capture(const uint8_t* pixels, int32_t width, int32_t height, i
     backend->present(window, { 0, 0, width, height });
     std::vector<uint32_t> words;
     int32_t readWidth = 0, readHeight = 0;
-    if (!platform::ui::readX11WindowPixels(*backend, window, words, readWidth, readHeight) || readWidth != width
+    if (!backend->readWindowPixels(window, words, readWidth, readHeight) || readWidth != width
         || readHeight != height) {
         errors = "cannot read the capture window back";
         return false;

@@ -101,6 +101,12 @@ public:
     virtual void setControlEnabled(bool state) { setEnabled(state); }
     // Milliseconds.
     virtual void onIdle(int64_t /*now*/) {}
+    // Drag and drop: points in content coordinates, the drag package of the
+    // shell. A plain view is no drop target.
+    virtual bool onDragOver(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
+    virtual bool onDragLeave(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
+    virtual bool acceptsDrop(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return true; }
+    virtual bool onDrop(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
     // The text for a tooltip at the point; the stored text here.
     virtual void getTooltip(FTypes::String& out, const FTypes::Point& p);
 
@@ -163,6 +169,10 @@ public:
     UView* findParentOfKind(const char* className) const;
     // The nearest scroll view among the parent and the two ancestors above it.
     UView* findScrollView() const;
+    // Scrolls the enclosing scroll view so that the rectangle (content
+    // coordinates) shows; true when a scroll value changed.
+    bool makeRectVisible(const FTypes::Rect& r);
+    bool makePointVisible(const FTypes::Point& p) { return makeRectVisible(FTypes::Rect(p.x, p.y, p.x, p.y)); }
     void collectViewsAt(const FTypes::Point& p, CmArray* array, bool deep);
     UView* findSubview(UViewPredicate predicate, const void* argument, bool deep) const;
     static UView* collectMatching(UView* view, UViewPredicate predicate, const void* argument, CmArray* array,

@@ -1,10 +1,21 @@
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uinputstate.h"
+#include "framework/gui/views/uscrollvalue.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 
 #include <vector>
+
+namespace {
+
+// Virtual key codes of the paging keys.
+constexpr uint8_t kViewPageUp = 15;
+constexpr uint8_t kViewPageDown = 16;
+
+} // namespace
 
 bool UView::onMouseDown(const FTypes::Point& p)
 {
@@ -69,9 +80,65 @@ bool UView::onMouseUp(const FTypes::Point& p)
 
 bool UView::onKeyDown(const UKeyCode& key)
 {
-    // Page keys are the scroll view's; it takes them through its own handling.
-    (void)key;
+    // Page up and page down page the enclosing scroll view.
+    if (key.modifiers || (key.virtualKey != kViewPageUp && key.virtualKey != kViewPageDown))
+        return false;
+    for (UView* v = parent; v; v = v->parent)
+        if (auto* scroll = cmCast<UScrollView>(v))
+            return scroll->scrollByPage(key.virtualKey == kViewPageUp ? -2 : 2);
     return false;
+}
+
+bool UView::makeRectVisible(const FTypes::Rect& rect)
+{
+    int32_t levels = 0;
+    UScrollView* scroll = nullptr;
+    for (UView* v = parent; v; v = v->parent, levels++)
+        if ((scroll = cmCast<UScrollView>(v)))
+            break;
+    if (!scroll)
+        return false;
+    if (levels >= 2) {
+        // The work is done in the client or a direct child of it.
+        FTypes::Rect r = rect;
+        r.offset(frame.left + bounds.left, frame.top + bounds.top);
+        return parent->makeRectVisible(r);
+    }
+    FTypes::Rect v;
+    if (!getVisibleRect(v))
+        return false;
+    bool scrolled = false;
+    for (int32_t axis = 1; axis >= 0; axis--) {
+        UValue* value = axis == 1 ? scroll->getVScrollValue() : scroll->getHScrollValue();
+        int32_t step = axis == 1 ? scroll->getVStepSize() : scroll->getHStepSize();
+        int32_t rlo = axis == 1 ? rect.top : rect.left, rhi = axis == 1 ? rect.bottom : rect.right;
+        int32_t vlo = axis == 1 ? v.top : v.left, vhi = axis == 1 ? v.bottom : v.right;
+        if (!value || !((rlo < vlo && rhi < vhi) || (rlo > vlo && rhi > vhi)))
+            continue;
+        int32_t old = value->getValue();
+        int32_t pos = step > 0 ? old * step : old;
+        int32_t d = 0;
+        if (rlo < vlo || rhi - rlo > vhi - vlo) {
+            d = vlo - rlo;
+            pos -= d;
+        } else {
+            d = rhi - vhi;
+            pos += d;
+        }
+        if (step > 0)
+            pos /= step;
+        auto* scrollValue = cmCast<UScrollValue>(value);
+        if (scrollValue && scrollValue->getPositionMapper()) {
+            if (!scrollValue->checkRepeat(d / 50.0))
+                return false;
+            pos = scrollValue->getPositionMapper()->mapPosition(pos, pos > old ? 2 : 1);
+        }
+        value->setValueNotify(pos);
+        scrolled |= value->getValue() != old;
+    }
+    if (scrolled && !isUpdateDeferred())
+        UWindowServices::get().trackIdle();
+    return scrolled;
 }
 
 void UView::drawFocusFrame(bool focused)

@@ -13,6 +13,7 @@
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/umenubar.h"
+#include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
 #include "platform/gfx/canvas.h"
@@ -148,6 +149,8 @@ bool UWindow::createPlatformWindow()
     platform::ui::WindowSpec desc;
     if (isKindOf("UPanel"))
         desc.kind = platform::ui::WindowKind::panel;
+    else if (isKindOf("UPopupWindow"))
+        desc.kind = platform::ui::WindowKind::popup;
     else if (isKindOf("UModalDialog") || isKindOf("UDialog"))
         desc.kind = platform::ui::WindowKind::dialog;
     else if (isKindOf("UDocWindow"))
@@ -936,11 +939,21 @@ bool UWindow::onMouseDown(const FTypes::Point& point)
             }
         } else {
             handled = UView::onMouseDown(p);
+            // A press no view took may move or resize the window.
+            UWindowMover* mover = UWindowMover::get();
+            if (!handled && mover && services.getMouseButtons())
+                handled = mover->onMouseDown(this);
         }
     }
     services.setMouseTracking(wasTracking);
     decRef();
     return handled;
+}
+
+bool UWindow::onMouseEnter(const FTypes::Point& p)
+{
+    UWindowMover* mover = UWindowMover::get();
+    return mover && mover->canResizeFromEdges(this, p);
 }
 
 bool UWindow::onMouseUp(const FTypes::Point& p)

@@ -101,6 +101,8 @@ public:
     UBrush* getBackground() const override;
     bool onMouseDown(const FTypes::Point& p) override;
     bool onMouseUp(const FTypes::Point& p) override;
+    // Tells the window mover whether the window wants the pointer.
+    bool onMouseEnter(const FTypes::Point& p) override;
     bool onKeyDown(const UKeyCode& key) override;
     bool onKeyUp(const UKeyCode& key) override;
     void onBlur() override {}
@@ -235,6 +237,8 @@ public:
     void setAlertOption(bool state) { setStateBit(kAlertOption, state); }
     uint32_t getState() const { return state; }
     static void setLiveResize(bool state);
+    // While set, a new position is taken as it is instead of being kept on the screens.
+    static void setFollowingMouse(bool state);
     static bool getLiveResize();
     // While on, minimizing and restoring a window does the same to its child windows.
     static void setMinimizeChildren(bool state);

@@ -10,6 +10,7 @@ namespace {
 // Set while setSize applies a size to the platform window.
 bool gWindowGeometrySizing = false;
 bool gWindowGeometryMinimizeChildren = false;
+bool gWindowGeometryFollowingMouse = false;
 
 platform::ui::Rect windowGeometryUiRect(const FTypes::Rect& r)
 {
@@ -76,6 +77,12 @@ void UWindow::setPosition(const FTypes::Point& where)
     FTypes::Rect f(p, frame.getWidth(), frame.getHeight());
     int32_t w = frame.getWidth();
     int32_t h = frame.getHeight();
+    if (gWindowGeometryFollowingMouse) {
+        platform::ui::backend().setWindowFrame(platformWindow, windowGeometryUiRect(f));
+        updateFrameFromPlatform();
+        syncNativeFrames();
+        return;
+    }
     if (!(state & kMinimized)) {
         // At least a strip of the window stays on the screens.
         FTypes::Rect a = d;
@@ -139,11 +146,20 @@ void UWindow::setSizeLimits(const FTypes::Rect& r)
         sizeLimits.right = r.right;
     if (r.bottom > 0)
         sizeLimits.bottom = r.bottom;
+    // Equal limits leave nothing for the user to resize.
+    if (platformWindow && (style & kSizable))
+        platform::ui::backend().setWindowResizable(
+            platformWindow, sizeLimits.left != sizeLimits.right || sizeLimits.top != sizeLimits.bottom);
     FTypes::Point s(bounds.getWidth(), bounds.getHeight());
     FTypes::Point c(std::max(sizeLimits.left, std::min(sizeLimits.right, s.x)),
                     std::max(sizeLimits.top, std::min(sizeLimits.bottom, s.y)));
     if (c != s)
         setSize(c);
+}
+
+void UWindow::setFollowingMouse(bool state)
+{
+    gWindowGeometryFollowingMouse = state;
 }
 
 void UWindow::getSizeLimits(FTypes::Rect& r) const

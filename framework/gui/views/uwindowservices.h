@@ -81,6 +81,14 @@ public:
     virtual FTypes::Rect getCenteringArea();
     // The desktop announces that its window lists changed.
     virtual void windowListChanged() {}
+    // Pop-ups: closes every window of the kind; while a capture window is
+    // set, wheel events over other windows are ignored; one step of the main
+    // loop for a pop-up's own loop (false: nothing can run one).
+    virtual void closeWindowsOfKind(const char* /*className*/) {}
+    virtual void setCaptureWindow(UWindow* /*window*/) {}
+    virtual bool processEvents() { return false; }
+    // Whether a pop-up menu is being tracked.
+    virtual bool isMenuTracking() { return false; }
 
     // 0 standalone, 1 one menu bar per window, 3 plug-in.
     virtual int32_t getApplicationMode() { return 0; }

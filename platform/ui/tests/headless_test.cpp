@@ -104,10 +104,9 @@ TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)
     ui.setWindowState(id, platform::ui::WindowState::maximized);
     ui.setWindowFrame(id, { 0, 0, 40, 20 });
     auto events = drainHeadless(ui);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 2u) << "a frame of our own is not reported back";
     EXPECT_EQ(events[0].type, EventType::expose);
     EXPECT_EQ(events[1].type, EventType::stateChanged);
-    EXPECT_EQ(events[2].type, EventType::configure);
     HeadlessBackend::WindowRecord record;
     ASSERT_TRUE(ui.getWindowRecord(id, record));
     EXPECT_TRUE(record.shown);
@@ -236,6 +235,59 @@ TEST(HeadlessBackend, ChildrenAndOverlaysNeedTheirHostAndMayResizeIt)
     EXPECT_FALSE(ui.setForeignWindowSize(hostNative, -1, 10));
     EXPECT_FALSE(ui.setForeignWindowSize(999, 10, 10));
     EXPECT_FALSE(ui.getForeignWindowFrame(999, frame));
+}
+
+// The same rule as X11: our own frames are not reported, others' are.
+TEST(HeadlessBackend, OnlyFrameChangesFromOutsideAreReported)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 10, 10, 50, 40 };
+    uint64_t id = ui.createWindow(desc);
+    ui.setWindowFrame(id, { 20, 20, 60, 40 });
+    EXPECT_EQ(ui.pendingEvents(), 0u);
+    EXPECT_EQ(ui.getWindowFrame(id).width, 60);
+    ui.changeFrameFromOutside(id, { 30, 20, 70, 45 });
+    auto events = drainHeadless(ui);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, EventType::configure);
+    EXPECT_EQ(events[0].rect.width, 70);
+    EXPECT_EQ(events[0].rect.x, 30);
+}
+
+TEST(HeadlessBackend, ResizableFlagPixelsAndPointerGrabAreRecorded)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.flags = platform::ui::kResizable;
+    desc.frame = { 0, 0, 4, 3 };
+    uint64_t id = ui.createWindow(desc);
+    HeadlessBackend::WindowRecord record;
+    ui.setWindowResizable(id, false);
+    ASSERT_TRUE(ui.getWindowRecord(id, record));
+    EXPECT_EQ(record.desc.flags & platform::ui::kResizable, 0u);
+    ui.setWindowResizable(id, true);
+    ASSERT_TRUE(ui.getWindowRecord(id, record));
+    EXPECT_NE(record.desc.flags & platform::ui::kResizable, 0u);
+
+    reinterpret_cast<uint32_t*>(ui.getSurface(id).pixels)[5] = 0xFF123456u;
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ui.readWindowPixels(id, pixels, w, h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(pixels[5], 0xFF123456u);
+    EXPECT_FALSE(ui.readWindowPixels(99, pixels, w, h));
+
+    EXPECT_FALSE(ui.grabPointer(id)) << "a hidden window cannot take the pointer";
+    ui.showWindow(id, true);
+    EXPECT_TRUE(ui.grabPointer(id));
+    EXPECT_EQ(ui.getPointerGrab(), id);
+    ui.releasePointer();
+    EXPECT_EQ(ui.getPointerGrab(), 0u);
+    ui.grabPointer(id);
+    ui.showWindow(id, false);
+    EXPECT_EQ(ui.getPointerGrab(), 0u) << "hiding the window lets the pointer go";
 }
 
 } // namespace

@@ -304,7 +304,7 @@ TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)
     // The backend's own read-back: opaque words as the surface held them.
     std::vector<uint32_t> back;
     int32_t width = 0, height = 0;
-    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_TRUE(ui->readWindowPixels(id, back, width, height));
     ASSERT_EQ(width, 64);
     EXPECT_EQ(back[size_t(20 * 64 + 30)], 0xff000000u | 120u << 16 | 100u << 8 | 50u);
     EXPECT_EQ(back[size_t(5 * 64 + 9)], 0xff102030u);
@@ -333,7 +333,7 @@ TEST_F(X11Backend, TransparentWindowKeepsTheSurfaceAlpha)
 
     std::vector<uint32_t> back;
     int32_t width = 0, height = 0;
-    ASSERT_TRUE(readX11WindowPixels(*ui, id, back, width, height));
+    ASSERT_TRUE(ui->readWindowPixels(id, back, width, height));
     ASSERT_EQ(width, 16);
     ASSERT_EQ(height, 16);
     EXPECT_EQ(back[7 * 16 + 5], 0x80402010u);
@@ -707,6 +707,58 @@ TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
     EXPECT_EQ(s.width, 150);
     EXPECT_EQ(s.height, 60);
     EXPECT_EQ(s.stride, 600);
+}
+
+TEST_F(X11Backend, OwnFramesAreNotReportedButOthersAre)
+{
+    uint64_t id = shownWindow({ 10, 10, 100, 80 });
+    auto xid = ::Window(ui->getNativeId(id));
+    ui->setWindowFrame(id, { 40, 50, 120, 90 });
+    ui->setWindowFrame(id, { 60, 70, 130, 95 });
+    syncBoth();
+    EXPECT_FALSE(waitForType(EventType::configure, id, 300)) << "both our own";
+    EXPECT_EQ(ui->getWindowFrame(id).width, 130);
+    XMoveResizeWindow(peer, xid, 30, 40, 150, 60);
+    syncBoth();
+    ASSERT_TRUE(waitForType(EventType::configure, id));
+    EXPECT_EQ(seen.back().rect.width, 150);
+}
+
+TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
+{
+    uint64_t id = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, kResizable);
+    auto xid = ::Window(ui->getNativeId(id));
+    auto fixed = [&] {
+        syncBoth();
+        XSizeHints hints {};
+        long supplied = 0;
+        XGetWMNormalHints(peer, xid, &hints, &supplied);
+        return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width;
+    };
+    EXPECT_FALSE(fixed());
+    ui->setWindowResizable(id, false);
+    EXPECT_TRUE(fixed());
+    ui->setWindowResizable(id, true);
+    EXPECT_FALSE(fixed());
+}
+
+// While a pop-up holds the pointer, a click elsewhere on the screen comes to it.
+TEST_F(X11Backend, GrabbedPointerSendsClicksOutsideToTheGrabbingWindow)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "xdotool missing";
+    WindowSpec desc;
+    desc.kind = WindowKind::popup;
+    desc.frame = { 100, 100, 80, 60 };
+    uint64_t popup = ui->createWindow(desc);
+    ui->showWindow(popup, true);
+    EXPECT_TRUE(ui->grabPointer(popup)) << "taken once the server shows the window";
+    ASSERT_TRUE(waitForType(EventType::expose, popup));
+    seen.clear();
+    EXPECT_EQ(std::system("xdotool mousemove 600 500 click 1"), 0);
+    ASSERT_TRUE(waitForType(EventType::mouseDown, popup)) << seenText();
+    EXPECT_EQ(seen.back().globalX, 600);
+    EXPECT_EQ(seen.back().x, 500);
+    ui->releasePointer();
 }
 
 TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)

@@ -1,5 +1,6 @@
 #include "framework/gui/draw/uoffscreen.h"
 #include "platform/gfx/canvas.h"
+#include "platform/theme/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(ScreenTheme, EraseTheThemeBackgroundPaintsOpaqueWithinTheClipAndKeepsTheRec
     screen->fillRect(FTypes::Rect(0, 0, 20, 10));
     screen->setClipRect(FTypes::Rect(0, 0, 10, 10));
     UScreen::eraseThemeBackground(screen, FTypes::Rect(2, 2, 15, 6));
-    uint32_t theme = 0xFF000000u | 0xDEDEDEu;
+    uint32_t theme = 0xFF000000u | platform::theme::getWindowBackground();
     EXPECT_EQ(s.at(2, 2), theme);
     EXPECT_EQ(s.at(9, 5), theme);
     EXPECT_EQ(s.at(1, 2), 0xFFFF0000u);
@@ -152,9 +153,9 @@ TEST(ScreenTheme, EraseTheThemeBackgroundOverTransparencyIsOpaque)
     UDrawState state;
     auto* screen = new UScreen(nullptr, s.canvas.get(), &state);
     UScreen::eraseThemeBackground(screen, FTypes::Rect(0, 0, 3, 3));
-    EXPECT_EQ(s.at(1, 1), 0xFFDEDEDEu);
+    EXPECT_EQ(s.at(1, 1), 0xFF000000u | platform::theme::getWindowBackground());
     screen->release();
-    EXPECT_EQ(UScreen::getThemeBackground().getRGB(), 0xDEDEDEu);
+    EXPECT_EQ(UScreen::getThemeBackground().getRGB(), platform::theme::getWindowBackground());
 }
 
 TEST(ScreenTheme, EraseTheThemeBackgroundWithoutACanvasOrRectDoesNothing)

@@ -11,6 +11,8 @@
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriverevents.h"
 #include "framework/gui/views/uchildwindow.h"
+#include "framework/gui/views/upopupwindow.h"
+#include "framework/gui/app/udesktop.h"
 #include "platform/ui/x11.h"
 
 #include <atomic>
@@ -325,6 +327,31 @@ TEST_F(DriverX11Live, AnOverlayAndItsHostGrowAndShrinkTogether)
     EXPECT_EQ(hostAfter.width - hostBefore.width, 10);
     EXPECT_EQ(hostAfter.height - hostBefore.height, -5);
     overlay->release();
+}
+
+// The pop-up holds the pointer: a click on the bare screen reaches it, and
+// the shell closes it.
+TEST_F(DriverX11Live, AClickOutsideAnOpenPopupClosesIt)
+{
+    if (!driverX11LiveHasTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    auto x11 = platform::ui::createX11Backend(nullptr);
+    ASSERT_TRUE(x11);
+    platform::ui::setBackend(std::move(x11));
+    auto* application = new UApplication(1, "guidriver");
+    application->prepareSchemes();
+    auto* popup = new UPopupWindow(FTypes::Rect(40, 40, 160, 100), 0, "pop");
+    popup->setCloseOnDeactivate(true);
+    popup->show();
+    uint64_t id = popup->getPlatformWindow();
+    // Until the server shows it; it takes the pointer then.
+    ASSERT_TRUE(pumpUntil([&] { return popup->getState() & UWindow::kDrawn; }, 3000));
+    pumpUntil([] { return !gController->hasPendingEvents(); }, 500);
+    ASSERT_EQ(std::system("xdotool mousemove 700 600 click 1"), 0);
+    bool closed = pumpUntil([&] { return gDesktop->getPopupPlane()->getWindows().empty(); }, 5000);
+    EXPECT_TRUE(closed) << "window " << id;
+    for (UWindow* w : gDesktop->getAllWindows())
+        w->close();
+    application->release();
 }
 
 } // namespace

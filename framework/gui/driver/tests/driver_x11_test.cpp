@@ -118,6 +118,25 @@ TEST_F(DriverX11Capture, WindowScenesDrawnOnTheServerMatchTheirHeadlessRuns)
     }
 }
 
+// The scheme's elements and a scroll view drawn by the server: the capture
+// read back through the windowing layer matches the headless picture.
+TEST_F(DriverX11Capture, SchemeAndScrollScenesReadBackAsTheyDrawHeadless)
+{
+    struct Scene
+    {
+        const char* name;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Scene& scene : { Scene { "scheme-elements", 360, 204 }, Scene { "scroll-view", 220, 160 } }) {
+        platform::image::Pixels offscreen, captured;
+        drawBoth(scene.name, scene.width, scene.height, offscreen, captured);
+        ASSERT_EQ(captured.width, scene.width) << scene.name;
+        ASSERT_EQ(captured.height, scene.height) << scene.name;
+        EXPECT_EQ(countOff(offscreen, captured, 2), 0) << scene.name;
+    }
+}
+
 // Needs no display.
 class DriverCaptureOption : public DriverRun
 {

@@ -1,4 +1,5 @@
 #include "framework/gui/draw/uoffscreen.h"
+#include "platform/theme/theme.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uwindow.h"
@@ -219,10 +220,11 @@ TEST_F(WindowScreens, TheThemeBackgroundStyleErasesWithTheThemesDialogBackground
         bool ownBrush;
         uint32_t expected;
     };
+    const uint32_t theme = 0xFF000000u | platform::theme::getWindowBackground();
     const Case cases[] = {
-        { UWindow::kThemeBackground, false, 0xFFDEDEDEu },
+        { UWindow::kThemeBackground, false, theme },
         // The window's own brush does not count under the theme background.
-        { UWindow::kThemeBackground, true, 0xFFDEDEDEu },
+        { UWindow::kThemeBackground, true, theme },
         { UWindow::kThemeBackground | UWindow::kNoErase, false, 0u },
         { 0, true, 0xFF00FFFFu },
     };

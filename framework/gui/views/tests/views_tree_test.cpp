@@ -6,6 +6,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/urowcolumn.h"
 #include "framework/gui/views/uscheme.h"
+#include "platform/theme/theme.h"
 #include "framework/xml/fattributes.h"
 
 namespace {
@@ -294,7 +295,9 @@ TEST(ViewScheme, RootAnswersTheCurrentSchemeAndItsWindowBackground)
     parent.addView(child);
     EXPECT_EQ(child->getScheme(), UScheme::getCurrent());
     EXPECT_EQ(child->getBackground(), &UScheme::getCurrent()->getBrush(17));
-    EXPECT_TRUE(UScheme::getCurrent()->getColor(17).isEqual(UColor("gray20", 0)));
+    uint32_t themeWindow = 0;
+    ASSERT_TRUE(platform::theme::getBrushColor(15, themeWindow));
+    EXPECT_TRUE(UScheme::getCurrent()->getColor(17).isEqual(UColor::fromRGB(themeWindow)));
     EXPECT_EQ(UScheme::getCurrent()->getMetric(6), 15);
 }
 

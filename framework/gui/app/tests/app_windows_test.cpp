@@ -1,0 +1,262 @@
+#include "app_test_support.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/views/upanel.h"
+#include "framework/gui/views/upopupwindow.h"
+#include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowmover.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Logs the clicks it gets and takes them.
+class WinLogView : public UView
+{
+public:
+    WinLogView(const FTypes::Rect& r, std::vector<std::string>& log)
+        : UView(r, "logger")
+        , log(log)
+    {
+    }
+    bool onMouseDown(const FTypes::Point& p) override
+    {
+        log.push_back("down " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+    }
+    std::vector<std::string>& log;
+};
+
+class AppWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment = std::make_unique<AppTestEnvironment>();
+        ui = environment->ui;
+        UController::setNextIdleTime(0);
+        app = new UApplication(1, "WindowsTest");
+        app->prepareSchemes();
+        UWindowMover::set(app->createWindowMover());
+    }
+    void TearDown() override
+    {
+        if (gDesktop)
+            for (UWindow* w : gDesktop->getAllWindows())
+                w->close();
+        if (app)
+            app->release();
+        environment.reset();
+    }
+    void pump()
+    {
+        while (gController->hasPendingEvents())
+            gController->processEvents();
+    }
+    void mouse(platform::ui::EventType type, UWindow* w, int32_t x, int32_t y)
+    {
+        platform::ui::Event e;
+        e.type = type;
+        e.window = w->getPlatformWindow();
+        e.x = x;
+        e.y = y;
+        e.button = 1;
+        ui->inject(e);
+        pump();
+    }
+    void click(UWindow* w, int32_t x, int32_t y)
+    {
+        mouse(platform::ui::EventType::mouseDown, w, x, y);
+        mouse(platform::ui::EventType::mouseUp, w, x, y);
+    }
+    UDocWindow* document(const FTypes::Rect& r, uint32_t style)
+    {
+        auto* w = new UDocWindow(r, style, "doc");
+        w->show();
+        pump();
+        return w;
+    }
+    std::unique_ptr<AppTestEnvironment> environment;
+    platform::ui::HeadlessBackend* ui = nullptr;
+    UApplication* app = nullptr;
+};
+
+TEST_F(AppWindows, SchemesAreOneObjectInEveryRole)
+{
+    UScheme* scheme = UScheme::getApplicationScheme();
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(UScheme::getDialogScheme(), scheme);
+    EXPECT_EQ(UScheme::getAddedWindowScheme(), scheme);
+    EXPECT_EQ(UScheme::getCurrent(), scheme);
+    EXPECT_EQ(scheme->getMetric(6), 15);
+    EXPECT_TRUE(scheme->getColor(35).isEqual(UColor("blue", 0))) << "the colours are loaded";
+}
+
+TEST_F(AppWindows, PopupWithAnEmptyFrameOpensAtTheDefaultPlaceAndHoldsThePointer)
+{
+    auto* popup = new UPopupWindow(FTypes::Rect(10, 10, 10, 40), 0, "pop");
+    EXPECT_EQ(popup->getFrame(), FTypes::Rect(50, 50, 100, 100));
+    EXPECT_EQ(gDesktop->findPlaneOf(popup), UDesktop::kPopupPlane);
+    platform::ui::HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui->getWindowRecord(popup->getPlatformWindow(), record));
+    EXPECT_EQ(record.desc.kind, platform::ui::WindowKind::popup);
+    popup->show();
+    EXPECT_EQ(ui->getPointerGrab(), popup->getPlatformWindow());
+    popup->close();
+    EXPECT_EQ(ui->getPointerGrab(), 0u);
+}
+
+TEST_F(AppWindows, ClickElsewhereClosesThePopupAndDoesNothingElse)
+{
+    std::vector<std::string> log;
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    doc->addView(new WinLogView(FTypes::Rect(0, 0, 200, 150), log));
+    auto* popup = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "pop");
+    popup->setCloseOnDeactivate(true);
+    popup->show();
+    pump();
+    click(popup, 10, 10);
+    EXPECT_EQ(gDesktop->findPlaneOf(popup), UDesktop::kPopupPlane) << "a click inside keeps it";
+    click(doc, 20, 20);
+    EXPECT_TRUE(gDesktop->getPopupPlane()->getWindows().empty()) << "closed";
+    EXPECT_TRUE(log.empty()) << "the click reached nothing else";
+    click(doc, 20, 20);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(AppWindows, ModalRunEndsWhenAClickElsewhereClosesThePopup)
+{
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    auto* popup = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "pop");
+    popup->show();
+    pump();
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::mouseDown;
+    e.window = doc->getPlatformWindow();
+    e.x = e.y = 10;
+    e.button = 1;
+    ui->inject(e);
+    popup->runModal();
+    EXPECT_EQ(UPopupWindow::getCurrent(), nullptr);
+    EXPECT_TRUE(gDesktop->getPopupPlane()->getWindows().empty());
+    EXPECT_EQ(gController->getCaptureWindow(), nullptr);
+}
+
+TEST_F(AppWindows, NoticeClosesAtTheFirstIdlePassAfterItsTime)
+{
+    ui->setTime(5000);
+    UPopupWindow* first = UPopupWindow::showMessage("Saved", 1400);
+    ASSERT_NE(first, nullptr);
+    UPopupWindow* notice = UPopupWindow::showMessage("Saved again", 1400);
+    EXPECT_EQ(gDesktop->getPopupPlane()->getWindows(), std::vector<UWindow*> { notice }) << "one notice at a time";
+    EXPECT_TRUE(notice->closesOnDeactivate());
+    // Idle passes come every 10 ms at most.
+    ui->advance(1390);
+    gController->onIdle();
+    EXPECT_EQ(gDesktop->getPopupPlane()->countWindows(), 1);
+    ui->advance(10);
+    gController->onIdle();
+    EXPECT_EQ(gDesktop->getPopupPlane()->countWindows(), 0);
+}
+
+TEST_F(AppWindows, NamelessPanelIsTitledPanelAndFloatsInThePanelPlane)
+{
+    auto* panel = new UPanel(FTypes::Rect(10, 10, 110, 60), UWindow::kPanelStyle, "");
+    EXPECT_STREQ(panel->getName(), "Panel");
+    EXPECT_TRUE(panel->getStyle() & UWindow::kMinimize);
+    EXPECT_EQ(gDesktop->findPlaneOf(panel), UDesktop::kPanelPlane);
+    platform::ui::HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui->getWindowRecord(panel->getPlatformWindow(), record));
+    EXPECT_EQ(record.desc.kind, platform::ui::WindowKind::panel);
+    EXPECT_EQ(record.title, "Panel");
+}
+
+TEST_F(AppWindows, PressNearTheCornerOfAFramelessSizableWindowResizesBothWays)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250), UWindow::kSizable | UWindow::kNoFrame);
+    mouse(platform::ui::EventType::mouseDown, w, 197, 147);
+    mouse(platform::ui::EventType::mouseMove, w, 217, 167);
+    mouse(platform::ui::EventType::mouseUp, w, 217, 167);
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(100, 100, 320, 270));
+    EXPECT_EQ(ui->getWindowFrame(w->getPlatformWindow()).width, 220);
+    mouse(platform::ui::EventType::mouseMove, w, 10, 10);
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(100, 100, 320, 270)) << "the resize ended with the release";
+}
+
+TEST_F(AppWindows, EscapePutsTheOldFrameBack)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250), UWindow::kSizable | UWindow::kNoFrame);
+    mouse(platform::ui::EventType::mouseDown, w, 197, 147);
+    mouse(platform::ui::EventType::mouseMove, w, 240, 190);
+    EXPECT_EQ(w->getFrame().right, 343);
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::keyDown;
+    e.window = w->getPlatformWindow();
+    e.keysym = platform::ui::keysymFromName("Escape");
+    ui->inject(e);
+    pump();
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(100, 100, 300, 250));
+}
+
+TEST_F(AppWindows, LeftEdgeStopsAtTheMinimumWidth)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250), UWindow::kSizable | UWindow::kNoFrame);
+    FTypes::Rect limits;
+    w->getSizeLimits(limits);
+    mouse(platform::ui::EventType::mouseDown, w, 2, 70);
+    mouse(platform::ui::EventType::mouseMove, w, 170, 70);
+    EXPECT_EQ(w->getFrame().right, 300) << "the right edge stays";
+    EXPECT_EQ(w->getFrame().left, 300 - limits.left);
+    mouse(platform::ui::EventType::mouseUp, w, 170, 70);
+}
+
+TEST_F(AppWindows, AWindowWithoutTheStylesIsNeitherResizedNorMoved)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250), UWindow::kSizable);
+    mouse(platform::ui::EventType::mouseDown, w, 197, 147);
+    mouse(platform::ui::EventType::mouseMove, w, 217, 167);
+    mouse(platform::ui::EventType::mouseUp, w, 217, 167);
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(100, 100, 300, 250));
+    UDocWindow* movable = document(FTypes::Rect(400, 100, 500, 200), UWindow::kClientMovable);
+    mouse(platform::ui::EventType::mouseDown, movable, 50, 50);
+    mouse(platform::ui::EventType::mouseMove, movable, 60, 45);
+    EXPECT_EQ(movable->getFrame(), FTypes::Rect(410, 95, 510, 195)) << "dragged by its content";
+    // Where the mouse now is in the moved window.
+    mouse(platform::ui::EventType::mouseUp, movable, 50, 50);
+    EXPECT_EQ(movable->getFrame(), FTypes::Rect(410, 95, 510, 195));
+}
+
+TEST_F(AppWindows, EqualSizeLimitsClearTheResizableFlag)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250), UWindow::kSizable);
+    platform::ui::HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui->getWindowRecord(w->getPlatformWindow(), record));
+    EXPECT_TRUE(record.desc.flags & platform::ui::kResizable);
+    w->setSizeLimits(FTypes::Rect(200, 150, 200, 150));
+    ASSERT_TRUE(ui->getWindowRecord(w->getPlatformWindow(), record));
+    EXPECT_FALSE(record.desc.flags & platform::ui::kResizable);
+    w->setSizeLimits(FTypes::Rect(100, 100, 400, 400));
+    ASSERT_TRUE(ui->getWindowRecord(w->getPlatformWindow(), record));
+    EXPECT_TRUE(record.desc.flags & platform::ui::kResizable);
+}
+
+TEST(AppWindowMover, RunMakesTheMoverAndTheApplicationDeletesIt)
+{
+    AppTestEnvironment environment;
+    UWindowMover::set(nullptr);
+    auto* app = new UApplication(1, "MoverTest");
+    gMessenger->post(app, new FMessage("MenuSelect"));
+    auto* quit = new FMessage("MenuSelect");
+    quit->setInt("Tag", 7);
+    gMessenger->post(app, quit);
+    app->run();
+    EXPECT_NE(UWindowMover::get(), nullptr);
+    EXPECT_TRUE(UWindowMover::get()->getFlags() & UWindowMover::kEnabled);
+    app->release();
+    EXPECT_EQ(UWindowMover::get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform::gfx {
+class Canvas;
+}
+
+// The flat theme of our toolkit: what an old desktop's appearance manager
+// answered (brushes, text colours, the highlight colour, metrics, fonts) as
+// plain tables, and the standard elements drawn with lines and fills. Entries
+// go by the appearance manager's numbers, so a scheme keeps its tables.
+// Colours are packed 0xRRGGBB. Main thread only.
+namespace platform::theme {
+
+// False when the theme has no entry of that number.
+bool getBrushColor(int32_t brush, uint32_t& rgb);
+bool getTextColor(int32_t text, uint32_t& rgb);
+bool getHighlightColor(uint32_t& rgb);
+bool getMetric(int32_t metric, int32_t& value);
+
+// Theme numbers the toolkit asks for by name.
+enum : int32_t {
+    kBrushDialogBackground = 1,
+    kBrushGroupTitleBackground = 49,
+    kMetricScrollBarWidth = 0,
+    kMetricLargeTabHeight = 10,
+};
+
+// What a window of the dialog style is erased with.
+uint32_t getWindowBackground();
+
+// The family the theme draws a face of the toolkit's font tables with (the
+// user-interface font, or the monospaced one for monospaced faces).
+std::string getFontFamily(const std::string& face);
+std::string getUIFontFamily();
+
+// Standard elements by kind, in device coordinates through the canvas's clip:
+//  0 list frame, 2 and 3 group box, 4 bevel button, 5 pressed bevel button,
+//  7 text field frame, 8 inactive list frame, 11 and 12 tab pane with tabs
+//  above or below, 13 to 16 front and back tabs above and below, 17 separator.
+// False, with nothing drawn, for another kind or an empty rectangle.
+bool drawElement(gfx::Canvas& canvas, int32_t kind, double x, double y, double width, double height);
+
+// A scroll bar: arrow buttons at both ends, a track and a thumb whose length
+// shows the visible part. Parts are numbered as the toolkit's tracking knows them.
+enum ScrollPart : int32_t {
+    kPartNone = 0,
+    kPartUpArrow = 20,   // or left
+    kPartDownArrow = 21, // or right
+    kPartPageUp = 22,
+    kPartPageDown = 23,
+    kPartThumb = 129,
+};
+
+struct ScrollBar
+{
+    bool vertical = true;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t value = 0;
+    int32_t viewSize = 0;
+    bool enabled = true;
+    int32_t pressed = kPartNone;
+};
+
+// Thumb start and length along the bar, in pixels from the bar's start; false
+// when the bar has no thumb (no range, or too short for one).
+bool getScrollThumb(const ScrollBar& bar, int32_t length, int32_t thickness, int32_t& start, int32_t& size);
+// The part under a point given relative to the bar's top-left corner.
+int32_t hitScrollBar(const ScrollBar& bar, int32_t width, int32_t height, int32_t x, int32_t y);
+// The value that puts the thumb's start at the position along the bar.
+int32_t scrollValueAt(const ScrollBar& bar, int32_t length, int32_t thickness, int32_t thumbStart);
+void drawScrollBar(gfx::Canvas& canvas, const ScrollBar& bar, double x, double y, double width, double height);
+
+} // namespace platform::theme
