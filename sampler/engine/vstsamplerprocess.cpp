@@ -3,6 +3,7 @@
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstsamplememory.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
@@ -42,6 +43,8 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames)
 {
     if (!voices)
         return;
+    // Curve tables and key maps replaced during this block stay alive until it ends.
+    VstRenderGuard::Scope pass;
     voices->setProcessLevel(getCurrentProcessLevel());
     voices->beginBlock();
     applyPendingPedal();

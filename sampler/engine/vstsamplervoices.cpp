@@ -9,6 +9,7 @@
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoicemath.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
@@ -473,6 +474,7 @@ void VstSamplerVoices::beginBlock()
 
 void VstSamplerVoices::processEvents(const VstEvents* events)
 {
+    VstRenderGuard::Scope pass;
     beginBlock();
     Voicer::processEvents(events);
 }

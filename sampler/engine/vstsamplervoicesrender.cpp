@@ -3,6 +3,7 @@
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 
@@ -32,6 +33,7 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
 
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
 {
+    VstRenderGuard::Scope pass;
     beginBlock();
     if (frames <= 0 || !outputs)
         return;

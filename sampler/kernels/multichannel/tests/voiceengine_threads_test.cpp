@@ -50,3 +50,75 @@ TEST_F(VoiceEngineThreads, SlotChangesFromTheMainThreadMeetPlayingNotesOnlyThrou
 }
 
 } // namespace plugintest
+
+namespace plugintest {
+
+namespace {
+
+// A zone whose every curve row has a table, so each voice start and each
+// controller reads the zone's tables.
+class CurveTableThreads : public VoiceEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        VoiceEngineFixture::SetUp();
+        zone = addZone(20000);
+        for (int32_t row = 0; row < VstSampleParameters::kCurveRows; ++row) {
+            ASSERT_NE(zone->getModCurve(row, true), nullptr);
+            ASSERT_TRUE(zone->setModCurveTable(row, true));
+        }
+        bind();
+    }
+
+    // The host's render thread plays notes and controllers through the kit
+    // while the main thread replaces the tables `edits` times.
+    void playWhileReplacing(int32_t edits)
+    {
+        std::atomic<bool> stop { false };
+        std::atomic<int32_t> blocks { 0 };
+        std::thread renderer([&] {
+            for (int32_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+                for (int32_t k = 0; k < 8; ++k)
+                    host.sendMidi(0x90, uint8_t(36 + (n * 8 + k) % 60), uint8_t(1 + (n + k) % 127), uint32_t(k));
+                host.sendMidi(0xB0, 1, uint8_t(n & 127), 8);
+                for (int32_t k = 0; k < 8; ++k)
+                    host.sendMidi(0x80, uint8_t(36 + (n * 8 + k + 30) % 60), 64, uint32_t(16 + k));
+                host.render(64);
+                blocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        while (blocks.load() == 0)
+            std::this_thread::yield();
+        for (int32_t i = 0; i < edits; ++i)
+            zone->setModCurveTable(i % VstSampleParameters::kCurveRows, (i % 7) != 6);
+        stop.store(true);
+        renderer.join();
+        EXPECT_GT(blocks.load(), 0);
+    }
+
+    VstSample* zone = nullptr;
+};
+
+} // namespace
+
+// ThreadSanitizer: a replaced table is freed only after every block that
+// could still read it has ended, so the free never races a voice's read.
+TEST_F(CurveTableThreads, ReplacingCurveTablesWhileNotesStartDoesNotRace)
+{
+    playWhileReplacing(400);
+}
+
+// AddressSanitizer: many replacements while voices start and controllers
+// move; a table freed under a reader shows as a use after free.
+TEST_F(CurveTableThreads, ReplacedCurveTablesAreNeverReadAfterTheyAreFreed)
+{
+    playWhileReplacing(20000);
+    // The last edits left some rows without a table and some with one.
+    int32_t withTable = 0;
+    for (int32_t row = 0; row < VstSampleParameters::kCurveRows; ++row)
+        withTable += zone->modCurveTableExists(row) ? 1 : 0;
+    EXPECT_GT(withTable, 0);
+}
+
+} // namespace plugintest
