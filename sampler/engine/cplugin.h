@@ -133,12 +133,15 @@ public:
     // Queues the message for the next block; a full queue drops it.
     Status HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, uint32_t startFrame) override;
     void RenderSettingsChanged(double sampleRate, uint32_t maxFrames) override;
+    void Idle() override { idle(); }
 
     // The plug-in interface.
     virtual void prepareBuffers(
         const platform::aukit::BufferList* inputs, const platform::aukit::BufferList* outputs, int32_t frames);
     virtual void open() {}
     virtual void close() {}
+    // Main thread, between renders.
+    virtual void idle() {}
     virtual void suspend() {}
     virtual void resume() {}
     virtual void canProcessReplacing() {}

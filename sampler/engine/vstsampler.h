@@ -113,6 +113,8 @@ public:
     // Plug-in interface.
     int32_t Version() override { return kComponentVersion; }
     void open() override;
+    // Services the engine (serviceEngine).
+    void idle() override { serviceEngine(); }
     void suspend() override;
     void resume() override;
     void process(float** inputs, float** outputs, int32_t frames) override;
@@ -147,7 +149,7 @@ public:
 
     // Main thread: carries out what the render thread asked for (the
     // effects' rate), hands the engine's notices to the editor and loads the
-    // programs that MIDI program changes chose.
+    // programs that MIDI program changes chose. The kit's idle call runs it.
     void serviceEngine();
 
     // Own operations.
@@ -451,8 +453,10 @@ private:
     VstSamplerVoices* voices = nullptr;
     VstTimeInfo* hostTimeInfo = nullptr;
     std::atomic<uint32_t> activeSlotMask { 0 };
-    int32_t voiceRenderCount = 0;
-    LoadMeter* loadMeter = nullptr;
+    // Render time of each block against its duration; the render thread
+    // keeps the largest for takePeakLoad.
+    std::unique_ptr<LoadMeter> loadMeter;
+    std::atomic<double> peakLoad { 0.0 };
 
     // The editor's queue: one producer (the main thread), one consumer.
     CmTLockFreeQueue<VsQueuedEvent> eventQueue { kEventQueueSize + 1 };

@@ -45,15 +45,22 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames)
         return;
     // Curve tables and key maps replaced during this block stay alive until it ends.
     VstRenderGuard::Scope pass;
+    if (loadMeter)
+        loadMeter->begin(frames);
     voices->setProcessLevel(getCurrentProcessLevel());
     voices->beginBlock();
     applyPendingPedal();
     activeSlotMask.store(0, std::memory_order_relaxed);
-    voiceRenderCount = 0;
     if (outputs && frames > 0)
         mixAudition(outputs, frames);
     deliverQueuedEvents();
     voices->process(inputs, outputs, frames);
+    if (loadMeter && frames > 0) {
+        const double load = loadMeter->load();
+        loadMeter->stop();
+        if (load > peakLoad.load(std::memory_order_relaxed))
+            peakLoad.store(load, std::memory_order_relaxed);
+    }
 }
 
 int32_t VstSampler::processEvents(VstEvents* events)
@@ -145,11 +152,7 @@ void VstSampler::setPendingPedal(int32_t channel, int32_t kind, bool down)
 
 double VstSampler::takePeakLoad()
 {
-    if (!loadMeter)
-        return 0.0;
-    const double peak = loadMeter->peak;
-    loadMeter->peak = 0.0;
-    return peak;
+    return loadMeter ? peakLoad.exchange(0.0, std::memory_order_relaxed) : 0.0;
 }
 
 float VstSampler::getTempoAndPosition(double& position)
