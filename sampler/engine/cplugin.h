@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmtlockfreequeue.h"
 #include "platform/aukit/musicdevice.h"
+#include "sampler/engine/vsmidievent.h"
 #include "sampler/engine/vstplugtypes.h"
 
 #include <cstdint>
@@ -223,18 +224,16 @@ public:
     bool outputGroupAt(int32_t channelIndex, int32_t& channels, uint32_t& layoutTag);
 
 protected:
+    // Render thread, inside processReplacing: the host's messages for this
+    // block, in arrival order.
+    const VsMidiEvent* blockMidi() const { return blockEvents.get(); }
+    int32_t blockMidiCount() const { return blockEventCount; }
+
     PluginGUIEditor* editor = nullptr;
     int32_t currentProgram = 0;
     int32_t pluginVersion = 0;
 
 private:
-    struct HostMidi
-    {
-        uint8_t status = 0; // 0: no message
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        uint32_t offset = 0;
-    };
 
     void makeSpareBuffer(uint32_t frames);
     void pointAllAtSpare();
@@ -258,5 +257,7 @@ private:
     std::unique_ptr<float[]> spareBuffer;
     uint32_t spareFrames = 0;
     VstTimeInfo timeInfo;
-    CmTLockFreeQueue<HostMidi> hostMidi { kHostMidiQueueCapacity };
+    CmTLockFreeQueue<VsMidiEvent> hostMidi { kHostMidiQueueCapacity };
+    std::unique_ptr<VsMidiEvent[]> blockEvents { new VsMidiEvent[kHostMidiQueueCapacity] };
+    int32_t blockEventCount = 0;
 };

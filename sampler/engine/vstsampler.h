@@ -392,6 +392,7 @@ private:
     bool writeFxpFile(const VstPath& path, VstSamplerPatch* patch);
     void mixAudition(float** outputs, int32_t frames);
     void deliverQueuedEvents();
+    void deliverHostMidi();
     void applyPendingPedal();
     void emptyEventQueue();
     void freeAudition();

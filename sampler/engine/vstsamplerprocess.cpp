@@ -47,8 +47,10 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames)
     VstRenderGuard::Scope pass;
     if (loadMeter)
         loadMeter->begin(frames);
+    hostTimeInfo = getTimeInfo(kVstSamplerTempoValidRequest);
     voices->setProcessLevel(getCurrentProcessLevel());
     voices->beginBlock();
+    deliverHostMidi();
     applyPendingPedal();
     activeSlotMask.store(0, std::memory_order_relaxed);
     if (outputs && frames > 0)
@@ -69,6 +71,14 @@ int32_t VstSampler::processEvents(VstEvents* events)
     if (voices)
         voices->processEvents(events);
     return 1;
+}
+
+void VstSampler::deliverHostMidi()
+{
+    const VsMidiEvent* events = blockMidi();
+    const int32_t count = blockMidiCount();
+    for (int32_t i = 0; i < count; ++i)
+        voices->midiEvent(events[i]);
 }
 
 void VstSampler::applyPendingPedal()

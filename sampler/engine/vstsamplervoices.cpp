@@ -466,6 +466,8 @@ void VstSamplerVoices::resetAll()
 
 void VstSamplerVoices::beginBlock()
 {
+    blockBegun = true;
+    blockBegins.fetch_add(1, std::memory_order_relaxed);
     applyRequests();
     slots->beginBlock();
     // The voices that the block's events start read these.
@@ -475,8 +477,40 @@ void VstSamplerVoices::beginBlock()
 void VstSamplerVoices::processEvents(const VstEvents* events)
 {
     VstRenderGuard::Scope pass;
-    beginBlock();
+    if (!blockBegun)
+        beginBlock();
     Voicer::processEvents(events);
+}
+
+// Host messages arrive parsed: no running status, and the fan-out to the
+// slots is the same as for a parsed byte stream.
+void VstSamplerVoices::midiEvent(const VsMidiEvent& event)
+{
+    const int32_t kind = event.kind();
+    if (kind < 0x80 || kind >= 0xF0)
+        return;
+    const int32_t c = multiChannel ? event.channel() : 0;
+    const int32_t extra = kind == 0xC0 || kind == 0xD0 ? -1 : 0;
+    noteDetune = 0.0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        const int32_t s = slots->slotOfMidiChannel(c, i);
+        if (s < 0)
+            break;
+        channelMessage(kind, s, event.data1, event.data2, event.offset, 0, extra);
+    }
+}
+
+Voice* VstSamplerVoices::startEntryVoice(
+    int32_t slot, int32_t key, int32_t velocity, int32_t offset, const VsVoiceEntry& entry)
+{
+    stackMonoNote(slot, key, velocity);
+    Voice* v = prepareVoice(slot, key, velocity, offset, true);
+    if (v) {
+        vstVoicesSampler(v)->startEntry(&entry, key, v->velocity);
+        finishVoiceStart(v);
+    }
+    lastStartedVoice = v;
+    return v;
 }
 
 void VstSamplerVoices::processMidiMessage(const VstMidiEvent* event, int32_t status)
@@ -529,7 +563,7 @@ bool VstSamplerVoices::checkTriggerRules(VstSample* zone, int32_t slot, int32_t 
     return vsCheckTriggerRule(VsTriggerRule::fromZone(*zone), state, key, trigger, legato, retrigger);
 }
 
-void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, int32_t offset, int32_t extra)
+void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, int32_t offset, int32_t)
 {
     const int32_t slot = slotIndex(slotArg);
     if (!validKey(key))
@@ -595,11 +629,7 @@ void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, in
                     legatoAmp->copyState(*source->ampEnvelope);
                 }
             }
-            voiceEngine.entryZone = zone;
-            voiceEngine.entryGain = zoneIterator->gain;
-            voiceEngine.hasEntry = true;
-            Voicer::noteOn(slot, key, velocity, offset, extra);
-            Voice* started = lastStartedVoice;
+            Voice* started = startEntryVoice(slot, key, velocity, offset, { zone, zoneIterator->gain });
             if (first) {
                 noteOnCount[slot][key] += 1;
                 if (retrigger && sameKey && sameKey->state == Voice::kActive) {
@@ -621,8 +651,6 @@ void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, in
             }
         }
         zoneIterator = nullptr;
-        voiceEngine.hasEntry = false;
-        voiceEngine.entryZone = nullptr;
     }
     lastKey[slot] = key;
     voiceEngine.lastKey[slot] = uint8_t(key);
@@ -696,12 +724,8 @@ bool VstSamplerVoices::releaseTrigger(int32_t slot, int32_t key, int32_t velocit
             s.addPlayedZone(zoneIterator);
         const double savedDetune = noteDetune;
         noteDetune = detune;
-        voiceEngine.entryZone = zone;
-        voiceEngine.entryGain = zoneIterator->gain;
-        voiceEngine.hasEntry = true;
-        Voicer::noteOn(slot, key, velocity, offset, -1);
+        Voice* started = startEntryVoice(slot, key, velocity, offset, { zone, zoneIterator->gain });
         noteDetune = savedDetune;
-        Voice* started = lastStartedVoice;
         if (started && started->state == Voice::kActive) {
             VstSamplerVoice* sv = vstVoicesSampler(started);
             sv->ampEnvelope->seek(0);
@@ -715,8 +739,6 @@ bool VstSamplerVoices::releaseTrigger(int32_t slot, int32_t key, int32_t velocit
         Voicer::noteOff(slot, key, offset, true);
     }
     zoneIterator = nullptr;
-    voiceEngine.hasEntry = false;
-    voiceEngine.entryZone = nullptr;
     return done;
 }
 

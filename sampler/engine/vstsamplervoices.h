@@ -2,6 +2,7 @@
 #include "framework/base/cmtlockfreequeue.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/voicer.h"
+#include "sampler/engine/vsmidievent.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 
@@ -67,8 +68,15 @@ public:
     void freeVoice(Voice* voice) override;
 
     // Render thread, at a block's start before its events: the main
-    // thread's requests are carried out and every slot takes its newest key map.
+    // thread's requests are carried out and every slot takes its newest key
+    // map. Once per block: process (and processEvents) begin the block only
+    // when nobody did.
     void beginBlock();
+    // How often a block began, for tests.
+    uint32_t getBlockBeginCount() const { return blockBegins.load(std::memory_order_relaxed); }
+    // Render thread, after beginBlock: one message from the host, to every
+    // slot that listens on its channel.
+    virtual void midiEvent(const VsMidiEvent& event);
 
     // The instrument's calls.
     // Main thread, not while rendering: the rate and the largest block (0 or
@@ -155,6 +163,8 @@ private:
     void applyRequests();
     void readInstrumentSettings();
     bool releaseTrigger(int32_t slot, int32_t key, int32_t velocity, int32_t offset);
+    // Starts a voice on the slot for the key-map entry's zone; the voice, or null.
+    Voice* startEntryVoice(int32_t slot, int32_t key, int32_t velocity, int32_t offset, const VsVoiceEntry& entry);
     bool inSlotRange(const VstSamplerChannel& s, int32_t key) const;
     Voice* sameKeyVoice(int32_t slot, int32_t key, bool oldestFirst) const;
     void requestAllNotesOff();
@@ -187,6 +197,8 @@ private:
     std::unique_ptr<float*[]> reducedOutputs;
     std::atomic<float> effectRateRequest { 0.0f };
     bool assignmentBusy = false;
+    bool blockBegun = false;
+    std::atomic<uint32_t> blockBegins { 0 };
     CmTLockFreeQueue<VsEditorNotice> notices { kNoticeCapacity };
     CmTLockFreeQueue<ZoneRefresh> refreshes { kRefreshCapacity };
 };

@@ -34,7 +34,9 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
 {
     VstRenderGuard::Scope pass;
-    beginBlock();
+    if (!blockBegun)
+        beginBlock();
+    blockBegun = false;
     if (frames <= 0 || !outputs)
         return;
     const int32_t n = this->outputs;
