@@ -287,7 +287,7 @@ aukit::Status CPlugIn::SetParameter(uint32_t id, uint32_t scope, uint32_t elemen
 
 // The block's messages are collected first, so the instrument takes them
 // up in one pass after its block set-up.
-void CPlugIn::drainHostMidi()
+void CPlugIn::drainHostMidi() noexcept
 {
     blockEventCount = 0;
     while (blockEventCount < kHostMidiQueueCapacity) {
@@ -298,7 +298,7 @@ void CPlugIn::drainHostMidi()
     }
 }
 
-aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uint32_t frames)
+aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uint32_t frames) noexcept
 {
     (void)flags;
     (void)time;

@@ -109,7 +109,7 @@ public:
     Status GetPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable) override;
     Status GetProperty(uint32_t id, uint32_t scope, uint32_t element, void* data) override;
     Status SetParameter(uint32_t id, uint32_t scope, uint32_t element, float value, uint32_t offset) override;
-    Status Render(uint32_t& flags, const platform::aukit::TimeStamp& time, uint32_t frames) override;
+    Status Render(uint32_t& flags, const platform::aukit::TimeStamp& time, uint32_t frames) noexcept override;
     Status GetParameterInfo(uint32_t scope, uint32_t id, platform::aukit::ParameterInfo& info) override;
     Status SaveState(platform::aukit::SavedState& state) override;
     Status RestoreState(const platform::aukit::SavedState& state) override;
@@ -237,7 +237,7 @@ private:
 
     void makeSpareBuffer(uint32_t frames);
     void pointAllAtSpare();
-    void drainHostMidi();
+    void drainHostMidi() noexcept;
 
     int32_t reserved = 0;
     int32_t programCount;

@@ -31,7 +31,7 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
     return r;
 }
 
-void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
+void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) noexcept
 {
     VstRenderGuard::Scope pass;
     if (!blockBegun)
@@ -129,7 +129,7 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
     }
 }
 
-void VstSamplerVoices::routeEffects(float** outputs, int32_t frames)
+void VstSamplerVoices::routeEffects(float** outputs, int32_t frames) noexcept
 {
     if (!workBlock)
         return;

@@ -12,7 +12,7 @@ std::mutex gRenderGuardWriters;
 
 } // namespace
 
-int32_t VstRenderGuard::enter()
+int32_t VstRenderGuard::enter() noexcept
 {
     for (;;) {
         uint32_t phase = gRenderGuardPhase.load();
@@ -24,7 +24,7 @@ int32_t VstRenderGuard::enter()
     }
 }
 
-void VstRenderGuard::leave(int32_t token)
+void VstRenderGuard::leave(int32_t token) noexcept
 {
     gRenderGuardReaders[token & 1].fetch_sub(1);
 }

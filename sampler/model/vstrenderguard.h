@@ -9,8 +9,8 @@ class VstRenderGuard
 {
 public:
     // Render thread: marks a pass that reads shared tables.
-    static int32_t enter();
-    static void leave(int32_t token);
+    static int32_t enter() noexcept;
+    static void leave(int32_t token) noexcept;
     // Main thread: returns once every pass that began before the call has
     // ended. Callers first publish the new table, then synchronize, then free
     // the old one.
@@ -19,7 +19,7 @@ public:
     class Scope
     {
     public:
-        Scope()
+        Scope() noexcept
             : token(enter())
         {
         }

@@ -125,14 +125,14 @@ public:
         Nested n(*this);
         VstSamplerVoices::processEvents(events);
     }
-    void midiEvent(const VsMidiEvent& e) override
+    void midiEvent(const VsMidiEvent& e) noexcept override
     {
         if (depth == 0)
             add(Call::midiEvent, e.status, e.data1, e.data2, e.offset, 0);
         Nested n(*this);
         VstSamplerVoices::midiEvent(e);
     }
-    void process(float** inputs, float** outputs, int32_t frames) override
+    void process(float** inputs, float** outputs, int32_t frames) noexcept override
     {
         add(Call::process, 0, frames, 0, 0, 0);
         Nested n(*this);
