@@ -29,6 +29,11 @@ void VstRenderGuard::leave(int32_t token) noexcept
     gRenderGuardReaders[token & 1].fetch_sub(1);
 }
 
+bool VstRenderGuard::idle() noexcept
+{
+    return gRenderGuardReaders[0].load() == 0 && gRenderGuardReaders[1].load() == 0;
+}
+
 void VstRenderGuard::synchronize()
 {
     std::lock_guard<std::mutex> writer(gRenderGuardWriters);

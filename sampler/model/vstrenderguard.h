@@ -15,6 +15,10 @@ public:
     // ended. Callers first publish the new table, then synchronize, then free
     // the old one.
     static void synchronize();
+    // Main thread: true when no pass runs at the moment of the call. A
+    // structure published before the call and left by the render side is
+    // then out of reach of every later pass that takes the newest one.
+    static bool idle() noexcept;
 
     class Scope
     {
