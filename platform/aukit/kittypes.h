@@ -68,6 +68,8 @@ constexpr int16_t kSelectPrepareInstrument = 0x103;
 constexpr int16_t kSelectReleaseInstrument = 0x104;
 constexpr int16_t kSelectStartNote = 0x105;
 constexpr int16_t kSelectStopNote = 0x106;
+// The host's main thread, between renders (a host loop calls it on its timer).
+constexpr int16_t kSelectIdle = 0x107;
 // View components.
 constexpr int16_t kSelectCreateView = 0x200;
 

@@ -661,6 +661,7 @@ Status MusicDevice::dispatch(ComponentCall& call)
         case kSelectReleaseInstrument:
         case kSelectStartNote:
         case kSelectStopNote:
+        case kSelectIdle:
             return 1;
         default:
             return 0;
@@ -700,6 +701,9 @@ Status MusicDevice::dispatch(ComponentCall& call)
         return SetParameter(call.id, call.scope, call.element, call.value, call.offset);
     case kSelectRender:
         return dispatchRender(call);
+    case kSelectIdle:
+        Idle();
+        return kNoErr;
     case kSelectReset:
         return Reset(call.scope, call.element);
     case kSelectMidiEvent:

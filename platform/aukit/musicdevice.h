@@ -79,6 +79,9 @@ public:
     virtual Status HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, uint32_t startFrame);
     virtual Status HandleSysEx(const uint8_t* bytes, uint32_t length);
 
+    // Main thread, between renders: work the render thread left for it.
+    virtual void Idle() {}
+
     // The host's sample rate and maximum frames, handed over at Initialize
     // and whenever either changes while the unit is not initialised.
     virtual void RenderSettingsChanged(double sampleRate, uint32_t maxFrames);

@@ -217,7 +217,7 @@ Status TestHost::render(uint32_t frames, float fill)
 {
     if (outputs.empty())
         return kUninitialized;
-    std::vector<AudioBuffer> buffers;
+    std::vector<AudioBuffer>& buffers = renderBuffers;
     for (uint32_t e = 0; e < outputs.size(); ++e) {
         auto& channels = outputs[e];
         buffers.assign(channels.size(), AudioBuffer {});
@@ -244,7 +244,18 @@ Status TestHost::render(uint32_t frames, float fill)
             return s;
     }
     time.sampleTime += frames;
+    if (std::this_thread::get_id() == mainThread)
+        return idle();
     return kNoErr;
+}
+
+Status TestHost::idle()
+{
+    if (!isOpen())
+        return kUninitialized;
+    ComponentCall c;
+    c.selector = kSelectIdle;
+    return call(c);
 }
 
 uint32_t TestHost::outputChannels(uint32_t element) const

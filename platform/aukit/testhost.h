@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // An in-process host that drives a unit through its component entry as a
@@ -52,7 +53,12 @@ public:
 
     // Renders the frames at the host's time, reads every output element into
     // the host's buffers (each pre-filled with `fill`) and moves time on.
+    // Rendering on the thread that made the host, it then gives the unit its
+    // idle call, as a host's main loop does between audio callbacks. After
+    // the first render of a size it allocates nothing.
     Status render(uint32_t frames, float fill = 1.0f);
+    // The unit's main-thread idle call.
+    Status idle();
     uint32_t outputChannels(uint32_t element) const;
     const std::vector<float>& output(uint32_t element, uint32_t channel) const;
     double sampleTime() const { return time.sampleTime; }
@@ -68,6 +74,8 @@ private:
     ComponentInstance instance;
     TimeStamp time;
     std::vector<std::vector<std::vector<float>>> outputs; // element, channel, frame
+    std::vector<AudioBuffer> renderBuffers;
+    std::thread::id mainThread = std::this_thread::get_id();
 };
 
 // A temporary home for one test: XDG_CONFIG_HOME and XDG_DATA_HOME point

@@ -285,25 +285,20 @@ aukit::Status CPlugIn::SetParameter(uint32_t id, uint32_t scope, uint32_t elemen
     return MusicDevice::SetParameter(id, scope, element, value, offset);
 }
 
-void CPlugIn::drainHostMidi()
+// The block's messages are collected first, so the instrument takes them
+// up in one pass after its block set-up.
+void CPlugIn::drainHostMidi() noexcept
 {
-    for (int32_t i = 0; i < kHostMidiQueueCapacity; ++i) {
-        const HostMidi m = hostMidi.pop();
+    blockEventCount = 0;
+    while (blockEventCount < kHostMidiQueueCapacity) {
+        const VsMidiEvent m = hostMidi.pop();
         if (!m.status)
             break;
-        VstMidiEvent event;
-        event.deltaFrames = int32_t(m.offset);
-        event.midiData[0] = char(m.status);
-        event.midiData[1] = char(m.data1);
-        event.midiData[2] = char(m.data2);
-        VstEvents list;
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<VstEvent*>(&event);
-        processEvents(&list);
+        blockEvents[blockEventCount++] = m;
     }
 }
 
-aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uint32_t frames)
+aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uint32_t frames) noexcept
 {
     (void)flags;
     (void)time;
@@ -327,6 +322,7 @@ aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uin
             outputPointers[index++] = spareBuffer.get();
     }
     processReplacing(inputPointers.get(), outputPointers.get(), int32_t(frames));
+    blockEventCount = 0;
     return aukit::kNoErr;
 }
 
@@ -483,11 +479,11 @@ aukit::Status CPlugIn::StopNote(uint32_t group, uint32_t noteId, uint32_t offset
 aukit::Status CPlugIn::HandleMidiEvent(
     uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, uint32_t startFrame)
 {
-    HostMidi m;
+    VsMidiEvent m;
     m.status = uint8_t((status & 0xF0) | (channel & 0x0F));
     m.data1 = data1;
     m.data2 = data2;
-    m.offset = startFrame;
+    m.offset = int32_t(std::min<uint32_t>(startFrame, uint32_t(std::numeric_limits<int32_t>::max())));
     if (m.status >= 0x80)
         hostMidi.push(m); // full: dropped
     return aukit::kNoErr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmtlockfreequeue.h"
 #include "platform/aukit/musicdevice.h"
+#include "sampler/engine/vsmidievent.h"
 #include "sampler/engine/vstplugtypes.h"
 
 #include <cstdint>
@@ -108,7 +109,7 @@ public:
     Status GetPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable) override;
     Status GetProperty(uint32_t id, uint32_t scope, uint32_t element, void* data) override;
     Status SetParameter(uint32_t id, uint32_t scope, uint32_t element, float value, uint32_t offset) override;
-    Status Render(uint32_t& flags, const platform::aukit::TimeStamp& time, uint32_t frames) override;
+    Status Render(uint32_t& flags, const platform::aukit::TimeStamp& time, uint32_t frames) noexcept override;
     Status GetParameterInfo(uint32_t scope, uint32_t id, platform::aukit::ParameterInfo& info) override;
     Status SaveState(platform::aukit::SavedState& state) override;
     Status RestoreState(const platform::aukit::SavedState& state) override;
@@ -133,12 +134,15 @@ public:
     // Queues the message for the next block; a full queue drops it.
     Status HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, uint32_t startFrame) override;
     void RenderSettingsChanged(double sampleRate, uint32_t maxFrames) override;
+    void Idle() override { idle(); }
 
     // The plug-in interface.
     virtual void prepareBuffers(
         const platform::aukit::BufferList* inputs, const platform::aukit::BufferList* outputs, int32_t frames);
     virtual void open() {}
     virtual void close() {}
+    // Main thread, between renders.
+    virtual void idle() {}
     virtual void suspend() {}
     virtual void resume() {}
     virtual void canProcessReplacing() {}
@@ -220,22 +224,20 @@ public:
     bool outputGroupAt(int32_t channelIndex, int32_t& channels, uint32_t& layoutTag);
 
 protected:
+    // Render thread, inside processReplacing: the host's messages for this
+    // block, in arrival order.
+    const VsMidiEvent* blockMidi() const { return blockEvents.get(); }
+    int32_t blockMidiCount() const { return blockEventCount; }
+
     PluginGUIEditor* editor = nullptr;
     int32_t currentProgram = 0;
     int32_t pluginVersion = 0;
 
 private:
-    struct HostMidi
-    {
-        uint8_t status = 0; // 0: no message
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        uint32_t offset = 0;
-    };
 
     void makeSpareBuffer(uint32_t frames);
     void pointAllAtSpare();
-    void drainHostMidi();
+    void drainHostMidi() noexcept;
 
     int32_t reserved = 0;
     int32_t programCount;
@@ -255,5 +257,7 @@ private:
     std::unique_ptr<float[]> spareBuffer;
     uint32_t spareFrames = 0;
     VstTimeInfo timeInfo;
-    CmTLockFreeQueue<HostMidi> hostMidi { kHostMidiQueueCapacity };
+    CmTLockFreeQueue<VsMidiEvent> hostMidi { kHostMidiQueueCapacity };
+    std::unique_ptr<VsMidiEvent[]> blockEvents { new VsMidiEvent[kHostMidiQueueCapacity] };
+    int32_t blockEventCount = 0;
 };

@@ -256,6 +256,15 @@ Voice* Voicer::allocateVoice(int32_t c, int32_t key, bool atHead)
 
 Voice* Voicer::startVoice(int32_t c, int32_t key, int32_t velocity, int32_t offset, int32_t, bool atHead)
 {
+    Voice* v = prepareVoice(c, key, velocity, offset, atHead);
+    if (!v) return nullptr;
+    v->start(key, v->velocity, -1);
+    finishVoiceStart(v);
+    return v;
+}
+
+Voice* Voicer::prepareVoice(int32_t c, int32_t key, int32_t velocity, int32_t offset, bool atHead) noexcept
+{
     if (!validChannel(c) || !validKey(key)) return nullptr;
     Channel& ch = channels[c];
     velocity = std::clamp(velocity, 0, 127);
@@ -278,23 +287,31 @@ Voice* Voicer::startVoice(int32_t c, int32_t key, int32_t velocity, int32_t offs
     v->startOffset = offset;
     v->releaseOffset = 0;
     v->state = Voice::kFree;
-    v->start(key, v->velocity, -1);
+    return v;
+}
+
+void Voicer::finishVoiceStart(Voice* v) noexcept
+{
     if (v->state == Voice::kFinished)
         freeVoice(v);
     else
         v->state = Voice::kActive;
-    return v;
 }
 
-void Voicer::noteOn(int32_t c, int32_t key, int32_t velocity, int32_t offset, int32_t extra)
+void Voicer::stackMonoNote(int32_t c, int32_t key, int32_t velocity) noexcept
 {
-    if (!validChannel(c) || !validKey(key)) return;
     Channel& ch = channels[c];
     if (ch.monoMode && ch.stackCount < kStackSize) {
         ch.noteStack[ch.stackCount][0] = uint8_t(key);
         ch.noteStack[ch.stackCount][1] = uint8_t(std::clamp(velocity, 0, 127));
         ++ch.stackCount;
     }
+}
+
+void Voicer::noteOn(int32_t c, int32_t key, int32_t velocity, int32_t offset, int32_t extra)
+{
+    if (!validChannel(c) || !validKey(key)) return;
+    stackMonoNote(c, key, velocity);
     lastStartedVoice = startVoice(c, key, velocity, offset, extra, true);
 }
 
@@ -636,7 +653,6 @@ void Voicer::parseMidiByte(uint8_t byte, int32_t offset, int32_t extra)
         return;
     }
     const int32_t c = currentChannel;
-    Channel& ch = channels[c];
     switch (runningStatus) {
     case 0x80:
     case 0x90:
@@ -648,51 +664,62 @@ void Voicer::parseMidiByte(uint8_t byte, int32_t offset, int32_t extra)
             return;
         }
         haveFirstData = false;
-        break;
-    case 0xc0:
-        programChange(c, byte, extra);
+        channelMessage(runningStatus, c, firstData, byte, eventOffset, offset, extra);
         return;
+    case 0xc0:
     case 0xd0:
-        channelPressure(c, byte, extra);
+        channelMessage(runningStatus, c, byte, 0, eventOffset, offset, extra);
         return;
     default:
         runningStatus = 0;
         haveFirstData = false;
         return;
     }
+}
 
-    const int32_t first = firstData;
-    switch (runningStatus) {
-    case 0x80: {
-        releaseVelocity = valueTable[softened(ch, ch.velocityMap[byte])];
-        noteOff(c, first, eventOffset, false);
+void Voicer::channelMessage(int32_t kind, int32_t c, int32_t first, int32_t second, int32_t noteOffset,
+    int32_t controlOffset, int32_t extra) noexcept
+{
+    if (!validChannel(c)) return;
+    Channel& ch = channels[c];
+    first &= 0x7f;
+    second &= 0x7f;
+    switch (kind) {
+    case 0x80:
+        releaseVelocity = valueTable[softened(ch, ch.velocityMap[second])];
+        noteOff(c, first, noteOffset, false);
         break;
-    }
     case 0x90:
-        if (byte == 0) {
+        if (second == 0) {
             releaseVelocity = 0;
-            noteOff(c, first, eventOffset, false);
+            noteOff(c, first, noteOffset, false);
         } else {
             ch.noteDetuneByKey[first] = float(noteDetune);
-            noteOn(c, first, softened(ch, ch.velocityMap[byte]), eventOffset, extra);
+            noteOn(c, first, softened(ch, ch.velocityMap[second]), noteOffset, extra);
         }
         break;
     case 0xb0:
         switch (first) {
-        case 1: setModWheel(c, byte); break;
-        case 7: setChannelVolume(c, byte); break;
-        case 10: setChannelPan(c, byte); break;
-        case 64: sustainPedal(c, byte, offset); break;
-        case 65: portamentoSwitch(c, byte, offset); break;
-        case 66: sostenutoPedal(c, byte, offset); break;
-        case 67: softPedal(c, byte, offset); break;
+        case 1: setModWheel(c, second); break;
+        case 7: setChannelVolume(c, second); break;
+        case 10: setChannelPan(c, second); break;
+        case 64: sustainPedal(c, second, controlOffset); break;
+        case 65: portamentoSwitch(c, second, controlOffset); break;
+        case 66: sostenutoPedal(c, second, controlOffset); break;
+        case 67: softPedal(c, second, controlOffset); break;
         case 123: allNotesOff(); break;
         default: break;
         }
-        controlChange(c, first, byte, offset);
+        controlChange(c, first, second, controlOffset);
+        break;
+    case 0xc0:
+        programChange(c, first, extra);
+        break;
+    case 0xd0:
+        channelPressure(c, first, extra);
         break;
     case 0xe0:
-        pitchBend(c, first, byte);
+        pitchBend(c, first, second);
         break;
     default:
         break;

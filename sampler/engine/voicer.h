@@ -40,7 +40,13 @@ public:
     virtual void resetCounters() {}
     virtual int32_t getChannelProgram(int32_t channel) const;
     virtual void processMidiMessage(const VstMidiEvent* event, int32_t status);
+    // The running-status parser for byte streams (the plug-in's own event
+    // records); parsed messages go to channelMessage.
     virtual void parseMidiByte(uint8_t byte, int32_t offset, int32_t extra);
+    // One parsed channel message (kind 0x80..0xE0) on channel c: notes at
+    // noteOffset, controllers at controlOffset.
+    void channelMessage(int32_t kind, int32_t c, int32_t first, int32_t second, int32_t noteOffset,
+        int32_t controlOffset, int32_t extra) noexcept;
     virtual void noteOn(int32_t channel, int32_t key, int32_t velocity, int32_t offset, int32_t extra);
     virtual Voice* startVoice(int32_t channel, int32_t key, int32_t velocity, int32_t offset, int32_t extra, bool atHead);
     virtual void noteOff(int32_t channel, int32_t key, int32_t offset, bool all);
@@ -136,6 +142,14 @@ protected:
         uint8_t velocityMap[kKeys] = {};
         float noteDetuneByKey[kKeys] = {};
     };
+
+    // The two halves of startVoice around the voice's own start: a voice
+    // taken and set up from its channel (null when none), then made active
+    // or freed as its start left it.
+    Voice* prepareVoice(int32_t c, int32_t key, int32_t velocity, int32_t offset, bool atHead) noexcept;
+    void finishVoiceStart(Voice* voice) noexcept;
+    // A mono channel keeps the note on its stack.
+    void stackMonoNote(int32_t c, int32_t key, int32_t velocity) noexcept;
 
     // The volume and pan a starting voice takes from its channel.
     virtual double startVolume(int32_t c) const { return channels[c].volume; }

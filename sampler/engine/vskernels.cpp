@@ -25,6 +25,22 @@ void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel)
         gVsSpecialKernels[i] = kernel;
 }
 
+bool kernelTableFilled()
+{
+    for (const VsRenderKernel* family : gVsKernelFamilies)
+        if (!family)
+            return false;
+    return true;
+}
+
+void clearKernelTable()
+{
+    for (const VsRenderKernel*& family : gVsKernelFamilies)
+        family = nullptr;
+    for (VsRenderKernel& kernel : gVsSpecialKernels)
+        kernel = nullptr;
+}
+
 int32_t kernelTableBlock(int32_t group)
 {
     return group >= 0 && group < kVsKernelBlocks ? kVsKernelsGroupBlock[group] : -1;

@@ -35,6 +35,11 @@ VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, i
 // special pick. A block or pick nobody filled plays through the fallback.
 void registerKernelFamily(int32_t block, const VsRenderKernel* members);
 void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel);
+// Whether every table block has its family.
+bool kernelTableFilled();
+// Empties the table, as in a process that registered nothing yet. Not while
+// a voice renders.
+void clearKernelTable();
 // The kernel of a special pick; null for a table pick and for the special
 // kernels not registered, which play through the table.
 VsRenderKernel specialKernel(VsSpecialKernel special);

@@ -298,7 +298,9 @@ void VstSampler::initEngine()
     emptyEventQueue();
     auditionStop();
     activeSlotMask.store(0, std::memory_order_relaxed);
-    voiceRenderCount = 0;
+    loadMeter = std::make_unique<LoadMeter>();
+    loadMeter->sampleRate = getStoredSampleRate();
+    peakLoad.store(0.0, std::memory_order_relaxed);
     hostTimeInfo = nullptr;
     // Before any voice exists: the voices' LFOs and curves read these tables.
     initLfoTables();
@@ -375,6 +377,7 @@ void VstSampler::closeEngine()
     delete globalEffects;
     globalEffects = nullptr;
     chunkMemory.reset();
+    loadMeter.reset();
 }
 
 void VstSampler::setSampleRate(float rate)
@@ -384,6 +387,8 @@ void VstSampler::setSampleRate(float rate)
         voices->setSampleRate(rate, getBlockSize());
     if (samplePool)
         samplePool->setSampleRate(rate);
+    if (loadMeter)
+        loadMeter->sampleRate = rate;
     setEffectSampleRate(rate);
 }
 

@@ -113,10 +113,12 @@ public:
     // Plug-in interface.
     int32_t Version() override { return kComponentVersion; }
     void open() override;
+    // Services the engine (serviceEngine).
+    void idle() override { serviceEngine(); }
     void suspend() override;
     void resume() override;
-    void process(float** inputs, float** outputs, int32_t frames) override;
-    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void process(float** inputs, float** outputs, int32_t frames) noexcept override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) noexcept override;
     int32_t processEvents(VstEvents* events) override;
     void getParameterLabel(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
@@ -147,7 +149,7 @@ public:
 
     // Main thread: carries out what the render thread asked for (the
     // effects' rate), hands the engine's notices to the editor and loads the
-    // programs that MIDI program changes chose.
+    // programs that MIDI program changes chose. The kit's idle call runs it.
     void serviceEngine();
 
     // Own operations.
@@ -219,7 +221,7 @@ public:
     int32_t getAuditionChannels() const { return auditionChannels; }
 
     // Render thread: the host's tempo and musical position, or the global tempo.
-    float getTempoAndPosition(double& position);
+    float getTempoAndPosition(double& position) noexcept;
     float getGlobalTempo() const { return globalTempo; }
     void setGlobalTempo(float tempo, bool use)
     {
@@ -392,9 +394,10 @@ private:
     void syncFocus();
     bool readGlobalsBody(VstFileStream& stream, int64_t start, int32_t size, int32_t version);
     bool writeFxpFile(const VstPath& path, VstSamplerPatch* patch);
-    void mixAudition(float** outputs, int32_t frames);
-    void deliverQueuedEvents();
-    void applyPendingPedal();
+    void mixAudition(float** outputs, int32_t frames) noexcept;
+    void deliverQueuedEvents() noexcept;
+    void deliverHostMidi() noexcept;
+    void applyPendingPedal() noexcept;
     void emptyEventQueue();
     void freeAudition();
     bool previewZone(VstSample* zone, float gain, bool looping);
@@ -455,22 +458,25 @@ private:
     VstSamplerVoices* voices = nullptr;
     VstTimeInfo* hostTimeInfo = nullptr;
     std::atomic<uint32_t> activeSlotMask { 0 };
-    int32_t voiceRenderCount = 0;
-    LoadMeter* loadMeter = nullptr;
+    // Render time of each block against its duration; the render thread
+    // keeps the largest for takePeakLoad.
+    std::unique_ptr<LoadMeter> loadMeter;
+    std::atomic<double> peakLoad { 0.0 };
 
     // The editor's queue: one producer (the main thread), one consumer.
     CmTLockFreeQueue<VsQueuedEvent> eventQueue { kEventQueueSize + 1 };
     // One pending pedal change in one word: bit 63 pending, bit 48 down,
     // bits 32..47 the channel, bits 0..31 the kind.
+    static constexpr uint64_t kPedalPending = uint64_t(1) << 63;
+    static constexpr uint64_t kPedalDown = uint64_t(1) << 48;
     std::atomic<uint64_t> pendingPedal { 0 };
 
-    // The audition player. The render thread marks itself in the mix before it
-    // looks at the playing flag; a stop clears the flag and then waits for
-    // the mark to go, so a buffer is never freed under a reader.
+    // The audition player. The render thread mixes inside its block's guard
+    // pass; a stop clears the playing flag and then waits for the passes that
+    // may have seen it set, so a buffer is never freed under a reader.
     float* auditionBuffer = nullptr;
     int32_t auditionFloats = 0;
     std::atomic<bool> auditionPlaying { false };
-    std::atomic<bool> auditionInMix { false };
     std::atomic<int32_t> auditionPosition { 0 };
     int32_t auditionLength = 0;
     int32_t auditionLoopStart = 0;

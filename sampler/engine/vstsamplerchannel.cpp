@@ -1,5 +1,6 @@
 #include "sampler/engine/vstsamplerchannel.h"
 
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
@@ -25,15 +26,23 @@ bool keyMapRectanglesOverlap(const VstSample& a, const VstSample& b)
 
 } // namespace
 
+namespace {
+std::atomic<int64_t> gKeyMapsAlive { 0 };
+} // namespace
+
 VstKeyMap::VstKeyMap()
     : entries(new KeyMapEntry[kCells])
 {
+    gKeyMapsAlive.fetch_add(1, std::memory_order_relaxed);
 }
 
 VstKeyMap::~VstKeyMap()
 {
     freeFurtherEntries();
+    gKeyMapsAlive.fetch_sub(1, std::memory_order_relaxed);
 }
+
+int64_t VstKeyMap::liveCount() { return gKeyMapsAlive.load(std::memory_order_relaxed); }
 
 void VstKeyMap::freeFurtherEntries()
 {
@@ -245,14 +254,38 @@ void VstSamplerChannel::reclaimKeyMaps()
     const uint64_t seen = renderGeneration.load(std::memory_order_acquire);
     auto it = std::remove_if(retired.begin(), retired.end(), [&](VstKeyMap* m) {
         if (m->generation >= seen) return false;
-        harvestPlayed(m);
-        if (!spare)
-            spare = m;
-        else
-            delete m;
+        freeRetired(m);
         return true;
     });
     retired.erase(it, retired.end());
+}
+
+void VstSamplerChannel::freeRetired(VstKeyMap* m)
+{
+    harvestPlayed(m);
+    if (!spare)
+        spare = m;
+    else
+        delete m;
+}
+
+void VstSamplerChannel::settleRetired()
+{
+    if (retired.empty())
+        return;
+    if (!VstRenderGuard::idle()) {
+        reclaimKeyMaps();
+        if (retired.size() <= kMaxWaitingMaps)
+            return;
+        // Every pass that may hold a retired map ends; later ones take the newest.
+        VstRenderGuard::synchronize();
+    }
+    VstKeyMap* newest = published.load(std::memory_order_seq_cst);
+    current.store(newest, std::memory_order_relaxed);
+    renderGeneration.store(newest->generation, std::memory_order_release);
+    for (VstKeyMap* m : retired)
+        freeRetired(m);
+    retired.clear();
 }
 
 bool VstSamplerChannel::renderHasNewestMap() const
@@ -277,7 +310,8 @@ VstKeyMap* VstSamplerChannel::takeBuildTarget()
 
 void VstSamplerChannel::publish(VstKeyMap* map)
 {
-    retired.push_back(published.exchange(map, std::memory_order_acq_rel));
+    retired.push_back(published.exchange(map, std::memory_order_seq_cst));
+    settleRetired();
 }
 
 void VstSamplerChannel::rebuildKeyMap(VstSamplerPatch* patch)
@@ -307,16 +341,17 @@ void VstSamplerChannel::clearKeyMap()
 
 void VstSamplerChannel::beginBlock()
 {
-    VstKeyMap* map = published.load(std::memory_order_acquire);
-    current = map;
+    VstKeyMap* map = published.load(std::memory_order_seq_cst);
+    current.store(map, std::memory_order_relaxed);
     renderGeneration.store(map->generation, std::memory_order_release);
 }
 
 void VstSamplerChannel::addPlayedZone(const KeyMapEntry* entry)
 {
-    if (!entry || !entry->zone || !current->played) return;
-    if (entry->zoneIndex < 0 || entry->zoneIndex >= current->countZones()) return;
-    current->played[size_t(entry->zoneIndex)].store(1, std::memory_order_relaxed);
+    VstKeyMap* map = current.load(std::memory_order_relaxed);
+    if (!entry || !entry->zone || !map->played) return;
+    if (entry->zoneIndex < 0 || entry->zoneIndex >= map->countZones()) return;
+    map->played[size_t(entry->zoneIndex)].store(1, std::memory_order_relaxed);
 }
 
 void VstSamplerChannel::harvestPlayed(const VstKeyMap* map)

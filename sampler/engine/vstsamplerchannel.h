@@ -33,6 +33,8 @@ public:
 
     VstKeyMap();
     ~VstKeyMap();
+    // Maps alive in the process, for tests.
+    static int64_t liveCount();
     VstKeyMap(const VstKeyMap&) = delete;
     VstKeyMap& operator=(const VstKeyMap&) = delete;
 
@@ -80,13 +82,18 @@ private:
 //
 // Threads: the main thread binds, rebuilds and clears; each change builds a
 // new map and publishes it. The render side (the thread that handles notes
-// and renders) takes the newest map at a block boundary with beginBlock and
-// reads only that one until the next boundary. A replaced map is freed by the
-// main thread only after the render side has taken a newer one, so a note
-// never walks freed entries.
+// and renders) takes the newest map at a block boundary with beginBlock,
+// inside the block's guard pass, and reads only that one until the next
+// boundary. A replaced map is freed by the main thread at once when no pass
+// runs, otherwise once the render side has taken a newer one; when more than
+// kMaxWaitingMaps wait, the main thread waits for the block in progress and
+// frees them all. So a note never walks freed entries, and maps do not pile
+// up while nothing renders.
 class VstSamplerChannel : public VstPlugObject
 {
 public:
+    static constexpr size_t kMaxWaitingMaps = 4;
+
     VstSamplerChannel(int16_t number, int16_t midiChannel, VstSamplesPool* samplePool);
     ~VstSamplerChannel() override;
     VstSamplerChannel(const VstSamplerChannel&) = delete;
@@ -103,6 +110,8 @@ public:
     const VstKeyMap* getPublishedKeyMap() const { return published.load(std::memory_order_acquire); }
     // Frees replaced maps the render side has left. Runs on every rebuild.
     void reclaimKeyMaps();
+    // Replaced maps not yet freed.
+    size_t countWaitingMaps() const { return retired.size(); }
     // True once the render side reads the newest map: after that no note can
     // reach a zone that only older maps held, and such a zone may be deleted.
     bool renderHasNewestMap() const;
@@ -112,8 +121,11 @@ public:
 
     // Render side.
     void beginBlock();
-    const VstKeyMap* getKeyMap() const { return current; }
-    const KeyMapEntry* keyMap(int32_t key, int32_t velocity) const { return current->cell(key, velocity); }
+    const VstKeyMap* getKeyMap() const { return current.load(std::memory_order_relaxed); }
+    const KeyMapEntry* keyMap(int32_t key, int32_t velocity) const
+    {
+        return current.load(std::memory_order_relaxed)->cell(key, velocity);
+    }
     // Marks the entry's zone as played while the engine collects; allocates nothing.
     void addPlayedZone(const KeyMapEntry* entry);
 
@@ -144,6 +156,9 @@ public:
 private:
     VstKeyMap* takeBuildTarget();
     void publish(VstKeyMap* map);
+    // Frees the maps the render side can no longer reach, as the rule above says.
+    void settleRetired();
+    void freeRetired(VstKeyMap* map);
     // Moves the played marks of a map the render side has left into `collected`.
     void harvestPlayed(const VstKeyMap* map);
     void unloadUnplayed(VstSamplerPatch* patch, int32_t depth);
@@ -155,7 +170,8 @@ private:
 
     std::atomic<VstKeyMap*> published { nullptr };
     std::atomic<uint64_t> renderGeneration { 0 };
-    VstKeyMap* current = nullptr; // render side
+    // The render side's map; the main thread sets it only while no pass runs.
+    std::atomic<VstKeyMap*> current { nullptr };
     std::vector<VstKeyMap*> retired; // main thread
     VstKeyMap* spare = nullptr; // main thread: a freed map kept for the next build
     uint64_t nextGeneration = 1;

@@ -178,6 +178,16 @@ void VstSamplerVoice::computeGains(double p)
 
 void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 {
+    VsVoiceEntry entry;
+    if (engine) {
+        entry.zone = engine->entryZone;
+        entry.gain = engine->entryGain;
+    }
+    startEntry(engine && engine->hasEntry ? &entry : nullptr, newKey, newVelocity);
+}
+
+void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, double newVelocity)
+{
     killing.store(false, std::memory_order_seq_cst);
     velocity = newVelocity;
     level = 1.0;
@@ -186,13 +196,13 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
     voiceBits.store((bits() & ~(kVoiceRendering | kVoiceFadingOut | kVoiceReleasePending)) | kVoiceFirstBlock,
         std::memory_order_release);
     zone = nullptr;
-    if (!engine || !engine->hasEntry || !readBuffer) {
+    if (!engine || !entry || !readBuffer) {
         endOfSample();
         return;
     }
     const double s = engine->volumeSensitivity;
-    velocityGain = float(engine->entryGain * (1.0 - s + s * newVelocity));
-    zone = engine->entryZone;
+    velocityGain = float(entry->gain * (1.0 - s + s * newVelocity));
+    zone = entry->zone;
     int32_t sounding = 0;
     if (zone) {
         zone->incRef();

@@ -20,13 +20,20 @@ namespace SampleAudioStream {
 class ISampleAudioStream;
 }
 
+// The zone a note starts and its crossfade gain.
+struct VsVoiceEntry
+{
+    VstSample* zone = nullptr;
+    float gain = 1.0f;
+};
+
 // What a voice reads from its engine at start and while it plays. The engine
 // owns it and fills the current key-map entry before each start; the voice
 // only reads it (the per-channel tables are written between blocks).
 struct VstSamplerVoiceEngine
 {
     VstSamplerRenderData* render = nullptr;
-    // The key-map entry the engine picked for the next start.
+    // The entry a voice started alone (start) plays.
     VstSample* entryZone = nullptr;
     float entryGain = 1.0f;
     bool hasEntry = false;
@@ -77,7 +84,12 @@ public:
     ~VstSamplerVoice() override;
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
+    // Starts on the engine's entry fields (a voice started alone, as tests
+    // and benchmarks do); the engine's notes call startEntry.
     void start(int32_t key, double velocity, int32_t extra) override;
+    // Starts the zone of a key-map entry with its crossfade gain; no entry
+    // (null) ends the voice at once.
+    void startEntry(const VsVoiceEntry* entry, int32_t key, double velocity);
     bool release() override;
     bool fadeOut() override;
     void kill() override;

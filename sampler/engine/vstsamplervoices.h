@@ -2,6 +2,7 @@
 #include "framework/base/cmtlockfreequeue.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/voicer.h"
+#include "sampler/engine/vsmidievent.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 
@@ -49,7 +50,7 @@ public:
     // Voicer.
     void killAllVoices() override;
     void processEvents(const VstEvents* events) override;
-    void process(float** inputs, float** outputs, int32_t frames) override;
+    void process(float** inputs, float** outputs, int32_t frames) noexcept override;
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;
     void noteOn(int32_t slot, int32_t key, int32_t velocity, int32_t offset, int32_t extra) override;
     void noteOff(int32_t slot, int32_t key, int32_t offset, bool force) override;
@@ -67,8 +68,15 @@ public:
     void freeVoice(Voice* voice) override;
 
     // Render thread, at a block's start before its events: the main
-    // thread's requests are carried out and every slot takes its newest key map.
-    void beginBlock();
+    // thread's requests are carried out and every slot takes its newest key
+    // map. Once per block: process (and processEvents) begin the block only
+    // when nobody did.
+    void beginBlock() noexcept;
+    // How often a block began, for tests.
+    uint32_t getBlockBeginCount() const { return blockBegins.load(std::memory_order_relaxed); }
+    // Render thread, after beginBlock: one message from the host, to every
+    // slot that listens on its channel.
+    virtual void midiEvent(const VsMidiEvent& event) noexcept;
 
     // The instrument's calls.
     // Main thread, not while rendering: the rate and the largest block (0 or
@@ -150,18 +158,23 @@ private:
     };
 
     static int32_t slotIndex(int32_t slot) { return slot > 15 || slot < 0 ? 0 : slot; }
+    // Every voice of the pool is a sampler voice.
+    static VstSamplerVoice* asSamplerVoice(Voice* v) { return static_cast<VstSamplerVoice*>(v); }
     void post(int16_t kind, int32_t channel, int32_t a, int32_t b, bool on, float value);
     // Render thread: requests from the main thread, before events and blocks.
-    void applyRequests();
-    void readInstrumentSettings();
+    void applyRequests() noexcept;
+    void readInstrumentSettings() noexcept;
     bool releaseTrigger(int32_t slot, int32_t key, int32_t velocity, int32_t offset);
+    // Starts a voice on the slot for the key-map entry's zone; the voice, or null.
+    Voice* startEntryVoice(
+        int32_t slot, int32_t key, int32_t velocity, int32_t offset, const VsVoiceEntry& entry) noexcept;
     bool inSlotRange(const VstSamplerChannel& s, int32_t key) const;
     Voice* sameKeyVoice(int32_t slot, int32_t key, bool oldestFirst) const;
     void requestAllNotesOff();
     void requestEffectRate(double rate) { effectRateRequest.store(float(rate), std::memory_order_release); }
     void recomputeBusSlots();
     // Render side of the block.
-    void routeEffects(float** outputs, int32_t frames);
+    void routeEffects(float** outputs, int32_t frames) noexcept;
     ProgramRoute outputPair(int32_t output, int32_t n);
     static void addInto(float* target, const float* source, int32_t frames);
 
@@ -187,6 +200,8 @@ private:
     std::unique_ptr<float*[]> reducedOutputs;
     std::atomic<float> effectRateRequest { 0.0f };
     bool assignmentBusy = false;
+    bool blockBegun = false;
+    std::atomic<uint32_t> blockBegins { 0 };
     CmTLockFreeQueue<VsEditorNotice> notices { kNoticeCapacity };
     CmTLockFreeQueue<ZoneRefresh> refreshes { kRefreshCapacity };
 };

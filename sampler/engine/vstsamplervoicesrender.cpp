@@ -3,6 +3,7 @@
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 
@@ -30,9 +31,12 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
     return r;
 }
 
-void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
+void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) noexcept
 {
-    beginBlock();
+    VstRenderGuard::Scope pass;
+    if (!blockBegun)
+        beginBlock();
+    blockBegun = false;
     if (frames <= 0 || !outputs)
         return;
     const int32_t n = this->outputs;
@@ -125,7 +129,7 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames)
     }
 }
 
-void VstSamplerVoices::routeEffects(float** outputs, int32_t frames)
+void VstSamplerVoices::routeEffects(float** outputs, int32_t frames) noexcept
 {
     if (!workBlock)
         return;

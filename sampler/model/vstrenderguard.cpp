@@ -12,7 +12,7 @@ std::mutex gRenderGuardWriters;
 
 } // namespace
 
-int32_t VstRenderGuard::enter()
+int32_t VstRenderGuard::enter() noexcept
 {
     for (;;) {
         uint32_t phase = gRenderGuardPhase.load();
@@ -24,9 +24,14 @@ int32_t VstRenderGuard::enter()
     }
 }
 
-void VstRenderGuard::leave(int32_t token)
+void VstRenderGuard::leave(int32_t token) noexcept
 {
     gRenderGuardReaders[token & 1].fetch_sub(1);
+}
+
+bool VstRenderGuard::idle() noexcept
+{
+    return gRenderGuardReaders[0].load() == 0 && gRenderGuardReaders[1].load() == 0;
 }
 
 void VstRenderGuard::synchronize()

@@ -9,17 +9,21 @@ class VstRenderGuard
 {
 public:
     // Render thread: marks a pass that reads shared tables.
-    static int32_t enter();
-    static void leave(int32_t token);
+    static int32_t enter() noexcept;
+    static void leave(int32_t token) noexcept;
     // Main thread: returns once every pass that began before the call has
     // ended. Callers first publish the new table, then synchronize, then free
     // the old one.
     static void synchronize();
+    // Main thread: true when no pass runs at the moment of the call. A
+    // structure published before the call and left by the render side is
+    // then out of reach of every later pass that takes the newest one.
+    static bool idle() noexcept;
 
     class Scope
     {
     public:
-        Scope()
+        Scope() noexcept
             : token(enter())
         {
         }

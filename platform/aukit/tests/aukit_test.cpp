@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 
 namespace aukit = platform::aukit;
@@ -61,7 +62,10 @@ public:
         return aukit::kNoErr;
     }
 
+    void Idle() override { ++idles; }
+
     int renders = 0;
+    int idles = 0;
     bool flushToZeroSeen = false;
     std::vector<std::pair<double, uint32_t>> settings;
     std::vector<std::array<uint32_t, 5>> midi;
@@ -163,6 +167,28 @@ TEST(AukitRender, OneRenderPerTimeStampServesEveryElementUnderFlushToZero)
     EXPECT_FALSE(platform::sys::flushToZeroActive());
     EXPECT_EQ(host.output(0, 0)[0], 32.0f);
     EXPECT_EQ(host.output(1, 1)[31], 32.0f + 31 + 1000 + 100);
+}
+
+// The idle call is the host's main thread between renders: the test host
+// gives it after a render on its own thread, not after one on another.
+TEST(AukitRender, TheIdleCallFollowsRendersOnTheHostsThreadOnly)
+{
+    aukit::TestHost host(&rampUnitEntry, rampUnitDescription());
+    ASSERT_EQ(host.open(), aukit::kNoErr);
+    aukit::ComponentCall can;
+    can.selector = aukit::kSelectCanDo;
+    can.id = uint32_t(uint16_t(aukit::kSelectIdle));
+    EXPECT_EQ(host.call(can), 1);
+    ASSERT_EQ(host.initialize(), aukit::kNoErr);
+    RampUnit* unit = rampOf(host);
+    ASSERT_EQ(host.render(32), aukit::kNoErr);
+    EXPECT_EQ(unit->idles, 1);
+    std::thread audio([&] { EXPECT_EQ(host.render(32), aukit::kNoErr); });
+    audio.join();
+    EXPECT_EQ(unit->renders, 2);
+    EXPECT_EQ(unit->idles, 1);
+    EXPECT_EQ(host.idle(), aukit::kNoErr);
+    EXPECT_EQ(unit->idles, 2);
 }
 
 TEST(AukitProperties, RenderSettingsReachTheUnitAtInitialiseAndNoChangeWhileInitialised)

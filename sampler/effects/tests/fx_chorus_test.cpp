@@ -162,7 +162,8 @@ TEST(FXFlanger, FeedbackReturnsEachEchoInvertedAndScaled)
     EXPECT_LT(fxModPeak(s.right, 0, s.size()), 1e-6f);
 }
 
-TEST(FXQuadChorus, ToneCoefficientIsHeldAndTheLoopStaysBounded)
+// A minute of audio per feedback: part of the long suite.
+TEST(FXQuadChorusLong, ToneCoefficientIsHeldAndTheLoopStaysBounded)
 {
     FX_QuadChorus fx;
     fx.setParameter(0, 1.0f);

@@ -183,7 +183,8 @@ TEST(FXRotary, StopSetsThePhasesToHalfTheWidth)
     EXPECT_NEAR(fx.getDrumPhase(), 0.3f, 1e-4f);
 }
 
-TEST(FXRotary, StoppedRotorsStayBoundedWithTheFastestAcceleration)
+// A minute of audio: part of the long suite.
+TEST(FXRotaryLong, StoppedRotorsStayBoundedWithTheFastestAcceleration)
 {
     // A stopped rotor's speed dithers between 0 and minus one step, so its
     // phase creeps downward for ever.

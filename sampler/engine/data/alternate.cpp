@@ -109,14 +109,16 @@ void Alternate::setStepName(Step* step, const char* text)
 
 void Alternate::setMode(int32_t m)
 {
+    EditScope edit(*this);
     mode = m;
-    reset();
+    resetPositions();
 }
 
 void Alternate::setPerKey(bool on)
 {
+    EditScope edit(*this);
     perKey = on;
-    reset();
+    resetPositions();
 }
 
 int32_t Alternate::randomIndex()
@@ -126,11 +128,18 @@ int32_t Alternate::randomIndex()
 
 void Alternate::reset()
 {
-    if (mode == 1)
+    EditScope edit(*this);
+    resetPositions();
+}
+
+void Alternate::resetPositions()
+{
+    const int32_t m = mode;
+    if (m == 1)
         current = count - 1;
-    else if (mode == 2)
+    else if (m == 2)
         current = randomIndex();
-    else if (mode == 0)
+    else if (m == 0)
         current = 0;
     if (current < 0) current = 0;
     next = current.load();
@@ -140,40 +149,52 @@ void Alternate::reset()
 
 bool Alternate::selectByKeySwitch(int32_t key)
 {
-    int32_t idle = 0;
-    if (!listState.compare_exchange_strong(idle, 1, std::memory_order_acquire)) return false; // being edited
+    if (!tryUse()) return false; // being edited
     int32_t found = -1;
     for (int32_t i = 0; i < int32_t(steps.size()) && found < 0; ++i)
         if (steps[size_t(i)]->value == key) found = i;
-    listState.store(0, std::memory_order_release);
-    if (found < 0) return false;
-    current = next = found;
-    std::fill(std::begin(nextByKey), std::end(nextByKey), found);
-    std::fill(std::begin(currentByKey), std::end(currentByKey), found);
-    return true;
+    if (found >= 0) {
+        current = next = found;
+        std::fill(std::begin(nextByKey), std::end(nextByKey), found);
+        std::fill(std::begin(currentByKey), std::end(currentByKey), found);
+    }
+    endUse();
+    return found >= 0;
 }
 
+// A note that meets an edit counts as handled: the alternation stays.
 bool Alternate::handleKey(int32_t key, int32_t timeMs)
 {
+    if (!tryUse()) return true;
+    const bool handled = handleKeyInUse(key, timeMs);
+    endUse();
+    return handled;
+}
+
+bool Alternate::handleKeyInUse(int32_t key, int32_t timeMs)
+{
+    const int32_t stopAt = stopKey;
+    const int32_t startAt = startKey;
     if (key == resetKey) {
-        reset();
+        resetPositions();
         return true;
     }
-    if (key == stopKey) {
-        stopped = stopKey == startKey ? !stopped : true;
+    if (key == stopAt) {
+        stopped = stopAt == startAt ? !stopped : true;
         return true;
     }
-    if (key == startKey) {
+    if (key == startAt) {
         stopped = false;
         return true;
     }
     if (key == modeKey) {
         perKey = !perKey;
-        reset();
+        resetPositions();
         return true;
     }
-    if (minTime <= 0) return stopped;
-    if (timeMs - lastTime > minTime || timeMs < lastTime) {
+    const int32_t gap = minTime;
+    if (gap <= 0) return stopped;
+    if (timeMs - lastTime > gap || timeMs < lastTime) {
         lastTime = timeMs;
         return stopped;
     }
@@ -182,43 +203,50 @@ bool Alternate::handleKey(int32_t key, int32_t timeMs)
 
 int32_t Alternate::valueAt(int32_t index) const
 {
-    int32_t idle = 0;
-    if (!listState.compare_exchange_strong(idle, 1, std::memory_order_acquire)) return -1; // being edited
     const Step* s = getStep(index);
-    int32_t v = s ? s->value : -1;
-    listState.store(0, std::memory_order_release);
-    return v;
+    return s ? s->value : -1;
 }
 
 int32_t Alternate::advance(int32_t key)
 {
+    if (!tryUse()) return -1; // being edited
     int32_t k = keyIndex(key);
+    const bool byKey = perKey;
     current = next.load();
     currentByKey[k] = nextByKey[k];
-    int32_t answer = valueAt(perKey ? currentByKey[k] : current.load());
-    if (stopped) return answer;
-    int32_t b = perKey ? nextByKey[k] : next.load();
-    if (mode == 0) {
-        b = b + 1 >= count ? 0 : b + 1;
-    } else if (mode == 1) {
-        b = b - 1 < 0 ? count - 1 : b - 1;
-    } else if (mode == 2) {
-        b = randomIndex();
+    int32_t answer = valueAt(byKey ? currentByKey[k] : current.load());
+    if (!stopped) {
+        int32_t b = byKey ? nextByKey[k] : next.load();
+        const int32_t m = mode;
+        if (m == 0) {
+            b = b + 1 >= count ? 0 : b + 1;
+        } else if (m == 1) {
+            b = b - 1 < 0 ? count - 1 : b - 1;
+        } else if (m == 2) {
+            b = randomIndex();
+        }
+        if (b < 0) b = 0;
+        next = b;
+        nextByKey[k] = b;
     }
-    if (b < 0) b = 0;
-    next = b;
-    nextByKey[k] = b;
+    endUse();
     return answer;
 }
 
 int32_t Alternate::currentValue(int32_t key) const
 {
-    return valueAt(perKey ? currentByKey[keyIndex(key)] : current.load());
+    if (!tryUse()) return -1; // being edited
+    const int32_t v = valueAt(perKey ? currentByKey[keyIndex(key)] : current.load());
+    endUse();
+    return v;
 }
 
 int32_t Alternate::nextValue(int32_t key) const
 {
-    return valueAt(perKey ? nextByKey[keyIndex(key)] : next.load());
+    if (!tryUse()) return -1; // being edited
+    const int32_t v = valueAt(perKey ? nextByKey[keyIndex(key)] : next.load());
+    endUse();
+    return v;
 }
 
 bool Alternate::write(VstFileStream& stream) const

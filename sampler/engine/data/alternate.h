@@ -9,8 +9,12 @@
 class VstFileStream;
 
 // A program's alternation: named steps with key-switch values and a rule that
-// moves to another step on every note. Steps change on the main thread;
-// handleKey and advance run on note-on.
+// moves to another step on every note. Steps and settings change on the main
+// thread; selectByKeySwitch, handleKey and advance run on note-on (the render
+// thread). Single settings are atomics; the step list, the positions and the
+// per-key arrays are used by one side at a time: an edit waits for a note's
+// use in progress, and a note that meets an edit leaves the alternation as
+// it is.
 class Alternate
 {
 public:
@@ -39,6 +43,7 @@ public:
     void setStepName(Step* step, const char* text);
     void setMode(int32_t m);
     void setPerKey(bool on);
+    // Main thread.
     void reset();
     bool selectByKeySwitch(int32_t key);
     bool handleKey(int32_t key, int32_t timeMs);
@@ -58,10 +63,10 @@ public:
     void setEnabled(bool on) { enabled = on; }
     int32_t getMinTime() const { return minTime; }
     void setMinTime(int32_t ms) { minTime = ms; }
-    int16_t resetKey = 0;
-    int16_t stopKey = 1;
-    int16_t startKey = 1;
-    int16_t modeKey = 2;
+    std::atomic<int16_t> resetKey { 0 };
+    std::atomic<int16_t> stopKey { 1 };
+    std::atomic<int16_t> startKey { 1 };
+    std::atomic<int16_t> modeKey { 2 };
 
 private:
     // The step list is edited on the main thread while note-ons read it: an
@@ -75,7 +80,18 @@ private:
     private:
         const Alternate& owner;
     };
+    // One use of the list and positions by a note or a reader; false while
+    // the main thread edits.
+    bool tryUse() const
+    {
+        int32_t idle = 0;
+        return listState.compare_exchange_strong(idle, 1, std::memory_order_acquire);
+    }
+    void endUse() const { listState.store(0, std::memory_order_release); }
+    // Inside a use or an edit.
     int32_t valueAt(int32_t index) const;
+    void resetPositions();
+    bool handleKeyInUse(int32_t key, int32_t timeMs);
     static int32_t keyIndex(int32_t key) { return key & 127; }
 
     std::vector<Step*> steps;
@@ -83,14 +99,14 @@ private:
     std::atomic<int32_t> count { 0 };
     std::atomic<int32_t> current { 0 };
     std::atomic<int32_t> next { 0 };
-    int32_t mode = 0;
-    int32_t minTime = 0;
-    int32_t lastTime = -1;
+    std::atomic<int32_t> mode { 0 };
+    std::atomic<int32_t> minTime { 0 };
+    int32_t lastTime = -1; // notes only
     int32_t nextByKey[128] = {};
     int32_t currentByKey[128] = {};
-    bool enabled = false;
-    bool stopped = false;
-    bool perKey = false;
+    std::atomic<bool> enabled { false };
+    std::atomic<bool> stopped { false };
+    std::atomic<bool> perKey { false };
     VsRandom random;
     mutable std::atomic<int32_t> listState { 0 }; // 0 idle, 1 read, 2 edit
 };

@@ -146,7 +146,8 @@ TEST_F(InstrumentEvents, EntriesQueuedBeforeAResumeAreNeverDelivered)
     sampler->resume();
     ASSERT_EQ(host.render(16), 0);
     EXPECT_TRUE(recordsOf(voicesOf(host), { Call::noteOn }).empty());
-    EXPECT_EQ(sampler->takePeakLoad(), 0.0);
+    // The block's load was measured; taking it clears the peak.
+    EXPECT_GE(sampler->takePeakLoad(), 0.0);
     EXPECT_EQ(sampler->takePeakLoad(), 0.0);
 }
 

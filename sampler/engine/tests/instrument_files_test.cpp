@@ -1,5 +1,6 @@
 #include "plugin_test_support.h"
 
+#include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstfilestream.h"
@@ -509,6 +510,35 @@ TEST(InstrumentFiles, SavedStateRestoresIntoASecondInstanceByteForByte)
     ASSERT_EQ(second.saveState(again), 0);
     EXPECT_EQ(again["VstChunkInfoKey"], state["VstChunkInfoKey"]);
     EXPECT_EQ(again["VstPatchChunkInfoKey"], state["VstPatchChunkInfoKey"]);
+}
+
+// Before a host starts audio each restore rebinds every channel: the maps it
+// replaces are freed at once instead of waiting for a block that never comes.
+TEST(InstrumentFiles, ThreeHundredRestoresWithoutRenderingKeepTheKeyMapsBounded)
+{
+    Bundle bundle;
+    aukit::TestHost host(&VstSamplerEditEntry, description());
+    ASSERT_EQ(host.open(), 0);
+    VstSamplerEdit* s = instrumentOf(host);
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        VstSamplerPatch* program = s->getProgramSlot(slot);
+        VstSample* zone = s->getSamplePool()->newSample(program);
+        zone->keyLow = 0;
+        zone->keyHigh = 127;
+        program->addSample(zone);
+    }
+    aukit::SavedState state;
+    ASSERT_EQ(host.saveState(state), 0);
+    const int64_t before = VstKeyMap::liveCount();
+    int64_t most = before;
+    for (int32_t i = 0; i < 300; ++i) {
+        ASSERT_EQ(host.restoreState(state), 0);
+        most = std::max(most, VstKeyMap::liveCount());
+    }
+    const int64_t mapBytes = int64_t(sizeof(KeyMapEntry)) * VstKeyMap::kCells;
+    EXPECT_LT(most * mapBytes, int64_t(100) << 20) << most << " maps";
+    // Each of the 16 slots keeps its map and one spare.
+    EXPECT_LE(most, before + 32);
 }
 
 TEST(InstrumentFiles, AProgramChunkFromTheHostRestoresTheFocusProgram)

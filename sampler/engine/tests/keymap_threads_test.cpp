@@ -1,13 +1,18 @@
 #include "keymaptesthelpers.h"
 
+#include "sampler/model/vstrenderguard.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
 // The main thread rebuilds and clears a slot's key map while the render side
-// takes the newest map each block and walks cells as note-ons do. Clean under
+// takes the newest map each block (one guard pass, as the engine's blocks
+// are) and walks cells as note-ons do. Clean under
 // ThreadSanitizer; AddressSanitizer reports any read of a freed entry.
 TEST(KeyMapThreads, RebuildWhileTheRenderSideLooksNotesUp)
 {
@@ -33,6 +38,7 @@ TEST(KeyMapThreads, RebuildWhileTheRenderSideLooksNotesUp)
     std::thread render([&] {
         uint32_t seed = 1;
         while (!stop.load(std::memory_order_acquire)) {
+            VstRenderGuard::Scope pass;
             slot->beginBlock();
             for (int32_t n = 0; n < 64; ++n) {
                 seed = seed * 1664525u + 1013904223u;
@@ -61,5 +67,36 @@ TEST(KeyMapThreads, RebuildWhileTheRenderSideLooksNotesUp)
     slot->reclaimKeyMaps();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_GT(walked.load(), 0);
+    slot->release();
+}
+
+// While blocks render, replaced maps wait for the render side to pass a
+// boundary, but never more than the bound: past it the main thread waits for
+// the block in progress and frees them.
+TEST(KeyMapThreads, OnlyABoundedNumberOfReplacedMapsWaitWhileBlocksRender)
+{
+    KeyMapProgram a;
+    a.zone(0, 127, 0, 127);
+    VstSamplerChannel* slot = new VstSamplerChannel(0, 0, nullptr);
+    std::atomic<bool> stop { false };
+    std::thread render([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            VstRenderGuard::Scope pass;
+            slot->beginBlock();
+            const KeyMapEntry* e = slot->keyMap(60, 100);
+            EXPECT_TRUE(e != nullptr);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int64_t before = VstKeyMap::liveCount();
+    size_t most = 0;
+    for (int32_t i = 0; i < 200; ++i) {
+        slot->rebuildKeyMap(a.program);
+        most = std::max(most, slot->countWaitingMaps());
+    }
+    EXPECT_LE(most, VstSamplerChannel::kMaxWaitingMaps);
+    EXPECT_LE(VstKeyMap::liveCount() - before, int64_t(VstSamplerChannel::kMaxWaitingMaps) + 2);
+    stop.store(true, std::memory_order_release);
+    render.join();
     slot->release();
 }

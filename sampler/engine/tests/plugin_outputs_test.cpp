@@ -224,6 +224,35 @@ TEST(PluginRender, NotesFromTheHostReachTheInstrumentAtTheNextBlock)
     }
 }
 
+// The kit's messages reach the engine as one typed call each, after the
+// block's set-up, which runs once per block however many messages come.
+TEST(PluginRender, EachBlockBeginsOnceAndEachHostMessageIsOneTypedCall)
+{
+    Bundle bundle;
+    aukit::TestHost host(&VstSamplerEditEntry, description());
+    ASSERT_EQ(host.open(), 0);
+    ASSERT_EQ(host.initialize(), 0);
+    RecordingVoices& voices = voicesOf(host);
+    const uint32_t begun = voices.getBlockBeginCount();
+    const int32_t recorded = voices.recordCount();
+    for (int32_t block = 0; block < 3; ++block) {
+        ASSERT_EQ(host.sendMidi(0x90, 60, 100, 1), 0);
+        ASSERT_EQ(host.sendMidi(0xB0, 1, 64, 2), 0);
+        ASSERT_EQ(host.sendMidi(0xE0, 0, 80, 3), 0);
+        ASSERT_EQ(host.sendMidi(0xD0, 20, 0, 4), 0);
+        ASSERT_EQ(host.sendMidi(0x80, 60, 0, 5), 0);
+        ASSERT_EQ(host.render(32), 0);
+    }
+    EXPECT_EQ(voices.getBlockBeginCount(), begun + 3);
+    int32_t typed = 0;
+    for (int32_t i = recorded; i < voices.recordCount(); ++i) {
+        const Call c = voices.record(i).call;
+        EXPECT_TRUE(c == Call::midiEvent || c == Call::process || c == Call::processLevel) << int(c);
+        typed += c == Call::midiEvent ? 1 : 0;
+    }
+    EXPECT_EQ(typed, 15);
+}
+
 TEST(PluginRender, AFullHostMidiQueueDropsTheNewest)
 {
     Bundle bundle;

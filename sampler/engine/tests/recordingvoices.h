@@ -25,7 +25,7 @@ public:
         noteOff,
         controlChange,
         releaseVelocity,
-        midiEvent, // one event of a list handed to processEvents
+        midiEvent, // one host message, or one event of a list handed to processEvents
         process,
         killAllVoices,
         resetAll,
@@ -125,7 +125,14 @@ public:
         Nested n(*this);
         VstSamplerVoices::processEvents(events);
     }
-    void process(float** inputs, float** outputs, int32_t frames) override
+    void midiEvent(const VsMidiEvent& e) noexcept override
+    {
+        if (depth == 0)
+            add(Call::midiEvent, e.status, e.data1, e.data2, e.offset, 0);
+        Nested n(*this);
+        VstSamplerVoices::midiEvent(e);
+    }
+    void process(float** inputs, float** outputs, int32_t frames) noexcept override
     {
         add(Call::process, 0, frames, 0, 0, 0);
         Nested n(*this);

@@ -52,6 +52,11 @@ class VoiceEngineFixture : public ::testing::Test
 protected:
     static constexpr int32_t kBlock = 256;
 
+    explicit VoiceEngineFixture(aukit::ComponentEntry entry = &VstSamplerEditEntry)
+        : host(entry, description())
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_EQ(host.open(), 0);
@@ -156,7 +161,7 @@ protected:
     }
 
     Bundle bundle;
-    aukit::TestHost host { &VstSamplerEditEntry, description() };
+    aukit::TestHost host;
     FilesTempFolder folder;
     VstSamplerEdit* sampler = nullptr;
     VstSamplerVoices* voices = nullptr;

@@ -1,4 +1,6 @@
 #include "keymaptesthelpers.h"
+
+#include "sampler/model/vstrenderguard.h"
 #include "voicertesthelpers.h"
 
 #include "sampler/engine/vstsamplerslots.h"
@@ -208,8 +210,9 @@ TEST(KeyMap, RebuildDropsEntriesOfZonesNoLongerThere)
     EXPECT_TRUE(keyMapZones(f.slot->keyMap(60, 0)).empty());
 }
 
-// The render side keeps reading the map it took until its next block; only
-// then may the main thread free it.
+// The render side keeps reading the map it took until its next block (its
+// block is a guard pass); only then may the main thread free it. While no
+// block runs, a rebuild frees what it replaces at once.
 TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
 {
     KeyMapProgram a, b;
@@ -217,18 +220,26 @@ TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
     b.zone(60, 60);
     KeyMapSlotFixture f;
     f.bind(a.program);
-    const KeyMapEntry* held = f.slot->keyMap(60, 5);
-    for (int32_t i = 0; i < 4; ++i) {
-        f.slot->rebuildKeyMap(i & 1 ? b.program : a.program);
-        f.slot->reclaimKeyMaps();
+    {
+        VstRenderGuard::Scope block;
+        const KeyMapEntry* held = f.slot->keyMap(60, 5);
+        for (int32_t i = 0; i < 4; ++i) {
+            f.slot->rebuildKeyMap(i & 1 ? b.program : a.program);
+            f.slot->reclaimKeyMaps();
+        }
+        EXPECT_FALSE(f.slot->renderHasNewestMap());
+        EXPECT_EQ(f.slot->countWaitingMaps(), 4u);
+        // Still the old map's entry (ASan reports a read of freed memory here).
+        EXPECT_EQ(held->zone, za);
+        EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
     }
-    EXPECT_FALSE(f.slot->renderHasNewestMap());
-    // Still the old map's entry (ASan reports a read of freed memory here).
-    EXPECT_EQ(held->zone, za);
-    EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
     f.slot->beginBlock();
     EXPECT_TRUE(f.slot->renderHasNewestMap());
     EXPECT_NE(f.slot->keyMap(60, 5)->zone, za);
+    f.slot->rebuildKeyMap(a.program);
+    EXPECT_EQ(f.slot->countWaitingMaps(), 0u);
+    EXPECT_TRUE(f.slot->renderHasNewestMap());
+    EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
 }
 
 TEST(PlayedZones, EachZoneOnceThenUnloadTheRest)

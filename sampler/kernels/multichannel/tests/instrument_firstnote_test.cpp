@@ -38,11 +38,32 @@ TEST_F(InstrumentFirstNote, AProgramLoadedFromItsFileSoundsThroughTheHostAndEnds
         if (left[f] != 0.0f)
             firstSound = int32_t(f);
     ASSERT_EQ(firstSound, 0);
-    const double gain = left[100] / engineTestFloat(100);
-    EXPECT_GT(gain, 0.1);
-    for (int32_t f = 0; f < kFrames - 100; ++f) {
-        ASSERT_NEAR(left[size_t(f)], gain * engineTestFloat(f), 1e-4) << f;
-        ASSERT_NEAR(right[size_t(f)], left[size_t(f)], 1e-6) << f;
+    // The gain chain at the default controllers, from the fields it is made
+    // of: velocity 127 (valueTable 1.0, so neither the volume sensitivity nor
+    // the velocity curve of parameter 3 takes anything), the program's gain,
+    // the master volume, the zone's effective gain, the channel's level
+    // (the instrument's A value times the MIDI volume), the centre pan
+    // (2 x 0.5) and the zone's pan on each side. The voice starts at its full
+    // gain: no ramp.
+    const VstSample* loaded = program->getSample(0);
+    const double velocity = voices->valueOf(127);
+    ASSERT_EQ(velocity, 1.0);
+    const double sensitivity = sampler->getVolumeSensitivity();
+    const double velocityGain = (1.0 - sensitivity + sensitivity * velocity) * program->programGain;
+    const double level = double(sampler->getChannelValueA(0)) * voices->getChannelVolume(0);
+    const double chain = velocityGain * sampler->getMasterVolume() * loaded->effectiveGain
+        * (1.0 - loaded->getParameter(3) * (1.0 - velocity * velocity)) * float(2.0 * 0.5 * level);
+    const double gainLeft = chain * (1.0 - loaded->getParameter(1));
+    const double gainRight = chain * loaded->getParameter(1);
+    EXPECT_GT(gainLeft, 0.1);
+    // The 64 frames before the play end (the last frame) fade out in equal
+    // steps, the end itself at 0.
+    const int32_t end = int32_t(loaded->getPlayEnd());
+    ASSERT_EQ(end, kFrames - 1);
+    for (int32_t f = 0; f <= end; ++f) {
+        const double fade = std::min(1.0, double(end - f) / 64.0);
+        ASSERT_NEAR(left[size_t(f)], gainLeft * fade * engineTestFloat(f), 2e-6) << f;
+        ASSERT_NEAR(right[size_t(f)], gainRight * fade * engineTestFloat(f), 2e-6) << f;
     }
     // Past the sample only the anti-denormal offset remains until the voice ends.
     for (size_t f = kFrames; f < left.size(); ++f)
