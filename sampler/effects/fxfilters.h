@@ -19,7 +19,6 @@ public:
     // The position is the song position in beats; the synchronised LFO is
     // placed from it at the start of every block.
     void process(float** pair, int32_t frames, double position, void* context) override;
-    void setParameter(int32_t index, float value) override;
 
     // The smoothed filter coefficient and the mode (0 Auto, 1 Pedal, 2 Mod).
     float getCutoff() const { return cutoff; }
@@ -30,6 +29,8 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    void updateRate();
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float low = 0.0f, band = 0.0f, lowpass = 0.0f;
@@ -61,7 +62,6 @@ public:
     void setSampleRate(float rate) override;
     void setTempo(float bpm, float beatsPerSample) override;
     void process(float** pair, int32_t frames, double position, void* context) override;
-    void setParameter(int32_t index, float value) override;
 
     // Where a formant position lands in the vowel circle (0..18): a position
     // that is not finite is taken as 0, others are wrapped in one step.
@@ -75,6 +75,8 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    void updateRate();
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float low1 = 0.0f, band1 = 0.0f, low2 = 0.0f, band2 = 0.0f;
@@ -101,7 +103,6 @@ class FX_ShelfEQ : public FX
 public:
     FX_ShelfEQ();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getBassCoefficient() const { return bassCoefficient; }
     float getTrebleCoefficient() const { return trebleCoefficient; }
@@ -110,6 +111,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     bool ready = false;
     float outputGain = 1.0f;
     float bassCoefficient = 0.0f, bassGain = 0.0f;
@@ -124,7 +126,6 @@ class FX_ParaEQ : public FX
 public:
     FX_ParaEQ();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     // 0 leaves the audio alone, 1 runs one band, 2 both.
     int32_t getActiveBands() const { return active; }
@@ -134,6 +135,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     struct Band
     {
         float gainValue = 0.0f, widthValue = 0.0f, frequency = 1000.0f;
@@ -165,7 +167,6 @@ class FX_Enhancer : public FX
 public:
     FX_Enhancer();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     bool isBypassed() const { return bypass; }
     float getHighCoefficient() const { return highCoefficient; }
@@ -174,6 +175,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float band = 0.0f, low = 0.0f, previous = 0.0f;
