@@ -135,6 +135,18 @@ float fxParaEQRowAt(int32_t row, int32_t column, float fraction)
 
 } // namespace
 
+void FXSongLfo::setTempo(float bpm, float beatsPerSample)
+{
+    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
+        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
+}
+
+void FXSongLfo::process(float** pair, int32_t frames, double position, void* context)
+{
+    songPosition = position;
+    FX::process(pair, frames, position, context);
+}
+
 const FXSlotTable FX_Wah::slotTable = {
     { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.mix = x; })> },
     { 2, 0.0f, "Sync", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float) { fx.updateRate(); })> },
@@ -159,7 +171,7 @@ const FXSlotTable FX_Wah::slotTable = {
       })> },
 };
 
-FX_Wah::FX_Wah() : FX("Wah Pedal", slotTable) {}
+FX_Wah::FX_Wah() : FXSongLfo("Wah Pedal", slotTable) {}
 
 void FX_Wah::setSampleRate(float rate)
 {
@@ -183,18 +195,6 @@ void FX_Wah::setSampleRate(float rate)
     cutoff = 0.1f;
     ready = true;
     reapplyParameters();
-}
-
-void FX_Wah::setTempo(float bpm, float beatsPerSample)
-{
-    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
-        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
-}
-
-void FX_Wah::process(float** pair, int32_t frames, double position, void* context)
-{
-    songPosition = position;
-    FX::process(pair, frames, position, context);
 }
 
 // Sync and Rate together give the LFO's step, free or against the song.
@@ -303,7 +303,7 @@ const FXSlotTable FX_TalkBox::slotTable = {
       fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.release = fxTalkBoxFollow(fx.angularStep, x); })> },
 };
 
-FX_TalkBox::FX_TalkBox() : FX("TalkBox", slotTable), angularStep(2.0f * kFXFiltersPi / kFXDefaultSampleRate) {}
+FX_TalkBox::FX_TalkBox() : FXSongLfo("TalkBox", slotTable), angularStep(2.0f * kFXFiltersPi / kFXDefaultSampleRate) {}
 
 void FX_TalkBox::setSampleRate(float rate)
 {
@@ -320,18 +320,6 @@ void FX_TalkBox::setSampleRate(float rate)
     counter = 1;
     ready = true;
     reapplyParameters();
-}
-
-void FX_TalkBox::setTempo(float bpm, float beatsPerSample)
-{
-    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
-        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
-}
-
-void FX_TalkBox::process(float** pair, int32_t frames, double position, void* context)
-{
-    songPosition = position;
-    FX::process(pair, frames, position, context);
 }
 
 void FX_TalkBox::updateRate()

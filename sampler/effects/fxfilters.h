@@ -5,20 +5,33 @@
 // equalisers, and the enhancer. None of them allocates; each passes audio
 // unchanged until its first sample rate. Threads as FX.
 
-// A resonant filter swept by the input level (Auto), the pedal (Pedal) or an
-// LFO (Mod), the LFO free or placed by the song position.
-class FX_Wah : public FX
+// An effect with an LFO free or placed by the song position: it keeps the
+// tempo's step per control period and the position of the block.
+class FXSongLfo : public FX
 {
 public:
-    FX_Wah();
-    // Rates below 10 kHz are taken as 10 kHz, where the filter still holds.
-    void setSampleRate(float rate) override;
+    using FX::FX;
     // Beats per sample give the synchronised LFO's step; a tempo that is not
     // a positive finite number is ignored.
     void setTempo(float bpm, float beatsPerSample) override;
     // The position is the song position in beats; the synchronised LFO is
     // placed from it at the start of every block.
     void process(float** pair, int32_t frames, double position, void* context) override;
+
+protected:
+    double songPosition = 0.0;
+    bool synchronised = false;
+    float syncFactor = 0.0f, beatStep = 0.0f;
+};
+
+// A resonant filter swept by the input level (Auto), the pedal (Pedal) or an
+// LFO (Mod), the LFO free or placed by the song position.
+class FX_Wah : public FXSongLfo
+{
+public:
+    FX_Wah();
+    // Rates below 10 kHz are taken as 10 kHz, where the filter still holds.
+    void setSampleRate(float rate) override;
 
     // The smoothed filter coefficient and the mode (0 Auto, 1 Pedal, 2 Mod).
     float getCutoff() const { return cutoff; }
@@ -37,9 +50,7 @@ private:
     };
 
     bool ready = false;
-    double songPosition = 0.0;
     int32_t counter = 1;
-    bool synchronised = false;
     int32_t mode = 0;
     float lowest = 0.0f, range = 0.0f, smoothing = 0.0f, split = 0.0f;
     float cutoff = 0.1f;
@@ -47,21 +58,18 @@ private:
     float angle = 0.0f, step = 0.0f;
     float envelope = 0.0f, energy = 0.0f;
     float tracking = 0.0f, release = 0.0f, phaseOffset = 0.0f;
-    float syncFactor = 0.0f, beatStep = 0.0f;
     Channel channels[2];
 };
 
 // Two formant filters per side moving around a circle of vowels, by an LFO
 // (free or placed by the song position) and by the input level.
-class FX_TalkBox : public FX
+class FX_TalkBox : public FXSongLfo
 {
 public:
     FX_TalkBox();
     // Rates below 10 kHz are taken as 10 kHz: lower, the formant filters
     // of the highest vowels diverge.
     void setSampleRate(float rate) override;
-    void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
 
     // Where a formant position lands in the vowel circle (0..18): a position
     // that is not finite is taken as 0, others are wrapped in one step.
@@ -83,9 +91,7 @@ private:
     };
 
     bool ready = false;
-    double songPosition = 0.0;
     int32_t counter = 1;
-    bool synchronised = false;
     // 2 pi / rate: the formant tables are in Hz.
     float angularStep = 0.0f;
     float vowel = 0.0f, depth = 0.0f, phase = 0.0f, step = 0.0f;
@@ -93,7 +99,6 @@ private:
     float attack = 0.0f, release = 0.0f;
     float position = 0.0f, f1 = 0.0f, f2 = 0.0f;
     float mix = 0.5f;
-    float syncFactor = 0.0f, beatStep = 0.0f;
     Channel channels[2];
 };
 
