@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmfourcharcode.h"
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
 
@@ -80,9 +81,3 @@ private:
     FTypes::String Name;
 };
 
-// The four characters of a Mac type code, first most significant.
-constexpr uint32_t fourCharCode(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint32_t(uint8_t(c[3]));
-}

@@ -91,8 +91,11 @@ void FX::render(float*, float*, int32_t) {}
 
 void FX::setParameter(int32_t index, float value)
 {
-    if (index >= 0 && index < kFXNumParams)
-        values[index].store(value, std::memory_order_relaxed);
+    if (index < 0 || index >= kFXNumParams)
+        return;
+    values[index].store(value, std::memory_order_relaxed);
+    if (slots[index].set)
+        slots[index].set(*this, fxUnit(value));
 }
 
 float FX::getParameter(int32_t index) const

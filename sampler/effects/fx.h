@@ -12,17 +12,28 @@ using FXParamKind = int32_t;
 class FX;
 // Writes an effect's own display of a slot's value (limited to 0..1).
 using FXSlotDisplay = void (*)(const FX& fx, float v, char* text, size_t size);
+// Updates what depends on a slot from its value (limited to 0..1).
+using FXSlotSetter = void (*)(FX& fx, float v);
 
 // One parameter slot of an effect: its kind, default value, name (null for
-// the kind's name) and display (null for the kind's display). An effect's
-// table lists its slots in order; slots left out are hidden.
+// the kind's name), display (null for the kind's display) and setter (null
+// where nothing depends on the slot). An effect's table lists its slots in
+// order; slots left out are hidden.
 struct FXSlot
 {
     FXParamKind kind;
     float value;
     const char* name = nullptr;
     FXSlotDisplay display = nullptr;
+    FXSlotSetter set = nullptr;
 };
+
+// A slot setter written against the effect's own class, for a table that is
+// a static member of it: fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { ... })>.
+template <class Effect, auto Set> void fxSetter(FX& fx, float v)
+{
+    Set(static_cast<Effect&>(fx), v);
+}
 using FXSlotTable = FXSlot[kFXNumParams];
 
 // A built-in stereo effect working in place on a pair of float buffers, with
@@ -52,7 +63,8 @@ public:
     // Applies the posted parameters, then renders `frames` samples of
     // pair[0] (left) and pair[1] in place. No lock, no allocation.
     virtual void process(float** pair, int32_t frames, double position, void* context);
-    // Stores the value, then updates what depends on the slot. Indices 0..11.
+    // Stores the value, then updates what depends on the slot (its row's
+    // setter). Indices 0..11.
     virtual void setParameter(int32_t index, float value);
     virtual float getParameter(int32_t index) const;
     // Index -1 gives the effect's short name. Writes at most `size` bytes.

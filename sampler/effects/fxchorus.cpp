@@ -58,79 +58,28 @@ inline float fxChorusRead(const FXBuffer& buffer, const FXMovingTap& tap)
     return buffer.readLinear(tap.position, tap.fraction);
 }
 
-const FXSlotTable fxChorusSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, "Rate" },
-    { 4, 0.5f, "Depth" },
-    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
-};
-
-const FXSlotTable fxEnsembleSlots = {
-    { 1, 0.5f, "Mix" }, { 0, 0.0f }, { 3, 0.5f, "Rate" }, { 4, 0.5f, "Depth" }, { 0, 0.0f, "Shimmer" }, { 0, 0.0f, "Width" },
-};
-
-const FXSlotTable fxFlangerSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, "Rate" },
-    { 4, 0.5f, "Depth", fxChorusMillisecondsDisplay },
-    { 7, 0.75f, "Feedback" },
-    { 0, 0.5f, "Pre Del", fxChorusMillisecondsDisplay },
-};
-
-const FXSlotTable fxQuadChorusSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, "Rate" },
-    { 4, 0.5f, "Depth" },
-    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
-    { 0, 0.0f, "Tone",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f); } },
-    { 0, 0.0f, "Feedback" },
-};
-
-const FXSlotTable fxSpaceChorusSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, "Rate" },
-    { 4, 0.5f, "Depth" },
-    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay },
-    { 0, 0.0f, "Crossover" },
-};
-
 } // namespace
 
-FX_Chorus::FX_Chorus() : FX("Chorus", fxChorusSlots) {}
+const FXSlotTable FX_Chorus::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Chorus, ([](FX_Chorus& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_Chorus, ([](FX_Chorus& fx, float v) {
+          fx.rate = fxModRate(v);
+          fx.increment = 677.2988f * fx.rate * fx.sampleRateInv;
+          fx.updateDepth();
+      })> },
+    { 4, 0.5f, "Depth", nullptr, fxSetter<FX_Chorus, ([](FX_Chorus& fx, float) { fx.updateDepth(); })> },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay,
+      fxSetter<FX_Chorus, ([](FX_Chorus& fx, float v) { fx.preDelay = fxChorusPreDelay(v, fx.sampleRate); })> },
+};
+
+FX_Chorus::FX_Chorus() : FX("Chorus", slotTable) {}
 
 void FX_Chorus::updateDepth()
 {
     float d = unitValue(3);
     depth = std::fmin(0.024f, 0.02f / rate) * sampleRate * 0.5f * d * d;
-}
-
-void FX_Chorus::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        rate = fxModRate(v);
-        increment = 677.2988f * rate * sampleRateInv;
-        updateDepth();
-        break;
-    case 3:
-        updateDepth();
-        break;
-    case 4:
-        preDelay = fxChorusPreDelay(v, sampleRate);
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_Chorus::setSampleRate(float newRate)
@@ -173,39 +122,26 @@ void FX_Chorus::render(float* left, float* right, int32_t frames)
     rightTap = rt;
 }
 
-FX_Ensemble::FX_Ensemble() : FX("Ensemble", fxEnsembleSlots) {}
+const FXSlotTable FX_Ensemble::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Ensemble, ([](FX_Ensemble& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_Ensemble, ([](FX_Ensemble& fx, float v) {
+          fx.rate = fxModRate(v);
+          fx.increment = 169.3247f * fx.rate * fx.sampleRateInv;
+          fx.updateDepth();
+      })> },
+    { 4, 0.5f, "Depth", nullptr, fxSetter<FX_Ensemble, ([](FX_Ensemble& fx, float) { fx.updateDepth(); })> },
+    { 0, 0.0f, "Shimmer", nullptr, fxSetter<FX_Ensemble, ([](FX_Ensemble& fx, float v) { fx.shimmer = 0.25f * v * v; })> },
+    { 0, 0.0f, "Width", nullptr, fxSetter<FX_Ensemble, ([](FX_Ensemble& fx, float v) { fx.width = 1.2f * v; })> },
+};
+
+FX_Ensemble::FX_Ensemble() : FX("Ensemble", slotTable) {}
 
 void FX_Ensemble::updateDepth()
 {
     float d = unitValue(3);
     depth = std::fmax(std::fmin(0.024f, 0.02f / rate) * sampleRate * 0.25f * d * d, 0.071f);
-}
-
-void FX_Ensemble::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        rate = fxModRate(v);
-        increment = 169.3247f * rate * sampleRateInv;
-        updateDepth();
-        break;
-    case 3:
-        updateDepth();
-        break;
-    case 4:
-        shimmer = 0.25f * v * v;
-        break;
-    case 5:
-        width = 1.2f * v;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_Ensemble::setSampleRate(float newRate)
@@ -256,33 +192,22 @@ void FX_Ensemble::render(float* left, float* right, int32_t frames)
     taps[2] = t3;
 }
 
-FX_Flanger::FX_Flanger() : FX("Flanger", fxFlangerSlots) {}
+const FXSlotTable FX_Flanger::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Flanger, ([](FX_Flanger& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_Flanger, ([](FX_Flanger& fx, float v) {
+          fx.rate = fxModRate(v);
+          fx.increment = 1608.4955f * fx.rate * fx.sampleRateInv;
+      })> },
+    { 4, 0.5f, "Depth", fxChorusMillisecondsDisplay,
+      fxSetter<FX_Flanger, ([](FX_Flanger& fx, float v) { fx.depth = 0.012f * fx.sampleRate * v; })> },
+    { 7, 0.75f, "Feedback", nullptr, fxSetter<FX_Flanger, ([](FX_Flanger& fx, float v) { fx.feedback = -0.95f * v; })> },
+    { 0, 0.5f, "Pre Del", fxChorusMillisecondsDisplay,
+      fxSetter<FX_Flanger, ([](FX_Flanger& fx, float v) { fx.preDelay = 0.012f * fx.sampleRate * v; })> },
+};
 
-void FX_Flanger::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        rate = fxModRate(v);
-        increment = 1608.4955f * rate * sampleRateInv;
-        break;
-    case 3:
-        depth = 0.012f * sampleRate * v;
-        break;
-    case 4:
-        feedback = -0.95f * v;
-        break;
-    case 5:
-        preDelay = 0.012f * sampleRate * v;
-        break;
-    default:
-        break;
-    }
-}
+FX_Flanger::FX_Flanger() : FX("Flanger", slotTable) {}
 
 void FX_Flanger::setSampleRate(float newRate)
 {
@@ -350,46 +275,37 @@ void FX_Flanger::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_QuadChorus::FX_QuadChorus() : FX("Quad Chorus", fxQuadChorusSlots) {}
+const FXSlotTable FX_QuadChorus::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float v) {
+          fx.increment = 108.8f * fxModRate(v) * fx.sampleRateInv;
+          fx.updateDepth();
+      })> },
+    { 4, 0.5f, "Depth", nullptr, fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float) { fx.updateDepth(); })> },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay,
+      fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float v) { fx.preDelay = fxChorusPreDelay(v, fx.sampleRate); })> },
+    { 0, 0.0f, "Tone",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f); },
+      fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float v) {
+          fx.highpass = v > 0.5f;
+          if (fx.highpass)
+              fx.tone = (32000.0f * (v - 0.5f) * (v - 0.5f) + 50.0f) * fx.sampleRateInv;
+          else
+              fx.tone = (160000.0f * v * v + 4000.0f) * fx.sampleRateInv;
+          fx.tone = std::fmin(fx.tone, kFXQuadChorusToneLimit);
+      })> },
+    { 0, 0.0f, "Feedback", nullptr,
+      fxSetter<FX_QuadChorus, ([](FX_QuadChorus& fx, float v) { fx.feedback = -0.23f * v - 0.01f; })> },
+};
+
+FX_QuadChorus::FX_QuadChorus() : FX("Quad Chorus", slotTable) {}
 
 void FX_QuadChorus::updateDepth()
 {
     float d = unitValue(3);
     depth = fxChorusSweepDepth(d, unitValue(2), sampleRate);
-}
-
-void FX_QuadChorus::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        increment = 108.8f * fxModRate(v) * sampleRateInv;
-        updateDepth();
-        break;
-    case 3:
-        updateDepth();
-        break;
-    case 4:
-        preDelay = fxChorusPreDelay(v, sampleRate);
-        break;
-    case 5:
-        highpass = v > 0.5f;
-        if (highpass)
-            tone = (32000.0f * (v - 0.5f) * (v - 0.5f) + 50.0f) * sampleRateInv;
-        else
-            tone = (160000.0f * v * v + 4000.0f) * sampleRateInv;
-        tone = std::fmin(tone, kFXQuadChorusToneLimit);
-        break;
-    case 6:
-        feedback = -0.23f * v - 0.01f;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_QuadChorus::setSampleRate(float newRate)
@@ -450,38 +366,29 @@ void FX_QuadChorus::render(float* left, float* right, int32_t frames)
     toneB = b1;
 }
 
-FX_SpaceChorus::FX_SpaceChorus() : FX("Space Chorus", fxSpaceChorusSlots) {}
+const FXSlotTable FX_SpaceChorus::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_SpaceChorus, ([](FX_SpaceChorus& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_SpaceChorus, ([](FX_SpaceChorus& fx, float v) {
+          fx.increment = 116.352f * fxModRate(v) * fx.sampleRateInv;
+          fx.updateDepth();
+      })> },
+    { 4, 0.5f, "Depth", nullptr, fxSetter<FX_SpaceChorus, ([](FX_SpaceChorus& fx, float) { fx.updateDepth(); })> },
+    { 0, 0.0f, "Pre Del", fxChorusPreDelDisplay,
+      fxSetter<FX_SpaceChorus, ([](FX_SpaceChorus& fx, float v) { fx.preDelay = fxChorusPreDelay(v, fx.sampleRate); })> },
+    { 0, 0.0f, "Crossover", nullptr,
+      fxSetter<FX_SpaceChorus, ([](FX_SpaceChorus& fx, float v) {
+          fx.crossover = std::fmin((10000.0f * v * v + 50.0f) * fx.sampleRateInv, kFXChorusFilterLimit);
+      })> },
+};
+
+FX_SpaceChorus::FX_SpaceChorus() : FX("Space Chorus", slotTable) {}
 
 void FX_SpaceChorus::updateDepth()
 {
     float d = unitValue(3);
     depth = fxChorusSweepDepth(d, unitValue(2), sampleRate);
-}
-
-void FX_SpaceChorus::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        increment = 116.352f * fxModRate(v) * sampleRateInv;
-        updateDepth();
-        break;
-    case 3:
-        updateDepth();
-        break;
-    case 4:
-        preDelay = fxChorusPreDelay(v, sampleRate);
-        break;
-    case 5:
-        crossover = std::fmin((10000.0f * v * v + 50.0f) * sampleRateInv, kFXChorusFilterLimit);
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_SpaceChorus::setSampleRate(float newRate)

@@ -11,12 +11,12 @@ class FX_Chorus : public FX
 public:
     FX_Chorus();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     void updateDepth();
 
     FXBuffer buffer;
@@ -37,12 +37,12 @@ class FX_Ensemble : public FX
 public:
     FX_Ensemble();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     void updateDepth();
 
     FXBuffer buffer;
@@ -65,12 +65,12 @@ class FX_Flanger : public FX
 public:
     FX_Flanger();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     FXBuffer buffer;
     int32_t length = 0; // floats, twice the frames
     int32_t writePosition = 1;
@@ -91,7 +91,6 @@ class FX_QuadChorus : public FX
 public:
     FX_QuadChorus();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getToneCoefficient() const { return tone; }
 
@@ -99,6 +98,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     void updateDepth();
 
     FXBuffer buffer;
@@ -121,7 +121,6 @@ class FX_SpaceChorus : public FX
 public:
     FX_SpaceChorus();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getCrossoverCoefficient() const { return crossover; }
 
@@ -129,6 +128,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     void updateDepth();
 
     FXBuffer first, second;

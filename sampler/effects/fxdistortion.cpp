@@ -13,47 +13,12 @@ void fxDistortionSignedDisplay(const FX&, float v, char* text, size_t size)
     std::snprintf(text, size, "%+.0f %%", 200.0f * v - 100.0f);
 }
 
-const FXSlotTable fxDistortSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 4, 0.5f, "Drive" },
-    { 4, 0.5f, "Bias", fxDistortionSignedDisplay },
-    { 4, 0.0f, "Out" },
-    { 0, 0.0f, "Tone", fxDistortionSignedDisplay },
-};
-
-const FXSlotTable fxOverdriveSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 4, 0.5f, "Drive" },
-    { 4, 0.5f, "Bias", fxDistortionSignedDisplay },
-    { 4, 0.0f, "Out" },
-};
-
 // The hold period of a Rate value at a sample rate.
 int32_t fxDegradeHoldPeriod(float x, float rate)
 {
     return int32_t(rate / (48000.0f * x * x * x + 1000.0f)) + 1;
 }
 
-// Slots 2 and 3 take their names from their kinds ("Rate", "Depth").
-const FXSlotTable fxDegradeSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, nullptr,
-      [](const FX& fx, float v, char* text, size_t size) {
-          std::snprintf(text, size, "%.0f Hz", 1.5f * fx.getSampleRate() / float(fxDegradeHoldPeriod(v, fx.getSampleRate())));
-      } },
-    { 4, 0.5f, nullptr,
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%d bit", 16 - int32_t(10.9f * v)); } },
-    { 0, 0.0f, "Slew Rate",
-      [](const FX&, float v, char* text, size_t size) {
-          float y = 1.0f - v;
-          std::snprintf(text, size, "%.3f ms", 4.95f * y * y * y + 0.05f);
-      } },
-    { 0, 0.0f, "Mode",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%s", v > 0.5f ? "Compand" : "Linear"); } },
-};
 
 // One amplifier and cabinet: gains, filter frequencies (A and E in Hz) and
 // the cabinet's two taps (D and C in seconds) with their gains B and F.
@@ -79,26 +44,6 @@ int32_t fxAmpSimModelIndex(float x)
     return int32_t(7.9f * x);
 }
 
-const FXSlotTable fxAmpSimSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 4, 0.5f, "Model",
-      [](const FX&, float v, char* text, size_t size) {
-          std::snprintf(text, size, "%s", fxAmpSimModels[fxAmpSimModelIndex(v)].name);
-      } },
-    { 4, 0.5f, "Drive" },
-    { 4, 0.0f, "Feedback" },
-    { 0, 0.0f, "Treble",
-      [](const FX&, float v, char* text, size_t size) {
-          if (v > 0.5f)
-              std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f);
-          else
-              std::snprintf(text, size, "Inv %.0f %%", 100.0f - 200.0f * v);
-      } },
-    { 0, 0.0f, "Mode",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%s", v > 0.5f ? "Stereo" : "Mono"); } },
-};
-
 // Brings a read position moved down past 0 back to the end.
 inline int32_t fxAmpSimDown(int32_t p, int32_t length)
 {
@@ -107,7 +52,27 @@ inline int32_t fxAmpSimDown(int32_t p, int32_t length)
 
 } // namespace
 
-FX_Distort::FX_Distort() : FX("Distortion", fxDistortSlots) {}
+const FXSlotTable FX_Distort::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Distort, ([](FX_Distort& fx, float x) { fx.mix = x; })> },
+    { 0, 0.0f },
+    { 4, 0.5f, "Drive", nullptr, fxSetter<FX_Distort, ([](FX_Distort& fx, float x) { fx.drive = std::exp(6.9f * x); })> },
+    { 4, 0.5f, "Bias", fxDistortionSignedDisplay,
+      fxSetter<FX_Distort, ([](FX_Distort& fx, float x) { fx.bias = 4.0f * x - 1.0f; })> },
+    { 4, 0.0f, "Out", nullptr, fxSetter<FX_Distort, ([](FX_Distort& fx, float x) { fx.outGain = 0.5f * x * x; })> },
+    { 0, 0.0f, "Tone", fxDistortionSignedDisplay,
+      fxSetter<FX_Distort, ([](FX_Distort& fx, float x) {
+          fx.highpass = x > 0.51f;
+          if (fx.highpass) {
+              float t = x - 0.51f;
+              fx.toneCoefficient = 1.0f - std::exp(-(50000.0f * t * t * t + 50.0f) * fx.sampleRateInv);
+          } else if (x < 0.49f)
+              fx.toneCoefficient = 1.0f - std::exp(-(300000.0f * x * x * x + 500.0f) * fx.sampleRateInv);
+          else
+              fx.toneCoefficient = 1.0f;
+      })> },
+};
+
+FX_Distort::FX_Distort() : FX("Distortion", slotTable) {}
 
 void FX_Distort::setSampleRate(float rate)
 {
@@ -116,38 +81,6 @@ void FX_Distort::setSampleRate(float rate)
     tone[0] = tone[1] = 0.0f;
     ready = true;
     reapplyParameters();
-}
-
-void FX_Distort::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 2:
-        drive = std::exp(6.9f * x);
-        break;
-    case 3:
-        bias = 4.0f * x - 1.0f;
-        break;
-    case 4:
-        outGain = 0.5f * x * x;
-        break;
-    case 5:
-        highpass = x > 0.51f;
-        if (highpass) {
-            float t = x - 0.51f;
-            toneCoefficient = 1.0f - std::exp(-(50000.0f * t * t * t + 50.0f) * sampleRateInv);
-        } else if (x < 0.49f)
-            toneCoefficient = 1.0f - std::exp(-(300000.0f * x * x * x + 500.0f) * sampleRateInv);
-        else
-            toneCoefficient = 1.0f;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_Distort::render(float* left, float* right, int32_t frames)
@@ -179,7 +112,20 @@ void FX_Distort::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_Overdrive::FX_Overdrive() : FX("Overdrive", fxOverdriveSlots) {}
+const FXSlotTable FX_Overdrive::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Overdrive, ([](FX_Overdrive& fx, float x) { fx.mix = x; })> },
+    { 0, 0.0f },
+    { 4, 0.5f, "Drive", nullptr, fxSetter<FX_Overdrive, ([](FX_Overdrive& fx, float x) { fx.drive = std::exp(3.5f * x); })> },
+    { 4, 0.5f, "Bias", fxDistortionSignedDisplay,
+      fxSetter<FX_Overdrive, ([](FX_Overdrive& fx, float x) {
+          fx.bias = x;
+          float o = x * x - 0.5f;
+          fx.biasOffset = o > 0.0f ? o - o * o : o;
+      })> },
+    { 4, 0.0f, "Out", nullptr, fxSetter<FX_Overdrive, ([](FX_Overdrive& fx, float x) { fx.outGain = x * x; })> },
+};
+
+FX_Overdrive::FX_Overdrive() : FX("Overdrive", slotTable) {}
 
 void FX_Overdrive::setSampleRate(float rate)
 {
@@ -189,31 +135,6 @@ void FX_Overdrive::setSampleRate(float rate)
     dcCoefficient = 1.0f - std::exp(-300.0f * sampleRateInv);
     ready = true;
     reapplyParameters();
-}
-
-void FX_Overdrive::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 2:
-        drive = std::exp(3.5f * x);
-        break;
-    case 3: {
-        bias = x;
-        float o = x * x - 0.5f;
-        biasOffset = o > 0.0f ? o - o * o : o;
-        break;
-    }
-    case 4:
-        outGain = x * x;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_Overdrive::render(float* left, float* right, int32_t frames)
@@ -239,7 +160,35 @@ void FX_Overdrive::render(float* left, float* right, int32_t frames)
     }
 }
 
-FX_Degrade::FX_Degrade() : FX("Bit Reduction", fxDegradeSlots) {}
+// Slots 2 and 3 take their names from their kinds ("Rate", "Depth").
+const FXSlotTable FX_Degrade::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Degrade, ([](FX_Degrade& fx, float x) { fx.mix = x; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, nullptr,
+      [](const FX& fx, float v, char* text, size_t size) {
+          std::snprintf(text, size, "%.0f Hz", 1.5f * fx.getSampleRate() / float(fxDegradeHoldPeriod(v, fx.getSampleRate())));
+      },
+      fxSetter<FX_Degrade, ([](FX_Degrade& fx, float x) {
+          fx.holdPeriod = fxDegradeHoldPeriod(x, fx.sampleRate);
+          fx.stepScale = 1.5f / float(fx.holdPeriod);
+      })> },
+    { 4, 0.5f, nullptr,
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%d bit", 16 - int32_t(10.9f * v)); },
+      fxSetter<FX_Degrade, ([](FX_Degrade& fx, float) { fx.updateBits(); })> },
+    { 0, 0.0f, "Slew Rate",
+      [](const FX&, float v, char* text, size_t size) {
+          float y = 1.0f - v;
+          std::snprintf(text, size, "%.3f ms", 4.95f * y * y * y + 0.05f);
+      },
+      fxSetter<FX_Degrade, ([](FX_Degrade& fx, float x) {
+          fx.slewLimit = x > 0.95f ? 10.0f : (19800.0f * x * x * x + 200.0f) * fx.sampleRateInv;
+      })> },
+    { 0, 0.0f, "Mode",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%s", v > 0.5f ? "Compand" : "Linear"); },
+      fxSetter<FX_Degrade, ([](FX_Degrade& fx, float) { fx.updateBits(); })> },
+};
+
+FX_Degrade::FX_Degrade() : FX("Bit Reduction", slotTable) {}
 
 void FX_Degrade::setSampleRate(float rate)
 {
@@ -250,37 +199,18 @@ void FX_Degrade::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_Degrade::setParameter(int32_t index, float value)
+// Depth and Mode together give the bits kept.
+void FX_Degrade::updateBits()
 {
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 2:
-        holdPeriod = fxDegradeHoldPeriod(x, sampleRate);
-        stepScale = 1.5f / float(holdPeriod);
-        break;
-    case 3:
-    case 5: {
-        // At most 24 bits: 10 + 14 in "Compand" with the value limited to 1.
-        float depth = unitValue(3);
-        bool compand = unitValue(5) > 0.5f;
-        int32_t n = depth <= 0.1f ? 0 : int32_t(10.9f * depth) + (compand ? 14 : 6);
-        bitMask = n == 0 ? 0xffffffffu : ~((uint32_t(1) << n) - 1u);
-        // "Linear" moves full scale into 8..16, where the cleared bits give
-        // even steps; the 0.0001 left over is the price of staying below 16.
-        inputOffset = compand ? 0.0f : 12.5001f;
-        outputOffset = compand ? 0.0f : 12.5f;
-        break;
-    }
-    case 4:
-        slewLimit = x > 0.95f ? 10.0f : (19800.0f * x * x * x + 200.0f) * sampleRateInv;
-        break;
-    default:
-        break;
-    }
+    // At most 24 bits: 10 + 14 in "Compand" with the value limited to 1.
+    float depth = unitValue(3);
+    bool compand = unitValue(5) > 0.5f;
+    int32_t n = depth <= 0.1f ? 0 : int32_t(10.9f * depth) + (compand ? 14 : 6);
+    bitMask = n == 0 ? 0xffffffffu : ~((uint32_t(1) << n) - 1u);
+    // "Linear" moves full scale into 8..16, where the cleared bits give
+    // even steps; the 0.0001 left over is the price of staying below 16.
+    inputOffset = compand ? 0.0f : 12.5001f;
+    outputOffset = compand ? 0.0f : 12.5f;
 }
 
 void FX_Degrade::render(float* left, float* right, int32_t frames)
@@ -319,7 +249,34 @@ void FX_Degrade::render(float* left, float* right, int32_t frames)
     holdCounter = counter;
 }
 
-FX_AmpSim::FX_AmpSim() : FX("Amp Simulator", fxAmpSimSlots) {}
+const FXSlotTable FX_AmpSim::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) { fx.mix = x; })> },
+    { 0, 0.0f },
+    { 4, 0.5f, "Model",
+      [](const FX&, float v, char* text, size_t size) {
+          std::snprintf(text, size, "%s", fxAmpSimModels[fxAmpSimModelIndex(v)].name);
+      },
+      fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) {
+          fx.model = fxAmpSimModelIndex(x);
+          fx.loadModel();
+      })> },
+    { 4, 0.5f, "Drive", nullptr, fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) { fx.drive = std::exp(6.0f * x); })> },
+    { 4, 0.0f, "Feedback", nullptr,
+      fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) { fx.feedbackAmount = 0.06f * x * x; })> },
+    { 0, 0.0f, "Treble",
+      [](const FX&, float v, char* text, size_t size) {
+          if (v > 0.5f)
+              std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f);
+          else
+              std::snprintf(text, size, "Inv %.0f %%", 100.0f - 200.0f * v);
+      },
+      fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) { fx.treble = (x - 0.5f) * 0.1f * std::fabs(x - 0.5f); })> },
+    { 0, 0.0f, "Mode",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%s", v > 0.5f ? "Stereo" : "Mono"); },
+      fxSetter<FX_AmpSim, ([](FX_AmpSim& fx, float x) { fx.stereo = x > 0.5f; })> },
+};
+
+FX_AmpSim::FX_AmpSim() : FX("Amp Simulator", slotTable) {}
 
 void FX_AmpSim::attach(float* cell)
 {
@@ -382,35 +339,6 @@ void FX_AmpSim::loadModel()
     F = row.F;
     tap1 = int32_t(row.D * sampleRate);
     tap2 = int32_t(row.C * sampleRate);
-}
-
-void FX_AmpSim::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 2:
-        model = fxAmpSimModelIndex(x);
-        loadModel();
-        break;
-    case 3:
-        drive = std::exp(6.0f * x);
-        break;
-    case 4:
-        feedbackAmount = 0.06f * x * x;
-        break;
-    case 5:
-        treble = (x - 0.5f) * 0.1f * std::fabs(x - 0.5f);
-        break;
-    case 6:
-        stereo = x > 0.5f;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_AmpSim::render(float* left, float* right, int32_t frames)

@@ -16,7 +16,6 @@ class FX_Distort : public FX
 public:
     FX_Distort();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getDrive() const { return drive; }
     float getBias() const { return bias; }
@@ -26,6 +25,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     bool ready = false;
     float drive = 1.0f, bias = 0.0f, outGain = 0.0f, mix = 0.5f;
     float tone[2] = {};
@@ -39,12 +39,12 @@ class FX_Overdrive : public FX
 public:
     FX_Overdrive();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     bool ready = false;
     float drive = 1.0f, bias = 0.0f, biasOffset = 0.0f, outGain = 0.0f, mix = 0.5f;
     float dc[2] = {};
@@ -57,7 +57,6 @@ class FX_Degrade : public FX
 public:
     FX_Degrade();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     uint32_t getBitMask() const { return bitMask; }
     int32_t getHoldPeriod() const { return holdPeriod; }
@@ -67,6 +66,8 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    void updateBits();
+    static const FXSlotTable slotTable;
     bool ready = false;
     uint32_t bitMask = 0xffffffffu;
     // Kept across rate changes, as the hold runs on.
@@ -90,7 +91,6 @@ public:
     void setSampleRate(float rate) override;
     // The pitch source is read on the render thread at each block start.
     void attach(float* cell) override;
-    void setParameter(int32_t index, float value) override;
 
     int32_t getCabinetLength() const { return cabinetLength; }
     int32_t getFeedbackLength() const { return feedbackLength; }
@@ -105,6 +105,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     struct Chain
     {
         float s1 = 0.0f, s2 = 0.0f;

@@ -79,42 +79,24 @@ void fxFiltersEnhancerDepthDisplay(const FX&, float v, char* text, size_t size)
     std::snprintf(text, size, "%+.1f dB", 18.0f * v);
 }
 
-const FXSlotTable fxWahSlots = {
-    { 1, 0.5f, "Mix" },
-    { 2, 0.0f, "Sync" },
-    { 3, 0.5f, "Rate", fxFiltersRateDisplay },
-    { 4, 0.5f, "Depth",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.0f %%", 200.0f * v - 100.0f); } },
-    { 0, 0.0f, "Pedal" },
-    { 0, 0.0f, "Mode",
-      [](const FX&, float v, char* text, size_t size) {
-          static const char* const modes[] = { "Auto Wah", "Pedal Wah", "Mod Wah" };
-          std::snprintf(text, size, "%s", modes[int32_t(2.9f * v)]);
-      } },
-    { 0, 0.0f, "Reso" },
-    { 0, 0.0f, "Tracking",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.0f %%", 200.0f * v - 100.0f); } },
-};
+// The TalkBox's depth and envelope amount: a hundred times the cube of the
+// value's distance from the middle.
+float fxTalkBoxAmount(float x)
+{
+    float centred = x - 0.5f;
+    return 100.0f * centred * centred * centred;
+}
+
+// The TalkBox's envelope attack and release coefficients.
+float fxTalkBoxFollow(float angularStep, float x)
+{
+    return 1.0f - std::exp(-angularStep * (125.0f * (1.0f - x) * (1.0f - x) + 1.0f));
+}
 
 void fxFiltersSignedPercentDisplay(const FX&, float v, char* text, size_t size)
 {
     std::snprintf(text, size, "%+.0f %%", 200.0f * v - 100.0f);
 }
-
-const FXSlotTable fxTalkBoxSlots = {
-    { 1, 0.5f, "Mix" },
-    { 2, 0.0f, "Sync" },
-    { 3, 0.5f, "Rate", fxFiltersRateDisplay },
-    { 4, 0.5f, "Depth", fxFiltersSignedPercentDisplay },
-    { 0, 0.0f, "Vowel",
-      [](const FX&, float v, char* text, size_t size) {
-          static const char* const vowels[] = { "OO", "OU", "AH", "AA", "EH", "EE", "ER", "UH", "OH" };
-          std::snprintf(text, size, "%s", vowels[int32_t(8.9f * v)]);
-      } },
-    { 0, 0.0f, "Env Mod", fxFiltersSignedPercentDisplay },
-    { 0, 0.0f, "Env Att" },
-    { 0, 0.0f, "Env Rel" },
-};
 
 // F1 and F2 in Hz around the circle of vowels; the last row repeats the
 // first so the interpolation never wraps.
@@ -122,24 +104,6 @@ const float fxTalkBoxFormants[19][2] = {
     { 300, 900 },  { 350, 800 },  { 410, 800 },  { 540, 850 },  { 700, 940 },  { 780, 1090 }, { 880, 1400 },
     { 650, 1700 }, { 550, 1750 }, { 410, 2020 }, { 300, 2450 }, { 300, 2020 }, { 360, 1760 }, { 440, 1350 },
     { 520, 1030 }, { 550, 880 },  { 450, 680 },  { 300, 770 },  { 300, 900 },
-};
-
-const FXSlotTable fxShelfEQSlots = {
-    { 1, 0.5f, "Output", fxFiltersShelfDisplay },
-    { 0, 0.0f },
-    { 3, 0.5f, "Bass", fxFiltersShelfDisplay },
-    { 4, 0.5f, "Treble", fxFiltersShelfDisplay },
-};
-
-const FXSlotTable fxParaEQSlots = {
-    { 1, 0.5f, "Output", fxFiltersParaGainDisplay },
-    { 0, 0.0f },
-    { 3, 0.5f, "Gain 1", fxFiltersParaGainDisplay },
-    { 4, 0.5f, "Freq 1", fxFiltersParaFrequencyDisplay },
-    { 0, 0.0f, "Width 1", fxFiltersParaWidthDisplay },
-    { 0, 0.0f, "Gain 2", fxFiltersParaGainDisplay },
-    { 0, 0.0f, "Freq 2", fxFiltersParaFrequencyDisplay },
-    { 0, 0.0f, "Width 2", fxFiltersParaWidthDisplay },
 };
 
 // The band filter's coefficient by width row (1..8) and frequency column
@@ -169,19 +133,45 @@ float fxParaEQRowAt(int32_t row, int32_t column, float fraction)
     return a + fraction * (fxParaEQEntry(row, column + 1) - a);
 }
 
-const FXSlotTable fxEnhancerSlots = {
-    { 1, 0.5f, "Hi Depth", fxFiltersEnhancerDepthDisplay },
-    { 0, 0.0f },
-    { 3, 0.5f, "Hi Tune",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f kHz", 10.0f * v + 2.0f); } },
-    { 4, 0.5f, "Lo Depth", fxFiltersEnhancerDepthDisplay },
-    { 0, 0.0f, "Lo Tune",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f Hz", 80.0f * v + 40.0f); } },
-};
-
 } // namespace
 
-FX_Wah::FX_Wah() : FX("Wah Pedal", fxWahSlots) {}
+void FXSongLfo::setTempo(float bpm, float beatsPerSample)
+{
+    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
+        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
+}
+
+void FXSongLfo::process(float** pair, int32_t frames, double position, void* context)
+{
+    songPosition = position;
+    FX::process(pair, frames, position, context);
+}
+
+const FXSlotTable FX_Wah::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.mix = x; })> },
+    { 2, 0.0f, "Sync", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float) { fx.updateRate(); })> },
+    { 3, 0.5f, "Rate", fxFiltersRateDisplay, fxSetter<FX_Wah, ([](FX_Wah& fx, float) { fx.updateRate(); })> },
+    { 4, 0.5f, "Depth",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.0f %%", 200.0f * v - 100.0f); },
+      fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.depth = 3.0f * x - 1.5f; })> },
+    { 0, 0.0f, "Pedal", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.pedal = x * x; })> },
+    { 0, 0.0f, "Mode",
+      [](const FX&, float v, char* text, size_t size) {
+          static const char* const modes[] = { "Auto Wah", "Pedal Wah", "Mod Wah" };
+          std::snprintf(text, size, "%s", modes[int32_t(2.9f * v)]);
+      },
+      fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.mode = int32_t(2.9f * x); })> },
+    { 0, 0.0f, "Reso", nullptr, fxSetter<FX_Wah, ([](FX_Wah& fx, float x) { fx.damping = 0.415f - 0.4f * x; })> },
+    { 0, 0.0f, "Tracking",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.0f %%", 200.0f * v - 100.0f); },
+      fxSetter<FX_Wah, ([](FX_Wah& fx, float x) {
+          fx.tracking = 3.0f * x - 1.5f;
+          fx.release = 1.0f - std::exp(-(4000.0f * x * x + 50.0f) * fx.sampleRateInv);
+          fx.phaseOffset = (x - 0.5f) * 2.0f * kFXFiltersPi + 4.5f;
+      })> },
+};
+
+FX_Wah::FX_Wah() : FXSongLfo("Wah Pedal", slotTable) {}
 
 void FX_Wah::setSampleRate(float rate)
 {
@@ -207,54 +197,13 @@ void FX_Wah::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_Wah::setTempo(float bpm, float beatsPerSample)
+// Sync and Rate together give the LFO's step, free or against the song.
+void FX_Wah::updateRate()
 {
-    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
-        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
-}
-
-void FX_Wah::process(float** pair, int32_t frames, double position, void* context)
-{
-    songPosition = position;
-    FX::process(pair, frames, position, context);
-}
-
-void FX_Wah::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 1:
-    case 2: {
-        synchronised = unitValue(1) > 0.5f;
-        float v = unitValue(2);
-        syncFactor = noteValue(v) * 2.0f * kFXFiltersPi;
-        step = 64.0f * kFXFiltersPi * fxFiltersLfoRate(v) * sampleRateInv;
-        break;
-    }
-    case 3:
-        depth = 3.0f * x - 1.5f;
-        break;
-    case 4:
-        pedal = x * x;
-        break;
-    case 5:
-        mode = int32_t(2.9f * x);
-        break;
-    case 6:
-        damping = 0.415f - 0.4f * x;
-        break;
-    case 7:
-        tracking = 3.0f * x - 1.5f;
-        release = 1.0f - std::exp(-(4000.0f * x * x + 50.0f) * sampleRateInv);
-        phaseOffset = (x - 0.5f) * 2.0f * kFXFiltersPi + 4.5f;
-        break;
-    default:
-        break;
-    }
+    synchronised = unitValue(1) > 0.5f;
+    float v = unitValue(2);
+    syncFactor = noteValue(v) * 2.0f * kFXFiltersPi;
+    step = 64.0f * kFXFiltersPi * fxFiltersLfoRate(v) * sampleRateInv;
 }
 
 void FX_Wah::render(float* left, float* right, int32_t frames)
@@ -333,7 +282,28 @@ void FX_Wah::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_TalkBox::FX_TalkBox() : FX("TalkBox", fxTalkBoxSlots), angularStep(2.0f * kFXFiltersPi / kFXDefaultSampleRate) {}
+const FXSlotTable FX_TalkBox::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.mix = x; })> },
+    { 2, 0.0f, "Sync", nullptr, fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float) { fx.updateRate(); })> },
+    { 3, 0.5f, "Rate", fxFiltersRateDisplay,
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float) { fx.updateRate(); })> },
+    { 4, 0.5f, "Depth", fxFiltersSignedPercentDisplay,
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.depth = fxTalkBoxAmount(x); })> },
+    { 0, 0.0f, "Vowel",
+      [](const FX&, float v, char* text, size_t size) {
+          static const char* const vowels[] = { "OO", "OU", "AH", "AA", "EH", "EE", "ER", "UH", "OH" };
+          std::snprintf(text, size, "%s", vowels[int32_t(8.9f * v)]);
+      },
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.vowel = 16.0f * x; })> },
+    { 0, 0.0f, "Env Mod", fxFiltersSignedPercentDisplay,
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.envelopeMod = fxTalkBoxAmount(x); })> },
+    { 0, 0.0f, "Env Att", nullptr,
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.attack = fxTalkBoxFollow(fx.angularStep, x); })> },
+    { 0, 0.0f, "Env Rel", nullptr,
+      fxSetter<FX_TalkBox, ([](FX_TalkBox& fx, float x) { fx.release = fxTalkBoxFollow(fx.angularStep, x); })> },
+};
+
+FX_TalkBox::FX_TalkBox() : FXSongLfo("TalkBox", slotTable), angularStep(2.0f * kFXFiltersPi / kFXDefaultSampleRate) {}
 
 void FX_TalkBox::setSampleRate(float rate)
 {
@@ -352,53 +322,12 @@ void FX_TalkBox::setSampleRate(float rate)
     reapplyParameters();
 }
 
-void FX_TalkBox::setTempo(float bpm, float beatsPerSample)
+void FX_TalkBox::updateRate()
 {
-    if (fxFiltersBeatsPerSample(bpm, beatsPerSample))
-        beatStep = float(kFXFiltersControlPeriod) * beatsPerSample;
-}
-
-void FX_TalkBox::process(float** pair, int32_t frames, double position, void* context)
-{
-    songPosition = position;
-    FX::process(pair, frames, position, context);
-}
-
-void FX_TalkBox::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    float centred = x - 0.5f;
-    switch (index) {
-    case 0:
-        mix = x;
-        break;
-    case 1:
-    case 2: {
-        synchronised = unitValue(1) > 0.5f;
-        float v = unitValue(2);
-        syncFactor = 2.0f * noteValue(v);
-        step = 10.0f * angularStep * fxFiltersLfoRate(v);
-        break;
-    }
-    case 3:
-        depth = 100.0f * centred * centred * centred;
-        break;
-    case 4:
-        vowel = 16.0f * x;
-        break;
-    case 5:
-        envelopeMod = 100.0f * centred * centred * centred;
-        break;
-    case 6:
-        attack = 1.0f - std::exp(-angularStep * (125.0f * (1.0f - x) * (1.0f - x) + 1.0f));
-        break;
-    case 7:
-        release = 1.0f - std::exp(-angularStep * (125.0f * (1.0f - x) * (1.0f - x) + 1.0f));
-        break;
-    default:
-        break;
-    }
+    synchronised = unitValue(1) > 0.5f;
+    float v = unitValue(2);
+    syncFactor = 2.0f * noteValue(v);
+    step = 10.0f * angularStep * fxFiltersLfoRate(v);
 }
 
 float FX_TalkBox::wrapPosition(float p)
@@ -470,7 +399,30 @@ void FX_TalkBox::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_ShelfEQ::FX_ShelfEQ() : FX("Shelf EQ", fxShelfEQSlots) {}
+// Both shelves stay stable up to a coefficient of 1.6 (low rates).
+const FXSlotTable FX_ShelfEQ::slotTable = {
+    { 1, 0.5f, "Output", fxFiltersShelfDisplay,
+      fxSetter<FX_ShelfEQ, ([](FX_ShelfEQ& fx, float x) { fx.outputGain = std::exp(2.7631f * x - 1.38155f); })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Bass", fxFiltersShelfDisplay,
+      fxSetter<FX_ShelfEQ, ([](FX_ShelfEQ& fx, float x) {
+          float b = x - 0.5f;
+          fx.bassCoefficient = (b > 0.0f ? 700.2f : 3500.0f) * fx.sampleRateInv;
+          fx.bassGain = b > 0.0f ? 12.0f * b * b : 1.9f * b;
+          if (fx.bassCoefficient > 1.6f)
+              fx.bassCoefficient = 1.6f;
+      })> },
+    { 4, 0.5f, "Treble", fxFiltersShelfDisplay,
+      fxSetter<FX_ShelfEQ, ([](FX_ShelfEQ& fx, float x) {
+          float b = x - 0.5f;
+          fx.trebleCoefficient = (b > 0.0f ? 67000.0f : 17000.0f) * fx.sampleRateInv;
+          fx.trebleGain = b > 0.0f ? 12.0f * b * b : 1.8f * b;
+          if (fx.trebleCoefficient > 1.6f)
+              fx.trebleCoefficient = 1.6f;
+      })> },
+};
+
+FX_ShelfEQ::FX_ShelfEQ() : FX("Shelf EQ", slotTable) {}
 
 void FX_ShelfEQ::setSampleRate(float rate)
 {
@@ -481,33 +433,6 @@ void FX_ShelfEQ::setSampleRate(float rate)
     bassCoefficient = bassGain = trebleCoefficient = trebleGain = 0.0f;
     ready = true;
     reapplyParameters();
-}
-
-void FX_ShelfEQ::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    float b = x - 0.5f;
-    // Both shelves stay stable up to a coefficient of 1.6 (low rates).
-    switch (index) {
-    case 0:
-        outputGain = std::exp(2.7631f * x - 1.38155f);
-        break;
-    case 2:
-        bassCoefficient = (b > 0.0f ? 700.2f : 3500.0f) * sampleRateInv;
-        bassGain = b > 0.0f ? 12.0f * b * b : 1.9f * b;
-        if (bassCoefficient > 1.6f)
-            bassCoefficient = 1.6f;
-        break;
-    case 3:
-        trebleCoefficient = (b > 0.0f ? 67000.0f : 17000.0f) * sampleRateInv;
-        trebleGain = b > 0.0f ? 12.0f * b * b : 1.8f * b;
-        if (trebleCoefficient > 1.6f)
-            trebleCoefficient = 1.6f;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_ShelfEQ::render(float* left, float* right, int32_t frames)
@@ -533,7 +458,26 @@ void FX_ShelfEQ::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_ParaEQ::FX_ParaEQ() : FX("Parametric EQ", fxParaEQSlots) {}
+// Every change but the hidden slot's counts, so the next block recomputes.
+const FXSlotTable FX_ParaEQ::slotTable = {
+    { 1, 0.5f, "Output", fxFiltersParaGainDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.outputGain = std::exp(4.6052f * x - 2.3026f); ++fx.changeCount; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Gain 1", fxFiltersParaGainDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[0].gainValue = x; ++fx.changeCount; })> },
+    { 4, 0.5f, "Freq 1", fxFiltersParaFrequencyDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[0].frequency = fxFiltersParaFrequency(x); ++fx.changeCount; })> },
+    { 0, 0.0f, "Width 1", fxFiltersParaWidthDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[0].widthValue = x; ++fx.changeCount; })> },
+    { 0, 0.0f, "Gain 2", fxFiltersParaGainDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[1].gainValue = x; ++fx.changeCount; })> },
+    { 0, 0.0f, "Freq 2", fxFiltersParaFrequencyDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[1].frequency = fxFiltersParaFrequency(x); ++fx.changeCount; })> },
+    { 0, 0.0f, "Width 2", fxFiltersParaWidthDisplay,
+      fxSetter<FX_ParaEQ, ([](FX_ParaEQ& fx, float x) { fx.bands[1].widthValue = x; ++fx.changeCount; })> },
+};
+
+FX_ParaEQ::FX_ParaEQ() : FX("Parametric EQ", slotTable) {}
 
 void FX_ParaEQ::clearFilters()
 {
@@ -553,32 +497,6 @@ void FX_ParaEQ::setSampleRate(float rate)
     ready = true;
     reapplyParameters();
     updateCoefficients();
-}
-
-void FX_ParaEQ::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        outputGain = std::exp(4.6052f * x - 2.3026f);
-        break;
-    case 2:
-    case 5:
-        bands[index == 2 ? 0 : 1].gainValue = x;
-        break;
-    case 3:
-    case 6:
-        bands[index == 3 ? 0 : 1].frequency = fxFiltersParaFrequency(x);
-        break;
-    case 4:
-    case 7:
-        bands[index == 4 ? 0 : 1].widthValue = x;
-        break;
-    default:
-        return;
-    }
-    ++changeCount;
 }
 
 void FX_ParaEQ::updateCoefficients()
@@ -669,7 +587,29 @@ void FX_ParaEQ::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_Enhancer::FX_Enhancer() : FX("Enhancer", fxEnhancerSlots) {}
+const FXSlotTable FX_Enhancer::slotTable = {
+    { 1, 0.5f, "Hi Depth", fxFiltersEnhancerDepthDisplay,
+      fxSetter<FX_Enhancer, ([](FX_Enhancer& fx, float x) { fx.highGain = std::exp(x) - 1.0f; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Hi Tune",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f kHz", 10.0f * v + 2.0f); },
+      fxSetter<FX_Enhancer, ([](FX_Enhancer& fx, float x) {
+          fx.highDamping = 1.2f * (1.0f - x) * (1.0f - x) + 0.6f;
+          fx.highMix = 1.0f - x;
+          // Between 34 and 41 kHz a high tuning would put the filter's poles
+          // outside the unit circle (stable while k^2 + 2 k damping < 4); the
+          // coefficient stops just inside.
+          float limit = std::sqrt(fx.highDamping * fx.highDamping + 3.9f) - fx.highDamping;
+          fx.highCoefficient = std::fmin((45000.0f * x + 15000.0f) * fx.sampleRateInv, limit);
+      })> },
+    { 4, 0.5f, "Lo Depth", fxFiltersEnhancerDepthDisplay,
+      fxSetter<FX_Enhancer, ([](FX_Enhancer& fx, float x) { fx.lowGain = std::exp(1.6f * x) - 1.0f; })> },
+    { 0, 0.0f, "Lo Tune",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f Hz", 80.0f * v + 40.0f); },
+      fxSetter<FX_Enhancer, ([](FX_Enhancer& fx, float x) { fx.lowCoefficient = (1600.0f * x * x + 400.0f) * fx.sampleRateInv; })> },
+};
+
+FX_Enhancer::FX_Enhancer() : FX("Enhancer", slotTable) {}
 
 void FX_Enhancer::setSampleRate(float rate)
 {
@@ -681,35 +621,6 @@ void FX_Enhancer::setSampleRate(float rate)
     low1 = low2 = 0.0f;
     ready = true;
     reapplyParameters();
-}
-
-void FX_Enhancer::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float x = fxUnit(value);
-    switch (index) {
-    case 0:
-        highGain = std::exp(x) - 1.0f;
-        break;
-    case 2: {
-        highDamping = 1.2f * (1.0f - x) * (1.0f - x) + 0.6f;
-        highMix = 1.0f - x;
-        // Between 34 and 41 kHz a high tuning would put the filter's poles
-        // outside the unit circle (stable while k^2 + 2 k damping < 4); the
-        // coefficient stops just inside.
-        float limit = std::sqrt(highDamping * highDamping + 3.9f) - highDamping;
-        highCoefficient = std::fmin((45000.0f * x + 15000.0f) * sampleRateInv, limit);
-        break;
-    }
-    case 3:
-        lowGain = std::exp(1.6f * x) - 1.0f;
-        break;
-    case 4:
-        lowCoefficient = (1600.0f * x * x + 400.0f) * sampleRateInv;
-        break;
-    default:
-        break;
-    }
 }
 
 void FX_Enhancer::render(float* left, float* right, int32_t frames)

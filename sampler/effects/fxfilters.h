@@ -5,21 +5,33 @@
 // equalisers, and the enhancer. None of them allocates; each passes audio
 // unchanged until its first sample rate. Threads as FX.
 
-// A resonant filter swept by the input level (Auto), the pedal (Pedal) or an
-// LFO (Mod), the LFO free or placed by the song position.
-class FX_Wah : public FX
+// An effect with an LFO free or placed by the song position: it keeps the
+// tempo's step per control period and the position of the block.
+class FXSongLfo : public FX
 {
 public:
-    FX_Wah();
-    // Rates below 10 kHz are taken as 10 kHz, where the filter still holds.
-    void setSampleRate(float rate) override;
+    using FX::FX;
     // Beats per sample give the synchronised LFO's step; a tempo that is not
     // a positive finite number is ignored.
     void setTempo(float bpm, float beatsPerSample) override;
     // The position is the song position in beats; the synchronised LFO is
     // placed from it at the start of every block.
     void process(float** pair, int32_t frames, double position, void* context) override;
-    void setParameter(int32_t index, float value) override;
+
+protected:
+    double songPosition = 0.0;
+    bool synchronised = false;
+    float syncFactor = 0.0f, beatStep = 0.0f;
+};
+
+// A resonant filter swept by the input level (Auto), the pedal (Pedal) or an
+// LFO (Mod), the LFO free or placed by the song position.
+class FX_Wah : public FXSongLfo
+{
+public:
+    FX_Wah();
+    // Rates below 10 kHz are taken as 10 kHz, where the filter still holds.
+    void setSampleRate(float rate) override;
 
     // The smoothed filter coefficient and the mode (0 Auto, 1 Pedal, 2 Mod).
     float getCutoff() const { return cutoff; }
@@ -30,15 +42,15 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    void updateRate();
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float low = 0.0f, band = 0.0f, lowpass = 0.0f;
     };
 
     bool ready = false;
-    double songPosition = 0.0;
     int32_t counter = 1;
-    bool synchronised = false;
     int32_t mode = 0;
     float lowest = 0.0f, range = 0.0f, smoothing = 0.0f, split = 0.0f;
     float cutoff = 0.1f;
@@ -46,22 +58,18 @@ private:
     float angle = 0.0f, step = 0.0f;
     float envelope = 0.0f, energy = 0.0f;
     float tracking = 0.0f, release = 0.0f, phaseOffset = 0.0f;
-    float syncFactor = 0.0f, beatStep = 0.0f;
     Channel channels[2];
 };
 
 // Two formant filters per side moving around a circle of vowels, by an LFO
 // (free or placed by the song position) and by the input level.
-class FX_TalkBox : public FX
+class FX_TalkBox : public FXSongLfo
 {
 public:
     FX_TalkBox();
     // Rates below 10 kHz are taken as 10 kHz: lower, the formant filters
     // of the highest vowels diverge.
     void setSampleRate(float rate) override;
-    void setTempo(float bpm, float beatsPerSample) override;
-    void process(float** pair, int32_t frames, double position, void* context) override;
-    void setParameter(int32_t index, float value) override;
 
     // Where a formant position lands in the vowel circle (0..18): a position
     // that is not finite is taken as 0, others are wrapped in one step.
@@ -75,15 +83,15 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    void updateRate();
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float low1 = 0.0f, band1 = 0.0f, low2 = 0.0f, band2 = 0.0f;
     };
 
     bool ready = false;
-    double songPosition = 0.0;
     int32_t counter = 1;
-    bool synchronised = false;
     // 2 pi / rate: the formant tables are in Hz.
     float angularStep = 0.0f;
     float vowel = 0.0f, depth = 0.0f, phase = 0.0f, step = 0.0f;
@@ -91,7 +99,6 @@ private:
     float attack = 0.0f, release = 0.0f;
     float position = 0.0f, f1 = 0.0f, f2 = 0.0f;
     float mix = 0.5f;
-    float syncFactor = 0.0f, beatStep = 0.0f;
     Channel channels[2];
 };
 
@@ -101,7 +108,6 @@ class FX_ShelfEQ : public FX
 public:
     FX_ShelfEQ();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getBassCoefficient() const { return bassCoefficient; }
     float getTrebleCoefficient() const { return trebleCoefficient; }
@@ -110,6 +116,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     bool ready = false;
     float outputGain = 1.0f;
     float bassCoefficient = 0.0f, bassGain = 0.0f;
@@ -124,7 +131,6 @@ class FX_ParaEQ : public FX
 public:
     FX_ParaEQ();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     // 0 leaves the audio alone, 1 runs one band, 2 both.
     int32_t getActiveBands() const { return active; }
@@ -134,6 +140,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     struct Band
     {
         float gainValue = 0.0f, widthValue = 0.0f, frequency = 1000.0f;
@@ -165,7 +172,6 @@ class FX_Enhancer : public FX
 public:
     FX_Enhancer();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     bool isBypassed() const { return bypass; }
     float getHighCoefficient() const { return highCoefficient; }
@@ -174,6 +180,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     struct Channel
     {
         float band = 0.0f, low = 0.0f, previous = 0.0f;

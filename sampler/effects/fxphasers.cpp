@@ -29,54 +29,22 @@ float fxPhaserWrap(float p)
     return p;
 }
 
-const FXSlotTable fxPhaserSlots = {
-    { 1, 0.5f, "Mix" },    { 0, 0.0f },           { 3, 0.5f, "Rate" },   { 4, 0.5f, "Depth" },
-    { 7, 0.0f, "Feedback" }, { 8, 0.5f, "Stereo" }, { 0, 0.5f, "Center" },
-};
-
-const FXSlotTable fxDeepPhaserSlots = {
-    { 1, 0.5f, "Mix" },
-    { 0, 0.0f },
-    { 3, 0.5f, "Rate" },
-    { 4, 0.5f, "Depth" },
-    { 7, 0.0f, "Feedback" },
-    { 0, 0.5f, "Center" },
-    { 0, 0.5f, "Env Mod",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f); } },
-    { 0, 0.0f, "Env Rate" },
-};
-
 } // namespace
 
-FX_Phaser::FX_Phaser() : FX("Phaser", fxPhaserSlots) {}
+const FXSlotTable FX_Phaser::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.increment = 64.0f * fxModRate(v) * fx.sampleRateInv; })> },
+    { 4, 0.5f, "Depth", nullptr,
+      fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.sweep = fxPhaserSweep(v, fx.sampleRateInv); })> },
+    { 7, 0.0f, "Feedback", nullptr, fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.feedback = 0.97f * v; })> },
+    { 8, 0.5f, "Stereo", nullptr, fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.offset = 2.0f * v; })> },
+    { 0, 0.5f, "Center", nullptr,
+      fxSetter<FX_Phaser, ([](FX_Phaser& fx, float v) { fx.g0 = fxPhaserCenter(v, fx.sampleRateInv); })> },
+};
 
-void FX_Phaser::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        increment = 64.0f * fxModRate(v) * sampleRateInv;
-        break;
-    case 3:
-        sweep = fxPhaserSweep(v, sampleRateInv);
-        break;
-    case 4:
-        feedback = 0.97f * v;
-        break;
-    case 5:
-        offset = 2.0f * v;
-        break;
-    case 6:
-        g0 = fxPhaserCenter(v, sampleRateInv);
-        break;
-    default:
-        break;
-    }
-}
+FX_Phaser::FX_Phaser() : FX("Phaser", slotTable) {}
 
 void FX_Phaser::setSampleRate(float rate)
 {
@@ -132,38 +100,27 @@ void FX_Phaser::render(float* left, float* right, int32_t frames)
     flipDenormal();
 }
 
-FX_DeepPhaser::FX_DeepPhaser() : FX("Deep Phaser", fxDeepPhaserSlots) {}
+const FXSlotTable FX_DeepPhaser::slotTable = {
+    { 1, 0.5f, "Mix", nullptr, fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.mix = v; })> },
+    { 0, 0.0f },
+    { 3, 0.5f, "Rate", nullptr,
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.increment = 64.0f * fxModRate(v) * fx.sampleRateInv; })> },
+    { 4, 0.5f, "Depth", nullptr,
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.sweep = fxPhaserSweep(v, fx.sampleRateInv); })> },
+    { 7, 0.0f, "Feedback", nullptr,
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.feedback = 0.8f * v; })> },
+    { 0, 0.5f, "Center", nullptr,
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.g0 = fxPhaserCenter(v, fx.sampleRateInv); })> },
+    { 0, 0.5f, "Env Mod",
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%.0f %%", 200.0f * v - 100.0f); },
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) { fx.envelopeAmount = v - 0.5f; })> },
+    { 0, 0.0f, "Env Rate", nullptr,
+      fxSetter<FX_DeepPhaser, ([](FX_DeepPhaser& fx, float v) {
+          fx.envelopeCoefficient = 1.0f - std::exp(-((1.0f - v) * (1.0f - v) * 5000.0f + 10.0f) * fx.sampleRateInv);
+      })> },
+};
 
-void FX_DeepPhaser::setParameter(int32_t index, float value)
-{
-    FX::setParameter(index, value);
-    float v = fxUnit(value);
-    switch (index) {
-    case 0:
-        mix = v;
-        break;
-    case 2:
-        increment = 64.0f * fxModRate(v) * sampleRateInv;
-        break;
-    case 3:
-        sweep = fxPhaserSweep(v, sampleRateInv);
-        break;
-    case 4:
-        feedback = 0.8f * v;
-        break;
-    case 5:
-        g0 = fxPhaserCenter(v, sampleRateInv);
-        break;
-    case 6:
-        envelopeAmount = v - 0.5f;
-        break;
-    case 7:
-        envelopeCoefficient = 1.0f - std::exp(-((1.0f - v) * (1.0f - v) * 5000.0f + 10.0f) * sampleRateInv);
-        break;
-    default:
-        break;
-    }
-}
+FX_DeepPhaser::FX_DeepPhaser() : FX("Deep Phaser", slotTable) {}
 
 void FX_DeepPhaser::setSampleRate(float rate)
 {

@@ -12,7 +12,6 @@ class FX_Phaser : public FX
 public:
     FX_Phaser();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
     float getCenter() const { return g0; }
     float getLeftCoefficient() const { return leftCoefficient; }
@@ -21,6 +20,7 @@ protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     FXControlCounter control { 32 };
     float phase = 0.0f, increment = 0.0f;
     float offset = 1.0f;
@@ -40,12 +40,12 @@ class FX_DeepPhaser : public FX
 public:
     FX_DeepPhaser();
     void setSampleRate(float rate) override;
-    void setParameter(int32_t index, float value) override;
 
 protected:
     void render(float* left, float* right, int32_t frames) override;
 
 private:
+    static const FXSlotTable slotTable;
     FXControlCounter control { 32 };
     float phase = 0.0f, increment = 0.0f;
     float g0 = 0.0f, sweep = 0.0f;

@@ -1,5 +1,6 @@
 #include "sampler/engine/brisel.h"
 
+#include "framework/base/cmfourcharcode.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/ftypesstring.h"
 #include "platform/fs/folders.h"
@@ -118,22 +119,16 @@ bool briselReadNumber(const char* text, double& value)
     return end != text && std::isfinite(value);
 }
 
-constexpr int32_t briselFourCC(const char (&c)[5])
-{
-    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint8_t(c[3]));
-}
-
 } // namespace
 
 bool BriselSamplerID::isPluginId(int32_t id) const
 {
     // Every code beginning "VsS".
-    return id == briselFourCC("Wq57") || (uint32_t(id) >> 8) == (uint32_t(briselFourCC("VsS ")) >> 8)
+    return id == int32_t(fourCharCode("Wq57")) || (uint32_t(id) >> 8) == (fourCharCode("VsS ") >> 8)
         || VstSamplerID::isPluginId(id);
 }
 
-bool BriselSamplerID::isChunkId(int32_t id) const { return id == briselFourCC("Wq57") || VstSamplerID::isChunkId(id); }
+bool BriselSamplerID::isChunkId(int32_t id) const { return id == int32_t(fourCharCode("Wq57")) || VstSamplerID::isChunkId(id); }
 
 Brisel::Brisel(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount)
     : VstSampler(instance, programCount, parameterCount)

@@ -1,5 +1,6 @@
 #include "sampler/engine/cplugin.h"
 
+#include "framework/base/cmnumber.h"
 #include "platform/aukit/component.h"
 
 #include <algorithm>
@@ -62,18 +63,6 @@ uint32_t cplugInArrangementTag(int32_t type)
         if (type >= r.first && type <= r.last)
             return aukit::layoutTag(r.number, r.channels);
     return 0;
-}
-
-// A float made an integer without overflow: NaN counts as 0.
-int64_t cplugInToInteger(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return int64_t(v);
 }
 
 } // namespace
@@ -462,11 +451,11 @@ aukit::Status CPlugIn::StartNote(
     uint32_t instrument, uint32_t group, uint32_t* noteId, uint32_t offset, const aukit::NoteParams& params)
 {
     (void)instrument;
-    const int64_t pitch = std::max<int64_t>(cplugInToInteger(params.pitch), 0);
+    const int64_t pitch = std::max<int64_t>(truncateToInt32(params.pitch), 0);
     if (noteId)
         *noteId = uint32_t(pitch);
     return HandleMidiEvent(
-        0x90, uint8_t(group), uint8_t(pitch), uint8_t(cplugInToInteger(params.velocity)), offset);
+        0x90, uint8_t(group), uint8_t(pitch), uint8_t(truncateToInt32(params.velocity)), offset);
 }
 
 aukit::Status CPlugIn::StopNote(uint32_t group, uint32_t noteId, uint32_t offset)
@@ -593,7 +582,7 @@ VstTimeInfo* CPlugIn::getTimeInfo(int32_t filter)
         uint32_t denominator = 0;
         double downbeat = 0;
         if (host.musicalTimeLocation(host.userData, &delta, &numerator, &denominator, &downbeat) == aukit::kNoErr) {
-            timeInfo.timeSigNumerator = int32_t(cplugInToInteger(numerator));
+            timeInfo.timeSigNumerator = truncateToInt32(numerator);
             timeInfo.timeSigDenominator = int32_t(denominator);
             timeInfo.samplesToNextClock = int32_t(delta);
             timeInfo.barStartPos = downbeat;

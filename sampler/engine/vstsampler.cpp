@@ -1,5 +1,6 @@
 #include "sampler/engine/vstsampler.h"
 
+#include "framework/base/cmfourcharcode.h"
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
 #include "sampler/engine/ivseditor.h"
@@ -31,12 +32,6 @@ constexpr const char* kVstSamplerIgnoreProgramChangeKey = "Ignore Midi Program C
 // "-" and the infinity sign, for a master gain of silence.
 constexpr const char* kVstSamplerInfinity = "\xE2\x88\x9E";
 
-int32_t vstSamplerFourCC(const char (&c)[5])
-{
-    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint8_t(c[3]));
-}
-
 void vstSamplerCopyText(char* to, const char* from, size_t room)
 {
     std::snprintf(to, room, "%s", from ? from : "");
@@ -65,9 +60,9 @@ int32_t VstSampler::importSliceFile(VstSamplerPatch* patch, const VstPath& path,
     return gVstSamplerFileImporters.sliceFile(path, patch, ranges, merge);
 }
 
-bool VstSamplerID::isPluginId(int32_t id) const { return id == vstSamplerFourCC("VsSr"); }
+bool VstSamplerID::isPluginId(int32_t id) const { return id == int32_t(fourCharCode("VsSr")); }
 
-bool VstSamplerID::isChunkId(int32_t id) const { return id == vstSamplerFourCC("Bris") || id == vstSamplerFourCC("Wq57"); }
+bool VstSamplerID::isChunkId(int32_t id) const { return id == int32_t(fourCharCode("Bris")) || id == int32_t(fourCharCode("Wq57")); }
 
 VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t programCount, int32_t parameterCount)
     : CPlugIn(instance, programCount, parameterCount)

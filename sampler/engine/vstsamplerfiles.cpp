@@ -1,3 +1,4 @@
+#include "framework/base/cmfourcharcode.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
@@ -15,20 +16,14 @@
 
 namespace {
 
-constexpr int32_t filesTag(const char (&c)[5])
-{
-    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint8_t(c[3]));
-}
-
-constexpr int32_t kFilesCcnK = filesTag("CcnK");
-constexpr int32_t kFilesFPCh = filesTag("FPCh");
-constexpr int32_t kFilesFBCh = filesTag("FBCh");
-constexpr int32_t kFilesBris = filesTag("Bris");
-constexpr int32_t kFilesBrrp = filesTag("Brrp");
-constexpr int32_t kFilesAFxP = filesTag("AFxP");
-constexpr int32_t kFilesAFxB = filesTag("AFxB");
-constexpr int32_t kFilesCreator = filesTag("kvCA");
+constexpr int32_t kFilesCcnK = int32_t(fourCharCode("CcnK"));
+constexpr int32_t kFilesFPCh = int32_t(fourCharCode("FPCh"));
+constexpr int32_t kFilesFBCh = int32_t(fourCharCode("FBCh"));
+constexpr int32_t kFilesBris = int32_t(fourCharCode("Bris"));
+constexpr int32_t kFilesBrrp = int32_t(fourCharCode("Brrp"));
+constexpr int32_t kFilesAFxP = int32_t(fourCharCode("AFxP"));
+constexpr int32_t kFilesAFxB = int32_t(fourCharCode("AFxB"));
+constexpr int32_t kFilesCreator = int32_t(fourCharCode("kvCA"));
 constexpr int64_t kFilesChunkReserve = 1048576;
 
 // Holds the streaming's load count while programs are read.

@@ -1,3 +1,4 @@
+#include "framework/base/cmfourcharcode.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
@@ -11,15 +12,9 @@
 
 namespace {
 
-constexpr int32_t globalsTag(const char (&c)[5])
-{
-    return int32_t(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint8_t(c[3]));
-}
-
-constexpr int32_t kGlobalsBrGl = globalsTag("BrGl");
-constexpr int32_t kGlobalsBrrp = globalsTag("Brrp");
-constexpr int32_t kGlobalsBrCm = globalsTag("BrCm");
+constexpr int32_t kGlobalsBrGl = int32_t(fourCharCode("BrGl"));
+constexpr int32_t kGlobalsBrrp = int32_t(fourCharCode("Brrp"));
+constexpr int32_t kGlobalsBrCm = int32_t(fourCharCode("BrCm"));
 constexpr int32_t kGlobalsFiller = 168;
 constexpr int32_t kGlobalsBankNameSize = 48;
 

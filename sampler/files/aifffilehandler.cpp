@@ -1,5 +1,6 @@
 #include "sampler/files/aifffilehandler.h"
 
+#include "framework/base/cmfourcharcode.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
@@ -8,26 +9,20 @@
 
 namespace {
 
-constexpr int32_t aiffTag(const char (&t)[5])
-{
-    return int32_t(uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8
-        | uint32_t(uint8_t(t[3])));
-}
-
-constexpr int32_t kAiffForm = aiffTag("FORM");
-constexpr int32_t kAiffAiff = aiffTag("AIFF");
-constexpr int32_t kAiffAifc = aiffTag("AIFC");
-constexpr int32_t kAiffComm = aiffTag("COMM");
-constexpr int32_t kAiffSsnd = aiffTag("SSND");
-constexpr int32_t kAiffMark = aiffTag("MARK");
-constexpr int32_t kAiffInst = aiffTag("INST");
-constexpr int32_t kAiffAppl = aiffTag("APPL");
-constexpr int32_t kAiffZVst = aiffTag("ZVst");
-constexpr int32_t kAiffZvst = aiffTag("Zvst");
-constexpr int32_t kAiffRex = aiffTag(" REX");
-constexpr int32_t kAiffFl32 = aiffTag("fl32");
-constexpr int32_t kAiffFL32 = aiffTag("FL32");
-constexpr int32_t kAiffNone = aiffTag("NONE");
+constexpr int32_t kAiffForm = int32_t(fourCharCode("FORM"));
+constexpr int32_t kAiffAiff = int32_t(fourCharCode("AIFF"));
+constexpr int32_t kAiffAifc = int32_t(fourCharCode("AIFC"));
+constexpr int32_t kAiffComm = int32_t(fourCharCode("COMM"));
+constexpr int32_t kAiffSsnd = int32_t(fourCharCode("SSND"));
+constexpr int32_t kAiffMark = int32_t(fourCharCode("MARK"));
+constexpr int32_t kAiffInst = int32_t(fourCharCode("INST"));
+constexpr int32_t kAiffAppl = int32_t(fourCharCode("APPL"));
+constexpr int32_t kAiffZVst = int32_t(fourCharCode("ZVst"));
+constexpr int32_t kAiffZvst = int32_t(fourCharCode("Zvst"));
+constexpr int32_t kAiffRex = int32_t(fourCharCode(" REX"));
+constexpr int32_t kAiffFl32 = int32_t(fourCharCode("fl32"));
+constexpr int32_t kAiffFL32 = int32_t(fourCharCode("FL32"));
+constexpr int32_t kAiffNone = int32_t(fourCharCode("NONE"));
 constexpr uint32_t kAiffRexMagic = 0xD1D1D1DA;
 constexpr const char* kAiffFloatName = "32-bit Floating Point";
 constexpr int32_t kAiffRexFixed = 1020; // the " REX" data before the slices

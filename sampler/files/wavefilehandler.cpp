@@ -1,5 +1,6 @@
 #include "sampler/files/wavefilehandler.h"
 
+#include "framework/base/cmfourcharcode.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
@@ -7,19 +8,12 @@
 
 namespace {
 
-constexpr int32_t waveTag(const char (&t)[5])
-{
-    // Tags are read as little-endian int32, so the first character is the low byte.
-    return int32_t(uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16
-        | uint32_t(uint8_t(t[3])) << 24);
-}
-
-constexpr int32_t kWaveRiff = waveTag("RIFF");
-constexpr int32_t kWaveWave = waveTag("WAVE");
-constexpr int32_t kWaveFmt = waveTag("fmt ");
-constexpr int32_t kWaveData = waveTag("data");
-constexpr int32_t kWaveSmpl = waveTag("smpl");
-constexpr int32_t kWaveInst = waveTag("inst");
+constexpr int32_t kWaveRiff = int32_t(fourCharCodeLittleEndian("RIFF"));
+constexpr int32_t kWaveWave = int32_t(fourCharCodeLittleEndian("WAVE"));
+constexpr int32_t kWaveFmt = int32_t(fourCharCodeLittleEndian("fmt "));
+constexpr int32_t kWaveData = int32_t(fourCharCodeLittleEndian("data"));
+constexpr int32_t kWaveSmpl = int32_t(fourCharCodeLittleEndian("smpl"));
+constexpr int32_t kWaveInst = int32_t(fourCharCodeLittleEndian("inst"));
 constexpr uint16_t kWaveTagPcm = 1;
 constexpr uint16_t kWaveTagFloat = 3;
 constexpr uint16_t kWaveTagExtensible = 0xFFFE;

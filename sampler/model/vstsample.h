@@ -257,4 +257,6 @@ private:
     void finishRead();
     void convertStartRange(int32_t amount);
     static void fillShaperBase();
+    // The zone chunk's fields, in the order they are stored.
+    struct ChunkFields;
 };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -111,161 +113,13 @@ public:
         return good;
     }
     VstFileStream& stream;
+    // The chunk's version and whether the zone keeps its path, name, loops and ranges.
+    int32_t version = 0;
+    bool parametersOnly = false;
 
 private:
     bool good = true;
 };
-
-bool zoneChunkWriteLoop(VstFileStream& s, VstSampleLoop& loop)
-{
-    return loop.write(&s);
-}
-
-} // namespace
-
-bool VstSample::write(VstFileStream& s)
-{
-    if (!s.writeInt32(kZoneChunkTag)) return false;
-    VstChunk chunk(s);
-    bool ok = chunk.beginWrite();
-    auto i32 = [&](int32_t v) { ok = s.writeInt32(v) && ok; };
-    auto i16 = [&](int16_t v) { ok = s.writeInt16(v) && ok; };
-    auto u8 = [&](uint8_t v) { ok = s.writeUInt8(v) && ok; };
-    auto f32 = [&](float v) { ok = s.writeFloat(v) && ok; };
-    auto f64 = [&](double v) { ok = s.writeDouble(v) && ok; };
-    auto bit = [&](uint32_t b) { i32((flags & b) ? 1 : 0); };
-
-    i32(kChunkVersion);
-    i32(int32_t(muteWord));
-    if (samplePath && !samplePath->isEmpty()) {
-        ok = samplePath->writeTo(s) && ok;
-    } else {
-        VstPath none("C:/");
-        ok = none.writeTo(s) && ok;
-    }
-    ok = s.writeString(name, true) == int64_t(std::strlen(name) + 1) && ok;
-    f64(volume);
-    f64(pan);
-    f32(spread);
-    f32(1.0f);
-    i32(channelCount);
-    f32(boost);
-    i32(-1);
-    i32(rootKey);
-    i32(octave);
-    i32(coarse);
-    f32(tuneFine);
-    bit(kFlagNoTranspose);
-    bit(kFlagRawPlay);
-    ok = filterEnvelope->write(s) && ok;
-    f32(filterEnvAmount);
-    bit(kFlagEnv1Bypass);
-    bit(kFlagDcfBypass);
-    f32(filterVelocity);
-    ok = ampEnvelope->write(s) && ok;
-    f32(ampEnvAmount);
-    bit(kFlagEnv2Bypass);
-    bit(kFlagDcaBypass);
-    f32(velocityAmount);
-    ok = stepEnvelope->write(s) && ok;
-    i16(kModRows);
-    for (int32_t r = 0; r < kModRows; ++r) {
-        i32(modSource[r]);
-        i32(modAmountSource[r]);
-        i32(modDestination[r]);
-    }
-    i16(kModRows);
-    for (int32_t r = 0; r < kModRows; ++r) {
-        f32(modValues[r]);
-        f32(modValueLow[r]);
-        f32(modValueHigh[r]);
-    }
-    for (int32_t c = 0; c < 4; ++c) {
-        i32(controllers[c]);
-        f32(ctrlShapingOffset[c]);
-        f32(ctrlShapingRange[c]);
-        i32(ctrlShapingFunction[c]);
-    }
-    for (int32_t source : kZoneChunkShaping) {
-        f32(shaping[source].offset);
-        f32(shaping[source].range);
-        i32(shapingFunction[source]);
-    }
-    f32(cutoff);
-    f32(resonance);
-    f32(filterSlope);
-    i32(filterType);
-    i32(filterVendor);
-    f32(fatness);
-    i16(4);
-    for (VstSampleLoop& loop : loops)
-        ok = zoneChunkWriteLoop(s, loop) && ok;
-    f64(sampleStart);
-    f64(sampleEnd);
-    i32(startRange);
-    i32(voiceGroup);
-    f32(glide);
-    f32(voicePriority);
-    i32(output);
-    i32(keyLow);
-    i32(keyHigh);
-    i32(velocityLow);
-    i32(velocityHigh);
-    f32(lfo1Frequency);
-    i32(lfo1Waveform);
-    f32(lfo1Delay);
-    f32(lfo1Sync);
-    f32(lfo2Frequency);
-    i32(lfo2Waveform);
-    f32(lfo2Delay);
-    f32(lfo2Sync);
-    i32(keyCrossFadeLow);
-    i32(keyCrossFadeHigh);
-    i32(velocityCrossFadeLow);
-    i32(velocityCrossFadeHigh);
-    for (int32_t t = 0; t < 3; ++t) {
-        f32(triggerLow[t]);
-        f32(triggerHigh[t]);
-        i32(triggerController[t]);
-    }
-    for (uint8_t c : triggerCondition)
-        i32(c);
-    for (uint8_t b : triggerBool)
-        i32(b);
-    i32(releaseMode);
-    f32(releaseAmount);
-    f32(keyOffDecay);
-    int16_t curves = 0;
-    for (XFadeEnvelope* curve : modCurves)
-        if (curve) ++curves;
-    i16(curves);
-    for (int32_t row = 0; row < kCurveRows; ++row) {
-        if (!modCurves[row]) continue;
-        i16(int16_t(row));
-        i16(modCurveTableExists(row) ? 1 : 0);
-        ok = modCurves[row]->write(s) && ok;
-    }
-    bit(kFlagSelected);
-    bit(kFlagCtrlInRelease);
-    u8((state & kStateWholeSample) ? 1 : 0);
-    u8((state & kStateLfoBypass) ? 1 : 0);
-    i16(int16_t(voiceMode));
-    i32(mode2);
-    f32(shaping[4].offset);
-    f32(shaping[4].range);
-    i32(shapingFunction[4]);
-    i16(kSends);
-    for (int32_t i = 0; i < kSends; ++i)
-        f32(sends[i]);
-    u8((state & kStateUnloaded) ? 1 : 0);
-    i32(triggerLogic);
-    // Appended after the stored layout; readers that stop earlier skip them.
-    i32(legatoMode);
-    i32(overlapCount);
-    return chunk.endWrite() > 0 && ok;
-}
-
-namespace {
 
 // The chunk body as a stream of its own, so that no read passes its end.
 bool zoneChunkBody(VstFileStream& s, VstChunk& chunk, std::vector<uint8_t>& body)
@@ -342,7 +196,589 @@ void zoneChunkApplyPath(VstSample& zone, VstPath& read)
     zone.samplePath = fresh;
 }
 
+
+// Writes typed values; a failed write fails the chunk but the rest is still
+// written, so the frame stays whole.
+class ZoneChunkWriter
+{
+public:
+    explicit ZoneChunkWriter(VstFileStream& s)
+        : stream(s)
+    {
+    }
+    void i32(int32_t v) { ok = stream.writeInt32(v) && ok; }
+    void i16(int16_t v) { ok = stream.writeInt16(v) && ok; }
+    void u8(uint8_t v) { ok = stream.writeUInt8(v) && ok; }
+    void f32(float v) { ok = stream.writeFloat(v) && ok; }
+    void f64(double v) { ok = stream.writeDouble(v) && ok; }
+    void flag(bool on) { i32(on ? 1 : 0); }
+    template <class T> void object(const T& source) { ok = source.write(stream) && ok; }
+    VstFileStream& stream;
+    bool ok = true;
+};
+
 } // namespace
+
+// The zone chunk's body behind the version, field by field: how each is
+// written and how it is read. Readers of older versions skip the fields newer
+// than their chunk; a read answering false ends the body.
+struct VstSample::ChunkFields
+{
+    struct Field
+    {
+        int32_t since;
+        void (*write)(ZoneChunkWriter& w, VstSample& z);
+        bool (*read)(ZoneChunkReader& r, VstSample& z);
+    };
+
+    template <auto F> static Field f32()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.f32(z.*F); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                z.*F = r.f32(z.*F);
+                return true;
+            } };
+    }
+    template <auto F> static Field f64()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.f64(z.*F); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                z.*F = r.f64(z.*F);
+                return true;
+            } };
+    }
+    // An integer read back into Lo..Hi.
+    template <auto F, int32_t Lo, int32_t Hi> static Field clamped()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.i32(z.*F); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                z.*F = std::clamp(r.i32(z.*F), Lo, Hi);
+                return true;
+            } };
+    }
+    template <uint32_t Bit> static Field flag()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.flag((z.flags & Bit) != 0); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                const bool on = r.flag((z.flags & Bit) != 0);
+                z.flags = on ? (z.flags | Bit) : (z.flags & ~Bit);
+                return true;
+            } };
+    }
+    template <auto Envelope> static Field envelope()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.object(*(z.*Envelope)); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                r.object(*(z.*Envelope));
+                return true;
+            } };
+    }
+    // Kept in the chunk's layout without a meaning: written as Value, skipped on reading.
+    template <class T, int32_t Value> static Field unused()
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return { 0, [](ZoneChunkWriter& w, VstSample&) { w.f32(float(Value)); },
+                [](ZoneChunkReader& r, VstSample&) {
+                    r.f32(0);
+                    return true;
+                } };
+        else
+            return { 0, [](ZoneChunkWriter& w, VstSample&) { w.i32(Value); },
+                [](ZoneChunkReader& r, VstSample&) {
+                    r.i32(0);
+                    return true;
+                } };
+    }
+    // A field the zone keeps when only its parameters are read.
+    template <auto F> static Field ownI32()
+    {
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.i32(z.*F); },
+            [](ZoneChunkReader& r, VstSample& z) {
+                const int32_t v = r.i32(z.*F);
+                if (!r.parametersOnly) z.*F = v;
+                return true;
+            } };
+    }
+    static Field since(int32_t version, Field field)
+    {
+        field.since = version;
+        return field;
+    }
+
+    static bool readGlide(ZoneChunkReader& r, VstSample& z);
+    static bool readOutput(ZoneChunkReader& r, VstSample& z);
+    static bool readControllers(ZoneChunkReader& r, VstSample& z);
+    static bool readSampleRange(ZoneChunkReader& r, VstSample& z);
+    static bool readCurves(ZoneChunkReader& r, VstSample& z);
+    static bool readCrossFades(ZoneChunkReader& r, VstSample& z);
+    static bool readTriggers(ZoneChunkReader& r, VstSample& z);
+    static bool readLfoBypass(ZoneChunkReader& r, VstSample& z);
+    static std::span<const Field> list();
+};
+
+// Glides too short to hear are none.
+bool VstSample::ChunkFields::readGlide(ZoneChunkReader& r, VstSample& z)
+{
+    const float glideRead = r.f32(z.glide);
+    z.glide = glideRead < 1e-7f ? 0.0f : glideRead;
+    return true;
+}
+
+bool VstSample::ChunkFields::readOutput(ZoneChunkReader& r, VstSample& z)
+{
+    z.output = r.i32(z.output);
+    z.clampOutput();
+    return true;
+}
+
+// Controllers and their shaping; chunks before 4112 have the controllers alone.
+bool VstSample::ChunkFields::readControllers(ZoneChunkReader& r, VstSample& z)
+{
+    for (int32_t c = 0; c < 4; ++c) {
+        z.controllers[c] = r.low(z.controllers[c]);
+        if (r.version > 4111) {
+            z.ctrlShapingOffset[c] = r.f32(z.ctrlShapingOffset[c]);
+            z.ctrlShapingRange[c] = r.f32(z.ctrlShapingRange[c]);
+            z.ctrlShapingFunction[c] = r.low(z.ctrlShapingFunction[c]);
+        }
+    }
+    return true;
+}
+
+// Loops, ends and range are taken together, so a cut body leaves them as they were.
+bool VstSample::ChunkFields::readSampleRange(ZoneChunkReader& r, VstSample& z)
+{
+    const int32_t count = r.i16(0);
+    VstSampleLoop readLoops[4];
+    for (int32_t i = 0; i < 4; ++i)
+        readLoops[i] = z.loops[i];
+    VstSampleLoop scratchLoop;
+    for (int32_t i = 0; i < count && r.ok(); ++i)
+        r.loop(i < 4 ? readLoops[i] : scratchLoop);
+    const double startRead = r.f64(z.sampleStart);
+    const double endRead = r.f64(z.sampleEnd);
+    int32_t range = r.i32(z.startRange);
+    if (r.ok() && r.version <= 4112) {
+        z.convertStartRange(range);
+        if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;
+    }
+    if (!r.parametersOnly && r.ok()) {
+        const double newStart = std::max(0.0, startRead);
+        double newEnd = std::max(0.0, endRead);
+        if (newEnd == 0) {
+            for (const VstSampleLoop& loop : readLoops)
+                newEnd = std::max(newEnd, loop.end);
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            readLoops[i].start = std::max(readLoops[i].start, newStart);
+            readLoops[i].end = std::min(readLoops[i].end, newEnd);
+            z.loops[i] = readLoops[i];
+        }
+        // The new ends are taken as they are; the stream clamps them at load.
+        z.sampleStart = newStart;
+        z.sampleEnd = newEnd;
+        z.setOffsets(newStart, newEnd, std::clamp(range, 0, int32_t(kMaxStartRange)));
+    }
+    return true;
+}
+
+// The curve list: a count, then row, table switch and curve; a curve of an
+// unknown row is read and dropped.
+bool VstSample::ChunkFields::readCurves(ZoneChunkReader& r, VstSample& z)
+{
+    const int32_t count = r.i16(0);
+    for (int32_t i = 0; i < count && r.ok(); ++i) {
+        const int32_t row = r.i16(-1);
+        const int32_t table = r.i16(0);
+        if (!r.ok()) break;
+        if (row >= 0 && row < kCurveRows) {
+            XFadeEnvelope* curve = z.getModCurve(row, true);
+            if (!r.object(*curve)) break;
+            z.setModCurveTable(row, table > 0);
+        } else {
+            XFadeEnvelope scratchCurve(4);
+            r.object(scratchCurve);
+        }
+    }
+    return true;
+}
+
+// Key and velocity cross-fades; a range that is not one means none.
+bool VstSample::ChunkFields::readCrossFades(ZoneChunkReader& r, VstSample& z)
+{
+    const int32_t kl = r.i32(z.keyCrossFadeLow), kh = r.i32(z.keyCrossFadeHigh);
+    const int32_t vl = r.i32(z.velocityCrossFadeLow), vh = r.i32(z.velocityCrossFadeHigh);
+    const bool keyRange = kl < kh && kl >= 0 && kh <= 127;
+    const bool velocityRange = vl < vh && vl >= 0 && vh <= 127;
+    z.keyCrossFadeLow = keyRange ? uint8_t(kl) : 0;
+    z.keyCrossFadeHigh = keyRange ? uint8_t(kh) : 0;
+    z.velocityCrossFadeLow = velocityRange ? uint8_t(vl) : 0;
+    z.velocityCrossFadeHigh = velocityRange ? uint8_t(vh) : 0;
+    return true;
+}
+
+bool VstSample::ChunkFields::readTriggers(ZoneChunkReader& r, VstSample& z)
+{
+    for (int32_t t = 0; t < 3; ++t) {
+        z.triggerLow[t] = r.f32(z.triggerLow[t]);
+        z.triggerHigh[t] = r.f32(z.triggerHigh[t]);
+        z.triggerController[t] = r.low(z.triggerController[t]);
+    }
+    return true;
+}
+
+bool VstSample::ChunkFields::readLfoBypass(ZoneChunkReader& r, VstSample& z)
+{
+    const bool lfoBypass = r.u8((z.state & kStateLfoBypass) ? 1 : 0) != 0;
+    if (!r.ok()) return false;
+    if (lfoBypass) {
+        z.state |= kStateLfoBypass;
+        z.modulationMask &= ~uint32_t(kModLfo1 | kModLfo2);
+        z.modulationMaskCopy &= ~uint32_t(kModLfo1 | kModLfo2);
+    } else {
+        z.state &= ~uint32_t(kStateLfoBypass);
+        z.updateModulationState();
+    }
+    return true;
+}
+
+std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
+{
+    using W = ZoneChunkWriter;
+    using R = ZoneChunkReader;
+    using Z = VstSample;
+    static const Field fields[] = {
+        // Chunks before 4113 carry no mute word.
+        { 0, [](W& w, Z& z) { w.i32(int32_t(z.muteWord)); },
+            [](R& r, Z& z) {
+                const uint32_t mute = uint32_t(r.i32(int32_t(z.muteWord)));
+                z.muteWord = r.version <= 4112 ? 0 : mute;
+                return true;
+            } },
+        // A zone without a path stores "C:/"; a path and name that do not read end the body.
+        { 0,
+            [](W& w, Z& z) {
+                if (z.samplePath && !z.samplePath->isEmpty()) {
+                    w.ok = z.samplePath->writeTo(w.stream) && w.ok;
+                } else {
+                    VstPath none("C:/");
+                    w.ok = none.writeTo(w.stream) && w.ok;
+                }
+                w.ok = w.stream.writeString(z.name, true) == int64_t(std::strlen(z.name) + 1) && w.ok;
+            },
+            [](R& r, Z& z) {
+                VstPath path;
+                if (!path.readFrom(r.stream)) return false;
+                char text[64];
+                r.cString(text, 64);
+                if (!r.ok()) return false;
+                if (!r.parametersOnly) {
+                    zoneChunkApplyPath(z, path);
+                    z.VstSampleParameters::setName(text);
+                }
+                return true;
+            } },
+        f64<&Z::volume>(),
+        f64<&Z::pan>(),
+        f32<&Z::spread>(),
+        unused<float, 1>(),
+        ownI32<&Z::channelCount>(),
+        f32<&Z::boost>(),
+        unused<int32_t, -1>(),
+        ownI32<&Z::rootKey>(),
+        clamped<&Z::octave, 0, 10>(),
+        clamped<&Z::coarse, -11, 11>(),
+        f32<&Z::tuneFine>(),
+        flag<kFlagNoTranspose>(),
+        flag<kFlagRawPlay>(),
+        envelope<&Z::filterEnvelope>(),
+        f32<&Z::filterEnvAmount>(),
+        flag<kFlagEnv1Bypass>(),
+        flag<kFlagDcfBypass>(),
+        f32<&Z::filterVelocity>(),
+        envelope<&Z::ampEnvelope>(),
+        f32<&Z::ampEnvAmount>(),
+        flag<kFlagEnv2Bypass>(),
+        flag<kFlagDcaBypass>(),
+        f32<&Z::velocityAmount>(),
+        envelope<&Z::stepEnvelope>(),
+        // Modulation rows: a count, then source, amount source and destination.
+        { 0,
+            [](W& w, Z& z) {
+                w.i16(kModRows);
+                for (int32_t row = 0; row < kModRows; ++row) {
+                    w.i32(z.modSource[row]);
+                    w.i32(z.modAmountSource[row]);
+                    w.i32(z.modDestination[row]);
+                }
+            },
+            [](R& r, Z& z) {
+                const int32_t count = r.i16(0);
+                for (int32_t i = 0; i < count && r.ok(); ++i) {
+                    const int32_t src = r.i32(0), amt = r.i32(0), dst = r.i32(0);
+                    if (i < kModRows && r.ok()) {
+                        z.modSource[i] = uint8_t(src);
+                        z.modAmountSource[i] = uint8_t(amt);
+                        z.modDestination[i] = uint8_t(dst);
+                    }
+                }
+                return true;
+            } },
+        // Their values: a count, then value, low and high; equal ends mean the full range.
+        { 0,
+            [](W& w, Z& z) {
+                w.i16(kModRows);
+                for (int32_t row = 0; row < kModRows; ++row) {
+                    w.f32(z.modValues[row]);
+                    w.f32(z.modValueLow[row]);
+                    w.f32(z.modValueHigh[row]);
+                }
+            },
+            [](R& r, Z& z) {
+                const int32_t count = r.i16(0);
+                for (int32_t i = 0; i < count && r.ok(); ++i) {
+                    const float v = r.f32(0.5f), lo = r.f32(0.0f), hi = r.f32(1.0f);
+                    if (i < kModRows && r.ok()) {
+                        z.modValues[i] = std::clamp(v, 0.0f, 1.0f);
+                        z.modValueLow[i] = lo;
+                        z.modValueHigh[i] = hi;
+                        if (lo == hi) {
+                            z.modValueLow[i] = 0.0f;
+                            z.modValueHigh[i] = 1.0f;
+                        }
+                    }
+                }
+                return true;
+            } },
+        { 0,
+            [](W& w, Z& z) {
+                for (int32_t c = 0; c < 4; ++c) {
+                    w.i32(z.controllers[c]);
+                    w.f32(z.ctrlShapingOffset[c]);
+                    w.f32(z.ctrlShapingRange[c]);
+                    w.i32(z.ctrlShapingFunction[c]);
+                }
+            },
+            readControllers },
+        { 0,
+            [](W& w, Z& z) {
+                for (int32_t source : kZoneChunkShaping) {
+                    w.f32(z.shaping[source].offset);
+                    w.f32(z.shaping[source].range);
+                    w.i32(z.shapingFunction[source]);
+                }
+            },
+            [](R& r, Z& z) {
+                for (int32_t source : kZoneChunkShaping) {
+                    z.shaping[source].offset = r.f32(z.shaping[source].offset);
+                    z.shaping[source].range = r.f32(z.shaping[source].range);
+                    z.shapingFunction[source] = r.low(z.shapingFunction[source]);
+                }
+                return true;
+            } },
+        f32<&Z::cutoff>(),
+        f32<&Z::resonance>(),
+        f32<&Z::filterSlope>(),
+        clamped<&Z::filterType, 0, 3>(),
+        clamped<&Z::filterVendor, 0, 2>(),
+        f32<&Z::fatness>(),
+        { 0,
+            [](W& w, Z& z) {
+                w.i16(4);
+                for (VstSampleLoop& loop : z.loops)
+                    w.ok = loop.write(&w.stream) && w.ok;
+                w.f64(z.sampleStart);
+                w.f64(z.sampleEnd);
+                w.i32(z.startRange);
+            },
+            readSampleRange },
+        // A group number past any real one marks a damaged body: the rest is skipped.
+        { 0, [](W& w, Z& z) { w.i32(z.voiceGroup); },
+            [](R& r, Z& z) {
+                const int32_t group = r.i32(z.voiceGroup);
+                if (group > kZoneChunkHugeGroup) return false;
+                z.voiceGroup = std::clamp(group, 0, 15);
+                return true;
+            } },
+        { 0, [](W& w, Z& z) { w.f32(z.glide); }, readGlide },
+        f32<&Z::voicePriority>(),
+        { 0, [](W& w, Z& z) { w.i32(z.output); }, readOutput },
+        { 0,
+            [](W& w, Z& z) {
+                w.i32(z.keyLow);
+                w.i32(z.keyHigh);
+                w.i32(z.velocityLow);
+                w.i32(z.velocityHigh);
+            },
+            [](R& r, Z& z) {
+                const int32_t kl = r.i32(z.keyLow), kh = r.i32(z.keyHigh);
+                const int32_t vl = r.i32(z.velocityLow), vh = r.i32(z.velocityHigh);
+                if (!r.parametersOnly && r.ok()) {
+                    z.keyLow = std::clamp(kl, 0, 127);
+                    z.keyHigh = std::clamp(std::max(kh, z.keyLow), 0, 127);
+                    z.velocityLow = std::clamp(vl, 0, 127);
+                    z.velocityHigh = std::clamp(std::max(vh, z.velocityLow), 0, 127);
+                }
+                return true;
+            } },
+        f32<&Z::lfo1Frequency>(),
+        clamped<&Z::lfo1Waveform, 0, 9>(),
+        f32<&Z::lfo1Delay>(),
+        f32<&Z::lfo1Sync>(),
+        f32<&Z::lfo2Frequency>(),
+        clamped<&Z::lfo2Waveform, 0, 9>(),
+        f32<&Z::lfo2Delay>(),
+        f32<&Z::lfo2Sync>(),
+        { 0,
+            [](W& w, Z& z) {
+                w.i32(z.keyCrossFadeLow);
+                w.i32(z.keyCrossFadeHigh);
+                w.i32(z.velocityCrossFadeLow);
+                w.i32(z.velocityCrossFadeHigh);
+            },
+            readCrossFades },
+        { 0,
+            [](W& w, Z& z) {
+                for (int32_t t = 0; t < 3; ++t) {
+                    w.f32(z.triggerLow[t]);
+                    w.f32(z.triggerHigh[t]);
+                    w.i32(z.triggerController[t]);
+                }
+            },
+            readTriggers },
+        // The conditions decide the cross-fade state, so it follows them.
+        { 0,
+            [](W& w, Z& z) {
+                for (uint8_t c : z.triggerCondition)
+                    w.i32(c);
+            },
+            [](R& r, Z& z) {
+                for (uint8_t& c : z.triggerCondition)
+                    c = r.low(c);
+                z.updateCrossFadeState();
+                return true;
+            } },
+        { 0,
+            [](W& w, Z& z) {
+                for (uint8_t b : z.triggerBool)
+                    w.i32(b);
+            },
+            [](R& r, Z& z) {
+                for (uint8_t& b : z.triggerBool)
+                    b = r.low(b);
+                return true;
+            } },
+        clamped<&Z::releaseMode, 0, 5>(),
+        f32<&Z::releaseAmount>(),
+        f32<&Z::keyOffDecay>(),
+        { 0,
+            [](W& w, Z& z) {
+                int16_t curves = 0;
+                for (XFadeEnvelope* curve : z.modCurves)
+                    if (curve) ++curves;
+                w.i16(curves);
+                for (int32_t row = 0; row < kCurveRows; ++row) {
+                    if (!z.modCurves[row]) continue;
+                    w.i16(int16_t(row));
+                    w.i16(z.modCurveTableExists(row) ? 1 : 0);
+                    w.object(*z.modCurves[row]);
+                }
+            },
+            readCurves },
+        flag<kFlagSelected>(),
+        flag<kFlagCtrlInRelease>(),
+        // Chunks from 4113 on go on here.
+        { 4113, [](W& w, Z& z) { w.u8((z.state & kStateWholeSample) ? 1 : 0); },
+            [](R& r, Z& z) {
+                if (!r.ok()) return false;
+                const bool whole = r.u8((z.state & kStateWholeSample) ? 1 : 0) != 0;
+                if (!r.ok()) return false;
+                if (whole != ((z.state & kStateWholeSample) != 0)) z.setWholeSamplePreload(whole);
+                return true;
+            } },
+        { 4113, [](W& w, Z& z) { w.u8((z.state & kStateLfoBypass) ? 1 : 0); }, readLfoBypass },
+        { 4113, [](W& w, Z& z) { w.i16(int16_t(z.voiceMode)); },
+            [](R& r, Z& z) {
+                z.voiceMode = r.i16(int16_t(z.voiceMode));
+                return true;
+            } },
+        { 4113, [](W& w, Z& z) { w.i32(z.mode2); },
+            [](R& r, Z& z) {
+                const int32_t m2 = r.i32(z.mode2);
+                z.mode2 = (m2 >= 0 && m2 <= 9) ? m2 : 0;
+                return true;
+            } },
+        { 4113,
+            [](W& w, Z& z) {
+                w.f32(z.shaping[4].offset);
+                w.f32(z.shaping[4].range);
+                w.i32(z.shapingFunction[4]);
+            },
+            [](R& r, Z& z) {
+                z.shaping[4].offset = r.f32(z.shaping[4].offset);
+                z.shaping[4].range = r.f32(z.shaping[4].range);
+                z.shapingFunction[4] = r.low(z.shapingFunction[4]);
+                return true;
+            } },
+        { 4113,
+            [](W& w, Z& z) {
+                w.i16(kSends);
+                for (int32_t i = 0; i < kSends; ++i)
+                    w.f32(z.sends[i]);
+            },
+            [](R& r, Z& z) {
+                const int32_t count = r.i16(0);
+                for (int32_t i = 0; i < count && r.ok(); ++i) {
+                    const float level = r.f32(0.0f);
+                    if (i < kSends && r.ok()) z.sends[i] = level;
+                }
+                return true;
+            } },
+        { 4114, [](W& w, Z& z) { w.u8((z.state & kStateUnloaded) ? 1 : 0); },
+            [](R& r, Z& z) {
+                const uint8_t unloaded = r.u8((z.state & kStateUnloaded) ? 1 : 0);
+                if (r.ok()) z.state = unloaded > 0 ? (z.state | kStateUnloaded) : (z.state & ~uint32_t(kStateUnloaded));
+                return true;
+            } },
+        since(4117, clamped<&Z::triggerLogic, 0, 4>()),
+        // Appended after the stored layout; readers that stop earlier skip them.
+        { kChunkVersion,
+            [](W& w, Z& z) {
+                w.i32(z.legatoMode);
+                w.i32(z.overlapCount);
+            },
+            [](R& r, Z& z) {
+                if (r.remaining() < 8) return true;
+                z.setLegatoMode(r.i32(z.legatoMode));
+                z.setOverlapCount(r.i32(z.overlapCount));
+                return true;
+            } },
+    };
+    return fields;
+}
+
+bool VstSample::write(VstFileStream& s)
+{
+    if (!s.writeInt32(kZoneChunkTag)) return false;
+    VstChunk chunk(s);
+    const bool begun = chunk.beginWrite();
+    ZoneChunkWriter w(s);
+    w.i32(kChunkVersion);
+    for (const ChunkFields::Field& field : ChunkFields::list())
+        field.write(w, *this);
+    return chunk.endWrite() > 0 && begun && w.ok;
+}
+
+void VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
+{
+    ZoneChunkReader r(s);
+    r.version = version;
+    r.parametersOnly = parametersOnly;
+    for (const ChunkFields::Field& field : ChunkFields::list()) {
+        if (version < field.since) continue;
+        if (!field.read(r, *this)) return;
+    }
+}
 
 bool VstSample::read(VstFileStream& s, bool parametersOnly)
 {
@@ -373,230 +809,6 @@ bool VstSample::read(VstFileStream& s, bool parametersOnly)
     return true;
 }
 
-void VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
-{
-    ZoneChunkReader r(s);
-    auto flagBit = [&](uint32_t b) {
-        const bool on = r.flag((flags & b) != 0);
-        flags = on ? (flags | b) : (flags & ~b);
-    };
-
-    const uint32_t mute = uint32_t(r.i32(int32_t(muteWord)));
-    muteWord = version <= 4112 ? 0 : mute;
-
-    VstPath path;
-    if (!path.readFrom(s)) return;
-    char text[64];
-    r.cString(text, 64);
-    if (!r.ok()) return;
-    if (!parametersOnly) {
-        zoneChunkApplyPath(*this, path);
-        VstSampleParameters::setName(text);
-    }
-
-    volume = r.f64(volume);
-    pan = r.f64(pan);
-    spread = r.f32(spread);
-    r.f32(0);
-    const int32_t channels = r.i32(channelCount);
-    if (!parametersOnly) channelCount = channels;
-    boost = r.f32(boost);
-    r.i32(0);
-    const int32_t root = r.i32(rootKey);
-    if (!parametersOnly) rootKey = root;
-    octave = std::clamp(r.i32(octave), 0, 10);
-    coarse = std::clamp(r.i32(coarse), -11, 11);
-    tuneFine = r.f32(tuneFine);
-    flagBit(kFlagNoTranspose);
-    flagBit(kFlagRawPlay);
-    r.object(*filterEnvelope);
-    filterEnvAmount = r.f32(filterEnvAmount);
-    flagBit(kFlagEnv1Bypass);
-    flagBit(kFlagDcfBypass);
-    filterVelocity = r.f32(filterVelocity);
-    r.object(*ampEnvelope);
-    ampEnvAmount = r.f32(ampEnvAmount);
-    flagBit(kFlagEnv2Bypass);
-    flagBit(kFlagDcaBypass);
-    velocityAmount = r.f32(velocityAmount);
-    r.object(*stepEnvelope);
-
-    int32_t count = r.i16(0);
-    for (int32_t i = 0; i < count && r.ok(); ++i) {
-        const int32_t src = r.i32(0), amt = r.i32(0), dst = r.i32(0);
-        if (i < kModRows && r.ok()) {
-            modSource[i] = uint8_t(src);
-            modAmountSource[i] = uint8_t(amt);
-            modDestination[i] = uint8_t(dst);
-        }
-    }
-    count = r.i16(0);
-    for (int32_t i = 0; i < count && r.ok(); ++i) {
-        const float v = r.f32(0.5f), lo = r.f32(0.0f), hi = r.f32(1.0f);
-        if (i < kModRows && r.ok()) {
-            modValues[i] = std::clamp(v, 0.0f, 1.0f);
-            modValueLow[i] = lo;
-            modValueHigh[i] = hi;
-            if (lo == hi) {
-                modValueLow[i] = 0.0f;
-                modValueHigh[i] = 1.0f;
-            }
-        }
-    }
-    for (int32_t c = 0; c < 4; ++c) {
-        controllers[c] = r.low(controllers[c]);
-        if (version > 4111) {
-            ctrlShapingOffset[c] = r.f32(ctrlShapingOffset[c]);
-            ctrlShapingRange[c] = r.f32(ctrlShapingRange[c]);
-            ctrlShapingFunction[c] = r.low(ctrlShapingFunction[c]);
-        }
-    }
-    for (int32_t source : kZoneChunkShaping) {
-        shaping[source].offset = r.f32(shaping[source].offset);
-        shaping[source].range = r.f32(shaping[source].range);
-        shapingFunction[source] = r.low(shapingFunction[source]);
-    }
-    cutoff = r.f32(cutoff);
-    resonance = r.f32(resonance);
-    filterSlope = r.f32(filterSlope);
-    filterType = std::clamp(r.i32(filterType), 0, 3);
-    filterVendor = std::clamp(r.i32(filterVendor), 0, 2);
-    fatness = r.f32(fatness);
-
-    count = r.i16(0);
-    // Loops, ends and range are taken together, so a cut body leaves them as they were.
-    VstSampleLoop readLoops[4];
-    for (int32_t i = 0; i < 4; ++i)
-        readLoops[i] = loops[i];
-    VstSampleLoop scratchLoop;
-    for (int32_t i = 0; i < count && r.ok(); ++i)
-        r.loop(i < 4 ? readLoops[i] : scratchLoop);
-    const double startRead = r.f64(sampleStart);
-    const double endRead = r.f64(sampleEnd);
-    int32_t range = r.i32(startRange);
-    if (r.ok() && version <= 4112) {
-        convertStartRange(range);
-        if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;
-    }
-    if (!parametersOnly && r.ok()) {
-        const double newStart = std::max(0.0, startRead);
-        double newEnd = std::max(0.0, endRead);
-        if (newEnd == 0) {
-            for (const VstSampleLoop& loop : readLoops)
-                newEnd = std::max(newEnd, loop.end);
-        }
-        for (int32_t i = 0; i < 4; ++i) {
-            readLoops[i].start = std::max(readLoops[i].start, newStart);
-            readLoops[i].end = std::min(readLoops[i].end, newEnd);
-            loops[i] = readLoops[i];
-        }
-        // The new ends are taken as they are; the stream clamps them at load.
-        sampleStart = newStart;
-        sampleEnd = newEnd;
-        setOffsets(newStart, newEnd, std::clamp(range, 0, int32_t(kMaxStartRange)));
-    }
-
-    const int32_t group = r.i32(voiceGroup);
-    if (group > kZoneChunkHugeGroup) return;
-    voiceGroup = std::clamp(group, 0, 15);
-    const float glideRead = r.f32(glide);
-    glide = glideRead < 1e-7f ? 0.0f : glideRead;
-    voicePriority = r.f32(voicePriority);
-    output = r.i32(output);
-    clampOutput();
-    {
-        const int32_t kl = r.i32(keyLow), kh = r.i32(keyHigh), vl = r.i32(velocityLow), vh = r.i32(velocityHigh);
-        if (!parametersOnly && r.ok()) {
-            keyLow = std::clamp(kl, 0, 127);
-            keyHigh = std::clamp(std::max(kh, keyLow), 0, 127);
-            velocityLow = std::clamp(vl, 0, 127);
-            velocityHigh = std::clamp(std::max(vh, velocityLow), 0, 127);
-        }
-    }
-    lfo1Frequency = r.f32(lfo1Frequency);
-    lfo1Waveform = std::clamp(r.i32(lfo1Waveform), 0, 9);
-    lfo1Delay = r.f32(lfo1Delay);
-    lfo1Sync = r.f32(lfo1Sync);
-    lfo2Frequency = r.f32(lfo2Frequency);
-    lfo2Waveform = std::clamp(r.i32(lfo2Waveform), 0, 9);
-    lfo2Delay = r.f32(lfo2Delay);
-    lfo2Sync = r.f32(lfo2Sync);
-    {
-        const int32_t kl = r.i32(keyCrossFadeLow), kh = r.i32(keyCrossFadeHigh);
-        const int32_t vl = r.i32(velocityCrossFadeLow), vh = r.i32(velocityCrossFadeHigh);
-        const bool keyRange = kl < kh && kl >= 0 && kh <= 127;
-        const bool velocityRange = vl < vh && vl >= 0 && vh <= 127;
-        keyCrossFadeLow = keyRange ? uint8_t(kl) : 0;
-        keyCrossFadeHigh = keyRange ? uint8_t(kh) : 0;
-        velocityCrossFadeLow = velocityRange ? uint8_t(vl) : 0;
-        velocityCrossFadeHigh = velocityRange ? uint8_t(vh) : 0;
-    }
-    for (int32_t t = 0; t < 3; ++t) {
-        triggerLow[t] = r.f32(triggerLow[t]);
-        triggerHigh[t] = r.f32(triggerHigh[t]);
-        triggerController[t] = r.low(triggerController[t]);
-    }
-    for (uint8_t& c : triggerCondition)
-        c = r.low(c);
-    updateCrossFadeState();
-    for (uint8_t& b : triggerBool)
-        b = r.low(b);
-    releaseMode = std::clamp(r.i32(releaseMode), 0, 5);
-    releaseAmount = r.f32(releaseAmount);
-    keyOffDecay = r.f32(keyOffDecay);
-
-    count = r.i16(0);
-    for (int32_t i = 0; i < count && r.ok(); ++i) {
-        const int32_t row = r.i16(-1);
-        const int32_t table = r.i16(0);
-        if (!r.ok()) break;
-        if (row >= 0 && row < kCurveRows) {
-            XFadeEnvelope* curve = getModCurve(row, true);
-            if (!r.object(*curve)) break;
-            setModCurveTable(row, table > 0);
-        } else {
-            XFadeEnvelope scratchCurve(4);
-            r.object(scratchCurve);
-        }
-    }
-    flagBit(kFlagSelected);
-    flagBit(kFlagCtrlInRelease);
-    if (version <= 4112 || !r.ok()) return;
-
-    const bool whole = r.u8((state & kStateWholeSample) ? 1 : 0) != 0;
-    if (!r.ok()) return;
-    if (whole != ((state & kStateWholeSample) != 0)) setWholeSamplePreload(whole);
-    const bool lfoBypass = r.u8((state & kStateLfoBypass) ? 1 : 0) != 0;
-    if (!r.ok()) return;
-    if (lfoBypass) {
-        state |= kStateLfoBypass;
-        modulationMask &= ~uint32_t(kModLfo1 | kModLfo2);
-        modulationMaskCopy &= ~uint32_t(kModLfo1 | kModLfo2);
-    } else {
-        state &= ~uint32_t(kStateLfoBypass);
-        updateModulationState();
-    }
-    voiceMode = r.i16(int16_t(voiceMode));
-    const int32_t m2 = r.i32(mode2);
-    mode2 = (m2 >= 0 && m2 <= 9) ? m2 : 0;
-    shaping[4].offset = r.f32(shaping[4].offset);
-    shaping[4].range = r.f32(shaping[4].range);
-    shapingFunction[4] = r.low(shapingFunction[4]);
-    count = r.i16(0);
-    for (int32_t i = 0; i < count && r.ok(); ++i) {
-        const float level = r.f32(0.0f);
-        if (i < kSends && r.ok()) sends[i] = level;
-    }
-    if (version >= 4114) {
-        const uint8_t unloaded = r.u8((state & kStateUnloaded) ? 1 : 0);
-        if (r.ok()) state = unloaded > 0 ? (state | kStateUnloaded) : (state & ~uint32_t(kStateUnloaded));
-    }
-    if (version >= 4117) triggerLogic = uint8_t(std::clamp(r.i32(triggerLogic), 0, 4));
-    if (version >= kChunkVersion && r.remaining() >= 8) {
-        setLegatoMode(r.i32(legatoMode));
-        setOverlapCount(r.i32(overlapCount));
-    }
-}
 
 bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
 {
@@ -614,10 +826,11 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     VstMemoryStream body(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
     body.setBigEndian(s.isBigEndian());
     ZoneChunkReader r(body);
-    auto flagBit = [&](uint32_t b) {
-        const bool on = r.flag((flags & b) != 0);
-        flags = on ? (flags | b) : (flags & ~b);
-    };
+    r.version = version;
+    r.parametersOnly = parametersOnly;
+    // Fields this layout shares with the current one are read by the same rules.
+    using F = ChunkFields;
+    const auto take = [&](const ChunkFields::Field& field) { field.read(r, *this); };
     auto row = [&](int32_t i) {
         const int32_t src = r.i32(0), amt = r.i32(0), dst = r.i32(0);
         if (r.ok()) {
@@ -650,42 +863,40 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     VstSampleLoop scratchLoop;
     for (int32_t i = 0; i < 4; ++i)
         r.loop(parametersOnly ? scratchLoop : loops[i]);
-    r.object(*filterEnvelope);
-    r.object(*ampEnvelope);
+    take(F::envelope<&VstSample::filterEnvelope>());
+    take(F::envelope<&VstSample::ampEnvelope>());
     for (int32_t i = 0; i < 6; ++i)
         row(i);
-    volume = r.f64(volume);
-    pan = r.f64(pan);
+    take(F::f64<&VstSample::volume>());
+    take(F::f64<&VstSample::pan>());
     r.f32(0);
     r.i32(0);
     filterVendor = 0;
     r.f64(0);
-    tuneFine = r.f32(tuneFine);
-    velocityAmount = r.f32(velocityAmount);
-    cutoff = r.f32(cutoff);
-    resonance = r.f32(resonance);
+    take(F::f32<&VstSample::tuneFine>());
+    take(F::f32<&VstSample::velocityAmount>());
+    take(F::f32<&VstSample::cutoff>());
+    take(F::f32<&VstSample::resonance>());
     {
         const float amount = r.f32(-1.0f);
         if (amount != -1.0f) filterEnvAmount = (amount - 0.5f) * 0.5f + 0.5f;
     }
-    ampEnvAmount = r.f32(ampEnvAmount);
-    spread = r.f32(spread);
-    fatness = r.f32(fatness);
+    take(F::f32<&VstSample::ampEnvAmount>());
+    take(F::f32<&VstSample::spread>());
+    take(F::f32<&VstSample::fatness>());
     const double startRead = r.f64(sampleStart);
     const double endRead = r.f64(sampleEnd);
     const int32_t group = r.i32(voiceGroup);
     voiceGroup = std::clamp(group, 0, 15);
-    const float glideRead = r.f32(glide);
-    glide = glideRead < 1e-7f ? 0.0f : glideRead;
+    F::readGlide(r, *this);
     const int32_t channels = r.i32(channelCount);
-    output = r.i32(output);
-    clampOutput();
+    F::readOutput(r, *this);
     const int32_t revision = r.i32(0x7FFFFFFF);
     r.i32(0);
     const int32_t kl = r.i32(keyLow), kh = r.i32(keyHigh), vl = r.i32(velocityLow), vh = r.i32(velocityHigh);
-    octave = std::clamp(r.i32(octave), 0, 10);
-    filterType = std::clamp(r.i32(filterType), 0, 3);
-    flagBit(kFlagSelected);
+    take(F::clamped<&VstSample::octave, 0, 10>());
+    take(F::clamped<&VstSample::filterType, 0, 3>());
+    take(F::flag<kFlagSelected>());
     const int32_t root = r.i32(rootKey);
     if (!parametersOnly && r.ok()) {
         channelCount = channels;
@@ -695,26 +906,25 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
         velocityLow = std::clamp(vl, 0, 127);
         velocityHigh = std::clamp(std::max(vh, velocityLow), 0, 127);
     }
-    lfo1Frequency = r.f32(lfo1Frequency);
-    lfo2Frequency = r.f32(lfo2Frequency);
-    lfo1Waveform = std::clamp(r.i32(lfo1Waveform), 0, 9);
-    lfo2Waveform = std::clamp(r.i32(lfo2Waveform), 0, 9);
+    take(F::f32<&VstSample::lfo1Frequency>());
+    take(F::f32<&VstSample::lfo2Frequency>());
+    take(F::clamped<&VstSample::lfo1Waveform, 0, 9>());
+    take(F::clamped<&VstSample::lfo2Waveform, 0, 9>());
     for (int32_t i = 0; i < 4; ++i)
         modValues[i] = std::clamp(r.f32(modValues[i]), 0.0f, 1.0f);
-    lfo1Delay = r.f32(lfo1Delay);
-    lfo2Delay = r.f32(lfo2Delay);
-    lfo1Sync = r.f32(lfo1Sync);
-    lfo2Sync = r.f32(lfo2Sync);
-    flagBit(kFlagNoTranspose);
-    filterSlope = r.f32(filterSlope);
-    coarse = std::clamp(r.i32(coarse), -11, 11);
-    for (uint8_t& c : controllers)
-        c = r.low(c);
-    flagBit(kFlagRawPlay);
-    flagBit(kFlagEnv1Bypass);
-    flagBit(kFlagEnv2Bypass);
-    flagBit(kFlagDcfBypass);
-    flagBit(kFlagDcaBypass);
+    take(F::f32<&VstSample::lfo1Delay>());
+    take(F::f32<&VstSample::lfo2Delay>());
+    take(F::f32<&VstSample::lfo1Sync>());
+    take(F::f32<&VstSample::lfo2Sync>());
+    take(F::flag<kFlagNoTranspose>());
+    take(F::f32<&VstSample::filterSlope>());
+    take(F::clamped<&VstSample::coarse, -11, 11>());
+    F::readControllers(r, *this);
+    take(F::flag<kFlagRawPlay>());
+    take(F::flag<kFlagEnv1Bypass>());
+    take(F::flag<kFlagEnv2Bypass>());
+    take(F::flag<kFlagDcfBypass>());
+    take(F::flag<kFlagDcaBypass>());
     int32_t range = r.i32(startRange);
     {
         const int32_t a = r.i32(0), b = r.i32(0), c = r.i32(0), d = r.i32(0);
@@ -737,7 +947,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
         modValues[i] = std::clamp(r.f32(modValues[i]), 0.0f, 1.0f);
     for (int32_t i = 6; i < kModRows; ++i)
         row(i);
-    filterVelocity = r.f32(filterVelocity);
+    take(F::f32<&VstSample::filterVelocity>());
     for (int32_t source : kZoneChunkShaping) {
         shaping[source].offset = r.f32(shaping[source].offset);
         shaping[source].range = r.f32(shaping[source].range);
@@ -751,11 +961,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
         }
     }
     if (version >= 4107) {
-        for (int32_t t = 0; t < 3; ++t) {
-            triggerLow[t] = r.f32(triggerLow[t]);
-            triggerHigh[t] = r.f32(triggerHigh[t]);
-            triggerController[t] = r.low(triggerController[t]);
-        }
+        F::readTriggers(r, *this);
         for (int32_t c = 0; c < 3; ++c)
             triggerCondition[c] = r.low(triggerCondition[c]);
         triggerBool[0] = r.low(triggerBool[0]);
@@ -774,25 +980,11 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     triggerBool[2] = 0;
     updateCrossFadeState();
     if (version >= 4109) {
-        boost = r.f32(boost);
-        keyOffDecay = r.f32(keyOffDecay);
-        voicePriority = r.f32(voicePriority);
+        take(F::f32<&VstSample::boost>());
+        take(F::f32<&VstSample::keyOffDecay>());
+        take(F::f32<&VstSample::voicePriority>());
     }
-    if (version == 4110) {
-        const int32_t n = r.i16(0);
-        for (int32_t i = 0; i < n && r.ok(); ++i) {
-            const int32_t curveRow = r.i16(-1);
-            const int32_t table = r.i16(0);
-            if (!r.ok()) break;
-            if (curveRow >= 0 && curveRow < kCurveRows) {
-                if (!r.object(*getModCurve(curveRow, true))) break;
-                setModCurveTable(curveRow, table > 0);
-            } else {
-                XFadeEnvelope scratchCurve(4);
-                r.object(scratchCurve);
-            }
-        }
-    }
+    if (version == 4110) F::readCurves(r, *this);
     // The sample-start amount of these versions becomes a modulation row.
     convertStartRange(range);
     if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;

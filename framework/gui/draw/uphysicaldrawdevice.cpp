@@ -158,6 +158,49 @@ void UPhysicalDrawDevice::endCast(bool cast)
     context->endShadow(s->getOffset().x, s->getOffset().y, radius, c.red, c.green, c.blue, c.alpha);
 }
 
+// A shape drawn on pixel centres inside the shadow's cast, for the lifetime of
+// the scope: the context is saved, moved half a pixel, given the stroke or
+// fill colour and a new path; at the end the path is stroked or filled, the
+// context restored and the cast ended.
+class UPhysicalDrawDevice::CentredShape
+{
+public:
+    enum Paint { kStroke, kFill };
+    CentredShape(UPhysicalDrawDevice& drawing, Paint paint, bool dotted = false)
+        : device(drawing)
+        , stroke(paint == kStroke)
+        , cast(drawing.beginCast())
+    {
+        device.context->save();
+        device.context->translate(0.5, 0.5);
+        if (dotted) {
+            static const double dots[2] = { 0.5, 1.5 };
+            device.context->setDash(dots, 2, 0);
+        }
+        if (stroke)
+            device.useStrokeColor();
+        else
+            device.useFillColor();
+        device.context->newPath();
+    }
+    ~CentredShape()
+    {
+        if (stroke)
+            device.context->stroke();
+        else
+            device.context->fill();
+        device.context->restore();
+        device.endCast(cast);
+    }
+    CentredShape(const CentredShape&) = delete;
+    CentredShape& operator=(const CentredShape&) = delete;
+
+private:
+    UPhysicalDrawDevice& device;
+    bool stroke;
+    bool cast;
+};
+
 void UPhysicalDrawDevice::lineTo(const FTypes::Point& target)
 {
     FTypes::Point p1 = penPosition, p2 = target;
@@ -183,20 +226,9 @@ void UPhysicalDrawDevice::lineTo(const FTypes::Point& target)
     }
     if (!context || pen.mode == UPen::kModeNone)
         return;
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    if (pen.style != UPen::kStyleSolid) {
-        static const double dots[2] = { 0.5, 1.5 };
-        context->setDash(dots, 2, 0);
-    }
-    useStrokeColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kStroke, pen.style != UPen::kStyleSolid);
     context->moveTo(p1.x, p1.y);
     context->lineTo(p2.x, p2.y);
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::drawLines(const int32_t* values, int32_t count)
@@ -204,18 +236,11 @@ void UPhysicalDrawDevice::drawLines(const int32_t* values, int32_t count)
     if (!values || count < 4 || !applyPen() || !context || pen.mode == UPen::kModeNone)
         return;
     const int32_t M = getLineClampMax();
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useStrokeColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kStroke);
     for (int32_t i = 0; i + 4 <= count; i += 4) {
         context->moveTo(std::clamp(values[i], -M, M), std::clamp(values[i + 1], -M, M));
         context->lineTo(std::clamp(values[i + 2], -M, M), std::clamp(values[i + 3], -M, M));
     }
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::fillRect(const FTypes::Rect& r)
@@ -249,15 +274,8 @@ void UPhysicalDrawDevice::frameRect(const FTypes::Rect& rect)
     FTypes::Rect r = rect;
     r.left = std::max(r.left, getLineClampMin());
     r.right = std::min(r.right, getLineClampMax());
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useStrokeColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kStroke);
     context->rectangle(r.left, r.top, double(r.right) - r.left - 1, double(r.bottom) - r.top - 1);
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::fillRoundRect(const FTypes::Rect& r, int32_t radius)
@@ -265,15 +283,8 @@ void UPhysicalDrawDevice::fillRoundRect(const FTypes::Rect& r, int32_t radius)
     if (r.isEmpty() || !applyBrush() || !context || brush.mode == UBrush::kModeNone)
         return;
     PhysShapeBox b = physShapeBox(r);
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useFillColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kFill);
     context->roundedRectangle(b.x, b.y, b.w, b.h, radius, radius);
-    context->fill();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::invertRect(const FTypes::Rect& r)
@@ -290,15 +301,8 @@ void UPhysicalDrawDevice::frameOval(const FTypes::Rect& r)
     if (r.isEmpty() || !applyPen() || !context || pen.mode == UPen::kModeNone)
         return;
     PhysShapeBox b = physShapeBox(r);
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useStrokeColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kStroke);
     context->ellipse(b.x, b.y, b.w, b.h);
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::fillOval(const FTypes::Rect& r)
@@ -306,24 +310,17 @@ void UPhysicalDrawDevice::fillOval(const FTypes::Rect& r)
     if (r.isEmpty() || !applyBrush() || !context || brush.mode == UBrush::kModeNone)
         return;
     PhysShapeBox b = physShapeBox(r);
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useFillColor();
-    context->newPath();
+    CentredShape shape(*this, CentredShape::kFill);
     context->ellipse(b.x, b.y, b.w, b.h);
-    context->fill();
-    context->restore();
-    endCast(cast);
 }
 
 namespace {
 
+// Adds a polygon to the path the shape began.
 void physPolygonPath(platform::gfx::Canvas* canvas, const UPolygon& polygon, bool backToFirst)
 {
     const int32_t* v = polygon.getCoordinates();
     int32_t n = polygon.getPointCount();
-    canvas->newPath();
     canvas->moveTo(v[0], v[1]);
     for (int32_t i = 1; i < n; i++)
         canvas->lineTo(v[2 * i], v[2 * i + 1]);
@@ -339,43 +336,25 @@ void UPhysicalDrawDevice::framePolygon(const UPolygon& polygon)
 {
     if (polygon.getPointCount() < 1 || !applyPen() || pen.mode == UPen::kModeNone || !context)
         return;
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useStrokeColor();
+    CentredShape shape(*this, CentredShape::kStroke);
     physPolygonPath(context, polygon, true);
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::fillPolygon(const UPolygon& polygon)
 {
     if (polygon.getPointCount() < 1 || !applyBrush() || !context || brush.mode == UBrush::kModeNone)
         return;
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useFillColor();
+    CentredShape shape(*this, CentredShape::kFill);
     physPolygonPath(context, polygon, false);
     context->closePath();
-    context->fill();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::drawPolyline(const UPolygon& polygon)
 {
     if (polygon.getPointCount() < 1 || !applyPen() || pen.mode == UPen::kModeNone || !context)
         return;
-    bool cast = beginCast();
-    context->save();
-    context->translate(0.5, 0.5);
-    useStrokeColor();
+    CentredShape shape(*this, CentredShape::kStroke);
     physPolygonPath(context, polygon, false);
-    context->stroke();
-    context->restore();
-    endCast(cast);
 }
 
 void UPhysicalDrawDevice::setPen(const UPen& p)

@@ -146,5 +146,6 @@ protected:
     const platform::fonts::FontStyle* textLayout = nullptr;
 
 private:
+    class CentredShape;
     static WindowScroller windowScroller;
 };

@@ -1,5 +1,6 @@
 #include "framework/gui/values/ufloatvalue.h"
 
+#include "framework/base/cmnumber.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fstream.h"
@@ -13,22 +14,6 @@
 
 CM_IMPLEMENT_CLASS(UFloatValue, UValue)
 CM_IMPLEMENT_CLASS(UFloatDefValue, UFloatValue)
-
-namespace {
-
-// Truncated toward zero and held within 32 bits; NaN gives 0.
-int32_t ufloatToInt32(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
-} // namespace
 
 UFloatValue::UFloatValue(float minimum, float maximum)
     : value(minimum)
@@ -116,17 +101,17 @@ void UFloatValue::setFloatValueNotify(float v)
 
 int32_t UFloatValue::getValue() const
 {
-    return ufloatToInt32(value);
+    return truncateToInt32(value);
 }
 
 int32_t UFloatValue::getMin() const
 {
-    return ufloatToInt32(minimum);
+    return truncateToInt32(minimum);
 }
 
 int32_t UFloatValue::getMax() const
 {
-    return ufloatToInt32(maximum);
+    return truncateToInt32(maximum);
 }
 
 void UFloatValue::setMinFloat(float m)
@@ -224,7 +209,7 @@ bool UFloatValue::getDefault(int32_t& v) const
     float def;
     if (!getFloatDefault(def))
         return false;
-    v = ufloatToInt32(def);
+    v = truncateToInt32(def);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/gui/values/uintvalue.h"
 
+#include "framework/base/cmnumber.h"
 #include "framework/core/ftypesstring.h"
 
 #include <cstdio>
@@ -8,22 +9,6 @@
 
 CM_IMPLEMENT_CLASS(UIntValue, UValue)
 CM_IMPLEMENT_CLASS(UIntDefValue, UIntValue)
-
-namespace {
-
-// Truncated toward zero and held within 32 bits.
-int32_t uintValueToInt32(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
-} // namespace
 
 UIntValue::UIntValue(int32_t minimum, int32_t maximum)
     : value(minimum)
@@ -68,7 +53,7 @@ void UIntValue::setMax(int32_t m)
 
 void UIntValue::setNormalized(float fraction)
 {
-    setValue(uintValueToInt32(minimum + int64_t(float(int64_t(maximum) - minimum) * fraction + 0.5f)));
+    setValue(truncateToInt32(minimum + int64_t(float(int64_t(maximum) - minimum) * fraction + 0.5f)));
 }
 
 void UIntValue::toString(FTypes::String& text) const
@@ -89,19 +74,19 @@ void UIntValue::fromString(const char* text)
     int32_t result;
     switch (op) {
     case '*':
-        result = uintValueToInt32(double(value) * n);
+        result = truncateToInt32(double(value) * n);
         break;
     case '+':
-        result = uintValueToInt32(double(uintValueToInt32(n)) + value);
+        result = truncateToInt32(double(truncateToInt32(n)) + value);
         break;
     case '-':
-        result = uintValueToInt32(double(value) - uintValueToInt32(n));
+        result = truncateToInt32(double(value) - truncateToInt32(n));
         break;
     case '/':
-        result = n == 0.f ? value : uintValueToInt32(double(value) / n);
+        result = n == 0.f ? value : truncateToInt32(double(value) / n);
         break;
     default:
-        result = uintValueToInt32(n);
+        result = truncateToInt32(n);
         break;
     }
     setValueNotify(result);

@@ -1,6 +1,7 @@
 #include "framework/gui/values/uspecialvalues.h"
 
 #include "framework/base/cmdate.h"
+#include "framework/base/cmnumber.h"
 #include "framework/base/cmtime.h"
 #include "framework/base/fstring.h"
 #include "framework/core/ftypesstring.h"
@@ -17,18 +18,6 @@ CM_IMPLEMENT_CLASS(USecondsValue, UIntValue)
 CM_IMPLEMENT_CLASS(UColorValue, UIntValue)
 
 namespace {
-
-// Truncated toward zero and held within 32 bits; NaN gives 0.
-int32_t uspecialToInt32(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
 
 // A part of a fraction text: ',' as the decimal point, "%f".
 bool uspecialReadPart(std::string part, double& out)
@@ -108,7 +97,7 @@ void URationalValue::fromString(const char* text)
     } else if (!uspecialReadPart(t, n)) {
         n = 0.0;
     }
-    setRationalNotify(uspecialToInt32(n), uspecialToInt32(d));
+    setRationalNotify(truncateToInt32(n), truncateToInt32(d));
 }
 
 void URationalValue::normalize(int32_t& n, int32_t& d) const

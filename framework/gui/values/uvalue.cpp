@@ -34,18 +34,6 @@ const char* uvalueOffText()
     return text;
 }
 
-// Truncated toward zero and held within 32 bits; NaN gives 0.
-int32_t uvalueTruncate(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 // Hands a "BeginEdit" or "EndEdit" message naming the value to its target at once.
 void uvalueSendEditMessage(UValue* value, CmObject* target, const char* name)
 {
@@ -201,7 +189,7 @@ float UValue::getNormalized() const
 void UValue::setNormalized(float fraction)
 {
     const int32_t minimum = getMin();
-    setValue(uvalueTruncate(double(minimum) + double(int64_t(float(int64_t(getMax()) - minimum) * fraction))));
+    setValue(truncateToInt32(double(minimum) + double(int64_t(float(int64_t(getMax()) - minimum) * fraction))));
 }
 
 void UValue::setEnabled(bool state)
@@ -382,17 +370,17 @@ int32_t UValue::setPlugTarget(FUnknown* controller, int32_t plugTag)
 
 void UValue::setValueFloat(float value, bool notify)
 {
-    setValueNotify(uvalueTruncate(value), notify);
+    setValueNotify(truncateToInt32(value), notify);
 }
 
 void UValue::setMinFloat(float minimum)
 {
-    setMin(uvalueTruncate(minimum));
+    setMin(truncateToInt32(minimum));
 }
 
 void UValue::setMaxFloat(float maximum)
 {
-    setMax(uvalueTruncate(maximum));
+    setMax(truncateToInt32(maximum));
 }
 
 void UValue::edit(bool begin)
@@ -452,7 +440,7 @@ void UValue::setValueNotify(int32_t value, bool notify)
 
 bool UValue::setDefaultFloat(float value)
 {
-    return setDefault(uvalueTruncate(double(value) + 0.5));
+    return setDefault(truncateToInt32(double(value) + 0.5));
 }
 
 bool UValue::getDefaultFloat(float& value) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmfourcharcode.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,8 +72,7 @@ void vsReadText(VstFileStream& stream, char* buffer, int32_t maxChars);
 // A four-character chunk tag as an int32, written big-endian as its letters.
 constexpr int32_t vsTag(const char (&t)[5])
 {
-    return int32_t((uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8)
-                   | uint32_t(uint8_t(t[3])));
+    return int32_t(fourCharCode(t));
 }
 
 // Bytes left to read in the stream (0 when unknown or past the end).
