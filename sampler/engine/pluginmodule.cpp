@@ -1,4 +1,5 @@
 #include "sampler/engine/pluginmodule.h"
+#include "sampler/engine/vskernels.h"
 
 #include "framework/core/fexception.h"
 #include "framework/files/fnpath.h"
@@ -118,6 +119,10 @@ void pluginModuleRemoveInstance(VstSampler* instrument)
 
 extern "C" platform::aukit::Status VstSamplerEditEntry(platform::aukit::ComponentCall* call, void* storage)
 {
+    // Opens run on the host's main thread, before the new instance renders;
+    // an instance already rendering reads a table that is full and stays so.
+    if (call && call->selector == platform::aukit::kSelectOpen)
+        ensureKernelsRegistered();
     return platform::aukit::dispatchEntry<VstSamplerEdit, platform::aukit::MusicDevice>(
         call, storage, &pluginModuleExceptionStatus);
 }

@@ -41,6 +41,23 @@ void clearKernelTable()
         kernel = nullptr;
 }
 
+namespace {
+// Constant-initialised, so a registrar installed by another unit's static
+// initialiser is never overwritten.
+VsKernelRegistrar gVsKernelRegistrar = nullptr;
+} // namespace
+
+void setKernelRegistrar(VsKernelRegistrar registrar)
+{
+    gVsKernelRegistrar = registrar;
+}
+
+void ensureKernelsRegistered()
+{
+    if (gVsKernelRegistrar && !kernelTableFilled())
+        gVsKernelRegistrar();
+}
+
 int32_t kernelTableBlock(int32_t group)
 {
     return group >= 0 && group < kVsKernelBlocks ? kVsKernelsGroupBlock[group] : -1;

@@ -40,6 +40,12 @@ bool kernelTableFilled();
 // Empties the table, as in a process that registered nothing yet. Not while
 // a voice renders.
 void clearKernelTable();
+// The kernel layers above the engine install the function that fills the
+// table when they load; the instrument's first open calls it while the table
+// is not filled. Main thread, before any voice renders.
+using VsKernelRegistrar = void (*)();
+void setKernelRegistrar(VsKernelRegistrar registrar);
+void ensureKernelsRegistered();
 // The kernel of a special pick; null for a table pick and for the special
 // kernels not registered, which play through the table.
 VsRenderKernel specialKernel(VsSpecialKernel special);

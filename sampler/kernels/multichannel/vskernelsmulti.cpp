@@ -62,3 +62,9 @@ void registerAllKernels()
     registerStereoKernels();
     registerMultichannelKernels();
 }
+
+namespace {
+// A process that links the kernels plays: the instrument's first open fills
+// the table through this.
+const bool gVsKernelRegistrarInstalled = (setKernelRegistrar(&registerAllKernels), true);
+} // namespace

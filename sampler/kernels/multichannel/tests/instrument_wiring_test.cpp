@@ -1,6 +1,6 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/engine/vskernels.h"
-#include "sampler/kernels/multichannel/instrumententry.h"
+#include "sampler/engine/pluginmodule.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@ class InstrumentWiring : public VoiceEngineFixture
 {
 protected:
     InstrumentWiring()
-        : VoiceEngineFixture(&BriselInstrumentEntry)
+        : VoiceEngineFixture(&VstSamplerEditEntry)
     {
     }
 
