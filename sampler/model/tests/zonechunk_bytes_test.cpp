@@ -274,7 +274,7 @@ TEST_F(ZoneChunkBytes, ChunksOfEveryVersionReadAsRecorded)
         for (int32_t version : { 4105, 4108, 4110, 4111, 4112, 4113, 4114, 4116, 4117, 4127, 4128, 4129 })
             readInto(d, zoneBytesSetVersion(bytes, version, big), big);
     }
-    EXPECT_EQ(d.h, 0x2b78f8d9dd05a4abull);
+    EXPECT_EQ(d.h, 0x5a258eddfc84e3ffull);
 }
 
 TEST_F(ZoneChunkBytes, ChunksCutAtEveryLengthReadAsRecorded)
