@@ -362,7 +362,9 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
             advanceReadWindow(v, kStereo ? 2 : 1);
             pos -= float(kLength);
         }
-        if (dcf)
+        // Without rows the filter envelope is read only where the filter
+        // follows it and at the end.
+        if (Rows > 0 && dcf)
             dcfNow = k.dcfRun[j];
         if (dca)
             dcaNow = k.dcaRun[j];
@@ -391,8 +393,11 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         counter = uint8_t(c + 1);
         if (c > 31) {
             counter = 0;
-            if constexpr (Rows == 0)
+            if constexpr (Rows == 0) {
+                if (dcf)
+                    dcfNow = k.dcfRun[j];
                 srcDcf = dcfNow;
+            }
             vsSpecialFilterRefresh<VsKernelFilter::twoPole>(v, k.filter, 0);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
@@ -445,6 +450,8 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     }
 
     if (n > 0) {
+        if (Rows == 0 && dcf)
+            dcfNow = k.dcfRun[n - 1];
         srcDcf = dcfNow;
         srcDca = dcaNow;
         srcOutput = lastLeft;
