@@ -427,6 +427,29 @@ double MPEProcessor::segmentValue(const MpePoint& p, double length, double elaps
     return p.level + p.delta * (c * table[j] + (1.0 - c) * x);
 }
 
+// segmentValue for `count` samples from `elapsed` on, with the point's
+// constants taken once: the same arithmetic, so the same values.
+void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
+{
+    const double level = p.level;
+    const double delta = p.delta;
+    if (p.curve == 0.0 || delta == 0.0) {
+        for (int32_t j = 0; j < count; ++j) {
+            const double x = std::clamp((elapsed + j) / length, 0.0, 1.0);
+            out[j] = float(level + delta * x);
+        }
+        return;
+    }
+    const float* table = MultiPointEnvelope::getCurveTable(p.curve);
+    const double c = std::fabs(p.curve);
+    const double rest = 1.0 - c;
+    for (int32_t j = 0; j < count; ++j) {
+        const double x = std::clamp((elapsed + j) / length, 0.0, 1.0);
+        const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
+        out[j] = float(level + delta * (c * table[k] + rest * x));
+    }
+}
+
 void MPEProcessor::seek(int32_t t)
 {
     const MultiPointEnvelope& e = envelope;
@@ -536,7 +559,7 @@ bool MPEProcessor::process(float* out, int32_t frames)
         double k = std::min(double(frames - n), left);
         int32_t whole = int32_t(k);
         if (len > 0.0) {
-            for (int32_t j = 0; j < whole; ++j) out[n + j] = float(segmentValue(p, len, elapsed + j));
+            segmentRun(p, len, elapsed, out + n, whole);
             value = segmentValue(p, len, elapsed + whole);
         }
         n += whole;

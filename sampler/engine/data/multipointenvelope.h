@@ -121,6 +121,7 @@ private:
     double segmentLength(int32_t index) const;
     double releaseLength() const;
     static double segmentValue(const MpePoint& p, double length, double elapsed);
+    static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
 
     double value = 0.0;
     double sampleRate;

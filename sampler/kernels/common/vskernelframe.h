@@ -93,24 +93,39 @@ inline float smoothGain(float target, float current, float step)
 }
 
 // One channel at fraction t between window frames; w points at frame i of
-// that channel, stride floats per frame.
-inline float interpolateFrame(const float* w, int32_t stride, float t, int32_t quality, float guard)
+// that channel, stride floats per frame. Quality 0 is linear, 1 the
+// three-point curve, 2 Catmull-Rom.
+template <int32_t Quality>
+inline float vsKernelInterpolate(const float* w, int32_t stride, float t, float guard)
 {
     const float p0 = w[0];
     const float p1 = w[stride];
-    if (quality == 0)
+    if constexpr (Quality == 0) {
         return (p1 - p0) * t + p0 + guard;
-    const float p2 = w[2 * stride];
-    if (quality == 2) {
+    } else if constexpr (Quality == 2) {
+        const float p2 = w[2 * stride];
         const float p3 = w[3 * stride];
         const float a = (p2 - p0) * 0.5f;
+        // b and c in double: a single-precision sum differs from it by more
+        // than the kernels may at large sample values.
         const float b = float(double(p0) - 2.5 * double(p1) + 2.0 * double(p2) - 0.5 * double(p3));
         const float c = float(double(p3 - p0) * 0.5 + double(p1 - p2) * 1.5);
         return ((c * t + b) * t + a) * t + p1 + guard;
+    } else {
+        const float p2 = w[2 * stride];
+        const float r = (t - 1.0f) * 0.5f;
+        const float q = t - 2.0f;
+        return q * r * p0 + (r * p2 - q * p1) * t + guard;
     }
-    const float r = (t - 1.0f) * 0.5f;
-    const float q = t - 2.0f;
-    return q * r * p0 + (r * p2 - q * p1) * t + guard;
+}
+
+inline float interpolateFrame(const float* w, int32_t stride, float t, int32_t quality, float guard)
+{
+    if (quality == 0)
+        return vsKernelInterpolate<0>(w, stride, t, guard);
+    if (quality == 2)
+        return vsKernelInterpolate<2>(w, stride, t, guard);
+    return vsKernelInterpolate<1>(w, stride, t, guard);
 }
 
 inline float applyFatness(float x, float& state, const VsKernelBlock& b)

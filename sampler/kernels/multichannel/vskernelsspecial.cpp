@@ -281,6 +281,209 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
     vsSpecialEndBlock(v, pos, peak);
 }
 
+// What the fast path's block set-up hands to its sample loop.
+struct VsSpecialFastBlock
+{
+    VsKernelBlock filter;
+    VsSpecialGains gains;
+    float* out[2] = {};
+    const float* dcfRun = nullptr;
+    const float* dcaRun = nullptr;
+    const float* lfo1Run = nullptr;
+    const float* stepRun = nullptr;
+    const float* up = nullptr;
+    const float* down = nullptr;
+    const float* levels = nullptr;
+    uint32_t bits = 0;
+    int32_t frames = 0;
+    float guard = 0;
+    bool lfo1 = false;
+    bool step = false;
+    bool sends = false;
+};
+
+// The fast path's loop for one or two channels and the two-integrator
+// filter on its low tap: the filter's state, the gains, the peak and the
+// refresh counter live in registers for the block and are written back
+// once; the interpolation is chosen by the template. Without rows the
+// sources and gain targets are block constants. The caller has checked
+// that the position starts inside twice the window, so each sample's frame
+// needs no range test.
+template <VsKernelLayout Layout, int32_t Rows, bool Sends, int32_t Quality>
+void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+{
+    using M = VsSpecialMatrix;
+    constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
+    constexpr bool kStereo = Layout == VsKernelLayout::stereo;
+    M& m = v.mod;
+    float& srcLfo1 = m.source(M::kSourceLfo1);
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcStep = m.source(M::kSourceStepEnvelope);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+    const int32_t n = k.frames;
+    const bool dcf = (k.bits & kVoiceFilterEnvelope) != 0;
+    const bool dca = (k.bits & kVoiceAmpEnvelope) != 0;
+    const bool pitchRows = (v.modUsage & VstSample::kModPitch) != 0;
+    const float slew = v.gainSlew;
+    const float guard = k.guard;
+    // Without rows a pitch target holds still: its step is the same each sample.
+    const float stepFixed = Rows == 0 && pitchRows
+                                ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio)
+                                : v.positionStep;
+    float* const outLeft = k.out[0];
+    float* const outRight = k.out[1];
+    const float* const window = v.readBuffer;
+
+    float pos = position;
+    float gainL = v.smoothGainLeft;
+    float gainR = v.smoothGainRight;
+    uint8_t counter = v.peakCounter;
+    float frequency = v.filterFrequency;
+    float damping = v.filterDamping;
+    float notch0 = v.notchOut[0], high0 = v.highOut[0], band0 = v.bandState[0], low0 = v.lowState[0];
+    float notch1 = v.notchOut[1], high1 = v.highOut[1], band1 = v.bandState[1], low1 = v.lowState[1];
+    float dcfNow = srcDcf;
+    float dcaNow = srcDca;
+    float lastLeft = srcOutput;
+    float peak = 0.0f;
+
+    // Without rows nothing changes the gain targets within the block.
+    const float panNow = modPan;
+    const float fixedLeft = float(double(1.0f * k.gains.left) * (1.0 - double(panNow)));
+    const float fixedRight = float(double(1.0f * k.gains.right) * (1.0 + double(panNow)));
+
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(kLength)) {
+            advanceReadWindow(v, kStereo ? 2 : 1);
+            pos -= float(kLength);
+        }
+        // Without rows the filter envelope is read only where the filter
+        // follows it and at the end.
+        if (Rows > 0 && dcf)
+            dcfNow = k.dcfRun[j];
+        if (dca)
+            dcaNow = k.dcaRun[j];
+        float targetLeft = fixedLeft;
+        float targetRight = fixedRight;
+        if constexpr (Rows > 0) {
+            srcDcf = dcfNow;
+            srcDca = dcaNow;
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+            srcLfo1 = k.lfo1 ? k.lfo1Run[j] : 0.0f;
+            if (k.step)
+                srcStep = k.stepRun[j];
+            vsKernelRowsSample<Rows>(m);
+            const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+            const double pan = double(modPan);
+            targetLeft = float(double(f * k.gains.left) * (1.0 - pan));
+            targetRight = float(double(f * k.gains.right) * (1.0 + pan));
+        }
+        gainL = smoothGain(targetLeft, gainL, slew);
+        const float gainLeft = gainL * dcaNow;
+        const int32_t whole = int32_t(pos);
+        const int32_t i = whole & (kLength - 1);
+        const float t = pos - float(whole);
+        const uint8_t c = counter;
+        counter = uint8_t(c + 1);
+        if (c > 31) {
+            counter = 0;
+            if constexpr (Rows == 0) {
+                if (dcf)
+                    dcfNow = k.dcfRun[j];
+                srcDcf = dcfNow;
+            }
+            vsSpecialFilterRefresh<VsKernelFilter::twoPole>(v, k.filter, 0);
+            frequency = v.filterFrequency;
+            damping = v.filterDamping;
+        }
+        float xl;
+        float xr;
+        if constexpr (kStereo) {
+            xl = vsKernelInterpolate<Quality>(window + 2 * i, 2, t, guard);
+            xr = vsKernelInterpolate<Quality>(window + 2 * i + 1, 2, t, guard);
+        } else {
+            xl = vsKernelInterpolate<Quality>(window + i, 1, t, guard);
+        }
+        notch0 = xl - band0;
+        high0 = notch0 * damping - low0;
+        band0 = band0 + high0 * frequency;
+        low0 = low0 + band0 * frequency;
+        xl = low0;
+        if constexpr (kStereo) {
+            notch1 = xr - band1;
+            high1 = notch1 * damping - low1;
+            band1 = band1 + high1 * frequency;
+            low1 = low1 + band1 * frequency;
+            xr = low1;
+        } else {
+            xr = xl;
+        }
+        lastLeft = xl;
+        if constexpr (Rows > 0)
+            srcOutput = xl;
+        gainR = smoothGain(targetRight, gainR, slew);
+        const float gainRight = gainR * dcaNow;
+        const float left = xl * gainLeft;
+        const float right = xr * gainRight;
+        const float levelLeft = std::fabs(left);
+        const float levelRight = std::fabs(right);
+        if (levelLeft > peak)
+            peak = levelLeft;
+        if (levelRight > peak)
+            peak = levelRight;
+        outLeft[j] += left;
+        outRight[j] += right;
+        if (Sends && k.sends) {
+            vsSpecialSend(v, k.levels, 0, j, left);
+            vsSpecialSend(v, k.levels, 1, j, right);
+        }
+        if (Rows > 0 && pitchRows)
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio);
+        else
+            pos += stepFixed;
+    }
+
+    if (n > 0) {
+        if (Rows == 0 && dcf)
+            dcfNow = k.dcfRun[n - 1];
+        srcDcf = dcfNow;
+        srcDca = dcaNow;
+        srcOutput = lastLeft;
+        if constexpr (Rows == 0) {
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+        }
+    }
+    v.smoothGainLeft = gainL;
+    v.smoothGainRight = gainR;
+    v.peakCounter = counter;
+    v.notchOut[0] = notch0, v.highOut[0] = high0, v.bandState[0] = band0, v.lowState[0] = low0;
+    if constexpr (kStereo)
+        v.notchOut[1] = notch1, v.highOut[1] = high1, v.bandState[1] = band1, v.lowState[1] = low1;
+    position = pos;
+    // Every magnitude is a float, so the largest compares the same in float.
+    if (double(peak) > level)
+        level = double(peak);
+}
+
+template <VsKernelLayout Layout, int32_t Rows, bool Sends>
+void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32_t quality, float& position,
+    double& level)
+{
+    if (quality == 0)
+        vsSpecialFastLoop<Layout, Rows, Sends, 0>(v, k, position, level);
+    else if (quality == 2)
+        vsSpecialFastLoop<Layout, Rows, Sends, 2>(v, k, position, level);
+    else
+        vsSpecialFastLoop<Layout, Rows, Sends, 1>(v, k, position, level);
+}
+
 // The fast path: up to two rows, LFO 1, the step envelope, both envelope
 // players and one filter; no noise, LFO 2, shaper or glide.
 template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends>
@@ -396,6 +599,38 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;
     double peak = v.level;
+
+    // One or two channels on the two-integrator filter's low tap, from a
+    // position inside twice the window: the register loop.
+    if constexpr (Filter == VsKernelFilter::twoPole && Layout != VsKernelLayout::multi) {
+        const bool lowTaps = v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
+                             (Layout == VsKernelLayout::mono ||
+                                 v.filterTap[1].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow);
+        if (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength)) {
+            VsSpecialFastBlock k;
+            k.filter = b;
+            k.gains = block;
+            k.out[0] = out[0];
+            k.out[1] = out[1];
+            k.dcfRun = dcfRun;
+            k.dcaRun = dcaRun;
+            k.lfo1Run = lfo1Run;
+            k.stepRun = stepRun;
+            k.up = up;
+            k.down = down;
+            k.levels = levels;
+            k.bits = bits;
+            k.frames = n;
+            k.guard = guard;
+            k.lfo1 = lfo1;
+            k.step = step;
+            k.sends = sends;
+            vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
+            vsSpecialEndBlock(v, pos, peak);
+            return;
+        }
+    }
+
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= float(VstSamplerVoice::kWindowLength)) {
             advanceReadWindow(v, channels);
