@@ -239,6 +239,32 @@ TEST_F(VsFilterFixture, LadderFirstFrameIsTheGainToTheFourthOfTheInputLessTheFee
     }
 }
 
+// The tests here divide the output by the voice's smoothed gain; that gain is
+// the voice's gain chain, settled.
+TEST_F(VsFilterFixture, TheGainOutputsAreDividedByIsTheVoicesGainChain)
+{
+    addSilentRows();
+    for (const int32_t channels : {1, 2, 4}) {
+        setSample(channels, 256, [](int32_t, int32_t c) { return 0.3f + 0.1f * float(c); });
+        setFilter(kVsFilterFamilies[channels == 1 ? 1 : (channels == 2 ? 4 : 7)]);
+        start(1.0f, 0.0f);
+        std::vector<std::vector<float>> out;
+        for (int32_t b = 0; b < 32; ++b)
+            renderCall(out, 256);
+        const VstSample& z = *zone;
+        const float g0 = float(double(voice->velocityGain) * voice->getMasterVolume() * double(z.effectiveGain)) *
+                         voice->gainTrim;
+        const float g = float(double(g0) * (1.0 - double(z.velocityAmount) * (1.0 - voice->velocity * voice->velocity)));
+        const float left = float(double(g * voice->panGainLeft) * (1.0 - z.pan));
+        const float right = float(double(voice->panGainRight * g) * z.pan);
+        EXPECT_GT(g, 0.0f);
+        EXPECT_NEAR(gainOf(0), left, 1e-4 * std::fabs(left)) << channels << " channels";
+        if (channels == 2) {
+            EXPECT_NEAR(gainOf(1), right, 1e-4 * std::fabs(right));
+        }
+    }
+}
+
 TEST_F(VsFilterFixture, LadderWithoutResonancePassesAConstantUnchanged)
 {
     addSilentRows();
