@@ -956,6 +956,9 @@ void UController::endModalProgress(UWindow* window)
 
 void UController::setApplicationActive(bool state)
 {
+    // Pop-ups go with the focus, also before the application's loop runs.
+    if (!state)
+        deactivatePopups();
     if (!application || state == applicationActive)
         return;
     if (hoverView) {
@@ -965,8 +968,6 @@ void UController::setApplicationActive(bool state)
             hoverView->onMouseUp(origin);
     }
     applicationActive = state;
-    if (!state)
-        deactivatePopups();
     application->setActive(state);
     if (state)
         restoreFocus();
