@@ -64,6 +64,10 @@ constexpr uint32_t kThemeGlyphDisabled = 0xAAAAAA;
 constexpr uint32_t kThemeThumb = 0xB4B4B4;
 constexpr uint32_t kThemeThumbPressed = 0x8E8E8E;
 constexpr int32_t kThemeMinThumb = 10;
+constexpr int32_t kThemeMinThumbSmall = 8;
+// How far the thumb keeps off the track's long sides.
+constexpr int32_t kThemeThumbInset = 3;
+constexpr int32_t kThemeThumbInsetSmall = 2;
 
 bool themeFind(const ThemeEntry* table, size_t count, int32_t number, uint32_t& out)
 {
@@ -275,10 +279,11 @@ bool getScrollThumb(const ScrollBar& bar, int32_t length, int32_t thickness, int
     int32_t arrow = themeArrowSize(length, thickness);
     int32_t track = length - 2 * arrow;
     int64_t range = int64_t(bar.maximum) - bar.minimum;
-    if (!bar.enabled || range <= 0 || track < kThemeMinThumb)
+    int32_t least = bar.small ? kThemeMinThumbSmall : kThemeMinThumb;
+    if (!bar.enabled || range <= 0 || track < least)
         return false;
     int64_t view = std::max(bar.viewSize, 1);
-    size = int32_t(std::clamp<int64_t>(int64_t(track) * view / (range + view), kThemeMinThumb, track));
+    size = int32_t(std::clamp<int64_t>(int64_t(track) * view / (range + view), least, track));
     int64_t position = std::clamp<int64_t>(int64_t(bar.value) - bar.minimum, 0, range);
     start = arrow + int32_t((int64_t(track) - size) * position / range);
     return true;
@@ -351,10 +356,11 @@ void drawScrollBar(gfx::Canvas& c, const ScrollBar& bar, double x, double y, dou
     int32_t start = 0, size = 0;
     if (getScrollThumb(bar, length, thickness, start, size)) {
         uint32_t face = bar.pressed == kPartThumb ? kThemeThumbPressed : kThemeThumb;
+        int32_t inset = bar.small ? kThemeThumbInsetSmall : kThemeThumbInset;
         if (bar.vertical)
-            themeFill(c, x + 3, y + start + 1, w - 6, size - 2, face);
+            themeFill(c, x + inset, y + start + 1, w - 2 * inset, size - 2, face);
         else
-            themeFill(c, x + start + 1, y + 3, size - 2, h - 6, face);
+            themeFill(c, x + start + 1, y + inset, size - 2, h - 2 * inset, face);
     }
     c.restore();
 }

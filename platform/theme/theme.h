@@ -62,6 +62,9 @@ struct ScrollBar
     int32_t viewSize = 0;
     bool enabled = true;
     int32_t pressed = kPartNone;
+    // The small size (thinner than the theme's bar): a shorter least thumb
+    // that fills more of the track's width.
+    bool small = false;
 };
 
 // Thumb start and length along the bar, in pixels from the bar's start; false

@@ -101,6 +101,8 @@ UController::~UController()
         menuBar = nullptr;
     }
     removeEventHandlers();
+    if (gMessenger)
+        gMessenger->cancelPosted(static_cast<FUnknown*>(static_cast<CmObject*>(this)));
     emptyReleaseLater();
     removeServices();
     UScheme::releaseSchemes();

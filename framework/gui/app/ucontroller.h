@@ -270,6 +270,15 @@ public:
     // the loop ends or quit is requested. Tests and the driver run their own.
     using ModalLoopRunner = std::function<void(UWindow* window)>;
     static void setModalLoopRunner(ModalLoopRunner runner);
+    // One step of a loop that tracks the mouse while a button is held: the
+    // idle pass, and what the views drew goes to the screen; false once quit
+    // is requested. The runner, when set, runs in each step as well (the
+    // driver feeds its script's next line there).
+    bool trackIdle();
+    using TrackingStepRunner = std::function<void()>;
+    static void setTrackingStepRunner(TrackingStepRunner runner);
+    // Open pop-ups are told that they lost the activation (most close).
+    void deactivatePopups();
     // Whether endModal ended the innermost loop of the window.
     bool isModalLoopEnded(UWindow* window) const;
     void beginModalProgress(UWindow* window);

@@ -3,6 +3,7 @@
 // modal loops; and the services that views and windows reach it through.
 #include "framework/core/fcontroller.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ucommandservices.h"
@@ -19,6 +20,7 @@
 namespace {
 
 UController::ModalLoopRunner uControllerModalRunner;
+UController::TrackingStepRunner uControllerTrackingRunner;
 
 platform::ui::Cursor uControllerPlatformCursor(int32_t id)
 {
@@ -74,9 +76,19 @@ public:
     int32_t getMouseButtons() override { return controller.getMouseButtons(); }
     void getMousePosition(FTypes::Point& global) override { controller.getMousePosition(global); }
     bool setMouseTracking(bool state) override { return controller.setMouseTracking(state); }
-    void trackIdle() override { controller.onIdle(); }
+    bool trackIdle() override { return controller.trackIdle(); }
+    void triggerMouseMove() override
+    {
+        if (gMessenger)
+            gMessenger->post(static_cast<CmObject*>(&controller), new FMessage("triggerMouseMove"), true);
+    }
     void setIdleView(UView* view, bool state) override { controller.setIdleView(view, state); }
     void setCursor(UView* owner, int32_t cursor) override { controller.setCursor(cursor, owner); }
+    int32_t getCursor(UView*& owner) override
+    {
+        owner = controller.getCursorOwner();
+        return controller.getCursor();
+    }
     void viewDestroyed(UView* view) override
     {
         controller.forgetView(view);
@@ -164,6 +176,31 @@ void UController::removeServices()
 void UController::setModalLoopRunner(ModalLoopRunner runner)
 {
     uControllerModalRunner = std::move(runner);
+}
+
+void UController::setTrackingStepRunner(TrackingStepRunner runner)
+{
+    uControllerTrackingRunner = std::move(runner);
+}
+
+bool UController::trackIdle()
+{
+    onIdle();
+    if (uControllerTrackingRunner)
+        uControllerTrackingRunner();
+    // What a tracking view drew shows while the loop runs.
+    refreshWindows();
+    return !quitRequested;
+}
+
+void UController::deactivatePopups()
+{
+    if (!desktop)
+        return;
+    std::vector<UWindow*> popups(desktop->getPopupPlane()->getWindows());
+    for (UWindow* popup : popups)
+        if (popup->isVisible())
+            popup->deactivateWindow();
 }
 
 // ---- Mouse ----
@@ -440,8 +477,10 @@ bool UController::moveFocus(bool forward, bool withinGroup)
             start = desktop->getTopPlaneView();
         if (!start || withinGroup)
             return false;
-        if (UView* first = start->findFirstFocusable())
+        if (UView* first = start->findFirstFocusable()) {
             setFocus(first);
+            first->makeRectVisible(first->getClientRect());
+        }
         return true;
     }
     if (withinGroup && !focusView->isKindOf("UControl"))
@@ -467,6 +506,7 @@ bool UController::moveFocus(bool forward, bool withinGroup)
     if (found == focusView)
         return false;
     setFocus(found);
+    found->makeRectVisible(found->getClientRect());
     return true;
 }
 
@@ -790,10 +830,14 @@ void UController::setLastActiveWindow(UWindow* window, bool active)
 {
     if (window && uControllerIsPopupOrFullScreen(window))
         return;
+    UWindow* previous = lastActiveWindow;
     if (active)
         lastActiveWindow = window;
     else
         lastActiveWindow = nullptr;
+    // Another window became the active one: open pop-ups give way.
+    if (active && window && window != previous)
+        deactivatePopups();
 }
 
 bool UController::isActiveWindow(const UWindow* window) const
@@ -912,6 +956,9 @@ void UController::endModalProgress(UWindow* window)
 
 void UController::setApplicationActive(bool state)
 {
+    // Pop-ups go with the focus, also before the application's loop runs.
+    if (!state)
+        deactivatePopups();
     if (!application || state == applicationActive)
         return;
     if (hoverView) {

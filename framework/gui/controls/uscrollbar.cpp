@@ -4,6 +4,7 @@
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/views/uscrollvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/theme/theme.h"
@@ -25,6 +26,8 @@ constexpr int32_t kScrollBarPlainLineStep = 1;
 constexpr int32_t kScrollBarPlainPageStep = 5;
 // From this range on the wheel moves by fractions of the range.
 constexpr int32_t kScrollBarWheelRange = 150;
+// The id of the bar's repeat timer.
+constexpr int32_t kScrollBarRepeatTimer = 1;
 
 int32_t scrollBarThemeWidth()
 {
@@ -55,6 +58,11 @@ UScrollBar::UScrollBar(const FTypes::Rect& frame, int16_t orientation, UValue* v
     forceThickness();
 }
 
+UScrollBar::~UScrollBar()
+{
+    stopRepeat();
+}
+
 void UScrollBar::setupSchemeControl(const FTypes::Rect& r, int32_t style, UValue* v, const char*)
 {
     orientation = int16_t(style == kVertical ? kVertical : kHorizontal);
@@ -73,6 +81,20 @@ void UScrollBar::forceThickness()
     else
         r.bottom = r.top + s;
     setFrame(r, false);
+}
+
+platform::theme::ScrollBar UScrollBar::describe() const
+{
+    platform::theme::ScrollBar bar;
+    bar.vertical = orientation == kVertical;
+    bar.minimum = value->getMin();
+    bar.maximum = value->getMax();
+    bar.value = value->getValue();
+    bar.viewSize = getViewSize();
+    bar.enabled = isEnabled() && value->isEnabled();
+    bar.pressed = pressed;
+    bar.small = isSmall();
+    return bar;
 }
 
 bool UScrollBar::isSmall() const
@@ -100,6 +122,10 @@ int32_t UScrollBar::getPageStep() const
 
 int32_t UScrollBar::receiveMessage(FMessage* message)
 {
+    if (message && message->isName("Timer") && repeatTimer && message->getObject("Timer") == repeatTimer) {
+        onRepeat();
+        return 1;
+    }
     if (!message || !message->isName("Wheel"))
         return UControl::receiveMessage(message);
     int64_t axis = message->getInt("Axis");
@@ -129,14 +155,7 @@ bool UScrollBar::draw(const FTypes::Rect&)
     UPhysicalDrawDevice* device = port.getDevice();
     if (!device || !device->applyClip() || !device->getContext())
         return true;
-    platform::theme::ScrollBar bar;
-    bar.vertical = orientation == kVertical;
-    bar.minimum = value->getMin();
-    bar.maximum = value->getMax();
-    bar.value = value->getValue();
-    bar.viewSize = getViewSize();
-    bar.enabled = isEnabled() && value->isEnabled();
-    bar.pressed = pressed;
+    platform::theme::ScrollBar bar = describe();
     FTypes::Rect r = getClientRect();
     port.getTransform().map(r);
     platform::theme::drawScrollBar(*device->getContext(), bar, r.left, r.top, r.getWidth(), r.getHeight());
@@ -174,13 +193,9 @@ void UScrollBar::stepBy(int32_t part)
 
 bool UScrollBar::onMouseDown(const FTypes::Point& p)
 {
-    platform::theme::ScrollBar bar;
-    bar.vertical = orientation == kVertical;
-    bar.minimum = value->getMin();
-    bar.maximum = value->getMax();
-    bar.value = value->getValue();
-    bar.viewSize = getViewSize();
-    bar.enabled = isEnabled() && value->isEnabled();
+    stopRepeat();
+    platform::theme::ScrollBar bar = describe();
+    bar.pressed = platform::theme::kPartNone;
     int32_t part = platform::theme::hitScrollBar(bar, getWidth(), getHeight(), p.x, p.y);
     if (part == platform::theme::kPartNone)
         return true;
@@ -194,9 +209,61 @@ bool UScrollBar::onMouseDown(const FTypes::Point& p)
         grabOffset = (bar.vertical ? p.y : p.x) - start;
     } else {
         stepBy(part);
+        // Held, the part steps on: first after a pause, then every interval.
+        repeatTicks = 0;
+        repeatTimer = new UTimer(this, kScrollBarRepeatTimer, kRepeatInterval);
     }
     redraw();
     return true;
+}
+
+void UScrollBar::onRepeat()
+{
+    if (!pressed || pressed == platform::theme::kPartThumb) {
+        stopRepeat();
+        return;
+    }
+    // A release outside the bar reaches only the button state.
+    if (!getMouseButtons()) {
+        endPress();
+        return;
+    }
+    repeatTicks++;
+    if (repeatTicks * kRepeatInterval < kRepeatDelay)
+        return;
+    // Only while the mouse stays over the pressed part: a page click stops
+    // when the thumb reaches the mouse.
+    FTypes::Point m;
+    getMousePosition(m);
+    platform::theme::ScrollBar bar = describe();
+    if (platform::theme::hitScrollBar(bar, getWidth(), getHeight(), m.x, m.y) == pressed)
+        stepBy(pressed);
+}
+
+void UScrollBar::stopRepeat()
+{
+    if (!repeatTimer)
+        return;
+    UTimer* timer = repeatTimer;
+    repeatTimer = nullptr;
+    destroyTimer(timer);
+}
+
+void UScrollBar::endPress()
+{
+    stopRepeat();
+    if (!pressed)
+        return;
+    pressed = 0;
+    redraw();
+    sendToWindow("ScrollDone");
+}
+
+bool UScrollBar::onDetach(UView* parent)
+{
+    stopRepeat();
+    pressed = 0;
+    return UView::onDetach(parent);
 }
 
 bool UScrollBar::onMouseMove(const FTypes::Point& p)
@@ -207,12 +274,7 @@ bool UScrollBar::onMouseMove(const FTypes::Point& p)
         onMouseUp(p);
         return true;
     }
-    platform::theme::ScrollBar bar;
-    bar.vertical = orientation == kVertical;
-    bar.minimum = value->getMin();
-    bar.maximum = value->getMax();
-    bar.value = value->getValue();
-    bar.viewSize = getViewSize();
+    platform::theme::ScrollBar bar = describe();
     int32_t length = bar.vertical ? getHeight() : getWidth();
     int32_t thickness = bar.vertical ? getWidth() : getHeight();
     int32_t at = (bar.vertical ? p.y : p.x) - grabOffset;
@@ -224,8 +286,6 @@ bool UScrollBar::onMouseUp(const FTypes::Point&)
 {
     if (!pressed)
         return false;
-    pressed = 0;
-    redraw();
-    sendToWindow("ScrollDone");
+    endPress();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/views/umenubar.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
@@ -47,7 +48,7 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "focus", 0, 0, 0 },  { "front", 0, 0, 0 },  { "modal", 1, 1, 0 },      { "endmodal", 1, 1, 0 },
     { "closewindow", 1, 1, 0 }, { "display", 4, 4, 4 }, { "dialog", 3, 3, 0 }, { "at", 2, 2, 2 },
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
-    { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 },
+    { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -460,6 +461,28 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     };
 
     std::function<bool(const UDriverScriptLine&)> exec;
+    // The scroll views of the script's windows, by window name.
+    std::map<std::string, UScrollView*> scrollViews;
+    // A loop that tracks the held mouse runs the script's next lines, one per
+    // step; a script that ends with a button held lets it go.
+    UController::setTrackingStepRunner([&] {
+        if (ok && next < lines.size()) {
+            exec(lines[next++]);
+            return;
+        }
+        int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+        ui->getPointer(x, y, buttons, modifiers);
+        if (!buttons)
+            return;
+        log.line("tracking left open");
+        for (int32_t button = 1; button <= 3; ++button) {
+            platform::ui::Event up;
+            up.type = platform::ui::EventType::mouseUp;
+            up.window = targetId;
+            up.button = button;
+            ui->inject(up);
+        }
+    });
     // A modal loop runs the script's next lines until its window's loop ends.
     UController::setModalLoopRunner([&](UWindow* modalWindow) {
         while (ok && next < lines.size() && !gController->isModalLoopEnded(modalWindow))
@@ -680,6 +703,27 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             if (targetId == w->getPlatformWindow())
                 targetId = windowId;
             w->close();
+        } else if (c == "scrollview") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            for (size_t i = 1; i < 7; ++i) {
+                long value = 0;
+                if (!uDriverEventsNumber(line.arguments[i], value) || value < 0 || value > 10000)
+                    return fail(line, "bad number " + line.arguments[i]);
+            }
+            auto* client = new UView(FTypes::Rect(0, 0, uDriverEventsInt(line, 5, 0), uDriverEventsInt(line, 6, 0)),
+                                     "content");
+            auto* scroll = new UScrollView(rectArgument(line, 1),
+                                           UScrollView::kHorizontalBar | UScrollView::kVerticalBar, client);
+            w->addView(scroll);
+            scrollViews[line.arguments[0]] = scroll;
+        } else if (c == "scrollpos") {
+            auto found = scrollViews.find(line.arguments[0]);
+            if (found == scrollViews.end() || !findNamed(line.arguments[0]))
+                return fail(line, "no scroll view in " + line.arguments[0]);
+            log.line("scroll " + line.arguments[0] + " " + std::to_string(found->second->getHScrollPosition()) + " "
+                     + std::to_string(found->second->getVScrollPosition()));
         } else if (c == "display") {
             platform::ui::Display d;
             d.bounds = { uDriverEventsInt(line, 0, 0), uDriverEventsInt(line, 1, 0), uDriverEventsInt(line, 2, 0),
@@ -723,6 +767,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     while (ok && next < lines.size())
         exec(lines[next++]);
     UController::setModalLoopRunner(nullptr);
+    UController::setTrackingStepRunner(nullptr);
     for (UDriverEventsIdleRunner* runner : idleRunners) {
         gController->removeIdleHandler(runner);
         runner->release();

@@ -58,6 +58,11 @@ struct UDriverScriptLine
 //   dialog NAME W H              logs where a dialog of that size is centred
 //   at X Y                       logs the window under a global point
 //   drop PATH...                 drops the paths on the desktop (".wav" files open)
+//   scrollview WINDOW L T R B W H   a scroll view with both bars over a W x H content
+//   scrollpos WINDOW             logs the scroll view's horizontal and vertical positions
+//
+// While a view tracks the held mouse in a loop of its own, each step of the
+// loop runs the script's next line.
 namespace UDriverEvents {
 
 constexpr size_t kMaxLines = 10000;

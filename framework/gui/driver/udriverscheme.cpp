@@ -1,10 +1,12 @@
 // Scenes of the scheme's standard elements and of a scroll view, drawn in a
 // window of the dialog style (erased with the theme's background).
+#include "framework/gui/controls/uscrollbar.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverwindows.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uscrollvalue.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 
@@ -123,6 +125,31 @@ const UDriverSceneRegistration driverSchemeScroll(
         log.line("clip " + std::to_string(scroll->getClipWidth()) + " " + std::to_string(scroll->getClipHeight()));
         log.line("client " + driverSchemeRect(scroll->getClientView()->getFrame()));
         log.line(std::string("bars ") + (scroll->getHBar() ? "h" : "-") + (scroll->getVBar() ? "v" : "-"));
+        scope.capture(window);
+        window->close();
+    });
+
+// Two vertical bars over the same value, one of the theme's width and one
+// thinner (the small size), side by side at x 10 and 40.
+const UDriverSceneRegistration driverSchemeScrollBars(
+    "scroll-bars", [](UDrawDevice& d, int32_t w, int32_t h, UDriverLog& log) {
+        UDriverWindowScope scope(d, w, h);
+        auto* window = new UWindow(FTypes::Rect(0, 0, w, h), "scene", UWindow::kNoFrame | UWindow::kThemeBackground);
+        window->createPlatformWindow();
+        auto* value = new UScrollValue;
+        value->setMax(100);
+        value->setViewSize(100);
+        value->setValue(50);
+        auto* normal = new UScrollBar(FTypes::Rect(10, 10, 25, h - 10), UScrollBar::kVertical, value);
+        auto* small = new UScrollBar(FTypes::Rect(40, 10, 55, h - 10), UScrollBar::kVertical, value);
+        small->setFrame(FTypes::Rect(40, 10, 51, h - 10), false);
+        value->release();
+        window->addView(normal);
+        window->addView(small);
+        window->show();
+        window->drawEvent(FTypes::Rect(0, 0, w, h));
+        for (UScrollBar* bar : { normal, small })
+            log.line(std::string(bar->isSmall() ? "small " : "normal ") + driverSchemeRect(bar->getFrame()));
         scope.capture(window);
         window->close();
     });

@@ -18,7 +18,8 @@ public:
 
     static int32_t getKeyModifiers() { return keyModifiers; }
     static void setKeyModifiers(int32_t modifiers) { keyModifiers = modifiers; }
-    // The buttons of the current mouse event: 1 primary, 2 secondary, 3 middle; 0 none.
+    // The buttons of the current mouse event as bits: 1 primary, 2 middle,
+    // 4 secondary (a Control-click counts as secondary); 0 none.
     static int32_t getEventMouseButtons() { return mouseButtons; }
     static void setEventMouseButtons(int32_t buttons) { mouseButtons = buttons; }
 

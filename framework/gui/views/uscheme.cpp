@@ -224,6 +224,11 @@ bool UScheme::loadSystemFonts()
     for (int32_t i = 0; i < kFontCount; i++) {
         const char* face = japanese ? "Osaka" : kSchemeFonts[i].face;
         UFontDesc* found = table.findFont(face);
+        // Japanese text falls back on the old desktop's user-interface face.
+        if (!found && japanese) {
+            face = "Lucida Grande";
+            found = table.findFont(face);
+        }
         // Faces of the old desktop are drawn with the theme's families here.
         if (!found)
             found = table.findFont(platform::theme::getFontFamily(face).c_str());

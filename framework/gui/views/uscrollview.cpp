@@ -24,6 +24,11 @@ constexpr int32_t kScrollVertical = 1;
 constexpr int32_t kScrollAccessoryLength = 60;
 // The automatic bars come only when the client is this much larger.
 constexpr int32_t kScrollHysteresis = 16;
+// The middle button's bit in a mouse event; the hand cursor while it drags
+// the content; no cursor of the view's own.
+constexpr int32_t kScrollMiddleButton = 2;
+constexpr int32_t kScrollHandCursor = 5;
+constexpr int32_t kScrollNoCursor = -2;
 
 void scrollHandValue(UView* bar, UValue* value)
 {
@@ -393,10 +398,13 @@ void UScrollView::update(CmObject* sender, int32_t message)
             vOffset = offset;
         }
     }
-    if (dx == 0 && dy == 0)
-        return;
     UWindow* window = getWindow();
     bool shown = window && isVisible();
+    if (dx == 0 && dy == 0) {
+        if (shown)
+            UWindowServices::get().triggerMouseMove();
+        return;
+    }
     if (dx && header && (style & kHeaderFollows)) {
         FTypes::Rect h = header->getFrame();
         h.left -= dx;
@@ -421,6 +429,8 @@ void UScrollView::update(CmObject* sender, int32_t message)
         UDrawPort port(clip);
         port.scrollRect(visible, FTypes::Point(-dx, -dy));
     }
+    // Other content lies under the pointer now.
+    UWindowServices::get().triggerMouseMove();
 }
 
 int32_t UScrollView::receiveMessage(FMessage* message)
@@ -474,14 +484,73 @@ bool UScrollView::drawBackground(const FTypes::Rect&)
 
 bool UScrollView::onMouseDown(const FTypes::Point& p)
 {
-    return UView::onMouseDown(p);
+    if (!(UInputState::getEventMouseButtons() & kScrollMiddleButton))
+        return UView::onMouseDown(p);
+    UWindow* window = getWindow();
+    if (!window)
+        return false;
+    // The middle button drags the content like a sheet of paper.
+    UWindowServices& services = UWindowServices::get();
+    FMessage willScroll("WillScroll");
+    window->receiveMessage(&willScroll);
+    FTypes::Point start;
+    services.getMousePosition(start);
+    int32_t hStart = getHScrollPosition(), vStart = getVScrollPosition();
+    UView* cursorOwner = nullptr;
+    int32_t cursor = services.getCursor(cursorOwner);
+    setCursor(kScrollHandCursor);
+    FTypes::Point last = start;
+    for (;;) {
+        FTypes::Point now;
+        services.getMousePosition(now);
+        if (now != last) {
+            if (vValue)
+                vValue->setValueNotify(vStart + start.y - now.y);
+            if (hValue)
+                hValue->setValueNotify(hStart + start.x - now.x);
+            last = now;
+        }
+        if (!services.getMouseButtons() || !services.trackIdle())
+            break;
+    }
+    if (cursor != kScrollNoCursor && cursorOwner)
+        services.setCursor(cursorOwner, cursor);
+    else
+        setCursor(kScrollNoCursor);
+    FMessage done("ScrollDone");
+    window->receiveMessage(&done);
+    return true;
 }
 
 bool UScrollView::onParentResized(const FTypes::Rect& oldBounds)
 {
     UView::onParentResized(oldBounds);
+    UWindow* window = getWindow();
+    if (!window) {
+        updateAutoBars();
+        layoutBars();
+        return true;
+    }
+    bool wasDeferred = window->isUpdateDeferred();
+    window->setUpdateDeferred(true);
     updateAutoBars();
     layoutBars();
+    if (hBar && vBar) {
+        // The square between the bars belongs to neither: it is drawn anew.
+        int32_t s = barWidth();
+        FTypes::Rect corner(getWidth() - s, getHeight() - s, getWidth(), getHeight());
+        if (style & kSchemeFrame) {
+            corner.right += 2;
+            corner.bottom += 2;
+            corner.left -= std::max(0, getWidth() - oldBounds.getWidth());
+            corner.top -= std::max(0, getHeight() - oldBounds.getHeight());
+        }
+        FTypes::Point origin(corner.left, corner.top);
+        localToWindow(origin);
+        corner.offset(origin.x - corner.left, origin.y - corner.top);
+        window->invalidRect(corner);
+    }
+    window->setUpdateDeferred(wasDeferred);
     return true;
 }
 

@@ -42,11 +42,21 @@ public:
     virtual void getMousePosition(FTypes::Point& global);
     // Switches click tracking on or off; answers the previous state.
     virtual bool setMouseTracking(bool state);
-    // One pass of event and idle processing while a view tracks the mouse.
-    virtual void trackIdle() {}
+    // One pass of event and idle processing while a view tracks the mouse;
+    // false when the loop should stop (the application quits).
+    virtual bool trackIdle() { return true; }
+    // The content under the pointer moved (a view scrolled): the shell looks
+    // at the hover states under the pointer again, later on the main loop.
+    virtual void triggerMouseMove() {}
 
     virtual void setIdleView(UView* /*view*/, bool /*state*/) {}
     virtual void setCursor(UView* /*owner*/, int32_t /*cursor*/) {}
+    // The cursor shown now (-2 none) and the view that set it.
+    virtual int32_t getCursor(UView*& owner)
+    {
+        owner = nullptr;
+        return -2;
+    }
     // A view goes away: it loses every role it had.
     virtual void viewDestroyed(UView* view);
     // The tooltip collection forgets a view that was hidden or detached.

@@ -106,4 +106,21 @@ TEST(Theme, ScrollBarPartsAndThumbFollowTheValue)
     EXPECT_EQ(hitScrollBar(bar, 15, 100, 7, 50), kPartNone);
 }
 
+// Over a huge range the thumb shrinks to its least length, which is shorter
+// on a small bar; hits follow the same thumb.
+TEST(Theme, SmallScrollBarHasAShorterLeastThumb)
+{
+    ScrollBar bar;
+    bar.maximum = 100000;
+    bar.viewSize = 1;
+    int32_t start = 0, size = 0;
+    ASSERT_TRUE(getScrollThumb(bar, 100, 11, start, size));
+    EXPECT_EQ(size, 10);
+    bar.small = true;
+    ASSERT_TRUE(getScrollThumb(bar, 100, 11, start, size));
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(hitScrollBar(bar, 11, 100, 5, start + 8), kPartPageDown);
+    EXPECT_EQ(hitScrollBar(bar, 11, 100, 5, start + 7), kPartThumb);
+}
+
 } // namespace

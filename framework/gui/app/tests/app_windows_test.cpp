@@ -3,6 +3,9 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/controls/uscrollbar.h"
+#include "framework/gui/views/uscrollvalue.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/upanel.h"
 #include "framework/gui/views/upopupwindow.h"
 #include "framework/gui/views/uscheme.h"
@@ -143,6 +146,125 @@ TEST_F(AppWindows, ModalRunEndsWhenAClickElsewhereClosesThePopup)
     EXPECT_EQ(UPopupWindow::getCurrent(), nullptr);
     EXPECT_TRUE(gDesktop->getPopupPlane()->getWindows().empty());
     EXPECT_EQ(gController->getCaptureWindow(), nullptr);
+}
+
+TEST_F(AppWindows, PopupsGiveWayWhenTheApplicationLosesTheFocus)
+{
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    auto* closing = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "closing");
+    closing->setCloseOnDeactivate(true);
+    closing->show();
+    auto* staying = new UPopupWindow(FTypes::Rect(20, 100, 120, 160), 0, "staying");
+    staying->show();
+    pump();
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::focusOut;
+    e.window = doc->getPlatformWindow();
+    ui->inject(e);
+    pump();
+    EXPECT_EQ(gDesktop->getPopupPlane()->getWindows(), std::vector<UWindow*> { staying })
+        << "the one that closes on deactivation closed; the other is only inactive";
+}
+
+TEST_F(AppWindows, PopupsGiveWayWhenAnotherWindowBecomesActive)
+{
+    UDocWindow* first = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    auto* popup = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "pop");
+    popup->setCloseOnDeactivate(true);
+    popup->show();
+    pump();
+    first->activateWindow();
+    EXPECT_EQ(gDesktop->getPopupPlane()->countWindows(), 1) << "the active window did not change";
+    document(FTypes::Rect(600, 300, 800, 450), UWindow::kWindowStyle);
+    EXPECT_EQ(gDesktop->getPopupPlane()->countWindows(), 0);
+}
+
+TEST_F(AppWindows, FocusMovedByTheKeyboardScrollsTheNewFocusViewIntoSight)
+{
+    UDocWindow* doc = document(FTypes::Rect(100, 100, 300, 250), UWindow::kWindowStyle);
+    auto* client = new UView(FTypes::Rect(0, 0, 185, 400), "fields");
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 200, 100), UScrollView::kVerticalBar, client);
+    doc->addView(scroll);
+    // Only views that show at least partly take the focus.
+    auto* top = new UView(FTypes::Rect(10, 20, 100, 50), "top");
+    auto* bottom = new UView(FTypes::Rect(10, 90, 100, 130), "bottom");
+    for (UView* field : { top, bottom }) {
+        field->setFocusable(true);
+        client->addView(field);
+    }
+    gController->setFocus(top);
+    ASSERT_EQ(gController->getFocusView(), top);
+    ASSERT_TRUE(gController->moveFocus(true, false));
+    EXPECT_EQ(gController->getFocusView(), bottom);
+    EXPECT_EQ(scroll->getVScrollPosition(), 30) << "its bottom at the visible bottom";
+    ASSERT_TRUE(gController->moveFocus(false, false));
+    EXPECT_EQ(scroll->getVScrollPosition(), 20) << "its top at the visible top";
+}
+
+// A vertical bar 15 x 100 over 0..100: its down arrow is the bottom 15 pixels.
+TEST_F(AppWindows, HeldArrowRepeatsOnTheVirtualClockWhileTheMouseStaysOnIt)
+{
+    UDocWindow* doc = document(FTypes::Rect(100, 100, 300, 250), UWindow::kWindowStyle);
+    auto* bar = new UScrollBar(FTypes::Rect(10, 10, 25, 110), UScrollBar::kVertical, nullptr);
+    auto* value = cmCast<UScrollValue>(bar->getValue());
+    ASSERT_NE(value, nullptr);
+    value->setMax(100);
+    value->setViewSize(10);
+    value->setLineStep(1);
+    doc->addView(bar);
+    mouse(platform::ui::EventType::mouseDown, doc, 17, 105);
+    EXPECT_EQ(value->getValue(), 1) << "the press steps at once";
+    EXPECT_TRUE(bar->isRepeating());
+    ui->advance(UScrollBar::kRepeatDelay - UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 1) << "a pause before the repeat";
+    ui->advance(UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 2);
+    ui->advance(2 * UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 4);
+    // Held off the arrow the bar waits; back on it, it steps on.
+    platform::ui::Event away;
+    away.type = platform::ui::EventType::mouseMove;
+    away.window = doc->getPlatformWindow();
+    away.x = 17;
+    away.y = 60;
+    away.buttons = 1;
+    ui->inject(away);
+    pump();
+    ui->advance(4 * UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 4);
+    mouse(platform::ui::EventType::mouseUp, doc, 17, 105);
+    EXPECT_FALSE(bar->isRepeating());
+    ui->advance(10 * UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 4) << "released";
+}
+
+TEST_F(AppWindows, HeldTrackPagesUntilTheThumbReachesTheMouseAndAReleaseElsewhereEndsIt)
+{
+    UDocWindow* doc = document(FTypes::Rect(100, 100, 300, 250), UWindow::kWindowStyle);
+    auto* bar = new UScrollBar(FTypes::Rect(10, 10, 25, 110), UScrollBar::kVertical, nullptr);
+    auto* value = cmCast<UScrollValue>(bar->getValue());
+    ASSERT_NE(value, nullptr);
+    value->setMax(100);
+    value->setViewSize(100);
+    value->setPageStep(10);
+    doc->addView(bar);
+    // The thumb is 35 long in a track of 70 from 15; the press (55 down the
+    // bar) lies below it.
+    mouse(platform::ui::EventType::mouseDown, doc, 17, 65);
+    EXPECT_EQ(value->getValue(), 10);
+    ui->advance(20 * UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_EQ(value->getValue(), 20) << "the thumb now covers the mouse";
+    // Let go outside the bar: only the button state tells.
+    mouse(platform::ui::EventType::mouseUp, doc, 150, 100);
+    ui->advance(UScrollBar::kRepeatInterval);
+    pump();
+    EXPECT_FALSE(bar->isRepeating());
 }
 
 TEST_F(AppWindows, NoticeClosesAtTheFirstIdlePassAfterItsTime)

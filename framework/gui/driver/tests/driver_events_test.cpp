@@ -298,4 +298,51 @@ TEST_F(DriverEvents, CommandsRunFromMenusTheIdlePassAndTheScript)
     EXPECT_EQ(commandLines(lines), expected);
 }
 
+// The lines of the log that start with the word.
+std::vector<std::string> driverEventsLinesOf(const std::vector<std::string>& lines, const std::string& word)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind(word + " ", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+// The middle button drags the content; the scroll view's loop runs the
+// script's moves and the release as its steps.
+TEST_F(DriverEvents, MiddleButtonDragsAScrollViewsContent)
+{
+    auto lines = runScript("window doc 0 0 300 300\n"
+                           "scrollview doc 10 10 210 160 600 600\n"
+                           "down 100 100 2\n"
+                           "move 90 80 2\n"
+                           "move 80 70 2\n"
+                           "up 80 70 2\n"
+                           "scrollpos doc\n"
+                           "down 100 100 2\n"
+                           "move 100 110 2\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    EXPECT_EQ(driverEventsLinesOf(lines, "scroll"), std::vector<std::string> { "scroll doc 20 30" });
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "tracking left open"), lines.end());
+}
+
+// The vertical bar of a 200 x 150 scroll view at (10, 10): its down arrow is
+// (195, 130) in the window; a line is a fifth of the 135-pixel clip.
+TEST_F(DriverEvents, HeldScrollArrowRepeatsAfterAPause)
+{
+    auto lines = runScript("window doc 0 0 300 300\n"
+                           "scrollview doc 10 10 210 160 600 600\n"
+                           "down 202 138 1\n"
+                           "advance 299\n"
+                           "scrollpos doc\n"
+                           "advance 51\n"
+                           "scrollpos doc\n"
+                           "up 202 138 1\n"
+                           "advance 500\n"
+                           "scrollpos doc\n");
+    EXPECT_EQ(result, UDriver::kOk) << errors;
+    EXPECT_EQ(driverEventsLinesOf(lines, "scroll"),
+              (std::vector<std::string> { "scroll doc 0 27", "scroll doc 0 81", "scroll doc 0 81" }));
+}
+
 } // namespace

@@ -104,4 +104,19 @@ TEST_F(DriverScheme, ScrollViewShowsItsClientMovedByTheValues)
     EXPECT_EQ(px.at(52, 32), 0xFFC04040u) << "the client's (80, 40)";
 }
 
+// The thumb keeps 3 pixels off the sides of a bar of the theme's width and 2
+// off a small one's: the column 2 pixels in shows the thumb only on the small bar.
+TEST_F(DriverScheme, SmallScrollBarIsDrawnSmall)
+{
+    auto px = draw("scroll-bars", 70, 120);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "normal 10 10 25 110"), logLines.end());
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "small 40 10 51 110"), logLines.end());
+    // Both thumbs lie around the bars' middle, y 60.
+    uint32_t thumb = px.at(17, 60);
+    EXPECT_EQ(px.at(45, 60), thumb) << "the same thumb colour on both";
+    EXPECT_EQ(px.at(42, 60), thumb) << "the small thumb reaches 2 pixels from the side";
+    EXPECT_NE(px.at(12, 60), thumb) << "the normal one stops 3 pixels from it";
+    EXPECT_EQ(px.at(13, 60), thumb);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "views_test_support.h"
 
+#include "framework/core/ulanguage.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/udrawport.h"
@@ -69,6 +70,34 @@ TEST(Scheme, DefaultSchemeAnswersTheThemesColoursFontsAndMetrics)
     for (int32_t i = 0; i < UScheme::kMetricCount; i++)
         EXPECT_EQ(s->getMetric(i), metrics[i]) << UScheme::getMetricName(i);
     EXPECT_TRUE(s->getTransparentColor().isEqual(UColor("white", 1)));
+}
+
+// Neither "Osaka" nor "Lucida Grande" is installed here, so a Japanese system
+// draws every standard font, the monospaced ones too, with the theme's face.
+// (The tests' font set has no monospaced family, so only a fuller set tells
+// the monospaced fonts apart.)
+TEST(Scheme, JapaneseSystemsTakeOneFaceForEveryFontAtTheTablesSizes)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    auto* english = new UScheme;
+    english->loadSystemFonts();
+    LanguageSupport::setLanguage(LanguageSupport::findLanguageByCode("ja"));
+    auto* japanese = new UScheme;
+    japanese->loadSystemFonts();
+    LanguageSupport::reset();
+    if (platform::theme::getFontFamily("Monaco") != platform::theme::getUIFontFamily()) {
+        EXPECT_STRNE(english->getFont(7).getName(), english->getFont(0).getName()) << "monospaced elsewhere";
+    }
+    for (int32_t i = 0; i < UScheme::kFontCount; i++) {
+        EXPECT_STREQ(japanese->getFont(i).getName(), japanese->getFont(0).getName()) << UScheme::getFontName(i);
+        EXPECT_EQ(japanese->getFont(i).getSize(), english->getFont(i).getSize()) << UScheme::getFontName(i);
+    }
+    EXPECT_STREQ(japanese->getFont(0).getName(), "DejaVu Sans");
+    EXPECT_EQ(japanese->getFont(4).getStyle(), 0) << "data";
+    EXPECT_EQ(japanese->getFont(6).getStyle(), UFont::kBold) << "the other styles stay";
+    english->release();
+    japanese->release();
 }
 
 TEST(Scheme, NamedColoursAreTheSkinsVocabularyBesideTheStandardOnes)

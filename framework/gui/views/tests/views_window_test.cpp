@@ -427,7 +427,7 @@ TEST_F(WindowTest, SecondaryClickGoesToTheContextMenuOfTheDeepestView)
     w->addView(outer);
     outer->addView(new UView(FTypes::Rect(10, 10, 50, 50), "inner"));
     w->show();
-    UInputState::setEventMouseButtons(2);
+    UInputState::setEventMouseButtons(4);
     EXPECT_TRUE(w->onMouseDown(FTypes::Point(20, 20)));
     EXPECT_EQ(gWindowLog, (std::vector<std::string> { "popup inner 120" }));
 
