@@ -43,6 +43,9 @@ public:
     {
         ++childQueries;
         auto* m = dynamic_cast<EditorTestModel*>(object);
+        // A model read back from an archive is a copy: found by its name.
+        if (auto* model = cmCast<GModel>(object); !m && model && byName.count(model->getName().text()))
+            m = byName[model->getName().text()];
         if (!m)
             return false;
         for (EditorTestModel* c : m->children)
@@ -63,6 +66,7 @@ public:
     int32_t result = 0;
     bool allowRemove = true;
     std::vector<std::string> log;
+    std::map<std::string, EditorTestModel*> byName;
 };
 
 // A viewer that records what it is told and offers its selection.
