@@ -4,6 +4,7 @@
 #include "framework/editor/gtreeinformer.h"
 #include "framework/files/ffilearchive.h"
 
+#include <cstdint>
 #include <vector>
 
 CM_IMPLEMENT_CLASS_VERSION(GTree, CmObject, 2)
@@ -141,7 +142,8 @@ bool GTree::hasChildren(GTreeEntry* entry, bool foldersOnly)
 
 GTreeEntry* GTree::addEntry(GTreeEntry* parent, const char* name, CmObject* object, int32_t index)
 {
-    if (!parent || !root)
+    // A stored tree may already hold the highest ID.
+    if (!parent || !root || lastID == INT32_MAX)
         return nullptr;
     auto* entry = new GTreeEntry(this, name, parent, object);
     entry->id = ++lastID;

@@ -301,6 +301,20 @@ TEST(EditorStorage, ACountBeyondTheDataOrAnEntryNamedTwiceIsRefused)
     EXPECT_EQ(editorReadObject(editorStoreObject(&itself), "GTreeEntry"), nullptr);
 }
 
+TEST(EditorStorage, ATreeHoldingTheHighestIDAddsNoMoreEntries)
+{
+    auto* tree = new GTree("Top", nullptr, 0);
+    tree->addEntry(tree->getRoot(), "last")->setID(INT32_MAX);
+    FAttributes* list = editorThroughXml(tree);
+    auto* read = new GTree;
+    ASSERT_TRUE(read->loadAttributes(*list));
+    EXPECT_EQ(read->getLastID(), INT32_MAX);
+    EXPECT_EQ(read->addEntry(read->getRoot(), "more"), nullptr);
+    read->decRef();
+    list->decRef();
+    tree->decRef();
+}
+
 TEST(EditorStorage, AModelKeepsItsNameInBothForms)
 {
     GModel model("named");
