@@ -34,8 +34,9 @@ GTreeEntry::GTreeEntry(GTree* tree, const char* text, CmObject* parentLink, CmOb
     }
 }
 
+// A copy is in no list: it takes none of the original's links.
 GTreeEntry::GTreeEntry(const GTreeEntry& other)
-    : CmIDLink(other)
+    : CmIDLink()
     , object(other.object)
     , children(other.children)
     , parent(other.parent)

@@ -279,6 +279,17 @@ TEST_F(EditorTreeWalk, RemovingAndMovingKeepTheTreeWhole)
     EXPECT_EQ(tree->findEntryByPath("Top/a", '/'), nullptr);
 }
 
+TEST_F(EditorTreeWalk, ACopiedEntrySharesTheChildrenButNoPlace)
+{
+    GTreeEntry* copy = a->clone();
+    EXPECT_EQ(copy->getNext(), nullptr) << "the original's sibling is not the copy's";
+    EXPECT_EQ(copy->getChildren(), a->getChildren());
+    EXPECT_EQ(copy->getID(), 0);
+    EXPECT_TRUE(copy->isEqual(copy));
+    copy->decRef();
+    EXPECT_EQ(a->countChildren(false), 2);
+}
+
 TEST_F(EditorTreeWalk, DragAndDropRulesFollowTheEntryBits)
 {
     GTreeEntry* root = tree->getRoot();
