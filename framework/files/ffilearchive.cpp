@@ -232,11 +232,37 @@ FFileArchive::~FFileArchive()
     }
 }
 
+namespace {
+FFileArchive::TreeFactory gArchiveTreeFactory = nullptr;
+} // namespace
+
 void FFileArchive::setRoot(FFileArchiveNode* node)
 {
+    // The tree stands on the old root without holding it.
+    if (tree) {
+        tree->release();
+        tree = nullptr;
+    }
     if (root)
         root->release();
     root = node;
+}
+
+CmObject* FFileArchive::getTree()
+{
+    if (!tree && root && gArchiveTreeFactory)
+        tree = gArchiveTreeFactory(root);
+    return tree;
+}
+
+void FFileArchive::setTreeFactory(TreeFactory factory)
+{
+    gArchiveTreeFactory = factory;
+}
+
+FFileArchive::TreeFactory FFileArchive::getTreeFactory()
+{
+    return gArchiveTreeFactory;
 }
 
 bool FFileArchive::isSafeEntryName(const char* name)

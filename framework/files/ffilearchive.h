@@ -196,6 +196,14 @@ public:
     int32_t countFiles(FFileArchiveNode* node, bool countFolders, bool recursive, int64_t* total) const;
     bool extractAll(FPath* destinationFolder, IProgressHook* hook);
     void getArchiveName(FTypes::String& out) const;
+    // The tree model over the nodes, made on the first call through the
+    // factory (one reference kept); null while there is no root or no factory.
+    CmObject* getTree();
+    // The tree model lives in the editor framework, which installs its maker
+    // at start-up: a tree over the given root object.
+    using TreeFactory = CmObject* (*)(CmObject* rootObject);
+    static void setTreeFactory(TreeFactory factory);
+    static TreeFactory getTreeFactory();
     bool hasPath() const { return path != nullptr; }
     void dump(FConsole* console) const;
     void dumpNode(FFileArchiveNode* node, FConsole* console, int32_t level) const;
@@ -226,6 +234,7 @@ protected:
     FPath* path = nullptr;
     FStream* stream = nullptr;
     FFileArchiveNode* root = nullptr;
+    CmObject* tree = nullptr;
     FNPath* cacheFolder = nullptr;
     uint8_t options = 0;
 };
