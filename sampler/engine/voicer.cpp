@@ -45,7 +45,9 @@ Voicer::Voicer(void* h, int32_t count)
 
 // Voices still sounding are deleted as well: the allocator owns every voice
 // it was given, whichever list it is in.
-Voicer::~Voicer()
+Voicer::~Voicer() { deleteVoices(); }
+
+void Voicer::deleteVoices()
 {
     for (Voice* list : { activeHead, freeList }) {
         while (list) {
@@ -54,6 +56,9 @@ Voicer::~Voicer()
             list = next;
         }
     }
+    activeHead = activeTail = freeList = nullptr;
+    lastStartedVoice = nullptr;
+    activeCount.store(0, std::memory_order_relaxed);
 }
 
 void Voicer::setBufferCounts(int32_t inputs, int32_t outputs)

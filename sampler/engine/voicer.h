@@ -116,6 +116,8 @@ public:
     double volumeOf(int32_t v) const { return volumeTable[v & 127]; }
 
 protected:
+    // Deletes every voice, playing or free (the pool size stays as it was).
+    void deleteVoices();
     struct Channel
     {
         double volume = 0.78125;

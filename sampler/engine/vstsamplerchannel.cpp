@@ -5,6 +5,9 @@
 #include "sampler/model/vstsamplerpatch.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -30,110 +33,84 @@ namespace {
 std::atomic<int64_t> gKeyMapsAlive { 0 };
 } // namespace
 
-VstKeyMap::VstKeyMap()
-    : entries(new KeyMapEntry[kCells])
+// The cells of one key while a map is built, the crossfades found in the
+// program, and the tables that find lists and rows already stored. Each key
+// goes through every zone and every crossfade in the order a whole-table
+// build would, so each cell sees the same steps and its gains match to the
+// last bit.
+struct VstKeyMap::Builder
 {
-    gKeyMapsAlive.fetch_add(1, std::memory_order_relaxed);
-}
+    struct Item
+    {
+        VstSample* zone;
+        float gain;
+        int32_t zoneIndex;
+    };
+    struct Rectangle
+    {
+        int32_t keyLow, keyHigh, velocityLow, velocityHigh;
+    };
+    // Lines are keys (byKey) or velocities from a to b, each over lo..hi of
+    // the other axis.
+    struct Fade
+    {
+        bool byKey;
+        bool peak;
+        int32_t a, b, lo, hi;
+        VstSample* p;
+        VstSample* q;
+    };
 
-VstKeyMap::~VstKeyMap()
-{
-    freeFurtherEntries();
-    gKeyMapsAlive.fetch_sub(1, std::memory_order_relaxed);
-}
-
-int64_t VstKeyMap::liveCount() { return gKeyMapsAlive.load(std::memory_order_relaxed); }
-
-void VstKeyMap::freeFurtherEntries()
-{
-    for (int32_t i = 0; i < kCells; ++i) {
-        KeyMapEntry* e = entries[i].next;
-        while (e) {
-            KeyMapEntry* next = e->next;
-            delete e;
-            e = next;
-        }
-        entries[i].next = nullptr;
+    explicit Builder(VstKeyMap& target)
+        : map(target)
+    {
     }
-}
 
-// Further entries stay for reuse; trimEntries frees what the build left over.
-void VstKeyMap::resetEntries()
-{
-    mapEmpty = false;
-    for (int32_t i = 0; i < kCells; ++i) {
-        entries[i].zone = nullptr;
-        entries[i].gain = 1.0f;
-        entries[i].zoneIndex = -1;
-        for (KeyMapEntry* e = entries[i].next; e; e = e->next) {
-            e->zone = nullptr;
-            e->zoneIndex = -1;
-        }
-    }
-    zones.clear();
-    played.reset();
-}
+    void collectZones(VstSamplerPatch* patch, int32_t depth);
+    void collectFades(VstSamplerPatch* patch, int32_t depth);
+    void crossfadePair(VstSample* a, VstSample* b);
+    void fillKey(int32_t key);
+    void fadeLines(int32_t key, const Fade& f);
+    void fadeLine(int32_t key, bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p, VstSample* q,
+                  double fp, double fq);
+    uint32_t storeList(const std::vector<Item>& list);
+    uint16_t storeRow(const uint32_t* starts);
+    void finish();
 
-void VstKeyMap::addZones(VstSamplerPatch* patch, int32_t depth)
+    VstKeyMap& map;
+    std::vector<Rectangle> rectangles; // per zone of the map
+    std::vector<Fade> fades;
+    std::vector<Item> column[kKeys];
+    std::unordered_map<std::string, uint32_t> lists;
+    std::unordered_map<std::string, uint16_t> rows;
+    std::vector<uint8_t> continues; // per entry: the next entry is of the same list
+    std::string bytes;
+};
+
+void VstKeyMap::Builder::collectZones(VstSamplerPatch* patch, int32_t depth)
 {
     if (!patch || depth > kKeyMapMaxDepth) return;
-    mapEmpty = false;
-    for (int32_t i = 0; i < patch->getChildCount(); ++i) addZones(patch->getChild(i), depth + 1);
-    for (int32_t i = 0; i < patch->getSampleCount(); ++i)
-        if (VstSample* zone = patch->getSample(i)) addZone(zone);
-}
-
-// Zones whose first play-if is "Pedal On" are entered like any other: the
-// trigger rules let them play while the pedal is down.
-void VstKeyMap::addZone(VstSample* zone)
-{
-    const int32_t kL = keyMapClamp(zone->keyLow), kH = keyMapClamp(zone->keyHigh);
-    const int32_t vL = keyMapClamp(zone->velocityLow), vH = keyMapClamp(zone->velocityHigh);
-    if (kL > kH || vL > vH) return;
-    const int32_t zi = int32_t(zones.size());
-    zones.push_back(zone);
-    for (int32_t k = kL; k <= kH; ++k) {
-        for (int32_t v = vL; v <= vH; ++v) {
-            KeyMapEntry* e = at(k, v);
-            KeyMapEntry* last = e;
-            while (e && e->zone) {
-                last = e;
-                e = e->next;
-            }
-            if (!e) {
-                e = new KeyMapEntry();
-                last->next = e;
-            }
-            e->zone = zone;
-            e->gain = 1.0f;
-            e->zoneIndex = zi;
-        }
-    }
-}
-
-void VstKeyMap::trimEntries()
-{
-    mapEmpty = false;
-    for (int32_t i = 0; i < kCells; ++i) {
-        KeyMapEntry* keep = &entries[i];
-        while (keep->next && keep->next->zone) keep = keep->next;
-        KeyMapEntry* e = keep->next;
-        keep->next = nullptr;
-        while (e) {
-            KeyMapEntry* next = e->next;
-            delete e;
-            e = next;
-        }
+    for (int32_t i = 0; i < patch->getChildCount(); ++i) collectZones(patch->getChild(i), depth + 1);
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* zone = patch->getSample(i);
+        if (!zone) continue;
+        // Zones whose first play-if is "Pedal On" are entered like any other:
+        // the trigger rules let them play while the pedal is down.
+        const Rectangle r { keyMapClamp(zone->keyLow), keyMapClamp(zone->keyHigh), keyMapClamp(zone->velocityLow),
+                            keyMapClamp(zone->velocityHigh) };
+        if (r.keyLow > r.keyHigh || r.velocityLow > r.velocityHigh) continue;
+        map.zones.push_back(zone);
+        rectangles.push_back(r);
     }
 }
 
 // Zones of different programs are never faded against one another. The
 // pass's "done" marks live here rather than in the zones, which the editor
 // and the render thread share.
-void VstKeyMap::applyCrossfades(VstSamplerPatch* patch, int32_t depth)
+void VstKeyMap::Builder::collectFades(VstSamplerPatch* patch, int32_t depth)
 {
     if (!patch || depth > kKeyMapMaxDepth) return;
-    for (int32_t i = 0; i < patch->getChildCount(); ++i) applyCrossfades(patch->getChild(i), depth + 1);
+    for (int32_t i = 0; i < patch->getChildCount(); ++i) collectFades(patch->getChild(i), depth + 1);
     const int32_t n = patch->getSampleCount();
     std::vector<uint8_t> done(size_t(std::max(n, 0)), 0);
     for (int32_t ai = 0; ai < n; ++ai) {
@@ -148,7 +125,7 @@ void VstKeyMap::applyCrossfades(VstSamplerPatch* patch, int32_t depth)
     }
 }
 
-void VstKeyMap::crossfadePair(VstSample* a, VstSample* b)
+void VstKeyMap::Builder::crossfadePair(VstSample* a, VstSample* b)
 {
     const int32_t kLo = keyMapClamp(std::max(a->keyLow, b->keyLow)), kHi = keyMapClamp(std::min(a->keyHigh, b->keyHigh));
     const int32_t vLo = keyMapClamp(std::max(a->velocityLow, b->velocityLow));
@@ -157,48 +134,69 @@ void VstKeyMap::crossfadePair(VstSample* a, VstSample* b)
     if (a->hasKeyCrossFade() && a->triggerCondition[0] != kKeyMapPedalOn) {
         VstSample* p = b->keyLow < a->keyLow ? b : a;
         VstSample* q = p == a ? b : a;
-        bool peak = p->keyLow < q->keyLow && q->keyHigh < p->keyHigh;
-        fadeLines(true, kLo, kHi, vLo, vHi, peak, p, q);
+        const bool peak = p->keyLow < q->keyLow && q->keyHigh < p->keyHigh;
+        fades.push_back({ true, peak, kLo, kHi, vLo, vHi, p, q });
     }
     if (a->hasVelocityCrossFade()) {
         VstSample* p = b->velocityLow < a->velocityLow ? b : a;
         VstSample* q = p == a ? b : a;
-        bool peak = p->velocityLow < q->velocityLow && q->velocityHigh < p->velocityHigh;
-        fadeLines(false, vLo, vHi, kLo, kHi, peak, p, q);
+        const bool peak = p->velocityLow < q->velocityLow && q->velocityHigh < p->velocityHigh;
+        fades.push_back({ false, peak, vLo, vHi, kLo, kHi, p, q });
     }
 }
 
-void VstKeyMap::fadeLine(bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p, VstSample* q, double fp,
-                         double fq)
+void VstKeyMap::Builder::fillKey(int32_t key)
 {
-    for (int32_t x = lo; x <= hi; ++x) {
-        for (KeyMapEntry* e = byKey ? at(line, x) : at(x, line); e; e = e->next) {
-            if (!e->zone) continue;
-            if (e->zone == p)
-                e->gain = float(double(e->gain) * fp);
-            else if (e->zone == q)
-                e->gain = float(double(e->gain) * fq);
+    for (std::vector<Item>& cell : column) cell.clear();
+    for (size_t zi = 0; zi < rectangles.size(); ++zi) {
+        const Rectangle& r = rectangles[zi];
+        if (key < r.keyLow || key > r.keyHigh) continue;
+        for (int32_t v = r.velocityLow; v <= r.velocityHigh; ++v)
+            column[v].push_back({ map.zones[zi], 1.0f, int32_t(zi) });
+    }
+    for (const Fade& f : fades) fadeLines(key, f);
+}
+
+void VstKeyMap::Builder::fadeLine(int32_t key, bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p,
+                                  VstSample* q, double fp, double fq)
+{
+    auto fade = [&](std::vector<Item>& cell) {
+        for (Item& e : cell) {
+            if (e.zone == p)
+                e.gain = float(double(e.gain) * fp);
+            else if (e.zone == q)
+                e.gain = float(double(e.gain) * fq);
         }
+    };
+    if (byKey) {
+        if (line != key) return;
+        for (int32_t x = lo; x <= hi; ++x) fade(column[x]);
+    } else if (key >= lo && key <= hi) {
+        fade(column[line]);
     }
 }
 
 // The running values change by repeated subtraction and addition, as the
 // stored maps always had them, so the gains match to the last bit.
-void VstKeyMap::fadeLines(bool byKey, int32_t a, int32_t b, int32_t lo, int32_t hi, bool peak, VstSample* p,
-                          VstSample* q)
+void VstKeyMap::Builder::fadeLines(int32_t key, const Fade& f)
 {
+    if (f.byKey ? key < f.a || key > f.b : key < f.lo || key > f.hi) return;
+    const bool byKey = f.byKey;
+    const int32_t a = f.a, b = f.b, lo = f.lo, hi = f.hi;
+    VstSample* p = f.p;
+    VstSample* q = f.q;
     const int32_t n = b - a + 1;
-    if (!peak) {
+    if (!f.peak) {
         const double c = 1.0 / n;
         double d = 1.0, s = 0.0;
         for (int32_t line = a; line < b; ++line) {
             d -= c;
             s += c;
-            fadeLine(byKey, line, lo, hi, p, q, d, s);
+            fadeLine(key, byKey, line, lo, hi, p, q, d, s);
         }
         d -= c;
         s += c;
-        fadeLine(byKey, b, lo, hi, p, q, d < 1e-10 ? 0.0 : d, std::min(s, 1.0));
+        fadeLine(key, byKey, b, lo, hi, p, q, d < 1e-10 ? 0.0 : d, std::min(s, 1.0));
         return;
     }
     const int32_t h = (n + 1) / 2;
@@ -207,22 +205,108 @@ void VstKeyMap::fadeLines(bool byKey, int32_t a, int32_t b, int32_t lo, int32_t 
     for (int32_t line = a; line <= a + h - 2; ++line) {
         d -= c;
         s += c;
-        fadeLine(byKey, line, lo, hi, p, q, d, s);
+        fadeLine(key, byKey, line, lo, hi, p, q, d, s);
     }
     d -= c;
     s += c;
-    fadeLine(byKey, a + h - 1, lo, hi, p, q, d < 1e-5 ? 0.0 : d, s);
+    fadeLine(key, byKey, a + h - 1, lo, hi, p, q, d < 1e-5 ? 0.0 : d, s);
     if (n < 2) return;
     double e = (n & 1) ? 1.0 : 1.0 + c;
     double t = (n & 1) ? 0.0 : -c;
     for (int32_t line = a + h; line < b; ++line) {
         e -= c;
         t += c;
-        fadeLine(byKey, line, lo, hi, p, q, t, e);
+        fadeLine(key, byKey, line, lo, hi, p, q, t, e);
     }
     e -= c;
     t += c;
-    fadeLine(byKey, b, lo, hi, p, q, std::min(t, 1.0), e < 1e-10 ? 0.0 : e);
+    fadeLine(key, byKey, b, lo, hi, p, q, std::min(t, 1.0), e < 1e-10 ? 0.0 : e);
+}
+
+uint32_t VstKeyMap::Builder::storeList(const std::vector<Item>& list)
+{
+    if (list.empty()) return 0;
+    bytes.assign(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(Item));
+    auto [it, added] = lists.try_emplace(bytes, uint32_t(map.entries.size()));
+    if (!added) return it->second;
+    for (size_t i = 0; i < list.size(); ++i) {
+        KeyMapEntry e;
+        e.zone = list[i].zone;
+        e.gain = list[i].gain;
+        e.zoneIndex = list[i].zoneIndex;
+        map.entries.push_back(e);
+        continues.push_back(i + 1 < list.size() ? 1 : 0);
+    }
+    return it->second;
+}
+
+uint16_t VstKeyMap::Builder::storeRow(const uint32_t* starts)
+{
+    bytes.assign(reinterpret_cast<const char*>(starts), sizeof(uint32_t) * kKeys);
+    auto [it, added] = rows.try_emplace(bytes, uint16_t(map.cellStarts.size() / kKeys));
+    if (added) map.cellStarts.insert(map.cellStarts.end(), starts, starts + kKeys);
+    return it->second;
+}
+
+// The lists are linked once the entries no longer move.
+void VstKeyMap::Builder::finish()
+{
+    map.entries.shrink_to_fit();
+    map.cellStarts.shrink_to_fit();
+    map.zones.shrink_to_fit();
+    for (size_t i = 0; i < map.entries.size(); ++i)
+        map.entries[i].next = continues[i] ? &map.entries[i + 1] : nullptr;
+}
+
+VstKeyMap::VstKeyMap()
+{
+    resetCells();
+    gKeyMapsAlive.fetch_add(1, std::memory_order_relaxed);
+}
+
+VstKeyMap::~VstKeyMap() { gKeyMapsAlive.fetch_sub(1, std::memory_order_relaxed); }
+
+int64_t VstKeyMap::liveCount() { return gKeyMapsAlive.load(std::memory_order_relaxed); }
+
+size_t VstKeyMap::byteSize() const
+{
+    return entries.capacity() * sizeof(KeyMapEntry) + cellStarts.capacity() * sizeof(uint32_t) + sizeof(keyRows)
+         + zones.capacity() * sizeof(VstSample*) + (played ? zones.size() + 1 : 0);
+}
+
+void VstKeyMap::resetCells()
+{
+    std::vector<KeyMapEntry>(1).swap(entries);
+    std::vector<uint32_t>(size_t(kKeys), 0u).swap(cellStarts);
+    std::fill(std::begin(keyRows), std::end(keyRows), uint16_t(0));
+    zones.clear();
+    played.reset();
+}
+
+void VstKeyMap::build(VstSamplerPatch* patch)
+{
+    resetCells();
+    mapEmpty = false;
+    cellStarts.clear();
+    Builder b(*this);
+    b.continues.push_back(0);
+    b.collectZones(patch, 0);
+    b.collectFades(patch, 0);
+    uint32_t starts[kKeys];
+    for (int32_t key = 0; key < kKeys; ++key) {
+        b.fillKey(key);
+        for (int32_t v = 0; v < kKeys; ++v)
+            starts[v] = v > 0 && b.column[v].size() == b.column[v - 1].size()
+                                && std::equal(b.column[v].begin(), b.column[v].end(), b.column[v - 1].begin(),
+                                              [](const Builder::Item& x, const Builder::Item& y) {
+                                                  return x.zone == y.zone && x.zoneIndex == y.zoneIndex
+                                                      && std::memcmp(&x.gain, &y.gain, sizeof(float)) == 0;
+                                              })
+                            ? starts[v - 1]
+                            : b.storeList(b.column[v]);
+        keyRows[key] = b.storeRow(starts);
+    }
+    b.finish();
 }
 
 VstSamplerChannel::VstSamplerChannel(int16_t slot, int16_t channel, VstSamplesPool* pool)
@@ -319,10 +403,7 @@ void VstSamplerChannel::rebuildKeyMap(VstSamplerPatch* patch)
     program = patch;
     VstKeyMap* map = takeBuildTarget();
     map->program = patch;
-    map->resetEntries();
-    map->addZones(patch, 0);
-    map->trimEntries();
-    map->applyCrossfades(patch, 0);
+    map->build(patch);
     map->played.reset(new std::atomic<uint8_t>[map->zones.size() + 1]);
     for (size_t i = 0; i <= map->zones.size(); ++i) map->played[i].store(0, std::memory_order_relaxed);
     publish(map);
@@ -332,8 +413,7 @@ void VstSamplerChannel::clearKeyMap()
 {
     if (isMapEmpty()) return;
     VstKeyMap* map = takeBuildTarget();
-    map->resetEntries();
-    map->freeFurtherEntries();
+    map->resetCells();
     map->program = program;
     map->mapEmpty = true;
     publish(map);

@@ -21,10 +21,11 @@ struct KeyMapEntry
     int32_t zoneIndex = -1;
 };
 
-// A built key map: 128 x 128 cells, key-major, each a list of entries
-// starting in one fixed array, plus the zones it refers to. Built on the main
-// thread and never changed once published, so the render thread reads it
-// without a lock.
+// A built key map: for each of 128 keys a row of 128 velocity cells, each
+// cell a list of entries, plus the zones it refers to. Identical lists and
+// identical rows are stored once, so a map costs what its program maps (one
+// zone over every key is one list and one row). Built on the main thread and
+// never changed once published, so the render thread reads it without a lock.
 class VstKeyMap
 {
 public:
@@ -40,36 +41,33 @@ public:
 
     // The first entry of cell (key, velocity); never null. Keys and
     // velocities outside 0..127 are clamped.
-    const KeyMapEntry* cell(int32_t key, int32_t velocity) const { return &entries[index(key, velocity)]; }
+    const KeyMapEntry* cell(int32_t key, int32_t velocity) const
+    {
+        key = key < 0 ? 0 : key > 127 ? 127 : key;
+        velocity = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
+        return &entries[cellStarts[size_t(keyRows[key]) * kKeys + size_t(velocity)]];
+    }
     bool isEmpty() const { return mapEmpty; }
     VstSamplerPatch* getProgram() const { return program; }
     uint64_t getGeneration() const { return generation; }
     int32_t countZones() const { return int32_t(zones.size()); }
     VstSample* getZone(int32_t i) const { return zones[size_t(i)]; }
+    // The bytes its cells, lists and zone list hold.
+    size_t byteSize() const;
 
 private:
     friend class VstSamplerChannel;
+    struct Builder;
 
-    static int32_t index(int32_t key, int32_t velocity)
-    {
-        key = key < 0 ? 0 : key > 127 ? 127 : key;
-        velocity = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
-        return key * kKeys + velocity;
-    }
-    KeyMapEntry* at(int32_t key, int32_t velocity) { return &entries[index(key, velocity)]; }
+    // Every cell empty, no zones.
+    void resetCells();
+    void build(VstSamplerPatch* patch);
 
-    // Build steps.
-    void resetEntries();
-    void addZones(VstSamplerPatch* patch, int32_t depth);
-    void addZone(VstSample* zone);
-    void trimEntries();
-    void freeFurtherEntries();
-    void applyCrossfades(VstSamplerPatch* patch, int32_t depth);
-    void crossfadePair(VstSample* a, VstSample* b);
-    void fadeLine(bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p, VstSample* q, double fp, double fq);
-    void fadeLines(bool byKey, int32_t a, int32_t b, int32_t lo, int32_t hi, bool peak, VstSample* p, VstSample* q);
-
-    std::unique_ptr<KeyMapEntry[]> entries;
+    // Entry 0 is the empty cell; a list's entries follow one another.
+    std::vector<KeyMapEntry> entries;
+    // Rows of kKeys indices into `entries`, one per distinct velocity row.
+    std::vector<uint32_t> cellStarts;
+    uint16_t keyRows[kKeys] = {};
     std::vector<VstSample*> zones;
     std::unique_ptr<std::atomic<uint8_t>[]> played; // one mark per zone; set while the engine collects
     VstSamplerPatch* program = nullptr;

@@ -63,8 +63,9 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     , engine(owningEngine)
 {
     lfo2.setRetrigger(false);
-    readBuffer = new float[kReadBufferFloats];
-    std::memset(readBuffer, 0, sizeof(float) * kReadBufferFloats);
+    ownWindow = new float[kReadBufferFloats];
+    std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
+    readBuffer = narrowWindow = wideWindow = ownWindow;
     for (int32_t c = 0; c < kMaxChannels; ++c)
         filterTap[c].store(kTapLow, std::memory_order_relaxed);
     // Function numbers as the editor lists them, mapped onto the LFO tables.
@@ -87,9 +88,20 @@ VstSamplerVoice::~VstSamplerVoice()
     delete filterEnvelope;
     delete ampEnvelope;
     delete stepEnvelope;
-    delete[] readBuffer;
+    delete[] ownWindow;
     if (stream)
         stream->release();
+}
+
+void VstSamplerVoice::useWindows(float* narrow, float* wide)
+{
+    if (!narrow || !wide)
+        return;
+    delete[] ownWindow;
+    ownWindow = nullptr;
+    narrowWindow = narrow;
+    wideWindow = wide;
+    readBuffer = narrow;
 }
 
 float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const
@@ -219,6 +231,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         endOfSample();
         return;
     }
+    readBuffer = channels <= 2 ? narrowWindow : wideWindow;
     if (!stream || !stream->open(zone) || !stream->isOpen()) {
         endOfSample();
         return;

@@ -77,6 +77,8 @@ class VstSamplerVoice : public Voice
 public:
     static constexpr int32_t kWindowLength = 128;
     static constexpr int32_t kReadBufferFloats = 1048;
+    // The window of one or two channels: 131 frames.
+    static constexpr int32_t kNarrowWindowFloats = 262;
     static constexpr int32_t kMaxChannels = 8;
 
     // Takes the one reference of `stream`; null makes a disk stream.
@@ -101,6 +103,11 @@ public:
     void setPressure(double x) override;
 
     void endOfSample();
+    // Plays from the engine's windows (narrow: one or two channels, of
+    // kNarrowWindowFloats; wide: kReadBufferFloats) instead of its own. The
+    // engine keeps them in one block for all voices, whose pages the system
+    // backs only once a voice has played.
+    void useWindows(float* narrow, float* wide);
     bool fetchSamples(float* destination, int32_t position, int32_t count);
     double getStreamPitchOffset();
     bool isStreamAtEnd();
@@ -219,4 +226,7 @@ private:
     bool refillWindow(int32_t first);
 
     const float* curveTables[16] = {};
+    float* narrowWindow = nullptr;
+    float* wideWindow = nullptr;
+    float* ownWindow = nullptr;
 };

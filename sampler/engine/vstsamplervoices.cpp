@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 void VsEditorNotice::deliverTo(IVsEditor& editor) const
 {
@@ -66,8 +67,14 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceEngine.forgetHeldNote = vstVoicesForgetHeldNote;
     voiceEngine.hasEntry = false;
 
+    // The pool's windows in two mapped blocks: a voice that never played
+    // costs no memory for them, and one of one or two channels only its
+    // narrow window.
+    narrowWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kNarrowWindowFloats));
+    wideWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kReadBufferFloats));
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
+        voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread
@@ -100,10 +107,28 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     frameCounter = 1000;
 }
 
+VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)
+    : floats(floatsPerVoice)
+    , bytes(voices * floatsPerVoice * sizeof(float))
+{
+    void* p = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    // Without a mapping the voices keep their own windows.
+    if (p != MAP_FAILED)
+        base = static_cast<float*>(p);
+}
+
+VstSamplerVoices::WindowBlock::~WindowBlock()
+{
+    if (base)
+        ::munmap(base, bytes);
+}
+
 VstSamplerVoices::~VstSamplerVoices()
 {
     // Voices give their zones back before the slots (and their key maps) go.
     Voicer::killAllVoices();
+    // The voices go before their windows.
+    Voicer::deleteVoices();
 }
 
 void VstSamplerVoices::setSampleRate(double rate, int32_t frames)

@@ -188,6 +188,24 @@ private:
     std::atomic<uint8_t> keySwitchKeys[kSlots][128];
     int32_t noteOnCount[kSlots][128] = {};
     std::atomic<int32_t> resetKeySwitchKey { 0 };
+    // Pages mapped for the voices' windows: the system backs a page only once
+    // a voice has written to it, and a new engine never reuses written ones.
+    class WindowBlock
+    {
+    public:
+        WindowBlock(size_t voices, size_t floats);
+        ~WindowBlock();
+        WindowBlock(const WindowBlock&) = delete;
+        WindowBlock& operator=(const WindowBlock&) = delete;
+        float* at(size_t voice) const { return base ? base + voice * floats : nullptr; }
+
+    private:
+        float* base = nullptr;
+        size_t floats;
+        size_t bytes;
+    };
+    std::unique_ptr<WindowBlock> narrowWindows;
+    std::unique_ptr<WindowBlock> wideWindows;
     std::unique_ptr<MPEProcessor> legatoFilter;
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };

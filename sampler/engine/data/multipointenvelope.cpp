@@ -428,14 +428,25 @@ double MPEProcessor::segmentValue(const MpePoint& p, double length, double elaps
 }
 
 // segmentValue for `count` samples from `elapsed` on, with the point's
-// constants taken once: the same arithmetic, so the same values.
+// constants taken once and the division by the length turned into one
+// multiplication: the values differ from segmentValue's by at most a unit
+// in the last place of the position, and the linear loop vectorises.
 void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
 {
     const double level = p.level;
     const double delta = p.delta;
+    const double perFrame = 1.0 / length;
+    // The position only grows, so a run whose ends lie inside the segment
+    // needs no clamp (and the loop then has no branch).
+    const bool inside = count > 0 && elapsed >= 0.0 && (elapsed + double(count - 1)) * perFrame <= 1.0;
     if (p.curve == 0.0 || delta == 0.0) {
+        if (inside) {
+            for (int32_t j = 0; j < count; ++j)
+                out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
+            return;
+        }
         for (int32_t j = 0; j < count; ++j) {
-            const double x = std::clamp((elapsed + j) / length, 0.0, 1.0);
+            const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
             out[j] = float(level + delta * x);
         }
         return;
@@ -444,7 +455,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     const double c = std::fabs(p.curve);
     const double rest = 1.0 - c;
     for (int32_t j = 0; j < count; ++j) {
-        const double x = std::clamp((elapsed + j) / length, 0.0, 1.0);
+        const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
         const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
         out[j] = float(level + delta * (c * table[k] + rest * x));
     }

@@ -52,6 +52,40 @@ TEST(KeyMap, AZoneFillsItsRectangleWithGainOne)
     EXPECT_EQ(cells, 13 * 128);
 }
 
+// A map holds each distinct cell list and each distinct velocity row once:
+// one zone over everything is one list and one row, and two velocity layers
+// of a zone per key cost a quarter of a full table at most.
+TEST(KeyMap, AMapCostsWhatItsProgramMaps)
+{
+    const size_t table = sizeof(KeyMapEntry) * size_t(VstKeyMap::kCells);
+    KeyMapProgram whole;
+    VstSample* everywhere = whole.zone(0, 127);
+    KeyMapSlotFixture f;
+    f.bind(whole.program);
+    EXPECT_LT(f.slot->getPublishedKeyMap()->byteSize(), size_t(1024));
+    for (int32_t k = 0; k < 128; k += 9)
+        for (int32_t v = 0; v < 128; v += 7) {
+            EXPECT_EQ(keyMapZones(f.slot->keyMap(k, v)), std::vector<VstSample*> { everywhere });
+            EXPECT_EQ(f.slot->keyMap(k, v)->zoneIndex, 0);
+        }
+
+    KeyMapProgram layers;
+    std::vector<VstSample*> soft, loud;
+    for (int32_t k = 0; k < 128; ++k) {
+        soft.push_back(layers.zone(k, k, 0, 63));
+        loud.push_back(layers.zone(k, k, 60, 127));
+    }
+    KeyMapSlotFixture g;
+    g.bind(layers.program);
+    const size_t bytes = g.slot->getPublishedKeyMap()->byteSize();
+    EXPECT_LT(bytes, table / 4) << bytes;
+    // Cells still list their own zones, in order.
+    EXPECT_EQ(keyMapZones(g.slot->keyMap(30, 10)), std::vector<VstSample*> { soft[30] });
+    EXPECT_EQ(keyMapZones(g.slot->keyMap(30, 61)), (std::vector<VstSample*> { soft[30], loud[30] }));
+    EXPECT_EQ(keyMapZones(g.slot->keyMap(31, 100)), std::vector<VstSample*> { loud[31] });
+    EXPECT_EQ(g.slot->keyMap(31, 100)->zoneIndex, 63);
+}
+
 TEST(KeyMap, CellsListSubProgramZonesFirstAndSkipInvertedRanges)
 {
     KeyMapProgram prog;
