@@ -216,7 +216,12 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
                 FilesHold followUp(followUpHold);
                 programs[i]->read(s);
             }
-            clearProgramsFrom(count);
+            {
+                // rebindAllChannels below binds every channel once; the
+                // programs emptied here need no binding of their own first.
+                FilesHold followUp(followUpHold);
+                clearProgramsFrom(count);
+            }
             for (int32_t i = count; i < kProgramSlots; ++i) {
                 char text[kNameSize];
                 std::snprintf(text, sizeof text, "Program %d", int(i + 1));
