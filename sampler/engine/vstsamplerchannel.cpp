@@ -294,6 +294,12 @@ void VstKeyMap::build(VstSamplerPatch* patch)
     b.collectFades(patch, 0);
     uint32_t starts[kKeys];
     for (int32_t key = 0; key < kKeys; ++key) {
+        // Without zones every key has the same empty row, which storeRow
+        // would find again for each.
+        if (key > 0 && zones.empty()) {
+            keyRows[key] = keyRows[0];
+            continue;
+        }
         b.fillKey(key);
         for (int32_t v = 0; v < kKeys; ++v)
             starts[v] = v > 0 && b.column[v].size() == b.column[v - 1].size()
