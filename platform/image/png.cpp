@@ -1,38 +1,14 @@
 #include "platform/image/png.h"
 
+#include "platform/image/imagefile.h"
+
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::image {
 
-namespace {
-
-constexpr size_t kPngMaxFileBytes = size_t(256) << 20;
-
-int32_t pngPaddedStride(int32_t width) { return ((width * 4 + 63) / 64) * 64; }
-
-bool pngWriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 uint32_t Pixels::at(int32_t x, int32_t y) const
 {
@@ -72,7 +48,7 @@ bool readPng(const uint8_t* data, size_t size, Pixels& out, std::string& error)
     Pixels p;
     p.width = w;
     p.height = h;
-    p.stride = pngPaddedStride(w);
+    p.stride = paddedImageStride(w);
     p.bytes.assign(size_t(p.stride) * size_t(h), 0);
     for (int32_t y = 0; y < h; y++) {
         const uint8_t* s = rgba.data() + size_t(y) * size_t(w) * 4;
@@ -88,32 +64,9 @@ bool readPng(const uint8_t* data, size_t size, Pixels& out, std::string& error)
 
 bool readPngFile(const std::string& path, Pixels& out, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    std::vector<uint8_t> data;
+    if (!readImageFileBytes(path, data, error))
         return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || size_t(st.st_size) > kPngMaxFileBytes) {
-        error = "not a regular file of a readable size";
-        ::close(fd);
-        return false;
-    }
-    std::vector<uint8_t> data(size_t(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (got != data.size()) {
-        error = "short read";
-        return false;
-    }
     return readPng(data.data(), data.size(), out, error);
 }
 
@@ -167,23 +120,7 @@ bool writePngFile(const std::string& path, const uint8_t* pixels, int32_t width,
     std::vector<uint8_t> data;
     if (!writePng(pixels, width, height, stride, data, error))
         return false;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = folder + "/." + name + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = pngWriteAll(fd, data.data(), data.size()) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return writeImageFileBytes(path, data, error);
 }
 
 } // namespace platform::image

@@ -479,8 +479,21 @@ void HeadlessBackend::setCursor(uint64_t window, Cursor cursor)
 {
     std::lock_guard<std::mutex> guard(lock);
     auto found = windows.find(window);
-    if (found != windows.end())
+    if (found != windows.end()) {
         found->second.cursor = cursor;
+        found->second.imageCursor = false;
+        found->second.cursorImage = CursorImage();
+    }
+}
+
+void HeadlessBackend::setCursorImage(uint64_t window, const CursorImage& image)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end()) {
+        found->second.imageCursor = true;
+        found->second.cursorImage = image;
+    }
 }
 
 void HeadlessBackend::getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers)

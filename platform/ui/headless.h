@@ -30,6 +30,8 @@ public:
         float opacity = 1.0f;
         WindowState state = WindowState::normal;
         Cursor cursor = Cursor::arrow;
+        bool imageCursor = false; // the cursor is cursorImage, not a theme shape
+        CursorImage cursorImage;
         std::vector<uint32_t> pixels;
         int32_t presents = 0;
         Rect lastPresented;
@@ -82,6 +84,7 @@ public:
     void invalidate(uint64_t window, const Rect& area) override;
     bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
     void setCursor(uint64_t window, Cursor cursor) override;
+    void setCursorImage(uint64_t window, const CursorImage& image) override;
     void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override;
     bool grabPointer(uint64_t window) override;
     void releasePointer() override;

@@ -138,6 +138,18 @@ enum class Cursor : int32_t {
     hidden,
 };
 
+// A cursor made from pixels: `width` x `height` 0xAARRGGBB words, rows
+// top-down, premultiplied, with the hot spot. Pixels of alpha 128 and more
+// are shown; the X11 backend shows them black or white by their brightness.
+struct CursorImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t hotX = 0;
+    int32_t hotY = 0;
+    std::vector<uint32_t> pixels;
+};
+
 class Backend
 {
 public:
@@ -191,6 +203,9 @@ public:
     }
 
     virtual void setCursor(uint64_t window, Cursor cursor) = 0;
+    // Shows the image as the window's cursor until the next cursor is set; a
+    // backend without pixel cursors shows the arrow.
+    virtual void setCursorImage(uint64_t window, const CursorImage& /*image*/) { setCursor(window, Cursor::arrow); }
     // Global mouse position and the buttons and modifiers held now.
     virtual void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) = 0;
     // Mouse events anywhere on the screen go to the window (window

@@ -287,6 +287,7 @@ struct X11Window
     bool direct = false;
     // Frames we asked for whose ConfigureNotify has not come yet: ours are not reported.
     std::deque<Rect> requested;
+    ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
 };
 
 class X11Backend final : public Backend
@@ -431,6 +432,7 @@ public:
         dropSurface(w);
         if (w.gc) XFreeGC(display_, w.gc);
         if (w.alive) XDestroyWindow(display_, w.xwin);
+        dropImageCursor(w);
         if (w.colormap) XFreeColormap(display_, w.colormap);
         XSync(display_, False);
         byNative_.erase(w.xwin);
@@ -623,7 +625,58 @@ public:
         X11Window* w = find(window);
         if (!w) return;
         XDefineCursor(display_, w->xwin, fontCursor(cursor));
+        dropImageCursor(*w);
         XFlush(display_);
+    }
+
+    // A two-colour pixmap cursor: shown where alpha is at least 128, black
+    // where the colour is dark, else white.
+    void setCursorImage(uint64_t window, const CursorImage& image) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        if (image.width <= 0 || image.height <= 0 || image.width > 256 || image.height > 256
+            || image.pixels.size() < size_t(image.width) * size_t(image.height)) {
+            setCursor(window, Cursor::arrow);
+            return;
+        }
+        int rowBytes = (image.width + 7) / 8;
+        std::vector<char> source(size_t(rowBytes) * size_t(image.height), 0), mask(source.size(), 0);
+        for (int32_t y = 0; y < image.height; y++)
+            for (int32_t x = 0; x < image.width; x++) {
+                uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+                uint32_t a = p >> 24;
+                if (a < 128)
+                    continue;
+                size_t at = size_t(y) * size_t(rowBytes) + size_t(x / 8);
+                mask[at] = char(mask[at] | (1 << (x % 8)));
+                uint32_t luma = (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+                if (luma * 255 < 128 * a)
+                    source[at] = char(source[at] | (1 << (x % 8)));
+            }
+        Pixmap sourceMap = XCreateBitmapFromData(display_, w->xwin, source.data(), unsigned(image.width),
+                                                 unsigned(image.height));
+        Pixmap maskMap = XCreateBitmapFromData(display_, w->xwin, mask.data(), unsigned(image.width),
+                                               unsigned(image.height));
+        XColor black {}, white {};
+        white.red = white.green = white.blue = 0xFFFF;
+        black.flags = white.flags = DoRed | DoGreen | DoBlue;
+        int hotX = std::clamp(image.hotX, 0, image.width - 1), hotY = std::clamp(image.hotY, 0, image.height - 1);
+        ::Cursor made = XCreatePixmapCursor(display_, sourceMap, maskMap, &black, &white, unsigned(hotX),
+                                            unsigned(hotY));
+        XFreePixmap(display_, sourceMap);
+        XFreePixmap(display_, maskMap);
+        XDefineCursor(display_, w->xwin, made);
+        dropImageCursor(*w);
+        w->imageCursor = made;
+        XFlush(display_);
+    }
+
+    void dropImageCursor(X11Window& w)
+    {
+        if (w.imageCursor)
+            XFreeCursor(display_, w.imageCursor);
+        w.imageCursor = 0;
     }
 
     void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override

@@ -1,4 +1,6 @@
 #include "framework/gui/app/ucontroller.h"
+
+#include "framework/gui/app/ucursor.h"
 #include "framework/gui/views/uscheme.h"
 
 #include "framework/base/cmstring.h"
@@ -36,11 +38,6 @@ int32_t uControllerUnknownAlerts = 0;
 UEventReceiver* uControllerReceiver = nullptr;
 std::string uControllerCompany = "Korvelund";
 
-constexpr const char* kUControllerCursorNames[] = {
-    "arrow", "thin-cross", "beam",   "cross",  "pointhand", "movehand", "size-horizontal",
-    "size-vertical", "split-horizontal", "split-vertical", "wait", "pencil", "erasor", "scissor",
-    "brush", "magnifier", "paint", "mute", "speaker",
-};
 
 std::string uControllerExecutableFolder()
 {
@@ -95,6 +92,9 @@ UController::UController(int32_t mode)
 UController::~UController()
 {
     runTerminators();
+    if (cursorObject)
+        cursorObject->release();
+    cursorObject = nullptr;
     if (menuBar) {
         menuBar->detachPlatformMenu();
         menuBar->release();
@@ -624,17 +624,12 @@ const char* UController::keyModifiersText(int32_t modifiers)
 
 int32_t UController::cursorIdFromName(const char* name)
 {
-    if (!name)
-        return -1;
-    for (int32_t i = 0; i < 19; ++i)
-        if (std::strcmp(name, kUControllerCursorNames[i]) == 0)
-            return i;
-    return -1;
+    return UCursor::findId(name);
 }
 
 const char* UController::cursorName(int32_t id)
 {
-    return id >= 0 && id < 19 ? kUControllerCursorNames[id] : nullptr;
+    return UCursor::getName(id);
 }
 
 void UController::refreshWindows()

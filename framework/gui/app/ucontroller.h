@@ -16,6 +16,7 @@ class UControllerServices;
 class UDesktop;
 class UMenuBar;
 class UTimer;
+class UCursor;
 class UView;
 class UWindow;
 
@@ -241,8 +242,13 @@ public:
 
     // Cursors by theme id (the names of cursorName); kNoCursor shows the
     // arrow, kShowAgain shows the current one again. False for an unknown id.
-    enum : int32_t { kNoCursor = -2, kShowAgain = -1 };
+    enum : int32_t { kCursorObject = -3, kNoCursor = -2, kShowAgain = -1 };
     bool setCursor(int32_t cursor, UView* owner);
+    // A cursor object, whose reference the controller takes over; false for a
+    // cursor that is neither a theme shape nor has data. getCursor then
+    // answers kCursorObject.
+    bool setCursor(UCursor* cursor, UView* owner);
+    UCursor* getCursorObject() const { return cursorObject; }
     int32_t getCursor() const { return cursor; }
     UView* getCursorOwner() const { return cursorOwner; }
 
@@ -326,6 +332,7 @@ private:
     bool cursorShown = true;
     int32_t cursor = kNoCursor;
     UView* cursorOwner = nullptr;
+    UCursor* cursorObject = nullptr;
     UView* textInputView = nullptr;
     UView* focusView = nullptr;
     UView* savedFocusView = nullptr;

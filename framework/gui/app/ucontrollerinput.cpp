@@ -6,6 +6,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
@@ -640,11 +641,39 @@ void UController::forgetView(UView* view)
 void UController::showCursorNow(int32_t id)
 {
     platform::ui::Cursor shown = cursorShown ? uControllerPlatformCursor(id) : platform::ui::Cursor::hidden;
+    bool pixels = cursorShown && id == kCursorObject && cursorObject && !cursorObject->isTheme();
+    if (cursorShown && id == kCursorObject && cursorObject && cursorObject->isTheme())
+        shown = cursorObject->getThemeShape();
+    platform::ui::CursorImage image;
+    if (pixels)
+        image = cursorObject->toCursorImage();
     // Every window of ours shows the same cursor.
     if (desktop)
         for (UWindow* window : desktop->getAllWindows())
-            if (window->getPlatformWindow())
-                platform::ui::backend().setCursor(window->getPlatformWindow(), shown);
+            if (window->getPlatformWindow()) {
+                if (pixels)
+                    platform::ui::backend().setCursorImage(window->getPlatformWindow(), image);
+                else
+                    platform::ui::backend().setCursor(window->getPlatformWindow(), shown);
+            }
+}
+
+bool UController::setCursor(UCursor* object, UView* owner)
+{
+    if (!object)
+        return setCursor(kNoCursor, owner);
+    if (!object->isTheme() && !object->hasData()) {
+        object->release();
+        return false;
+    }
+    if (cursorObject)
+        cursorObject->release();
+    cursorObject = object;
+    cursor = kCursorObject;
+    cursorOwner = owner;
+    if (!waitCursor)
+        showCursorNow(kCursorObject);
+    return true;
 }
 
 bool UController::setCursor(int32_t id, UView* owner)
@@ -667,6 +696,9 @@ bool UController::setCursor(int32_t id, UView* owner)
     showCursorNow(id == kNoCursor ? 0 : id);
     cursor = id;
     cursorOwner = owner;
+    if (cursorObject)
+        cursorObject->release();
+    cursorObject = nullptr;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "framework/gui/draw/udibitmap.h"
 
+#include "framework/files/fnpath.h"
 #include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/ugraphicfilehandler.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "platform/gfx/canvas.h"
 #include "platform/image/png.h"
@@ -40,19 +42,51 @@ UDIBitmap::UDIBitmap(const char* nativePath, int32_t depth)
     : UBitmap(UPoint(1, 1))
     , opaque(depth < 32)
 {
-    platform::image::Pixels image;
-    std::string error;
-    if (!nativePath || !platform::image::readPngFile(nativePath, image, error))
-        return;
-    size.x = image.width;
-    size.y = image.height;
-    if (!allocate() || image.stride != getRowBytes(this)) {
+    if (nativePath && *nativePath) {
+        FNPath path(nativePath, FPath::kFile);
+        readBitmapFromPath(this, &path);
+    }
+}
+
+UDIBitmap::UDIBitmap(FPath* path, int32_t depth)
+    : UBitmap(UPoint(1, 1))
+    , opaque(depth < 32)
+{
+    readBitmapFromPath(this, path);
+}
+
+UDIBitmap::UDIBitmap(FStream* stream, int32_t depth)
+    : UBitmap(UPoint(1, 1))
+    , opaque(depth < 32)
+{
+    readBitmapFromStream(this, stream);
+}
+
+bool UDIBitmap::allocatePixels(int32_t width, int32_t height)
+{
+    std::free(pixels);
+    pixels = nullptr;
+    releaseImage();
+    markDirty();
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return false;
+    size.x = width;
+    size.y = height;
+    return allocate();
+}
+
+bool UDIBitmap::setFromPixels(const platform::image::Pixels& image)
+{
+    if (!allocatePixels(image.width, image.height) || image.stride != getRowBytes(this)
+        || image.bytes.size() < size_t(image.stride) * size_t(image.height)) {
         std::free(pixels);
         pixels = nullptr;
         size.x = size.y = 1;
-        return;
+        return false;
     }
-    std::memcpy(pixels, image.bytes.data(), std::min(image.bytes.size(), size_t(getRowBytes(this)) * size_t(size.y)));
+    std::memcpy(pixels, image.bytes.data(), size_t(getRowBytes(this)) * size_t(size.y));
+    markDirty();
+    return true;
 }
 
 UDIBitmap::UDIBitmap(const UDIBitmap& other)

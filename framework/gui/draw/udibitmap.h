@@ -1,6 +1,12 @@
 #pragma once
 #include "framework/gui/draw/ubitmap.h"
 
+class FPath;
+class FStream;
+namespace platform::image {
+struct Pixels;
+}
+
 // The bitmap with pixel memory of its own: premultiplied 0xAARRGGBB words in
 // host order, rows top-down, each row padded to a multiple of 64 bytes, so an
 // image or a canvas works on the memory in place. The native data is the cached
@@ -10,12 +16,20 @@ class UDIBitmap : public UBitmap
 public:
     UDIBitmap();
     explicit UDIBitmap(const UPoint& size, int32_t depth = 32);
-    // Reads an image file (PNG) at a native path; without pixels when it does not read.
+    // The loading constructors read through the image file handlers: the
+    // handler of the path's type, or of the type the stream's first bytes
+    // tell; the fallback handler otherwise. Without pixels (size 1 x 1) when
+    // nothing read the image. The stream stays the caller's.
     UDIBitmap(const char* nativePath, int32_t depth);
+    UDIBitmap(FPath* path, int32_t depth);
+    UDIBitmap(FStream* stream, int32_t depth);
     // Same size, the other's pixels and opacity; not its transparent colour.
     UDIBitmap(const UDIBitmap& other);
     UDIBitmap& operator=(const UDIBitmap&) = delete;
     ~UDIBitmap() override;
+
+    // Largest width or height a reader gives a bitmap.
+    static constexpr int32_t kMaxSide = 16384;
 
     static int32_t getRowBytes(const UDIBitmap* bitmap);
 
@@ -43,6 +57,12 @@ public:
     // Takes the image's size and draws it into new zero-filled pixels; false when
     // the image or the memory is missing.
     bool setFromImage(const UBitmapImage* image);
+
+    // New zero-filled 32-bit pixels of that size in place of any held; false
+    // (and no pixels) when the size is empty, too big or the memory missing.
+    bool allocatePixels(int32_t width, int32_t height);
+    // The decoded image's pixels, which are in this bitmap's layout.
+    bool setFromPixels(const platform::image::Pixels& image);
 
     void* getPalette() const { return nullptr; }
     int32_t getPaletteSize() const { return 0; }

@@ -33,6 +33,7 @@ struct UDriverScriptLine
 //   timer MS                     starts a timer that logs its firings
 //   menu TAG                     chooses the application's menu item of that tag
 //   idle                         runs one idle pass
+//   animate KIND [ARGS]          an animation on the clock (see udriverimages.h)
 //
 // Commands ("_" in a word stands for a space). Windows log the commands
 // offered to them, and so does the application.

@@ -292,3 +292,32 @@ TEST(HeadlessBackend, ResizableFlagPixelsAndPointerGrabAreRecorded)
 
 } // namespace
 } // namespace platform::ui
+
+namespace {
+
+TEST(HeadlessBackend, PixelCursorsAreRecordedUntilAThemeCursorReplacesThem)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 30, 20 };
+    uint64_t id = ui.createWindow(desc);
+    platform::ui::CursorImage image;
+    image.width = 16;
+    image.height = 16;
+    image.hotX = 3;
+    image.hotY = 4;
+    image.pixels.assign(256, 0);
+    image.pixels[0] = 0xFF000000u;
+    ui.setCursorImage(id, image);
+    HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui.getWindowRecord(id, record));
+    EXPECT_TRUE(record.imageCursor);
+    EXPECT_EQ(record.cursorImage.hotX, 3);
+    EXPECT_EQ(record.cursorImage.pixels[0], 0xFF000000u);
+    ui.setCursor(id, platform::ui::Cursor::ibeam);
+    ASSERT_TRUE(ui.getWindowRecord(id, record));
+    EXPECT_FALSE(record.imageCursor);
+    EXPECT_EQ(record.cursor, platform::ui::Cursor::ibeam);
+}
+
+} // namespace

@@ -921,5 +921,28 @@ TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
     EXPECT_TRUE(states().empty());
 }
 
+TEST_F(X11Backend, PixelCursorsAreMadeReplacedAndFreedWithoutErrors)
+{
+    WindowSpec desc;
+    desc.frame = { 10, 10, 60, 40 };
+    uint64_t id = ui->createWindow(desc);
+    ASSERT_NE(id, 0u);
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    CursorImage image;
+    image.width = image.height = 16;
+    image.hotX = 20; // outside: clamped into the image
+    image.pixels.assign(256, 0xFF000000u);
+    image.pixels[17] = 0xFFFFFFFFu;
+    ui->setCursorImage(id, image);
+    ui->setCursorImage(id, image);
+    ui->setCursor(id, Cursor::ibeam);
+    ui->setCursorImage(id, CursorImage()); // empty: the arrow
+    ui->setCursorImage(id, image);
+    syncBoth();
+    ui->destroyWindow(id);
+    syncBoth();
+}
+
 } // namespace
 } // namespace platform::ui
