@@ -10,6 +10,7 @@
 #include "framework/gui/draw/udibitmap.h"
 #include "platform/dialogs/dialogs.h"
 
+CM_IMPLEMENT_CLASS_ABSTRACT(UGraphicFileHandler, CmObject)
 CM_IMPLEMENT_CLASS(UGraphicFormat, CmObject)
 
 FFileType* getMetaImageFileType()

@@ -28,7 +28,7 @@ public:
     virtual CmObject* getOptionsView() { return nullptr; }
     virtual const char* getErrorText() { return nullptr; }
 
-    CM_DECLARE_IDENTITY(UGraphicFileHandler, CmObject)
+    CM_DECLARE_CLASS_ABSTRACT(UGraphicFileHandler, CmObject)
 };
 
 // What a reader found in a file's header, stored under "GFmt" of an attribute list.
