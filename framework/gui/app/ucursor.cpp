@@ -1,5 +1,6 @@
 #include "framework/gui/app/ucursor.h"
 
+#include "framework/core/fstartup.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fpath.h"
 #include "framework/files/fstream.h"
@@ -63,6 +64,14 @@ UCursor* cursorCached(int32_t id, const FPath* file, int32_t resourceId)
     cursorCache().push_back({ id, key, cursor });
     return cursor;
 }
+
+bool cursorShutdown()
+{
+    UCursor::releaseCache();
+    return true;
+}
+
+const FTerminator gCursorTerminator(&cursorShutdown, "UCursor");
 
 } // namespace
 

@@ -449,6 +449,17 @@ UCustomImage::UCustomImage(const FTypes::Rect& frameRect, UBitmap* bitmap, int32
 {
 }
 
+UCustomImage::UCustomImage(const UCustomImage& other)
+    : UImage(other)
+    , defaultsKey(other.defaultsKey)
+    , flags(other.flags)
+    , customPath(other.customPath)
+    , scaled(new UScaledBitmap(other.scaled->getSource(), other.scaled->getSize()))
+{
+    if (customPath)
+        customPath->incRef();
+}
+
 UCustomImage::~UCustomImage()
 {
     scaled->release();

@@ -167,6 +167,7 @@ public:
     void setSource(UBitmap* bitmap);
     UBitmap* getSource() const { return source; }
     UBitmap* getScaled() const { return scaled; }
+    const UPoint& getSize() const { return size; }
 
     CM_DECLARE_IDENTITY(UScaledBitmap, CmObject)
 
@@ -181,7 +182,8 @@ class UCustomImage : public UImage
 {
 public:
     UCustomImage(const FTypes::Rect& frame, UBitmap* bitmap, int32_t flags, const char* defaultsKey);
-    UCustomImage(const UCustomImage&) = delete;
+    // The same picture and chosen path, with a scaled copy of its own.
+    UCustomImage(const UCustomImage& other);
     ~UCustomImage() override;
 
     // False, changing nothing, when the file does not read as an image.
@@ -195,7 +197,7 @@ public:
     bool drawBackground(const FTypes::Rect& updateInFrame) override;
 
     CM_DECLARE_IDENTITY(UCustomImage, UImage)
-    UCustomImage* clone() const override { return nullptr; }
+    UCustomImage* clone() const override { return new UCustomImage(*this); }
 
 private:
     FTypes::String defaultsKey;

@@ -202,4 +202,21 @@ TEST_F(AppCursors, CursorFilesUseTheirFirstLargeEntry)
     EXPECT_EQ(UCursor::newFromFile(&missing), nullptr);
 }
 
+TEST_F(AppCursors, TheBuiltInRecordsGiveEveryNamedCursor)
+{
+    std::filesystem::remove_all(contents + "/Resources");
+    std::filesystem::copy(std::string(BRISEL_SOURCE_DIR) + "/framework/gui/app/resources", contents + "/Resources",
+                          std::filesystem::copy_options::recursive);
+    UCursor::releaseCache();
+    for (int32_t id = 0; id < UCursor::kNamedCount; id++) {
+        UCursor* cursor = UCursor::get(UCursor::getName(id));
+        ASSERT_NE(cursor, nullptr) << id;
+        EXPECT_TRUE(cursor->hasData()) << UCursor::getName(id);
+        const UCursorImage& image = cursor->getImage();
+        ASSERT_TRUE(image.hotX >= 0 && image.hotX < 16 && image.hotY >= 0 && image.hotY < 16) << id;
+        EXPECT_TRUE(image.mask[image.hotY] & (0x8000 >> image.hotX)) << UCursor::getName(id) << ": the hot spot shows";
+        cursor->release();
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "framework/gui/draw/ubitmapfilehandler.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/usystemimagehandlers.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/png.h"
 
@@ -177,6 +178,23 @@ TEST_F(DrawImageFiles, TypeListsHoldBmpAndNeverTheMetaType)
         EXPECT_FALSE(has(*list, *getMetaImageFileType()));
     }
     EXPECT_EQ(all.getCount(), 3);
+}
+
+TEST_F(DrawImageFiles, AFailedWriteShowsTheHandlersTextOnlyWithOptions)
+{
+    platform::dialogs::script::reset();
+    UDIBitmap bitmap(UPoint(8, 8), 32);
+    uint8_t small[16] = {};
+    FMemoryStream quiet(small, sizeof small);
+    EXPECT_FALSE(writeBitmap(&bitmap, &quiet, false, 0)) << "a stream without a type gets BMP";
+    EXPECT_TRUE(platform::dialogs::script::asked().empty());
+    platform::dialogs::script::answerButton(0);
+    FMemoryStream shown(small, sizeof small);
+    EXPECT_FALSE(writeBitmap(&bitmap, &shown, true, 0));
+    auto asked = platform::dialogs::script::asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.message, findGraphicFileHandler(getBitmapFileType())->getErrorText());
+    platform::dialogs::script::reset();
 }
 
 TEST_F(DrawImageFiles, ASecondHandlerForATypeIsRefused)

@@ -312,6 +312,34 @@ TEST(ViewsImages, ScaledBitmapUsesTheSourceAtItsOwnSize)
     source->release();
 }
 
+TEST(ViewsImages, CustomImageShowsAChosenFileUntilResetToTheSkin)
+{
+    char pattern[] = "/tmp/viewscustom-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    std::vector<uint8_t> px(64 * 2, 0xFF);
+    std::string error;
+    ASSERT_TRUE(platform::image::writePngFile(folder + "/chosen.png", px.data(), 5, 2, 64, error));
+    auto* skin = new UDIBitmap(UPoint(8, 8), 32);
+    auto* image = static_cast<UCustomImage*>(createImageView(FTypes::Rect(0, 0, 20, 20), skin, 17));
+    ASSERT_NE(image, nullptr);
+    FNPath missing((folder + "/none.png").c_str(), FPath::kFile);
+    EXPECT_FALSE(image->setCustomImage(&missing));
+    EXPECT_EQ(image->getScaledBitmap()->getSource(), skin);
+    FNPath chosen((folder + "/chosen.png").c_str(), FPath::kFile);
+    ASSERT_TRUE(image->setCustomImage(&chosen));
+    EXPECT_EQ(image->getScaledBitmap()->getSource()->getWidth(), 5);
+    UCustomImage* copy = image->clone();
+    EXPECT_EQ(copy->getCustomPath(), image->getCustomPath());
+    copy->release();
+    image->resetToSkin();
+    EXPECT_EQ(image->getCustomPath(), nullptr);
+    EXPECT_EQ(image->getScaledBitmap()->getSource(), skin);
+    image->release();
+    skin->release();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ViewsImages, PreviewAnswersTheFileSelectorsNotices)
 {
     char pattern[] = "/tmp/viewsimages-XXXXXX";
