@@ -180,3 +180,28 @@ TEST(DeviceNodes, TheTreeHasARootNamedDeviceRoot)
     EXPECT_EQ(d2->countSubNodes(), 0);
     d2->release();
 }
+
+TEST(DeviceNodes, ValueNamesAndConditionsAreAnsweredForTheGui)
+{
+    auto* node = new GainNode("Gain");
+    auto* message = new FMessage("Get Value Name");
+    FString name;
+    message->setObject("Value", node->findValue("gain"), 0);
+    message->setStringRef("String", name);
+    EXPECT_EQ(node->receiveMessage(message), 1);
+    EXPECT_STREQ(name, "Gain");
+    message->release();
+    EXPECT_EQ(node->receiveMessage(nullptr), 0);
+    EXPECT_FALSE(node->checkCondition("HasPresetValue"));
+    IController* controller = node;
+    EXPECT_EQ(controller->getObject(), node);
+    EXPECT_EQ(controller->findValue("[Tag:9]"), &node->mute);
+    EXPECT_TRUE(node->mute.hasOption(2));
+    EXPECT_STREQ(node->getParameterTitleText(7), "Gain");
+    EXPECT_STREQ(node->getParameterTitleText(99), "");
+    EXPECT_STREQ(node->getStandardParameterName(1025), nullptr);
+    node->setFlags(PDeviceNode::kAutomationUnit);
+    EXPECT_TRUE(node->isStandardParameter("volume", 1025));
+    EXPECT_TRUE(node->isStandardParameter("pan", 1032));
+    node->release();
+}

@@ -1,5 +1,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/xml/fattributes.h"
+#include "framework/core/ulanguage.h"
+#include "framework/gui/draw/utranslator.h"
 #include "player/devices/fnode.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +212,22 @@ TEST(NodeIdentity, AnIdReadsBackInEitherByteOrder)
     wrong.writeInt32(0x12345678);
     FTypes::String path;
     EXPECT_FALSE(wrong.readPath(path, true));
+}
+
+TEST(NodeTree, AChildIsFoundByTheTextItsNameTranslatesTo)
+{
+    LanguageSupport::setLanguage(1);
+    UTranslator translator;
+    const std::string dictionary = "<StringTable><String Key=\"Outputs\"><de>Sorties</de></String></StringTable>";
+    ASSERT_TRUE(translator.parseText(dictionary.data(), int32_t(dictionary.size()), false));
+    ASSERT_STREQ(translator.translate("Outputs"), "Sorties");
+    UTranslator* saved = gTranslator;
+    gTranslator = &translator;
+    FNode parent;
+    FNode* outputs = addNamed(parent, "Outputs");
+    EXPECT_EQ(parent.findChild("Sorties"), outputs);
+    EXPECT_EQ(parent.findChildExact("Sorties"), nullptr);
+    EXPECT_EQ(parent.findChild("Entrées"), nullptr);
+    gTranslator = saved;
+    LanguageSupport::reset();
 }

@@ -70,3 +70,43 @@ TEST(PortThreads, DeliveryRunsWhileTheMainThreadRewiresThePorts)
     EXPECT_EQ(event->getRefCount(), 1);
     event->release();
 }
+
+// The reader drains ramps while the main thread posts, clears and cancels:
+// the busy counter lets one of them at the queue at a time, and what meets it
+// busy is refused or left for the next one in.
+TEST(PortThreads, ALockedQueueIsReadWhileOtherThreadsPostAndClear)
+{
+    PEventQueueLocked queue;
+    std::atomic<bool> stop { false };
+    std::atomic<int64_t> reads { 0 };
+    std::thread reader([&]() {
+        double now = 0.0;
+        while (!stop.load()) {
+            double from = now, to = now + 0.01;
+            float start, end;
+            int32_t tag;
+            if (queue.readRamp(from, to, start, end, tag))
+                reads.fetch_add(1, std::memory_order_relaxed);
+            now += 0.001;
+        }
+    });
+    for (int32_t i = 0; i < 20000; ++i) {
+        auto* ramp = new PRampEvent(i % 4, 0.0f, 1.0f);
+        ramp->setTime(i * 0.001);
+        ramp->setLength(0.05);
+        // A refused post leaves the ramp with its maker, who lets it go.
+        queue.post(ramp);
+        ramp->release();
+        if (i % 500 == 0)
+            queue.removeAll();
+        if (i % 300 == 0)
+            queue.removeByTag(2);
+    }
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    stop = true;
+    reader.join();
+    queue.removeAll();
+    EXPECT_FALSE(queue.isClearPending());
+    EXPECT_EQ(queue.getCount(), 0);
+}

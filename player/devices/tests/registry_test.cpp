@@ -1,3 +1,6 @@
+#include "framework/base/cmstring.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstringresult.h"
 #include "framework/xml/fattributes.h"
@@ -300,4 +303,46 @@ TEST_F(PortRegistry, MissingPortsAreResolvedAutomatically)
     EXPECT_EQ(gPortRegistry->findAliasPort("O|A|In"), nullptr);
     b->release();
     c->release();
+}
+
+TEST_F(PortRegistry, ComponentsReachTheRegistryByIdAlone)
+{
+    runStartupRegistrations();
+    FUnknown* found = FHostClasses::createInstance(IPortRegistry::iid);
+    EXPECT_EQ(found, static_cast<FUnknown*>(gPortRegistry->getInterface()));
+    void* face = nullptr;
+    ASSERT_EQ(gPortRegistry->queryInterface(IPortRegistry::iid, &face), kResultOk);
+    EXPECT_EQ(face, gPortRegistry->getInterface());
+    EXPECT_EQ(gPortRegistry->getInterface()->addRef(), 1);
+}
+
+TEST_F(PortRegistry, APortListIsKeptInTheDefaultsByPortId)
+{
+    ASSERT_NE(gDefaultPool, nullptr);
+    PDevice* device = deviceWith("Listed", { new TestPort(nullptr, "One", true), new TestPort(nullptr, "Two", true),
+                                             new TestPort(nullptr, "Hidden", true) });
+    CmArray chosen(0, 10);
+    chosen.add(device->getInput(1));
+    chosen.add(device->getInput(2));
+    chosen.add(device->getInput(0));
+    gPortRegistry->storePortList(chosen, "QuendrixTest", "Inputs");
+    device->getInput(2)->setVisible(false);
+    CmArray back(0, 10);
+    EXPECT_TRUE(gPortRegistry->loadPortList(back, "QuendrixTest", "Inputs"));
+    ASSERT_EQ(back.getCount(), 2) << "hidden ports are left out";
+    EXPECT_EQ(back.at(0), device->getInput(1));
+    EXPECT_EQ(back.at(1), device->getInput(0));
+
+    // The older form: pairs of device and port names.
+    auto* pairs = new CmArray(0, 10);
+    pairs->ownership = CmContainer::kTakesOver;
+    pairs->add(new CmString("Listed"));
+    pairs->add(new CmString("Two"));
+    gDefaultPool->setObject("QuendrixTest", "Old", pairs, 0);
+    CmArray old(0, 10);
+    EXPECT_TRUE(gPortRegistry->loadPortList(old, "QuendrixTest", "Old"));
+    ASSERT_EQ(old.getCount(), 1);
+    EXPECT_EQ(old.at(0), device->getInput(1));
+    gDefaultPool->removeDefaults("QuendrixTest", 0);
+    device->release();
 }
