@@ -170,7 +170,9 @@ bool PPort::disconnectAll()
         }
         if (!peer)
             return true;
-        removeConnection(peer);
+        // Only a list that could not be made fails; stop rather than spin.
+        if (!removeConnection(peer))
+            return false;
         peer->removeConnection(this);
     }
 }
