@@ -205,3 +205,27 @@ TEST(DeviceNodes, ValueNamesAndConditionsAreAnsweredForTheGui)
     EXPECT_TRUE(node->isStandardParameter("pan", 1032));
     node->release();
 }
+
+TEST(DeviceNodes, AQuietParameterChangeSkipsTheTargetAndValuesBeingEdited)
+{
+    struct Target : CmObject
+    {
+        void update(CmObject*, int32_t) override { ++updates; }
+        int32_t updates = 0;
+    };
+    auto* node = new GainNode("Gain");
+    Target target;
+    node->findValue("gain")->setTarget(&target, 7);
+    node->setParameterNormalizedQuietly(7, 1.0f);
+    EXPECT_EQ(node->gain.getValue(), 1);
+    EXPECT_EQ(target.updates, 0);
+    node->gain.setEditing(true);
+    node->setParameterNormalizedQuietly(7, 0.0f);
+    EXPECT_EQ(node->gain.getValue(), 1) << "the user is editing it";
+    node->gain.setEditing(false);
+    node->gain.setEnabled(false);
+    node->setParameterNormalizedQuietly(7, 0.0f);
+    EXPECT_EQ(node->gain.getValue(), 1) << "disabled";
+    node->gain.setTarget(nullptr, 7);
+    node->release();
+}

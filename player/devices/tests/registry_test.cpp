@@ -346,3 +346,15 @@ TEST_F(PortRegistry, APortListIsKeptInTheDefaultsByPortId)
     gDefaultPool->removeDefaults("QuendrixTest", 0);
     device->release();
 }
+
+TEST_F(PortRegistry, SavingTheDefaultsWritesThePortSetup)
+{
+    PlayerHome home;
+    ASSERT_NE(gDefaultPool, nullptr);
+    PDevice* device = deviceWith("MIDI System", { new TestPort(nullptr, "Port A", false, "midi", "system") });
+    device->getOutput(0)->setUserName("Drums");
+    gDefaultPool->restoreAutoSavers();
+    ASSERT_TRUE(gDefaultPool->save(true));
+    EXPECT_NE(fileText(home.setupFile()).find("Drums"), std::string::npos);
+    device->release();
+}
