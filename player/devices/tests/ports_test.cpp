@@ -1,9 +1,13 @@
 #include "framework/core/fstringresult.h"
+#include "framework/files/fmemorystream.h"
+#include "framework/files/fsimplearchive.h"
 #include "framework/xml/fattributes.h"
 #include "player/devices/pdevice.h"
 #include "player/devices/tests/devices_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -336,4 +340,40 @@ TEST(Devices, RegisteredPortsLeaveTheRegistryWithTheirDevice)
     device->release();
     EXPECT_FALSE(gPortRegistry->hasPortsOfDevice("Registered"));
     EXPECT_EQ(log.count(PPortRegistry::kPortsChanged), 4);
+}
+
+TEST(Ports, TheArchiveFormKeepsTheNameAndCountsTheConnections)
+{
+    TestPort port(nullptr, "Port", true, "midi", nullptr, true);
+    TestPort a(nullptr, "A", false), b(nullptr, "B", false);
+    port.connect(&a);
+    port.connect(&b);
+    auto* stream = new FMemoryStream;
+    {
+        FSimpleArchive archive(stream, true);
+        ASSERT_TRUE(port.store(archive));
+    }
+    // The name with its terminator, 0, the count, then two empty texts per connection.
+    const std::vector<uint8_t> expected = { 5, 0, 0, 0, 'P', 'o', 'r', 't', 0, 0, 0, 0, 0, 2, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    ASSERT_EQ(stream->getSize(), int64_t(expected.size()));
+    EXPECT_EQ(std::vector<uint8_t>(stream->getData(), stream->getData() + stream->getSize()), expected);
+
+    stream->rewind();
+    TestPort back(nullptr, nullptr, true);
+    {
+        FSimpleArchive archive(stream, false);
+        ASSERT_TRUE(back.load(archive));
+    }
+    EXPECT_STREQ(back.getName(), "Port");
+    EXPECT_EQ(back.getConnectionCount(), 0);
+    // Cut short, it fails.
+    stream->setSize(20);
+    stream->rewind();
+    {
+        FSimpleArchive archive(stream, false);
+        EXPECT_FALSE(back.load(archive));
+    }
+    stream->release();
+    port.disconnectAll();
 }
