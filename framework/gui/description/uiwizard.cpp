@@ -5,6 +5,7 @@
 #include "framework/core/ulanguage.h"
 #include "framework/core/utranslator.h"
 #include "framework/files/fmemorystream.h"
+#include "framework/files/fnpath.h"
 #include "framework/files/fpath.h"
 #include "framework/files/fstream.h"
 #include "framework/files/fvfilesystem.h"
@@ -96,7 +97,7 @@ public:
     }
     bool loadSkin(const std::string& path) override
     {
-        FPath skin(path.c_str(), FPath::kFile);
+        FNPath skin(path.c_str(), FPath::kFile);
         return UIWizard::getInstance()->loadSkin(&skin);
     }
     std::string getErrorText() override { return UIWizard::getInstance()->getErrorText(); }
@@ -176,10 +177,10 @@ FFileSystem* UIWizard::openSkinFileSystem(FPath* skinPath, FPath& innerPath)
         FTypes::String inner("/");
         inner.append(skinPath->getName());
         innerPath = FPath(inner.text(), FPath::kFile);
-        FPath folder(*skinPath);
-        folder.setName("");
-        folder.setKind(FPath::kFolder);
-        system = new FVFileSystem(&folder, true);
+        FPath* folder = skinPath->clone();
+        folder->ascend();
+        system = new FVFileSystem(folder, true);
+        folder->release();
     } else if (wizardExtensionIs(skinPath, "krf")) {
         innerPath = FPath("/skin.xml", FPath::kFile);
         system = new FVFileSystem(skinPath, true);
