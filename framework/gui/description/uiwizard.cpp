@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 CM_IMPLEMENT_CLASS(UIWizardVariable, CmObject)
@@ -104,6 +105,13 @@ public:
     std::string getContextText() override { return UIWizard::getInstance()->getErrorContext(); }
     void notifySkinDependents() override { UIWizard::getInstance()->notifySkinDependents(); }
     void shutdown() override { UIWizard::destroyInstance(); }
+};
+
+template <class Factory>
+struct WizardClassEntry
+{
+    std::string name;
+    Factory factory;
 };
 
 WizardSkinServices wizardSkinServices;
@@ -545,6 +553,61 @@ void UIWizard::applyLanguageSymbols()
     int32_t kind = LanguageSupport::findLanguageByCode(gTranslator->getLanguageCode());
     if (kind == 3 || kind == 9 || kind == 17)
         define("Language:Asia");
+}
+
+namespace {
+
+// Made on first use: other units register while the program loads.
+template <int Kind, class Factory>
+std::vector<WizardClassEntry<Factory>>& wizardList()
+{
+    static std::vector<WizardClassEntry<Factory>> entries;
+    return entries;
+}
+
+auto& wizardViewClasses() { return wizardList<0, UIViewClassFactory>(); }
+auto& wizardControlClasses() { return wizardList<1, UIControlClassFactory>(); }
+auto& wizardSchemeClasses() { return wizardList<2, UISchemeClassFactory>(); }
+
+template <class Factory>
+Factory wizardFind(const std::vector<WizardClassEntry<Factory>>& list, const char* name)
+{
+    for (const auto& entry : list)
+        if (name && entry.name == name)
+            return entry.factory;
+    return nullptr;
+}
+
+} // namespace
+
+void UIWizard::registerViewClass(const char* name, UIViewClassFactory factory)
+{
+    wizardViewClasses().push_back({ name ? name : "", factory });
+}
+
+void UIWizard::registerControlClass(const char* name, UIControlClassFactory factory)
+{
+    wizardControlClasses().push_back({ name ? name : "", factory });
+}
+
+void UIWizard::registerSchemeClass(const char* name, UISchemeClassFactory factory)
+{
+    wizardSchemeClasses().push_back({ name ? name : "", factory });
+}
+
+UIViewClassFactory UIWizard::findViewClass(const char* name)
+{
+    return wizardFind(wizardViewClasses(), name);
+}
+
+UIControlClassFactory UIWizard::findControlClass(const char* name)
+{
+    return wizardFind(wizardControlClasses(), name);
+}
+
+UISchemeClassFactory UIWizard::findSchemeClass(const char* name)
+{
+    return wizardFind(wizardSchemeClasses(), name);
 }
 
 UView* UIWizard::createView(const char* /*templateName*/, IController* /*controller*/, UView* /*parent*/)

@@ -9,9 +9,17 @@ class FFileSystem;
 class FPath;
 class IController;
 class ISkinDependent;
+class FTagNode;
+class FViewNode;
 class UIDescription;
 class UResource;
+class UScheme;
 class UView;
+
+// Makers of views, controls and schemes that skins name by class.
+using UIViewClassFactory = UView* (*)(FViewNode* node, IController* controller);
+using UIControlClassFactory = UView* (*)(FViewNode* node, IController* controller);
+using UISchemeClassFactory = UScheme* (*)(FTagNode* node);
 
 // A variable of a template build: a name (kept alive by the node that pushed
 // it) and a value, an integer for loops or a text.
@@ -101,6 +109,15 @@ public:
     // Defines "Language:Asia" when the translator's language is Japanese,
     // Chinese or Korean.
     void applyLanguageSymbols();
+
+    // The process-wide lists of named makers; a later entry of a name is
+    // found after an earlier one.
+    static void registerViewClass(const char* name, UIViewClassFactory factory);
+    static void registerControlClass(const char* name, UIControlClassFactory factory);
+    static void registerSchemeClass(const char* name, UISchemeClassFactory factory);
+    static UIViewClassFactory findViewClass(const char* name);
+    static UIControlClassFactory findControlClass(const char* name);
+    static UISchemeClassFactory findSchemeClass(const char* name);
 
     // The view of a template; null until templates are built.
     UView* createView(const char* templateName, IController* controller, UView* parent);
