@@ -13,6 +13,7 @@
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowshape.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -828,7 +829,9 @@ void FScriptNode::setText(const char* text)
 
 void FScriptNode::appendText(const char* text, int32_t length)
 {
-    script.append(text, length);
+    int32_t room = kMaxTextLength - script.length();
+    if (text && length > 0 && room > 0)
+        script.append(text, std::min(length, room));
     releaseScript();
 }
 

@@ -815,7 +815,9 @@ FTagNode* FTagNode::previousViewSibling() const
 
 void FTagNode::appendName(const char* text)
 {
-    name.append(text ? text : "");
+    int32_t room = kMaxTextLength - name.length();
+    if (text && room > 0)
+        name.append(text, int32_t(std::min<size_t>(std::strlen(text), size_t(room))));
 }
 
 int32_t FTagNode::getPropertyCount() const

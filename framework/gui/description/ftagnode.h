@@ -130,6 +130,8 @@ class FTagNode
 public:
     static constexpr int32_t kType = 0;
     static constexpr int32_t kTagCount = 93;
+    // The longest text a node keeps (the stored form refuses longer ones).
+    static constexpr int32_t kMaxTextLength = 49999;
 
     FTagNode() = default;
     FTagNode(const FTagNode&) = delete;

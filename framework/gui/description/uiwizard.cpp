@@ -465,6 +465,20 @@ void UIWizard::clearSymbols()
     symbols.clear();
 }
 
+bool UIWizard::beginSymbolScope(const char* symbol)
+{
+    bool was = isDefined(symbol);
+    if (symbol && *symbol)
+        define(symbol);
+    return was;
+}
+
+void UIWizard::endSymbolScope(const char* symbol, bool wasDefined)
+{
+    if (symbol && *symbol && !wasDefined)
+        undefine(symbol);
+}
+
 bool UIWizard::evaluateCondition(const char* condition, IController* controller)
 {
     bool result = false;

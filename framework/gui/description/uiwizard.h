@@ -98,6 +98,11 @@ public:
     void undefine(const char* symbol);
     bool isDefined(const char* symbol) const;
     void clearSymbols();
+    // A "set" node's symbol for the time of its subtree: defined at the
+    // start; at the end it is back as it was, so a symbol defined before
+    // the node stays defined. The start answers the earlier state.
+    bool beginSymbolScope(const char* symbol);
+    void endSymbolScope(const char* symbol, bool wasDefined);
     int32_t getSymbolCount() const { return int32_t(symbols.size()); }
     bool evaluateCondition(const char* condition, IController* controller);
     // The text itself with no variables, else the substituted copy (valid

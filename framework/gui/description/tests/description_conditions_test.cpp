@@ -54,6 +54,19 @@ TEST_F(DescriptionConditions, SymbolsAreKeptOnce)
     EXPECT_EQ(w.getSymbolCount(), 0);
 }
 
+TEST_F(DescriptionConditions, ASetSymbolReturnsToItsEarlierState)
+{
+    UIWizard w;
+    bool was = w.beginSymbolScope("S");
+    EXPECT_TRUE(w.isDefined("S"));
+    w.endSymbolScope("S", was);
+    EXPECT_FALSE(w.isDefined("S"));
+    w.define("S");
+    was = w.beginSymbolScope("S");
+    w.endSymbolScope("S", was);
+    EXPECT_TRUE(w.isDefined("S"));
+}
+
 TEST_F(DescriptionConditions, SubstitutionFromTheNewestVariable)
 {
     UIWizard w;
