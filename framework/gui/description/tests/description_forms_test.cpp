@@ -158,6 +158,45 @@ TEST_F(DescriptionForms, NodesRoundTripThroughTheBinaryForm)
     delete copy;
 }
 
+TEST_F(DescriptionForms, NodesTheReaderDoesNotPlaceRoundTripToo)
+{
+    FTagNode root;
+    root.addChild(new FCommentNode("a remark"));
+    UIAttributes res;
+    res.setAttribute("name", "raw");
+    res.setAttribute("path", "data\\raw.bin");
+    auto* resNode = new FResNode;
+    resNode->readAttributes(res);
+    root.addChild(resNode);
+    auto* settings = new FCustomSettingsNode;
+    settings->setName("layout");
+    settings->addChild(new FCustomItemNode);
+    settings->addChild(new FCustomGroupNode);
+    root.addChild(settings);
+    UIAttributes frame;
+    frame.setAttribute("width", "5");
+    frame.setAttribute("margin", "1");
+    frame.setAttribute("spacing", "2");
+    frame.setAttribute("style", "wordwrap|equalsize");
+    auto* frameNode = new FFrameNode;
+    frameNode->readAttributes(frame);
+    root.addChild(frameNode);
+    FMemoryStream stream;
+    ASSERT_TRUE(UIDescription::writeNodeRecord(stream, &root));
+    stream.rewind();
+    FTagNode* copy = UIDescription::readNodeRecord(stream);
+    ASSERT_NE(copy, nullptr);
+    std::string before;
+    std::string after;
+    descriptionDump(&root, before);
+    descriptionDump(copy, after);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after.find("res name=raw path=data\\raw.bin"), std::string::npos) << after;
+    EXPECT_NE(after.find("frame width=5 height=0 margin=1 spacing=2 style=wordwrap|equalsize"), std::string::npos)
+        << after;
+    delete copy;
+}
+
 TEST_F(DescriptionForms, DamagedRecordsFailWhole)
 {
     auto record = [](int32_t type, int32_t children) {
