@@ -10,7 +10,7 @@
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/uiwizard.h"
+#include "framework/gui/app/uskinloader.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/uscheme.h"
@@ -83,6 +83,8 @@ UApplication::~UApplication()
     }
     delete UWindowMover::get();
     UWindowMover::set(nullptr);
+    // The skin builder goes before the controller and the views it served.
+    USkinLoader::instance()->shutdown();
     delete controller;
     controller = nullptr;
     discardStartupHooks();
@@ -381,7 +383,7 @@ bool UApplication::loadSkin(const std::string& skinPath, bool showErrors)
             return false;
         }
     }
-    UIWizard* wizard = UIWizard::instance();
+    USkinLoader* wizard = USkinLoader::instance();
     if (!wizard->loadSkin(skinPath)) {
         if (showErrors) {
             std::string message = "Skin parsing failed";

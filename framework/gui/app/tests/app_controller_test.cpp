@@ -5,7 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ualert.h"
-#include "framework/gui/app/uiwizard.h"
+#include "framework/gui/app/uskinloader.h"
 #include "framework/gui/views/umenubar.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/lists/umenu.h"
@@ -421,7 +421,7 @@ public:
     std::string firstPath;
 };
 
-class AppTestWizard : public UIWizard
+class AppTestWizard : public USkinLoader
 {
 public:
     bool loadSkin(const std::string& path) override
@@ -447,7 +447,7 @@ TEST_F(AppSkins, LastSkinFallsBackToTheDefaultThenTheFirstPackTryingEachOnce)
     AppTestWizard wizard;
     wizard.good = first;
     gSkinManager = &manager;
-    UIWizard::setInstance(&wizard);
+    USkinLoader::setInstance(&wizard);
     gDefaultPool->getDefaults("UApplication")->setString("LastSkinfile", missing.c_str());
 
     EXPECT_TRUE(app->loadLastSkin(false));
@@ -463,7 +463,7 @@ TEST_F(AppSkins, LastSkinFallsBackToTheDefaultThenTheFirstPackTryingEachOnce)
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "Skin parsing failed: bad tag\nContext: line 3");
 
-    UIWizard::setInstance(nullptr);
+    USkinLoader::setInstance(nullptr);
     gSkinManager = nullptr;
 }
 

@@ -2,23 +2,25 @@
 #include <string>
 
 // The skin builder and the skin manager as the application object reaches
-// them, in their least form: each is a process-wide object that may be
-// missing; the full ones replace these.
-class UIWizard
+// them: each is a process-wide object that may be missing. The skin builder
+// above the application installs its own loader here.
+class USkinLoader
 {
 public:
-    virtual ~UIWizard() = default;
+    virtual ~USkinLoader() = default;
     // Reads the skin description; false with the error and context texts set.
     virtual bool loadSkin(const std::string& /*path*/) { return false; }
     virtual std::string getErrorText() { return {}; }
     virtual std::string getContextText() { return {}; }
     virtual void finishResources() {}
     virtual void notifySkinDependents() {}
+    // Shut-down: the builder behind the loader goes.
+    virtual void shutdown() {}
 
-    // The process's builder, made on first use.
-    static UIWizard* instance();
+    // The installed loader, else one that loads nothing.
+    static USkinLoader* instance();
     // Replaces it (not owned; null returns to the default one).
-    static void setInstance(UIWizard* wizard);
+    static void setInstance(USkinLoader* loader);
 };
 
 class FSkinManager

@@ -1,0 +1,470 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/gui/description/ftagnode.h"
+#include "framework/gui/draw/ucolor.h"
+
+class UBitmap;
+class UBitmapCollection;
+class UBitmapFont;
+class UComplexWindowShape;
+class UCursor;
+class UFont;
+
+// The node classes of the skin description that are not views: comments,
+// the root and its sections, header entries, resources, the scheme's
+// colours, sizes and fonts, definitions, scripts, frames and the nodes that
+// steer how templates are built.
+
+class FCommentNode : public FTagNode
+{
+    UI_DECLARE_NODE(FCommentNode, FTagNode, 1)
+    FCommentNode() = default;
+    explicit FCommentNode(const char* text) { setName(text); }
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+};
+
+class FHeaderNode : public FTagNode
+{
+    UI_DECLARE_NODE(FHeaderNode, FTagNode, 3)
+};
+
+class FInfoNode : public FTagNode
+{
+    UI_DECLARE_NODE(FInfoNode, FTagNode, 4)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    FString value;
+};
+
+// The file path is kept in the name field.
+class FIncludeNode : public FTagNode
+{
+    UI_DECLARE_NODE(FIncludeNode, FTagNode, 5)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+
+    FString condition;
+};
+
+class FTranslationsNode : public FIncludeNode
+{
+    UI_DECLARE_NODE(FTranslationsNode, FIncludeNode, 26)
+};
+
+class FResourcesNode : public FTagNode
+{
+    UI_DECLARE_NODE(FResourcesNode, FTagNode, 6)
+};
+
+class FResNode : public FTagNode
+{
+    UI_DECLARE_NODE(FResNode, FTagNode, 7)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool isValid() const override { return !path.isEmpty(); }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    bool isReference() const;
+    bool isTemporary() const;
+
+    FString path;
+};
+
+class FBitmapNode : public FResNode
+{
+    UI_DECLARE_NODE(FBitmapNode, FResNode, 8)
+    ~FBitmapNode() override;
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    // Keeps the new bitmap (the caller's reference passes), releases the old.
+    void setBitmap(UBitmap* b);
+    UBitmap* getBitmap() const { return bitmap; }
+    // Forgets the bitmap without releasing it.
+    void detachBitmap() { bitmap = nullptr; }
+    const UColor* getMask() const { return mask; }
+
+    UColor* mask = nullptr; // owned
+    int16_t alpha = -1;
+    UBitmap* bitmap = nullptr; // counted
+
+protected:
+    void readBitmapAttributes(const UIAttributes& list);
+    void writeBitmapAttributes(UIAttributes& list) const;
+};
+
+class FFilmStripNode : public FBitmapNode
+{
+    UI_DECLARE_NODE(FFilmStripNode, FBitmapNode, 9)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool isValid() const override { return !path.isEmpty() && framecount > 0; }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t framecount = 0;
+    int32_t defaultframe = 0;
+    int32_t framealign = 0;
+    int32_t interval = 100;
+};
+
+class FDynamicBitmapNode : public FBitmapNode
+{
+    UI_DECLARE_NODE(FDynamicBitmapNode, FBitmapNode, 10)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t style = 0;
+    URect center;
+};
+
+class FThemeBitmapNode : public FBitmapNode
+{
+    UI_DECLARE_NODE(FThemeBitmapNode, FBitmapNode, 11)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    FString group;
+};
+
+class FCollectionNode : public FTagNode
+{
+    UI_DECLARE_NODE(FCollectionNode, FTagNode, 12)
+    ~FCollectionNode() override;
+
+    UBitmapCollection* collection = nullptr; // counted
+};
+
+class FSectionNode : public FBitmapNode
+{
+    UI_DECLARE_NODE(FSectionNode, FBitmapNode, 13)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool isValid() const override { return !path.isEmpty() && !rect.isEmpty(); }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    URect rect;
+};
+
+class FCursorNode : public FResNode
+{
+    UI_DECLARE_NODE(FCursorNode, FResNode, 14)
+    ~FCursorNode() override;
+    void readAttributes(const UIAttributes& list) override;
+
+    UCursor* cursor = nullptr; // counted
+};
+
+class FAnimationNode : public FTagNode
+{
+    UI_DECLARE_NODE(FAnimationNode, FTagNode, 15)
+    ~FAnimationNode() override;
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    const char* getBitmapName() const;
+    const char* getClassName() const;
+    int32_t getPlayMode() const { return mode & 0xF; }
+
+    int16_t mode = 0;
+    UIAttributes* attributes = nullptr; // owned
+};
+
+class FBitmapFontNode : public FTagNode
+{
+    UI_DECLARE_NODE(FBitmapFontNode, FTagNode, 17)
+    ~FBitmapFontNode() override;
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    // Applies the "charwidth" pairs to the font.
+    void parseCharWidths(UBitmapFont* target) const;
+    // The font of the "fallback" text; null when the text is empty.
+    UFont* makeFallbackFont() const;
+
+    FString bitmapName;
+    FString chars;
+    FString charwidth;
+    FString fallback;
+    int16_t columns = 1;
+    int16_t givenwidth = 0;
+    UBitmapFont* font = nullptr; // counted
+    UFont* fallbackFont = nullptr; // owned
+};
+
+class FShapeNode : public FTagNode
+{
+    UI_DECLARE_NODE(FShapeNode, FTagNode, 18)
+    ~FShapeNode() override;
+
+    UComplexWindowShape* shape = nullptr; // counted
+};
+
+class FAreaNode : public FTagNode
+{
+    UI_DECLARE_NODE(FAreaNode, FTagNode, 19)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool isValid() const override { return !bitmapName.isEmpty(); }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    FString bitmapName;
+    UPoint offset;
+    int32_t attach = 0;
+};
+
+class FPresetNode : public FResNode
+{
+    UI_DECLARE_NODE(FPresetNode, FResNode, 20)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t flags = 0;
+};
+
+class FSchemeNode : public FTagNode
+{
+    UI_DECLARE_NODE(FSchemeNode, FTagNode, 21)
+};
+
+class FColorNode : public FTagNode
+{
+    UI_DECLARE_NODE(FColorNode, FTagNode, 22)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    UColor color;
+};
+
+class FSizeNode : public FTagNode
+{
+    UI_DECLARE_NODE(FSizeNode, FTagNode, 23)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t value = 0;
+};
+
+class FScriptsNode : public FTagNode
+{
+    UI_DECLARE_NODE(FScriptsNode, FTagNode, 27)
+};
+
+class FScriptNode : public FTagNode
+{
+    UI_DECLARE_NODE(FScriptNode, FTagNode, 28)
+    ~FScriptNode() override;
+    void readAttributes(const UIAttributes& list) override;
+    void setText(const char* text) override;
+    const char* getText() const override { return script.text(); }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    void appendText(const char* text, int32_t length);
+    void releaseScript();
+
+    FString script;
+    CmObject* compiled = nullptr; // the engine's compiled script, counted
+};
+
+class FDefinitionsNode : public FTagNode
+{
+    UI_DECLARE_NODE(FDefinitionsNode, FTagNode, 29)
+};
+
+class FDefinitionNode : public FTagNode
+{
+    UI_DECLARE_NODE(FDefinitionNode, FTagNode, 30)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t value = 0;
+};
+
+// The customisation nodes: their own attributes are read with the
+// customisable views; here they read name and data.
+class FCustomSettingsNode : public FTagNode
+{
+    UI_DECLARE_NODE(FCustomSettingsNode, FTagNode, 31)
+
+    int32_t style = 0;
+    FString title;
+    FString category;
+};
+
+class FCustomItemNode : public FTagNode
+{
+    UI_DECLARE_NODE(FCustomItemNode, FTagNode, 32)
+
+    FString title;
+    FString alternative;
+    FString group;
+    int32_t style = 0;
+    FString condition;
+    FString command;
+    FString shortcut;
+};
+
+class FCustomGroupNode : public FTagNode
+{
+    UI_DECLARE_NODE(FCustomGroupNode, FTagNode, 33)
+
+    FString parentName;
+    int32_t style = 0;
+    int32_t attach = 0;
+};
+
+class FTemplatesNode : public FTagNode
+{
+    UI_DECLARE_NODE(FTemplatesNode, FTagNode, 34)
+};
+
+class FFrameNode : public FTagNode
+{
+    UI_DECLARE_NODE(FFrameNode, FTagNode, 35)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t margin = 0;
+    int32_t spacing = 0;
+    int32_t attach = 0;
+    mutable int32_t style = 0; // writing clears its two lowest bits
+    FString title;
+};
+
+class FFrameRowNode : public FFrameNode
+{
+    UI_DECLARE_NODE(FFrameRowNode, FFrameNode, 36)
+};
+
+class FFrameColNode : public FFrameNode
+{
+    UI_DECLARE_NODE(FFrameColNode, FFrameNode, 37)
+};
+
+class FFontNode : public FTagNode
+{
+    UI_DECLARE_NODE(FFontNode, FTagNode, 38)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool isValid() const override { return !face.isEmpty() || !name.isEmpty(); }
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    bool getFont(UFont& out) const;
+    bool findFontInTable(UFont& out) const;
+    bool findFontById(UFont& out) const;
+    bool getSchemeFont(UFont& out) const;
+    // The font of the nearest "font" ancestor of the node.
+    static bool findFontFor(const FTagNode* node, UFont& out);
+    void setFromFont(const UFont& font);
+
+    FString face;
+    int32_t size = 12;
+    int16_t style = 0;
+    int32_t mode = 0;
+    UColor color;
+};
+
+// The condition is kept in the name field.
+class FVariantNode : public FTagNode
+{
+    UI_DECLARE_NODE(FVariantNode, FTagNode, 39)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+};
+
+class FControllerNode : public FTagNode
+{
+    UI_DECLARE_NODE(FControllerNode, FTagNode, 40)
+};
+
+// The value is kept in the data field.
+class FPropertyNode : public FTagNode
+{
+    UI_DECLARE_NODE(FPropertyNode, FTagNode, 42)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+};
+
+// The variable name is kept in the name field.
+class FForLoopNode : public FTagNode
+{
+    UI_DECLARE_NODE(FForLoopNode, FTagNode, 43)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+
+    UPoint range;
+    UPoint offset;
+    FString condition;
+    int32_t step = 1;
+    int32_t style = 0;
+};
+
+// The symbol is kept in the name field.
+class FConditionNode : public FTagNode
+{
+    UI_DECLARE_NODE(FConditionNode, FTagNode, 44)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+};
+
+class FMutableNode : public FTagNode
+{
+    UI_DECLARE_NODE(FMutableNode, FTagNode, 45)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+
+    FString variable;
+    FString setting;
+};
+
+class FColumnListNode : public FTagNode
+{
+    UI_DECLARE_NODE(FColumnListNode, FTagNode, 88)
+
+    int32_t style = 0;
+    FString autosave;
+};
+
+class FColumnNode : public FTagNode
+{
+    UI_DECLARE_NODE(FColumnNode, FTagNode, 89)
+
+    FString title;
+    int32_t width = 0;
+    int32_t minwidth = 0;
+    FString tip;
+    int32_t style = 0;
+    int32_t just = 0;
+    int32_t disable = 0;
+};

@@ -1,0 +1,404 @@
+#pragma once
+#include "framework/gui/description/ftagnode.h"
+#include "framework/gui/draw/ucolor.h"
+
+class UBrush;
+
+// A node that becomes a view when a template is built: geometry given as
+// four numbers or as a size expression, attachment to the parent's edges,
+// title, tooltip, cursor and a no-focus mark.
+class FViewNode : public FTagNode
+{
+    UI_DECLARE_NODE(FViewNode, FTagNode, 46)
+    static constexpr int32_t kMaxDepth = 10;
+
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
+    bool resolve() override;
+    bool read(FStream& stream) override;
+    bool write(FStream& stream) const override;
+
+    // The nearest "template" ancestor; a template answers itself.
+    virtual FViewNode* getTemplateNode() const;
+    // Evaluates the size expression once; false only above the depth limit.
+    virtual bool resolveRect(int32_t depth);
+
+    URect getRect() const
+    {
+        return URect(position.x, position.y, UISyntax::clampAdd(position.x, width),
+                     UISyntax::clampAdd(position.y, height));
+    }
+    // "left", "top", "right", "bottom", "width", "height"; 0 for other words.
+    int32_t getReferenceValue(const char* word) const;
+    URect getBoundingRect() const;
+    void collectViewNodes(std::vector<FViewNode*>& out) const;
+    // The expression "left,top,width,height" as a rectangle; false when it is
+    // empty, the depth passes the limit or a reference cannot be resolved.
+    bool evaluateRect(const char* text, int32_t depth, URect& out);
+
+    UPoint position;
+    int32_t width = 0;
+    int32_t height = 0;
+    FString sizeExpression;
+    int32_t attachment = 0;
+    FString title;
+    FString tip;
+    FString cursor;
+    bool noFocus = false;
+};
+
+// The view kinds. Their own attributes are read where their views are
+// built; here they carry the base attributes and their fields' defaults.
+
+class FSeparatorViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FSeparatorViewNode, FViewNode, 41)
+    int32_t style = 0;
+    int32_t minTopLeft = 35;
+    int32_t minBottomRight = 35;
+    FString bitmap;
+};
+
+class FTemplateNode : public FViewNode
+{
+    UI_DECLARE_NODE(FTemplateNode, FViewNode, 47)
+    FViewNode* getTemplateNode() const override { return const_cast<FTemplateNode*>(this); }
+
+    FString background;
+    FString shape;
+    FString scheme;
+    int32_t buttons = 0;
+    int32_t style = 0;
+    int32_t windowKind = 0;
+    int32_t backgroundStyle = 0;
+    FString help;
+    URect sizeLimit;
+};
+
+// Valid only with a "class" attribute; keeps a copy of every attribute.
+class FControlNode : public FViewNode
+{
+    UI_DECLARE_NODE(FControlNode, FViewNode, 48)
+    ~FControlNode() override;
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override;
+
+    UIAttributes* attributes = nullptr; // owned
+};
+
+class FAlignViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FAlignViewNode, FViewNode, 49)
+    int32_t style = 3;
+};
+
+class FAlternateViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FAlternateViewNode, FViewNode, 50)
+    int32_t style = 0;
+};
+
+class FButtonNode : public FViewNode
+{
+    UI_DECLARE_NODE(FButtonNode, FViewNode, 51)
+};
+
+class FHelpButtonNode : public FViewNode
+{
+    UI_DECLARE_NODE(FHelpButtonNode, FViewNode, 52)
+    FString locator;
+};
+
+class FSwitchNode : public FViewNode
+{
+    UI_DECLARE_NODE(FSwitchNode, FViewNode, 53)
+    int32_t style = 1;
+    int32_t just = 0;
+    FString bitmap;
+    FString icon;
+    FString blink;
+    UPoint offset;
+    FString onMouseover;
+    FString onMouseout;
+    FString onMousedown;
+    FString onMouseup;
+    FString onSwitchon;
+    FString onSwitchoff;
+};
+
+class FCheckBoxNode : public FViewNode
+{
+    UI_DECLARE_NODE(FCheckBoxNode, FViewNode, 54)
+    int32_t style = 0;
+    FString bitmap;
+};
+
+class FRadioButtonNode : public FViewNode
+{
+    UI_DECLARE_NODE(FRadioButtonNode, FViewNode, 55)
+};
+
+class FRadioGroupNode : public FViewNode
+{
+    UI_DECLARE_NODE(FRadioGroupNode, FViewNode, 56)
+    int32_t align = 0;
+    int32_t style = 0;
+    int32_t spacing = 0;
+    FString bitmaps;
+};
+
+class FScrollBarNode : public FViewNode
+{
+    UI_DECLARE_NODE(FScrollBarNode, FViewNode, 57)
+    int32_t style = 0;
+    FString bitmaps;
+};
+
+class FSliderNode : public FViewNode
+{
+    UI_DECLARE_NODE(FSliderNode, FViewNode, 58)
+    int32_t style = 8;
+    FString bitmap;
+    FString handle;
+    FString background;
+    UPoint offset;
+    UColor stripColor;
+};
+
+class FKnobNode : public FViewNode
+{
+    UI_DECLARE_NODE(FKnobNode, FViewNode, 59)
+    int32_t style = 0;
+    FString handle;
+    FString background;
+    FString bitmap;
+    UPoint offset;
+};
+
+class FTextDisplayNode : public FViewNode
+{
+    UI_DECLARE_NODE(FTextDisplayNode, FViewNode, 60)
+    ~FTextDisplayNode() override;
+    virtual bool isOptionMenu() const { return false; }
+
+    int32_t style = 0;
+    int32_t just = 0;
+    UBrush* background = nullptr; // owned
+    int32_t displayWidth = -1;
+    FString units;
+};
+
+class FEditNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FEditNode, FTextDisplayNode, 61)
+};
+
+class FValueBoxNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FValueBoxNode, FTextDisplayNode, 62)
+};
+
+class FRationalBoxNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FRationalBoxNode, FTextDisplayNode, 63)
+};
+
+class FUpDownBoxNode : public FViewNode
+{
+    UI_DECLARE_NODE(FUpDownBoxNode, FViewNode, 64)
+    int32_t style = 0;
+};
+
+class FOptionMenuNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FOptionMenuNode, FTextDisplayNode, 65)
+    FOptionMenuNode() { just = 1; }
+    bool isOptionMenu() const override { return true; }
+    URect popupRect;
+};
+
+class FOptionToggleNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FOptionToggleNode, FTextDisplayNode, 66)
+};
+
+class FBitmapTextDisplayNode : public FTextDisplayNode
+{
+    UI_DECLARE_NODE(FBitmapTextDisplayNode, FTextDisplayNode, 67)
+    FString bitmapFont;
+};
+
+class FImageNode : public FViewNode
+{
+    UI_DECLARE_NODE(FImageNode, FViewNode, 68)
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override { return !bitmap.isEmpty(); }
+    FString bitmap;
+    int32_t style = 0;
+};
+
+class FLabelNode : public FViewNode
+{
+    UI_DECLARE_NODE(FLabelNode, FViewNode, 69)
+    int32_t just = 1;
+    int32_t style = 0;
+};
+
+class FTextViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FTextViewNode, FViewNode, 70)
+    int32_t just = 1;
+};
+
+class FExpandViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FExpandViewNode, FViewNode, 71)
+    int32_t style = 0;
+    FString expandTemplate;
+    FString id;
+};
+
+class FRowColumnNode : public FViewNode
+{
+    UI_DECLARE_NODE(FRowColumnNode, FViewNode, 72)
+    int32_t style = 0;
+    UPoint spacingPosition;
+    UPoint spacingSize;
+    int32_t cellSize = -1;
+    FString spacingExpression;
+};
+
+class FRackViewNode : public FRowColumnNode
+{
+    UI_DECLARE_NODE(FRackViewNode, FRowColumnNode, 73)
+};
+
+class FBitmapScaleNode : public FViewNode
+{
+    UI_DECLARE_NODE(FBitmapScaleNode, FViewNode, 74)
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override { return !bitmap.isEmpty() && !background.isEmpty(); }
+    FString maximum;
+    int32_t style = 0;
+    FString bitmap;
+    FString background;
+    UPoint offset;
+    int32_t segmentSize = 1;
+};
+
+class FBitmapDisplayNode : public FViewNode
+{
+    UI_DECLARE_NODE(FBitmapDisplayNode, FViewNode, 75)
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override { return !bitmap.isEmpty(); }
+    FString bitmap;
+    int32_t style = 0;
+};
+
+class FFrameDecorNode : public FViewNode
+{
+    UI_DECLARE_NODE(FFrameDecorNode, FViewNode, 76)
+    ~FFrameDecorNode() override;
+    int32_t style = 0;
+    FString bgcolor;
+    UBrush* background = nullptr; // owned
+    int32_t mode = 0;
+};
+
+class FMultiPaneNode : public FViewNode
+{
+    UI_DECLARE_NODE(FMultiPaneNode, FViewNode, 77)
+    int32_t style = 2;
+    int32_t tabWidth = -1;
+};
+
+class FListBoxNode : public FViewNode
+{
+    UI_DECLARE_NODE(FListBoxNode, FViewNode, 78)
+    int32_t style = 0;
+};
+
+class FProgressBarNode : public FViewNode
+{
+    UI_DECLARE_NODE(FProgressBarNode, FViewNode, 79)
+    int32_t style = 0;
+};
+
+class FBitmapRadioButtonNode : public FViewNode
+{
+    UI_DECLARE_NODE(FBitmapRadioButtonNode, FViewNode, 80)
+};
+
+class FGraphicsViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FGraphicsViewNode, FViewNode, 81)
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override { return !script.isEmpty(); }
+    FString script;
+};
+
+class FLinkViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FLinkViewNode, FViewNode, 82)
+    void readAttributes(const UIAttributes& list) override;
+    bool isValid() const override { return !link.isEmpty() || !name.isEmpty(); }
+    FString link;
+};
+
+class FCustomViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FCustomViewNode, FViewNode, 83)
+    UPoint spacingPosition;
+    UPoint spacingSize;
+    FString spacingExpression;
+};
+
+class FScrollDisplayNode : public FViewNode
+{
+    UI_DECLARE_NODE(FScrollDisplayNode, FViewNode, 84)
+    FString bitmapFont;
+    int32_t step = 1;
+    int32_t distance = 0;
+    FString modeValue;
+    int32_t rate = 150;
+};
+
+class FTextEditorNode : public FViewNode
+{
+    UI_DECLARE_NODE(FTextEditorNode, FViewNode, 85)
+    ~FTextEditorNode() override;
+    int32_t style = 0;
+    UColor* background = nullptr; // owned
+};
+
+class FPathSelectorNode : public FViewNode
+{
+    UI_DECLARE_NODE(FPathSelectorNode, FViewNode, 86)
+    ~FPathSelectorNode() override;
+    int32_t style = 0;
+    UColor* background = nullptr; // owned
+};
+
+class FMatrixViewNode : public FListBoxNode
+{
+    UI_DECLARE_NODE(FMatrixViewNode, FListBoxNode, 87)
+};
+
+class FExtensibleViewNode : public FViewNode
+{
+    UI_DECLARE_NODE(FExtensibleViewNode, FViewNode, 90)
+    int32_t style = 0;
+    FString base;
+    FString extension;
+};
+
+class FHoverPadNode : public FViewNode
+{
+    UI_DECLARE_NODE(FHoverPadNode, FViewNode, 91)
+    int32_t style = 0;
+};
+
+class FSizeHandleNode : public FViewNode
+{
+    UI_DECLARE_NODE(FSizeHandleNode, FViewNode, 92)
+};

@@ -1,0 +1,361 @@
+// Loading skins from folders and resource archives: includes, errors, the
+// description in force, translations, language symbols, skin-bound bitmaps
+// and the scheme's colours, and the application's skin loading.
+#include "description_test_support.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/files/fresourcearchive.h"
+#include "framework/files/pzlibengine.h"
+#include "framework/files/tests/archive_test_support.h"
+#include "framework/gui/app/tests/app_test_support.h"
+#include "framework/gui/app/uskinloader.h"
+#include "framework/gui/draw/udelegatedbitmap.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uskinbitmap.h"
+#include "framework/gui/draw/utranslator.h"
+#include "framework/gui/views/uscheme.h"
+#include "platform/image/png.h"
+
+#include <cstring>
+
+namespace {
+
+class DescriptionLoading : public ArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        UIWizard::destroyInstance();
+        gDescriptionOptions = kDescriptionDefaultOptions;
+        UScheme::setApplicationScheme(nullptr);
+    }
+    void TearDown() override
+    {
+        UIWizard::destroyInstance();
+        UScheme::setApplicationScheme(nullptr);
+        ArchiveTest::TearDown();
+    }
+
+    // A PNG of one colour.
+    void png(const std::string& relative, int32_t width, int32_t height, uint32_t word)
+    {
+        std::vector<uint8_t> px(size_t(64) * size_t(height), 0);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(px.data() + y * 64 + x * 4, &word, 4);
+        std::string error;
+        ASSERT_TRUE(platform::image::writePngFile(at(relative), px.data(), width, height, 64, error)) << error;
+    }
+
+    bool load(const std::string& relative)
+    {
+        FNPath p = path(relative);
+        return UIWizard::getInstance()->loadSkin(&p);
+    }
+
+    UIDescription* current() { return UIWizard::getInstance()->peekDescription(); }
+
+    // "skin.xml" includes a.xml, which includes b.xml, which may include c.xml.
+    void writeChain(const std::string& folder, bool third)
+    {
+        writeFile(folder + "/skin.xml", "<header><include file=\"a.xml\"/></header>"
+                                        "<template name=\"top\"/>");
+        writeFile(folder + "/a.xml", "<header><include file=\"b.xml\"/></header><template name=\"a\"/>");
+        writeFile(folder + "/b.xml", std::string(third ? "<header><include file=\"c.xml\"/></header>" : "")
+                                         + "<template name=\"b\"/>");
+        writeFile(folder + "/c.xml", "<template name=\"c\"/>");
+    }
+};
+
+TEST_F(DescriptionLoading, TwoLevelsOfIncludesLoadAThirdFails)
+{
+    makeFolder("two");
+    writeChain("two", false);
+    ASSERT_TRUE(load("two/skin.xml")) << UIWizard::getInstance()->getErrorText();
+    for (const char* name : { "top", "a", "b" })
+        EXPECT_NE(current()->findTemplate(name), nullptr) << name;
+
+    makeFolder("three");
+    writeChain("three", true);
+    EXPECT_FALSE(load("three/skin.xml"));
+    // The previous skin stays in force.
+    EXPECT_NE(current()->findTemplate("b"), nullptr);
+    EXPECT_EQ(current()->findTemplate("c"), nullptr);
+
+    makeFolder("self");
+    writeFile("self/skin.xml", "<header><include file=\"skin.xml\"/></header>");
+    EXPECT_FALSE(load("self/skin.xml"));
+}
+
+TEST_F(DescriptionLoading, AnIncludeWhoseConditionFailsIsNotOpened)
+{
+    makeFolder("s");
+    writeFile("s/skin.xml", "<header><include file=\"missing.xml\" condition=\"Never\"/>"
+                            "<include file=\"part.xml\" condition=\"MAC\"/></header>");
+    writeFile("s/part.xml", "<template name=\"part\"/>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    EXPECT_NE(current()->findTemplate("part"), nullptr);
+    UIWizard::getInstance()->define("Never");
+    EXPECT_FALSE(load("s/skin.xml"));
+}
+
+TEST_F(DescriptionLoading, AFailedLoadKeepsThePreviousSkinAndNamesTheError)
+{
+    makeFolder("good");
+    writeFile("good/skin.xml", "<template name=\"kept\"/>");
+    makeFolder("bad");
+    writeFile("bad/skin.xml", "<skin>\n<templates>\n<button name=\"b\"/>\n</templates>\n</skin>\n");
+    ASSERT_TRUE(load("good/skin.xml"));
+    UIDescription* before = current();
+    EXPECT_FALSE(load("bad/skin.xml"));
+    EXPECT_EQ(current(), before);
+    EXPECT_STREQ(UIWizard::getInstance()->getErrorText(), "Unexpected Tag!");
+    EXPECT_STREQ(UIWizard::getInstance()->getErrorContext(), "Line 3");
+
+    writeFile("skin.txt", "<template name=\"t\"/>");
+    EXPECT_FALSE(load("skin.txt"));
+    EXPECT_STREQ(UIWizard::getInstance()->getErrorText(), "Invalid Skin File!");
+    EXPECT_EQ(current(), before);
+}
+
+TEST_F(DescriptionLoading, AFolderSkinAndItsArchiveGiveTheSameTree)
+{
+    makeFolder("pack");
+    makeFolder("pack/img");
+    writeChain("pack", false);
+    writeFile("pack/b.xml", "<resources><bitmap name=\"knob\" path=\"img\\knob.png\"/></resources>"
+                            "<template name=\"b\"><view name=\"v\" size=\"1,2,3,4\"/></template>");
+    png("pack/img/knob.png", 5, 3, 0xFF336699u);
+    ASSERT_TRUE(load("pack/skin.xml"));
+    std::string fromFolder = descriptionDump(current());
+    UBitmap* knob = current()->getBitmap("knob");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getWidth(), 5);
+
+    FNPath archivePath = path("pack.krf");
+    auto* archive = new FResourceArchive(&archivePath);
+    FNPath folder = path("pack", FPath::kFolder);
+    ASSERT_TRUE(archive->buildFromFolder(&folder, FResourceArchive::kIncludeSubFolders, nullptr,
+                                         &PZlibEngine::kClassId));
+    archive->release();
+    // The application registers the archive's file type when it starts.
+    FResourceArchive::registerResourceFileType();
+    ASSERT_TRUE(load("pack.krf")) << UIWizard::getInstance()->getErrorText();
+    EXPECT_EQ(descriptionDump(current()), fromFolder);
+    knob = current()->getBitmap("knob");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getHeight(), 3);
+}
+
+TEST_F(DescriptionLoading, DerivedBitmapsFromFilesAndFromOtherResources)
+{
+    makeFolder("s");
+    png("s/strip.png", 8, 2, 0xFF102030u);
+    writeFile("s/skin.xml", "<resources>"
+                            "<bitmap name=\"base\" path=\"strip.png\" mask=\"#FF00FF\"/>"
+                            "<bitmap name=\"byname\" path=\"base\"/>"
+                            "<filmstrip name=\"frames\" path=\"base\" framecount=\"4\" framealign=\"horizontal\"/>"
+                            "<dbitmap name=\"stretch\" path=\"strip.png\" center=\"1,0,2,2\"/>"
+                            "<section name=\"window\" path=\"base\" rect=\"2,0,4,2\" data=\"reference\" alpha=\"#40\"/>"
+                            "<section name=\"copy\" path=\"base\" rect=\"2,0,4,2\" alpha=\"#40\"/>"
+                            "<collection name=\"set\"><bitmap name=\"one\" path=\"strip.png\"/>"
+                            "<bitmap name=\"two\" path=\"nothing.png\"/><bitmap name=\"three\" path=\"strip.png\"/>"
+                            "</collection>"
+                            "</resources>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    UIDescription* d = current();
+    EXPECT_EQ(d->getBitmap("byname"), nullptr);
+    UBitmap* frames = d->getBitmap("frames");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames->getWidth(), 2);
+    EXPECT_NE(d->getBitmap("stretch"), nullptr);
+    UBitmap* base = d->getBitmap("base");
+    auto* window = dynamic_cast<UBitmapSection*>(d->getBitmap("window"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getDelegate(), base);
+    EXPECT_EQ(window->getWidth(), 2);
+    auto* copy = dynamic_cast<UDIBitmap*>(d->getBitmap("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, base);
+    EXPECT_EQ(copy->getWidth(), 2);
+    auto* baseBits = dynamic_cast<UDIBitmap*>(base);
+    ASSERT_NE(baseBits, nullptr);
+    EXPECT_NE(copy->getPixels(), baseBits->getPixels());
+    UBitmapCollection* set = d->getBitmapCollection("set");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->getCount(), 2);
+    EXPECT_EQ(d->getBitmapCollection("set"), set);
+}
+
+TEST_F(DescriptionLoading, SkinBoundBitmapsFollowTheSkin)
+{
+    UIWizard::destroyInstance();
+    USkinBitmap bitmap("knob");
+    USkinBitmapCollection strips("strips");
+    EXPECT_FALSE(bitmap.isValid());
+    EXPECT_EQ(bitmap.getWidth(), 0);
+    makeFolder("s");
+    png("s/knob.png", 7, 4, 0xFF000000u);
+    writeFile("s/skin.xml", "<resources><bitmap name=\"knob\" path=\"knob.png\"/>"
+                            "<collection name=\"strips\"><bitmap name=\"k\" path=\"knob.png\"/></collection>"
+                            "</resources>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    EXPECT_FALSE(bitmap.isValid()) << "nothing changes before the notice";
+    UIWizard::getInstance()->notifySkinDependents();
+    EXPECT_TRUE(bitmap.isValid());
+    EXPECT_EQ(bitmap.getWidth(), 7);
+    EXPECT_EQ(bitmap.getHeight(), 4);
+    EXPECT_EQ(strips.getCount(), 1);
+
+    makeFolder("t");
+    writeFile("t/skin.xml", "<template name=\"x\"/>");
+    ASSERT_TRUE(load("t/skin.xml"));
+    UIWizard::getInstance()->notifySkinDependents();
+    EXPECT_FALSE(bitmap.isValid());
+    EXPECT_EQ(strips.getCount(), 0);
+}
+
+TEST_F(DescriptionLoading, SchemeColoursAndNamedColours)
+{
+    auto* scheme = new UScheme;
+    UScheme::setApplicationScheme(scheme);
+    scheme->release();
+    makeFolder("s");
+    writeFile("s/skin.xml", "<scheme><color name=\"buttonface\" value=\"#123456\"/>"
+                            "<color name=\"valuebar\" value=\"#654321\"/>"
+                            "<size name=\"margin\" value=\"9\"/></scheme>"
+                            "<resources><bitmap name=\"b\" path=\"b.png\" mask=\"valuebar\"/></resources>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    EXPECT_EQ(scheme->getColor(0).getRGB(), 0x123456u);
+    UColor named;
+    EXPECT_TRUE(scheme->findColor("valuebar", named));
+    EXPECT_EQ(named.getRGB(), 0x654321u);
+    EXPECT_EQ(scheme->getMetric(0), 9);
+    // A colour attribute may name the scheme's named colour.
+    ASSERT_NE(current()->findBitmapNode("b")->mask, nullptr);
+    EXPECT_EQ(current()->findBitmapNode("b")->mask->getRGB(), 0x654321u);
+}
+
+TEST_F(DescriptionLoading, SizeNodeTakesTheSchemeMetricWithoutAValue)
+{
+    auto* scheme = new UScheme;
+    scheme->setMetric(0, 11);
+    UScheme::setApplicationScheme(scheme);
+    scheme->release();
+    DescriptionRead r("<scheme><size name=\"margin\"/><size name=\"other\"/></scheme>");
+    FTagNode* s = r.description->getRoot()->getScheme();
+    EXPECT_EQ(static_cast<FSizeNode*>(s->getChild(0))->value, 11);
+    EXPECT_EQ(static_cast<FSizeNode*>(s->getChild(1))->value, 0);
+}
+
+// The translator of these tests, our own, in gTranslator.
+class DescriptionTranslation : public DescriptionLoading
+{
+protected:
+    void SetUp() override
+    {
+        DescriptionLoading::SetUp();
+        saved = gTranslator;
+        translator = new UTranslator;
+        gTranslator = translator;
+        installLiteralTranslator();
+    }
+    void TearDown() override
+    {
+        gTranslator = saved;
+        installLiteralTranslator();
+        delete translator;
+        DescriptionLoading::TearDown();
+    }
+    void choose(const char* code)
+    {
+        FMemoryStream choice;
+        choice.writeRaw(code, 2);
+        choice.rewind();
+        translator->readLanguageChoice(&choice);
+    }
+    UTranslator* translator = nullptr;
+    UTranslator* saved = nullptr;
+};
+
+TEST_F(DescriptionTranslation, TheSkinsTranslationsTranslateItsTitles)
+{
+    choose("de");
+    makeFolder("s");
+    writeFile("s/words.xml", "<LanguageTable><language key=\"us\">English</language>"
+                             "<language key=\"de\">Deutsch</language></LanguageTable>"
+                             "<StringTable><String Key=\"Volume\"><de>Lautstaerke</de></String></StringTable>");
+    writeFile("s/skin.xml", "<header><info name=\"Skin-Name\" value=\"x\"/><translations file=\"words.xml\"/></header>"
+                            "<template name=\"t\" title=\"Volume\"><row title=\"Volume\"/></template>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    FTemplateNode* t = current()->findTemplate("t");
+    EXPECT_STREQ(t->title.text(), "Lautstaerke");
+    EXPECT_STREQ(static_cast<FFrameNode*>(t->getChild(0))->title.text(), "Lautstaerke");
+    // Written back, a title is its key again.
+    FMemoryStream out;
+    current()->writeXml(&out, nullptr);
+    std::string text(out.getData(), size_t(out.getSize()));
+    EXPECT_NE(text.find("title=\"Volume\""), std::string::npos);
+}
+
+TEST_F(DescriptionTranslation, AsianLanguagesDefineTheirSymbol)
+{
+    choose("jp");
+    EXPECT_TRUE(UIWizard::getInstance()->evaluateCondition("Language:Asia", nullptr));
+    UIWizard::destroyInstance();
+    choose("de");
+    EXPECT_FALSE(UIWizard::getInstance()->evaluateCondition("Language:Asia", nullptr));
+}
+
+TEST_F(DescriptionTranslation, ReloadAnswersOneAndReadsTheFileAgain)
+{
+    FMessage reload("ReloadDescription");
+    EXPECT_EQ(UIWizard::getInstance()->receiveMessage(&reload), 1);
+    EXPECT_EQ(UIWizard::getInstance()->peekDescription(), nullptr);
+    makeFolder("s");
+    writeFile("s/skin.xml", "<template name=\"one\"/>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    writeFile("s/skin.xml", "<template name=\"two\"/>");
+    EXPECT_EQ(UIWizard::getInstance()->receiveMessage(&reload), 1);
+    EXPECT_NE(current()->findTemplate("two"), nullptr);
+}
+
+class DescriptionApplication : public AppFixture
+{
+protected:
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        UIWizard::destroyInstance();
+    }
+};
+
+TEST_F(DescriptionApplication, TheApplicationLoadsThroughTheFullBuilder)
+{
+    startApp(1);
+    std::string missing = home + "/none.xml";
+    EXPECT_FALSE(app->loadSkin(missing, true));
+    auto texts = alertTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Skin file '" + missing + "' not found!");
+
+    std::string good = home + "/skin.xml";
+    std::ofstream(good) << "<resources><bitmap name=\"k\" path=\"k.png\"/></resources><template name=\"t\"/>";
+    USkinBitmap bitmap("k");
+    EXPECT_TRUE(app->loadSkin(good, true));
+    ASSERT_NE(UIWizard::peekInstance(), nullptr);
+    EXPECT_NE(UIWizard::peekInstance()->peekDescription()->findTemplate("t"), nullptr);
+
+    std::string broken = home + "/broken.xml";
+    std::ofstream(broken) << "<skin>\n<frame/>\n</skin>";
+    EXPECT_FALSE(app->loadSkin(broken, true));
+    EXPECT_EQ(alertTexts().back(), "Skin parsing failed: Unexpected Tag!\nContext: Line 2");
+
+    // The application's end takes the builder with it.
+    app->release();
+    app = nullptr;
+    EXPECT_EQ(UIWizard::peekInstance(), nullptr);
+}
+
+} // namespace

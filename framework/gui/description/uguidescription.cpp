@@ -1,0 +1,189 @@
+#include "framework/gui/description/uguidescription.h"
+
+#include "framework/core/fhostclasses.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/uresource.h"
+
+#include <algorithm>
+
+CM_IMPLEMENT_CLASS_ABSTRACT(UGuiDescription, CmObject)
+
+namespace {
+
+// The Resources folder a bundle object names, or none for the program's own.
+FPath* guiBundleFolder(FUnknown* bundle)
+{
+    auto* path = cmCast<FPath>(bundle);
+    return path ? path->clone() : nullptr;
+}
+
+// The description's own loads leave the application scheme alone.
+class GuiOptionsWithoutReset
+{
+public:
+    GuiOptionsWithoutReset() { gDescriptionOptions &= ~uint32_t(kDescriptionResetScheme); }
+    ~GuiOptionsWithoutReset() { gDescriptionOptions |= kDescriptionResetScheme; }
+};
+
+FUnknown* newGuiDescription()
+{
+    return static_cast<IGuiDescription2*>(new UGuiDescription);
+}
+
+void registerGuiDescriptionFirst()
+{
+    FHostClasses::registerClass(IGuiDescription::iid, newGuiDescription);
+}
+
+void registerGuiDescriptionSecond()
+{
+    FHostClasses::registerClass(IGuiDescription2::iid, newGuiDescription);
+}
+
+FStartupRegistration guiDescriptionFirst(registerGuiDescriptionFirst);
+FStartupRegistration guiDescriptionSecond(registerGuiDescriptionSecond);
+
+} // namespace
+
+UGuiDescription::UGuiDescription()
+    : wizard(new UIWizard)
+{
+}
+
+UGuiDescription::~UGuiDescription()
+{
+    wizard->release();
+    std::vector<CmObject*> open;
+    open.swap(windows);
+    for (CmObject* window : open)
+        window->removeDependent(this);
+}
+
+int32_t UGuiDescription::queryInterface(const FUID& id, void** obj)
+{
+    if (!obj)
+        return kResultFalse;
+    if (id == IGuiDescription::iid || id == IGuiDescription2::iid) {
+        *obj = static_cast<IGuiDescription2*>(this);
+        addRef();
+        return kResultOk;
+    }
+    if (id == kCastQueryId) {
+        *obj = static_cast<CmObject*>(wizard);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(id, obj);
+}
+
+int32_t UGuiDescription::loadSkin(FUnknown* path)
+{
+    auto* skinPath = cmCast<FNPath>(path);
+    if (!skinPath)
+        return 2;
+    bool ok;
+    {
+        GuiOptionsWithoutReset options;
+        ok = wizard->loadSkin(skinPath);
+    }
+    if (!ok)
+        wizard->reportValidationError();
+    return ok ? 0 : 1;
+}
+
+int32_t UGuiDescription::loadDescriptionResource(FUnknown* bundle, const char* fileName)
+{
+    FPath* folder = guiBundleFolder(bundle);
+    UResource resource(UResource::kData, fileName, folder);
+    bool ok;
+    {
+        GuiOptionsWithoutReset options;
+        ok = wizard->loadDescriptionResource(&resource, false);
+    }
+    if (folder)
+        folder->release();
+    if (!ok)
+        wizard->reportValidationError();
+    return ok ? 0 : 1;
+}
+
+int32_t UGuiDescription::loadSkinResource(FUnknown* bundle, const char* fileName)
+{
+    FPath* folder = guiBundleFolder(bundle);
+    UResource resource(UResource::kData, fileName, folder);
+    bool ok;
+    {
+        GuiOptionsWithoutReset options;
+        ok = wizard->loadSkinResource(&resource);
+    }
+    if (folder)
+        folder->release();
+    if (!ok)
+        wizard->reportValidationError();
+    return ok ? 0 : 1;
+}
+
+int32_t UGuiDescription::loadDescriptionText(const char* text)
+{
+    wizard->loadDescriptionText(text);
+    return 0;
+}
+
+// Views are built from templates by the view builder; until it serves this
+// service, nothing is built.
+int32_t UGuiDescription::runDialog(const char* /*templateName*/, FUnknown* /*object*/)
+{
+    return 1;
+}
+
+int32_t UGuiDescription::openDocumentWindow(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** window)
+{
+    if (window)
+        *window = nullptr;
+    return 1;
+}
+
+int32_t UGuiDescription::openPanel(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** window)
+{
+    if (window)
+        *window = nullptr;
+    return 1;
+}
+
+int32_t UGuiDescription::createView(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** view)
+{
+    if (view)
+        *view = nullptr;
+    return 1;
+}
+
+int32_t UGuiDescription::getBitmap(const char* name, FUnknown** bitmap)
+{
+    UBitmap* found = wizard->getDescription()->getBitmap(name, true);
+    if (bitmap) {
+        *bitmap = found;
+        if (found)
+            found->addRef();
+    }
+    return found ? 0 : 1;
+}
+
+int32_t UGuiDescription::createPlugView(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** plugView)
+{
+    if (plugView)
+        *plugView = nullptr;
+    return 1;
+}
+
+void UGuiDescription::update(CmObject* sender, int32_t message)
+{
+    if (message != kDestroyed)
+        return;
+    auto it = std::find(windows.begin(), windows.end(), sender);
+    if (it != windows.end()) {
+        sender->removeDependent(this);
+        windows.erase(it);
+    }
+}

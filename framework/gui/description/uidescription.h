@@ -1,0 +1,144 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/gui/description/fdescriptionnodes.h"
+
+#include <vector>
+
+class FFileSystem;
+class FPath;
+class FStream;
+class IProgressHook;
+class UAnimation;
+class UBitmap;
+class UBitmapCollection;
+class UBitmapFont;
+class UComplexWindowShape;
+class UCursor;
+class UIDescription;
+class UScheme;
+class FTemplateNode;
+
+// The process-wide option word of the description code.
+extern uint32_t gDescriptionOptions;
+enum : uint32_t {
+    kDescriptionResetScheme = 0x01,
+    kDescriptionKeepComments = 0x02,
+    kDescriptionIncludes = 0x04,
+    kDescriptionIndexing = 0x08,
+    kDescriptionTranslate = 0x10,
+    kDescriptionDefaultOptions = 0x1D,
+};
+
+// The root of a description tree: it knows its description and caches its
+// six sections, each a child made on first request.
+class FSkinNode : public FTagNode
+{
+    UI_DECLARE_NODE(FSkinNode, FTagNode, 2)
+    UIDescription* getDescription() const override { return description; }
+
+    FTagNode* getHeader();
+    FTagNode* getResources();
+    FTagNode* getScheme();
+    FTagNode* getTemplates();
+    FTagNode* getScripts();
+    FTagNode* getDefinitions();
+    FTagNode* peekHeader() const { return header; }
+    void replaceHeader(FTagNode* node);
+    void replaceScheme(FTagNode* node);
+
+    UIDescription* description = nullptr;
+    FTagNode* header = nullptr;
+    FTagNode* resources = nullptr;
+    FTagNode* scheme = nullptr;
+    FTagNode* templates = nullptr;
+    FTagNode* scripts = nullptr;
+    FTagNode* definitions = nullptr;
+
+private:
+    FTagNode* section(FTagNode*& cache, int32_t type);
+};
+
+// A skin description: the node tree, the file system its files are read
+// through and the path of its file there. Counted; made with one reference.
+// Main thread only.
+class UIDescription : public CmObject
+{
+public:
+    UIDescription();
+    // Starts empty: a copy never shares the tree or the file system.
+    UIDescription(const UIDescription& other);
+    UIDescription& operator=(const UIDescription&) = delete;
+    ~UIDescription() override;
+
+    FSkinNode* getRoot() const { return root; }
+    FFileSystem* getFileSystem() const { return fileSystem; }
+    const FPath* getPath() const { return path; }
+    // Retains the file system; copies the path (empty when none).
+    void setFileSystem(FFileSystem* system, const FPath* path);
+
+    FTemplateNode* findTemplate(const char* name) const;
+    bool getColor(const char* name, UColor& out) const;
+    void setColor(const char* name, const UColor& color);
+    bool getDefine(const char* name, int32_t& out) const;
+    FInfoNode* findInfoNode(const char* name) const;
+    bool getHeaderInfo(const char* name, FTypes::String& out) const;
+    bool setHeaderInfo(const char* name, const char* value, bool create);
+    FScriptNode* findScriptNode(const char* name) const;
+    FBitmapNode* findBitmapNode(const char* name) const;
+    FShapeNode* findShapeNode(const char* name) const;
+    bool hasSchemeSection() const;
+
+    // Moves the other's header, templates, resources, scheme and definitions
+    // children here and releases the other.
+    void merge(UIDescription* other);
+    void resolveTemplates();
+    // Paths of the header's includes whose condition holds; the caller
+    // releases them.
+    int32_t collectIncludes(std::vector<FPath*>& list) const;
+    int32_t collectTranslations(std::vector<FPath*>& list) const;
+    void loadTranslations();
+    void loadSchemeCursors();
+    // The scheme section's colours, sizes and fonts into the scheme.
+    void applyScheme(UScheme* scheme);
+
+    // ---- resources (objects kept in their nodes, no reference for the caller)
+    UBitmap* getBitmap(const char* name, bool withMask = true);
+    UBitmap* getNodeBitmap(FBitmapNode* node, bool withMask);
+    UBitmap* loadBitmapFile(FBitmapNode* node, bool applyMask);
+    UBitmap* getPreviewBitmap();
+    bool detachBitmap(UBitmap* bitmap);
+    UCursor* getCursor(const char* name);
+    UCursor* loadCursorFile(FCursorNode* node);
+    UBitmapCollection* getBitmapCollection(const char* name);
+    UComplexWindowShape* getWindowShape(const char* name);
+    UBitmapFont* getBitmapFont(const char* name);
+    // A new animation for the view, owned by the caller; null when none.
+    UAnimation* createAnimation(const char* name, CmObject* view, UBitmap* animated);
+    void loadAllResources();
+
+    // ---- text form
+    bool saveXml(FPath* path, IProgressHook* hook);
+    bool writeXml(FStream* stream, IProgressHook* hook);
+    // The node as one empty element, attributes unescaped.
+    static void writeNodeElement(const FTagNode* node, FTypes::String& out);
+
+    // ---- binary form: marker, type, body, child count, children.
+    static constexpr int32_t kNodeMarker = 0x45444F4E;
+    static bool writeNodeRecord(FStream& stream, const FTagNode* node);
+    // The node with its children, or null for a damaged record.
+    static FTagNode* readNodeRecord(FStream& stream);
+
+    CM_DECLARE_CLASS(UIDescription, CmObject)
+
+private:
+    UBitmap* makeFromSource(FBitmapNode* node, bool fileWithMask, bool& fromFile);
+    UBitmap* makeFilmStrip(FFilmStripNode* node);
+    UBitmap* makeDynamicBitmap(FDynamicBitmapNode* node);
+    UBitmap* makeThemeBitmap(FThemeBitmapNode* node);
+    UBitmap* makeSection(FSectionNode* node, bool withMask);
+    bool fileExists(const char* path) const;
+
+    FSkinNode* root;
+    FFileSystem* fileSystem = nullptr;
+    FPath* path = nullptr;
+};

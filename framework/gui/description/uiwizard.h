@@ -1,0 +1,143 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/base/cmvariant.h"
+#include "framework/base/fstring.h"
+
+#include <vector>
+
+class FFileSystem;
+class FPath;
+class IController;
+class ISkinDependent;
+class FTagNode;
+class FViewNode;
+class UIDescription;
+class UResource;
+class UScheme;
+class UView;
+
+// Makers of views, controls and schemes that skins name by class.
+using UIViewClassFactory = UView* (*)(FViewNode* node, IController* controller);
+using UIControlClassFactory = UView* (*)(FViewNode* node, IController* controller);
+using UISchemeClassFactory = UScheme* (*)(FTagNode* node);
+
+// A variable of a template build: a name (kept alive by the node that pushed
+// it) and a value, an integer for loops or a text.
+class UIWizardVariable : public CmObject
+{
+public:
+    UIWizardVariable() = default;
+    UIWizardVariable(const char* name, const CmVariant& value)
+        : name(name)
+        , value(value)
+    {
+    }
+    UIWizardVariable(const UIWizardVariable& other) = default;
+
+    const char* name = nullptr;
+    CmVariant value;
+
+    CM_DECLARE_CLASS(UIWizardVariable, CmObject)
+};
+
+// The skin builder: the description in force, the error of the last parse,
+// the condition symbols, the variables of a build and the skin dependents.
+// One is the application's (getInstance); each description service owns one
+// of its own. Main thread only.
+class UIWizard : public CmObject
+{
+public:
+    // Include files nest two levels below the top file.
+    static constexpr int32_t kMaxIncludeDepth = 2;
+
+    UIWizard();
+    UIWizard(const UIWizard&) = delete;
+    UIWizard& operator=(const UIWizard&) = delete;
+    ~UIWizard() override;
+
+    // The process's builder, made on first use.
+    static UIWizard* getInstance();
+    // The process's builder, or null; never makes one.
+    static UIWizard* peekInstance();
+    // Releases the process's builder (shut-down).
+    static void destroyInstance();
+    // The description of the current builder.
+    static UIDescription* getCurrentDescription();
+
+    // The description in force; an empty one is made when there is none.
+    UIDescription* getDescription();
+    UIDescription* peekDescription() const { return description; }
+    // True when the skin was read and is now in force.
+    bool loadSkin(FPath* path);
+    // The file system in which the skin's description lies and its name there.
+    FFileSystem* openSkinFileSystem(FPath* skinPath, FPath& innerPath);
+    // A new description (one reference), or null.
+    UIDescription* parseDescription(FFileSystem* system, FPath* path, int32_t depth);
+    // A new description from text; null when it does not parse.
+    UIDescription* parseText(const char* text, int32_t length, bool finish);
+    void setDescription(UIDescription* newDescription);
+    bool loadSkinResource(UResource* resource);
+    bool loadDescriptionResource(UResource* resource, bool merge);
+    void loadDescriptionText(const char* text);
+    FTagNode* loadTemplateText(const char* text);
+    bool removeTemplate(FTagNode* templateNode);
+    bool reloadDescription();
+    int32_t receiveMessage(FMessage* message) override;
+
+    void notifySkinDependents();
+    void addSkinDependent(ISkinDependent* dependent);
+    void removeSkinDependent(ISkinDependent* dependent);
+    int32_t getSkinDependentCount() const { return int32_t(dependents.size()); }
+    void reportValidationError();
+
+    const char* getErrorText() const { return errorText.text(); }
+    const char* getErrorContext() const { return errorContext.text(); }
+
+    // ---- conditions and variables
+    void define(const char* symbol);
+    void undefine(const char* symbol);
+    bool isDefined(const char* symbol) const;
+    void clearSymbols();
+    // A "set" node's symbol for the time of its subtree: defined at the
+    // start; at the end it is back as it was, so a symbol defined before
+    // the node stays defined. The start answers the earlier state.
+    bool beginSymbolScope(const char* symbol);
+    void endSymbolScope(const char* symbol, bool wasDefined);
+    int32_t getSymbolCount() const { return int32_t(symbols.size()); }
+    bool evaluateCondition(const char* condition, IController* controller);
+    // The text itself with no variables, else the substituted copy (valid
+    // until the next substitution).
+    const char* substitute(const char* text);
+    void pushVariable(UIWizardVariable* variable);
+    // The top variable with the stack's reference, or null.
+    UIWizardVariable* popVariable();
+    // Defines "Language:Asia" when the translator's language is Japanese,
+    // Chinese or Korean.
+    void applyLanguageSymbols();
+
+    // The process-wide lists of named makers; a later entry of a name is
+    // found after an earlier one.
+    static void registerViewClass(const char* name, UIViewClassFactory factory);
+    static void registerControlClass(const char* name, UIControlClassFactory factory);
+    static void registerSchemeClass(const char* name, UISchemeClassFactory factory);
+    static UIViewClassFactory findViewClass(const char* name);
+    static UIControlClassFactory findControlClass(const char* name);
+    static UISchemeClassFactory findSchemeClass(const char* name);
+
+    // The view of a template; null until templates are built.
+    UView* createView(const char* templateName, IController* controller, UView* parent);
+
+    CM_DECLARE_CLASS_ABSTRACT(UIWizard, CmObject)
+
+private:
+    UIDescription* description = nullptr;
+    FString errorText;
+    FString errorContext;
+    std::vector<FString> symbols;
+    std::vector<UIWizardVariable*> variables;
+    FString substitution;
+    std::vector<ISkinDependent*> dependents;
+};
+
+// The builder whose description the toolkit's resource objects consult.
+extern UIWizard* gCurrentWizard;
