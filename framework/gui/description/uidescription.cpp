@@ -615,6 +615,8 @@ UBitmapFont* UIDescription::getBitmapFont(const char* name)
         node->parseCharWidths(node->font);
         delete node->fallbackFont;
         node->fallbackFont = node->makeFallbackFont();
+        if (node->fallbackFont)
+            node->font->setFont(*node->fallbackFont);
     }
     return node->font;
 }

@@ -1,7 +1,9 @@
 // The written text form and the binary node records.
 #include "description_test_support.h"
 
+#include "framework/gui/draw/ubitmapfont.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ufont.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -235,3 +237,16 @@ TEST_F(DescriptionForms, DamagedRecordsFailWhole)
 }
 
 } // namespace
+
+TEST_F(DescriptionForms, BitmapFontTakesItsFallbackFont)
+{
+    DescriptionRead r(kFullSkin);
+    ASSERT_TRUE(r.ok);
+    r.description->findBitmapNode("knob")->setBitmap(new UDIBitmap(UPoint(160, 12)));
+    UBitmapFont* font = r.description->getBitmapFont("digits");
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->getFallbackFont(), nullptr);
+    EXPECT_EQ(font->getFallbackFont()->getSize(), 9);
+    // Asked again, the kept font answers.
+    EXPECT_EQ(r.description->getBitmapFont("digits"), font);
+}
