@@ -17,11 +17,15 @@
 #include "framework/gui/views/uanimation.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowshape.h"
+#include "framework/xml/fattributes.h"
+#include "framework/xml/fxmlarchive.h"
 
 #include <cstring>
 #include <vector>
 
 uint32_t gDescriptionOptions = kDescriptionDefaultOptions;
+
+static UIDescription::PresetSink gPresetSink = nullptr;
 
 CM_IMPLEMENT_CLASS(UIDescription, CmObject)
 
@@ -304,6 +308,34 @@ void UIDescription::loadTranslations()
                     gTranslator->parseText(bytes.data(), int32_t(n), true);
                 fileSystem->closeStream(stream);
             }
+        p->release();
+    }
+}
+
+void UIDescription::setPresetSink(PresetSink sink)
+{
+    gPresetSink = sink;
+}
+
+void UIDescription::loadPresets()
+{
+    if (!fileSystem || !gPresetSink)
+        return;
+    for (FTagNode* child : root->getResources()->children) {
+        if (child->getType() != FPresetNode::kType)
+            continue;
+        auto* node = static_cast<FPresetNode*>(child);
+        FPath* p = descriptionFilePath(node->path.text());
+        if (FStream* stream = fileSystem->openRead(p, kFileOpenRead)) {
+            FTypes::String rootTag(node->getData() ? node->getData() : "");
+            rootTag.append("Preset");
+            FAttributes list;
+            FXmlArchive archive(stream, false);
+            if (archive.read(rootTag.text(), list))
+                if (CmObject* preset = list.getObject("Preset", "CmObject"))
+                    gPresetSink(node->getData(), node->getName(), preset, (node->flags & 1) == 0);
+            fileSystem->closeStream(stream);
+        }
         p->release();
     }
 }

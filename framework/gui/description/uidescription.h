@@ -98,6 +98,13 @@ public:
     int32_t collectTranslations(std::vector<FPath*>& list) const;
     void loadTranslations();
     void loadSchemeCursors();
+    // Takes a preset the skin ships; the preset pool above installs it. The
+    // preset reference passes to the sink.
+    using PresetSink = void (*)(const char* listName, const char* presetName, CmObject* preset, bool canModify);
+    static void setPresetSink(PresetSink sink);
+    // The resources' "preset" files, each handed to the sink; a file that
+    // does not open or read is skipped.
+    void loadPresets();
     // The scheme section's colours, sizes and fonts into the scheme.
     void applyScheme(UScheme* scheme);
 

@@ -286,6 +286,7 @@ void UIWizard::setDescription(UIDescription* newDescription)
     description = newDescription;
     if (!description)
         return;
+    description->loadPresets();
     if (description->hasSchemeSection())
         description->loadSchemeCursors();
 }

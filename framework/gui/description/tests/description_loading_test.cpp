@@ -4,6 +4,7 @@
 #include "description_test_support.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/files/fmemorystream.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/pzlibengine.h"
 #include "framework/files/tests/archive_test_support.h"
@@ -14,6 +15,8 @@
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/xml/fattributes.h"
+#include "framework/xml/fxmlarchive.h"
 #include "platform/image/png.h"
 
 #include <cstring>
@@ -359,3 +362,62 @@ TEST_F(DescriptionApplication, TheApplicationLoadsThroughTheFullBuilder)
 }
 
 } // namespace
+
+namespace {
+
+struct ShippedPreset
+{
+    std::string list, name;
+    int32_t value = 0;
+    bool canModify = false;
+};
+std::vector<ShippedPreset> gShipped;
+
+void takeShippedPreset(const char* list, const char* name, CmObject* preset, bool canModify)
+{
+    ShippedPreset p{ list ? list : "", name ? name : "", 0, canModify };
+    if (auto* attributes = cmCast<FAttributes>(preset))
+        attributes->getInt("level", p.value);
+    gShipped.push_back(p);
+    preset->release();
+}
+
+std::string presetFileText(const char* rootTag, int32_t level)
+{
+    FAttributes list;
+    auto* preset = new FAttributes;
+    preset->setIntAttribute("level", level);
+    list.setObject("Preset", preset, FAttributes::kOwned);
+    FMemoryStream out;
+    FXmlArchive archive(&out, true);
+    EXPECT_TRUE(archive.write(rootTag, list));
+    return std::string(out.getData(), size_t(out.getSize()));
+}
+
+} // namespace
+
+TEST_F(DescriptionLoading, ShippedPresetsGoToTheirListsWhenTheSkinIsInForce)
+{
+    gShipped.clear();
+    UIDescription::setPresetSink(takeShippedPreset);
+    makeFolder("s");
+    writeFile("s/init.xml", presetFileText("ProgramPreset", 7));
+    writeFile("s/fixed.xml", presetFileText("ProgramPreset", 9));
+    writeFile("s/other.xml", presetFileText("BankPreset", 1));
+    writeFile("s/skin.xml", "<resources><preset name=\"Init\" path=\"init.xml\" data=\"Program\"/>"
+                            "<preset name=\"Fixed\" path=\"fixed.xml\" data=\"Program\" flags=\"temporary\"/>"
+                            "<preset name=\"Gone\" path=\"missing.xml\" data=\"Program\"/>"
+                            "<preset name=\"Wrong\" path=\"other.xml\" data=\"Program\"/></resources>");
+    ASSERT_TRUE(load("s/skin.xml"));
+    UIDescription::setPresetSink(nullptr);
+    // A missing file and one of another root tag add nothing.
+    ASSERT_EQ(gShipped.size(), 2u);
+    // Resources are kept in name order.
+    EXPECT_EQ(gShipped[0].list, "Program");
+    EXPECT_EQ(gShipped[0].name, "Fixed");
+    EXPECT_EQ(gShipped[0].value, 9);
+    EXPECT_FALSE(gShipped[0].canModify);
+    EXPECT_EQ(gShipped[1].name, "Init");
+    EXPECT_EQ(gShipped[1].value, 7);
+    EXPECT_TRUE(gShipped[1].canModify);
+}
