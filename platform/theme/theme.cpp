@@ -38,6 +38,8 @@ const ThemeEntry kThemeBrushes[] = {
 const ThemeEntry kThemeTexts[] = {
     { 1, 0x1E1E1E },  // dialog, active
     { 2, 0x8C8C8C },  // dialog, inactive
+    { 12, 0x1E1E1E }, // push button, active
+    { 13, 0x8C8C8C }, // push button, inactive
     { 22, 0x1E1E1E }, // list view
 };
 
