@@ -211,7 +211,7 @@ bool UColorCell::onMouseDown(const FTypes::Point&)
     FTypes::Point corner(getBounds().left, getBounds().bottom);
     localToGlobal(corner);
     auto* where = new UPoint(corner);
-    message.setObject("where", where, 1);
+    message.setObject("where", where, 2);
     where->decRef();
     if (style & kDoubleClick)
         message.setInt("Dbl Click", UWindowServices::get().isDoubleClick() ? 1 : 0);

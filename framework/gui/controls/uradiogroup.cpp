@@ -222,7 +222,7 @@ void URadioGroup::update(CmObject* sender, int32_t message)
                 other->setValue(other->getMin());
     }
     const bool enabled = value->isEnabled();
-    if (isEnabled() != enabled) {
+    if (UView::isEnabled() != enabled) {
         setEnabled(enabled);
         for (UValue* member : members)
             member->setEnabled(enabled);
