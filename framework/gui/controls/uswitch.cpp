@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <string>
 
 CM_IMPLEMENT_CLASS(USwitchBase, UControl)
 CM_IMPLEMENT_CLASS(USwitch, USwitchBase)
@@ -42,6 +43,41 @@ constexpr int32_t kSwitchDrawKeyedGrey = 8;
 // The view flag of a blinking switch.
 constexpr uint32_t kSwitchBlinkFlag = 0x10000;
 constexpr uint32_t kSwitchBlinkPeriod = 500;
+
+struct USwitchWord
+{
+    const char* word;
+    int32_t bits;
+    bool clickMode;
+};
+
+constexpr USwitchWord kSwitchWords[] = {
+    { "push", USwitchBase::kPush, true },
+    { "onoff", USwitchBase::kOnOff, true },
+    { "on", USwitchBase::kOn, true },
+    { "off", USwitchBase::kOff, true },
+    { "button", USwitchBase::kButton, true },
+    { "menu", USwitchBase::kMenu, true },
+    { "commandmenu", USwitchBase::kCommandMenu, true },
+    { "repeat", USwitchBase::kRepeat, true },
+    { "multiple", USwitchBase::kMultiple, true },
+    { "notify", USwitchBase::kNotify, true },
+    { "immediate", USwitchBase::kImmediate, false },
+    { "rollover", USwitchBase::kRollover, false },
+    { "nodraw", USwitchBase::kNoDraw, false },
+    { "modifiedclick", USwitchBase::kModifiedClick, false },
+    { "clickthrough", USwitchBase::kClickThrough, false },
+    { "edit", USwitchBase::kClickThrough, false },
+    { "shaped", USwitchBase::kShaped, false },
+    { "scheme", USwitchBase::kSchemeFirst, false },
+    { "action", USwitchBase::kAction, false },
+    { "toggle", USwitchBase::kToggle, false },
+};
+
+bool switchWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
 
 uint32_t switchTicks()
 {
@@ -77,6 +113,28 @@ void applyFittedFrame(UView* view, const FTypes::Rect& r)
 }
 
 // ---- USwitchBase ----
+
+int32_t USwitchBase::modeFromWords(const char* words)
+{
+    if (!words)
+        return 0;
+    int32_t m = 0;
+    const std::string text(words);
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && !switchWordChar(text[at]))
+            ++at;
+        size_t end = at;
+        while (end < text.size() && switchWordChar(text[end]))
+            ++end;
+        const std::string word = text.substr(at, end - at);
+        for (const USwitchWord& entry : kSwitchWords)
+            if (word == entry.word)
+                m = entry.clickMode ? (m & ~int32_t(kModeMask)) | entry.bits : m | entry.bits;
+        at = end;
+    }
+    return m;
+}
 
 USwitchBase::USwitchBase() = default;
 

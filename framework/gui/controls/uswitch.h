@@ -91,6 +91,9 @@ public:
     UBitmap* getBitmap() const { return bitmap; }
     GAction* getCommand() const { return command; }
     int32_t getClickMode() const { return mode & kModeMask; }
+    // The mode word of the skin's words (a click mode and option words), each
+    // standing alone; unknown words add nothing.
+    static int32_t modeFromWords(const char* words);
     // 0 normal, 1 pressed (or on), 2 hover.
     int32_t getStateFrame() const;
     bool isOn() const;
