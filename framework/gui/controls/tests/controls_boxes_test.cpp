@@ -174,6 +174,16 @@ TEST(RadioValueGroup, TheIndexSwitchesItsMemberOnAndTheNoticeSwitchesTheOthersOf
     EXPECT_EQ(members[2]->getValue(), 1);
     EXPECT_EQ(group.getIndex()->getValue(), 2);
 
+    // Switching a member on moves the index without telling its target.
+    BoxTarget indexTarget;
+    group.getIndex()->setTarget(&indexTarget, URadioValueGroup::kIndexTag);
+    members[0]->setValueNotify(1);
+    processMainLoopStep();
+    EXPECT_EQ(group.getIndex()->getValue(), 0);
+    EXPECT_EQ(members[2]->getValue(), 0);
+    EXPECT_TRUE(indexTarget.seen.empty());
+    group.getIndex()->setTarget(&group, URadioValueGroup::kIndexTag);
+
     EXPECT_EQ(group.findValue("index"), group.getIndex());
     EXPECT_EQ(group.findValue("1"), members[1]);
     EXPECT_EQ(group.findValue("7"), nullptr);
@@ -331,6 +341,27 @@ TEST(TextButton, EveryClickInsideSendsTheMaximumAndTheTitleSetsTheWidth)
     EXPECT_FALSE(button.hasPulseTimer());
     v->setTarget(nullptr, 0);
     v->release();
+}
+
+TEST(TextButton, OnlyADefaultButtonRedrawsOnItsTimer)
+{
+    auto* root = new ViewsRoot;
+    auto* button = new UTextButton(FTypes::Rect(0, 0, 80, 26), 0, nullptr, "OK");
+    root->addView(button);
+    button->onAttach(root);
+    EXPECT_TRUE(button->hasPulseTimer());
+    FMessage tick("Timer");
+    EXPECT_EQ(button->receiveMessage(&tick), 0);
+    button->setDefaultButton(true);
+    root->invalid.clear();
+    EXPECT_EQ(button->receiveMessage(&tick), 1);
+    EXPECT_FALSE(root->invalid.empty());
+    button->setDefaultButton(false);
+    EXPECT_EQ(button->receiveMessage(&tick), 0);
+    root->removeView(button);
+    EXPECT_FALSE(button->hasPulseTimer());
+    button->release();
+    root->release();
 }
 
 TEST(TextButton, SizesAndTitlesFollowTheHeight)
