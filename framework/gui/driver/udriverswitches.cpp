@@ -90,6 +90,11 @@ void driverSwitchKindsScene(UDrawDevice& device, int32_t width, int32_t height, 
     auto* cell = new UColorCell(FTypes::Rect(160, 80, 190, 110), UColor::fromRGB(0x336699),
                                 UColorCell::kBorder | UColorCell::kOutline, 0);
     root->addView(cell);
+    // A face without a picture, and one that draws nothing unless hovered.
+    root->addView(new UTransparentButton(FTypes::Rect(200, 95, 240, 115), "Go", USwitchBase::kPush));
+    root->addView(new UTransparentButton(FTypes::Rect(250, 95, 290, 115), "Hid",
+                                         USwitchBase::kPush | USwitchBase::kNoDraw));
+    root->addView(new UTextSwitch(FTypes::Rect(60, 95, 140, 118), nullptr, "Text", USwitchBase::kOnOff));
     root->drawUpdate(FTypes::Rect(0, 0, width, height), log);
     for (int32_t i = 0; i < 6; ++i)
         log.line("colour " + std::to_string(i) + " " + driverSwitchHex(kDriverSwitchColors[i]));

@@ -172,6 +172,12 @@ TEST_F(DriverSwitches, KindsShowTheirStripFramesAndADisabledSwitchIsGreyed)
     const uint32_t grey = px.at(10, 35);
     EXPECT_FALSE(driverNear(grey, colors[0], 8)) << std::hex << grey;
     EXPECT_FALSE(driverNear(grey, colors[3], 8)) << std::hex << grey;
+    // A transparent button draws its face; with "nodraw" nothing at all.
+    EXPECT_NE(px.at(202, 97), 0u);
+    for (int32_t x = 250; x < 290; x += 3)
+        EXPECT_EQ(px.at(x, 105), 0u) << x;
+    // A text switch without a strip draws the scheme's button.
+    EXPECT_NE(px.at(62, 97), 0u);
     // The colour cell's fill inside its border and outline.
     EXPECT_TRUE(driverNear(px.at(175, 95), 0xFF336699, 2)) << std::hex << px.at(175, 95);
 }
