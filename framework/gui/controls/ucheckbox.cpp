@@ -56,8 +56,6 @@ void checkBoxDrawThemeMark(UCheckBoxBase& box, UDrawPort& port, int32_t kind, in
 
 } // namespace
 
-// ---- UCheckBoxBase ----
-
 UCheckBoxBase::UCheckBoxBase()
 {
     setFocusable(true);
@@ -242,8 +240,6 @@ void UCheckBoxBase::drawFocusFrame(bool focused)
     port.lineTo(FTypes::Point(r.left, r.top));
 }
 
-// ---- the theme kinds ----
-
 UCustomCheckBox::UCustomCheckBox(const FTypes::Rect& frame, UValue* v, const char* title)
     : UCheckBoxBase(frame, v, title)
 {
@@ -310,8 +306,6 @@ URadioButton::URadioButton(const FTypes::Rect& frame, UValue* v, const char* tit
     sizeToFit(0, 0);
 }
 
-// ---- UCrossBox ----
-
 UCrossBox::UCrossBox(const FTypes::Rect& frame, UValue* v, const char* title)
     : UCheckBoxBase(frame, v, title)
 {
@@ -328,8 +322,6 @@ void UCrossBox::drawMark(UDrawPort& port)
         scheme->drawCross(port, r, scheme->getColor(13));
     }
 }
-
-// ---- UBitmapCheckBox ----
 
 UBitmapCheckBox::UBitmapCheckBox(const FTypes::Rect& frame, UValue* v, const char* title, UBitmap* b)
     : UCheckBoxBase(frame, v, title)

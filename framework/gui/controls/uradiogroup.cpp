@@ -39,8 +39,6 @@ void radioSetNotified(UValue* v, int32_t n)
 
 } // namespace
 
-// ---- URadioValueGroup ----
-
 URadioValueGroup::URadioValueGroup()
     : index(new UStringListValue)
 {
@@ -129,8 +127,6 @@ void URadioValueGroup::update(CmObject* sender, int32_t message)
             other->setValue(other->getMin());
     index->setValue(int32_t(found - members.begin()));
 }
-
-// ---- URadioGroup ----
 
 URadioGroup::URadioGroup() = default;
 
@@ -239,8 +235,6 @@ bool URadioGroup::onAttach(UView* p)
         setMax(int32_t(members.size()) - 1);
     return UControl::onAttach(p);
 }
-
-// ---- URadioGroupControl ----
 
 URadioGroupControl::URadioGroupControl() = default;
 

@@ -86,8 +86,6 @@ uint32_t switchTicks()
 
 } // namespace
 
-// ---- helpers of the fitting kinds ----
-
 FTypes::Rect widenByAttachment(const FTypes::Rect& frame, int32_t need, int32_t attachment)
 {
     FTypes::Rect r = frame;
@@ -111,8 +109,6 @@ void applyFittedFrame(UView* view, const FTypes::Rect& r)
     else
         view->setFrame(r, false);
 }
-
-// ---- USwitchBase ----
 
 int32_t USwitchBase::modeFromWords(const char* words)
 {
@@ -568,8 +564,6 @@ void USwitchBase::drawFocusFrame(bool on)
     port.lineTo(FTypes::Point(r.left, r.top));
 }
 
-// ---- USwitch ----
-
 USwitch::USwitch(const FTypes::Rect& frame, UBitmap* b, int32_t m)
     : USwitchBase(frame, b, m)
 {
@@ -687,8 +681,6 @@ bool USwitch::onMouseDown(const FTypes::Point& where)
     return USwitchBase::onMouseDown(where);
 }
 
-// ---- UIconSwitch ----
-
 UIconSwitch::UIconSwitch(const FTypes::Rect& frame, UBitmap* b, UBitmap* i, int32_t m, UValue* v)
     : USwitch(frame, v, b, m)
     , icon(i)
@@ -741,8 +733,6 @@ bool UIconSwitch::draw(const FTypes::Rect&)
     }
     return true;
 }
-
-// ---- UBlinkSwitch ----
 
 UBlinkSwitch::UBlinkSwitch(const FTypes::Rect& frame, UBitmap* b, UValue* v, UValue* blink)
     : USwitch(frame, v, b, kOnOff | kImmediate)
@@ -824,8 +814,6 @@ void UBlinkSwitch::onIdle(int64_t)
         redrawWhole();
     }
 }
-
-// ---- UTextSwitch ----
 
 void UTextSwitch::initText()
 {
@@ -984,8 +972,6 @@ void UTextSwitch::sizeToFit(int32_t, int32_t)
     applyFittedFrame(this, widenByAttachment(frame, need, getAttachment()));
 }
 
-// ---- UStateTextSwitch ----
-
 void UStateTextSwitch::initTexts(const char* normal, const char* active)
 {
     activeFont = getScheme()->getFont(6);
@@ -1037,8 +1023,6 @@ bool UStateTextSwitch::draw(const FTypes::Rect& update)
     return true;
 }
 
-// ---- UCustomSwitch ----
-
 UCustomSwitch::UCustomSwitch(const FTypes::Rect& frame, UValue* v, DrawFunction function, int32_t m, UBitmap* b)
     : USwitch(frame, v, b, m)
     , drawFunction(function)
@@ -1061,8 +1045,6 @@ bool UCustomSwitch::draw(const FTypes::Rect& update)
     }
     return true;
 }
-
-// ---- UTransparentButton ----
 
 UTransparentButton::UTransparentButton(const FTypes::Rect& frame, UBitmap* b, int32_t m)
     : USwitchBase(frame, b, m)
