@@ -261,6 +261,27 @@ TEST(RadioGroupControl, ButtonsAreStackedOrSideBySideInCellsOfTheStep)
     }
 }
 
+TEST(RadioGroupControl, PicturesMakeStripSwitchesThatFollowTheChoice)
+{
+    const char* const texts[] = { "A", "B", nullptr };
+    auto* picture = new UDIBitmap(UPoint(16, 40));
+    auto* list = new UStringListValue(texts);
+    list->setImmediateNotify(true);
+    auto* group = new URadioGroupControl(FTypes::Rect(0, 0, 100, 60), URadioGroupControl::kVertical, list,
+                                         [picture](int32_t) -> UBitmap* { return picture; });
+    ASSERT_EQ(group->getSubviewCount(), 2);
+    auto* second = static_cast<UControl*>((*group->getSubviews())[1]);
+    EXPECT_STREQ(second->getClassName(), "USwitch");
+    // Four frames of an on/off strip: 16 x 10, at the second cell.
+    EXPECT_TRUE(viewsRectIs(second->getFrame(), 0, 30, 16, 40));
+    second->getValue()->setImmediateNotify(true);
+    list->setValue(1);
+    EXPECT_EQ(second->getIntValue(), 1);
+    group->release();
+    list->release();
+    picture->release();
+}
+
 TEST(Frame, GroupFrameBoundsMakeRoomForTheTitle)
 {
     FTypes::Rect extent;

@@ -448,6 +448,38 @@ TEST_F(SwitchFixture, TextSwitchSizesToItsTextAroundItsCentre)
     s->release();
 }
 
+TEST_F(SwitchFixture, StateTextShowsOnlyForPlainModeWords)
+{
+    struct Case
+    {
+        int32_t mode;
+        int32_t value;
+        bool pressed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { USwitchBase::kPush, 0, false, "off" },
+        { USwitchBase::kPush, 0, true, "on" },
+        { USwitchBase::kOnOff, 1, false, "on" }, // frame 2: on, normal
+        { USwitchBase::kOnOff, 1, true, "off" }, // frame 3: on, pressed
+        { USwitchBase::kOnOff, 0, true, "on" },   // frame 1: off, pressed
+        { USwitchBase::kPush | USwitchBase::kImmediate, 0, true, nullptr },
+        { USwitchBase::kRepeat, 0, true, nullptr },
+    };
+    for (const Case& c : cases) {
+        auto* v = new UIntValue(0, 1);
+        v->setValue(c.value);
+        UStateTextSwitch s(FTypes::Rect(0, 0, 40, 20), nullptr, "off", "on", v, c.mode);
+        s.setHilite(c.pressed);
+        const char* shown = s.getShownText();
+        if (c.shown)
+            EXPECT_STREQ(shown, c.shown) << c.mode << " " << c.value;
+        else
+            EXPECT_EQ(shown, nullptr) << c.mode;
+        v->release();
+    }
+}
+
 TEST(SwitchIdentity, ClassNamesAndTheSchemeFreeDefaults)
 {
     USwitch plain;
