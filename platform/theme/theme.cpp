@@ -38,12 +38,19 @@ const ThemeEntry kThemeBrushes[] = {
 const ThemeEntry kThemeTexts[] = {
     { 1, 0x1E1E1E },  // dialog, active
     { 2, 0x8C8C8C },  // dialog, inactive
+    { 12, 0x1E1E1E }, // push button, active
+    { 13, 0x8C8C8C }, // push button, inactive
     { 22, 0x1E1E1E }, // list view
 };
 
 const ThemeEntry kThemeMetrics[] = {
     { kMetricScrollBarWidth, 15 },
+    { kMetricCheckBoxHeight, 14 },
     { kMetricLargeTabHeight, 23 },
+    { kMetricPushButtonHeight, 20 },
+    { kMetricSmallPushButtonHeight, 17 },
+    { kMetricCheckBoxWidth, 14 },
+    { kMetricRadioButtonWidth, 14 },
 };
 
 constexpr uint32_t kThemeHighlight = 0x3C78D8;
@@ -272,6 +279,74 @@ bool drawElement(gfx::Canvas& c, int32_t kind, double x, double y, double w, dou
     }
     c.restore();
     return drawn;
+}
+
+bool drawButton(gfx::Canvas& c, const Button& b, double x, double y, double w, double h)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    const bool enabled = b.state != kButtonInactive;
+    const bool pressed = b.state == kButtonPressed;
+    c.save();
+    switch (b.kind) {
+    case kButtonPush:
+    case kButtonSmallPush:
+    case kButtonMiniPush: {
+        c.setAntialias(false);
+        uint32_t face = pressed ? kThemeFacePressed : kThemeFace;
+        themeFill(c, x, y, w, h, face);
+        if ((b.adornment & kAdornmentDefault) && enabled) {
+            // The default glow breathes once every two seconds.
+            double phase = std::fmod(b.pulseTime, 2.0);
+            double strength = 0.25 + 0.15 * (phase < 1 ? phase : 2 - phase);
+            themeFill(c, x, y, w, h, kThemeHighlight, strength);
+        }
+        themeFrame(c, x, y, w, h, enabled ? kThemeLineDark : kThemeLineLight);
+        if (b.adornment & kAdornmentFocus)
+            themeFrame(c, x + 1, y + 1, w - 2, h - 2, kThemeHighlight);
+        break;
+    }
+    case kButtonCheckBox: {
+        c.setAntialias(false);
+        themeFill(c, x, y, w, h, pressed ? kThemeFacePressed : 0xFFFFFF);
+        themeFrame(c, x, y, w, h, enabled ? kThemeLineDark : kThemeLineLight);
+        if (b.adornment & kAdornmentFocus)
+            themeFrame(c, x + 1, y + 1, w - 2, h - 2, kThemeHighlight);
+        if (b.on) {
+            c.setAntialias(true);
+            themeColor(c, enabled ? kThemeGlyph : kThemeGlyphDisabled);
+            c.setLineWidth(2);
+            c.newPath();
+            c.moveTo(x + w * 0.22, y + h * 0.5);
+            c.lineTo(x + w * 0.42, y + h * 0.72);
+            c.lineTo(x + w * 0.78, y + h * 0.26);
+            c.stroke();
+        }
+        break;
+    }
+    case kButtonRadio: {
+        c.setAntialias(true);
+        themeColor(c, pressed ? kThemeFacePressed : 0xFFFFFF);
+        c.newPath();
+        c.ellipse(x + 0.5, y + 0.5, w - 1, h - 1);
+        c.fill(true);
+        themeColor(c, (b.adornment & kAdornmentFocus) ? kThemeHighlight : enabled ? kThemeLineDark : kThemeLineLight);
+        c.setLineWidth(1);
+        c.stroke();
+        if (b.on) {
+            themeColor(c, enabled ? kThemeGlyph : kThemeGlyphDisabled);
+            c.newPath();
+            c.ellipse(x + w * 0.3, y + h * 0.3, w * 0.4, h * 0.4);
+            c.fill();
+        }
+        break;
+    }
+    default:
+        c.restore();
+        return false;
+    }
+    c.restore();
+    return true;
 }
 
 bool getScrollThumb(const ScrollBar& bar, int32_t length, int32_t thickness, int32_t& start, int32_t& size)

@@ -24,7 +24,12 @@ enum : int32_t {
     kBrushDialogBackground = 1,
     kBrushGroupTitleBackground = 49,
     kMetricScrollBarWidth = 0,
+    kMetricCheckBoxHeight = 2,
     kMetricLargeTabHeight = 10,
+    kMetricPushButtonHeight = 19,
+    kMetricSmallPushButtonHeight = 35,
+    kMetricCheckBoxWidth = 50,
+    kMetricRadioButtonWidth = 52,
 };
 
 // What a window of the dialog style is erased with.
@@ -41,6 +46,38 @@ std::string getUIFontFamily();
 //  above or below, 13 to 16 front and back tabs above and below, 17 separator.
 // False, with nothing drawn, for another kind or an empty rectangle.
 bool drawElement(gfx::Canvas& canvas, int32_t kind, double x, double y, double width, double height);
+
+// Buttons: push buttons in three sizes, check boxes and radio buttons, by
+// the appearance manager's kinds, states and adornments.
+enum : int32_t {
+    kButtonPush = 0,
+    kButtonCheckBox = 1,
+    kButtonRadio = 2,
+    kButtonSmallPush = 26,
+    kButtonMiniPush = 27,
+};
+enum : int32_t {
+    kButtonInactive = 0,
+    kButtonActive = 1,
+    kButtonPressed = 2,
+};
+enum : int32_t {
+    kAdornmentDefault = 1,
+    kAdornmentFocus = 4,
+};
+struct Button
+{
+    int32_t kind = kButtonPush;
+    int32_t state = kButtonActive;
+    bool on = false;
+    int32_t adornment = 0;
+    // Seconds since the default button appeared: its glow pulses with them.
+    double pulseTime = 0;
+};
+// In device coordinates through the canvas's clip; false for another kind or
+// an empty rectangle. The mark of a check box or radio button fills the
+// rectangle's top-left square of the kind's width.
+bool drawButton(gfx::Canvas& canvas, const Button& button, double x, double y, double width, double height);
 
 // A scroll bar: arrow buttons at both ends, a track and a thumb whose length
 // shows the visible part. Parts are numbered as the toolkit's tracking knows them.

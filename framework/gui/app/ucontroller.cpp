@@ -1,6 +1,7 @@
 #include "framework/gui/app/ucontroller.h"
 
 #include "framework/gui/app/ucursor.h"
+#include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/uscheme.h"
 
 #include "framework/base/cmstring.h"
@@ -82,6 +83,7 @@ UController::UController(int32_t mode)
 {
     gController = this;
     mainThread = std::this_thread::get_id();
+    UValueProxy::setMainThread(mainThread);
     installServices();
     if (!initPlatform()) {
         quitRequested = true;

@@ -1,6 +1,7 @@
 #include "framework/gui/driver/udriverevents.h"
 
 #include "framework/gui/driver/udriverimages.h"
+#include "framework/gui/driver/udriverswitches.h"
 
 #include "framework/commands/gaction.h"
 #include "framework/commands/gcommandmanager.h"
@@ -51,7 +52,8 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "closewindow", 1, 1, 0 }, { "display", 4, 4, 4 }, { "dialog", 3, 3, 0 }, { "at", 2, 2, 2 },
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
     { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
-    { "animate", 1, 4, 0 },
+    { "animate", 1, 4, 0 }, { "control", 7, 9, 0 }, { "controlset", 2, 2, 0 }, { "controlstate", 1, 1, 0 },
+    { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -572,6 +574,11 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             int32_t answer = UAlert::show(text.c_str(), nullptr, "OK", "Cancel");
             logAlerts();
             log.line("alert answered " + std::to_string(answer));
+        } else if (UDriverSwitches::isCommand(c)) {
+            std::string why;
+            if (!UDriverSwitches::runCommand(c, line.arguments, c == "control" ? findNamed(line.arguments[0]) : nullptr,
+                                             log, why))
+                return fail(line, why);
         } else if (c == "animate") {
             std::string why;
             if (!UDriverImages::startAnimation(line.arguments, log, why))
@@ -786,6 +793,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             gCommandManager->removeAllCommands();
     }
     UDriverImages::endAnimations();
+    UDriverSwitches::end();
     if (app) {
         pump();
         for (UTimer* timer : timers)

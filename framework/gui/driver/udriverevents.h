@@ -61,6 +61,7 @@ struct UDriverScriptLine
 //   drop PATH...                 drops the paths on the desktop (".wav" files open)
 //   scrollview WINDOW L T R B W H   a scroll view with both bars over a W x H content
 //   scrollpos WINDOW             logs the scroll view's horizontal and vertical positions
+//   control ... | controlset ... switches, boxes and buttons (see udriverswitches.h)
 //
 // While a view tracks the held mouse in a loop of its own, each step of the
 // loop runs the script's next line.

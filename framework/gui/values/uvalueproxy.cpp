@@ -3,6 +3,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/values/uintvalue.h"
 
+#include <atomic>
 #include <thread>
 
 CM_IMPLEMENT_CLASS(UValueProxy, UValue)
@@ -10,13 +11,13 @@ CM_IMPLEMENT_CLASS(UAliasValue, UValueProxy)
 
 namespace {
 
-// The thread that loaded the module: the main thread, until the application
-// shell tells it itself.
-const std::thread::id gValueProxyMainThread = std::this_thread::get_id();
+// The thread that loaded the module, until the controller names its own: in
+// a plug-in the loading thread need not be the host's UI thread.
+std::atomic<std::thread::id> gValueProxyMainThread { std::this_thread::get_id() };
 
 bool uvalueProxyOnMainThread()
 {
-    return std::this_thread::get_id() == gValueProxyMainThread;
+    return std::this_thread::get_id() == gValueProxyMainThread.load(std::memory_order_acquire);
 }
 
 // Set while a proxy lets go of an inner value that is being destroyed: that
@@ -70,6 +71,16 @@ int32_t UValueProxy::queryInterface(const FUID& iid, void** obj)
         return inner->queryInterface(iid, obj);
     *obj = nullptr;
     return kNoInterface;
+}
+
+void UValueProxy::setMainThread(std::thread::id thread)
+{
+    gValueProxyMainThread.store(thread, std::memory_order_release);
+}
+
+std::thread::id UValueProxy::getMainThread()
+{
+    return gValueProxyMainThread.load(std::memory_order_acquire);
 }
 
 void UValueProxy::announceRebinding()

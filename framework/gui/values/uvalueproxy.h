@@ -3,6 +3,7 @@
 #include "framework/gui/values/uvalue.h"
 
 #include <cstdint>
+#include <thread>
 
 class UIntValue;
 
@@ -83,6 +84,11 @@ public:
     void setNormalizedNotify(float position, bool notify) override;
     // The proxy's own tag, then the inner value's.
     void setTag(int32_t t) override;
+
+    // The thread whose rebindings are announced at once; the others post
+    // theirs. The controller names the thread that built it.
+    static void setMainThread(std::thread::id thread);
+    static std::thread::id getMainThread();
 
     CM_DECLARE_CLASS(UValueProxy, UValue)
 

@@ -42,6 +42,8 @@ public:
     virtual void getMousePosition(FTypes::Point& global);
     // Switches click tracking on or off; answers the previous state.
     virtual bool setMouseTracking(bool state);
+    // Whether the click being handled is the second of a double click.
+    virtual bool isDoubleClick() { return false; }
     // One pass of event and idle processing while a view tracks the mouse;
     // false when the loop should stop (the application quits).
     virtual bool trackIdle() { return true; }
