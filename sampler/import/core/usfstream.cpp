@@ -1,5 +1,6 @@
 #include "sampler/import/core/usfstream.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfimportadv.h"
 #include "sampler/import/model/usfsamp.h"
 
@@ -13,16 +14,12 @@
 
 namespace {
 
+using platform::sys::loadLE24Signed;
+
 constexpr float kUsfStreamShortScale = float(1.0 / 32767.0);
 constexpr float kUsfStream24Scale = float(1.0 / 8388607.0);
 // Samples of 3 bytes that fit the scratch block.
 constexpr int64_t kUsfStreamPiece = 4096 / 3;
-
-int32_t usfStreamLoad24(const uint8_t* p)
-{
-    int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return (v & 0x800000) != 0 ? v - 0x1000000 : v;
-}
 
 } // namespace
 
@@ -220,7 +217,7 @@ int32_t UsfStreamFile::ReadFloats(float* buffer, int32_t frames)
                 int64_t piece = std::min(kUsfStreamPiece, wanted - values);
                 int64_t got = readValues(scratch.get(), piece * 3, 3);
                 for (int64_t i = 0; i < got; ++i)
-                    buffer[values + i] = static_cast<float>(usfStreamLoad24(scratch.get() + 3 * i)) * kUsfStream24Scale;
+                    buffer[values + i] = static_cast<float>(loadLE24Signed(scratch.get() + 3 * i)) * kUsfStream24Scale;
                 values += got;
                 if (got < piece)
                     break;
