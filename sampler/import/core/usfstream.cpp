@@ -1,5 +1,6 @@
 #include "sampler/import/core/usfstream.h"
 
+#include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfimportadv.h"
 #include "sampler/import/model/usfsamp.h"
@@ -117,11 +118,10 @@ bool UsfStreamFile::openFile(const char* path, int64_t offset)
         return true;
     if (path == nullptr || offset < 0 || (bytesPerSample != 2 && bytesPerSample != 3) || channels <= 0)
         return false;
-    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int descriptor = platform::fs::openRegularFile(path, O_RDONLY);
     if (descriptor < 0)
         return false;
-    struct stat st{};
-    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(descriptor, offset, SEEK_SET) != offset) {
+    if (::lseek(descriptor, offset, SEEK_SET) != offset) {
         ::close(descriptor);
         return false;
     }

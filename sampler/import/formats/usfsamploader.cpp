@@ -1,10 +1,7 @@
 #include "sampler/import/formats/usfsamploader.h"
 
+#include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,20 +45,9 @@ bool UsfSampLoader::load(const char* path)
     closeFile();
     if (path == nullptr)
         return false;
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    file = platform::fs::openRegularFileForReading(path, &fileSize);
+    if (file == nullptr)
         return false;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    fileSize = st.st_size;
 
     size_t length = std::strlen(path);
     if (length >= 2 && path[length - 2] == '.' && (path[length - 1] == 's' || path[length - 1] == 'S'))

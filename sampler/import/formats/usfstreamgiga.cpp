@@ -1,10 +1,7 @@
 #include "sampler/import/formats/usfstreamgiga.h"
 
+#include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,19 +37,9 @@ bool UsfStreamGiga::openFile(const char* path, int64_t offset, int32_t frames)
     if (file == nullptr) {
         if (path == nullptr)
             return false;
-        int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
+        file = platform::fs::openRegularFileForReading(path);
+        if (file == nullptr)
             return false;
-        struct stat st{};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
-        file = ::fdopen(fd, "rb");
-        if (file == nullptr) {
-            ::close(fd);
-            return false;
-        }
     }
     if (!convert && (bytesPerSample == 3 || blockSize > 0))
         convert = std::make_unique<uint8_t[]>(kConvertBytes);

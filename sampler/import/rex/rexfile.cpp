@@ -1,6 +1,7 @@
 #include "sampler/import/rex/rexfile.h"
 
 #include "platform/fs/folders.h"
+#include "platform/fs/regularfile.h"
 #include "sampler/files/aifffilehandler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -34,13 +35,13 @@ constexpr int32_t kRexMaxSliceFrames = 44100 * 600;
 constexpr int64_t kRexMaxTotalFrames = INT32_MAX;
 constexpr int32_t kRexOutputRate = 44100;
 
-// The whole file, opened without blocking and only when regular.
+// The whole file, only when regular.
 bool rexFileReadAll(const char* path, std::vector<char>& bytes)
 {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st = {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kRexFileMaxBytes;
+    int fd = platform::fs::openRegularFile(path, O_RDONLY, &st);
+    if (fd < 0) return false;
+    bool ok = st.st_size > 0 && st.st_size <= kRexFileMaxBytes;
     if (ok) {
         bytes.resize(size_t(st.st_size));
         size_t done = 0;
