@@ -119,9 +119,20 @@ void usfRecordedOpenFile(UsfImport& importer, UsfRecordedDigest& d)
             d.add(-1);
             continue;
         }
+        d.add(std::string(sample->getName() != nullptr ? sample->getName() : "(none)"));
         d.add(int64_t(sample->frameCount) << 16 | sample->channels << 8 | sample->bitsPerSample);
         d.add(int64_t(sample->loopStart) << 32 | uint32_t(sample->loopEnd));
         d.add(int64_t(sample->sampleRate));
+        // The same sample again through its path, when the format takes one.
+        if (const char* name = importer.UsfGetSampleName(i)) {
+            const std::string path = std::string(importer.UsfGetFilePath()) + "/" + name;
+            std::unique_ptr<UsfSamp> again(importer.UsfNewSampleFromPath(path.c_str()));
+            d.add(again ? int64_t(again->frameCount) << 32 | uint32_t(again->id) : -3);
+            if (again && again->getName() != nullptr)
+                d.add(std::string(again->getName()));
+            if (importer.UsfOpenFile(path.substr(0, path.rfind('/')).c_str()) < 0)
+                return;
+        }
         std::unique_ptr<UsfStream> stream(importer.UsfOpenStream(sample.get()));
         if (!stream) {
             d.add(-2);
