@@ -540,15 +540,6 @@ int32_t UsfImportS13::ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t f
     return walkChain(sample->dataOffset, header, buffer, first, count);
 }
 
-UsfSamp* UsfImportS13::NewSample(int32_t index)
-{
-    auto sample = std::make_unique<UsfSamp>();
-    if (FillSample(index, sample.get()) == 0)
-        return nullptr;
-    sample->setName(sampleList.getName(index));
-    return sample.release();
-}
-
 UsfVoice* UsfImportS13::NewVoice(int32_t index)
 {
     const t_voice* unit = voiceList.getRecord(index);
@@ -568,18 +559,8 @@ UsfVoice* UsfImportS13::NewVoice(int32_t index)
 
 UsfSamp* UsfImportS13::NewSampleFromPath(const char* path)
 {
-    if (splitPath(path) != 4)
-        return nullptr;
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return nullptr;
-    char volumePath[kPathSize];
-    std::snprintf(volumePath, sizeof volumePath, "%.*s", static_cast<int>(slash - path), path);
-    char name[kPathSize];
-    std::snprintf(name, sizeof name, "%s", slash + 1);
-    if (UsfOpenFile(volumePath) != kUsfOk)
-        return nullptr;
-    int32_t index = sampleList.find(name, -1);
+    const char* name = splitPath(path) != 4 ? nullptr : openFileOfSample(path);
+    const int32_t index = sampleList.find(name, -1);
     return index < 0 ? nullptr : NewSample(index);
 }
 

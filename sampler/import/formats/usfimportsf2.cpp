@@ -542,31 +542,10 @@ UsfVoice* UsfImportSf2::NewVoice(int32_t index)
     return voice;
 }
 
-UsfSamp* UsfImportSf2::NewSample(int32_t index)
-{
-    if (samples.getRecord(index) == nullptr)
-        return nullptr;
-    auto* sample = new UsfSamp;
-    FillSample(index, sample);
-    return sample;
-}
-
 UsfSamp* UsfImportSf2::NewSampleFromPath(const char* path)
 {
-    if (path == nullptr || splitPath(path) < 3)
-        return nullptr;
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return nullptr;
-    char file[kPathSize];
-    size_t length = static_cast<size_t>(slash - path);
-    if (length >= sizeof file)
-        return nullptr;
-    std::memcpy(file, path, length);
-    file[length] = 0;
-    if (UsfOpenFile(file) < 0)
-        return nullptr;
-    int32_t found = samples.find(slash + 1, -1);
+    const char* name = splitPath(path) < 3 ? nullptr : openFileOfSample(path);
+    const int32_t found = samples.find(name, -1);
     return found < 0 ? nullptr : NewSample(found);
 }
 
