@@ -3,6 +3,7 @@
 #include "framework/files/furl.h"
 #include "framework/files/furlhandler.h"
 #include "framework/files/fnativefilesystem.h"
+#include "platform/fs/regularfile.h"
 #include "platform/fs/uncached.h"
 
 #include <cerrno>
@@ -103,28 +104,14 @@ FStream* FNFileSystem::openRead(FPath* path, int32_t mode, int32_t* error)
         fail(stream, error);
         return nullptr;
     }
-    // Opened without blocking and refused unless it is a regular file: a FIFO
-    // or a device put where a file is expected would stall the reader (a
-    // folder is no file either, whatever the path's kind says).
+    // Refused unless it is a regular file (a folder is no file either,
+    // whatever the path's kind says).
     const int access = writes(mode) ? O_RDWR : O_RDONLY;
-    int fd = (mode & kFileOpenRaw) ? platform::fs::openUncached(text.text(), access | O_NONBLOCK)
-                                   : ::open(text.text(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = platform::fs::openRegularFile(text.text(), access, nullptr, (mode & kFileOpenRaw) != 0);
     if (fd < 0) {
         fail(stream, error);
         return nullptr;
     }
-    struct stat st;
-    const bool known = fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        const int code = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = code;
-        fail(stream, error);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags != -1)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (mode & kFileOpenRaw) {
         stream->setDescriptor(fd);
     } else {

@@ -1,5 +1,7 @@
 #include "platform/bundle/bundle.h"
 
+#include "platform/fs/regularfile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sstream>
@@ -28,28 +30,24 @@ std::string trim(const std::string& s)
 // Infos are a few lines; a larger file is not an Info file.
 constexpr size_t kMaxInfoSize = 64 * 1024;
 
-// Opened without blocking and read only when it is a regular file: a FIFO or
-// a device planted as the Info file would otherwise stall the caller.
+// Read only when it is a regular file: a FIFO or a device planted as the Info
+// file would otherwise stall the caller.
 std::string readInfo(const std::string& path)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = platform::fs::openRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0)
         return {};
-    struct stat st;
-    std::string text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.resize(size_t(kMaxInfoSize));
-        size_t have = 0;
-        while (have < text.size()) {
-            ssize_t n = read(fd, text.data() + have, text.size() - have);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            have += size_t(n);
-        }
-        text.resize(have);
+    std::string text(size_t(kMaxInfoSize), '\0');
+    size_t have = 0;
+    while (have < text.size()) {
+        ssize_t n = read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += size_t(n);
     }
+    text.resize(have);
     close(fd);
     return text;
 }

@@ -1,6 +1,7 @@
 #include "platform/fs/secrets.h"
 
 #include "platform/fs/folders.h"
+#include "platform/fs/regularfile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -61,11 +62,11 @@ bool readSecret(const std::string& name, std::string& value)
     std::string folder = preferencesFolder(false);
     if (folder.empty())
         return false;
-    int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    int fd = openRegularFile((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW, &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0
+    bool ok = st.st_uid == geteuid() && (st.st_mode & 077) == 0
         && st.st_size >= 0 && size_t(st.st_size) <= kMaxSecretLength;
     std::string text;
     if (ok) {

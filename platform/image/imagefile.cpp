@@ -1,5 +1,7 @@
 #include "platform/image/imagefile.h"
 
+#include "platform/fs/regularfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +31,16 @@ bool imageFileWriteAll(int fd, const uint8_t* data, size_t size)
 
 bool readImageFileBytes(const std::string& path, std::vector<uint8_t>& data, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    struct stat st;
+    int fd = platform::fs::openRegularFile(path.c_str(), O_RDONLY, &st);
+    if (fd < 0 && errno != EINVAL && errno != EISDIR) {
         error = std::strerror(errno);
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || size_t(st.st_size) > kMaxImageFileBytes) {
+    if (fd < 0 || st.st_size <= 0 || size_t(st.st_size) > kMaxImageFileBytes) {
         error = "not a regular file of a readable size";
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     data.assign(size_t(st.st_size), 0);

@@ -310,7 +310,7 @@ void VstSampler::applyPatchParameter(VstSamplerPatch* patch, int32_t p, float va
             double duration = 0.0;
             bool hasPoint = false;
             if (k >= 0) {
-                const MultiPointEnvelope* own = zone->editEnvelope;
+                const MultiPointEnvelope* own = zone->editEnvelope.get();
                 hasPoint = own && k < own->getCount();
                 if (hasPoint) {
                     const MpePoint& at = own->getPoint(k);

@@ -73,24 +73,19 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
         kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
     for (int32_t i = 0; i < 16; ++i)
         curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
-    filterEnvelope = new MPEProcessor(44100.0);
-    ampEnvelope = new MPEProcessor(44100.0);
-    stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
+    filterEnvelope = std::make_unique<MPEProcessor>(44100.0);
+    ampEnvelope = std::make_unique<MPEProcessor>(44100.0);
+    stepEnvelope = std::make_unique<StepEnvelopeProcessor>(nullptr, 44100.0, 120.0);
     volume = 1.0;
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);
-    stream = s ? s : SampleAudioStream::createStream();
+    stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(s ? s : SampleAudioStream::createStream());
 }
 
 VstSamplerVoice::~VstSamplerVoice()
 {
     kill();
-    delete filterEnvelope;
-    delete ampEnvelope;
-    delete stepEnvelope;
     delete[] ownWindow;
-    if (stream)
-        stream->release();
 }
 
 void VstSamplerVoice::useWindows(float* narrow, float* wide)

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmref.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class MPEProcessor;
 class StepEnvelopeProcessor;
@@ -196,10 +198,10 @@ public:
     float* sendOut[8] = {};
     VstSample* zone = nullptr;
     VstSamplerVoiceEngine* engine;
-    SampleAudioStream::ISampleAudioStream* stream = nullptr;
-    MPEProcessor* filterEnvelope = nullptr;
-    MPEProcessor* ampEnvelope = nullptr;
-    StepEnvelopeProcessor* stepEnvelope = nullptr;
+    CmRef<SampleAudioStream::ISampleAudioStream> stream;
+    std::unique_ptr<MPEProcessor> filterEnvelope;
+    std::unique_ptr<MPEProcessor> ampEnvelope;
+    std::unique_ptr<StepEnvelopeProcessor> stepEnvelope;
     VoiceGroup* voiceGroup = nullptr;
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;

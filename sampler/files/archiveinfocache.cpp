@@ -4,6 +4,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/xml/fsettings.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fs/regularfile.h"
 #include "sampler/files/archiveinfo.h"
 
 #include <algorithm>
@@ -39,11 +40,11 @@ std::vector<ArchiveInfo*> archiveCacheSnapshot(const CmLinkedList& list)
 std::vector<std::string> archiveCacheReadLines(const char* nativePath)
 {
     std::vector<std::string> lines;
-    int fd = open(nativePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    int fd = platform::fs::openRegularFile(nativePath, O_RDONLY, &st);
     if (fd < 0)
         return lines;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kArchiveCacheMaxInstalledList) {
+    if (st.st_size > kArchiveCacheMaxInstalledList) {
         ::close(fd);
         return lines;
     }

@@ -1,6 +1,7 @@
 #include "sampler/files/vstnativefilestream.h"
 
 #include "platform/fs/metadata.h"
+#include "platform/fs/regularfile.h"
 #include "platform/fs/uncached.h"
 
 #include <cerrno>
@@ -60,28 +61,6 @@ mode_t vstNativeUmask()
     return mask;
 }
 
-// An existing regular file opened without blocking on a pipe or device, then
-// switched back to blocking reads.
-int vstNativeOpenExisting(const char* path, int flags, bool uncached)
-{
-    int fd = uncached ? platform::fs::openUncached(path, flags | O_NONBLOCK | O_CLOEXEC)
-                      : ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
 
 VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t mode)
@@ -95,7 +74,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
     auto* s = new VstNativeFileStream;
     if (mode & kVstOpenRaw) {
         if (!writes) {
-            s->fd = vstNativeOpenExisting(nativePath, O_RDONLY, true);
+            s->fd = platform::fs::openRegularFile(nativePath, O_RDONLY, nullptr, true);
         } else {
             // Created when missing, never truncated; an existing item must be
             // a regular file.
@@ -106,7 +85,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
                 s->fd = platform::fs::openUncached(nativePath, (reads ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC, 0666);
         }
     } else if (!writes) {
-        int fd = vstNativeOpenExisting(nativePath, O_RDONLY, false);
+        int fd = platform::fs::openRegularFile(nativePath, O_RDONLY);
         if (fd >= 0) {
             s->file = fdopen(fd, "rb");
             if (!s->file)

@@ -59,9 +59,9 @@ VstSample::VstSample(VstSamplesPool* owner, double rate, int32_t frames)
     , pool(owner)
 {
     setDefaults();
-    filterEnvelope = new MultiPointEnvelope(MultiPointEnvelope::kMaxPoints);
-    ampEnvelope = new MultiPointEnvelope(MultiPointEnvelope::kMaxPoints);
-    stepEnvelope = new StepEnvelope(16, StepEnvelope::kUnipolar | StepEnvelope::kSync);
+    filterEnvelope = std::make_unique<MultiPointEnvelope>(MultiPointEnvelope::kMaxPoints);
+    ampEnvelope = std::make_unique<MultiPointEnvelope>(MultiPointEnvelope::kMaxPoints);
+    stepEnvelope = std::make_unique<StepEnvelope>(16, StepEnvelope::kUnipolar | StepEnvelope::kSync);
     sends = new float[kSends]();
     rateRatio = 1.0;
     fillShaperBase();
@@ -77,10 +77,6 @@ VstSample::~VstSample()
             stream->release();
         stream = nullptr;
     }
-    delete filterEnvelope;
-    delete ampEnvelope;
-    delete stepEnvelope;
-    delete editEnvelope;
     delete[] sends;
     gSampleMemory->freeFloats(shaperTable);
     shaperTable = nullptr;
@@ -674,8 +670,8 @@ void VstSample::setSend(int32_t index, float level)
 
 MultiPointEnvelope* VstSample::getEditEnvelope()
 {
-    if (!editEnvelope) editEnvelope = new MultiPointEnvelope(MultiPointEnvelope::kMaxPoints);
-    return editEnvelope;
+    if (!editEnvelope) editEnvelope = std::make_unique<MultiPointEnvelope>(MultiPointEnvelope::kMaxPoints);
+    return editEnvelope.get();
 }
 
 void VstSample::selectEditEnvelope(bool amp)

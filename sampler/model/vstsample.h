@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class AudioFile;
 class FString;
@@ -157,9 +158,9 @@ public:
     float getSend(int32_t index) const { return index >= 0 && index < kSends ? sends[index] : 0.0f; }
 
     // Envelopes and groups.
-    MultiPointEnvelope* getFilterEnvelope() const { return filterEnvelope; }
-    MultiPointEnvelope* getAmpEnvelope() const { return ampEnvelope; }
-    StepEnvelope* getStepEnvelope() const { return stepEnvelope; }
+    MultiPointEnvelope* getFilterEnvelope() const { return filterEnvelope.get(); }
+    MultiPointEnvelope* getAmpEnvelope() const { return ampEnvelope.get(); }
+    StepEnvelope* getStepEnvelope() const { return stepEnvelope.get(); }
     MultiPointEnvelope* getEditEnvelope();
     void selectEditEnvelope(bool amp);
     VoiceGroup* getVoiceGroupRecord() const;
@@ -207,10 +208,10 @@ public:
     float* sends = nullptr;
     VstPath* samplePath = nullptr;
     SampleAudioFileNewDs* stream = nullptr;
-    MultiPointEnvelope* filterEnvelope = nullptr;
-    MultiPointEnvelope* ampEnvelope = nullptr;
-    StepEnvelope* stepEnvelope = nullptr;
-    MultiPointEnvelope* editEnvelope = nullptr;
+    std::unique_ptr<MultiPointEnvelope> filterEnvelope;
+    std::unique_ptr<MultiPointEnvelope> ampEnvelope;
+    std::unique_ptr<StepEnvelope> stepEnvelope;
+    std::unique_ptr<MultiPointEnvelope> editEnvelope;
     VstSamplerPatch* patch = nullptr;
     float* shaperTable = nullptr;
     uint8_t activeSources[kModRows] = {};

@@ -954,7 +954,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     }
     for (int32_t source : kZoneChunkShaping)
         shapingFunction[source] = r.low(shapingFunction[source]);
-    for (MultiPointEnvelope* env : { filterEnvelope, ampEnvelope }) {
+    for (MultiPointEnvelope* env : { filterEnvelope.get(), ampEnvelope.get() }) {
         for (int32_t p = 0; p < 8; ++p) {
             const double curve = r.f64(env->getPoints()[p].curve);
             if (r.ok()) env->setCurve(p, std::clamp(curve, -1.0, 1.0));

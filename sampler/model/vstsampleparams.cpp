@@ -144,7 +144,7 @@ void vstParamEnvelopeText(const MultiPointEnvelope* env, int32_t k, char* text)
 // release under trigger condition 2 is the point after the sustain point.
 MultiPointEnvelope* vstParamSustainEnvelope(const VstSample& z, int32_t index)
 {
-    return (index == 239 || index == 240) ? z.ampEnvelope : z.filterEnvelope;
+    return (index == 239 || index == 240) ? z.getAmpEnvelope() : z.getFilterEnvelope();
 }
 
 int32_t vstParamReleasePoint(const VstSample& z, int32_t index, int32_t s)
@@ -495,30 +495,30 @@ template <auto Sources, int32_t First> void vstParamSetConstant(VstSample& z, in
 
 template <bool Amp, int32_t First> float vstParamGetEnvelopePoint(const VstSample& z, int32_t index)
 {
-    return vstParamEnvelope(Amp ? z.ampEnvelope : z.filterEnvelope, index - First);
+    return vstParamEnvelope(Amp ? z.getAmpEnvelope() : z.getFilterEnvelope(), index - First);
 }
 
 template <bool Amp, int32_t First> void vstParamSetEnvelopePoint(VstSample& z, int32_t index, float value)
 {
-    vstParamSetEnvelope(Amp ? z.ampEnvelope : z.filterEnvelope, index - First, value);
+    vstParamSetEnvelope(Amp ? z.getAmpEnvelope() : z.getFilterEnvelope(), index - First, value);
 }
 
 template <bool Amp, int32_t First> void vstParamShowEnvelopePoint(const VstSample& z, int32_t index, float, char* text)
 {
-    vstParamEnvelopeText(Amp ? z.ampEnvelope : z.filterEnvelope, index - First, text);
+    vstParamEnvelopeText(Amp ? z.getAmpEnvelope() : z.getFilterEnvelope(), index - First, text);
 }
 
 // Curves of points the envelope does not use are not kept.
 float vstParamGetCurve(const VstSample& z, int32_t index)
 {
-    const MultiPointEnvelope* env = index < 202 ? z.filterEnvelope : z.ampEnvelope;
+    const MultiPointEnvelope* env = index < 202 ? z.getFilterEnvelope() : z.getAmpEnvelope();
     const int32_t point = (index - 194) & 7;
     return point < env->getCount() ? float(env->getPoints()[point].curve) : 0.0f;
 }
 
 void vstParamSetCurve(VstSample& z, int32_t index, float value)
 {
-    MultiPointEnvelope* env = index < 202 ? z.filterEnvelope : z.ampEnvelope;
+    MultiPointEnvelope* env = index < 202 ? z.getFilterEnvelope() : z.getAmpEnvelope();
     const int32_t point = (index - 194) & 7;
     if (point < env->getCount()) env->setCurve(point, value);
 }

@@ -1,21 +1,23 @@
 // Editing tools of the patch tree: key maps, sorts, paste by merging,
 // imports, search and replace, and the category of program files.
+#include "framework/base/cmfourcharcode.h"
+#include "framework/core/iprogresshook.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/data/alternate.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstfilestream.h"
-#include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstfilesystem.h"
+#include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
-#include "framework/core/iprogresshook.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplerxml.h"
 #include "sampler/model/vstsamplespool.h"
-#include "sampler/engine/data/voicegroup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +28,9 @@
 #include <vector>
 
 namespace {
+
+using platform::sys::loadBE16;
+using platform::sys::loadBE32;
 
 void vstPatchEditSnapshot(VstSamplerPatch* patch)
 {
@@ -155,12 +160,6 @@ bool vstPatchEditHasEffects(const VsEffectSlots* slots)
 std::atomic<VstSamplerPatch::CategoryAccess> gVstPatchEditCategoryAccess { nullptr };
 
 
-constexpr int32_t vstPatchEditTag(char a, char b, char c, char d)
-{
-    return int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8)
-        | uint32_t(uint8_t(d)));
-}
-
 // The plug-in id is not checked here (no sampler at hand): the patch chunk's
 // own tag stands for it. "CcnK", size, "FPCh", version, plug-in id, program version, program count,
 // 28-byte name, chunk size: the chunk follows at 60.
@@ -170,21 +169,16 @@ constexpr int64_t kVstPatchEditCategoryAt = 40;
 // Program files beyond this are not ours to rewrite in memory.
 constexpr int64_t kVstPatchEditMaxFile = int64_t(1) << 30;
 
-int32_t vstPatchEditBigInt32(const uint8_t* p)
-{
-    return int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
-}
-
 // The offset of the category pair in a program file's bytes, or -1.
 int64_t vstPatchEditCategoryOffset(const uint8_t* bytes, int64_t size, int64_t fileSize)
 {
     if (size < kVstPatchEditChunkAt + kVstPatchEditCategoryAt + 4) return -1;
-    if (vstPatchEditBigInt32(bytes) != vstPatchEditTag('C', 'c', 'n', 'K')
-        || vstPatchEditBigInt32(bytes + 8) != vstPatchEditTag('F', 'P', 'C', 'h'))
+    if (loadBE32(bytes) != fourCharCode("CcnK")
+        || loadBE32(bytes + 8) != fourCharCode("FPCh"))
         return -1;
-    const int32_t chunkSize = vstPatchEditBigInt32(bytes + 56);
+    const int32_t chunkSize = int32_t(loadBE32(bytes + 56));
     if (chunkSize < kVstPatchEditCategoryAt + 4 || int64_t(chunkSize) > fileSize - kVstPatchEditChunkAt) return -1;
-    if (vstPatchEditBigInt32(bytes + kVstPatchEditChunkAt) != vstPatchEditTag('B', 'r', 'P', 'a')) return -1;
+    if (loadBE32(bytes + kVstPatchEditChunkAt) != fourCharCode("BrPa")) return -1;
     return kVstPatchEditChunkAt + kVstPatchEditCategoryAt;
 }
 
@@ -211,8 +205,8 @@ bool vstPatchEditFileCategory(const VstPath& path, int16_t category[2], bool wri
     if (at < 0) return false;
     uint8_t* p = bytes.data() + at;
     if (!write) {
-        category[0] = int16_t(uint16_t((p[0] << 8) | p[1]));
-        category[1] = int16_t(uint16_t((p[2] << 8) | p[3]));
+        category[0] = int16_t(loadBE16(p));
+        category[1] = int16_t(loadBE16(p + 2));
         return true;
     }
     p[0] = uint8_t(uint16_t(category[0]) >> 8);

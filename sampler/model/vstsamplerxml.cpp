@@ -449,7 +449,7 @@ void VstSamplerXMLParser::applyRegion(VstSample* zone)
         zone->setParameter(230, vstXmlToNorm(r.combination[2], 0, 2));
         const bool gate = r.conditionValue[0] == 2 || r.conditionValue[1] == 2 || r.conditionValue[2] == 2;
         if (gate && zone->ampEnvelope) {
-            MultiPointEnvelope* env = zone->ampEnvelope;
+            MultiPointEnvelope* env = zone->getAmpEnvelope();
             const int32_t at = std::max<int32_t>(env->getLoopStart(), 0);
             if (at + 1 < env->getCount()) {
                 MpePoint first;

@@ -20,6 +20,7 @@
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fs/regularfile.h"
 #include "platform/ui/headless.h"
 
 #include <cerrno>
@@ -823,14 +824,15 @@ UWindow* UDriverEvents::makeLogWindow(UDriverLog& log)
 
 bool UDriverEvents::runFile(const std::string& path, UDriverLog& log, std::string& error)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat info {};
+    int fd = platform::fs::openRegularFile(path.c_str(), O_RDONLY, &info);
+    if (fd < 0 && errno != EINVAL && errno != EISDIR) {
         error = "cannot open " + path;
         return false;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 1024 * 1024) {
-        close(fd);
+    if (fd < 0 || info.st_size > 1024 * 1024) {
+        if (fd >= 0)
+            close(fd);
         error = path + " is no regular file of at most 1 MB";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "sampler/import/core/usfdata.h"
 
+#include "platform/fs/regularfile.h"
 #include "platform/rawdisk/rawdisk.h"
 
 #include <fcntl.h>
@@ -238,15 +239,10 @@ bool UsfDataFile::Open(const char* path)
     size = 0;
     if (path == nullptr)
         return false;
-    // Not made by us: never block on a FIFO, refuse anything but a regular file.
-    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st{};
+    int descriptor = platform::fs::openRegularFile(path, O_RDONLY, &st);
     if (descriptor < 0)
         return false;
-    struct stat st{};
-    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(descriptor);
-        return false;
-    }
     fd = descriptor;
     size = st.st_size;
     return true;

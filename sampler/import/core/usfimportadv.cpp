@@ -6,6 +6,7 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfprog.h"
+#include "sampler/import/model/usfsamp.h"
 #include "sampler/import/model/usfvoice.h"
 
 #include <zlib.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -610,6 +612,30 @@ int32_t UsfImportAdv::splitPath(const char* path)
 const char* UsfImportAdv::getPathPart(int32_t i) const
 {
     return i >= 0 && i < pathPartCount ? pathParts[i] : "";
+}
+
+UsfSamp* UsfImportAdv::NewSample(int32_t index)
+{
+    auto sample = std::make_unique<UsfSamp>();
+    if (FillSample(index, sample.get()) == 0)
+        return nullptr;
+    if (const char* name = UsfGetSampleName(index))
+        sample->setName(name);
+    return sample.release();
+}
+
+const char* UsfImportAdv::openFileOfSample(const char* path)
+{
+    const char* slash = path == nullptr ? nullptr : std::strrchr(path, '/');
+    if (slash == nullptr)
+        return nullptr;
+    char file[kPathSize];
+    const auto length = static_cast<size_t>(slash - path);
+    if (length >= sizeof file)
+        return nullptr;
+    std::memcpy(file, path, length);
+    file[length] = 0;
+    return UsfOpenFile(file) >= 0 ? slash + 1 : nullptr;
 }
 
 const char* UsfImportAdv::fileNameOfPath(const char* path)

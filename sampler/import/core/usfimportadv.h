@@ -35,6 +35,9 @@ public:
 
     // Describes sample index of the open file or volume.
     virtual int32_t FillSample(int32_t /*index*/, UsfSamp* /*sample*/) { return 0; }
+    // A new sample as FillSample describes it, named as the file lists it;
+    // nullptr when FillSample describes none.
+    UsfSamp* NewSample(int32_t index) override;
     // Frames of the sample's 16-bit data from startFrame; answers frames read.
     virtual int32_t ReadSampleData(UsfSamp* /*sample*/, int16_t* /*buffer*/, int32_t /*startFrame*/, int32_t /*frames*/) { return 0; }
     int32_t readSampleFrames(UsfSamp* sample, int16_t* buffer, int32_t startFrame, int32_t frames)
@@ -112,6 +115,10 @@ public:
     int32_t splitPath(const char* path);
     const char* getPathPart(int32_t i) const;
     static const char* fileNameOfPath(const char* path);
+    // Opens the file a sample path names (the path but its last part) and
+    // answers the last part, the sample's name; nullptr when there is no
+    // file part or the file does not open.
+    const char* openFileOfSample(const char* path);
     static void toForwardSlashes(char* text);
     static bool fileExists(const char* path);
     void initSearchFolders();

@@ -1,5 +1,7 @@
 #include "sampler/import/core/usfstream.h"
 
+#include "platform/fs/regularfile.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfimportadv.h"
 #include "sampler/import/model/usfsamp.h"
 
@@ -13,16 +15,12 @@
 
 namespace {
 
+using platform::sys::loadLE24Signed;
+
 constexpr float kUsfStreamShortScale = float(1.0 / 32767.0);
 constexpr float kUsfStream24Scale = float(1.0 / 8388607.0);
 // Samples of 3 bytes that fit the scratch block.
 constexpr int64_t kUsfStreamPiece = 4096 / 3;
-
-int32_t usfStreamLoad24(const uint8_t* p)
-{
-    int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return (v & 0x800000) != 0 ? v - 0x1000000 : v;
-}
 
 } // namespace
 
@@ -120,11 +118,10 @@ bool UsfStreamFile::openFile(const char* path, int64_t offset)
         return true;
     if (path == nullptr || offset < 0 || (bytesPerSample != 2 && bytesPerSample != 3) || channels <= 0)
         return false;
-    int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int descriptor = platform::fs::openRegularFile(path, O_RDONLY);
     if (descriptor < 0)
         return false;
-    struct stat st{};
-    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(descriptor, offset, SEEK_SET) != offset) {
+    if (::lseek(descriptor, offset, SEEK_SET) != offset) {
         ::close(descriptor);
         return false;
     }
@@ -220,7 +217,7 @@ int32_t UsfStreamFile::ReadFloats(float* buffer, int32_t frames)
                 int64_t piece = std::min(kUsfStreamPiece, wanted - values);
                 int64_t got = readValues(scratch.get(), piece * 3, 3);
                 for (int64_t i = 0; i < got; ++i)
-                    buffer[values + i] = static_cast<float>(usfStreamLoad24(scratch.get() + 3 * i)) * kUsfStream24Scale;
+                    buffer[values + i] = static_cast<float>(loadLE24Signed(scratch.get() + 3 * i)) * kUsfStream24Scale;
                 values += got;
                 if (got < piece)
                     break;

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportdos.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 
 #include <algorithm>
@@ -8,10 +9,7 @@
 
 namespace {
 
-uint32_t usfDosWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
+using platform::sys::loadLE16;
 
 } // namespace
 
@@ -37,12 +35,12 @@ bool UsfImportDos::mountVolume(const char* rootName)
     bootOffset = readSourceAt(2, mark, 1, 9) && std::memcmp(mark, "IINSIGNIA", 9) == 0 ? kMarkedBootOffset : 0;
     uint8_t boot[24] = {};
     bool bootRead = readSourceAt(bootOffset, boot, 1, sizeof boot);
-    const int64_t bytesPerSector = usfDosWord(boot + 11);
+    const int64_t bytesPerSector = loadLE16(boot + 11);
     const int64_t sectorsPerCluster = boot[13];
-    const int64_t reservedSectors = usfDosWord(boot + 14);
+    const int64_t reservedSectors = loadLE16(boot + 14);
     const int64_t fatCount = boot[16];
-    rootEntries = static_cast<int32_t>(usfDosWord(boot + 17));
-    const int64_t sectorsPerFat = usfDosWord(boot + 22);
+    rootEntries = loadLE16(boot + 17);
+    const int64_t sectorsPerFat = loadLE16(boot + 22);
 
     const int64_t fatPos = bootOffset + reservedSectors * bytesPerSector;
     // Entries past 65536 cannot be reached by 16-bit links.
@@ -129,7 +127,7 @@ void UsfImportDos::scanFolder(int32_t index)
         std::memcpy(name, entry, 8);
         cleanName(name);
         const uint8_t attributes = entry[11];
-        const int64_t cluster = usfDosWord(entry + 26);
+        const int64_t cluster = loadLE16(entry + 26);
         const int64_t position = (cluster - 2) * clusterBytes + dataAreaPos;
         t_folder node;
         node.nextEntry = tree.getCount() + 1;
@@ -158,7 +156,7 @@ void UsfImportDos::scanFolder(int32_t index)
                 continue;
             node.firstEntry = -1;
             node.typeCode = code;
-            node.size = int64_t(usfDosWord(entry + 28)) | int64_t(usfDosWord(entry + 30)) << 16;
+            node.size = int64_t(loadLE16(entry + 28)) | int64_t(loadLE16(entry + 30)) << 16;
             std::strncpy(name, full.c_str(), sizeof name - 1);
             name[sizeof name - 1] = 0;
         } else {

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportemu.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
@@ -16,24 +17,14 @@
 
 namespace {
 
+using platform::sys::load16;
+using platform::sys::load32;
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
+
 constexpr int32_t kUsfEmuBlock = 512;
 constexpr int32_t kUsfEmuSampleHeader = 68;
 constexpr int32_t kUsfEmuVoiceRecord = 48;
-
-uint32_t usfEmuLe16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-int32_t usfEmuLe32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-int32_t usfEmuBe32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
-}
 
 // A 16-byte name field, cleaned.
 void usfEmuName(const uint8_t* field, char* out)
@@ -74,13 +65,13 @@ bool UsfImportEmu::mountEmuDisk()
     diskSignature = 0;
     if (readSourceAt(200000, words, 1, sizeof words)) {
         for (int32_t i = 0; i < 2000; ++i)
-            diskSignature ^= usfEmuLe32(words + 4 * i);
+            diskSignature ^= int32_t(loadLE32(words + 4 * i));
     }
     uint8_t head[41] = {};
     if (!readSourceAt(8, head, 1, sizeof head))
         return false;
     for (int32_t i = 0; i < 10; ++i)
-        diskHeader[i] = usfEmuLe32(head + 4 * i);
+        diskHeader[i] = int32_t(loadLE32(head + 4 * i));
     const uint8_t code = head[32];
     bankSize = code >= 1 && code <= 9 ? 65536 << (code - 1) : 524288;
 
@@ -90,13 +81,13 @@ bool UsfImportEmu::mountEmuDisk()
         uint8_t entry[32];
         if (!readSourceAt(directory + e * 32, entry, 1, sizeof entry))
             break;
-        const uint32_t type = usfEmuLe16(entry + 16);
+        const uint32_t type = loadLE16(entry + 16);
         if (type != 0x8000 && type != 0x4000)
             continue;
         EmuFolder& folder = emuFolders[emuFolderCount++];
         folder = EmuFolder();
         usfEmuName(entry, folder.folderName);
-        folder.folderPos = int64_t(usfEmuLe16(entry + 18)) * kUsfEmuBlock;
+        folder.folderPos = int64_t(loadLE16(entry + 18)) * kUsfEmuBlock;
     }
 
     const int64_t bankArea = int64_t(diskHeader[6]) * kUsfEmuBlock;
@@ -118,7 +109,7 @@ bool UsfImportEmu::mountEmuDisk()
             const uint8_t marker = entry[17];
             if (bankEntries++ < 3 && marker >= 107)
                 continue;
-            const int64_t slot = usfEmuLe16(entry + 18);
+            const int64_t slot = loadLE16(entry + 18);
             char name[17];
             usfEmuName(entry, name);
             int32_t index = emuBanks.add(name, t_bank{bankArea + (slot - 1) * bankSize});
@@ -275,11 +266,11 @@ int32_t UsfImportEmu::OpenFile(const char* path)
 
 bool UsfImportEmu::readSampleHeader(const uint8_t* h, bool bigEndian, int64_t base, emu_voice& record) const
 {
-    auto value = [&](int32_t at) { return bigEndian ? usfEmuBe32(h + at) : usfEmuLe32(h + at); };
+    auto value = [&](int32_t at) { return int32_t(load32(h + at, bigEndian)); };
     int64_t leftStart = value(4), rightStart = value(8), leftEnd = value(12), rightEnd = value(16);
     int64_t leftLoopStart = value(20), rightLoopStart = value(24), leftLoopEnd = value(28), rightLoopEnd = value(32);
-    const uint32_t rate = bigEndian ? uint32_t(h[36]) << 8 | h[37] : usfEmuLe16(h + 36);
-    const uint32_t flags = bigEndian ? uint32_t(h[42]) << 8 | h[43] : usfEmuLe16(h + 42);
+    const uint32_t rate = load16(h + 36, bigEndian);
+    const uint32_t flags = load16(h + 42, bigEndian);
     const uint32_t mode = (flags >> 5) & 3;
     record.numChannels = mode == 3 ? 2 : 1;
     if (mode == 2) {
@@ -321,7 +312,7 @@ void UsfImportEmu::scanEiiiBank(int64_t position)
     if (!readInSlot(position + (eiiiBank ? 108 : 6090), table, 4 * (presetCount + 1)))
         return;
     for (int32_t p = 0; p <= presetCount; ++p)
-        presetOffsets[p] = usfEmuLe32(table + 4 * p);
+        presetOffsets[p] = int32_t(loadLE32(table + 4 * p));
     if (eiiiBank) {
         const int32_t first = presetOffsets[0];
         for (int32_t p = 0; p <= presetCount; ++p)
@@ -332,7 +323,7 @@ void UsfImportEmu::scanEiiiBank(int64_t position)
     if (!readInSlot(position + (eiiiBank ? 516 : 7122), table, 4 * slotCount))
         return;
     for (int32_t j = 0; j < slotCount; ++j)
-        sampleOffsets[j] = usfEmuLe32(table + 4 * j);
+        sampleOffsets[j] = int32_t(loadLE32(table + 4 * j));
     const int64_t presetBase = position + (eiiiBank ? 1866 : 11122);
 
     for (int32_t p = 0; p < presetCount; ++p) {

@@ -2,6 +2,7 @@
 // of voices with their zones.
 #include "sampler/import/formats/usfimportemu.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
@@ -14,14 +15,11 @@
 
 namespace {
 
+using platform::sys::loadBE32;
+
 constexpr int32_t kUsfEmu4PresetHead = 92;
 constexpr int32_t kUsfEmu4Voice = 284;
 constexpr int32_t kUsfEmu4Zone = 22;
-
-uint32_t usfEmu4Be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // Six (rate, level) pairs: the target of each stage is its level byte, the
 // last one's 0; a stage that neither moves nor takes time is left out.
@@ -57,7 +55,7 @@ bool UsfImportEmu::scanEivBank(int64_t position)
         uint8_t head[8];
         if (!readInSlot(at, head, sizeof head))
             break;
-        const int64_t next = at + 8 + int64_t(usfEmu4Be32(head + 4));
+        const int64_t next = at + 8 + int64_t(loadBE32(head + 4));
         if (std::memcmp(head, "E4P1", 4) == 0) {
             uint8_t field[16];
             if (readInSlot(at + 10, field, sizeof field)) {

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportexs.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usflog.h"
 #include "sampler/import/model/usfbank.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using platform::sys::load32;
 
 struct UsfExsBeat
 {
@@ -98,12 +101,6 @@ float UsfImportExs::lfoRateFromValue(int32_t value)
 }
 
 namespace {
-
-uint32_t usfExsU32(const uint8_t* p, bool big)
-{
-    return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-               : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
 
 int32_t usfExsS8(uint8_t b)
 {
@@ -306,11 +303,11 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
     auto readHead = [&](uint32_t& size, uint32_t& flags) {
         if (at < 0 || at > fileSize - kHeadSize || !readSourceAt(at, head, 1, kHeadSize))
             return false;
-        if (!isMagic(usfExsU32(head + 16, big)))
+        if (!isMagic(load32(head + 16, big)))
             return false;
         // Only the low byte of the size is used by the format.
-        size = usfExsU32(head + 4, big) & 0xFF;
-        flags = usfExsU32(head + 12, big);
+        size = load32(head + 4, big) & 0xFF;
+        flags = load32(head + 12, big);
         std::memcpy(name, head + 20, 64);
         name[64] = 0;
         return true;
@@ -332,10 +329,10 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
     program->setName(name);
     // Every chunk takes at least a head, so no count can pass the file's.
     int64_t maxChunks = fileSize / kHeadSize;
-    int64_t zoneCount = usfExsU32(counts + 4, big);
-    int64_t groupCount = usfExsU32(counts + 8, big);
-    int64_t sampleCount = usfExsU32(counts + 12, big);
-    int64_t paramChunks = usfExsU32(counts + 16, big);
+    int64_t zoneCount = load32(counts + 4, big);
+    int64_t groupCount = load32(counts + 8, big);
+    int64_t sampleCount = load32(counts + 12, big);
+    int64_t paramChunks = load32(counts + 16, big);
     if (zoneCount + groupCount + sampleCount + paramChunks > maxChunks)
         return fail(kUsfInvalidFile);
     UsfLog::print("%d zones", int32_t(zoneCount));
@@ -377,21 +374,21 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
             zone->setVelocityRange(c[9], c[10]);
         else
             zone->setVelocityRange(0, 127);
-        if (uint32_t v = usfExsU32(c + 12, big); v != 0)
+        if (uint32_t v = load32(c + 12, big); v != 0)
             voice->setStart(int32_t(v));
-        if (uint32_t v = usfExsU32(c + 16, big); v != 0)
+        if (uint32_t v = load32(c + 16, big); v != 0)
             voice->setEnd(int32_t(v));
-        int32_t loopStart = int32_t(usfExsU32(c + 20, big));
-        int32_t loopEnd = int32_t(usfExsU32(c + 24, big));
-        if (uint32_t fade = usfExsU32(c + 28, big); fade != 0)
+        int32_t loopStart = int32_t(load32(c + 20, big));
+        int32_t loopEnd = int32_t(load32(c + 24, big));
+        if (uint32_t fade = load32(c + 28, big); fade != 0)
             voice->setLoopFade(int32_t(std::min(double(fade) * 44.1, 2147483647.0)));
         if ((c[33] & 1) != 0) {
             voice->setLoop(loopStart, loopEnd);
             voice->setLoopType(1);
         }
         zone->addTune(usfExsS8(c[80]) * 100);
-        auto group = int32_t(usfExsU32(c + 88, big));
-        auto sample = int32_t(usfExsU32(c + 92, big));
+        auto group = int32_t(load32(c + 88, big));
+        auto sample = int32_t(load32(c + 92, big));
         zone->setIndex(sample);
         UsfProg* parent = group >= 0 && group < groupCount ? groups[size_t(group)] : fallback;
         if (sample >= 0 && sample < sampleCount)
@@ -421,10 +418,10 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
             group->setPolyphony(c[2]);
         group->setVelocityRange(c[5], c[6]);
         GroupOffsets& o = offsets[size_t(g)];
-        o.attack = int32_t(usfExsU32(c + 56, big));
-        o.decay = int32_t(usfExsU32(c + 60, big));
-        o.sustain = int32_t(usfExsU32(c + 64, big));
-        o.release = int32_t(usfExsU32(c + 68, big));
+        o.attack = int32_t(load32(c + 56, big));
+        o.decay = int32_t(load32(c + 60, big));
+        o.sustain = int32_t(load32(c + 64, big));
+        o.release = int32_t(load32(c + 68, big));
         if (!shortForm) {
             int32_t releaseTrigger = c[73];
             if (releaseTrigger != 0) {
@@ -491,7 +488,7 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
             }
         }
         samples[size_t(i)] = sample;
-        uint32_t type = usfExsU32(c + 28, big);
+        uint32_t type = load32(c + 28, big);
         if (type == 0x57415645) // WAVE
             sample->setStorage(kUsfStoreWave);
         else if (type == 0x41494646) // AIFF
@@ -504,7 +501,7 @@ int32_t UsfImportExs::LoadProgram(int32_t index, UsfBank* bank)
         uint8_t countBytes[4];
         if (!readHead(size, flags) || !readSourceAt(at + kHeadSize, countBytes, 1, 4))
             return fail(kUsfInvalidFile);
-        int64_t count = usfExsU32(countBytes, big);
+        int64_t count = load32(countBytes, big);
         int64_t start = at + kHeadSize + 4;
         if (count > (fileSize - start) / 3)
             return fail(kUsfInvalidFile);

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportgig.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/formats/usfstreamgiga.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfenv.h"
@@ -16,22 +17,15 @@
 
 namespace {
 
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
+
 constexpr int32_t kGigArticulationBytes = 148;
-
-int16_t gigS16(const uint8_t* p)
-{
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t gigU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Times in seconds and rates in Hz, stored as 2^(v / 78643200).
 float gigTime(const uint8_t* p)
 {
-    auto v = static_cast<int32_t>(gigU32(p));
+    auto v = static_cast<int32_t>(loadLE32(p));
     if (v == INT32_MIN)
         return 0.0f;
     return static_cast<float>(std::pow(2.0, double(v) / 78643200.0));
@@ -136,23 +130,23 @@ void UsfImportGig::readWave()
         if (isChunk("fmt ", nullptr)) {
             if (!readSource(b, 1, have))
                 break;
-            s.channels = static_cast<uint16_t>(gigS16(b + 2));
-            s.sampleRate = gigU32(b + 4);
-            s.bitsPerSample = static_cast<uint16_t>(gigS16(b + 14));
+            s.channels = loadLE16(b + 2);
+            s.sampleRate = loadLE32(b + 4);
+            s.bitsPerSample = loadLE16(b + 14);
             if (s.channels == 0 || s.bitsPerSample == 0)
                 break;
         } else if (isChunk("smpl", nullptr)) {
             if (!readSource(b, 1, have))
                 continue;
-            uint32_t unity = gigU32(b + 12);
+            uint32_t unity = loadLE32(b + 12);
             if (unity <= 126)
                 s.rootKey = static_cast<int32_t>(unity);
-            auto fraction = static_cast<int32_t>(gigU32(b + 16));
+            auto fraction = static_cast<int32_t>(loadLE32(b + 16));
             s.fineTune = static_cast<int32_t>(int64_t(fraction) * 50 / (int64_t(1) << 31));
             // A loop past the 32-bit frame range is no loop.
-            if (gigU32(b + 28) != 0 && gigU32(b + 44) <= uint32_t(INT32_MAX) && gigU32(b + 48) <= uint32_t(INT32_MAX)) {
-                s.loopStart = static_cast<int32_t>(gigU32(b + 44));
-                s.loopEnd = static_cast<int32_t>(gigU32(b + 48));
+            if (loadLE32(b + 28) != 0 && loadLE32(b + 44) <= uint32_t(INT32_MAX) && loadLE32(b + 48) <= uint32_t(INT32_MAX)) {
+                s.loopStart = static_cast<int32_t>(loadLE32(b + 44));
+                s.loopEnd = static_cast<int32_t>(loadLE32(b + 48));
             }
         } else if (isChunk("LIST", "INFO")) {
             if (firstChildIs(4, "INAM"))
@@ -163,7 +157,7 @@ void UsfImportGig::readWave()
             s.frameCount = frameBytes > 0 ? static_cast<int32_t>(std::min<int64_t>(getChunkSize() / frameBytes, INT32_MAX)) : 0;
         } else if (isChunk("ewav", nullptr)) {
             if (readSource(b, 1, have) && have >= 12)
-                s.blockSize = static_cast<int32_t>(std::min<uint32_t>(gigU32(b + 8), INT32_MAX));
+                s.blockSize = static_cast<int32_t>(std::min<uint32_t>(loadLE32(b + 8), INT32_MAX));
         }
     }
     // A compressed wave's frames are counted when it is described.
@@ -189,7 +183,7 @@ int32_t UsfImportGig::OpenFile(const char* path)
         if (isChunk("vers", nullptr)) {
             uint8_t b[4];
             if (getChunkSize() >= 4 && readSource(b, 1, 4)) {
-                version = static_cast<uint16_t>(gigS16(b + 2));
+                version = loadLE16(b + 2);
                 if (version == 2)
                     setFormat(12, "GigaStudio 2", 2000);
                 else if (version == 3)
@@ -258,7 +252,7 @@ int32_t UsfImportGig::LoadProgram(int32_t index, UsfBank* bank)
                 if (isChunk("insh", nullptr)) {
                     uint8_t b[4];
                     if (getChunkSize() >= 4 && readSource(b, 1, 4))
-                        regions = gigU32(b);
+                        regions = loadLE32(b);
                 } else if (isChunk("LIST", "lrgn")) {
                     for (uint32_t r = 0; r < regions; ++r) {
                         if (!readChunk(4) || !isChunk("LIST", "rgn "))
@@ -268,11 +262,11 @@ int32_t UsfImportGig::LoadProgram(int32_t index, UsfBank* bank)
                 } else if (isChunk("LIST", "lart")) {
                     uint8_t b[12];
                     if (firstChildIs(4, "3ewg") && getChunkSize() >= 12 && readSource(b, 1, 12)) {
-                        auto attenuation = static_cast<int32_t>(gigU32(b + 2));
+                        auto attenuation = static_cast<int32_t>(loadLE32(b + 2));
                         if (attenuation != 0)
                             program->setVolume(dbToGain(-float(attenuation)));
-                        program->setTune(gigS16(b + 6));
-                        program->setBendRange(gigS16(b + 8), gigS16(b + 8));
+                        program->setTune(int16_t(loadLE16(b + 6)));
+                        program->setBendRange(int16_t(loadLE16(b + 8)), int16_t(loadLE16(b + 8)));
                         keySwitchLow = b[10] >> 1;
                         keySwitchHigh = b[11];
                     }
@@ -320,16 +314,16 @@ void UsfImportGig::readRegion(UsfProg* program, UsfFolder* folder)
             uint8_t b[12];
             if (getChunkSize() < 12 || !readSource(b, 1, 12))
                 continue;
-            int32_t low = gigS16(b);
-            int32_t high = gigS16(b + 2);
+            int32_t low = int16_t(loadLE16(b));
+            int32_t high = int16_t(loadLE16(b + 2));
             node->setKeyRange(low, high);
             char lowName[8];
             char highName[8];
             char name[24];
             std::snprintf(name, sizeof name, "%s:%s", noteName(low, lowName), noteName(high, highName));
             node->setName(name);
-            region->velocityLow = gigS16(b + 4);
-            int32_t keyGroup = gigS16(b + 10);
+            region->velocityLow = int16_t(loadLE16(b + 4));
+            int32_t keyGroup = int16_t(loadLE16(b + 10));
             if (keyGroup != 0) {
                 UsfGroup* group = nullptr;
                 for (int32_t g = 0; g < program->getGroupCount(); ++g) {
@@ -349,7 +343,7 @@ void UsfImportGig::readRegion(UsfProg* program, UsfFolder* folder)
             if (getChunkSize() < headBytes || !readSource(head, 1, headBytes))
                 continue;
             // More dimension regions than the wave table holds are cut.
-            int64_t count = std::min<int64_t>(gigU32(head), kMaxDimRegions);
+            int64_t count = std::min<int64_t>(loadLE32(head), kMaxDimRegions);
             count = std::min<int64_t>(count, (getChunkSize() - headBytes) / 4);
             region->count = static_cast<int32_t>(count);
             region->channelDim = -1;
@@ -362,7 +356,7 @@ void UsfImportGig::readRegion(UsfProg* program, UsfFolder* folder)
                 dim.bits = p[1];
                 dim.shift = p[2];
                 dim.mask = p[3];
-                dim.zoneCount = static_cast<int32_t>(gigU32(p + 4));
+                dim.zoneCount = static_cast<int32_t>(loadLE32(p + 4));
                 if (dim.type == 128)
                     region->channelDim = d;
                 else if (dim.type == 130)
@@ -372,7 +366,7 @@ void UsfImportGig::readRegion(UsfProg* program, UsfFolder* folder)
             }
             for (int32_t j = 0; j < region->count; ++j) {
                 uint8_t w[4];
-                region->waves[j] = readSource(w, 1, 4) ? static_cast<int32_t>(gigU32(w)) : -1;
+                region->waves[j] = readSource(w, 1, 4) ? static_cast<int32_t>(loadLE32(w)) : -1;
             }
         } else if (isChunk("LIST", "3prg")) {
             for (int32_t j = 0; j < region->count; ++j) {
@@ -423,9 +417,9 @@ void UsfImportGig::readDimRegion(Region& region, int32_t j, UsfProg* regionNode,
     bool dropped = false;
     int32_t crossfade[4] = {};
     if (haveWsmp) {
-        voice->setRootKey(gigS16(wsmp + 4));
-        voice->setFineTune(gigS16(wsmp + 6));
-        int32_t attenuation = gigS16(wsmp + 10);
+        voice->setRootKey(int16_t(loadLE16(wsmp + 4)));
+        voice->setFineTune(int16_t(loadLE16(wsmp + 6)));
+        int32_t attenuation = int16_t(loadLE16(wsmp + 10));
         leaf->setVolume(dbToGain(-float(attenuation) / 10.0f));
         if (attenuation >= 901)
             dropped = true;
@@ -433,11 +427,11 @@ void UsfImportGig::readDimRegion(Region& region, int32_t j, UsfProg* regionNode,
             for (int32_t i = 0; i < 4; ++i)
                 crossfade[i] = wsmp[12 + i];
         }
-        if (gigU32(wsmp + 16) != 0) {
+        if (loadLE32(wsmp + 16) != 0) {
             // A loop reaching past the 32-bit frame range is no loop.
-            const int64_t start = gigU32(wsmp + 28);
+            const int64_t start = loadLE32(wsmp + 28);
             int32_t last = 0;
-            if (start <= INT32_MAX && addFrames(start, int64_t(gigU32(wsmp + 32)) - 1, last))
+            if (start <= INT32_MAX && addFrames(start, int64_t(loadLE32(wsmp + 32)) - 1, last))
                 voice->setLoop(int32_t(start), last);
             else
                 voice->setLoop(0, 0);
@@ -448,17 +442,17 @@ void UsfImportGig::readDimRegion(Region& region, int32_t j, UsfProg* regionNode,
     if (haveArt && !dropped) {
         const uint8_t* a = art;
         UsfEnv* env1 = leaf->addEnvelope(kUsfEnvGiga, 0);
-        env1->addStage(kUsfStageAttack, gigS16(a + 86) / 1000.0, gigTime(a + 28));
+        env1->addStage(kUsfStageAttack, int16_t(loadLE16(a + 86)) / 1000.0, gigTime(a + 28));
         env1->addStage(kUsfStageDecay, 1.0, gigTime(a + 32));
-        env1->addStage(kUsfStageRelease, gigS16(a + 38) / 1000.0, gigTime(a + 40));
+        env1->addStage(kUsfStageRelease, int16_t(loadLE16(a + 38)) / 1000.0, gigTime(a + 40));
         UsfEnv* env2 = leaf->addEnvelope(kUsfEnvGiga, 1);
-        env2->addStage(kUsfStageAttack, gigS16(a + 94) / 1000.0, gigTime(a + 52));
+        env2->addStage(kUsfStageAttack, int16_t(loadLE16(a + 94)) / 1000.0, gigTime(a + 52));
         env2->addStage(kUsfStageDecay, 1.0, gigTime(a + 56));
-        env2->addStage(kUsfStageRelease, gigS16(a + 62) / 1000.0, gigTime(a + 64));
+        env2->addStage(kUsfStageRelease, int16_t(loadLE16(a + 62)) / 1000.0, gigTime(a + 64));
 
         leaf->setVelocitySensitivity(float(4 - a[96] % 5) * 0.25f);
         leaf->setAmpEnvelopeAmount(1.0f);
-        voice->setStart(gigS16(a + 104));
+        voice->setStart(int16_t(loadLE16(a + 104)));
         leaf->setKeyTracking((a[108] & 1) != 0 ? 0.0f : 1.0f);
         int32_t panByte = a[109];
         leaf->setPan(panByte <= 63 ? float(panByte) / 63.0f : float(63 - panByte) / 64.0f);
@@ -540,8 +534,8 @@ void UsfImportGig::readDimRegion(Region& region, int32_t j, UsfProg* regionNode,
                 lfo->setRate(gigTime(a + s.rate), false);
                 lfo->setKeyTrigger((a[s.controllerByte] & s.triggerBit) == 0);
                 int32_t c = a[s.controllerByte] & 7;
-                float depth = float(gigS16(a + s.depth)) / 1200.0f;
-                float controllerDepth = float(gigS16(a + s.controllerDepth)) / 1200.0f;
+                float depth = float(int16_t(loadLE16(a + s.depth))) / 1200.0f;
+                float controllerDepth = float(int16_t(loadLE16(a + s.controllerDepth))) / 1200.0f;
                 int32_t controller = c == 0 ? -1 : (c & 1) != 0 ? kUsfCtlModWheel : s.evenController;
                 if (c == 1 || c == 2)
                     depth = 0;
@@ -573,7 +567,7 @@ int32_t UsfImportGig::countCompressedFrames(const t_smpl& s)
     uint8_t size[4];
     if (!readSourceAt(int64_t(s.dataPosition) - 4, size, 1, 4))
         return 0;
-    int64_t remaining = gigU32(size);
+    int64_t remaining = loadLE32(size);
     int64_t at = s.dataPosition;
     int64_t frames = 0;
     while (remaining > 0) {
@@ -633,32 +627,10 @@ UsfVoice* UsfImportGig::NewVoice(int32_t index)
     return voice;
 }
 
-UsfSamp* UsfImportGig::NewSample(int32_t index)
-{
-    if (samples.getRecord(index) == nullptr)
-        return nullptr;
-    auto* sample = new UsfSamp;
-    FillSample(index, sample);
-    sample->setName(samples.getName(index));
-    return sample;
-}
-
 UsfSamp* UsfImportGig::NewSampleFromPath(const char* path)
 {
-    if (path == nullptr || splitPath(path) < 3)
-        return nullptr;
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return nullptr;
-    char file[kPathSize];
-    size_t length = static_cast<size_t>(slash - path);
-    if (length >= sizeof file)
-        return nullptr;
-    std::memcpy(file, path, length);
-    file[length] = 0;
-    if (UsfOpenFile(file) < 0)
-        return nullptr;
-    int32_t found = samples.find(slash + 1, -1);
+    const char* name = splitPath(path) < 3 ? nullptr : openFileOfSample(path);
+    const int32_t found = samples.find(name, -1);
     return found < 0 ? nullptr : NewSample(found);
 }
 

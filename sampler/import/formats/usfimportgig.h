@@ -48,7 +48,6 @@ public:
     int32_t GetVoiceCount() override { return samples.getCount(); }
     const char* GetVoiceName(int32_t index) override { return samples.getName(index); }
     UsfVoice* NewVoice(int32_t index) override;
-    UsfSamp* NewSample(int32_t index) override;
     UsfSamp* NewSampleFromPath(const char* path) override;
     UsfStream* OpenStream(UsfSamp* sample) override;
     int32_t FillSample(int32_t index, UsfSamp* sample) override;

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportkrz.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
@@ -15,20 +16,13 @@
 
 namespace {
 
+using platform::sys::loadBE16;
+using platform::sys::loadBE32;
+
 constexpr int32_t kUsfKrzHeaderBytes = 32;
 constexpr int32_t kUsfKrzSampleFields = 12;
 // A program's segments; far more than any program holds.
 constexpr int32_t kUsfKrzMaxSegments = 65536;
-
-uint16_t usfKrzU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t usfKrzU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // Bytes of a program segment, tag included.
 int32_t usfKrzSegmentSize(uint8_t tag)
@@ -141,7 +135,7 @@ int32_t UsfImportKrz::OpenFile(const char* path)
     uint8_t head[32];
     if (!readSourceAt(0, head, 1, sizeof head) || std::memcmp(head, "PRAM", 4) != 0)
         return kUsfInvalidFile;
-    sampleDataOffset = usfKrzU32(head + 4);
+    sampleDataOffset = loadBE32(head + 4);
     readObjectWalk();
 
     for (int32_t s = 0; s < sounds.getCount() && visibleCount < kMaxVisible; ++s) {
@@ -164,12 +158,12 @@ void UsfImportKrz::readObjectWalk()
         uint8_t head[10];
         if (blockStart + int64_t(sizeof head) > size || !readSourceAt(blockStart, head, 1, sizeof head))
             break;
-        const auto stored = static_cast<int32_t>(usfKrzU32(head));
+        const auto stored = static_cast<int32_t>(loadBE32(head));
         if (stored == 0)
             break;
         const uint8_t high = head[4];
         const uint8_t low = head[5];
-        const int32_t nameField = usfKrzU16(head + 8);
+        const int32_t nameField = loadBE16(head + 8);
         if (nameField > 20)
             break;
         ObjectEntry& entry = objects[objectCount];
@@ -215,7 +209,7 @@ void UsfImportKrz::addSampleObject(ObjectEntry& entry, const char* name)
     uint8_t fields[kUsfKrzSampleFields];
     if (!readSource(fields, 1, sizeof fields))
         return;
-    const int32_t lastHeader = usfKrzU16(fields + 2);
+    const int32_t lastHeader = loadBE16(fields + 2);
     const bool stereo = (fields[6] & 1) != 0;
     const std::string objectName = name;
     int32_t added = 0;
@@ -308,7 +302,7 @@ bool UsfImportKrz::seekToHeaders(int64_t objectPos, int32_t headerIndex)
     uint8_t head[4];
     if (!readSourceAt(objectPos, head, 1, sizeof head))
         return false;
-    const int32_t nameField = usfKrzU16(head + 2);
+    const int32_t nameField = loadBE16(head + 2);
     if (nameField > 20)
         return false;
     if (nameField >= 3)
@@ -340,11 +334,11 @@ bool UsfImportKrz::readSoundHeader(int32_t s, int32_t c, UsfSamp* sample)
                 return false;
             const int32_t rootKey = h[0];
             const uint8_t flags = h[1];
-            const int32_t pitch = usfKrzU16(h + 4);
-            const int64_t start = usfKrzU32(h + 8);
-            const int64_t loopStart = usfKrzU32(h + 16);
-            const int64_t end = usfKrzU32(h + 20);
-            const uint32_t period = usfKrzU32(h + 28);
+            const int32_t pitch = loadBE16(h + 4);
+            const int64_t start = loadBE32(h + 8);
+            const int64_t loopStart = loadBE32(h + 16);
+            const int64_t end = loadBE32(h + 20);
+            const uint32_t period = loadBE32(h + 28);
             const bool loop = (flags & 0x80) == 0 && loopStart < end;
             const int64_t base = std::min(start, loopStart);
             int64_t rate = period == 0 ? 0 : 1000000000LL / period;
@@ -568,7 +562,7 @@ int32_t UsfImportKrz::LoadProgram(int32_t index, UsfBank* bank)
     uint8_t head[4];
     if (!readSourceAt(object->objectPos, head, 1, sizeof head))
         return kUsfReadError;
-    const int32_t nameField = usfKrzU16(head + 2);
+    const int32_t nameField = loadBE16(head + 2);
     const int32_t nameBytes = nameField >= 3 && nameField <= 20 ? nameField - 2 : 0;
     skipSource(nameBytes);
 
@@ -635,8 +629,8 @@ void UsfImportKrz::readSegments(int64_t position)
         case 64:
             if (current != nullptr) {
                 current->layerTranspose = static_cast<int8_t>(segment[2]);
-                current->keymapAlt = usfKrzU16(segment + 8);
-                current->keymapMain = usfKrzU16(segment + 12);
+                current->keymapAlt = loadBE16(segment + 8);
+                current->keymapMain = loadBE16(segment + 12);
                 const auto coarse = static_cast<int8_t>(segment[18]);
                 const auto fine = static_cast<int8_t>(segment[19]);
                 current->layerTune = static_cast<int16_t>(fine + coarse * 100);
@@ -703,7 +697,7 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
     setSourceSwap(true);
     uint8_t head[4];
     bool ok = readSourceAt(keymap->objectPos, head, 1, sizeof head);
-    const int32_t nameField = ok ? usfKrzU16(head + 2) : 0;
+    const int32_t nameField = ok ? loadBE16(head + 2) : 0;
     char name[64] = {};
     if (ok && nameField >= 3 && nameField <= 20)
         ok = readSourceText(name, nameField - 2, sizeof name);
@@ -716,14 +710,14 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
         delete node;
         return;
     }
-    const uint16_t defaultId = usfKrzU16(fields);
-    uint16_t method = usfKrzU16(fields + 2);
+    const uint16_t defaultId = loadBE16(fields);
+    uint16_t method = loadBE16(fields + 2);
     if (method == 25)
         method = 17;
-    const int32_t last = usfKrzU16(fields + 8);
+    const int32_t last = loadBE16(fields + 8);
     uint16_t table[8];
     for (int32_t v = 0; v < 8; ++v)
-        table[v] = usfKrzU16(fields + 12 + 2 * v);
+        table[v] = loadBE16(fields + 12 + 2 * v);
 
     // Velocity zones: a slot whose value rises above its predecessor's opens
     // the next one.
@@ -760,7 +754,7 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
             int32_t sub = 1;
             const uint8_t* p = entry;
             if (method & 0x10) {
-                tune = static_cast<int16_t>(usfKrzU16(p));
+                tune = static_cast<int16_t>(loadBE16(p));
                 p += 2;
             }
             if (method & 0x08)
@@ -768,7 +762,7 @@ void UsfImportKrz::ReadKeymap(UsfProg* program, int32_t k, UsfFolder* folder)
             if (method & 0x04)
                 ++p;
             if (method & 0x02) {
-                sampleId = usfKrzU16(p);
+                sampleId = loadBE16(p);
                 p += 2;
             }
             if (method & 0x01)

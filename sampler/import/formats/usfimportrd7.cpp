@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportrd7.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
@@ -16,20 +17,9 @@
 
 namespace {
 
-int16_t usfRd7I16(const uint8_t* p)
-{
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-
-uint16_t usfRd7U16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-int32_t usfRd7U24(const uint8_t* p)
-{
-    return int32_t(p[0]) | (int32_t(p[1]) << 8) | (int32_t(p[2]) << 16);
-}
+using platform::sys::loadLE16;
+using platform::sys::loadLE24;
+using platform::sys::loadLE32;
 
 int32_t usfRd7S8(uint8_t b)
 {
@@ -189,7 +179,7 @@ bool UsfImportRd7::readDirectories()
         std::memset(countBytes, 0, sizeof countBytes);
     int32_t counts[5];
     for (int32_t i = 0; i < 5; ++i)
-        counts[i] = usfRd7U16(countBytes + 2 * i);
+        counts[i] = loadLE16(countBytes + 2 * i);
 
     clusters.assign(kClusterCount, 0);
     clustersValid = readSourceAt(kClusterTable, clusters.data(), 2, kClusterCount);
@@ -216,7 +206,7 @@ bool UsfImportRd7::readDirectories()
                  return;
              v.position = at;
              for (int32_t i = 0; i < 64; ++i)
-                 v.performances[i] = usfRd7I16(e + 32 + 2 * i);
+                 v.performances[i] = int16_t(loadLE16(e + 32 + 2 * i));
              volumes.push_back(v);
          },
          [this] { return int32_t(volumes.size()); });
@@ -227,7 +217,7 @@ bool UsfImportRd7::readDirectories()
                  return;
              p.position = at;
              for (int32_t i = 0; i < kPatchSlots; ++i)
-                 p.patches[i] = usfRd7I16(e + 256 + 2 * i);
+                 p.patches[i] = int16_t(loadLE16(e + 256 + 2 * i));
              p.orphan = true;
              performances.push_back(p);
          },
@@ -267,8 +257,8 @@ bool UsfImportRd7::readDirectories()
          [this, &k](const uint8_t* e, int64_t) {
              if (e[0] < 1 || e[0] > 127)
                  return;
-             samples[size_t(k)].firstCluster = usfRd7U16(e + 28);
-             samples[size_t(k)].spare = usfRd7U16(e + 30);
+             samples[size_t(k)].firstCluster = loadLE16(e + 28);
+             samples[size_t(k)].spare = loadLE16(e + 30);
              ++k;
          },
          [&k] { return k; });
@@ -299,11 +289,11 @@ void UsfImportRd7::readSampleParameters(int32_t count)
         if (!readSourceAt(s.position, e, 1, sizeof e))
             continue;
         p.sampleRate = static_cast<uint16_t>(rateFromCode(e[44]));
-        p.start = usfRd7U24(e + 17);
-        p.end = usfRd7U16(e + 42) * kClusterFrames - 1;
-        uint32_t loopWord = uint32_t(e[21]) | (uint32_t(e[22]) << 8) | (uint32_t(e[23]) << 16) | (uint32_t(e[24]) << 24);
-        p.loopStart = loopWord == 0x00FFFFFF ? 0 : usfRd7U24(e + 21);
-        p.loopEnd = usfRd7U24(e + 25);
+        p.start = int32_t(loadLE24(e + 17));
+        p.end = loadLE16(e + 42) * kClusterFrames - 1;
+        uint32_t loopWord = loadLE32(e + 21);
+        p.loopStart = loopWord == 0x00FFFFFF ? 0 : int32_t(loadLE24(e + 21));
+        p.loopEnd = int32_t(loadLE24(e + 25));
         p.unused = static_cast<int16_t>(usfRd7S8(e[38]));
         p.loopType = loopTypeFromMode(e[36], oddDisk);
         p.rootKey = e[45];
@@ -374,7 +364,7 @@ void UsfImportRd7::collectSamples(int32_t patch)
         return;
     std::vector<int32_t> used;
     for (int32_t k = 0; k < kKeys; ++k) {
-        int32_t partial = mapSlot(partialMap, usfRd7I16(slots + 2 * k));
+        int32_t partial = mapSlot(partialMap, int16_t(loadLE16(slots + 2 * k)));
         if (partial >= 0 && std::find(used.begin(), used.end(), partial) == used.end())
             used.push_back(partial);
     }
@@ -383,7 +373,7 @@ void UsfImportRd7::collectSamples(int32_t patch)
         if (!readSourceAt(partials[size_t(partial)].position, q, 1, sizeof q))
             continue;
         for (int32_t t = 0; t < 4; ++t) {
-            int32_t s = mapSlot(sampleMap, usfRd7I16(q + 16 + 16 * t));
+            int32_t s = mapSlot(sampleMap, int16_t(loadLE16(q + 16 + 16 * t)));
             if (s < 0)
                 continue;
             bool placed = std::any_of(pairs.begin(), pairs.end(),
@@ -691,7 +681,7 @@ int32_t UsfImportRd7::LoadProgram(int32_t index, UsfBank* bank)
     int32_t previous = -1;
     for (int32_t k = 0; k < kKeys; ++k) {
         int32_t key = 21 + k;
-        int32_t partial = mapSlot(partialMap, usfRd7I16(slots + 2 * k));
+        int32_t partial = mapSlot(partialMap, int16_t(loadLE16(slots + 2 * k)));
         if (partial < 0) {
             previous = -1;
             continue;
@@ -711,7 +701,7 @@ int32_t UsfImportRd7::LoadProgram(int32_t index, UsfBank* bank)
         if (!readSourceAt(partials[size_t(zone.partial)].position, zone.q, 1, sizeof zone.q))
             return kUsfReadError;
         for (int32_t t = 0; t < 4; ++t)
-            zone.samples[t] = mapSlot(sampleMap, usfRd7I16(zone.q + 16 + 16 * t));
+            zone.samples[t] = mapSlot(sampleMap, int16_t(loadLE16(zone.q + 16 + 16 * t)));
     }
 
     const uint8_t* P = patchParams;

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimports13.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
@@ -16,21 +17,14 @@
 
 namespace {
 
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
+
 constexpr uint8_t kUsfS13Mark[12] = {0x00, 0x00, 0x05, 0x0D, 0x0A, 0x1A, 0x0F, 0x27, 0x14, 0x34, 0x19, 0x41};
 constexpr int32_t kUsfS13EntryBytes = 24;
 constexpr int32_t kUsfS13HeaderBytes = 141;
 constexpr int32_t kUsfS13ProgramBytes = 115;
 constexpr int32_t kUsfS13KeygroupBytes = 161;
-
-uint16_t usfS13U16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-int32_t usfS13I32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
 
 int32_t usfS13Signed(uint8_t b)
 {
@@ -154,7 +148,7 @@ void UsfImportS13::readPartitions()
         uint8_t sizeBytes[2];
         if (!readSourceAt(p, sizeBytes, 1, 2))
             break;
-        auto size = static_cast<int16_t>(usfS13U16(sizeBytes));
+        auto size = static_cast<int16_t>(loadLE16(sizeBytes));
         if (size == 0)
             break;
         uint8_t mark[12];
@@ -172,8 +166,8 @@ void UsfImportS13::readPartitions()
             const uint8_t* entry = head + kVolumeTableOffset + 16 * v;
             char name[13];
             bool valid = decodeName(entry, name);
-            uint16_t type = usfS13U16(entry + 12);
-            uint16_t block = usfS13U16(entry + 14);
+            uint16_t type = loadLE16(entry + 12);
+            uint16_t block = loadLE16(entry + 14);
             if (!valid || type == 0 || block == 0)
                 continue;
             cleanName(name);
@@ -357,7 +351,7 @@ int32_t UsfImportS13::OpenFile(const char* path)
         bool valid = decodeName(entry, name);
         cleanName(name);
         uint8_t stored = entry[16];
-        uint16_t block = usfS13U16(entry + 20);
+        uint16_t block = loadLE16(entry + 20);
         if (!valid || stored == 0 || block == 0)
             continue;
         int64_t position = int64_t(block) * kBlockSize + part.position;
@@ -461,16 +455,16 @@ bool UsfImportS13::readHeader(t_smpl& s)
     s.rootKey = h[2];
     int32_t loops = h[16];
     int32_t mode = h[19];
-    s.tune = static_cast<int16_t>(tuneToCents(usfS13U16(h + 20)));
+    s.tune = static_cast<int16_t>(tuneToCents(loadLE16(h + 20)));
     // Wide while the header's values are still unchecked.
-    int64_t start = usfS13I32(h + 30);
-    int64_t end = usfS13I32(h + 34);
+    int64_t start = int32_t(loadLE32(h + 30));
+    int64_t end = int32_t(loadLE32(h + 34));
     int64_t frames = end + 1;
-    int32_t point = usfS13I32(h + 38);
+    int32_t point = int32_t(loadLE32(h + 38));
     int64_t loopEnd = recordSize == 150 ? (point & ~0x3F) : (point & ~0x0F);
-    int64_t loopStart = loopEnd - (usfS13I32(h + 44) & 0xFFFFFF) + 1;
-    int32_t hold = usfS13U16(h + 48);
-    s.sampleRate = usfS13U16(h + 138);
+    int64_t loopStart = loopEnd - (int32_t(loadLE32(h + 44)) & 0xFFFFFF) + 1;
+    int32_t hold = loadLE16(h + 48);
+    s.sampleRate = loadLE16(h + 138);
     s.loopTune = static_cast<int16_t>(usfS13Signed(h[140]));
 
     s.loopType = 0;
@@ -546,15 +540,6 @@ int32_t UsfImportS13::ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t f
     return walkChain(sample->dataOffset, header, buffer, first, count);
 }
 
-UsfSamp* UsfImportS13::NewSample(int32_t index)
-{
-    auto sample = std::make_unique<UsfSamp>();
-    if (FillSample(index, sample.get()) == 0)
-        return nullptr;
-    sample->setName(sampleList.getName(index));
-    return sample.release();
-}
-
 UsfVoice* UsfImportS13::NewVoice(int32_t index)
 {
     const t_voice* unit = voiceList.getRecord(index);
@@ -574,18 +559,8 @@ UsfVoice* UsfImportS13::NewVoice(int32_t index)
 
 UsfSamp* UsfImportS13::NewSampleFromPath(const char* path)
 {
-    if (splitPath(path) != 4)
-        return nullptr;
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return nullptr;
-    char volumePath[kPathSize];
-    std::snprintf(volumePath, sizeof volumePath, "%.*s", static_cast<int>(slash - path), path);
-    char name[kPathSize];
-    std::snprintf(name, sizeof name, "%s", slash + 1);
-    if (UsfOpenFile(volumePath) != kUsfOk)
-        return nullptr;
-    int32_t index = sampleList.find(name, -1);
+    const char* name = splitPath(path) != 4 ? nullptr : openFileOfSample(path);
+    const int32_t index = sampleList.find(name, -1);
     return index < 0 ? nullptr : NewSample(index);
 }
 
@@ -635,7 +610,7 @@ int32_t UsfImportS13::LoadProgram(int32_t index, UsfBank* bank)
     UsfProg* program = bank->newProgram(name);
     program->setBendRange(p[39], 0);
     program->setKeyRange(p[19], p[20]);
-    program->setTune(tuneToCents(usfS13U16(p + 65)));
+    program->setTune(tuneToCents(loadLE16(p + 65)));
     program->setVelocityVolumes(usfS13Level(p[25]), usfS13Level(p[25] + p[26]));
     UsfLfo* lfo1 = program->addLfo();
     UsfLfo* lfo2 = program->addLfo();
@@ -676,7 +651,7 @@ int32_t UsfImportS13::loadKeygroups(UsfProg* program, UsfFolder* folder, const u
         std::snprintf(groupName, sizeof groupName, "%s:%s", noteName(K[3], low), noteName(K[4], high));
         group->setName(groupName);
         group->setKeyRange(K[3], K[4]);
-        group->setTune(tuneToCents(usfS13U16(K + 5)));
+        group->setTune(tuneToCents(loadLE16(K + 5)));
 
         struct Zone
         {
@@ -764,7 +739,7 @@ int32_t UsfImportS13::loadKeygroups(UsfProg* program, UsfFolder* folder, const u
             any = true;
             UsfProg* zone = group->newChild(nullptr);
             zone->setVelocityRange(b[12], b[13]);
-            zone->setTune(tuneToCents(usfS13U16(b + 14)));
+            zone->setTune(tuneToCents(loadLE16(b + 14)));
             zone->setPan(usfS13Signed(b[18]) / 50.0f);
             zone->setKeyTracking(float(1 - K[132 + z]));
             zone->setVolume(usfS13Signed(b[16]) / 100.0f + 1.0f);

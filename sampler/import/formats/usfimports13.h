@@ -92,7 +92,6 @@ public:
     UsfVoice* NewVoice(int32_t index) override;
     int32_t GetSampleCount() override { return sampleList.getCount(); }
     const char* GetSampleName(int32_t index) override { return sampleList.getName(index); }
-    UsfSamp* NewSample(int32_t index) override;
     UsfSamp* NewSampleFromPath(const char* path) override;
     UsfStream* OpenStream(UsfSamp* sample) override;
     // 1 when described, 0 for an index outside the list or a header that

@@ -1,5 +1,6 @@
 #include "sampler/import/formats/usfimportsf2.h"
 
+#include "platform/sys/byteorder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
@@ -17,22 +18,15 @@
 
 namespace {
 
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
+
 constexpr int64_t kSf2PresetSize = 38;
 constexpr int64_t kSf2BagSize = 4;
 constexpr int64_t kSf2GenSize = 4;
 constexpr int64_t kSf2InstSize = 22;
 constexpr int64_t kSf2SampleSize = 46;
 constexpr int32_t kSf2NoInstrument = 65535;
-
-uint16_t sf2U16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t sf2U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // The left-channel marker of a left sample's name goes from its voice name.
 void sf2StripLeftMarker(char* name)
@@ -109,8 +103,8 @@ int32_t UsfImportSf2::OpenFile(const char* path)
                     continue;
                 uint8_t version[4];
                 if (getChunkSize() >= 4 && readSource(version, 1, 4)) {
-                    uint16_t major = sf2U16(version);
-                    uint16_t minor = sf2U16(version + 2);
+                    uint16_t major = loadLE16(version);
+                    uint16_t minor = loadLE16(version + 2);
                     char text[] = "Soundfont 2.0";
                     text[10] = static_cast<char>('0' + major);
                     text[12] = static_cast<char>('0' + minor);
@@ -170,17 +164,17 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
         cleanName(name);
         t_samp s;
         s.index = samples.getCount();
-        s.start = sf2U32(rec + 20);
-        s.end = sf2U32(rec + 24);
-        s.loopStart = sf2U32(rec + 28);
-        s.loopEnd = sf2U32(rec + 32);
+        s.start = loadLE32(rec + 20);
+        s.end = loadLE32(rec + 24);
+        s.loopStart = loadLE32(rec + 28);
+        s.loopEnd = loadLE32(rec + 32);
         if (s.loopEnd != 0)
             --s.loopEnd;
-        s.sampleRate = sf2U32(rec + 36);
+        s.sampleRate = loadLE32(rec + 36);
         s.unityKey = rec[40];
         s.correction = static_cast<int8_t>(rec[41]);
-        uint16_t link = sf2U16(rec + 42);
-        uint16_t type = sf2U16(rec + 44);
+        uint16_t link = loadLE16(rec + 42);
+        uint16_t type = loadLE16(rec + 44);
         // Compressed (SoundFont 3) samples would read as noise.
         if ((type & 0x10) != 0)
             compressed = true;
@@ -346,7 +340,7 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
         uint8_t b[2];
         if (!readSourceAt(at, b, 1, 2))
             return false;
-        out = sf2U16(b);
+        out = loadLE16(b);
         return true;
     };
 
@@ -396,8 +390,8 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                         uint8_t rec[4];
                         if (!readSourceAt(start + g * kSf2GenSize, rec, 1, 4))
                             break;
-                        uint16_t op = sf2U16(rec);
-                        uint16_t amount = sf2U16(rec + 2);
+                        uint16_t op = loadLE16(rec);
+                        uint16_t amount = loadLE16(rec + 2);
                         // A preset zone gives its ranges and its instrument; its
                         // other generators have no effect here.
                         if (op == 41)
@@ -472,8 +466,8 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                             uint8_t rec[4];
                             if (!readSourceAt(start + g * kSf2GenSize, rec, 1, 4))
                                 break;
-                            uint16_t op = sf2U16(rec);
-                            uint16_t amount = sf2U16(rec + 2);
+                            uint16_t op = loadLE16(rec);
+                            uint16_t amount = loadLE16(rec + 2);
                             if (op == 53 && presetHigh != 0 && zone.keyHigh != 0) {
                                 if (presetLow > zone.keyHigh || zone.keyLow > presetHigh)
                                     continue;
@@ -548,31 +542,10 @@ UsfVoice* UsfImportSf2::NewVoice(int32_t index)
     return voice;
 }
 
-UsfSamp* UsfImportSf2::NewSample(int32_t index)
-{
-    if (samples.getRecord(index) == nullptr)
-        return nullptr;
-    auto* sample = new UsfSamp;
-    FillSample(index, sample);
-    return sample;
-}
-
 UsfSamp* UsfImportSf2::NewSampleFromPath(const char* path)
 {
-    if (path == nullptr || splitPath(path) < 3)
-        return nullptr;
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr)
-        return nullptr;
-    char file[kPathSize];
-    size_t length = static_cast<size_t>(slash - path);
-    if (length >= sizeof file)
-        return nullptr;
-    std::memcpy(file, path, length);
-    file[length] = 0;
-    if (UsfOpenFile(file) < 0)
-        return nullptr;
-    int32_t found = samples.find(slash + 1, -1);
+    const char* name = splitPath(path) < 3 ? nullptr : openFileOfSample(path);
+    const int32_t found = samples.find(name, -1);
     return found < 0 ? nullptr : NewSample(found);
 }
 

@@ -48,7 +48,6 @@ public:
     UsfVoice* NewVoice(int32_t index) override;
     int32_t GetSampleCount() override { return samples.getCount(); }
     const char* GetSampleName(int32_t index) override { return samples.getName(index); }
-    UsfSamp* NewSample(int32_t index) override;
     UsfSamp* NewSampleFromPath(const char* path) override;
     UsfStream* OpenStream(UsfSamp* sample) override;
     int32_t FillSample(int32_t index, UsfSamp* sample) override;

@@ -1,8 +1,7 @@
 #include "sampler/import/formats/usfsamploader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fs/regularfile.h"
+#include "platform/sys/byteorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +10,11 @@
 
 namespace {
 
-constexpr int64_t kSampLoaderInt32Max = std::numeric_limits<int32_t>::max();
+using platform::sys::load32;
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
 
-uint16_t sampLoaderU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t sampLoaderU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+constexpr int64_t kSampLoaderInt32Max = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
@@ -45,20 +45,9 @@ bool UsfSampLoader::load(const char* path)
     closeFile();
     if (path == nullptr)
         return false;
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    file = platform::fs::openRegularFileForReading(path, &fileSize);
+    if (file == nullptr)
         return false;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    fileSize = st.st_size;
 
     size_t length = std::strlen(path);
     if (length >= 2 && path[length - 2] == '.' && (path[length - 1] == 's' || path[length - 1] == 'S'))
@@ -144,8 +133,7 @@ bool UsfSampLoader::nextChunk(int32_t wanted)
     // The top-level id tells the byte order of every size below it.
     if (wanted == 0)
         bigEndian = chunkIs("FORM", nullptr);
-    uint32_t raw = bigEndian ? uint32_t(head[4]) << 24 | uint32_t(head[5]) << 16 | uint32_t(head[6]) << 8 | head[7]
-                             : sampLoaderU32(head + 4);
+    uint32_t raw = load32(head + 4, bigEndian);
     int64_t size = int64_t(raw) + (raw & 1);
     int64_t content = position + 8;
     if (size > parentEnd - content) {
@@ -186,11 +174,11 @@ bool UsfSampLoader::readWave()
             uint8_t f[16];
             if (!readFileItems(f, 1, 16))
                 return false;
-            if (sampLoaderU16(f) != 1)
+            if (loadLE16(f) != 1)
                 return false;
-            channels = sampLoaderU16(f + 2);
-            sampleRate = sampLoaderU32(f + 4);
-            bitsPerSample = uint16_t(sampLoaderU16(f + 14) & 0xFF);
+            channels = loadLE16(f + 2);
+            sampleRate = loadLE32(f + 4);
+            bitsPerSample = uint16_t(loadLE16(f + 14) & 0xFF);
             haveFormat = true;
         } else if (chunkIs("data", nullptr)) {
             dataSize = chunkBytes;
@@ -201,14 +189,14 @@ bool UsfSampLoader::readWave()
             uint8_t s[36];
             if (!readFileItems(s, 1, 36))
                 return false;
-            uint32_t unity = sampLoaderU32(s + 12);
+            uint32_t unity = loadLE32(s + 12);
             setRootKey(unity <= 127 ? int32_t(unity) : 60);
-            if (sampLoaderU32(s + 28) > 0) {
+            if (loadLE32(s + 28) > 0) {
                 uint8_t l[16];
                 if (!readFileItems(l, 1, 16))
                     return false;
-                firstLoop = sampLoaderU32(l + 8);
-                lastLoop = sampLoaderU32(l + 12);
+                firstLoop = loadLE32(l + 8);
+                lastLoop = loadLE32(l + 12);
                 haveLoop = true;
             }
         }
@@ -336,14 +324,14 @@ bool UsfSampLoader::readAkaiHeader()
     int32_t bandwidth = h[1];
     int32_t loopCount = h[16];
     int32_t loopMode = h[19];
-    auto tuneWord = int16_t(sampLoaderU16(h + 20));
-    uint32_t frames = sampLoaderU32(h + 26);
-    uint32_t first = sampLoaderU32(h + 30);
-    uint32_t last = sampLoaderU32(h + 34);
-    uint32_t loopPoint = sampLoaderU32(h + 38);
-    uint32_t loopLength = sampLoaderU32(h + 44);
+    auto tuneWord = int16_t(loadLE16(h + 20));
+    uint32_t frames = loadLE32(h + 26);
+    uint32_t first = loadLE32(h + 30);
+    uint32_t last = loadLE32(h + 34);
+    uint32_t loopPoint = loadLE32(h + 38);
+    uint32_t loopLength = loadLE32(h + 44);
     // Unsigned: 44100 does not fit a signed word.
-    uint16_t rate = sampLoaderU16(h + 138);
+    uint16_t rate = loadLE16(h + 138);
     auto fineLoop = int8_t(h[140]);
 
     // The frames must be in the file; a rate of 0 has no pitch.

@@ -1,23 +1,19 @@
 #include "sampler/import/formats/usfstreamgiga.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fs/regularfile.h"
+#include "platform/sys/byteorder.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+using platform::sys::loadLE16;
+using platform::sys::loadLE24Signed;
+
 constexpr float kGigaShortScale = float(1.0 / 32767.0);
 constexpr float kGiga24Scale = float(1.0 / 8388607.0);
 constexpr int64_t kGigaPiece = UsfStreamGiga::kConvertBytes / 3;
-
-int32_t gigaLoad24(const uint8_t* p)
-{
-    int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    return (v & 0x800000) != 0 ? v - 0x1000000 : v;
-}
 
 } // namespace
 
@@ -41,19 +37,9 @@ bool UsfStreamGiga::openFile(const char* path, int64_t offset, int32_t frames)
     if (file == nullptr) {
         if (path == nullptr)
             return false;
-        int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
+        file = platform::fs::openRegularFileForReading(path);
+        if (file == nullptr)
             return false;
-        struct stat st{};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
-        file = ::fdopen(fd, "rb");
-        if (file == nullptr) {
-            ::close(fd);
-            return false;
-        }
     }
     if (!convert && (bytesPerSample == 3 || blockSize > 0))
         convert = std::make_unique<uint8_t[]>(kConvertBytes);
@@ -105,7 +91,7 @@ int32_t UsfStreamGiga::ReadShorts(int16_t* buffer, int32_t frames)
             auto got = static_cast<int64_t>(std::fread(convert.get(), 3, static_cast<size_t>(piece), file));
             for (int64_t i = 0; i < got; ++i) {
                 const uint8_t* p = convert.get() + 3 * i;
-                buffer[values + i] = static_cast<int16_t>(p[1] | (p[2] << 8));
+                buffer[values + i] = int16_t(loadLE16(p + 1));
             }
             values += got;
             if (got < piece)
@@ -143,7 +129,7 @@ int32_t UsfStreamGiga::ReadFloats(float* buffer, int32_t frames)
             int64_t piece = std::min(kGigaPiece, wanted - values);
             auto got = static_cast<int64_t>(std::fread(convert.get(), 3, static_cast<size_t>(piece), file));
             for (int64_t i = 0; i < got; ++i)
-                buffer[values + i] = static_cast<float>(gigaLoad24(convert.get() + 3 * i)) * kGiga24Scale;
+                buffer[values + i] = static_cast<float>(loadLE24Signed(convert.get() + 3 * i)) * kGiga24Scale;
             values += got;
             if (got < piece)
                 break;
@@ -175,8 +161,8 @@ bool UsfStreamGiga::readBlockHeader()
         uint8_t pair[4];
         if (std::fread(pair, 1, 4, file) != 4)
             return false;
-        value[c] = static_cast<int16_t>(pair[0] | (pair[1] << 8));
-        negDiff[c] = static_cast<int16_t>(pair[2] | (pair[3] << 8));
+        value[c] = int16_t(loadLE16(pair));
+        negDiff[c] = int16_t(loadLE16(pair + 2));
         blockMode += c + 1;
     }
     if (channels == 1)
@@ -202,7 +188,7 @@ int16_t UsfStreamGiga::decodeByte(int32_t channel)
 
 int16_t UsfStreamGiga::takeShort()
 {
-    auto v = static_cast<int16_t>(readPointer[0] | (readPointer[1] << 8));
+    auto v = int16_t(loadLE16(readPointer));
     readPointer += 2;
     return v;
 }

@@ -1,6 +1,8 @@
 #include "sampler/import/rex/rexfile.h"
 
+#include "framework/base/cmref.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/regularfile.h"
 #include "sampler/files/aifffilehandler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -34,13 +36,13 @@ constexpr int32_t kRexMaxSliceFrames = 44100 * 600;
 constexpr int64_t kRexMaxTotalFrames = INT32_MAX;
 constexpr int32_t kRexOutputRate = 44100;
 
-// The whole file, opened without blocking and only when regular.
+// The whole file, only when regular.
 bool rexFileReadAll(const char* path, std::vector<char>& bytes)
 {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st = {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kRexFileMaxBytes;
+    int fd = platform::fs::openRegularFile(path, O_RDONLY, &st);
+    if (fd < 0) return false;
+    bool ok = st.st_size > 0 && st.st_size <= kRexFileMaxBytes;
     if (ok) {
         bytes.resize(size_t(st.st_size));
         size_t done = 0;
@@ -63,15 +65,7 @@ int16_t rexFileToShort(float x)
     return int16_t(x * 32767.0f);
 }
 
-// Releases a reference-counted audio file.
-struct RexFileAudioRelease
-{
-    void operator()(AudioFile* file) const
-    {
-        if (file) file->release();
-    }
-};
-using RexFileAudio = std::unique_ptr<AudioFile, RexFileAudioRelease>;
+using RexFileAudio = CmRef<AudioFile>;
 
 std::string rexFileFolderOf(const std::string& path)
 {
@@ -112,7 +106,7 @@ bool rexFileRenderTo(const RexLibraryScope& lib, void* handle, const char* tempP
     if (info.sliceCount < 1 || info.sliceCount > kRexMaxSlices || info.channels < 1 || info.channels > 2)
         return false;
     VstPath path(tempPath);
-    RexFileAudio file(new AudioFile(&path, 0));
+    RexFileAudio file = RexFileAudio::adopt(new AudioFile(&path, 0));
     auto* aiff = new AIFFFileHandler(*file);
     aiff->setHasSlices(true);
     AudioFileSliceInfo& list = aiff->getSliceInfo();
@@ -139,7 +133,7 @@ bool rexFileRenderTo(const RexLibraryScope& lib, void* handle, const char* tempP
 // An AIFF file holding a slice list: a rendering of ours that may be replaced.
 bool rexFileIsRendering(const VstPath& path)
 {
-    RexFileAudio file(new AudioFile(&path, 0));
+    RexFileAudio file = RexFileAudio::adopt(new AudioFile(&path, 0));
     return file->getHandler() != nullptr && file->getFileType() == AudioFile::kTypeAiffSlices;
 }
 
@@ -219,7 +213,7 @@ int32_t importRexFile(const VstPath& path, VstSamplerPatch* program, VstSamplesP
 {
     if (program == nullptr || pool == nullptr || path.isEmpty()) return 0;
     VstPath readPath(path.getCString());
-    RexFileAudio file(new AudioFile(&path, 0));
+    RexFileAudio file = RexFileAudio::adopt(new AudioFile(&path, 0));
     if (file->getHandler() == nullptr) {
         char sourceName[VstPath::kMaxText] = {};
         path.getFileName(sourceName);
@@ -235,7 +229,7 @@ int32_t importRexFile(const VstPath& path, VstSamplerPatch* program, VstSamplesP
             if (!lib.isLoaded() || !renderRexFile(path, destination)) return 0;
         }
         readPath.setPath(destination.getCString());
-        file.reset(new AudioFile(&readPath, 0));
+        file = RexFileAudio::adopt(new AudioFile(&readPath, 0));
     }
     if (file->getHandler() == nullptr || !file->open(1) || file->getFileType() != AudioFile::kTypeAiffSlices) return 0;
     auto* aiff = dynamic_cast<AIFFFileHandler*>(file->getHandler());

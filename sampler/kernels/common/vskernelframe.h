@@ -212,6 +212,197 @@ inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
     return v.filterTapValue(c);
 }
 
+// The pitch wheel's reach without a row: a sixth of an octave either way.
+constexpr double kVsKernelWheelOctaves = double(1.0f / 6.0f);
+
+// Pitch once per block; wheel adds the wheel's own term, for the kernels
+// without a pitch row.
+inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
+    bool wheel)
+{
+    double p = (double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset();
+    if (wheel)
+        p += v.pitchBend * kVsKernelWheelOctaves;
+    v.basePitch = float(p);
+    v.rateRatio = float(rd.pitchRateFactor * v.zone->rateRatio);
+    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
+}
+
+// An envelope player's run for the block.
+template <class Envelope>
+inline void vsKernelEnvelopeRun(Envelope& envelope, double tempo, double renderRate, float* run, int32_t n)
+{
+    envelope.setTempo(tempo);
+    envelope.setSampleRate(renderRate);
+    envelope.process(run, n);
+}
+
+// A pending release turns into the player's release with the release slew;
+// rows: whether rows may scale the release.
+inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
+{
+    if (!(bits & kVoiceReleasePending))
+        return;
+    v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
+    bits &= ~uint32_t(kVoiceReleasePending);
+    if (rows && (v.modUsage & VstSample::kModRelease)) {
+        evaluateModRows(v.mod);
+        v.ampEnvelope->setReleaseScale(v.mod.target(VsVoiceModMatrix::kTargetRelease));
+    }
+    v.ampEnvelope->release(false);
+    float length = float(v.ampEnvelope->getReleaseLength());
+    if (length > rd.gainSmoothingTime)
+        length = rd.gainSmoothingTime;
+    v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
+}
+
+// The amplitude envelope's run for the block, a pending release applied
+// first. rows: whether rows may scale the release and the start; with rows
+// the first block's run waits for vsKernelFirstBlockRows.
+inline void vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
+    double renderRate, float* run, int32_t n, bool rows)
+{
+    MPEProcessor& amp = *v.ampEnvelope;
+    amp.setTempo(tempo);
+    amp.setSampleRate(renderRate);
+    vsKernelRelease(v, rd, bits, rows);
+    if (!rows || !(bits & kVoiceFirstBlock))
+        amp.process(run, n);
+}
+
+struct VsKernelGains
+{
+    float left = 0;
+    float right = 0;
+};
+
+// The block gains: note level, master and zone volume, velocity response and
+// the two pans.
+inline VsKernelGains vsKernelBlockGains(VstSamplerVoice& v, VstSample& z)
+{
+    const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
+                     v.gainTrim;
+    const double velocity = v.velocity;
+    const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
+    const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
+    VsKernelGains out;
+    out.left = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
+    out.right = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
+    return out;
+}
+
+// The amounts the rows read, from the zone's values.
+inline void vsKernelRefreshAmounts(VstSamplerVoice& v, VstSample& z)
+{
+    for (int32_t k = 0; k < v.usedAmountCount; ++k) {
+        const int32_t x = v.usedAmounts[k];
+        if (x < 0 || x >= VsVoiceModMatrix::kRows)
+            continue;
+        const float lo = vsKernelRelaxed(z.modValueLow[x]);
+        const float hi = vsKernelRelaxed(z.modValueHigh[x]);
+        v.mod.modAmounts[x] = lo + (hi - lo) * vsKernelRelaxed(z.modValues[x]);
+    }
+}
+
+// The first block's rows: evaluated once, and again once the amplitude
+// envelope has started on the scales they give it.
+inline void vsKernelFirstBlockRows(VstSamplerVoice& v, uint32_t bits, float* dcaRun, int32_t n)
+{
+    using M = VsVoiceModMatrix;
+    M& m = v.mod;
+    MPEProcessor& amp = *v.ampEnvelope;
+    evaluateModRows(m);
+    if (bits & kVoiceAmpEnvelope) {
+        if (v.modUsage & VstSample::kModAttack)
+            amp.setAttackScale(m.target(M::kTargetAttack));
+        if (v.modUsage & VstSample::kModRelease)
+            amp.setReleaseScale(m.target(M::kTargetRelease));
+        // A release before the first block has already been applied.
+        if (amp.getState() != MPEProcessor::kReleasing)
+            amp.start(0);
+        amp.process(dcaRun, n);
+        m.source(M::kSourceAmpEnvelope) = dcaRun[0];
+        evaluateModRows(m);
+    }
+}
+
+// Each channel's output bus (mono and stereo: left, right).
+template <VsKernelLayout Layout>
+inline void vsKernelOutputs(const VstSamplerVoice& v, float** outputs, int32_t channels, float** out)
+{
+    if constexpr (Layout == VsKernelLayout::multi) {
+        for (int32_t c = 0; c < channels; ++c)
+            out[c] = outputs[v.outputIndex[c]];
+    } else {
+        out[0] = outputs[v.outputIndex[0]];
+        out[1] = outputs[v.outputIndex[1]];
+    }
+}
+
+// The voice sends when its rows ask for it and every send bus is bound.
+inline bool vsKernelSendsReady(const VstSamplerVoice& v, const VstSample& z)
+{
+    if (!(v.modUsage & VstSample::kModSends) || !z.sends)
+        return false;
+    for (int32_t k = 0; k < 8; ++k)
+        if (!v.sendOut[k])
+            return false;
+    return true;
+}
+
+inline void vsKernelSend(VstSamplerVoice& v, const float* levels, int32_t side, int32_t j, float x)
+{
+    for (int32_t s = 0; s < 4; ++s)
+        v.sendOut[2 * s + side][j] += levels[s] * x;
+}
+
+// The filter: its coefficients at the first block and at each refresh, and
+// one channel's sample. The vendor stages: one or two channels share stage 0
+// (a pair on its two channel states); more channels use stage k for channel
+// k, and channels past the sixth play unfiltered.
+template <VsKernelFilter Filter>
+inline void vsKernelFilterControls(VstSamplerVoice& v, const VsKernelBlock& b, int32_t stages, bool first)
+{
+    using M = VsVoiceModMatrix;
+    if constexpr (Filter == VsKernelFilter::twoPole)
+        vsKernelTwoPoleCoefficients(v, b, v.mod.target(M::kTargetCutoff), v.mod.target(M::kTargetResonance),
+            v.mod.source(M::kSourceFilterEnvelope));
+    if constexpr (Filter == VsKernelFilter::ladder)
+        computeLadderCoefficients(v, b.depth, b.cutoffScale, first);
+    if constexpr (Filter == VsKernelFilter::vendor) {
+        computeVendorFilterControls(v, b.depth, b.cutoffScale);
+        if (first)
+            startVendorFilterStages(v, stages);
+        else
+            snapVendorFilterStages(v, stages);
+    }
+}
+
+template <VsKernelFilter Filter>
+inline float vsKernelFilterSample(VstSamplerVoice& v, int32_t c, int32_t stages, float x)
+{
+    if constexpr (Filter == VsKernelFilter::twoPole)
+        return vsKernelTwoPole(v, c, x);
+    if constexpr (Filter == VsKernelFilter::ladder)
+        return processLadderSample(v, c, x);
+    if constexpr (Filter == VsKernelFilter::vendor) {
+        if (c < stages)
+            v.filterStages[c].processSample(&x);
+        return x;
+    }
+    return x;
+}
+
+// The block's end: level and position kept, the note ended when its stream
+// or its amplitude envelope has.
+inline void vsKernelEndBlock(VstSamplerVoice& v, float pos, double peak)
+{
+    v.level = peak;
+    v.windowPosition = pos;
+    if (v.isStreamAtEnd() || v.ampEnvelope->isOff())
+        v.endOfSample();
+}
+
 template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
 void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
@@ -232,9 +423,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     b.shaperOn = fatness > 0.001f && !(z.flags & VstSample::kFlagDcfBypass) && b.shaperTable;
     b.up = rd.getPitchUpTable();
     b.down = rd.getPitchDownTable();
-    v.basePitch = float((double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset());
-    v.rateRatio = float(rd.pitchRateFactor * z.rateRatio);
-    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, b.up, b.down) * v.rateRatio);
+    vsKernelBlockPitch(v, rd, b.up, b.down, false);
     if (b.shaperOn) {
         b.shaperA = float(double(fatness) * 0.025);
         b.shaperC = 1.0f - fatness;
@@ -260,8 +449,6 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     float& modVolume2 = m.target(M::kTargetVolume2);
     float& modPitch = m.target(M::kTargetPitch);
     float& modPan = m.target(M::kTargetPan);
-    float& modCutoff = m.target(M::kTargetCutoff);
-    float& modResonance = m.target(M::kTargetResonance);
     srcDcf = 0.0f;
     srcDca = 1.0f;
 
@@ -288,65 +475,22 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             rd.pitchRateFactor);
         v.lfo2.process(lfo2Run, n);
     }
-    if (usage & VstSample::kModStepEnvelope) {
-        v.stepEnvelope->setTempo(tempo);
-        v.stepEnvelope->setSampleRate(renderRate);
-        v.stepEnvelope->process(stepRun, n);
-    }
-    if (bits & kVoiceFilterEnvelope) {
-        v.filterEnvelope->setTempo(tempo);
-        v.filterEnvelope->setSampleRate(renderRate);
-        v.filterEnvelope->process(dcfRun, n);
-    }
-    MPEProcessor& amp = *v.ampEnvelope;
-    if (bits & kVoiceAmpEnvelope) {
-        amp.setTempo(tempo);
-        amp.setSampleRate(renderRate);
-        if (bits & kVoiceReleasePending) {
-            v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
-            bits &= ~uint32_t(kVoiceReleasePending);
-            if (usage & VstSample::kModRelease) {
-                evaluateModRows(m);
-                amp.setReleaseScale(m.target(M::kTargetRelease));
-            }
-            amp.release(false);
-            float length = float(amp.getReleaseLength());
-            if (length > rd.gainSmoothingTime)
-                length = rd.gainSmoothingTime;
-            v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
-        }
-        if (!(bits & kVoiceFirstBlock))
-            amp.process(dcaRun, n);
-    }
+    if (usage & VstSample::kModStepEnvelope)
+        vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
+    if (bits & kVoiceFilterEnvelope)
+        vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+    if (bits & kVoiceAmpEnvelope)
+        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true);
 
     // Gains and the amounts the rows read.
-    const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
-                     v.gainTrim;
-    const double velocity = v.velocity;
-    const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
-    const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
-    b.ampLeft = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
-    b.ampRight = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
-    for (int32_t k = 0; k < v.usedAmountCount; ++k) {
-        const int32_t x = v.usedAmounts[k];
-        if (x < 0 || x >= M::kRows)
-            continue;
-        const float lo = vsKernelRelaxed(z.modValueLow[x]);
-        const float hi = vsKernelRelaxed(z.modValueHigh[x]);
-        m.modAmounts[x] = lo + (hi - lo) * vsKernelRelaxed(z.modValues[x]);
-    }
+    const VsKernelGains gains = vsKernelBlockGains(v, z);
+    b.ampLeft = gains.left;
+    b.ampRight = gains.right;
+    vsKernelRefreshAmounts(v, z);
 
-    if constexpr (Layout == VsKernelLayout::multi) {
-        for (int32_t c = 0; c < b.channels; ++c)
-            b.out[c] = outputs[v.outputIndex[c]];
-    } else {
-        b.out[0] = outputs[v.outputIndex[0]];
-        b.out[1] = outputs[v.outputIndex[1]];
-    }
+    vsKernelOutputs<Layout>(v, outputs, b.channels, b.out);
     b.sendLevels = z.sends;
-    b.sends = (usage & VstSample::kModSends) && b.sendLevels != nullptr;
-    for (int32_t k = 0; k < 8 && b.sends; ++k)
-        b.sends = v.sendOut[k] != nullptr;
+    b.sends = vsKernelSendsReady(v, z);
     b.quality = e.quality;
 
     // First block: sources from the runs, rows, the envelope's start, and
@@ -364,19 +508,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             srcStep = stepRun[0];
         modVolume2 = 0.0f;
         modVolume = 0.0f;
-        evaluateModRows(m);
-        if (bits & kVoiceAmpEnvelope) {
-            if (usage & VstSample::kModAttack)
-                amp.setAttackScale(m.target(M::kTargetAttack));
-            if (usage & VstSample::kModRelease)
-                amp.setReleaseScale(m.target(M::kTargetRelease));
-            // A release before the first block has already been applied.
-            if (amp.getState() != MPEProcessor::kReleasing)
-                amp.start(0);
-            amp.process(dcaRun, n);
-            srcDca = dcaRun[0];
-            evaluateModRows(m);
-        }
+        vsKernelFirstBlockRows(v, bits, dcaRun, n);
         modVolume += 1.0f;
         modVolume2 += 1.0f;
         const float ampMod = modVolume2 * modVolume;
@@ -384,14 +516,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.smoothGainRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
         if constexpr (Filter != VsKernelFilter::none)
             v.peakCounter = 0;
-        if constexpr (Filter == VsKernelFilter::twoPole)
-            vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
-        if constexpr (Filter == VsKernelFilter::ladder)
-            computeLadderCoefficients(v, b.depth, b.cutoffScale, true);
-        if constexpr (Filter == VsKernelFilter::vendor) {
-            computeVendorFilterControls(v, b.depth, b.cutoffScale);
-            startVendorFilterStages(v, b.stages);
-        }
+        vsKernelFilterControls<Filter>(v, b, b.stages, true);
     }
 
     double peak = v.level;
@@ -440,14 +565,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             v.peakCounter = uint8_t(c + 1);
             if (c > 31) {
                 v.peakCounter = 0;
-                if constexpr (Filter == VsKernelFilter::twoPole)
-                    vsKernelTwoPoleCoefficients(v, b, modCutoff, modResonance, srcDcf);
-                if constexpr (Filter == VsKernelFilter::ladder)
-                    computeLadderCoefficients(v, b.depth, b.cutoffScale, false);
-                if constexpr (Filter == VsKernelFilter::vendor) {
-                    computeVendorFilterControls(v, b.depth, b.cutoffScale);
-                    snapVendorFilterStages(v, b.stages);
-                }
+                vsKernelFilterControls<Filter>(v, b, b.stages, false);
             }
         }
         const float t = pos - float(i);
@@ -460,14 +578,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                 x = interpolateFrame(w + c, channels, t, b.quality, guard);
                 if (b.shaperOn)
                     x = applyFatness(x, v.shaperState[c], b);
-                if constexpr (Filter == VsKernelFilter::twoPole)
-                    x = vsKernelTwoPole(v, c, x);
-                if constexpr (Filter == VsKernelFilter::ladder)
-                    x = processLadderSample(v, c, x);
-                if constexpr (Filter == VsKernelFilter::vendor) {
-                    if (c < b.stages)
-                        v.filterStages[c].processSample(&x);
-                }
+                x = vsKernelFilterSample<Filter>(v, c, b.stages, x);
                 srcOutput = x;
                 x = x * gainLeft;
                 const double level = std::fabs(double(x));
@@ -475,8 +586,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                     peak = level;
                 b.out[c][j] += x;
                 if (b.sends && c < 2)
-                    for (int32_t s = 0; s < 4; ++s)
-                        v.sendOut[2 * s + c][j] += b.sendLevels[s] * x;
+                    vsKernelSend(v, b.sendLevels, c, j, x);
             }
         } else {
             float xl;
@@ -485,12 +595,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                 xl = interpolateFrame(v.readBuffer + i, 1, t, b.quality, guard);
                 if (b.shaperOn)
                     xl = applyFatness(xl, v.shaperState[0], b);
-                if constexpr (Filter == VsKernelFilter::twoPole)
-                    xl = vsKernelTwoPole(v, 0, xl);
-                if constexpr (Filter == VsKernelFilter::ladder)
-                    xl = processLadderSample(v, 0, xl);
-                if constexpr (Filter == VsKernelFilter::vendor)
-                    v.filterStages[0].processSample(&xl);
+                xl = vsKernelFilterSample<Filter>(v, 0, b.stages, xl);
                 xr = xl;
             } else {
                 const float* w = v.readBuffer + 2 * i;
@@ -500,16 +605,12 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
                     xl = applyFatness(xl, v.shaperState[0], b);
                     xr = applyFatness(xr, v.shaperState[1], b);
                 }
-                if constexpr (Filter == VsKernelFilter::twoPole) {
-                    xl = vsKernelTwoPole(v, 0, xl);
-                    xr = vsKernelTwoPole(v, 1, xr);
-                }
-                if constexpr (Filter == VsKernelFilter::ladder) {
-                    xl = processLadderSample(v, 0, xl);
-                    xr = processLadderSample(v, 1, xr);
-                }
-                if constexpr (Filter == VsKernelFilter::vendor)
+                if constexpr (Filter == VsKernelFilter::vendor) {
                     v.filterStages[0].processPair(&xl, &xr);
+                } else {
+                    xl = vsKernelFilterSample<Filter>(v, 0, b.stages, xl);
+                    xr = vsKernelFilterSample<Filter>(v, 1, b.stages, xr);
+                }
             }
             srcOutput = xl;
             const float left = xl * gainLeft;
@@ -537,10 +638,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         else
             pos += v.positionStep;
     }
-    v.level = peak;
-    v.windowPosition = pos;
-    if (v.isStreamAtEnd() || amp.isOff())
-        v.endOfSample();
+    vsKernelEndBlock(v, pos, peak);
 }
 
 template <VsKernelLayout Layout, VsKernelFilter Filter, size_t... R>

@@ -11,85 +11,6 @@ namespace {
 
 using VsSpecialMatrix = VsVoiceModMatrix;
 
-// The pitch wheel's reach without a row: a sixth of an octave either way.
-constexpr double kVsSpecialWheelOctaves = double(1.0f / 6.0f);
-
-struct VsSpecialGains
-{
-    float left = 0;
-    float right = 0;
-};
-
-// The block gains: note level, master and zone volume, velocity response and
-// the two pans.
-VsSpecialGains vsSpecialBlockGains(VstSamplerVoice& v, VstSample& z)
-{
-    const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
-                     v.gainTrim;
-    const double velocity = v.velocity;
-    const float g = float(double(g0) * (1.0 - double(vsKernelRelaxed(z.velocityAmount)) * (1.0 - velocity * velocity)));
-    const double zonePan = std::atomic_ref<double>(z.pan).load(std::memory_order_relaxed);
-    VsSpecialGains out;
-    out.left = float(double(g * vsKernelRelaxed(v.panGainLeft)) * (1.0 - zonePan));
-    out.right = float(double(vsKernelRelaxed(v.panGainRight) * g) * zonePan);
-    return out;
-}
-
-void vsSpecialRefreshAmounts(VstSamplerVoice& v, VstSample& z)
-{
-    for (int32_t k = 0; k < v.usedAmountCount; ++k) {
-        const int32_t x = v.usedAmounts[k];
-        if (x < 0 || x >= VsSpecialMatrix::kRows)
-            continue;
-        const float lo = vsKernelRelaxed(z.modValueLow[x]);
-        const float hi = vsKernelRelaxed(z.modValueHigh[x]);
-        v.mod.modAmounts[x] = lo + (hi - lo) * vsKernelRelaxed(z.modValues[x]);
-    }
-}
-
-// A pending release turns into the player's release with the release slew.
-// Only the fast path has rows that may scale the release: Raw Play binds no
-// rows, and the single row drives the volume.
-void vsSpecialRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
-{
-    if (!(bits & kVoiceReleasePending))
-        return;
-    v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
-    bits &= ~uint32_t(kVoiceReleasePending);
-    if (rows && (v.modUsage & VstSample::kModRelease)) {
-        evaluateModRows(v.mod);
-        v.ampEnvelope->setReleaseScale(v.mod.target(VsSpecialMatrix::kTargetRelease));
-    }
-    v.ampEnvelope->release(false);
-    float length = float(v.ampEnvelope->getReleaseLength());
-    if (length > rd.gainSmoothingTime)
-        length = rd.gainSmoothingTime;
-    v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
-}
-
-// Pitch once per block, with the wheel's own term for the kernels without a
-// pitch row.
-void vsSpecialBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
-    bool wheel)
-{
-    double p = (double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset();
-    if (wheel)
-        p += v.pitchBend * kVsSpecialWheelOctaves;
-    v.basePitch = float(p);
-    v.rateRatio = float(rd.pitchRateFactor * v.zone->rateRatio);
-    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
-}
-
-bool vsSpecialSendsReady(const VstSamplerVoice& v, const VstSample& z)
-{
-    if (!(v.modUsage & VstSample::kModSends) || !z.sends)
-        return false;
-    for (int32_t k = 0; k < 8; ++k)
-        if (!v.sendOut[k])
-            return false;
-    return true;
-}
-
 // The window frame of a position: the index wraps at the window's length,
 // so no step can read past its 131 frames.
 inline int32_t vsSpecialFrame(float pos)
@@ -97,68 +18,29 @@ inline int32_t vsSpecialFrame(float pos)
     return vsKernelTruncIndex(pos) & (VstSamplerVoice::kWindowLength - 1);
 }
 
-inline void vsSpecialSend(VstSamplerVoice& v, const float* levels, int32_t side, int32_t j, float x)
+// One frame of one or two channels to the buses, the sends (levels, when
+// sending) and the peak.
+inline void vsSpecialPair(VstSamplerVoice& v, float* const* out, int32_t j, float left, float right,
+    const float* levels, double& peak)
 {
-    for (int32_t s = 0; s < 4; ++s)
-        v.sendOut[2 * s + side][j] += levels[s] * x;
-}
-
-// The fast path's filter: coefficients at the first block, at each refresh,
-// and one channel's sample. The vendor stages: one or two channels share
-// stage 0 (a pair on its two channel states); more channels use stage k for
-// channel k, and channels past the sixth play unfiltered.
-template <VsKernelFilter Filter>
-inline void vsSpecialFilterStart(VstSamplerVoice& v, const VsKernelBlock& b, int32_t stages)
-{
-    using M = VsSpecialMatrix;
-    if constexpr (Filter == VsKernelFilter::twoPole)
-        vsKernelTwoPoleCoefficients(v, b, v.mod.target(M::kTargetCutoff), v.mod.target(M::kTargetResonance),
-            v.mod.source(M::kSourceFilterEnvelope));
-    if constexpr (Filter == VsKernelFilter::ladder)
-        computeLadderCoefficients(v, b.depth, b.cutoffScale, true);
-    if constexpr (Filter == VsKernelFilter::vendor) {
-        computeVendorFilterControls(v, b.depth, b.cutoffScale);
-        startVendorFilterStages(v, stages);
+    const double levelLeft = std::fabs(double(left));
+    const double levelRight = std::fabs(double(right));
+    if (levelLeft > peak)
+        peak = levelLeft;
+    if (levelRight > peak)
+        peak = levelRight;
+    out[0][j] += left;
+    out[1][j] += right;
+    if (levels != nullptr) {
+        vsKernelSend(v, levels, 0, j, left);
+        vsKernelSend(v, levels, 1, j, right);
     }
-}
-
-template <VsKernelFilter Filter>
-inline void vsSpecialFilterRefresh(VstSamplerVoice& v, const VsKernelBlock& b, int32_t stages)
-{
-    using M = VsSpecialMatrix;
-    if constexpr (Filter == VsKernelFilter::twoPole)
-        vsKernelTwoPoleCoefficients(v, b, v.mod.target(M::kTargetCutoff), v.mod.target(M::kTargetResonance),
-            v.mod.source(M::kSourceFilterEnvelope));
-    if constexpr (Filter == VsKernelFilter::ladder)
-        computeLadderCoefficients(v, b.depth, b.cutoffScale, false);
-    if constexpr (Filter == VsKernelFilter::vendor) {
-        computeVendorFilterControls(v, b.depth, b.cutoffScale);
-        snapVendorFilterStages(v, stages);
-    }
-}
-
-template <VsKernelFilter Filter>
-inline float vsSpecialFilter(VstSamplerVoice& v, int32_t c, int32_t stages, float x)
-{
-    if constexpr (Filter == VsKernelFilter::twoPole)
-        return vsKernelTwoPole(v, c, x);
-    if constexpr (Filter == VsKernelFilter::ladder)
-        return processLadderSample(v, c, x);
-    if constexpr (Filter == VsKernelFilter::vendor) {
-        if (c < stages)
-            v.filterStages[c].processSample(&x);
-        return x;
-    }
-    return x;
 }
 
 inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
 {
-    v.level = peak;
-    v.windowPosition = pos;
     v.antiDenormal = -v.antiDenormal;
-    if (v.isStreamAtEnd() || v.ampEnvelope->isOff())
-        v.endOfSample();
+    vsKernelEndBlock(v, pos, peak);
 }
 
 // Raw Play and the single volume row: pitch per block, the amplitude
@@ -180,32 +62,21 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 
     float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope)
                                                 : rd.getScratch(VstSamplerRenderData::kScratchOnes);
-    MPEProcessor& amp = *v.ampEnvelope;
-    if (bits & kVoiceAmpEnvelope) {
-        amp.setTempo(tempo);
-        amp.setSampleRate(renderRate);
-        vsSpecialRelease(v, rd, bits, false);
-        amp.process(dcaRun, n);
-    }
-    const VsSpecialGains block = vsSpecialBlockGains(v, z);
+    if (bits & kVoiceAmpEnvelope)
+        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, false);
+    const VsKernelGains block = vsKernelBlockGains(v, z);
     if (bits & kVoiceFirstBlock) {
         v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
         v.smoothGainLeft = block.left;
         v.smoothGainRight = block.right;
     }
     if constexpr (Row)
-        vsSpecialRefreshAmounts(v, z);
-    vsSpecialBlockPitch(v, rd, rd.getPitchUpTable(), rd.getPitchDownTable(), true);
+        vsKernelRefreshAmounts(v, z);
+    vsKernelBlockPitch(v, rd, rd.getPitchUpTable(), rd.getPitchDownTable(), true);
 
     float* out[VstSamplerVoice::kMaxChannels] = {};
-    if constexpr (Layout == VsKernelLayout::multi) {
-        for (int32_t c = 0; c < channels; ++c)
-            out[c] = outputs[v.outputIndex[c]];
-    } else {
-        out[0] = outputs[v.outputIndex[0]];
-        out[1] = outputs[v.outputIndex[1]];
-    }
-    const bool sends = Sends && vsSpecialSendsReady(v, z);
+    vsKernelOutputs<Layout>(v, outputs, channels, out);
+    const bool sends = Sends && vsKernelSendsReady(v, z);
     const float* levels = z.sends;
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;
@@ -246,7 +117,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
                     peak = level;
                 out[c][j] += x;
                 if (sends && c < 2)
-                    vsSpecialSend(v, levels, c, j, x);
+                    vsKernelSend(v, levels, c, j, x);
             }
         } else {
             v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
@@ -261,20 +132,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
                 xl = interpolateFrame(w, 2, t, quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, quality, guard);
             }
-            const float left = xl * gainLeft;
-            const float right = xr * gainRight;
-            const double levelLeft = std::fabs(double(left));
-            const double levelRight = std::fabs(double(right));
-            if (levelLeft > peak)
-                peak = levelLeft;
-            if (levelRight > peak)
-                peak = levelRight;
-            out[0][j] += left;
-            out[1][j] += right;
-            if (sends) {
-                vsSpecialSend(v, levels, 0, j, left);
-                vsSpecialSend(v, levels, 1, j, right);
-            }
+            vsSpecialPair(v, out, j, xl * gainLeft, xr * gainRight, sends ? levels : nullptr, peak);
         }
         pos += step;
     }
@@ -285,7 +143,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 struct VsSpecialFastBlock
 {
     VsKernelBlock filter;
-    VsSpecialGains gains;
+    VsKernelGains gains;
     float* out[2] = {};
     const float* dcfRun = nullptr;
     const float* dcaRun = nullptr;
@@ -398,7 +256,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
                     dcfNow = k.dcfRun[j];
                 srcDcf = dcfNow;
             }
-            vsSpecialFilterRefresh<VsKernelFilter::twoPole>(v, k.filter, 0);
+            vsKernelFilterControls<VsKernelFilter::twoPole>(v, k.filter, 0, false);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
         }
@@ -440,8 +298,8 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         outLeft[j] += left;
         outRight[j] += right;
         if (Sends && k.sends) {
-            vsSpecialSend(v, k.levels, 0, j, left);
-            vsSpecialSend(v, k.levels, 1, j, right);
+            vsKernelSend(v, k.levels, 0, j, left);
+            vsKernelSend(v, k.levels, 1, j, right);
         }
         if (Rows > 0 && pitchRows)
             pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio);
@@ -514,20 +372,11 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     // Envelopes.
     float* dcfRun = rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope);
     float* dcaRun = rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope);
-    if (bits & kVoiceFilterEnvelope) {
-        v.filterEnvelope->setTempo(tempo);
-        v.filterEnvelope->setSampleRate(renderRate);
-        v.filterEnvelope->process(dcfRun, n);
-    }
-    MPEProcessor& amp = *v.ampEnvelope;
-    if (bits & kVoiceAmpEnvelope) {
-        amp.setTempo(tempo);
-        amp.setSampleRate(renderRate);
-        vsSpecialRelease(v, rd, bits, true);
-        if (!(bits & kVoiceFirstBlock))
-            amp.process(dcaRun, n);
-    }
-    const VsSpecialGains block = vsSpecialBlockGains(v, z);
+    if (bits & kVoiceFilterEnvelope)
+        vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+    if (bits & kVoiceAmpEnvelope)
+        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true);
+    const VsKernelGains block = vsKernelBlockGains(v, z);
 
     // The row sources, only when there are rows to read them.
     float* lfo1Run = rd.getScratch(VstSamplerRenderData::kScratchLfo1);
@@ -535,30 +384,21 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     const bool lfo1 = Rows > 0 && (usage & VstSample::kModLfo1);
     const bool step = Rows > 0 && (usage & VstSample::kModStepEnvelope);
     if constexpr (Rows > 0) {
-        vsSpecialRefreshAmounts(v, z);
+        vsKernelRefreshAmounts(v, z);
         if (lfo1) {
             vsKernelLfo(v.lfo1, vsKernelRelaxed(z.lfo1Sync), vsKernelRelaxed(z.lfo1Frequency), 30.0, tempo, renderRate,
                 rd.pitchRateFactor);
             v.lfo1.process(lfo1Run, n);
         }
-        if (step) {
-            v.stepEnvelope->setTempo(tempo);
-            v.stepEnvelope->setSampleRate(renderRate);
-            v.stepEnvelope->process(stepRun, n);
-        }
+        if (step)
+            vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
     }
     const float* up = rd.getPitchUpTable();
     const float* down = rd.getPitchDownTable();
-    vsSpecialBlockPitch(v, rd, up, down, false);
+    vsKernelBlockPitch(v, rd, up, down, false);
 
     float* out[VstSamplerVoice::kMaxChannels] = {};
-    if constexpr (Layout == VsKernelLayout::multi) {
-        for (int32_t c = 0; c < channels; ++c)
-            out[c] = outputs[v.outputIndex[c]];
-    } else {
-        out[0] = outputs[v.outputIndex[0]];
-        out[1] = outputs[v.outputIndex[1]];
-    }
+    vsKernelOutputs<Layout>(v, outputs, channels, out);
     VsKernelBlock b;
     b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
     b.cutoffScale = float(rd.cutoffScale);
@@ -574,27 +414,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
             srcStep = stepRun[0];
         modVolume2 = 0.0f;
         modVolume = 0.0f;
-        evaluateModRows(m);
-        if (bits & kVoiceAmpEnvelope) {
-            if (usage & VstSample::kModAttack)
-                amp.setAttackScale(m.target(M::kTargetAttack));
-            if (usage & VstSample::kModRelease)
-                amp.setReleaseScale(m.target(M::kTargetRelease));
-            // A release before the first block has already been applied.
-            if (amp.getState() != MPEProcessor::kReleasing)
-                amp.start(0);
-            amp.process(dcaRun, n);
-            srcDca = dcaRun[0];
-            evaluateModRows(m);
-        }
+        vsKernelFirstBlockRows(v, bits, dcaRun, n);
         const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
         v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(modPan)));
         v.smoothGainRight = float(double(f * block.right) * (1.0 + double(modPan)));
         v.peakCounter = 0;
-        vsSpecialFilterStart<Filter>(v, b, stages);
+        vsKernelFilterControls<Filter>(v, b, stages, true);
     }
 
-    const bool sends = Sends && vsSpecialSendsReady(v, z);
+    const bool sends = Sends && vsKernelSendsReady(v, z);
     const float* levels = z.sends;
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;
@@ -658,21 +486,21 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
         v.peakCounter = uint8_t(counter + 1);
         if (counter > 31) {
             v.peakCounter = 0;
-            vsSpecialFilterRefresh<Filter>(v, b, stages);
+            vsKernelFilterControls<Filter>(v, b, stages, false);
         }
 
         if constexpr (Layout == VsKernelLayout::multi) {
             const float* w = v.readBuffer + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
                 const float x =
-                    vsSpecialFilter<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
+                    vsKernelFilterSample<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
                     gainLeft;
                 const double level = std::fabs(double(x));
                 if (level > peak)
                     peak = level;
                 out[c][j] += x;
                 if (sends && c < 2)
-                    vsSpecialSend(v, levels, c, j, x);
+                    vsKernelSend(v, levels, c, j, x);
             }
         } else {
             const float targetRight = float(double(f * block.right) * (1.0 + double(modPan)));
@@ -681,7 +509,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = vsSpecialFilter<Filter>(v, 0, stages, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
+                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
                 xr = xl;
             } else {
                 const float* w = v.readBuffer + 2 * i;
@@ -690,25 +518,12 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
                 if constexpr (Filter == VsKernelFilter::vendor) {
                     v.filterStages[0].processPair(&xl, &xr);
                 } else {
-                    xl = vsSpecialFilter<Filter>(v, 0, stages, xl);
-                    xr = vsSpecialFilter<Filter>(v, 1, stages, xr);
+                    xl = vsKernelFilterSample<Filter>(v, 0, stages, xl);
+                    xr = vsKernelFilterSample<Filter>(v, 1, stages, xr);
                 }
             }
             srcOutput = xl;
-            const float left = xl * gainLeft;
-            const float right = xr * gainRight;
-            const double levelLeft = std::fabs(double(left));
-            const double levelRight = std::fabs(double(right));
-            if (levelLeft > peak)
-                peak = levelLeft;
-            if (levelRight > peak)
-                peak = levelRight;
-            out[0][j] += left;
-            out[1][j] += right;
-            if (sends) {
-                vsSpecialSend(v, levels, 0, j, left);
-                vsSpecialSend(v, levels, 1, j, right);
-            }
+            vsSpecialPair(v, out, j, xl * gainLeft, xr * gainRight, sends ? levels : nullptr, peak);
         }
         if (usage & VstSample::kModPitch)
             pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, up, down) * v.rateRatio);

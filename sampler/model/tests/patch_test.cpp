@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -298,4 +302,41 @@ TEST_F(PatchTree, ProgramFileCategoriesGoThroughTheExchangeSeam)
     EXPECT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, category, false));
     EXPECT_EQ(category[0], 5);
     VstSamplerPatch::setCategoryAccess(nullptr);
+}
+
+TEST(ProgramFileCategory, TheBigEndianPairAfterTheChunkHeaderReadsAndWritesInPlace)
+{
+    // "CcnK", size, "FPCh", version, id, program version, count, 28-byte name,
+    // chunk size at 56, then the chunk: its tag and the pair 40 bytes in.
+    std::vector<uint8_t> bytes(60 + 48, 0);
+    auto put = [&](size_t at, const char* tag) { std::copy(tag, tag + 4, bytes.begin() + std::ptrdiff_t(at)); };
+    put(0, "CcnK");
+    put(8, "FPCh");
+    bytes[59] = 48;
+    put(60, "BrPa");
+    bytes[100] = 0x01;
+    bytes[101] = 0x02;
+    bytes[102] = 0xFF;
+    bytes[103] = 0xFE;
+    char name[] = "/tmp/program-category-test-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    close(fd);
+    const VstPath path(name);
+    int16_t pair[2] = { 0, 0 };
+    ASSERT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, pair, false));
+    EXPECT_EQ(pair[0], 0x0102);
+    EXPECT_EQ(pair[1], -2);
+    int16_t fresh[2] = { -32768, 0x7F01 };
+    ASSERT_TRUE(VstSamplerPatch::accessProgramFileCategory(path, fresh, true));
+    std::ifstream in(name, std::ios::binary);
+    std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(name);
+    std::vector<uint8_t> expected = bytes;
+    expected[100] = 0x80;
+    expected[101] = 0x00;
+    expected[102] = 0x7F;
+    expected[103] = 0x01;
+    EXPECT_EQ(after, expected);
 }

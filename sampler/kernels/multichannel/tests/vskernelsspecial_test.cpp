@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -462,6 +464,160 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
     }
     EXPECT_EQ(runs, 3 * 4 * 3 * 8);
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
+}
+
+struct VsSpecialDigest
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    void add(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void value(T x)
+    {
+        add(&x, sizeof x);
+    }
+};
+
+// Every special kernel as voice start picks it, and the table member of every
+// filter kind, over a seeded matrix, against digests recorded from the code
+// when the test was written: outputs, sends and the voice's state after each
+// block, to the bit. VS_KERNEL_RECORD=1 prints the digests as they stand.
+TEST_F(VsSpecialFixture, EveryKernelRendersAsRecorded)
+{
+    using M = VsSpecialM;
+    enum Kind : int32_t { kRaw, kRow, kFast, kTable, kKinds };
+    static constexpr uint64_t kRecorded[kKinds * 4] = {
+#include "sampler/kernels/multichannel/tests/vskernels_recorded.inc"
+    };
+    static constexpr int32_t kBlocks[6] = {0, 1, 16, 33, 64, 1024};
+    static constexpr int32_t kSources[] = {1, 2, 3, 4, 5, 12, 13, 14, 16, 19, 22, 23, 24, 34};
+    static constexpr int32_t kTargets[] = {1, 2, 3, 4, 5, 6, 7, 18, 19, 20};
+    static constexpr int32_t kUnfiltered[3] = {0, 3, 6};
+    const bool print = std::getenv("VS_KERNEL_RECORD") != nullptr;
+    std::mt19937 random(71u);
+    auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    auto unit = [&]() { return float(random() % 10001u) / 10000.0f; };
+    for (int32_t kind = 0; kind < kKinds; ++kind) {
+        const std::vector<VsKernelFilter> filters = kind < kFast
+            ? std::vector<VsKernelFilter>{VsKernelFilter::none}
+            : (kind == kFast ? std::vector<VsKernelFilter>{VsKernelFilter::twoPole, VsKernelFilter::ladder,
+                                                           VsKernelFilter::vendor}
+                             : std::vector<VsKernelFilter>{VsKernelFilter::none, VsKernelFilter::twoPole,
+                                                           VsKernelFilter::ladder, VsKernelFilter::vendor});
+        int32_t slot = 0;
+        for (int32_t channels : {1, 2, 3, 8}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " channels " + std::to_string(channels));
+            VsSpecialDigest d;
+            for (VsKernelFilter filter : filters)
+            for (int32_t variant = 0; variant < 8; ++variant) {
+                setCurves(channels, 300 + pick(500));
+                resetZone();
+                const bool sends = (variant & 4) != 0;
+                int32_t rows = 0;
+                if (kind == kRaw) {
+                    zone->flags |= VstSample::kFlagRawPlay;
+                    zone->loops[0].mode = 3;
+                } else if (kind == kRow) {
+                    setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1,
+                        (variant & 1) != 0 ? M::kTargetVolume : M::kTargetVolume2);
+                } else {
+                    rows = kind == kFast ? variant % 3 : pick(5);
+                    if (filter != VsKernelFilter::none)
+                        filterOn();
+                    if (filter == VsKernelFilter::ladder)
+                        zone->filterSlope = 0.5f + 0.5f * unit();
+                    if (filter == VsKernelFilter::vendor) {
+                        zone->filterVendor = 1;
+                        zone->filterSlope = unit();
+                    }
+                    if ((variant & 1) != 0)
+                        zone->flags &= ~uint32_t(VstSample::kFlagEnv1Bypass);
+                    if (kind == kTable && pick(3) == 0)
+                        zone->setFatness(unit());
+                    if (kind == kTable && pick(3) == 0)
+                        zone->glide = 0.05f * unit();
+                    // The fast path reads neither noise nor LFO 2 (source 2 and beyond the first).
+                    const int32_t first = kind == kFast ? 2 : 0;
+                    for (int32_t r = 0; r < rows; ++r)
+                        setRow(r, kSources[first + pick(int32_t(std::size(kSources)) - first)],
+                            kSources[first + pick(int32_t(std::size(kSources)) - first)],
+                            kTargets[pick(int32_t(std::size(kTargets)))]);
+                    zone->filterType = pick(4);
+                    zone->filterEnvAmount = unit();
+                }
+                if ((variant & 2) != 0)
+                    zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+                if (kind != kRaw && pick(2) == 0) {
+                    loopWholeSample();
+                    stream->wrap = zone->sampleEnd > 0 ? int32_t(zone->sampleEnd) + 1 : 0;
+                }
+                if (sends)
+                    zone->setSend(pick(4), 0.2f + unit());
+                zone->pan = unit();
+                zone->velocityAmount = unit();
+                for (int32_t k = 0; k < 12; ++k) {
+                    zone->modValueLow[k] = unit() * 0.5f - 0.25f;
+                    zone->modValueHigh[k] = unit() * 0.5f + 0.5f;
+                    zone->modValues[k] = unit();
+                }
+                setQuality(pick(3));
+                engine.lastKey[0] = 60;
+                const int32_t release = pick(3) == 0 ? -1 : pick(6);
+                voice->kill();
+                ASSERT_TRUE(startVoice(50 + pick(20), 0.4 + 0.6 * unit()));
+                const VsRenderKernel picked = voice->renderKernel;
+                if (kind == kRaw) {
+                        ASSERT_TRUE(picked == &renderRawPlay || picked == &renderRawPlaySends);
+                }
+                if (kind == kRow) {
+                        ASSERT_TRUE(picked == &renderSingleModRow || picked == &renderSingleModRowSends);
+                }
+                if (kind == kFast) {
+                    ASSERT_TRUE(picked == &renderFast12dB || picked == &renderFast12dBSends || picked == &renderFast24dB
+                        || picked == &renderFastVendorFilter);
+                }
+                if (kind == kTable) {
+                    const int32_t layout = channels == 1 ? 0 : (channels == 2 ? 1 : 2);
+                    voice->renderKernel = filter == VsKernelFilter::none
+                        ? kernelTable(kernelTableBlock(kUnfiltered[layout]), rows)
+                        : vsSpecialTestTable(filter, channels, rows);
+                }
+                voice->cutoffBase = 0.2f + 0.5f * unit();
+                voice->resonanceBase = 0.5f * unit();
+                for (int32_t b = 0; b < 10; ++b) {
+                    if (release == b)
+                        voice->release();
+                    d.value(int32_t(voice->state));
+                    if (voice->state != Voice::kActive)
+                        break;
+                    std::vector<float> sendsOut;
+                    const std::vector<float> out = renderBlock(voice, kBlocks[pick(6)], &sendsOut);
+                    d.add(out.data(), out.size() * sizeof(float));
+                    d.add(sendsOut.data(), sendsOut.size() * sizeof(float));
+                    d.value(voice->level);
+                    d.value(voice->windowPosition);
+                    d.value(voice->fetchPosition);
+                    d.value(voice->smoothGainLeft);
+                    d.value(voice->smoothGainRight);
+                    d.value(voice->gainSlew);
+                    d.value(voice->antiDenormal);
+                    d.value(voice->positionStep);
+                    d.value(voice->peakCounter);
+                }
+            }
+            if (print)
+                std::printf("    0x%016llxull,\n", static_cast<unsigned long long>(d.h));
+            else
+                EXPECT_EQ(d.h, kRecorded[kind * 4 + slot]);
+            ++slot;
+        }
+    }
 }
 
 TEST_F(VsSpecialFixture, FastKernelKeepsItsOffsetSignFromBlockToBlock)
