@@ -685,7 +685,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     if (bits & kVoiceFilterEnvelope) {
         v.filterEnvelope->setTempo(tempo);
         v.filterEnvelope->setSampleRate(renderRate);
-        v.filterEnvelope->process(dcfRun, n);
+        if constexpr (Rows == 0) {
+            // Without rows the filter follows its envelope on every 33rd
+            // sample only (the first block restarts the count), and the
+            // first and last samples give the source's value.
+            const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
+            v.filterEnvelope->processEvery(dcfRun, n, first, 33);
+        } else {
+            v.filterEnvelope->process(dcfRun, n);
+        }
     }
     MPEProcessor& amp = *v.ampEnvelope;
     if (bits & kVoiceAmpEnvelope) {
