@@ -6,7 +6,8 @@ every key, the sample hostRenderBench writes) and one MIDI file per scenario
 (light: 40 held notes on one channel, stress: 220 on two, dense: 1,000 on
 eight), renders them with `fluidsynth -F` and runs our benchmark, both pinned
 to one core, checks that both outputs sound at matched levels with the
-expected voice counts, and prints a table of voices per core and the ratio.
+expected voice counts, and prints a table of voices per core and the ratio,
+and each side's peak resident memory per scenario.
 
     scripts/render_vs_fluidsynth.py [--core N] [--build DIR] [--seconds S]
 
@@ -21,7 +22,6 @@ import array
 import json
 import math
 import os
-import resource
 import shutil
 import struct
 import subprocess
@@ -121,12 +121,15 @@ def write_midi(path, channels, low, high, seconds):
 
 
 def ensure_fluidsynth():
-    if shutil.which("fluidsynth"):
+    """FluidSynth, and GNU time for the peak memory, installed when missing."""
+    missing = [p for p, there in (("fluidsynth", shutil.which("fluidsynth")),
+                                  ("time", os.path.exists("/usr/bin/time"))) if not there]
+    if not missing:
         return
     sudo = [] if os.geteuid() == 0 else ["sudo"]
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
     subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
-    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", "fluidsynth"], check=True,
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing, check=True,
                    env=env)
 
 
@@ -140,12 +143,38 @@ def ensure_bench(build):
     return exe
 
 
-def child_cpu(cmd):
+def run_child(cmd, capture=False):
+    """Runs cmd and answers its standard output (when captured), its CPU
+    seconds and its peak resident set in KiB. The peak comes from
+    /usr/bin/time: a child forked from this script would count the script's
+    own memory before it started the program."""
+    fd, peak_file = tempfile.mkstemp(prefix="render-vs-fluidsynth-rss-")
+    os.close(fd)
+    try:
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + cmd,
+                                stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, text=True)
+        out = proc.stdout.read() if capture else ""
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            sys.exit("%s failed with %d" % (" ".join(cmd[:4]), proc.returncode))
+        with open(peak_file) as f:
+            peak = int(f.read().split()[-1])
+    finally:
+        os.unlink(peak_file)
+    return out, usage.ru_utime + usage.ru_stime, peak
+
+
+PEAK_RSS = {}
+
+
+def child_cpu(cmd, name=None):
     """Runs cmd and answers the CPU seconds (user + system) it took."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    _, cpu, peak = run_child(cmd)
+    if name:
+        PEAK_RSS[name] = max(PEAK_RSS.get(name, 0), peak)
+    return cpu
 
 
 def wav_rms(path, skip_seconds, until_seconds):
@@ -193,10 +222,11 @@ def fluidsynth_cmd(core, sf2, midi, out, gain, interp_file):
 
 
 def run_ours(exe, core, scenario, quality, min_time):
-    out = subprocess.run(["taskset", "-c", str(core), exe,
-                          "--benchmark_filter=^hostRenderBench/scenario:%d/quality:%d$" % (scenario, quality),
-                          "--benchmark_format=json", "--benchmark_min_time=%g" % min_time],
-                         check=True, capture_output=True, text=True).stdout
+    out, _, peak = run_child(["taskset", "-c", str(core), exe,
+                            "--benchmark_filter=^hostRenderBench/scenario:%d/quality:%d$" % (scenario, quality),
+                            "--benchmark_format=json", "--benchmark_min_time=%g" % min_time], capture=True)
+    key = ("ours", SCENARIOS[scenario][0])
+    PEAK_RSS[key] = max(PEAK_RSS.get(key, 0), peak)
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     if not runs or "error_message" in runs[0]:
         sys.exit("our benchmark failed: %s" % (runs[0].get("error_message") if runs else "no run"))
@@ -250,8 +280,8 @@ def main():
                 interp_file = interp if command else None
                 t_short = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_short, wav_short, gain, interp_file))
                               for _ in range(3))
-                t_long = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_long, wav_long, gain, interp_file))
-                             for _ in range(3))
+                t_long = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_long, wav_long, gain, interp_file),
+                                       ("fluidsynth", name)) for _ in range(3))
                 _, short_length = wav_rms(wav_short, SETTLED, short)
                 fs_level, long_length = wav_rms(wav_long, SETTLED, min(long_, SETTLED + 5.0))
                 per_second = max(t_long - t_short, 1e-6) / (long_ - short)
@@ -276,6 +306,9 @@ def main():
             print("%-7s %-12s %6d %12.4f %12.4f %12.0f %12.0f %6.2fx %+8.2f" % (name, qname, notes, ours_t, fs_t,
                                                                             our_vps, fs_vps, our_vps / fs_vps, db))
         print("s/s: CPU seconds per second of audio; v/core: voices x audio seconds per CPU second")
+        for name, _, _, _ in SCENARIOS:
+            print("peak RSS %-7s ours %6.1f MiB  fluid %6.1f MiB" % (name, PEAK_RSS.get(("ours", name), 0) / 1024.0,
+                                                                  PEAK_RSS.get(("fluidsynth", name), 0) / 1024.0))
         if failures:
             print("\n".join("FAILED: " + f for f in failures))
             return 1

@@ -541,16 +541,66 @@ double MPEProcessor::getReleaseLength() const
     return sum <= 0.0 ? 0.001 : sum;
 }
 
+namespace {
+
+// The first frame at or after `from` on the grid first, first + every, ...
+int32_t mpeGridFrom(int32_t from, int32_t first, int32_t every)
+{
+    return first >= from ? first : first + (from - first + every - 1) / every * every;
+}
+
+// Frames from..frames - 1 at `value`; on a grid only the first and last
+// frames and the grid's.
+void mpeFill(float* out, int32_t from, int32_t frames, float value, int32_t first, int32_t every)
+{
+    if (every == 1) {
+        std::fill(out + from, out + frames, value);
+        return;
+    }
+    if (from >= frames)
+        return;
+    if (from == 0)
+        out[0] = value;
+    out[frames - 1] = value;
+    for (int32_t j = mpeGridFrom(from, first, every); j < frames; j += every)
+        out[j] = value;
+}
+
+} // namespace
+
+// Frame j of a run from `elapsed`: the value segmentRun writes there.
+float MPEProcessor::segmentAt(const MpePoint& p, double length, double elapsed, int32_t j)
+{
+    const double perFrame = 1.0 / length;
+    const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
+    if (p.curve == 0.0 || p.delta == 0.0)
+        return float(p.level + p.delta * x);
+    const float* table = MultiPointEnvelope::getCurveTable(p.curve);
+    const double c = std::fabs(p.curve);
+    const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
+    return float(p.level + p.delta * (c * table[k] + (1.0 - c) * x));
+}
+
 bool MPEProcessor::process(float* out, int32_t frames)
+{
+    return run(out, frames, 0, 1);
+}
+
+bool MPEProcessor::processEvery(float* out, int32_t frames, int32_t first, int32_t every)
+{
+    return run(out, frames, std::max(first, 0), std::max(every, 1));
+}
+
+bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
 {
     const MultiPointEnvelope& e = envelope;
     if (frames <= 0) return segment >= 0;
     if (segment < 0 || segment >= e.count) {
-        std::fill(out, out + frames, 0.0f);
+        mpeFill(out, 0, frames, 0.0f, first, every);
         return false;
     }
     if (state == kSustaining) {
-        std::fill(out, out + frames, float(value));
+        mpeFill(out, 0, frames, float(value), first, every);
         return true;
     }
     int32_t n = 0;
@@ -564,13 +614,24 @@ bool MPEProcessor::process(float* out, int32_t frames)
         if (left < 0.0) {
             state = kOff;
             segment = -1;
-            std::fill(out + n, out + frames, 0.0f);
+            mpeFill(out, n, frames, 0.0f, first, every);
             return false;
         }
         double k = std::min(double(frames - n), left);
         int32_t whole = int32_t(k);
         if (len > 0.0) {
-            segmentRun(p, len, elapsed, out + n, whole);
+            if (every == 1) {
+                segmentRun(p, len, elapsed, out + n, whole);
+            } else {
+                const int32_t end = n + whole;
+                if (n == 0 && whole > 0)
+                    out[0] = segmentAt(p, len, elapsed, 0);
+                if (frames - 1 >= n && frames - 1 < end)
+                    out[frames - 1] = segmentAt(p, len, elapsed, frames - 1 - n);
+                int32_t j = mpeGridFrom(n, first, every);
+                for (; j < end; j += every)
+                    out[j] = segmentAt(p, len, elapsed, j - n);
+            }
             value = segmentValue(p, len, elapsed + whole);
         }
         n += whole;
@@ -592,13 +653,13 @@ bool MPEProcessor::process(float* out, int32_t frames)
         if (segment >= e.count - 1) {
             state = kOff;
             segment = -1;
-            std::fill(out + n, out + frames, 0.0f);
+            mpeFill(out, n, frames, 0.0f, first, every);
             return true;
         }
         if (state != kReleasing && segment >= e.sustainIndex) {
             state = kSustaining;
             value = e.points[segment].level;
-            std::fill(out + n, out + frames, float(value));
+            mpeFill(out, n, frames, float(value), first, every);
             return true;
         }
         value = e.points[segment].level;

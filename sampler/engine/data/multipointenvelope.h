@@ -101,6 +101,10 @@ public:
     virtual double start(int32_t position);
     virtual void release(bool fast);
     virtual bool process(float* output, int32_t frames);
+    // As process, but only the first and last frames and every `every`th
+    // from `first` on are written; the others keep what they held. For a
+    // reader that follows the envelope on a grid.
+    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every);
     virtual bool isOff() const { return state == kOff; }
 
     void loadFrom(const MultiPointEnvelope& envelope);
@@ -122,6 +126,8 @@ private:
     double releaseLength() const;
     static double segmentValue(const MpePoint& p, double length, double elapsed);
     static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
+    static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
+    bool run(float* output, int32_t frames, int32_t first, int32_t every);
 
     double value = 0.0;
     double sampleRate;

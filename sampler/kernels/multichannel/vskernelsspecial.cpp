@@ -5,6 +5,7 @@
 // and keeps `antiDenormal`'s sign from block to block: it negates the offset
 // once more after the block.
 #include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 namespace {
@@ -330,10 +331,177 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         level = double(peak);
 }
 
+// The loop above for one channel without rows or sends, four samples at a
+// time while they lie inside the window: their interpolation and, with gains
+// that hold still, their gains, level and output run four lanes wide; the
+// filter runs sample by sample between them. Lane for lane the same sums as
+// the loop above.
+template <int32_t Quality, bool Steady>
+void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+{
+    using M = VsSpecialMatrix;
+    constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
+    M& m = v.mod;
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+    const int32_t n = k.frames;
+    const bool dcf = (k.bits & kVoiceFilterEnvelope) != 0;
+    const bool dca = (k.bits & kVoiceAmpEnvelope) != 0;
+    const float slew = v.gainSlew;
+    const float guard = k.guard;
+    const float step = (v.modUsage & VstSample::kModPitch)
+                           ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio)
+                           : v.positionStep;
+    float* const outLeft = k.out[0];
+    float* const outRight = k.out[1];
+    const float* const window = v.readBuffer;
+
+    float pos = position;
+    float gainL = v.smoothGainLeft;
+    float gainR = v.smoothGainRight;
+    uint8_t counter = v.peakCounter;
+    float frequency = v.filterFrequency;
+    float damping = v.filterDamping;
+    float notch = v.notchOut[0], high = v.highOut[0], band = v.bandState[0], low = v.lowState[0];
+    float dcfNow = srcDcf;
+    float dcaNow = srcDca;
+    float peak = 0.0f;
+    VsStageFloat4 most = vsStageSplat(0.0f);
+    const float panNow = modPan;
+    const float targetLeft = float(double(1.0f * k.gains.left) * (1.0 - double(panNow)));
+    const float targetRight = float(double(1.0f * k.gains.right) * (1.0 + double(panNow)));
+
+    // One sample's filter step, its controls followed on every 33rd sample.
+    auto filter = [&](int32_t j, float x) __attribute__((always_inline)) {
+        const uint8_t c = counter;
+        counter = uint8_t(c + 1);
+        if (c > 31) {
+            counter = 0;
+            if (dcf)
+                dcfNow = k.dcfRun[j];
+            srcDcf = dcfNow;
+            vsSpecialFilterRefresh<VsKernelFilter::twoPole>(v, k.filter, 0);
+            frequency = v.filterFrequency;
+            damping = v.filterDamping;
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    // One sample's gains, level and output.
+    auto mix = [&](int32_t j, float x) __attribute__((always_inline)) {
+        if (dca)
+            dcaNow = k.dcaRun[j];
+        gainL = smoothGain(targetLeft, gainL, slew);
+        gainR = smoothGain(targetRight, gainR, slew);
+        const float left = x * (gainL * dcaNow);
+        const float right = x * (gainR * dcaNow);
+        const float levelLeft = std::fabs(left);
+        const float levelRight = std::fabs(right);
+        if (levelLeft > peak)
+            peak = levelLeft;
+        if (levelRight > peak)
+            peak = levelRight;
+        outLeft[j] += left;
+        outRight[j] += right;
+    };
+
+    int32_t j = 0;
+    while (j < n) {
+        if (pos >= float(kLength)) {
+            advanceReadWindow(v, 1);
+            pos -= float(kLength);
+        }
+        const float p1 = pos + step;
+        const float p2 = p1 + step;
+        const float p3 = p2 + step;
+        // The step is never negative: the fourth position inside the window
+        // puts all four there.
+        if (j + 4 <= n && p3 < float(kLength)) {
+            const VsStageFloat4 x =
+                vsStageInterpolateMono4<Quality, kLength>(window, VsStageFloat4 {pos, p1, p2, p3}, guard);
+            const float y0 = filter(j, x[0]);
+            const float y1 = filter(j + 1, x[1]);
+            const float y2 = filter(j + 2, x[2]);
+            const float y3 = filter(j + 3, x[3]);
+            if constexpr (Steady) {
+                const VsStageFloat4 y = {y0, y1, y2, y3};
+                const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
+                const VsStageFloat4 left = y * (gainL * e);
+                const VsStageFloat4 right = y * (gainR * e);
+                most = vsStageMax(vsStageMagnitude(left), most);
+                most = vsStageMax(vsStageMagnitude(right), most);
+                vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
+                vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
+                if (dca)
+                    dcaNow = e[3];
+            } else {
+                mix(j, y0);
+                mix(j + 1, y1);
+                mix(j + 2, y2);
+                mix(j + 3, y3);
+            }
+            pos = p3 + step;
+            j += 4;
+        } else {
+            const int32_t whole = int32_t(pos);
+            mix(j, filter(j, vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole),
+                                 guard)));
+            pos = p1;
+            ++j;
+        }
+    }
+    for (int32_t lane = 0; lane < 4; ++lane)
+        if (most[lane] > peak)
+            peak = most[lane];
+
+    if (n > 0) {
+        if (dcf)
+            dcfNow = k.dcfRun[n - 1];
+        srcDcf = dcfNow;
+        srcDca = dcaNow;
+        srcOutput = low;
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+    }
+    v.smoothGainLeft = gainL;
+    v.smoothGainRight = gainR;
+    v.peakCounter = counter;
+    v.notchOut[0] = notch, v.highOut[0] = high, v.bandState[0] = band, v.lowState[0] = low;
+    position = pos;
+    if (double(peak) > level)
+        level = double(peak);
+}
+
 template <VsKernelLayout Layout, int32_t Rows, bool Sends>
 void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32_t quality, float& position,
     double& level)
 {
+    if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+        if (!k.sends) {
+            // Settled gains stay settled: their targets hold still for the block.
+            const float pan = v.mod.target(VsSpecialMatrix::kTargetPan);
+            const bool steady = v.smoothGainLeft == float(double(1.0f * k.gains.left) * (1.0 - double(pan))) &&
+                                v.smoothGainRight == float(double(1.0f * k.gains.right) * (1.0 + double(pan)));
+            if (quality == 0)
+                steady ? vsSpecialFastMono<0, true>(v, k, position, level)
+                       : vsSpecialFastMono<0, false>(v, k, position, level);
+            else if (quality == 2)
+                steady ? vsSpecialFastMono<2, true>(v, k, position, level)
+                       : vsSpecialFastMono<2, false>(v, k, position, level);
+            else
+                steady ? vsSpecialFastMono<1, true>(v, k, position, level)
+                       : vsSpecialFastMono<1, false>(v, k, position, level);
+            return;
+        }
+    }
     if (quality == 0)
         vsSpecialFastLoop<Layout, Rows, Sends, 0>(v, k, position, level);
     else if (quality == 2)
@@ -372,8 +540,19 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     // Envelopes.
     float* dcfRun = rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope);
     float* dcaRun = rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope);
-    if (bits & kVoiceFilterEnvelope)
-        vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+    if (bits & kVoiceFilterEnvelope) {
+        if constexpr (Rows == 0) {
+            // Without rows the filter follows its envelope on every 33rd
+            // sample only (the first block restarts the count), and the
+            // first and last samples give the source's value.
+            v.filterEnvelope->setTempo(tempo);
+            v.filterEnvelope->setSampleRate(renderRate);
+            const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
+            v.filterEnvelope->processEvery(dcfRun, n, first, 33);
+        } else {
+            vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+        }
+    }
     if (bits & kVoiceAmpEnvelope)
         vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true);
     const VsKernelGains block = vsKernelBlockGains(v, z);

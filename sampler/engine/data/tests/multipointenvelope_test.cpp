@@ -524,3 +524,57 @@ TEST(MultiPointEnvelope, RecordsWithoutPointsAreRefusedAndReadToTheirEnd)
     EXPECT_EQ(one.getLoopStart(), 0);
     EXPECT_EQ(one.getLoopEnd(), 0);
 }
+
+TEST(MultiPointEnvelope, EveryNthFrameIsTheFrameTheFullRunWrites)
+{
+    // Straight and curved segments, some shorter than a block, a loop or a
+    // sustain, and a release: the grid's frames, the first and the last are
+    // those of the full run, and the player ends in the same state.
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "loop" : "sustain");
+        MultiPointEnvelope env;
+        MpePoint a { 0.0003, 0.0, 0, 0.0 }, b { 0.0001, 1.0, 0, 0.6 }, c { 0.002, 0.3, 0, -0.4 }, d { 0.0005, 0.8, 0, 0 };
+        env.setPoint(0, &a);
+        env.setPoint(1, &b);
+        env.setPoint(2, &c);
+        env.setPoint(3, &d);
+        if (loop) {
+            env.setMode(MultiPointEnvelope::kLoop);
+            env.setLoopStart(1);
+            env.setLoopEnd(3);
+        } else {
+            env.setSustainPoint(2);
+        }
+        MPEProcessor full(kMpeRate);
+        MPEProcessor grid(kMpeRate);
+        full.loadFrom(env);
+        grid.loadFrom(env);
+        full.start(0);
+        grid.start(0);
+        static constexpr int32_t kBlocks[] = {256, 1, 100, 33, 7, 256, 64, 200};
+        static constexpr int32_t kFirsts[] = {0, 32, 5, 40, -3, 31, 1, 12};
+        std::vector<float> wanted(256);
+        std::vector<float> picked(256);
+        for (int32_t round = 0; round < 40; ++round) {
+            const int32_t n = kBlocks[round % 8];
+            const int32_t first = kFirsts[(round * 3) % 8];
+            if (round == 30) {
+                full.release(false);
+                grid.release(false);
+            }
+            std::fill(picked.begin(), picked.end(), -9.0f);
+            full.process(wanted.data(), n);
+            grid.processEvery(picked.data(), n, first, 33);
+            for (int32_t j = 0; j < n; ++j) {
+                const bool onGrid = j == 0 || j == n - 1 || (j >= first && (j - first) % 33 == 0);
+                if (onGrid) {
+                    ASSERT_EQ(picked[size_t(j)], wanted[size_t(j)]) << "round " << round << " frame " << j;
+                }
+            }
+            ASSERT_EQ(grid.getValue(), full.getValue()) << round;
+            ASSERT_EQ(grid.getState(), full.getState()) << round;
+            ASSERT_EQ(grid.getSegment(), full.getSegment()) << round;
+        }
+        EXPECT_TRUE(full.isOff());
+    }
+}

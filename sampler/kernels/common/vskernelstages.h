@@ -1,0 +1,90 @@
+#pragma once
+// Stages over a short run of samples, four at a time: the interpolation of a
+// run of window positions, and the gains, level and output of a filtered run.
+// Each lane computes exactly what the sample loop computes for one sample, in
+// the same order, so a kernel may switch between the two freely.
+#include "sampler/kernels/common/vskernelframe.h"
+
+#include <cstdint>
+#include <cstring>
+
+typedef float VsStageFloat4 __attribute__((vector_size(16)));
+typedef int32_t VsStageInt4 __attribute__((vector_size(16)));
+typedef double VsStageDouble4 __attribute__((vector_size(32)));
+
+inline VsStageFloat4 vsStageLoad(const float* p)
+{
+    VsStageFloat4 x;
+    std::memcpy(&x, p, sizeof(x));
+    return x;
+}
+
+inline void vsStageStore(float* p, VsStageFloat4 x)
+{
+    std::memcpy(p, &x, sizeof(x));
+}
+
+inline VsStageFloat4 vsStageSplat(float x)
+{
+    return VsStageFloat4 {x, x, x, x};
+}
+
+// One channel's samples at four window positions (0 <= position < twice
+// the window; the frame wraps at the window's length) of a one-channel
+// window, plus the guard. Quality 0 is linear, 1 the three-point curve, 2
+// Catmull-Rom: lane for lane the sums of vsKernelInterpolate.
+template <int32_t Quality, int32_t WindowLength>
+inline VsStageFloat4 vsStageInterpolateMono4(const float* window, VsStageFloat4 pos, float guard)
+{
+    const VsStageInt4 whole = __builtin_convertvector(pos, VsStageInt4);
+    const VsStageFloat4 t = pos - __builtin_convertvector(whole, VsStageFloat4);
+    const VsStageInt4 frame = whole & (WindowLength - 1);
+    // Four frames from each sample's own index, turned into one vector per tap.
+    const VsStageFloat4 r0 = vsStageLoad(window + frame[0]);
+    const VsStageFloat4 r1 = vsStageLoad(window + frame[1]);
+    const VsStageFloat4 r2 = vsStageLoad(window + frame[2]);
+    const VsStageFloat4 r3 = vsStageLoad(window + frame[3]);
+    const VsStageFloat4 lo01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const VsStageFloat4 lo23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const VsStageFloat4 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+    const VsStageFloat4 p1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+    VsStageFloat4 y;
+    if constexpr (Quality == 0) {
+        y = (p1 - p0) * t + p0;
+    } else {
+        const VsStageFloat4 hi01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+        const VsStageFloat4 hi23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+        const VsStageFloat4 p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+        if constexpr (Quality == 2) {
+            const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+            const VsStageFloat4 a = (p2 - p0) * 0.5f;
+            const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);
+            const VsStageDouble4 d1 = __builtin_convertvector(p1, VsStageDouble4);
+            const VsStageDouble4 d2 = __builtin_convertvector(p2, VsStageDouble4);
+            const VsStageDouble4 d3 = __builtin_convertvector(p3, VsStageDouble4);
+            const VsStageFloat4 b = __builtin_convertvector(d0 - 2.5 * d1 + 2.0 * d2 - 0.5 * d3, VsStageFloat4);
+            const VsStageDouble4 e30 = __builtin_convertvector(p3 - p0, VsStageDouble4);
+            const VsStageDouble4 e12 = __builtin_convertvector(p1 - p2, VsStageDouble4);
+            const VsStageFloat4 c = __builtin_convertvector(e30 * 0.5 + e12 * 1.5, VsStageFloat4);
+            y = ((c * t + b) * t + a) * t + p1;
+        } else {
+            const VsStageFloat4 r = (t - 1.0f) * 0.5f;
+            const VsStageFloat4 q = t - 2.0f;
+            y = q * r * p0 + (r * p2 - q * p1) * t;
+        }
+    }
+    return y + guard;
+}
+
+// Magnitudes by the sign bit.
+inline VsStageFloat4 vsStageMagnitude(VsStageFloat4 x)
+{
+    return (VsStageFloat4)((VsStageInt4)x & 0x7FFFFFFF);
+}
+
+// The larger of each lane; a lane that is not a number keeps `most`, as the
+// sample loop's test does.
+inline VsStageFloat4 vsStageMax(VsStageFloat4 level, VsStageFloat4 most)
+{
+    return level > most ? level : most;
+}
