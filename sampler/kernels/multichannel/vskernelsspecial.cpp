@@ -385,7 +385,7 @@ void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
             if (dcf)
                 dcfNow = k.dcfRun[j];
             srcDcf = dcfNow;
-            vsSpecialFilterRefresh<VsKernelFilter::twoPole>(v, k.filter, 0);
+            vsKernelFilterControls<VsKernelFilter::twoPole>(v, k.filter, 0, false);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
         }
