@@ -4,13 +4,15 @@
 #include "framework/core/fcontroller.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/utranslator.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -145,7 +147,20 @@ public:
     }
     int32_t getApplicationMode() override { return controller.getMode(); }
     UMenuBar* getMenuBar() override { return controller.getMenuBar(); }
-    void queueMenuBarUpdate(UMenuBar* menuBar) override { controller.invalidateMenuBar(menuBar); }
+    void queueMenuBarUpdate(UMenuBarBase* menuBar) override
+    {
+        controller.invalidateMenuBar(cmCast<UMenuBar>(menuBar));
+    }
+    bool isWindowMenuItemFor(CmObject* item, const UWindow* window) override
+    {
+        UMenuBar* bar = controller.getMenuBar();
+        return bar && bar->isWindowEntryFor(item, window);
+    }
+    bool popupContextMenu(UWindow* window, UView* view, const FTypes::Point& /*where*/) override
+    {
+        UContextMenu menu(translateLiteral("Popup Menu"), window);
+        return menu.popup(view, true);
+    }
 
 private:
     UController& controller;
@@ -328,7 +343,8 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     bool dismissed = false;
     std::vector<UWindow*> popups(desktop->getPopupPlane()->getWindows());
     for (UWindow* popup : popups)
-        if (popup != window && popup->isVisible() && !services->isMenuTracking()) {
+        if (popup != window && popup->isVisible() &&
+            (!services->isMenuTracking() || popup->isKindOf("UMenuWindow"))) {
             popup->deactivateWindow();
             dismissed = true;
         }

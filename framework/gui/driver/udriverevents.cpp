@@ -15,7 +15,7 @@
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/lists/umenu.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -593,8 +593,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                     item = commandMenu->getItem(i);
             if (!command || !item)
                 return fail(line, "no menu item of " + line.arguments[0] + " " + line.arguments[1]);
+            UKeyCode shown;
+            item->getKey(shown);
             log.line(std::string("menu ") + command->getCategory() + "/" + command->getName() + " shows " +
-                     uDriverEventsKeyText(item->getKeyEquivalent()));
+                     uDriverEventsKeyText(shown));
             FMessage message("MenuSelect");
             message.setObject("MenuItem", item, 0);
             command->receiveMessage(&message);
@@ -612,7 +614,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                 commandMenu = new UMenu("Commands");
                 if (UMenuBar* bar = gController->getMenuBar()) {
                     commandMenu->addRef();
-                    bar->appendMenu(commandMenu);
+                    bar->addMenu(commandMenu);
                 }
             }
             bool listed = false;
