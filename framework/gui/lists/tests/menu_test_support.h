@@ -12,10 +12,11 @@
 class RecordingPlatformMenu : public UPlatformMenu
 {
 public:
-    RecordingPlatformMenu(UMenu* menu, std::vector<std::string>& log, UMenuItem*& answer)
+    RecordingPlatformMenu(UMenu* menu, std::vector<std::string>& log, UMenuItem*& answer, std::string& pick)
         : menu(menu)
         , log(log)
         , answer(answer)
+        , pick(pick)
     {
         log.push_back(menu ? "create" : "create bar");
     }
@@ -30,10 +31,10 @@ public:
         log.push_back(std::string("remove ") + item->getTitle() + " at " + std::to_string(position));
         return true;
     }
-    UMenuItem* popup(UMenu*, const FTypes::Point& where) override
+    UMenuItem* popup(UMenu* shown, const FTypes::Point& where) override
     {
         log.push_back("popup at " + std::to_string(where.x) + "," + std::to_string(where.y));
-        return answer;
+        return pick.empty() ? answer : shown->findItemByTitle(pick.c_str());
     }
     bool updateItem(UMenuItem* item, int32_t aspect) override
     {
@@ -52,6 +53,7 @@ private:
     UMenu* menu;
     std::vector<std::string>& log;
     UMenuItem*& answer;
+    std::string& pick;
 };
 
 class RecordingMenuFixture : public ::testing::Test
@@ -59,10 +61,12 @@ class RecordingMenuFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UPlatformMenu::setFactory([this](UMenu* menu) { return new RecordingPlatformMenu(menu, log, answer); });
+        UPlatformMenu::setFactory([this](UMenu* menu) { return new RecordingPlatformMenu(menu, log, answer, pick); });
     }
     void TearDown() override { UPlatformMenu::setFactory(nullptr); }
 
     std::vector<std::string> log;
     UMenuItem* answer = nullptr;
+    // When set, pop-ups answer the item of that title.
+    std::string pick;
 };
