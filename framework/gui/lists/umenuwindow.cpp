@@ -58,7 +58,7 @@ public:
         UScheme* scheme = uMenuWindowScheme();
         port.setBrush(scheme->getBrush(34));
         port.fillRect(getClientRect());
-        port.setPen(scheme->getPen(7));
+        port.setPenColor(7);
         port.frameRect(getClientRect());
         const auto& rows = owner->getRows();
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -147,7 +147,7 @@ std::vector<UMenuWindow::Row> UMenuWindow::layout(UToolkitMenu* menu, FTypes::Po
     return rows;
 }
 
-UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
+UMenuWindow* UMenuWindow::showAt(UToolkitMenu* menu, const FTypes::Point& topLeft)
 {
     FTypes::Point size;
     std::vector<Row> rows = layout(menu, size);
@@ -155,16 +155,24 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
         return nullptr;
     auto* w = new UMenuWindow(menu, FTypes::Rect(topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y),
                               std::move(rows));
+    w->show();
+    return w;
+}
+
+UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
+{
+    UMenuWindow* w = showAt(menu, topLeft);
+    if (!w)
+        return nullptr;
     w->incRef();
     UMenuWindow* outer = gMenuWindowOpen;
     gMenuWindowOpen = w;
     UWindowServices& services = UWindowServices::get();
-    w->show();
     w->setCloseOnDeactivate(true);
     services.setCaptureWindow(w);
     while (!w->done && !(w->getState() & kClosed)) {
-        if (uMenuWindowRunner()) {
-            if (!uMenuWindowRunner())
+        if (const StepRunner& runner = uMenuWindowRunner()) {
+            if (!runner())
                 break;
         } else if (!services.processEvents()) {
             break;
@@ -181,6 +189,13 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
 UMenu* UMenuWindow::getMenu() const
 {
     return platformMenu->getMenu();
+}
+
+void UMenuWindow::setPosition(const FTypes::Point& p)
+{
+    UWindow::setFollowingMouse(true);
+    UWindow::setPosition(p);
+    UWindow::setFollowingMouse(false);
 }
 
 void UMenuWindow::choose(UMenuItem* item)

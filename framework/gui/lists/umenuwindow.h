@@ -32,6 +32,8 @@ public:
     // Shows the menu with its top-left corner at the point and runs until an
     // item is chosen (answered) or the menu is cancelled (null).
     static UMenuItem* open(UToolkitMenu* menu, const FTypes::Point& topLeft);
+    // Only shows it (null for a menu without rows); the caller closes it.
+    static UMenuWindow* showAt(UToolkitMenu* menu, const FTypes::Point& topLeft);
     // The innermost open menu, or null.
     static UMenuWindow* getOpen();
 
@@ -39,6 +41,8 @@ public:
     // ("Save", or "File/Save" with the menu's own title first); false when no
     // enabled item answers.
     bool pick(const char* path);
+    // Taken as it is: the menu was placed on its screen already.
+    void setPosition(const FTypes::Point& p) override;
     void choose(UMenuItem* item);
     void cancel();
     UMenu* getMenu() const;
