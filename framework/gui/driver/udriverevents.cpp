@@ -19,6 +19,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenubarstrip.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -55,7 +56,7 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
     { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
     { "animate", 1, 4, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 }, { "cancel", 0, 0, 0 },
-    { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 },
+    { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -501,12 +502,13 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     std::map<std::string, UDriverEventsView*> scriptViews;
     // A menu that opens runs the script's next lines as the steps of its loop;
     // a script that ends with a menu open cancels it.
-    UMenuWindow* announcedMenu = nullptr;
+    uint32_t announcedMenus = 0;
     UMenuWindow::setStepRunner([&] {
         UMenuWindow* open = UMenuWindow::getOpen();
-        if (open && open != announcedMenu) {
-            announcedMenu = open;
-            log.line(std::string("menu ") + open->getMenu()->getTitle() + " opens at " +
+        if (open && UMenuWindow::getOpenCount() != announcedMenus) {
+            announcedMenus = UMenuWindow::getOpenCount();
+            UMenu* shown = open->getMenu();
+            log.line(std::string("menu ") + (shown->getName()[0] ? shown->getName() : shown->getTitle()) + " opens at " +
                      uDriverEventsRect(open->getFrame()));
         }
         if (ok && next < lines.size()) {
@@ -688,7 +690,6 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             UMenuWindow* open = UMenuWindow::getOpen();
             if (!open)
                 return fail(line, "no menu is open");
-            announcedMenu = nullptr;
             if (c == "cancel") {
                 open->cancel();
                 log.line("cancel");
@@ -707,6 +708,19 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             found->second->offered.clear();
             for (size_t i = 3; i < line.arguments.size(); ++i)
                 found->second->offered.push_back(uDriverEventsWord(line.arguments[i]));
+        } else if (c == "menubar") {
+            // The application's bar, installed, as a strip at the window's top.
+            UWindow* w = findNamed(line.arguments[0]);
+            UMenuBar* bar = gController->getMenuBar();
+            if (!w || !bar)
+                return fail(line, "no window " + line.arguments[0] + " or no menu bar");
+            if (!bar->isInstalled())
+                bar->install(nullptr);
+            w->addView(new UMenuBarStrip(FTypes::Rect(0, 0, w->getWidth(), UMenuBarStrip::kHeight), bar));
+            std::string titles;
+            for (const UMenuBarStrip::Title& t : static_cast<UMenuBarStrip*>(w->getLastSubview())->layoutTitles())
+                titles += " " + std::to_string(t.rect.left) + ":" + (t.menu->getName()[0] ? t.menu->getName() : t.menu->getTitle());
+            log.line("menubar" + titles);
         } else if (c == "baritem") {
             // An item with a key in a menu of the application's bar; its
             // choice reaches the application with the tag.

@@ -36,6 +36,8 @@ UMenuBar::UMenuBar(CmObject* application, const char* applicationName)
     std::snprintf(about, sizeof(about), translateFormat("About %s..."), applicationName ? applicationName : "");
     applicationMenu->addItem(about, kTagAbout, application);
     applicationMenu->addItem(UMenuItem::kSeparatorTitle);
+    if (applicationName && *applicationName)
+        applicationMenu->setName(applicationName);
     addMenu(applicationMenu);
 }
 

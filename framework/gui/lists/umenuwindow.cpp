@@ -11,6 +11,7 @@
 namespace {
 
 UMenuWindow* gMenuWindowOpen = nullptr;
+uint32_t gMenuWindowOpenCount = 0;
 
 UMenuWindow::StepRunner& uMenuWindowRunner()
 {
@@ -124,6 +125,11 @@ UMenuWindow* UMenuWindow::getOpen()
     return gMenuWindowOpen;
 }
 
+uint32_t UMenuWindow::getOpenCount()
+{
+    return gMenuWindowOpenCount;
+}
+
 std::vector<UMenuWindow::Row> UMenuWindow::layout(UToolkitMenu* menu, FTypes::Point& size)
 {
     std::vector<Row> rows;
@@ -167,8 +173,11 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
     w->incRef();
     UMenuWindow* outer = gMenuWindowOpen;
     gMenuWindowOpen = w;
+    ++gMenuWindowOpenCount;
     UWindowServices& services = UWindowServices::get();
     w->setCloseOnDeactivate(true);
+    // The click that opened the menu may still be tracked; clicks now belong to the menu.
+    bool wasTracking = services.setMouseTracking(false);
     services.setCaptureWindow(w);
     while (!w->done && !(w->getState() & kClosed)) {
         if (const StepRunner& runner = uMenuWindowRunner()) {
@@ -180,6 +189,8 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
     }
     gMenuWindowOpen = outer;
     services.setCaptureWindow(outer);
+    if (wasTracking)
+        services.setMouseTracking(true);
     UMenuItem* chosen = w->done ? w->chosen : nullptr;
     w->close();
     w->decRef();

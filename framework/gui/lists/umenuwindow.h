@@ -36,6 +36,8 @@ public:
     static UMenuWindow* showAt(UToolkitMenu* menu, const FTypes::Point& topLeft);
     // The innermost open menu, or null.
     static UMenuWindow* getOpen();
+    // How many menus have opened so far; tells a new menu from the one before.
+    static uint32_t getOpenCount();
 
     // Chooses the item by a path of titles or names from this menu down
     // ("Save", or "File/Save" with the menu's own title first); false when no

@@ -3,6 +3,7 @@
 #include "framework/core/fidset.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuwindow.h"
+#include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/ui.h"
 
@@ -76,9 +77,11 @@ bool UToolkitMenu::detachWindow(UWindow* w)
     return true;
 }
 
-void UToolkitMenu::redraw(UWindow* /*window*/)
+void UToolkitMenu::redraw(UWindow* w)
 {
-    // The bar's strip draws from the entries whenever it is drawn.
+    // The bar's strip draws from the entries whenever its window draws.
+    if (w)
+        w->invalidate();
 }
 
 bool UToolkitMenu::insertItem(UMenuItem* item, int32_t position, UMenu* next)

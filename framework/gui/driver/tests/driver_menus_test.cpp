@@ -174,6 +174,25 @@ TEST_F(DriverMenus, AKeyEquivalentTypedInAWindowReachesItsItemThroughTheBar)
     EXPECT_EQ(linesOf(lines, "command "), std::vector<std::string> { "command 42 not handled" });
 }
 
+TEST_F(DriverMenus, TheStripOpensTheMenuUnderATitleAndTheChoiceGoesThroughTheBar)
+{
+    auto lines = runScript("window doc 0 0 400 300\n"
+                           "menubar doc\n"
+                           "down 80 10 1\n"
+                           "pick Open...\n"
+                           "down 10 10 1\n"
+                           "up 10 10 1\n"
+                           "down 10 10 1\n"
+                           "pick About_guidriver...\n");
+    ASSERT_EQ(result, UDriver::kOk) << errors;
+    EXPECT_EQ(linesOf(lines, "menubar"), std::vector<std::string> { "menubar 0:guidriver 67:File 102:Edit" });
+    EXPECT_EQ(linesOf(lines, "menu File opens at 67,20,").size(), 1u) << "below its title";
+    EXPECT_EQ(linesOf(lines, "pick Open..."), std::vector<std::string> { "pick Open... refused" })
+        << "opening refreshed the items: the application cannot open documents";
+    EXPECT_EQ(linesOf(lines, "menu guidriver opens at 0,20,").size(), 1u) << "a click elsewhere closed File";
+    EXPECT_EQ(linesOf(lines, "command "), std::vector<std::string> { "command 16 handled" });
+}
+
 TEST_F(DriverMenus, AScriptThatEndsWithAMenuOpenCancelsIt)
 {
     auto lines = runScript("popup 10 10 A\n");

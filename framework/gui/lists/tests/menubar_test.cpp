@@ -286,4 +286,45 @@ TEST_F(MenuBarTest, TheEleventhWindowWaitsInTheOverflowList)
         w->release();
 }
 
+TEST(MenuBarStrip, AMenuNamedHelpStaysLast)
+{
+    auto* bar = new UMenuBar(nullptr, "Player");
+    auto* help = new UMenu("Help");
+    help->setName("Help");
+    bar->setHelpMenu(help);
+    bar->install(nullptr);
+    auto* tools = new UMenu("Tools");
+    bar->addMenu(tools);
+    auto* platform = dynamic_cast<UToolkitMenu*>(bar->getPlatformMenu());
+    ASSERT_NE(platform, nullptr);
+    ASSERT_EQ(platform->getEntries().size(), 3u);
+    EXPECT_EQ(platform->getEntries()[1], tools);
+    EXPECT_EQ(platform->getEntries()[2], help);
+    EXPECT_TRUE(help->getFlags() & UMenuItem::kFixedEnabling);
+    EXPECT_STREQ(bar->getApplicationMenu()->getName(), "Player");
+    bar->release();
+}
+
+TEST(MenuBarStrip, PopupsKeepSixPixelsAboveTheScreensBottom)
+{
+    FTypes::Rect screen(0, 0, 1024, 768);
+    struct
+    {
+        FTypes::Point where;
+        int32_t height;
+        FTypes::Point expected;
+    } cases[] = {
+        { { 100, 718 }, 200, { 100, 562 } },
+        { { 100, 100 }, 200, { 100, 100 } },
+        { { -20, -5 }, 50, { 0, 0 } },
+        { { 2000, 300 }, 50, { 1024, 300 } },
+        { { 10, 700 }, 800, { 10, 696 } },
+    };
+    for (const auto& c : cases) {
+        FTypes::Point p = UToolkitMenu::placePopup(c.where, c.height, screen);
+        EXPECT_EQ(p.x, c.expected.x) << c.height;
+        EXPECT_EQ(p.y, c.expected.y) << c.height;
+    }
+}
+
 } // namespace
