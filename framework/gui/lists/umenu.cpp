@@ -1,6 +1,7 @@
 #include "framework/gui/lists/umenu.h"
 
 #include "framework/commands/gcommandmanager.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fidset.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/ubitmap.h"
@@ -28,6 +29,34 @@ int32_t uMenuLower(uint8_t c)
 {
     return std::tolower(c);
 }
+
+FUnknown* uMenuNewItem()
+{
+    return static_cast<IMenuItem*>(new UCommandMenuItem);
+}
+
+FUnknown* uMenuNewMenu()
+{
+    return static_cast<IMenu*>(new UMenu);
+}
+
+// The application's menu bar, with a reference for the caller.
+FUnknown* uMenuCurrentBar()
+{
+    auto* bar = cmCast<UMenuBar>(UWindowServices::get().getMenuBar());
+    if (!bar)
+        return nullptr;
+    bar->incRef();
+    return static_cast<IMenuBar*>(bar);
+}
+
+void uMenuRegisterHostClasses()
+{
+    FHostClasses::registerClass(IMenuItem::iid, uMenuNewItem);
+    FHostClasses::registerClass(IMenu::iid, uMenuNewMenu);
+    FHostClasses::registerClass(IMenuBar::iid, uMenuCurrentBar);
+}
+FStartupRegistration uMenuHostClasses(uMenuRegisterHostClasses);
 
 } // namespace
 

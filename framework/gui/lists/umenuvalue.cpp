@@ -1,5 +1,6 @@
 #include "framework/gui/lists/umenuvalue.h"
 
+#include "framework/core/fhostclasses.h"
 #include "framework/gui/lists/umenu.h"
 
 #include <algorithm>
@@ -23,6 +24,17 @@ void uMenuValueTagRange(UMenu* menu, int32_t& low, int32_t& high)
         high = std::max(high, item->getTag());
     }
 }
+
+FUnknown* uMenuValueNew()
+{
+    return static_cast<IValue2*>(new UMenuValue);
+}
+
+void uMenuValueRegisterHostClass()
+{
+    FHostClasses::registerClass(UMenuValue::kClassId, uMenuValueNew);
+}
+FStartupRegistration uMenuValueHostClass(uMenuValueRegisterHostClass);
 
 } // namespace
 

@@ -28,6 +28,9 @@ protected:
 class UMenuValue : public UIntValue, public IOptionMenu
 {
 public:
+    // The host class that makes a value over a new empty menu, in index mode.
+    static constexpr FUID kClassId { 0xEAE9229E, 0x58A740AC, 0xA051C4D7, 0x1B496D5A };
+
     // Without a menu the value makes an empty one.
     explicit UMenuValue(UMenu* menu = nullptr, bool tagMode = false);
     // Shares the menu.

@@ -1,5 +1,6 @@
 #include "framework/gui/lists/tests/menu_test_support.h"
 
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/lists/umenu.h"
 
@@ -433,6 +434,41 @@ TEST_F(MenuModel, PathsRunUpToTheMenuBar)
     EXPECT_FALSE(item->getPath(path)) << "no menu bar above";
     EXPECT_STREQ(path.text(), "File/Recent/Song");
     EXPECT_STREQ(item->getName(), "Song") << "an empty name is filled from the title";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuModel, CommandItemsFollowTheirCommands)
+{
+    GCommandManager* manager = gCommandManager;
+    ASSERT_NE(manager, nullptr);
+    GCommand* go = manager->findOrCreateCommand("Tools", "Go", "Go Now");
+    go->setExecutable(false);
+    manager->findOrCreateCommand("Tools", "Run");
+    manager->addKeyCommand("Tools", "Run", UKeyCode('r', 0, UKeyCode::kCommand));
+    UMenu menu;
+    UMenuItem* hidden = menu.insertCommand("Tools", "Go", nullptr, -1);
+    UMenuItem* run = menu.insertCommand("Tools", "Run", "Run It", -1, 5);
+    UMenuItem* save = menu.insertCommand("File", "Save", nullptr, -1);
+    EXPECT_STREQ(hidden->getTitle(), "Go Now");
+    EXPECT_TRUE(hidden->isHidden()) << "a user command that cannot run";
+    EXPECT_EQ(hidden->getTarget(), go);
+    EXPECT_STREQ(run->getTitle(), "Run It");
+    EXPECT_EQ(run->getTag(), 5);
+    EXPECT_FALSE(run->isHidden());
+    UKeyCode key;
+    ASSERT_TRUE(run->getKey(key));
+    EXPECT_EQ(key.character, 'R') << "upper-cased as menus show it";
+    EXPECT_TRUE(save->getFlags() & UMenuItem::kNeverHidden);
+    save->setHidden(true);
+    EXPECT_FALSE(save->isHidden()) << "a standard command is never hidden";
+    EXPECT_NE(manager->findCommand("File", "Save"), nullptr) << "made when missing";
+    menu.removeAll();
+    manager->removeCommand("Tools", "Go");
+    manager->removeCommand("Tools", "Run");
+    manager->removeCommand("File", "Save");
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "framework/core/fhostclasses.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenuvalue.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,27 @@ TEST(MenuValue, VsMenuValueFollowsItsMenusChanges)
     EXPECT_EQ(value->getMax(), 2);
     value->release();
     menu->release();
+}
+
+TEST(MenuHostClasses, IdsMakeItemsMenusAndValues)
+{
+    runStartupRegistrations();
+    FUnknown* item = FHostClasses::createInstance(IMenuItem::iid);
+    ASSERT_NE(item, nullptr);
+    auto* made = cmCast<UCommandMenuItem>(item);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isEnabled());
+    EXPECT_EQ(made->getTag(), 0);
+    item->release();
+    FUnknown* menu = FHostClasses::createInstance(IMenu::iid);
+    ASSERT_NE(cmCast<UMenu>(menu), nullptr);
+    menu->release();
+    EXPECT_EQ(FHostClasses::createInstance(IMenuBar::iid), nullptr) << "no menu bar without a shell";
+    FUnknown* value = FHostClasses::createInstance(UMenuValue::kClassId);
+    auto* menuValue = cmCast<UMenuValue>(value);
+    ASSERT_NE(menuValue, nullptr);
+    EXPECT_FALSE(menuValue->isTagMode());
+    value->release();
 }
 
 } // namespace
