@@ -9,12 +9,12 @@
 
 namespace {
 
-// "Open", a separator, "Save" with Command+S, and a disabled "Revert"; the log
+// "Open" checked, a separator, "Save" with Command+S, and a disabled "Revert"; the log
 // gives each row's top and bottom.
 const UDriverSceneRegistration driverMenuScene("menu", [](UDrawDevice& d, int32_t w, int32_t h, UDriverLog& log) {
     UDriverWindowScope scope(d, w, h);
     auto* menu = new UMenu("File");
-    menu->addItem("Open");
+    menu->addItem("Open")->setChecked(true);
     menu->addItem(UMenuItem::kSeparatorTitle);
     menu->addItem("Save")->setKey(UKeyCode('S', 0, UKeyCode::kCommand));
     menu->addItem("Revert")->setEnabled(false);

@@ -70,6 +70,13 @@ public:
             if (int32_t(i) == owner->getHover() && item->isEnabled() && !item->isSeparator())
                 state |= UScheme::kItemUnderMouse;
             scheme->drawMenuItem(info, port, rows[i].rect, state);
+            // The element leaves room for the mark at the row's left.
+            if (item->isChecked() && !info.icon) {
+                const FTypes::Rect& r = rows[i].rect;
+                int32_t middle = (r.top + r.bottom) / 2;
+                scheme->drawCheckMark(port, FTypes::Rect(r.left + 3, middle - 5, r.left + 13, middle + 5),
+                                      UColor("black", 0));
+            }
         }
         return UView::draw(update);
     }
