@@ -278,13 +278,15 @@ UMenuItem* uApplicationFindByTag(UMenu* menu, int32_t tag)
 
 UMenuItem* UApplication::findMenuItem(int32_t tag)
 {
+    UMenuItem* item = nullptr;
     if (tag >= 1 && tag <= 7)
-        return uApplicationFindByTag(fileMenu, tag);
-    if (tag >= 8 && tag <= 15)
-        return uApplicationFindByTag(editMenu, tag);
-    if (tag == 16 && gController && gController->getMenuBar())
-        return uApplicationFindByTag(gController->getMenuBar()->getApplicationMenu(), tag);
-    return nullptr;
+        item = uApplicationFindByTag(fileMenu, tag);
+    else if (tag >= 8 && tag <= 15)
+        item = uApplicationFindByTag(editMenu, tag);
+    // Installing the bar moves Quit (and About, Preferences) to the application menu.
+    if (!item && tag >= 1 && tag <= 16 && gController && gController->getMenuBar())
+        item = uApplicationFindByTag(gController->getMenuBar()->getApplicationMenu(), tag);
+    return item;
 }
 
 int32_t UApplication::receiveMessage(FMessage* message)
