@@ -151,10 +151,11 @@ public:
     {
         controller.invalidateMenuBar(cmCast<UMenuBar>(menuBar));
     }
+    // An entry of any bar's window menu: the application's or a window's own.
     bool isWindowMenuItemFor(CmObject* item, const UWindow* window) override
     {
-        UMenuBar* bar = controller.getMenuBar();
-        return bar && bar->isWindowEntryFor(item, window);
+        auto* entry = cmCast<UMenuItem>(item);
+        return entry && entry->getTag() == UMenuBar::kTagWindowEntry && entry->getTarget() == window;
     }
     bool popupContextMenu(UWindow* window, UView* view, const FTypes::Point& /*where*/) override
     {
