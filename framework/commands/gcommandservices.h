@@ -48,7 +48,7 @@ public:
     using MenuItemVisitor = std::function<bool(CmObject* target, UKeyCode& key)>;
     virtual void visitMenuItems(const MenuItemVisitor& /*visitor*/) {}
     // A new empty menu with the caller's reference, or null without menus.
-    virtual CmObject* newMenu(const char* /*title*/, int32_t /*tag*/) { return nullptr; }
+    virtual CmObject* newMenu(const char* /*title*/, int32_t /*flags*/) { return nullptr; }
     virtual void removeMenuItems(CmObject* /*menu*/) {}
     virtual void addMenuItem(CmObject* /*menu*/, const char* /*title*/, int32_t /*tag*/, CmObject* /*target*/,
                              const UKeyCode& /*key*/)

@@ -12,7 +12,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uskinloader.h"
 #include "framework/gui/draw/utranslator.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/core/utranslator.h"
@@ -196,7 +196,7 @@ void UApplication::onStartup()
         gController->requestQuit();
     closeAbout();
     if (gController->getMenuBar())
-        gController->getMenuBar()->install();
+        gController->getMenuBar()->install(nullptr);
     openPendingDocuments();
 }
 
@@ -223,8 +223,7 @@ void UApplication::openPendingDocuments()
 
 UMenuBar* UApplication::createMenuBar()
 {
-    auto* bar = new UMenuBar;
-    bar->setApplicationMenu(new UMenu("Application"));
+    auto* bar = new UMenuBar(this, getName());
     if (fileMenu)
         fileMenu->release();
     if (editMenu)
@@ -243,8 +242,8 @@ UMenuBar* UApplication::createMenuBar()
 
     editMenu = new UMenu(translateLiteral("Edit"));
     // Undo and Redo keep their own enabling and start disabled.
-    editMenu->addItem(translateLiteral("Undo"), 8, this, nullptr, 0x40);
-    editMenu->addItem(translateLiteral("Redo"), 9, this, nullptr, 0x40);
+    editMenu->addItem(translateLiteral("Undo"), 8, this, nullptr, UMenuItem::kFixedEnabling);
+    editMenu->addItem(translateLiteral("Redo"), 9, this, nullptr, UMenuItem::kFixedEnabling);
     editMenu->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
     editMenu->addItem(translateLiteral("Cut"), 10, this);
     editMenu->addItem(translateLiteral("Copy"), 11, this);
@@ -253,13 +252,13 @@ UMenuBar* UApplication::createMenuBar()
     editMenu->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
     editMenu->addItem(translateLiteral("Select All"), 14, this);
     editMenu->addItem(translateLiteral("Select None"), 15, this);
-    editMenu->setFlags(editMenu->getFlags() | 0x80);
+    editMenu->setFlags(editMenu->getFlags() | UMenuItem::kNeverDisabled);
 
     // The bar holds a reference of its own; the application keeps its own.
     fileMenu->addRef();
     editMenu->addRef();
-    bar->appendMenu(fileMenu);
-    bar->appendMenu(editMenu);
+    bar->addMenu(fileMenu);
+    bar->addMenu(editMenu);
     return bar;
 }
 
@@ -281,13 +280,15 @@ UMenuItem* uApplicationFindByTag(UMenu* menu, int32_t tag)
 
 UMenuItem* UApplication::findMenuItem(int32_t tag)
 {
+    UMenuItem* item = nullptr;
     if (tag >= 1 && tag <= 7)
-        return uApplicationFindByTag(fileMenu, tag);
-    if (tag >= 8 && tag <= 15)
-        return uApplicationFindByTag(editMenu, tag);
-    if (tag == 16 && gController && gController->getMenuBar())
-        return uApplicationFindByTag(cmCast<UMenu>(gController->getMenuBar()->getApplicationMenu()), tag);
-    return nullptr;
+        item = uApplicationFindByTag(fileMenu, tag);
+    else if (tag >= 8 && tag <= 15)
+        item = uApplicationFindByTag(editMenu, tag);
+    // Installing the bar moves Quit (and About, Preferences) to the application menu.
+    if (!item && tag >= 1 && tag <= 16 && gController && gController->getMenuBar())
+        item = uApplicationFindByTag(gController->getMenuBar()->getApplicationMenu(), tag);
+    return item;
 }
 
 int32_t UApplication::receiveMessage(FMessage* message)

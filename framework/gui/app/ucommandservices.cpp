@@ -6,7 +6,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/lists/umenu.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 
 namespace {
 
@@ -20,16 +20,17 @@ void uCommandServicesVisit(UMenu* menu, const GCommandServices::MenuItemVisitor&
             uCommandServicesVisit(submenu, visitor);
             continue;
         }
-        UKeyCode key = item->getKeyEquivalent();
+        UKeyCode key;
+        item->getKey(key);
         if (visitor(item->getTarget(), key))
-            item->setKeyEquivalent(key);
+            item->setKey(key);
     }
 }
 
 void uCommandServicesVisitBar(UMenuBar* bar, const GCommandServices::MenuItemVisitor& visitor)
 {
     for (int32_t i = 0; bar && i < bar->countMenus(); i++)
-        uCommandServicesVisit(cmCast<UMenu>(bar->getMenu(i)), visitor);
+        uCommandServicesVisit(bar->getMenu(i), visitor);
 }
 
 } // namespace
@@ -112,12 +113,12 @@ void UCommandServices::visitMenuItems(const MenuItemVisitor& visitor)
     gDesktop->collectWindows("UWindow", &windows);
     for (int32_t i = 0; i < windows.getCount(); i++)
         if (auto* window = cmCast<UWindow>(windows.at(i)))
-            uCommandServicesVisitBar(window->getMenuBar(), visitor);
+            uCommandServicesVisitBar(cmCast<UMenuBar>(window->getMenuBar()), visitor);
 }
 
-CmObject* UCommandServices::newMenu(const char* title, int32_t tag)
+CmObject* UCommandServices::newMenu(const char* title, int32_t flags)
 {
-    return new UMenu(title, tag);
+    return new UMenu(title, flags);
 }
 
 void UCommandServices::removeMenuItems(CmObject* menu)
@@ -131,5 +132,5 @@ void UCommandServices::addMenuItem(CmObject* menu, const char* title, int32_t ta
 {
     if (auto* m = cmCast<UMenu>(menu))
         if (UMenuItem* item = m->addItem(title, tag, target))
-            item->setKeyEquivalent(key);
+            item->setKey(key);
 }

@@ -23,7 +23,7 @@ public:
     void reportUsage(const char* group, int32_t count) override;
     void showAlert(const char* text) override;
     void visitMenuItems(const MenuItemVisitor& visitor) override;
-    CmObject* newMenu(const char* title, int32_t tag) override;
+    CmObject* newMenu(const char* title, int32_t flags) override;
     void removeMenuItems(CmObject* menu) override;
     void addMenuItem(CmObject* menu, const char* title, int32_t tag, CmObject* target, const UKeyCode& key) override;
 };

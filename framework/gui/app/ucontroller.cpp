@@ -16,7 +16,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/views/uinputstate.h"
@@ -336,7 +336,7 @@ void UController::run(UApplication* app)
     if (application)
         application->onStartup();
     if (menuBar)
-        menuBar->install();
+        menuBar->install(nullptr);
     if (application)
         application->openPendingDocuments();
     while (!quitRequested) {
@@ -492,7 +492,7 @@ void UController::setMenuBar(UMenuBar* bar)
     }
     menuBar = bar;
     if (bar && old)
-        bar->install();
+        bar->install(nullptr);
     if (old)
         old->release();
 }

@@ -4,13 +4,15 @@
 #include "framework/core/fcontroller.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/utranslator.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -146,7 +148,21 @@ public:
     }
     int32_t getApplicationMode() override { return controller.getMode(); }
     UMenuBar* getMenuBar() override { return controller.getMenuBar(); }
-    void queueMenuBarUpdate(UMenuBar* menuBar) override { controller.invalidateMenuBar(menuBar); }
+    void queueMenuBarUpdate(UMenuBarBase* menuBar) override
+    {
+        controller.invalidateMenuBar(cmCast<UMenuBar>(menuBar));
+    }
+    // An entry of any bar's window menu: the application's or a window's own.
+    bool isWindowMenuItemFor(CmObject* item, const UWindow* window) override
+    {
+        auto* entry = cmCast<UMenuItem>(item);
+        return entry && entry->getTag() == UMenuBar::kTagWindowEntry && entry->getTarget() == window;
+    }
+    bool popupContextMenu(UWindow* window, UView* view, const FTypes::Point& /*where*/) override
+    {
+        UContextMenu menu(translateLiteral("Popup Menu"), window);
+        return menu.popup(view, true);
+    }
 
 private:
     UController& controller;
@@ -329,7 +345,8 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     bool dismissed = false;
     std::vector<UWindow*> popups(desktop->getPopupPlane()->getWindows());
     for (UWindow* popup : popups)
-        if (popup != window && popup->isVisible() && !services->isMenuTracking()) {
+        if (popup != window && popup->isVisible() &&
+            (!services->isMenuTracking() || popup->isKindOf("UMenuWindow"))) {
             popup->deactivateWindow();
             dismissed = true;
         }

@@ -15,8 +15,12 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriver.h"
+#include "framework/base/upoint.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenuwindow.h"
+#include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenubarstrip.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -54,7 +58,8 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
     { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
     { "animate", 1, 4, 0 }, { "control", 7, 9, 0 }, { "controlset", 2, 2, 0 }, { "controlstate", 1, 1, 0 },
-    { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 },
+    { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
+    { "cancel", 0, 0, 0 }, { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -233,6 +238,29 @@ public:
     }
     void onFocus() override { log->line(std::string(getName()) + " focus"); }
     void onBlur() override { log->line(std::string(getName()) + " blur"); }
+    // Context menus: the view adds the items it offers, tagged from 1, and
+    // gives the answer it was told; chosen items come back here.
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (message->isName("MenuSelect")) {
+            log->line(std::string(getName()) + " selects " + std::to_string(message->getInt("Tag")));
+            return 1;
+        }
+        if (!message->isName("ContextMenu"))
+            return UView::receiveMessage(message);
+        auto* where = cmCast<UPoint>(message->getObject("Where"));
+        auto* base = cmCast<UView>(message->getObject("BaseView"));
+        log->line(std::string(getName()) + " context at " + (where ? std::to_string(where->x) : "?") + "," +
+                  (where ? std::to_string(where->y) : "?") + " base " + (base ? base->getName() : "none"));
+        auto* menu = cmCast<UContextMenu>(message->getObject("ContextMenu"));
+        int32_t tag = 0;
+        for (const std::string& title : offered)
+            if (menu)
+                menu->addItem(title.c_str(), ++tag, this);
+        return contextAnswer;
+    }
+    std::vector<std::string> offered;
+    int32_t contextAnswer = 0;
 
 private:
     UDriverLog* log;
@@ -281,6 +309,10 @@ public:
     {
         if (message->isName("Timer")) {
             log.line("timer at " + std::to_string(static_cast<uint32_t>(gController->getTicks())));
+            return 1;
+        }
+        if (message->isName("MenuSelect")) {
+            log.line("select " + std::to_string(message->getInt("Tag")));
             return 1;
         }
         return 0;
@@ -469,6 +501,26 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     std::function<bool(const UDriverScriptLine&)> exec;
     // The scroll views of the script's windows, by window name.
     std::map<std::string, UScrollView*> scrollViews;
+    // The script's views by "window/view".
+    std::map<std::string, UDriverEventsView*> scriptViews;
+    // A menu that opens runs the script's next lines as the steps of its loop;
+    // a script that ends with a menu open cancels it.
+    uint32_t announcedMenus = 0;
+    UMenuWindow::setStepRunner([&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (open && UMenuWindow::getOpenCount() != announcedMenus) {
+            announcedMenus = UMenuWindow::getOpenCount();
+            UMenu* shown = open->getMenu();
+            log.line(std::string("menu ") + (shown->getName()[0] ? shown->getName() : shown->getTitle()) + " opens at " +
+                     uDriverEventsRect(open->getFrame()));
+        }
+        if (ok && next < lines.size()) {
+            exec(lines[next++]);
+            return true;
+        }
+        log.line("menu left open");
+        return false;
+    });
     // A loop that tracks the held mouse runs the script's next lines, one per
     // step; a script that ends with a button held lets it go.
     UController::setTrackingStepRunner([&] {
@@ -601,8 +653,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                     item = commandMenu->getItem(i);
             if (!command || !item)
                 return fail(line, "no menu item of " + line.arguments[0] + " " + line.arguments[1]);
+            UKeyCode shown;
+            item->getKey(shown);
             log.line(std::string("menu ") + command->getCategory() + "/" + command->getName() + " shows " +
-                     uDriverEventsKeyText(item->getKeyEquivalent()));
+                     uDriverEventsKeyText(shown));
             FMessage message("MenuSelect");
             message.setObject("MenuItem", item, 0);
             command->receiveMessage(&message);
@@ -620,7 +674,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                 commandMenu = new UMenu("Commands");
                 if (UMenuBar* bar = gController->getMenuBar()) {
                     commandMenu->addRef();
-                    bar->appendMenu(commandMenu);
+                    bar->addMenu(commandMenu);
                 }
             }
             bool listed = false;
@@ -629,6 +683,73 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             if (!listed)
                 commandMenu->addItem(command->getTitle(), 0, command);
             gCommandManager->updateMenuShortcuts();
+        } else if (c == "popup") {
+            // A menu of the given titles, tagged from 1, popped up at a global point.
+            auto* menu = new UMenu("Popup");
+            int32_t tag = 0;
+            for (size_t i = 2; i < line.arguments.size(); ++i)
+                menu->addItem(uDriverEventsWord(line.arguments[i]).c_str(), ++tag, &target);
+            int32_t outTag = -7;
+            int32_t answer = menu->popup(FTypes::Point(uDriverEventsInt(line, 0, 0), uDriverEventsInt(line, 1, 0)), -1,
+                                         &outTag);
+            log.line("popup answers " + std::to_string(answer) + " tag " + std::to_string(outTag));
+            menu->release();
+        } else if (c == "pick" || c == "cancel") {
+            UMenuWindow* open = UMenuWindow::getOpen();
+            if (!open)
+                return fail(line, "no menu is open");
+            if (c == "cancel") {
+                open->cancel();
+                log.line("cancel");
+            } else {
+                bool picked = open->pick(uDriverEventsWord(line.arguments[0]).c_str());
+                log.line("pick " + uDriverEventsWord(line.arguments[0]) + (picked ? "" : " refused"));
+            }
+        } else if (c == "offers") {
+            auto found = scriptViews.find(line.arguments[0] + "/" + line.arguments[1]);
+            long answer = 0;
+            if (found == scriptViews.end())
+                return fail(line, "no view " + line.arguments[0] + "/" + line.arguments[1]);
+            if (!uDriverEventsNumber(line.arguments[2], answer))
+                return fail(line, "bad number " + line.arguments[2]);
+            found->second->contextAnswer = int32_t(answer);
+            found->second->offered.clear();
+            for (size_t i = 3; i < line.arguments.size(); ++i)
+                found->second->offered.push_back(uDriverEventsWord(line.arguments[i]));
+        } else if (c == "menubar") {
+            // The application's bar, installed, as a strip at the window's top.
+            UWindow* w = findNamed(line.arguments[0]);
+            UMenuBar* bar = gController->getMenuBar();
+            if (!w || !bar)
+                return fail(line, "no window " + line.arguments[0] + " or no menu bar");
+            if (!bar->isInstalled())
+                bar->install(nullptr);
+            w->addView(new UMenuBarStrip(FTypes::Rect(0, 0, w->getWidth(), UMenuBarStrip::kHeight), bar));
+            std::string titles;
+            for (const UMenuBarStrip::Title& t : static_cast<UMenuBarStrip*>(w->getLastSubview())->layoutTitles())
+                titles += " " + std::to_string(t.rect.left) + ":" + (t.menu->getName()[0] ? t.menu->getName() : t.menu->getTitle());
+            log.line("menubar" + titles);
+        } else if (c == "baritem") {
+            // An item with a key in a menu of the application's bar; its
+            // choice reaches the application with the tag.
+            UMenuBar* bar = gController->getMenuBar();
+            long tag = 0;
+            if (!bar)
+                return fail(line, "no menu bar");
+            if (!uDriverEventsNumber(line.arguments[2], tag))
+                return fail(line, "bad number " + line.arguments[2]);
+            std::string title = uDriverEventsWord(line.arguments[0]);
+            UMenu* menu = nullptr;
+            for (int32_t i = 0; i < bar->countMenus() && !menu; ++i)
+                if (title == bar->getMenu(i)->getTitle())
+                    menu = bar->getMenu(i);
+            if (!menu) {
+                menu = new UMenu(title.c_str());
+                bar->addMenu(menu);
+            }
+            UKeyCode key;
+            key.parse(uDriverEventsWord(line.arguments[3]).c_str(), false);
+            menu->addItem(uDriverEventsWord(line.arguments[1]).c_str(), int32_t(tag), app)->setKey(key);
         } else if (c == "answers") {
             auto* w = dynamic_cast<UDriverEventsDocWindow*>(findNamed(line.arguments[0]));
             long answer = 0;
@@ -670,7 +791,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             w->show();
             log.line("window " + line.arguments[0] + " at " + uDriverEventsRect(w->getFrame()));
         } else if (c == "view") {
-            UWindow* w = findNamed(line.arguments[0]);
+            UWindow* w = findNamed(line.arguments[0].substr(0, line.arguments[0].find('/')));
             if (!w)
                 return fail(line, "no window " + line.arguments[0]);
             for (size_t i = 2; i < 6; ++i) {
@@ -679,7 +800,21 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                     return fail(line, "bad number " + line.arguments[i]);
             }
             bool focusable = line.arguments.size() < 7 || line.arguments[6] != "plain";
-            w->addView(new UDriverEventsView(rectArgument(line, 2), line.arguments[1].c_str(), focusable, log));
+            auto* view = new UDriverEventsView(rectArgument(line, 2), line.arguments[1].c_str(), focusable, log);
+            // "window/view" puts the new view inside a view of the script.
+            size_t slash = line.arguments[0].find('/');
+            std::string windowName = line.arguments[0].substr(0, slash);
+            if (slash != std::string::npos) {
+                auto parent = scriptViews.find(line.arguments[0]);
+                if (parent == scriptViews.end()) {
+                    view->release();
+                    return fail(line, "no view " + line.arguments[0]);
+                }
+                parent->second->addView(view);
+            } else {
+                w->addView(view);
+            }
+            scriptViews[windowName + "/" + line.arguments[1]] = view;
         } else if (c == "target") {
             UWindow* w = findNamed(line.arguments[0]);
             if (!w)
@@ -783,6 +918,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
         exec(lines[next++]);
     UController::setModalLoopRunner(nullptr);
     UController::setTrackingStepRunner(nullptr);
+    UMenuWindow::setStepRunner(nullptr);
     for (UDriverEventsIdleRunner* runner : idleRunners) {
         gController->removeIdleHandler(runner);
         runner->release();

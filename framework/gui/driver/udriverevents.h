@@ -50,7 +50,8 @@ struct UDriverScriptLine
 // routes it through the controller to windows and views, which log it.
 //
 //   window NAME L T R B          a document window, shown (0 0 0 0: the default frame)
-//   view WINDOW NAME L T R B [plain]   a view that logs clicks, keys and focus; plain takes no focus
+//   view WINDOW NAME L T R B [plain]   a view that logs clicks, keys and focus; plain takes no focus;
+//                                WINDOW/VIEW puts it inside a view of the script
 //   target NAME                  mouse, key and window events go to that window
 //   focus | front                logs the focus view; the front, active and modal windows
 //   modal NAME | endmodal NAME   runs a modal loop over the next lines, until it ends
@@ -62,6 +63,18 @@ struct UDriverScriptLine
 //   scrollview WINDOW L T R B W H   a scroll view with both bars over a W x H content
 //   scrollpos WINDOW             logs the scroll view's horizontal and vertical positions
 //   control ... | controlset ... switches, boxes and buttons (see udriverswitches.h)
+//
+// Menus the toolkit draws. A menu that opens logs its title and frame, and each
+// step of its loop runs the script's next line; a script that ends with a menu
+// open cancels it.
+//
+//   popup X Y TITLE...           pops up a menu of those items (tags from 1, "~-~" a separator) at a
+//                                global point; logs the answer and the out tag (-7 when untouched)
+//   pick PATH                    chooses the open menu's item by titles ("Save", "File/Save")
+//   cancel                       cancels the open menu
+//   offers WINDOW VIEW ANSWER [TITLE...]   the items the view adds to a context menu and its answer
+//   baritem MENU TITLE TAG KEY   an item with a key in a menu of the application's bar
+//   menubar WINDOW               the application's bar, installed, as a strip at the window's top
 //
 // While a view tracks the held mouse in a loop of its own, each step of the
 // loop runs the script's next line.

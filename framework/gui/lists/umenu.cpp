@@ -1,18 +1,377 @@
 #include "framework/gui/lists/umenu.h"
 
-UMenuItem::UMenuItem(const char* title, int32_t tag, CmObject* target, int32_t flags)
-    : title(title ? title : "")
-    , tag(tag)
+#include "framework/commands/gcommandmanager.h"
+#include "framework/core/fhostclasses.h"
+#include "framework/core/fidset.h"
+#include "framework/core/fmessage.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/uplatformmenu.h"
+#include "framework/gui/views/uwindowservices.h"
+
+#include <cctype>
+
+namespace {
+
+// Command ids are the four characters 'A000' and up, reused once freed.
+FIDSet& uMenuItemIds()
+{
+    static FIDSet ids(0x41303030, 256);
+    return ids;
+}
+
+bool uMenuIsBar(const CmObject* parent)
+{
+    return cmCast<UMenuBar>(parent) != nullptr;
+}
+
+int32_t uMenuLower(uint8_t c)
+{
+    return std::tolower(c);
+}
+
+FUnknown* uMenuNewItem()
+{
+    return static_cast<IMenuItem*>(new UCommandMenuItem);
+}
+
+FUnknown* uMenuNewMenu()
+{
+    return static_cast<IMenu*>(new UMenu);
+}
+
+// The application's menu bar, with a reference for the caller.
+FUnknown* uMenuCurrentBar()
+{
+    auto* bar = cmCast<UMenuBar>(UWindowServices::get().getMenuBar());
+    if (!bar)
+        return nullptr;
+    bar->incRef();
+    return static_cast<IMenuBar*>(bar);
+}
+
+void uMenuRegisterHostClasses()
+{
+    FHostClasses::registerClass(IMenuItem::iid, uMenuNewItem);
+    FHostClasses::registerClass(IMenu::iid, uMenuNewMenu);
+    FHostClasses::registerClass(IMenuBar::iid, uMenuCurrentBar);
+}
+FStartupRegistration uMenuHostClasses(uMenuRegisterHostClasses);
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+UMenuItem::UMenuItem(const char* text, int32_t flags, UBitmap* icon)
+    : flags(flags | kEnabled)
+    , commandId(uint32_t(uMenuItemIds().newID()))
+    , icon(icon)
+{
+    setTitle(text);
+}
+
+UMenuItem::UMenuItem(const UMenuItem& other)
+    : CmObject()
+    , IMenuItem()
+    , title(other.title)
+    , name(other.name)
+    , mnemonic(other.mnemonic)
+    , flags(other.flags & ~kAttached)
+    , commandId(uint32_t(uMenuItemIds().newID()))
+    , icon(other.icon)
+{
+    if (icon)
+        icon->incRef();
+}
+
+UMenuItem::~UMenuItem()
+{
+    if (icon)
+        icon->release();
+    uMenuItemIds().freeID(int32_t(commandId));
+}
+
+int32_t UMenuItem::queryInterface(const FUID& iid, void** obj)
+{
+    if (iid == IMenuItem::iid) {
+        incRef();
+        *obj = static_cast<IMenuItem*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+UMenuItem* UMenuItem::fromFace(FUnknown* face)
+{
+    return cmCast<UMenuItem>(face);
+}
+
+void UMenuItem::setTitle(const char* text)
+{
+    const char* t = text ? text : "";
+    if (title.compare(t) == 0)
+        return;
+    title.assign(t);
+    if (title.length() > kMaxTitleLength) {
+        title.assign(t, kMaxTitleLength - 4);
+        title.append("...");
+    }
+    pushAspect(kAspectTitle);
+}
+
+void UMenuItem::setEnabled(bool state)
+{
+    if ((flags & kNeverDisabled) && !(flags & kFrozen) && !state)
+        return;
+    if (state == isEnabled())
+        return;
+    flags = state ? flags | kEnabled : flags & ~kEnabled;
+    pushAspect(kAspectEnabled);
+}
+
+void UMenuItem::setMnemonic(char16_t c)
+{
+    if ((flags & kNoMnemonics) || c == mnemonic)
+        return;
+    mnemonic = c;
+    pushAspect(kAspectMnemonic);
+}
+
+UPlatformMenu* UMenuItem::findPlatformMenu() const
+{
+    if (UMenu* menu = getMenu())
+        return menu->getPlatformMenu();
+    if (auto* bar = cmCast<UMenuBar>(parent))
+        return bar->getPlatformMenu();
+    return nullptr;
+}
+
+void UMenuItem::pushAspect(int32_t aspect)
+{
+    if (!(flags & kAttached))
+        return;
+    UPlatformMenu* platform = findPlatformMenu();
+    if (!platform)
+        return;
+    if (platform->updateItem(this, aspect))
+        if (auto* bar = cmCast<UMenuBar>(parent))
+            platform->redraw(bar->getWindow());
+}
+
+void UMenuItem::setHidden(bool state)
+{
+    if ((flags & kNeverHidden) || state == isHidden())
+        return;
+    flags = state ? flags | kHidden : flags & ~kHidden;
+    if (flags & kAttached) {
+        UPlatformMenu* platform = findPlatformMenu();
+        if (platform && platform->updateItem(this, kAspectHidden)) {
+            if (auto* bar = cmCast<UMenuBar>(parent))
+                platform->redraw(bar->getWindow());
+            return;
+        }
+    }
+    bool attached = flags & kAttached;
+    if (state == attached) {
+        if (UMenu* menu = getMenu())
+            menu->attachItem(this, !state);
+        else if (auto* bar = cmCast<UMenuBar>(parent))
+            if (UMenu* self = getSubMenu())
+                bar->attachMenu(self, !state);
+    }
+}
+
+void UMenuItem::setIcon(UBitmap* bitmap)
+{
+    if (icon)
+        icon->release();
+    icon = bitmap;
+}
+
+int32_t UMenuItem::getType()
+{
+    if (getSubMenu())
+        return 1;
+    return isSeparator() ? 2 : 0;
+}
+
+IMenu* UMenuItem::getParentMenu()
+{
+    UMenu* menu = getMenu();
+    return menu ? static_cast<IMenu*>(menu) : nullptr;
+}
+
+int32_t UMenuItem::getState()
+{
+    return (isEnabled() ? 1 : 0) | (isChecked() ? 2 : 0);
+}
+
+int32_t UMenuItem::setState(int32_t bits)
+{
+    if (bool(bits & 1) != isEnabled())
+        setEnabled(bits & 1);
+    if (bool(bits & 2) != isChecked())
+        setChecked(bits & 2);
+    return 0;
+}
+
+int32_t UMenuItem::setPlugTarget(FUnknown* face)
+{
+    if (!face) {
+        setTarget(nullptr, false);
+        return kResultOk;
+    }
+    void* obj = nullptr;
+    if (face->queryInterface(IPlugMenuTarget::iid, &obj) != kResultOk || !obj)
+        return kInvalidArgument;
+    auto* plug = static_cast<IPlugMenuTarget*>(obj);
+    setTarget(new UPluginMenuTarget(plug), true);
+    plug->release();
+    return kResultOk;
+}
+
+FUnknown* UMenuItem::getPlugTarget()
+{
+    auto* wrapper = cmCast<UPluginMenuTarget>(getTarget());
+    return wrapper ? wrapper->getInterface() : nullptr;
+}
+
+int32_t UMenuItem::getIndexInParent() const
+{
+    UMenu* menu = getMenu();
+    return menu ? menu->getItemIndex(this) : -1;
+}
+
+UMenu* UMenuItem::getMenu() const
+{
+    return cmCast<UMenu>(parent);
+}
+
+void UMenuItem::checkExclusive()
+{
+    if (UMenu* menu = getMenu())
+        for (int32_t i = 0; i < menu->countItems(); ++i)
+            menu->getItem(i)->setChecked(false);
+    setChecked(true);
+}
+
+bool UMenuItem::getPath(FString& text)
+{
+    if (name.isEmpty())
+        name.assign(title);
+    text.insert(0, name);
+    if (UMenu* menu = getMenu()) {
+        text.insert(0, "/");
+        return menu->getPath(text);
+    }
+    if (uMenuIsBar(parent)) {
+        text.insert(0, "/MainMenu/");
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+UCommandMenuItem::UCommandMenuItem(const char* title, int32_t tag, CmObject* target, UBitmap* icon, int32_t flags)
+    : UMenuItem(title, flags, icon)
     , target(target)
-    , flags(flags | kEnabled)
+    , tag(tag)
+{
+    this->flags &= ~kOwnsTarget;
+}
+
+UCommandMenuItem::UCommandMenuItem(const UCommandMenuItem& other)
+    : UMenuItem(other)
+    , target(other.target)
+    , tag(other.tag)
+    , key(other.key)
+{
+    if (target && (flags & kOwnsTarget))
+        target->incRef();
+}
+
+UCommandMenuItem::~UCommandMenuItem()
+{
+    if (target && (flags & kOwnsTarget))
+        target->release();
+}
+
+bool UCommandMenuItem::isSeparator() const
+{
+    return title.compare(kSeparatorTitle) == 0;
+}
+
+void UCommandMenuItem::setChecked(bool state)
+{
+    if (state == isChecked())
+        return;
+    flags = state ? flags | kChecked : flags & ~kChecked;
+    pushAspect(kAspectChecked);
+}
+
+void UCommandMenuItem::setTarget(CmObject* t, bool owned)
+{
+    CmObject* old = (flags & kOwnsTarget) ? target : nullptr;
+    target = t;
+    flags = owned ? flags | kOwnsTarget : flags & ~kOwnsTarget;
+    if (old)
+        old->release();
+}
+
+void UCommandMenuItem::setKey(const UKeyCode& k)
+{
+    if (k.character == key.character && k.virtualKey == key.virtualKey && k.modifiers == key.modifiers)
+        return;
+    key = k;
+    pushAspect(kAspectKey);
+}
+
+bool UCommandMenuItem::getKey(UKeyCode& out) const
+{
+    out = key;
+    return key.character || key.virtualKey;
+}
+
+bool UCommandMenuItem::canSelect()
+{
+    if (flags & kFixedEnabling)
+        return isEnabled();
+    if (!target)
+        return false;
+    FMessage message("MenuCanSelect");
+    message.setObject("MenuItem", this, 0);
+    message.setInt("Tag", tag);
+    int32_t answer = target->receiveMessage(&message);
+    if (answer == 100)
+        return isEnabled();
+    return answer == 1;
+}
+
+bool UCommandMenuItem::select()
+{
+    if (!target)
+        return false;
+    FMessage message("MenuSelect");
+    message.setObject("MenuItem", this, 0);
+    message.setInt("Tag", tag);
+    target->receiveMessage(&message);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+UMenu::UMenu(const char* title, int32_t flags, UBitmap* icon)
+    : UMenuItem(title, flags, icon)
+    , items(10, 5)
 {
 }
 
-UMenu::UMenu(const char* title, int32_t tag, CmObject* target)
-    : UMenuItem(title, tag, target)
-    , items(10, 5)
+UMenu::UMenu(const char* title, const char* const* texts)
+    : UMenu(title)
 {
-    items.ownership = CmContainer::kTakesOver;
+    for (; texts && *texts; ++texts)
+        addItem(*texts);
 }
 
 UMenu::UMenu(const UMenu& other)
@@ -22,16 +381,16 @@ UMenu::UMenu(const UMenu& other)
     , items(10, 5)
 {
     parent = nullptr;
-    items.ownership = CmContainer::kTakesOver;
     for (int32_t i = 0; i < other.countItems(); ++i) {
-        auto* copy = static_cast<UMenuItem*>(other.getItem(i)->clone());
-        copy->parent = this;
+        UMenuItem* copy = other.getItem(i)->clone();
+        copy->setParent(this);
         items.add(copy);
     }
 }
 
 UMenu::~UMenu()
 {
+    detach();
     removeAll();
 }
 
@@ -47,39 +406,497 @@ int32_t UMenu::queryInterface(const FUID& iid, void** obj)
         *obj = static_cast<IMenu2*>(this);
         return kResultOk;
     }
-    return CmObject::queryInterface(iid, obj);
+    return UMenuItem::queryInterface(iid, obj);
 }
 
-UMenuItem* UMenu::addItem(const char* title, int32_t tag, CmObject* target, UMenu* submenu, int32_t flags)
+bool UMenu::canSelect()
 {
-    // A menu inside itself would own itself.
-    if (submenu == this)
-        return nullptr;
-    UMenuItem* item = submenu;
-    if (submenu) {
-        if (title)
-            submenu->setTitle(title);
-        submenu->tag = tag;
-        submenu->target = target;
-        submenu->flags = flags | kEnabled;
-    } else {
-        if (!title)
-            return nullptr;
-        item = new UMenuItem(title, tag, target, flags);
+    if (flags & kFrozen)
+        return false;
+    if (flags & kFixedEnabling)
+        return isEnabled();
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->canSelect())
+            item->setEnabled(true);
+        else if (!item->getSubMenu())
+            item->setEnabled(false);
     }
-    item->parent = this;
-    items.add(item);
+    if (!uMenuIsBar(parent))
+        setEnabled(countItems() != 0);
+    return isEnabled();
+}
+
+void UMenu::attach()
+{
+    if (platformMenu)
+        return;
+    assignMnemonics(items);
+    platformMenu = UPlatformMenu::create(this);
+    if (!platformMenu)
+        return;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->isHidden())
+            continue;
+        item->attach();
+        if (platformMenu->insertItem(item, getAttachedPosition(item), nullptr))
+            item->flags |= kAttached;
+    }
+}
+
+void UMenu::detach()
+{
+    if (!platformMenu)
+        return;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        item->detach();
+        item->flags &= ~kAttached;
+    }
+    delete platformMenu;
+    platformMenu = nullptr;
+}
+
+UMenuItem* UMenu::insertMenuItem(UMenuItem* item, int32_t index)
+{
+    if (!item || item == this)
+        return nullptr;
+    item->setParent(this);
+    if (UMenu* sub = item->getSubMenu())
+        sub->flags = (flags & kNoMnemonics) ? sub->flags | kNoMnemonics : sub->flags & ~kNoMnemonics;
+    if (index < 0 || index >= countItems())
+        items.add(item);
+    else
+        items.insertAt(index, item);
+    if (platformMenu)
+        attachItem(item, true);
     return item;
 }
 
-UMenuItem* UMenu::getItem(int32_t index) const
+UMenuItem* UMenu::insertItem(int32_t index, const char* title, int32_t tag, CmObject* target, UBitmap* icon,
+                             int32_t flags)
 {
-    return static_cast<UMenuItem*>(items.at(index));
+    if (!title)
+        return nullptr;
+    return insertMenuItem(new UCommandMenuItem(title, tag, target, icon, flags), index);
+}
+
+UMenuItem* UMenu::insertCommand(const char* category, const char* name, const char* title, int32_t index,
+                                int32_t tag, UBitmap* icon)
+{
+    GCommand* command = gCommandManager ? gCommandManager->findCommand(category, name) : nullptr;
+    if (!command && gCommandManager)
+        command = gCommandManager->findOrCreateCommand(category, name, title);
+    const char* text = title ? title : command ? command->getTitle() : "";
+    int32_t itemFlags = kNeverHidden;
+    if (command && command->isUserCommand())
+        itemFlags = command->isExecutable() ? 0 : kHidden;
+    if (icon)
+        icon->incRef();
+    auto* item = new UCommandMenuItem(text, tag, command, icon, itemFlags);
+    if (command) {
+        CmArray bindings;
+        if (gCommandManager->getKeyCommands(category, name, bindings) && bindings.getCount() > 0)
+            if (auto* binding = cmCast<GKeyCommand>(bindings.at(0))) {
+                UKeyCode key = binding->getKey();
+                if (key.character >= 'a' && key.character <= 'z')
+                    key.character = uint8_t(key.character - 'a' + 'A');
+                item->setKey(key);
+            }
+    }
+    return insertMenuItem(item, index);
+}
+
+void UMenu::removeMenuItem(UMenuItem* item)
+{
+    int32_t index = getItemIndex(item);
+    if (index < 0)
+        return;
+    if (platformMenu)
+        attachItem(item, false);
+    items.removeAt(index);
+    item->setParent(nullptr);
+    item->release();
 }
 
 void UMenu::removeAll()
 {
-    for (int32_t i = 0; i < items.getCount(); ++i)
-        getItem(i)->parent = nullptr;
-    items.removeAll();
+    while (countItems() > 0)
+        removeMenuItem(getItem(0));
+}
+
+UMenuItem* UMenu::getItem(int32_t index) const
+{
+    return index >= 0 && index < countItems() ? static_cast<UMenuItem*>(items.at(index)) : nullptr;
+}
+
+int32_t UMenu::getItemIndex(const UMenuItem* item) const
+{
+    return item ? items.getIndexOfPointer(item) : -1;
+}
+
+UMenuItem* UMenu::findItemByTag(int32_t tag) const
+{
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->getTag() == tag && !item->isSeparator())
+            return item;
+    }
+    for (int32_t i = 0; i < countItems(); ++i)
+        if (UMenu* sub = getItem(i)->getSubMenu())
+            if (UMenuItem* found = sub->findItemByTag(tag))
+                return found;
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemByName(const char* text) const
+{
+    for (int32_t i = 0; i < countItems(); ++i)
+        if (FTypes::String(getItem(i)->getName()).compare(text ? text : "", 2) == 0)
+            return getItem(i);
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemByTitle(const char* text) const
+{
+    for (int32_t i = 0; i < countItems(); ++i)
+        if (FTypes::String(getItem(i)->getTitle()).compare(text ? text : "") == 0)
+            return getItem(i);
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemByCommandId(uint32_t id) const
+{
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->getCommandId() == id)
+            return item;
+        if (UMenu* sub = item->getSubMenu())
+            if (UMenuItem* found = sub->findItemByCommandId(id))
+                return found;
+    }
+    return nullptr;
+}
+
+int32_t UMenu::countLeaves() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenu* sub = getItem(i)->getSubMenu();
+        count += sub ? sub->countLeaves() : 1;
+    }
+    return count;
+}
+
+UMenuItem* UMenu::getLeaf(int32_t flatIndex) const
+{
+    if (flatIndex < 0)
+        return nullptr;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            int32_t leaves = sub->countLeaves();
+            if (flatIndex < leaves)
+                return sub->getLeaf(flatIndex);
+            flatIndex -= leaves;
+        } else if (flatIndex-- == 0) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+int32_t UMenu::getLeafIndex(const UMenuItem* item) const
+{
+    int32_t base = 0;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* entry = getItem(i);
+        if (UMenu* sub = entry->getSubMenu()) {
+            int32_t inner = sub->getLeafIndex(item);
+            if (inner >= 0)
+                return base + inner;
+            base += sub->countLeaves();
+        } else {
+            if (entry == item)
+                return base;
+            ++base;
+        }
+    }
+    return -1;
+}
+
+int32_t UMenu::countVisibleLeaves() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->isHidden())
+            continue;
+        UMenu* sub = item->getSubMenu();
+        count += sub ? sub->countVisibleLeaves() : 1;
+    }
+    return count;
+}
+
+int32_t UMenu::countAllItems() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenu* sub = getItem(i)->getSubMenu();
+        count += 1 + (sub ? sub->countAllItems() : 0);
+    }
+    return count;
+}
+
+UMenu* UMenu::findMenuByPlatformId(int32_t id)
+{
+    if (getPlatformMenuId() == id)
+        return this;
+    for (int32_t i = 0; i < countItems(); ++i)
+        if (UMenu* sub = getItem(i)->getSubMenu())
+            if (UMenu* found = sub->findMenuByPlatformId(id))
+                return found;
+    return nullptr;
+}
+
+int32_t UMenu::getPlatformMenuId() const
+{
+    return platformMenu ? platformMenu->getMenuId() : 0;
+}
+
+int32_t UMenu::getAttachedPosition(const UMenuItem* item) const
+{
+    int32_t index = getItemIndex(item);
+    if (index < 0)
+        return -1;
+    int32_t position = 0;
+    for (int32_t i = 0; i < index; ++i)
+        if (getItem(i)->isAttached())
+            ++position;
+    return position;
+}
+
+void UMenu::attachItem(UMenuItem* item, bool state)
+{
+    if (!platformMenu || !item)
+        return;
+    if (state) {
+        assignMnemonics(items);
+        item->attach();
+        if (platformMenu->insertItem(item, getAttachedPosition(item), nullptr))
+            item->flags |= kAttached;
+        return;
+    }
+    if (!item->isAttached())
+        return;
+    if (platformMenu->removeItem(item, getAttachedPosition(item)))
+        item->flags &= ~kAttached;
+    item->detach();
+}
+
+bool UMenu::handleKey(const UKeyCode& key)
+{
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        UKeyCode own;
+        if (item->getKey(own)) {
+            if (uMenuLower(own.character) == uMenuLower(key.character) && own.virtualKey == key.virtualKey &&
+                own.modifiers == key.modifiers) {
+                item->select();
+                return true;
+            }
+        } else if (UMenu* sub = item->getSubMenu()) {
+            UKeyCode copy = key;
+            if (sub->handleKey(copy))
+                return true;
+        }
+    }
+    return false;
+}
+
+void UMenu::condense()
+{
+    if (flags & kNotCondensed)
+        return;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenu* sub = getItem(i)->getSubMenu();
+        if (sub && !(sub->flags & kNotCondensed)) {
+            sub->condense();
+            if (sub->countVisibleLeaves() == 0)
+                sub->setHidden(true);
+        }
+    }
+    UMenuItem* previous = nullptr;
+    for (int32_t i = 0; i < countItems(); ++i) {
+        UMenuItem* item = getItem(i);
+        if (item->isSeparator()) {
+            bool surplus = !previous || previous->isSeparator();
+            if (!item->isHidden() && surplus)
+                item->setHidden(true);
+            else if (item->isHidden() && !surplus)
+                item->setHidden(false);
+        }
+        if (!item->isHidden())
+            previous = item;
+    }
+    if (previous && previous->isSeparator())
+        previous->setHidden(true);
+}
+
+void UMenu::pushEnabledStates()
+{
+    if (!platformMenu)
+        return;
+    for (int32_t i = 0; i < countItems(); ++i)
+        if (getItem(i)->isAttached())
+            platformMenu->updateItem(getItem(i), kAspectEnabled);
+}
+
+int32_t UMenu::popup(const FTypes::Point& where, int32_t checkIndex, int32_t* outTag, int32_t markTag,
+                     UMenuItem** outItem)
+{
+    if (countItems() == 0)
+        return -1;
+    if (UMenuItem* checked = getItem(checkIndex))
+        checked->setChecked(true);
+    incRef();
+    bool attachedHere = !platformMenu;
+    if (attachedHere)
+        attach();
+    UWindowServices& services = UWindowServices::get();
+    bool wasTracking = services.isMenuTracking();
+    services.setMenuTracking(true);
+    UMenuItem* chosen = nullptr;
+    if (platformMenu) {
+        if (markTag != kNoMarkTag)
+            if (UMenuItem* marked = findItemByTag(markTag))
+                for (UMenuItem* child = marked; UMenu* menu = child->getMenu(); child = menu) {
+                    if (menu->platformMenu)
+                        menu->platformMenu->markItem(child, menu->getAttachedPosition(child));
+                    if (menu == this)
+                        break;
+                }
+        chosen = platformMenu->popup(this, where);
+    }
+    services.setMenuTracking(wasTracking);
+    int32_t answer = -1;
+    if (chosen) {
+        chosen->incRef();
+        if (outTag)
+            *outTag = chosen->getTag();
+        answer = getLeafIndex(chosen);
+        if (outItem)
+            *outItem = chosen;
+        else
+            chosen->select();
+        chosen->release();
+    }
+    if (attachedHere)
+        detach();
+    release();
+    return answer;
+}
+
+int32_t UMenu::insertMenuItem(IMenuItem* face, int32_t index)
+{
+    if (!face) {
+        insertItem(index, kSeparatorTitle);
+        return kResultOk;
+    }
+    UMenuItem* item = fromFace(face);
+    if (!item)
+        return kInvalidArgument;
+    insertMenuItem(item, index);
+    return kResultOk;
+}
+
+IMenuItem* UMenu::addCommand(const char* category, const char* name, int32_t index)
+{
+    return insertCommand(category, name, nullptr, index);
+}
+
+int32_t UMenu::removeItem(IMenuItem* face)
+{
+    UMenuItem* item = fromFace(face);
+    if (!item)
+        return kInvalidArgument;
+    removeMenuItem(item);
+    return kResultOk;
+}
+
+int32_t UMenu::removeAllItems()
+{
+    removeAll();
+    return kResultOk;
+}
+
+int32_t UMenu::getLeafIndexOfFace(IMenuItem* face)
+{
+    UMenuItem* item = fromFace(face);
+    return item ? getLeafIndex(item) : -1;
+}
+
+int32_t UMenu::popup(int32_t x, int32_t y, int32_t checkIndex, int32_t* outTag, int32_t markTag)
+{
+    return popup(FTypes::Point(x, y), checkIndex, outTag, markTag, nullptr) >= 0 ? kResultOk : kResultFalse;
+}
+
+// ---------------------------------------------------------------------------
+
+void assignMnemonics(CmArray& items)
+{
+    bool used[256] = {};
+    for (int32_t i = 0; i < items.getCount(); ++i) {
+        auto* item = static_cast<UMenuItem*>(items.at(i));
+        if (!item)
+            continue;
+        if (item->getFlags() & UMenuItem::kNoMnemonics) {
+            used[item->getMnemonic() & 0xFF] = true;
+            continue;
+        }
+        char16_t letter = 0;
+        for (const char* p = item->getTitle(); *p; ++p) {
+            auto c = static_cast<uint8_t>(*p);
+            if (std::isalpha(c) && !used[c]) {
+                letter = c;
+                used[c] = true;
+                break;
+            }
+        }
+        item->setMnemonic(letter);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+UPluginMenuTarget::UPluginMenuTarget(IPlugMenuTarget* target)
+    : target(target)
+{
+    if (target)
+        target->addRef();
+}
+
+UPluginMenuTarget::~UPluginMenuTarget()
+{
+    if (target)
+        target->release();
+}
+
+int32_t UPluginMenuTarget::receiveMessage(FMessage* message)
+{
+    bool select = message->isName("MenuSelect");
+    if (!select && !message->isName("MenuCanSelect"))
+        return 0;
+    if (!target)
+        return -1;
+    auto* item = cmCast<UMenuItem>(message->getObject("MenuItem"));
+    if (select) {
+        target->selectItem(item);
+        return 1;
+    }
+    if (!item)
+        return 0;
+    int32_t result = target->canSelectItem(item);
+    return result == kResultOk ? 1 : result == 3 ? 100 : 0;
 }

@@ -12,7 +12,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscheme.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/views/umenubarbase.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
@@ -298,13 +298,13 @@ void UWindow::setName(const char* text)
     if (platformWindow)
         platform::ui::backend().setWindowTitle(platformWindow, getName());
     UWindowServices& services = UWindowServices::get();
-    UMenuBar* bar = nullptr;
+    UMenuBarBase* bar = nullptr;
     if (services.getApplicationMode() == 1 && parentWindow && parentWindow->menuBar)
         bar = parentWindow->menuBar;
     else
         bar = services.getMenuBar();
     if (bar)
-        bar->updateWindowItem(this);
+        bar->updateWindowEntry(this);
     if (controller) {
         auto* m = new FMessage("MsgWindowTitle");
         m->setObject("Window", this, 0);
@@ -359,7 +359,7 @@ UView* UWindow::getFocusView() const
     return focusView;
 }
 
-bool UWindow::setMenuBar(UMenuBar* m)
+bool UWindow::setMenuBar(UMenuBarBase* m)
 {
     if (m == menuBar)
         return true;
@@ -371,7 +371,7 @@ bool UWindow::setMenuBar(UMenuBar* m)
     }
     menuBar = m;
     if (menuBar)
-        menuBar->attachWindow(this);
+        menuBar->install(this);
     return true;
 }
 
@@ -391,12 +391,12 @@ void UWindow::addChildWindow(UWindow* c)
     UWindowServices& services = UWindowServices::get();
     if (services.getApplicationMode() == 1) {
         if (menuBar)
-            menuBar->addWindowItem(c);
+            menuBar->addWindowEntry(c);
         for (UWindow* a = parentWindow; a; a = a->parentWindow)
             if ((a->state & kListsDescendants) && a->menuBar)
-                a->menuBar->addWindowItem(c);
-    } else if (UMenuBar* bar = services.getMenuBar()) {
-        bar->addWindowItem(c);
+                a->menuBar->addWindowEntry(c);
+    } else if (UMenuBarBase* bar = services.getMenuBar()) {
+        bar->addWindowEntry(c);
     }
     services.windowListChanged();
 }
@@ -411,12 +411,12 @@ bool UWindow::removeChildWindow(UWindow* c)
     UWindowServices& services = UWindowServices::get();
     if (services.getApplicationMode() == 1) {
         if (menuBar)
-            menuBar->removeWindowItem(c);
+            menuBar->removeWindowEntry(c);
         for (UWindow* a = parentWindow; a; a = a->parentWindow)
             if ((a->state & kListsDescendants) && a->menuBar)
-                a->menuBar->removeWindowItem(c);
-    } else if (UMenuBar* bar = services.getMenuBar()) {
-        bar->removeWindowItem(c);
+                a->menuBar->removeWindowEntry(c);
+    } else if (UMenuBarBase* bar = services.getMenuBar()) {
+        bar->removeWindowEntry(c);
     }
     services.windowListChanged();
     return true;

@@ -11,7 +11,7 @@
 class FMessage;
 class IController;
 class UBrush;
-class UMenuBar;
+class UMenuBarBase;
 class UScreen;
 
 namespace platform::gfx {
@@ -168,8 +168,8 @@ public:
     UView* getFocusView() const;
     bool isFocusView(const UView* view) const { return view && view == focusView; }
 
-    virtual bool setMenuBar(UMenuBar* menuBar);
-    UMenuBar* getMenuBar() const { return menuBar; }
+    virtual bool setMenuBar(UMenuBarBase* menuBar);
+    UMenuBarBase* getMenuBar() const { return menuBar; }
     virtual void addChildWindow(UWindow* child);
     virtual bool removeChildWindow(UWindow* child);
     UWindow* getParentWindow() const { return parentWindow; }
@@ -288,7 +288,7 @@ protected:
     FTypes::String helpTopic;
     FTypes::String defaultsName;
     int32_t defaultsVersion = 0;
-    UMenuBar* menuBar = nullptr;
+    UMenuBarBase* menuBar = nullptr;
     uint32_t style = 0;
     float opacity = 1.0f;
     mutable UView* focusView = nullptr;

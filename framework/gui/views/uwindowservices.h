@@ -6,7 +6,7 @@
 
 class CmObject;
 class FMessage;
-class UMenuBar;
+class UMenuBarBase;
 class UView;
 class UWindow;
 
@@ -99,15 +99,16 @@ public:
     virtual void closeWindowsOfKind(const char* /*className*/) {}
     virtual void setCaptureWindow(UWindow* /*window*/) {}
     virtual bool processEvents() { return false; }
-    // Whether a pop-up menu is being tracked.
-    virtual bool isMenuTracking() { return false; }
+    // Whether a pop-up menu is being tracked: opening a menu then refreshes nothing.
+    virtual bool isMenuTracking() { return menuTracking; }
+    virtual void setMenuTracking(bool state) { menuTracking = state; }
 
     // 0 standalone, 1 one menu bar per window, 3 plug-in.
     virtual int32_t getApplicationMode() { return 0; }
-    virtual UMenuBar* getMenuBar() { return nullptr; }
+    virtual UMenuBarBase* getMenuBar() { return nullptr; }
     // Whether the menu item is a window-menu item (negative command number) for the window.
     virtual bool isWindowMenuItemFor(CmObject* /*item*/, const UWindow* /*window*/) { return false; }
-    virtual void queueMenuBarUpdate(UMenuBar* /*menuBar*/) {}
+    virtual void queueMenuBarUpdate(UMenuBarBase* /*menuBar*/) {}
 
     // The secondary-click menu and the help key; false when nothing was shown.
     virtual bool popupContextMenu(UWindow* /*window*/, UView* /*view*/, const FTypes::Point& /*where*/)
@@ -120,4 +121,5 @@ protected:
     UWindow* focusWindowRef = nullptr;
     UWindow* activeWindow = nullptr;
     bool tracking = false;
+    bool menuTracking = false;
 };

@@ -6,7 +6,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/lists/umenu.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 
 namespace {
 
@@ -32,6 +32,13 @@ protected:
     }
 };
 
+UKeyCode keyOf(UMenuItem* item)
+{
+    UKeyCode k;
+    item->getKey(k);
+    return k;
+}
+
 TEST_F(AppCommands, MenuItemsShowTheCommandsLastBinding)
 {
     GCommand* zoom = gCommandManager->findOrCreateCommand("View", "Zoom");
@@ -41,21 +48,21 @@ TEST_F(AppCommands, MenuItemsShowTheCommandsLastBinding)
     UMenuItem* item = view->addItem("Zoom", 0, zoom);
     UMenuItem* nested = sub->addItem("Zoom Again", 0, zoom);
     UMenuItem* other = view->addItem("Other", 3, nullptr);
-    view->addItem(nullptr, 0, nullptr, sub);
-    bar->appendMenu(view);
+    view->appendMenuItem(sub);
+    bar->addMenu(view);
     gController->setMenuBar(bar);
 
     gCommandManager->addKeyCommand("View", "Zoom", key("Command+1"));
     gCommandManager->addKeyCommand("View", "Zoom", key("F5"));
-    other->setKeyEquivalent(key("F2"));
+    other->setKey(key("F2"));
     gCommandManager->updateMenuShortcuts();
-    EXPECT_EQ(item->getKeyEquivalent(), key("F5"));
-    EXPECT_EQ(nested->getKeyEquivalent(), key("F5")) << "submenus too";
-    EXPECT_EQ(other->getKeyEquivalent(), key("F2")) << "an item that runs no command";
+    EXPECT_EQ(keyOf(item), key("F5"));
+    EXPECT_EQ(keyOf(nested), key("F5")) << "submenus too";
+    EXPECT_EQ(keyOf(other), key("F2")) << "an item that runs no command";
 
     gCommandManager->removeKeyCommands("View", "Zoom");
     gCommandManager->updateMenuShortcuts();
-    EXPECT_EQ(item->getKeyEquivalent().pack(), 0u);
+    EXPECT_EQ(keyOf(item).pack(), 0u);
 }
 
 TEST_F(AppCommands, MacroMenusListTheMacrosWithTheirKeys)
@@ -65,13 +72,13 @@ TEST_F(AppCommands, MacroMenusListTheMacrosWithTheirKeys)
     auto* menu = cmCast<UMenu>(gCommandManager->createMacroMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_STREQ(menu->getTitle(), "Macros");
-    EXPECT_EQ(menu->getTag(), 1024);
+    EXPECT_TRUE(menu->getFlags() & UMenuItem::kNoMnemonics);
     GMacroCommand* macro = gCommandManager->createMacroWithKey("Twice", key("Option+t"));
     gCommandManager->createMacro("Plain", "Plain Title");
     ASSERT_EQ(menu->countItems(), 2);
     EXPECT_EQ(menu->getItem(0)->getTarget(), macro);
     EXPECT_EQ(menu->getItem(0)->getTag(), -1);
-    EXPECT_EQ(menu->getItem(0)->getKeyEquivalent().character, 'T');
+    EXPECT_EQ(keyOf(menu->getItem(0)).character, 'T');
     EXPECT_STREQ(menu->getItem(1)->getTitle(), "Plain Title");
     gCommandManager->removeCommand("Macro", "Twice");
     EXPECT_EQ(menu->countItems(), 1);

@@ -6,7 +6,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uskinloader.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/core/fdefaults.h"
@@ -277,11 +277,16 @@ TEST_F(AppController, MenuBarUpdatesAreCoalesced)
     startApp(1);
     gController->invalidateMenuBar(nullptr);
     auto* bar = new UMenuBar;
+    auto* menu = new UMenu("Menu");
+    menu->addItem("Item");
+    UMenuItem* trailing = menu->addItem(UMenuItem::kSeparatorTitle);
+    bar->addMenu(menu);
     gController->setMenuBar(bar);
     gController->invalidateMenuBar(nullptr);
     gController->invalidateMenuBar(bar);
+    EXPECT_TRUE(bar->getFlags() & UMenuBar::kUpdateQueued);
     gController->processEvents();
-    EXPECT_EQ(bar->getUpdates(), 1);
+    EXPECT_TRUE(trailing->isHidden()) << "the update condensed the menus";
     EXPECT_EQ(bar->getFlags() & UMenuBar::kUpdateQueued, 0);
 }
 
@@ -349,9 +354,10 @@ TEST_F(AppController, ApplicationNamesMenusAndMessages)
     EXPECT_EQ(app->findMenuItem(0), nullptr);
     EXPECT_EQ(app->findMenuItem(17), nullptr);
     EXPECT_STREQ(app->findMenuItem(14)->getTitle(), "Select All");
-    EXPECT_EQ(bar->countMenus(), 2);
-    ASSERT_NE(cmCast<UMenu>(bar->getMenu(1)), nullptr);
-    EXPECT_EQ(cmCast<UMenu>(bar->getMenu(1))->getFlags() & 0x80, 0x80);
+    EXPECT_EQ(bar->countMenus(), 3) << "the application menu, File and Edit";
+    EXPECT_EQ(bar->getMenu(0), bar->getApplicationMenu());
+    ASSERT_NE(bar->getMenu(2), nullptr);
+    EXPECT_EQ(bar->getMenu(2)->getFlags() & 0x80, 0x80);
 }
 
 TEST_F(AppController, QuitWaitsForCanQuitAndAStartedTwiceOpensTheUnquotedPath)

@@ -10,7 +10,7 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/core/ivalue.h"
 #include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
 

@@ -5,7 +5,7 @@
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenu.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/lists/umenubar.h"
 #include "platform/bundle/image.h"
 #include "platform/fs/folders.h"
 
@@ -63,7 +63,7 @@ TEST_F(AppTranslation, TheRunLoadsTheDictionaryBeforeTheMenusAreMade)
 
     EXPECT_STREQ(translator.getLanguageCode(), "de");
     ASSERT_NE(gController->getMenuBar(), nullptr);
-    auto* file = cmCast<UMenu>(gController->getMenuBar()->getMenu(0));
+    auto* file = gController->getMenuBar()->getMenu(1);
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(file->getTitle(), "Ablage");
     ASSERT_NE(app->findMenuItem(7), nullptr);

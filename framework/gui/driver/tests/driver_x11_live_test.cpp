@@ -12,6 +12,8 @@
 #include "framework/gui/driver/udriverevents.h"
 #include "framework/gui/views/uchildwindow.h"
 #include "framework/gui/views/upopupwindow.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/app/udesktop.h"
 #include "platform/ui/x11.h"
 
@@ -349,6 +351,43 @@ TEST_F(DriverX11Live, AClickOutsideAnOpenPopupClosesIt)
     ASSERT_EQ(std::system("xdotool mousemove 700 600 click 1"), 0);
     bool closed = pumpUntil([&] { return gDesktop->getPopupPlane()->getWindows().empty(); }, 5000);
     EXPECT_TRUE(closed) << "window " << id;
+    for (UWindow* w : gDesktop->getAllWindows())
+        w->close();
+    application->release();
+}
+
+// The open menu holds the pointer: a click where no window of ours is still
+// reaches the program, and cancels the menu.
+TEST_F(DriverX11Live, AClickOutsideAnOpenMenuCancelsIt)
+{
+    if (!driverX11LiveHasTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    auto x11 = platform::ui::createX11Backend(nullptr);
+    ASSERT_TRUE(x11);
+    platform::ui::setBackend(std::move(x11));
+    auto* application = new UApplication(1, "guidriver");
+    application->prepareSchemes();
+    auto* menu = new UMenu("Menu");
+    menu->addItem("First");
+    menu->addItem("Second");
+    bool clicked = false;
+    int32_t steps = 0;
+    UMenuWindow::setStepRunner([&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        // Once the server shows the menu (and so gave it the pointer), click far from it.
+        if (!clicked && open && (open->getState() & UWindow::kDrawn) && !gController->hasPendingEvents())
+            clicked = std::system("xdotool mousemove 700 600 click 1") == 0;
+        gController->processEvents();
+        return ++steps < 200;
+    });
+    int32_t tag = -7;
+    int32_t answer = menu->popup(FTypes::Point(40, 40), -1, &tag);
+    UMenuWindow::setStepRunner(nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(steps, 200) << "the click did not reach the menu";
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(tag, -7);
+    EXPECT_EQ(UMenuWindow::getOpen(), nullptr);
+    menu->release();
     for (UWindow* w : gDesktop->getAllWindows())
         w->close();
     application->release();

@@ -8,7 +8,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
-#include "framework/gui/views/umenubar.h"
+#include "framework/gui/views/umenubarbase.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/ui.h"
 #include "views_fake_backend.h"
@@ -605,11 +605,18 @@ TEST_F(WindowTest, ActivationTellsTheControllerAndShowsChildrenThatFollowIt)
     w->release();
 }
 
-class WindowMenuBar : public UMenuBar
+class WindowMenuBar : public UMenuBarBase
 {
 public:
-    void attachWindow(UWindow*) override { gWindowLog.push_back("attach"); }
+    void install(UWindow*) override { gWindowLog.push_back("attach"); }
     void detachPlatformMenu() override { gWindowLog.push_back("detach"); }
+    int32_t update() override { return 1; }
+    bool handleKey(const UKeyCode&) override { return false; }
+    void setModal(bool) override {}
+    void addWindowEntry(UWindow*) override {}
+    void removeWindowEntry(UWindow*) override {}
+    void updateWindowEntry(UWindow*) override {}
+    bool isWindowEntryFor(CmObject*, const UWindow*) const override { return false; }
 };
 
 TEST_F(WindowTest, MenuBarIsCountedAndDetachedWhenReplaced)

@@ -1,0 +1,285 @@
+#include "framework/gui/lists/umenuwindow.h"
+
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/uplatformmenu.h"
+#include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowservices.h"
+
+#include <algorithm>
+
+namespace {
+
+UMenuWindow* gMenuWindowOpen = nullptr;
+uint32_t gMenuWindowOpenCount = 0;
+
+UMenuWindow::StepRunner& uMenuWindowRunner()
+{
+    static UMenuWindow::StepRunner runner;
+    return runner;
+}
+
+// Around the rows: a one-pixel frame.
+constexpr int32_t kMenuWindowBorder = 1;
+
+UScheme* uMenuWindowScheme()
+{
+    UScheme* app = UScheme::getApplicationScheme();
+    return app ? app : UScheme::getCurrent();
+}
+
+UScheme::MenuItemInfo uMenuWindowInfo(UMenuItem* item, UKeyCode& key)
+{
+    UScheme::MenuItemInfo info;
+    info.title = item->getTitle();
+    info.submenu = item->getSubMenu() != nullptr;
+    info.key = item->getKey(key) ? &key : nullptr;
+    info.icon = item->getIcon();
+    return info;
+}
+
+bool uMenuWindowSame(const char* a, const char* b)
+{
+    return FTypes::String(a).compare(b, 2) == 0;
+}
+
+// The rows of a menu window, drawn and clicked.
+class UMenuWindowContent : public UView
+{
+public:
+    UMenuWindowContent(const FTypes::Rect& frame, UMenuWindow* owner)
+        : UView(frame, "menu")
+        , owner(owner)
+    {
+    }
+
+    bool draw(const FTypes::Rect& update) override
+    {
+        UDrawPort port(this);
+        UScheme* scheme = uMenuWindowScheme();
+        port.setBrush(scheme->getBrush(34));
+        port.fillRect(getClientRect());
+        port.setPenColor(7);
+        port.frameRect(getClientRect());
+        const auto& rows = owner->getRows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            UMenuItem* item = rows[i].item;
+            UKeyCode key;
+            UScheme::MenuItemInfo info = uMenuWindowInfo(item, key);
+            int32_t state = item->isEnabled() ? 0 : UScheme::kItemDimmed;
+            if (int32_t(i) == owner->getHover() && item->isEnabled() && !item->isSeparator())
+                state |= UScheme::kItemUnderMouse;
+            scheme->drawMenuItem(info, port, rows[i].rect, state);
+            // The element leaves room for the mark at the row's left.
+            if (item->isChecked() && !info.icon) {
+                const FTypes::Rect& r = rows[i].rect;
+                int32_t middle = (r.top + r.bottom) / 2;
+                scheme->drawCheckMark(port, FTypes::Rect(r.left + 3, middle - 5, r.left + 13, middle + 5),
+                                      UColor("black", 0));
+            }
+        }
+        return UView::draw(update);
+    }
+
+    bool onMouseDown(const FTypes::Point& p) override
+    {
+        int32_t index = owner->rowAt(p);
+        if (index < 0)
+            return true;
+        UMenuItem* item = owner->getRows()[size_t(index)].item;
+        if (!item->isEnabled() || item->isSeparator())
+            return true;
+        if (UMenu* sub = item->getSubMenu()) {
+            // The submenu opens beside its row; what is chosen there is chosen here.
+            if (UPlatformMenu* inner = sub->getPlatformMenu()) {
+                FTypes::Point at(owner->getFrame().right, owner->getFrame().top + owner->getRows()[size_t(index)].rect.top);
+                if (UMenuItem* chosen = inner->popup(sub, at))
+                    owner->choose(chosen);
+            }
+            return true;
+        }
+        owner->choose(item);
+        return true;
+    }
+
+    bool onMouseMove(const FTypes::Point& p) override
+    {
+        owner->setHover(owner->rowAt(p));
+        return true;
+    }
+
+private:
+    UMenuWindow* owner;
+};
+
+} // namespace
+
+UMenuWindow::UMenuWindow(UToolkitMenu* menu, const FTypes::Rect& frame, std::vector<Row> rowList)
+    : UPopupWindow(frame, 0x80, "Menu")
+    , platformMenu(menu)
+    , rows(std::move(rowList))
+{
+    addView(new UMenuWindowContent(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), this));
+}
+
+void UMenuWindow::setStepRunner(StepRunner runner)
+{
+    uMenuWindowRunner() = std::move(runner);
+}
+
+UMenuWindow* UMenuWindow::getOpen()
+{
+    return gMenuWindowOpen;
+}
+
+uint32_t UMenuWindow::getOpenCount()
+{
+    return gMenuWindowOpenCount;
+}
+
+std::vector<UMenuWindow::Row> UMenuWindow::layout(UToolkitMenu* menu, FTypes::Point& size)
+{
+    std::vector<Row> rows;
+    UScheme* scheme = uMenuWindowScheme();
+    int32_t width = 0;
+    int32_t y = kMenuWindowBorder;
+    for (UMenuItem* item : menu->getEntries()) {
+        if (item->isHidden())
+            continue;
+        UKeyCode key;
+        FTypes::Point itemSize;
+        scheme->measureMenuItem(uMenuWindowInfo(item, key), itemSize);
+        rows.push_back({ item, FTypes::Rect(kMenuWindowBorder, y, 0, y + itemSize.y) });
+        y += itemSize.y;
+        width = std::max(width, itemSize.x);
+    }
+    width += 2 * kMenuWindowBorder;
+    for (Row& row : rows)
+        row.rect.right = width - kMenuWindowBorder;
+    size = FTypes::Point(width, y + kMenuWindowBorder);
+    return rows;
+}
+
+UMenuWindow* UMenuWindow::showAt(UToolkitMenu* menu, const FTypes::Point& topLeft)
+{
+    FTypes::Point size;
+    std::vector<Row> rows = layout(menu, size);
+    if (rows.empty())
+        return nullptr;
+    auto* w = new UMenuWindow(menu, FTypes::Rect(topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y),
+                              std::move(rows));
+    w->show();
+    return w;
+}
+
+UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
+{
+    UMenuWindow* w = showAt(menu, topLeft);
+    if (!w)
+        return nullptr;
+    w->incRef();
+    UMenuWindow* outer = gMenuWindowOpen;
+    gMenuWindowOpen = w;
+    ++gMenuWindowOpenCount;
+    UWindowServices& services = UWindowServices::get();
+    w->setCloseOnDeactivate(true);
+    // The click that opened the menu may still be tracked; clicks now belong to the menu.
+    bool wasTracking = services.setMouseTracking(false);
+    services.setCaptureWindow(w);
+    while (!w->done && !(w->getState() & kClosed)) {
+        if (const StepRunner& runner = uMenuWindowRunner()) {
+            if (!runner())
+                break;
+        } else if (!services.processEvents()) {
+            break;
+        }
+    }
+    gMenuWindowOpen = outer;
+    services.setCaptureWindow(outer);
+    if (wasTracking)
+        services.setMouseTracking(true);
+    UMenuItem* chosen = w->done ? w->chosen : nullptr;
+    w->close();
+    w->decRef();
+    return chosen;
+}
+
+UMenu* UMenuWindow::getMenu() const
+{
+    return platformMenu->getMenu();
+}
+
+void UMenuWindow::setPosition(const FTypes::Point& p)
+{
+    UWindow::setFollowingMouse(true);
+    UWindow::setPosition(p);
+    UWindow::setFollowingMouse(false);
+}
+
+void UMenuWindow::choose(UMenuItem* item)
+{
+    chosen = item;
+    done = true;
+}
+
+void UMenuWindow::cancel()
+{
+    chosen = nullptr;
+    done = true;
+}
+
+void UMenuWindow::setHover(int32_t index)
+{
+    if (index == hover)
+        return;
+    hover = index;
+    invalidate();
+}
+
+int32_t UMenuWindow::rowAt(const FTypes::Point& p) const
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FTypes::Rect& r = rows[i].rect;
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+bool UMenuWindow::pick(const char* path)
+{
+    FTypes::String rest(path ? path : "");
+    UMenu* menu = getMenu();
+    UMenuItem* item = nullptr;
+    bool first = true;
+    while (!rest.isEmpty()) {
+        int32_t slash = rest.indexOf('/');
+        FTypes::String part = slash < 0 ? rest : rest.mid(0, slash);
+        rest = slash < 0 ? FTypes::String() : rest.mid(slash + 1);
+        if (part.isEmpty())
+            continue;
+        if (!menu)
+            return false;
+        item = nullptr;
+        for (int32_t i = 0; i < menu->countItems() && !item; ++i) {
+            UMenuItem* candidate = menu->getItem(i);
+            if (!candidate->isHidden() && !candidate->isSeparator() &&
+                (uMenuWindowSame(candidate->getTitle(), part.text()) ||
+                 uMenuWindowSame(candidate->getName(), part.text())))
+                item = candidate;
+        }
+        // The open menu's own title may lead the path.
+        if (!item && first && uMenuWindowSame(menu->getTitle(), part.text())) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (!item || !item->isEnabled())
+            return false;
+        menu = item->getSubMenu();
+    }
+    if (!item || item->getSubMenu())
+        return false;
+    choose(item);
+    return true;
+}
