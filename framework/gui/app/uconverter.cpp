@@ -11,7 +11,9 @@
 #include "framework/files/uobjectfilter.h"
 #include "framework/gui/app/ualert.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 CM_IMPLEMENT_CLASS(UFileFilter, CmObject)
@@ -131,25 +133,23 @@ bool UTextFilter::read(CmObject* object)
     auto* text = cmCast<CmString>(object);
     if (!text || !stream)
         return false;
+    // Chunks gather here and join the text at once: a text beyond the bound
+    // is refused whole, and long texts do not grow the string step by step.
+    std::string gathered;
     char chunk[kUConverterChunk + 1];
-    int32_t count = 0;
-    int64_t total = 0;
     for (;;) {
-        int8_t byte = 0;
-        bool ok = stream->readInt8(byte);
-        if (ok) {
-            if (++total > kMaxReadBytes)
-                return false;
-            chunk[count++] = static_cast<char>(byte);
-        }
-        if (count == kUConverterChunk || !ok) {
-            chunk[count] = 0;
-            text->append(chunk);
+        int64_t count = stream->readRaw(chunk, kUConverterChunk);
+        if (count < 0)
             count = 0;
-            if (!ok)
-                return true;
-        }
+        chunk[count] = 0;
+        gathered.append(chunk, strnlen(chunk, size_t(count)));
+        if (int64_t(gathered.size()) > kMaxReadBytes)
+            return false;
+        if (count < kUConverterChunk)
+            break;
     }
+    text->append(gathered.c_str(), int32_t(gathered.size()));
+    return true;
 }
 
 bool UTextFilter::write(CmObject* object)
