@@ -495,7 +495,8 @@ int32_t UDragPack::track()
         idle();
         if (!gController->trackIdle())
             break;
-        if (!(platform::ui::backend().getName() == std::string("headless") && !gEventHandler->hasPendingEvents()))
+        // A step runner feeds the events itself (the driver's scripts); else wait a little for them.
+        if (!UController::hasTrackingStepRunner() || gEventHandler->hasPendingEvents())
             gEventHandler->dispatchNextEvent(10);
     }
     if (over && root) {
