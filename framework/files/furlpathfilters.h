@@ -1,33 +1,36 @@
 #pragma once
-#include "framework/base/cmobject.h"
+#include "framework/files/uobjectfilter.h"
 
 // The two object filters between native paths and "file" URLs. They join the
-// toolkit's object converter through registerUrlPathFilters; until the
-// toolkit has one they serve callers directly.
-class PathToUrlFilter : public CmObject
+// toolkit's object converter through registerUrlPathFilters.
+class PathToUrlFilter : public UObjectFilter
 {
-    CM_DECLARE_IDENTITY(PathToUrlFilter, CmObject)
+    CM_DECLARE_IDENTITY(PathToUrlFilter, UObjectFilter)
 public:
+    PathToUrlFilter()
+        : UObjectFilter("FNPath", "FUrl")
+    {
+    }
     PathToUrlFilter* clone() const override { return new PathToUrlFilter; }
-    const char* getSourceName() const { return "FNPath"; }
-    const char* getTargetName() const { return "FUrl"; }
     // Only objects of the exact class "FNPath".
-    virtual bool canConvert(CmObject* object) const;
+    bool canConvert(CmObject* object) const override;
     // A new "file" URL (caller owns it) for any native path, else null.
-    virtual CmObject* convert(CmObject* object) const;
+    CmObject* convert(CmObject* object) const override;
 };
 
-class UrlToPathFilter : public CmObject
+class UrlToPathFilter : public UObjectFilter
 {
-    CM_DECLARE_IDENTITY(UrlToPathFilter, CmObject)
+    CM_DECLARE_IDENTITY(UrlToPathFilter, UObjectFilter)
 public:
+    UrlToPathFilter()
+        : UObjectFilter("FUrl", "FNPath")
+    {
+    }
     UrlToPathFilter* clone() const override { return new UrlToPathFilter; }
-    const char* getSourceName() const { return "FUrl"; }
-    const char* getTargetName() const { return "FNPath"; }
     // URLs of the protocol "file".
-    virtual bool canConvert(CmObject* object) const;
+    bool canConvert(CmObject* object) const override;
     // A new native path (kind file; caller owns it) of the unescaped file part.
-    virtual CmObject* convert(CmObject* object) const;
+    CmObject* convert(CmObject* object) const override;
 };
 
 // Hands both filters, once per process, to the converter's add function

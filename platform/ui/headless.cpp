@@ -68,7 +68,11 @@ void HeadlessBackend::inject(const Event& given)
     case EventType::mouseDown:
     case EventType::mouseUp:
     case EventType::mouseMove:
-    case EventType::wheel: {
+    case EventType::wheel:
+    case EventType::dragEnter:
+    case EventType::dragMove:
+    case EventType::dragLeave:
+    case EventType::dragDrop: {
         auto found = windows.find(event.window);
         if (found != windows.end()) {
             event.globalX = found->second.frame.x + event.x;
@@ -515,6 +519,54 @@ std::string HeadlessBackend::getClipboardText()
 {
     std::lock_guard<std::mutex> guard(lock);
     return clipboard;
+}
+
+void HeadlessBackend::setForeignDrag(uint64_t dragId, const std::vector<DragItem>& items, bool readable)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ForeignDrag& drag = drags[dragId];
+    drag.items = items;
+    drag.readable = readable;
+}
+
+int32_t HeadlessBackend::getDragAnswer(uint64_t dragId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = drags.find(dragId);
+    return found == drags.end() ? -1 : found->second.answer;
+}
+
+int32_t HeadlessBackend::getDragFinish(uint64_t dragId)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = drags.find(dragId);
+    return found == drags.end() ? -1 : found->second.finish;
+}
+
+bool HeadlessBackend::getDragItems(uint64_t dragId, std::vector<DragItem>& items)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = drags.find(dragId);
+    if (found == drags.end() || !found->second.readable)
+        return false;
+    items = found->second.items;
+    return true;
+}
+
+void HeadlessBackend::answerDrag(uint64_t dragId, bool accept)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = drags.find(dragId);
+    if (found != drags.end())
+        found->second.answer = accept ? 1 : 0;
+}
+
+void HeadlessBackend::finishDrag(uint64_t dragId, bool accepted)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = drags.find(dragId);
+    if (found != drags.end())
+        found->second.finish = accepted ? 1 : 0;
 }
 
 bool HeadlessBackend::nextEvent(Event& event, int32_t timeoutMs)

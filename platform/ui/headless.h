@@ -58,6 +58,12 @@ public:
     uint64_t getFocusWindow();
     size_t pendingEvents();
     size_t timerCount();
+    // A drag from another program: its items (an empty list with `readable`
+    // false stands for data that cannot be read); the events come by inject.
+    void setForeignDrag(uint64_t dragId, const std::vector<DragItem>& items, bool readable = true);
+    // What the toolkit answered: -1 nothing yet, else 0 or 1.
+    int32_t getDragAnswer(uint64_t dragId);
+    int32_t getDragFinish(uint64_t dragId);
 
     // Backend.
     const char* getName() const override { return "headless"; }
@@ -90,6 +96,9 @@ public:
     void releasePointer() override;
     void setClipboardText(const std::string& text) override;
     std::string getClipboardText() override;
+    bool getDragItems(uint64_t dragId, std::vector<DragItem>& items) override;
+    void answerDrag(uint64_t dragId, bool accept) override;
+    void finishDrag(uint64_t dragId, bool accepted) override;
     bool nextEvent(Event& event, int32_t timeoutMs) override;
     bool hasPendingEvents() override;
     void wake() override;
@@ -126,6 +135,14 @@ private:
     int32_t pointerButtons = 0;
     int32_t pointerModifiers = 0;
     std::string clipboard;
+    struct ForeignDrag
+    {
+        std::vector<DragItem> items;
+        bool readable = true;
+        int32_t answer = -1;
+        int32_t finish = -1;
+    };
+    std::map<uint64_t, ForeignDrag> drags;
 };
 
 } // namespace platform::ui

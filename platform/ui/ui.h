@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/dragdata.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +90,13 @@ enum class EventType : int32_t {
     stateChanged,   // state: minimized, maximized or normal
     wake,           // `Backend::wake` was called
     timer,          // timerId fired
+    // A drag from another program over one of our windows (dragId names it):
+    // position, modifiers. Each enter or move wants `Backend::answerDrag`,
+    // a drop `Backend::finishDrag`.
+    dragEnter,
+    dragMove,
+    dragLeave,
+    dragDrop,
 };
 
 struct Event
@@ -111,6 +120,7 @@ struct Event
     WindowState state = WindowState::normal;
     uint32_t timerId = 0;
     uint32_t time = 0; // backend milliseconds, modulo 2^32
+    uint64_t dragId = 0;
 };
 
 // A window's pixels: 0xAARRGGBB premultiplied words, rows `stride` bytes
@@ -217,6 +227,15 @@ public:
     // Clipboard text, UTF-8.
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string getClipboardText() = 0;
+
+    // The items of a drag from another program, read once and kept for the
+    // drag; false when the drag is gone or its data cannot be read (a drop
+    // that cannot be read is refused whole). Promised data is not offered.
+    virtual bool getDragItems(uint64_t /*dragId*/, std::vector<DragItem>& /*items*/) { return false; }
+    // Whether a drop at the last position would be taken.
+    virtual void answerDrag(uint64_t /*dragId*/, bool /*accept*/) {}
+    // After a drop: tells the source whether it was taken; the drag ends.
+    virtual void finishDrag(uint64_t /*dragId*/, bool /*accepted*/) {}
 
     // Takes the next event; waits at most `timeoutMs` (0: do not wait, -1:
     // until one comes). False when nothing came.

@@ -229,6 +229,19 @@ enum X11AtomIndex {
     kX11AtomText,
     kX11AtomIncr,
     kX11AtomTransfer,
+    kX11AtomXdndAware,
+    kX11AtomXdndEnter,
+    kX11AtomXdndPosition,
+    kX11AtomXdndStatus,
+    kX11AtomXdndLeave,
+    kX11AtomXdndDrop,
+    kX11AtomXdndFinished,
+    kX11AtomXdndSelection,
+    kX11AtomXdndTypeList,
+    kX11AtomXdndActionCopy,
+    kX11AtomUriList,
+    kX11AtomTextUtf8,
+    kX11AtomTextPlain,
     kX11AtomCount,
 };
 
@@ -259,6 +272,42 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "TEXT",
     "INCR",
     "BRISEL_SELECTION",
+    "XdndAware",
+    "XdndEnter",
+    "XdndPosition",
+    "XdndStatus",
+    "XdndLeave",
+    "XdndDrop",
+    "XdndFinished",
+    "XdndSelection",
+    "XdndTypeList",
+    "XdndActionCopy",
+    "text/uri-list",
+    "text/plain;charset=utf-8",
+    "text/plain",
+};
+
+// The XDND protocol version we speak; sources of versions 3 and up are taken.
+constexpr long kX11XdndVersion = 5;
+
+// Another program's drag over one of our windows.
+struct X11Drag
+{
+    uint64_t id = 0;
+    ::Window source = 0;
+    uint64_t window = 0; // ours
+    ::Window xwin = 0;
+    long version = 0;
+    std::vector<Atom> types;
+    bool entered = false;
+    int32_t x = 0; // window coordinates of the last position
+    int32_t y = 0;
+    int32_t globalX = 0;
+    int32_t globalY = 0;
+    Time time = CurrentTime;
+    bool read = false;
+    bool readable = false;
+    std::vector<DragItem> items;
 };
 
 struct X11Window
@@ -947,6 +996,10 @@ private:
 
         Atom protocols[] = { atoms_[kX11AtomWmDeleteWindow], atoms_[kX11AtomNetWmPing] };
         XSetWMProtocols(display_, w.xwin, protocols, 2);
+        // Other programs may drop files and text here.
+        Atom version = kX11XdndVersion;
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomXdndAware], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&version), 1);
 
         Atom type = atoms_[kX11AtomNetWmTypeNormal];
         if (desc.kind == WindowKind::dialog)
@@ -1168,9 +1221,14 @@ private:
 
     bool convertClipboard(Atom target, std::string& text)
     {
+        return convertSelection(atoms_[kX11AtomClipboard], target, CurrentTime, text);
+    }
+
+    bool convertSelection(Atom selection, Atom target, Time time, std::string& text)
+    {
         Atom property = atoms_[kX11AtomTransfer];
         XDeleteProperty(display_, clipWindow_, property);
-        XConvertSelection(display_, atoms_[kX11AtomClipboard], target, property, clipWindow_, CurrentTime);
+        XConvertSelection(display_, selection, target, property, clipWindow_, time);
         XFlush(display_);
         uint64_t deadline = x11NowMs() + 1000;
         XEvent e {};
@@ -1196,7 +1254,7 @@ private:
         if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
                 &count, &after, &data)
                 == Success
-            && data && format == 8 && type != atoms_[kX11AtomIncr]) {
+            && data && format == 8 && type != atoms_[kX11AtomIncr] && after == 0) {
             text.assign(reinterpret_cast<char*>(data), count);
             ok = true;
         }
@@ -1411,6 +1469,7 @@ private:
             }
             break;
         case ClientMessage:
+            if (translateXdnd(w, xe.xclient)) break;
             if (xe.xclient.message_type == atoms_[kX11AtomWmProtocols] && xe.xclient.format == 32) {
                 Atom protocol = Atom(xe.xclient.data.l[0]);
                 if (protocol == atoms_[kX11AtomWmDeleteWindow]) {
@@ -1425,6 +1484,153 @@ private:
         default:
             break;
         }
+    }
+
+    // XDND ------------------------------------------------------------------
+
+    bool translateXdnd(X11Window& w, const XClientMessageEvent& cm)
+    {
+        Atom type = cm.message_type;
+        if (cm.format != 32) return false;
+        ::Window source = ::Window(cm.data.l[0]);
+        if (type == atoms_[kX11AtomXdndEnter]) {
+            long version = (cm.data.l[1] >> 24) & 0xff;
+            drag_ = X11Drag();
+            if (version < 3) return true;
+            drag_.id = nextDragId_++;
+            drag_.source = source;
+            drag_.window = w.id;
+            drag_.xwin = w.xwin;
+            drag_.version = std::min(version, kX11XdndVersion);
+            if (cm.data.l[1] & 1) {
+                drag_.types = readProperty32<Atom>(source, atoms_[kX11AtomXdndTypeList], XA_ATOM);
+                if (drag_.types.size() > 64) drag_.types.resize(64);
+            } else {
+                for (int i = 2; i < 5; ++i)
+                    if (cm.data.l[i]) drag_.types.push_back(Atom(cm.data.l[i]));
+            }
+            return true;
+        }
+        if (!drag_.id || source != drag_.source) return type == atoms_[kX11AtomXdndPosition]
+                || type == atoms_[kX11AtomXdndLeave] || type == atoms_[kX11AtomXdndDrop];
+        if (type == atoms_[kX11AtomXdndPosition]) {
+            drag_.globalX = int32_t((cm.data.l[2] >> 16) & 0xffff);
+            drag_.globalY = int32_t(cm.data.l[2] & 0xffff);
+            drag_.x = drag_.globalX - w.frame.x;
+            drag_.y = drag_.globalY - w.frame.y;
+            drag_.time = Time(cm.data.l[3]);
+            queue_.push_back(dragEvent(drag_.entered ? EventType::dragMove : EventType::dragEnter));
+            drag_.entered = true;
+            return true;
+        }
+        if (type == atoms_[kX11AtomXdndLeave]) {
+            if (drag_.entered) queue_.push_back(dragEvent(EventType::dragLeave));
+            drag_ = X11Drag();
+            return true;
+        }
+        if (type == atoms_[kX11AtomXdndDrop]) {
+            if (drag_.version >= 1) drag_.time = Time(cm.data.l[2]);
+            queue_.push_back(dragEvent(EventType::dragDrop));
+            return true;
+        }
+        return false;
+    }
+
+    Event dragEvent(EventType type)
+    {
+        Event e;
+        e.type = type;
+        e.window = drag_.window;
+        e.dragId = drag_.id;
+        e.x = drag_.x;
+        e.y = drag_.y;
+        e.globalX = drag_.globalX;
+        e.globalY = drag_.globalY;
+        int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+        getPointer(x, y, buttons, modifiers);
+        e.modifiers = modifiers;
+        e.time = getTicks();
+        return e;
+    }
+
+    bool dragOffers(Atom type) const
+    {
+        return std::find(drag_.types.begin(), drag_.types.end(), type) != drag_.types.end();
+    }
+
+    bool getDragItems(uint64_t dragId, std::vector<DragItem>& items) override
+    {
+        if (!dragId || dragId != drag_.id) return false;
+        if (!drag_.read) {
+            drag_.read = true;
+            drag_.readable = readDragItems(drag_.items);
+            if (!drag_.readable) drag_.items.clear();
+        }
+        items = drag_.items;
+        return drag_.readable;
+    }
+
+    bool readDragItems(std::vector<DragItem>& items)
+    {
+        Atom selection = atoms_[kX11AtomXdndSelection];
+        std::string data;
+        if (dragOffers(atoms_[kX11AtomUriList])) {
+            return convertSelection(selection, atoms_[kX11AtomUriList], drag_.time, data)
+                && dragItemsFromUriList(data, items);
+        }
+        for (Atom utf8 : { atoms_[kX11AtomTextUtf8], atoms_[kX11AtomUtf8String] }) {
+            if (!dragOffers(utf8)) continue;
+            if (!convertSelection(selection, utf8, drag_.time, data) || data.size() > kMaxDragTextBytes) return false;
+            items.push_back({ DragItemKind::text, data });
+            return true;
+        }
+        for (Atom latin1 : { atoms_[kX11AtomTextPlain], Atom(XA_STRING) }) {
+            if (!dragOffers(latin1)) continue;
+            if (!convertSelection(selection, latin1, drag_.time, data) || data.size() > kMaxDragTextBytes / 2)
+                return false;
+            std::string utf8;
+            for (char c : data)
+                x11AppendUtf8(utf8, uint8_t(c));
+            items.push_back({ DragItemKind::text, utf8 });
+            return true;
+        }
+        // Promised or unknown kinds have no counterpart here.
+        return false;
+    }
+
+    void sendXdnd(::Window to, Atom type, long l1, long l2, long l3, long l4)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = display_;
+        e.xclient.window = to;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(drag_.xwin);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        x11ErrorCode = 0;
+        XSendEvent(display_, to, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+
+    void answerDrag(uint64_t dragId, bool accept) override
+    {
+        if (!dragId || dragId != drag_.id) return;
+        // Bit 1: positions are wanted everywhere, not only outside a rectangle.
+        sendXdnd(drag_.source, atoms_[kX11AtomXdndStatus], (accept ? 1 : 0) | 2, 0, 0,
+            accept ? long(atoms_[kX11AtomXdndActionCopy]) : 0);
+    }
+
+    void finishDrag(uint64_t dragId, bool accepted) override
+    {
+        if (!dragId || dragId != drag_.id) return;
+        if (drag_.version >= 2)
+            sendXdnd(drag_.source, atoms_[kX11AtomXdndFinished], accepted ? 1 : 0,
+                accepted ? long(atoms_[kX11AtomXdndActionCopy]) : 0, 0, 0);
+        drag_ = X11Drag();
     }
 
     void translateButton(X11Window& w, const XButtonEvent& be)
@@ -1572,6 +1778,9 @@ private:
     int32_t lastClickX_ = 0;
     int32_t lastClickY_ = 0;
     int32_t clickCount_ = 0;
+
+    X11Drag drag_;
+    uint64_t nextDragId_ = 1;
 };
 
 } // namespace

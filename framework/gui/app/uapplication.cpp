@@ -9,7 +9,9 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udragpack.h"
 #include "framework/gui/app/uskinloader.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenubar.h"
@@ -77,6 +79,9 @@ UApplication::UApplication(int32_t mode, const char* text, bool flag)
 
 UApplication::~UApplication()
 {
+    UDragPack::clearCurrent();
+    // The copied objects go; the system clipboard keeps its text.
+    gClipboard->UDataPackage::removeAll();
     if (skinLoadThread) {
         skinLoadThread->join(-1);
         delete skinLoadThread;

@@ -283,6 +283,7 @@ public:
     bool trackIdle();
     using TrackingStepRunner = std::function<void()>;
     static void setTrackingStepRunner(TrackingStepRunner runner);
+    static bool hasTrackingStepRunner();
     // Open pop-ups are told that they lost the activation (most close).
     void deactivatePopups();
     // Whether endModal ended the innermost loop of the window.

@@ -201,6 +201,11 @@ void UController::setTrackingStepRunner(TrackingStepRunner runner)
     uControllerTrackingRunner = std::move(runner);
 }
 
+bool UController::hasTrackingStepRunner()
+{
+    return bool(uControllerTrackingRunner);
+}
+
 bool UController::trackIdle()
 {
     onIdle();

@@ -1,5 +1,7 @@
 #include "framework/gui/app/udatapackage.h"
 
+#include "framework/gui/app/uconverter.h"
+
 CM_IMPLEMENT_CLASS(UDataPackage, CmObject)
 
 UDataPackage::UDataPackage()
@@ -44,17 +46,35 @@ CmObject* UDataPackage::getItem(int32_t position, const char* className) const
 
 bool UDataPackage::canConvert(int32_t position, const char* className) const
 {
-    return getItem(position, className) != nullptr;
+    CmObject* item = getItem(position, nullptr);
+    if (!item || !className)
+        return false;
+    return item->isKindOf(className) || (gConverter && gConverter->canConvert(item, className));
 }
 
 CmObject* UDataPackage::getItemAs(int32_t position, const char* className) const
 {
-    CmObject* item = getItem(position, className);
-    if (item)
+    CmObject* item = getItem(position, nullptr);
+    if (!item)
+        return nullptr;
+    if (!className || item->isKindOf(className)) {
         item->incRef();
-    return item;
+        return item;
+    }
+    return gConverter ? gConverter->convert(item, className) : nullptr;
 }
 
-// Without the converter registry no path becomes another object, so every
-// item stays where it is.
-void UDataPackage::resolvePaths() {}
+void UDataPackage::resolvePaths()
+{
+    if (!gConverter)
+        return;
+    for (int32_t i = 0; i < items.getCount(); ++i) {
+        CmObject* item = items.at(i);
+        if (!item || !item->isKindOf("FPath"))
+            continue;
+        if (CmObject* made = gConverter->convert(item, "CmObject")) {
+            items.replaceAt(i, made);
+            made->release();
+        }
+    }
+}

@@ -6,9 +6,9 @@
 
 // The carrier of the objects a user moves between places (drags, the
 // clipboard): an ordered list of objects that a receiver asks for by position
-// and by the class it wants. The package holds one reference on each item.
-// Conversions between classes wait for the converter registry: until then an
-// item is handed out only as a class it already is. Main thread.
+// and by the class it wants, as the item itself or as an object the global
+// converter makes from it. The package holds one reference on each item.
+// Main thread.
 class UDataPackage : public CmObject
 {
 public:
@@ -26,7 +26,8 @@ public:
     virtual CmObject* getItem(int32_t position, const char* className) const;
 
     bool canConvert(int32_t position, const char* className) const;
-    // The item as the class with a reference for the caller, or null.
+    // The item (a reference added) when it is of the class, else a new
+    // object the converter makes from it; the caller owns what comes back.
     CmObject* getItemAs(int32_t position, const char* className) const;
     // Paths the converters turn into objects are replaced by them.
     void resolvePaths();

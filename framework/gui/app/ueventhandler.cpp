@@ -3,6 +3,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udragpack.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/uinputstate.h"
@@ -287,6 +288,11 @@ bool UEventHandler::handleEvent(const platform::ui::Event& event)
     case EventType::wake:
     case EventType::none:
         return true;
+    case EventType::dragEnter:
+    case EventType::dragMove:
+    case EventType::dragLeave:
+    case EventType::dragDrop:
+        return handleDragEvent(event);
     default:
         break;
     }
@@ -299,6 +305,61 @@ bool UEventHandler::handleEvent(const platform::ui::Event& event)
         return handleWindowEvent(window, event);
     }
     return handleApplicationEvent(event);
+}
+
+bool UEventHandler::handleDragEvent(const platform::ui::Event& event)
+{
+    using platform::ui::EventType;
+    platform::ui::Backend& ui = platform::ui::backend();
+    FTypes::Point global(event.globalX, event.globalY);
+    lastMousePosition = global;
+    int32_t modifiers = convertModifiers(event.modifiers);
+    if (gController) {
+        gController->setMousePosition(global);
+        gController->setKeyModifiers(modifiers);
+    }
+    UDragPack* package = UDragPack::getCurrent();
+    bool entered = package && package->getRootView();
+    switch (event.type) {
+    case EventType::dragEnter: {
+        UWindow* window = findWindow(event.window);
+        if (!window)
+            window = UWindow::findByPlatformWindow(event.window);
+        if (entered)
+            package->dragLeave(global);
+        package = window ? UDragPack::enterPlatformDrag(event.dragId, window) : nullptr;
+        if (!package) {
+            ui.answerDrag(event.dragId, false);
+            return false;
+        }
+        package->setModifiers(modifiers);
+        package->dragWithin(global);
+        ui.answerDrag(event.dragId, package->isAccepted());
+        return true;
+    }
+    case EventType::dragMove:
+        if (entered)
+            package->dragWithin(global);
+        ui.answerDrag(event.dragId, entered && package->isAccepted());
+        return entered;
+    case EventType::dragLeave:
+        if (entered)
+            package->dragLeave(global);
+        return entered;
+    case EventType::dragDrop: {
+        int32_t result = 0;
+        if (entered) {
+            package->dragWithin(global);
+            if (package->isAccepted())
+                result = package->drop();
+            package->dragLeave(global);
+        }
+        ui.finishDrag(event.dragId, result != 0);
+        return entered;
+    }
+    default:
+        return false;
+    }
 }
 
 bool UEventHandler::isModifierKey(uint32_t keysym)

@@ -130,6 +130,8 @@ private:
     bool routeWindowEvent(UWindow* window, const platform::ui::Event& event);
     bool handleApplicationEvent(const platform::ui::Event& event);
     bool handleWheel(UWindow* window, const platform::ui::Event& event);
+    // Another program's drag over a window: the drop side of the drag package.
+    bool handleDragEvent(const platform::ui::Event& event);
     // The application is active while one of its windows has the keyboard
     // focus. Focus moving between two of them passes through no window, so a
     // deactivation waits until no event is left that could take it back.

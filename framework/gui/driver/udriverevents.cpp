@@ -5,13 +5,17 @@
 
 #include "framework/commands/gaction.h"
 #include "framework/commands/gcommandmanager.h"
+#include "framework/base/cmstring.h"
 #include "framework/core/fmessage.h"
+#include "framework/files/fnpath.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/udragfeedback.h"
+#include "framework/gui/app/udragpack.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/driver/udriver.h"
@@ -60,6 +64,7 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "animate", 1, 4, 0 }, { "control", 7, 9, 0 }, { "controlset", 2, 2, 0 }, { "controlstate", 1, 1, 0 },
     { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
     { "cancel", 0, 0, 0 }, { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
+    { "dragview", 7, 8, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -263,6 +268,107 @@ public:
     int32_t contextAnswer = 0;
 
 private:
+    UDriverLog* log;
+};
+
+// A scroll view's content: takes part in drags without a word in the log.
+class UDriverEventsDropArea : public UView
+{
+public:
+    using UView::UView;
+    bool onDragOver(const FTypes::Point&, CmObject*) override { return true; }
+};
+
+// The package a script's drag view started last, while its drag runs.
+UDragPack* uDriverEventsDragging = nullptr;
+
+// A view of a script that starts drags and takes drops, and logs both. The
+// script's lines run in the steps of its loops, so it waits for a drag as a
+// tracking loop does: a move of 4 pixels with the button held after the drag
+// delay starts one.
+class UDriverEventsDragView : public UView
+{
+public:
+    UDriverEventsDragView(const FTypes::Rect& frame, const char* name, int32_t flags, const char* text,
+                          UDriverLog& log)
+        : UView(frame, name)
+        , flags(flags)
+        , text(text)
+        , log(&log)
+    {
+    }
+    bool onMouseDown(const FTypes::Point& p) override
+    {
+        FTypes::Point start;
+        gController->getMousePosition(start);
+        int32_t began = gController->getTicks();
+        for (;;) {
+            if (!gController->getMouseButtons() || !gController->trackIdle())
+                return true;
+            FTypes::Point now;
+            gController->getMousePosition(now);
+            bool far = std::abs(now.x - start.x) >= 4 || std::abs(now.y - start.y) >= 4;
+            if (far && gController->getTicks() - began >= UEventHandler::getDragDelay())
+                break;
+        }
+        log->line(std::string(getName()) + " drag from " + std::to_string(p.x) + "," + std::to_string(p.y));
+        // The drag starts where the button went down.
+        FTypes::Point down = p;
+        localToGlobal(down);
+        gController->setMousePosition(down);
+        auto* object = new CmString(text.c_str());
+        UDragPack package(object, this, flags);
+        object->release();
+        uDriverEventsDragging = &package;
+        int32_t result = package.track();
+        uDriverEventsDragging = nullptr;
+        log->line(std::string(getName()) + " drag result " + std::to_string(result));
+        return true;
+    }
+    bool onDragOver(const FTypes::Point&, CmObject* drag) override
+    {
+        if (auto* package = cmCast<UDragPack>(drag)) {
+            auto* feedback = new UStandardDragFeedback;
+            feedback->setText(getName());
+            package->setFeedback(feedback);
+        }
+        log->line(std::string(getName()) + " over");
+        return true;
+    }
+    bool onDragLeave(const FTypes::Point&, CmObject*) override
+    {
+        log->line(std::string(getName()) + " leave");
+        return true;
+    }
+    bool acceptsDrop(const FTypes::Point& p, CmObject*) override
+    {
+        log->line(std::string(getName()) + " accepts " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+    }
+    bool onDrop(const FTypes::Point& p, CmObject* drag) override
+    {
+        auto* package = cmCast<UDragPack>(drag);
+        if (!package)
+            return false;
+        std::string line = std::string(getName()) + " drop " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                           " items " + std::to_string(package->getCount());
+        for (int32_t i = 0; i < package->getCount(); ++i) {
+            CmObject* item = package->getItem(i, nullptr);
+            if (auto* path = cmCast<FNPath>(item))
+                line += std::string(" path ") + path->getNativePath().text();
+            else if (auto* string = cmCast<CmString>(item))
+                line += std::string(" text ") + string->text();
+        }
+        line += std::string(" same ") + (package == uDriverEventsDragging ? "1" : "0") + " source " +
+                (package->isSource(this) ? "1" : "0") + " received " + (package->isReceived() ? "1" : "0") +
+                " copy " + (package->isCopy(gController->getKeyModifiers()) ? "1" : "0");
+        log->line(line);
+        return true;
+    }
+
+private:
+    int32_t flags;
+    std::string text;
     UDriverLog* log;
 };
 
@@ -853,6 +959,18 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             if (targetId == w->getPlatformWindow())
                 targetId = windowId;
             w->close();
+        } else if (c == "dragview") {
+            UWindow* w = findNamed(line.arguments[0]);
+            if (!w)
+                return fail(line, "no window " + line.arguments[0]);
+            for (size_t i = 2; i < 7; ++i) {
+                long value = 0;
+                if (!uDriverEventsNumber(line.arguments[i], value))
+                    return fail(line, "bad number " + line.arguments[i]);
+            }
+            std::string text = line.arguments.size() > 7 ? uDriverEventsWord(line.arguments[7]) : line.arguments[1];
+            w->addView(new UDriverEventsDragView(rectArgument(line, 2), line.arguments[1].c_str(),
+                                                 uDriverEventsInt(line, 6, 0), text.c_str(), log));
         } else if (c == "scrollview") {
             UWindow* w = findNamed(line.arguments[0]);
             if (!w)
@@ -862,8 +980,8 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
                 if (!uDriverEventsNumber(line.arguments[i], value) || value < 0 || value > 10000)
                     return fail(line, "bad number " + line.arguments[i]);
             }
-            auto* client = new UView(FTypes::Rect(0, 0, uDriverEventsInt(line, 5, 0), uDriverEventsInt(line, 6, 0)),
-                                     "content");
+            UView* client = new UDriverEventsDropArea(
+                FTypes::Rect(0, 0, uDriverEventsInt(line, 5, 0), uDriverEventsInt(line, 6, 0)), "content");
             auto* scroll = new UScrollView(rectArgument(line, 1),
                                            UScrollView::kHorizontalBar | UScrollView::kVerticalBar, client);
             w->addView(scroll);
@@ -898,6 +1016,43 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             FTypes::Point p(uDriverEventsInt(line, 0, 0), uDriverEventsInt(line, 1, 0));
             log.line("at " + line.arguments[0] + "," + line.arguments[1] + " " +
                      uDriverEventsName(gDesktop->findWindowAt(p)));
+        } else if (c == "drop" && line.arguments.size() >= 5 && findNamed(line.arguments[0])) {
+            // Another program's drop of the paths at a point of a view.
+            UWindow* w = findNamed(line.arguments[0]);
+            std::function<UView*(UView*)> named = [&](UView* v) -> UView* {
+                if (line.arguments[1] == v->getName())
+                    return v;
+                if (const std::vector<UView*>* subviews = v->getSubviews())
+                    for (UView* sub : *subviews)
+                        if (UView* found = named(sub))
+                            return found;
+                return nullptr;
+            };
+            UView* view = named(w);
+            long x = 0, y = 0;
+            if (!view)
+                return fail(line, "no view " + line.arguments[1]);
+            if (!uDriverEventsNumber(line.arguments[2], x) || !uDriverEventsNumber(line.arguments[3], y))
+                return fail(line, "bad point");
+            std::vector<platform::ui::DragItem> items;
+            for (size_t i = 4; i < line.arguments.size(); ++i)
+                items.push_back({ platform::ui::DragItemKind::fileUrl, "file://" + line.arguments[i] });
+            static uint64_t drags = 0;
+            uint64_t id = ++drags;
+            ui->setForeignDrag(id, items);
+            FTypes::Point at { static_cast<int32_t>(x), static_cast<int32_t>(y) };
+            view->localToWindow(at);
+            for (auto type : { platform::ui::EventType::dragEnter, platform::ui::EventType::dragDrop }) {
+                platform::ui::Event event;
+                event.type = type;
+                event.window = w->getPlatformWindow();
+                event.x = at.x;
+                event.y = at.y;
+                event.dragId = id;
+                ui->inject(event);
+                pump();
+            }
+            log.line(std::string("drop ") + (ui->getDragFinish(id) == 1 ? "taken" : "refused"));
         } else if (c == "drop") {
             auto* package = new UDataPackage;
             for (const std::string& path : line.arguments) {

@@ -60,6 +60,9 @@ struct UDriverScriptLine
 //   dialog NAME W H              logs where a dialog of that size is centred
 //   at X Y                       logs the window under a global point
 //   drop PATH...                 drops the paths on the desktop (".wav" files open)
+//   drop WINDOW VIEW X Y PATH... another program drops the paths at the view's point
+//   dragview WINDOW NAME L T R B FLAGS [TEXT]   a view that drags a text (its name without one)
+//                                with the drag package's construction flags, takes drops and logs both
 //   scrollview WINDOW L T R B W H   a scroll view with both bars over a W x H content
 //   scrollpos WINDOW             logs the scroll view's horizontal and vertical positions
 //   control ... | controlset ... switches, boxes and buttons (see udriverswitches.h)

@@ -1,0 +1,395 @@
+#include "app_test_support.h"
+
+#include "framework/base/cmstring.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/app/uconverter.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/udragfeedback.h"
+#include "framework/gui/app/udragpack.h"
+#include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/uwindowmover.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A drop target that logs the drag's steps and keeps the package it got.
+class DragTargetView : public UView
+{
+public:
+    DragTargetView(const FTypes::Rect& frame, const char* name, std::vector<std::string>& log, bool takesPart = true)
+        : UView(frame, name)
+        , log(log)
+        , takesPart(takesPart)
+    {
+    }
+    bool onDragOver(const FTypes::Point& p, CmObject*) override
+    {
+        log.push_back(std::string(getName()) + " over " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return takesPart;
+    }
+    bool onDragLeave(const FTypes::Point&, CmObject*) override
+    {
+        log.push_back(std::string(getName()) + " leave");
+        return true;
+    }
+    bool acceptsDrop(const FTypes::Point& p, CmObject*) override
+    {
+        lastAccept = p;
+        return accepts;
+    }
+    bool onDrop(const FTypes::Point& p, CmObject* drag) override
+    {
+        log.push_back(std::string(getName()) + " drop " + std::to_string(p.x) + "," + std::to_string(p.y));
+        dropped = cmCast<UDragPack>(drag);
+        if (dropped)
+            droppedItems = dropped->getCount();
+        return true;
+    }
+    std::vector<std::string>& log;
+    bool takesPart;
+    bool accepts = true;
+    FTypes::Point lastAccept;
+    UDragPack* dropped = nullptr;
+    int32_t droppedItems = -1;
+};
+
+// Logs what the package tells it.
+class DragLogFeedback : public IDragFeedback
+{
+public:
+    DragLogFeedback(std::vector<std::string>& log, const char* name)
+        : log(log)
+        , name(name)
+    {
+    }
+    ~DragLogFeedback() override { log.push_back(name + " deleted"); }
+    void show(UDragPack*, UView*) override { log.push_back(name + " show"); }
+    void hide(UDragPack*, UView*) override { log.push_back(name + " hide"); }
+    void move(UDragPack*, UView*, const FTypes::Point&) override { log.push_back(name + " move"); }
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+class DragPack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment = std::make_unique<AppTestEnvironment>();
+        ui = environment->ui;
+        UController::setNextIdleTime(0);
+        app = new UApplication(1, "DragTest");
+        app->prepareSchemes();
+        converter.addFileFilter(new UTextFilter);
+    }
+    void TearDown() override
+    {
+        if (gDesktop)
+            for (UWindow* w : gDesktop->getAllWindows())
+                w->close();
+        if (app)
+            app->release();
+        environment.reset();
+    }
+    void pump()
+    {
+        while (gController->hasPendingEvents())
+            gController->processEvents();
+    }
+    UDocWindow* document(const FTypes::Rect& r)
+    {
+        auto* w = new UDocWindow(r, UWindow::kWindowStyle, "doc");
+        w->show();
+        pump();
+        return w;
+    }
+    // Where the pointer is, with what held (the controller reads both there).
+    // The events stay queued: only the backend's pointer state matters.
+    void pointer(UWindow* w, int32_t x, int32_t y, int32_t buttons, int32_t modifiers)
+    {
+        if (buttons && !held) {
+            held = true;
+            platform::ui::Event down;
+            down.type = platform::ui::EventType::mouseDown;
+            down.window = w->getPlatformWindow();
+            down.button = 1;
+            ui->inject(down);
+        }
+        platform::ui::Event e;
+        e.type = platform::ui::EventType::mouseMove;
+        e.window = w->getPlatformWindow();
+        e.x = x;
+        e.y = y;
+        e.buttons = buttons;
+        e.modifiers = modifiers;
+        ui->inject(e);
+    }
+    void dragEvent(platform::ui::EventType type, UWindow* w, int32_t x, int32_t y, uint64_t id)
+    {
+        platform::ui::Event e;
+        e.type = type;
+        e.window = w->getPlatformWindow();
+        e.x = x;
+        e.y = y;
+        e.dragId = id;
+        ui->inject(e);
+        pump();
+    }
+    static FTypes::Point global(UView* view, int32_t x, int32_t y)
+    {
+        FTypes::Point p(x, y);
+        view->localToGlobal(p);
+        return p;
+    }
+
+    std::unique_ptr<AppTestEnvironment> environment;
+    platform::ui::HeadlessBackend* ui = nullptr;
+    UApplication* app = nullptr;
+    UConverter converter;
+    std::vector<std::string> log;
+    bool held = false;
+};
+
+TEST_F(DragPack, AnotherProgramsFilesAndTextBecomePathsAndATextItem)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250));
+    auto* target = new DragTargetView(FTypes::Rect(10, 10, 110, 60), "target", log);
+    w->addView(target);
+    ui->setForeignDrag(7, { { platform::ui::DragItemKind::fileUrl, "file:///tmp/one.wav" },
+                            { platform::ui::DragItemKind::fileUrl, "file://localhost/tmp/two%20b.wav" },
+                            { platform::ui::DragItemKind::text, "caf\xc3\xa9" } });
+    dragEvent(platform::ui::EventType::dragEnter, w, 20, 20, 7);
+    UDragPack* package = UDragPack::getCurrent();
+    ASSERT_NE(package, nullptr);
+    EXPECT_TRUE(package->isReceived());
+    EXPECT_EQ(package->getFlags() & UDragPack::kReceived, UDragPack::kReceived);
+    ASSERT_EQ(package->getCount(), 3);
+    auto* first = cmCast<FNPath>(package->getItem(0, "FNPath"));
+    auto* second = cmCast<FNPath>(package->getItem(1, "FNPath"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(first->getNativePath().text()), "/tmp/one.wav");
+    EXPECT_EQ(std::string(second->getNativePath().text()), "/tmp/two b.wav");
+    auto* text = cmCast<CmString>(package->getItem(2, "CmString"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->text(), "caf\x8e") << "the framework's own encoding";
+    EXPECT_EQ(package->getTarget(), target);
+    EXPECT_EQ(ui->getDragAnswer(7), 1);
+
+    dragEvent(platform::ui::EventType::dragMove, w, 30, 25, 7);
+    dragEvent(platform::ui::EventType::dragDrop, w, 30, 25, 7);
+    EXPECT_EQ(target->droppedItems, 3);
+    EXPECT_EQ(ui->getDragFinish(7), 1);
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr) << "the leave step released the package";
+    EXPECT_EQ(log, (std::vector<std::string> { "target over 10,10", "target drop 20,15", "target leave" }));
+}
+
+TEST_F(DragPack, ADropThatCannotBeReadIsRefusedWhole)
+{
+    UDocWindow* w = document(FTypes::Rect(100, 100, 300, 250));
+    auto* target = new DragTargetView(FTypes::Rect(10, 10, 110, 60), "target", log);
+    w->addView(target);
+    ui->setForeignDrag(8, {}, false);
+    dragEvent(platform::ui::EventType::dragEnter, w, 20, 20, 8);
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr);
+    EXPECT_EQ(ui->getDragAnswer(8), 0);
+    dragEvent(platform::ui::EventType::dragDrop, w, 20, 20, 8);
+    EXPECT_EQ(ui->getDragFinish(8), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DragPack, ADragInsideTheProgramDropsTheSourcesOwnPackageOnAnotherWindow)
+{
+    UDocWindow* a = document(FTypes::Rect(0, 0, 200, 150));
+    UDocWindow* b = document(FTypes::Rect(300, 0, 500, 150));
+    auto* source = new DragTargetView(FTypes::Rect(10, 10, 60, 60), "source", log, false);
+    auto* target = new DragTargetView(FTypes::Rect(10, 10, 110, 110), "target", log);
+    a->addView(source);
+    b->addView(target);
+    auto* text = new CmString("moved");
+    gController->setMousePosition(global(source, 5, 5));
+    UDragPack package(text, source, 0);
+    text->release();
+    EXPECT_EQ(UDragPack::getCurrent(), &package);
+
+    UDragPack* entered = UDragPack::enterPlatformDrag(0, b);
+    EXPECT_EQ(entered, &package);
+    package.dragWithin(global(target, 40, 30));
+    EXPECT_EQ(package.getTarget(), target);
+    EXPECT_TRUE(package.isAccepted());
+    EXPECT_EQ(package.drop(), 1);
+    EXPECT_EQ(target->dropped, &package);
+    EXPECT_EQ(target->droppedItems, 1);
+    EXPECT_TRUE(package.isSource(source));
+    EXPECT_FALSE(package.isSource(target));
+    package.dragLeave(global(target, 40, 30));
+    EXPECT_EQ(package.getRefCount(), 1) << "the leave step gave back the enter's reference";
+    EXPECT_EQ(package.getDropResult(), 1);
+}
+
+TEST_F(DragPack, ACommandHeldDragIsHeldToOneAxisOfTheStart)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* view = new DragTargetView(FTypes::Rect(10, 10, 210, 160), "view", log);
+    w->addView(view);
+    gController->setMousePosition(global(view, 50, 50));
+    UDragPack package(nullptr, view, 1 | 2 | 8);
+    UDragPack::enterPlatformDrag(0, w);
+    // The first step finds the target; the constraint starts with the next.
+    package.dragWithin(global(view, 50, 50));
+    struct Step
+    {
+        int32_t dx, dy, modifiers;
+        uint32_t axis;
+        int32_t acceptX, acceptY;
+    };
+    const Step steps[] = {
+        { 30, 10, UKeyCode::kCommand, UDragPack::kHoldVertical, 80, 50 },
+        { 40, 30, UKeyCode::kCommand, UDragPack::kHoldVertical, 90, 50 }, // the chosen axis stays
+        { 40, 30, 0, 0, 90, 80 },                                          // let go: free again
+        { 10, 10, UKeyCode::kCommand, UDragPack::kHoldHorizontal, 50, 60 }, // a tie holds the horizontal one
+    };
+    for (const Step& s : steps) {
+        FTypes::Point at = global(view, 50 + s.dx, 50 + s.dy);
+        pointer(w, at.x, at.y, 1, s.modifiers);
+        package.dragWithin(at);
+        EXPECT_EQ(package.getFlags() & (UDragPack::kHoldHorizontal | UDragPack::kHoldVertical), s.axis) << s.dx;
+        EXPECT_EQ(view->lastAccept.x, s.acceptX) << s.dx;
+        EXPECT_EQ(view->lastAccept.y, s.acceptY) << s.dx;
+    }
+    package.dragLeave(global(view, 0, 0));
+}
+
+TEST_F(DragPack, OptionCopiesOnlyWhenCopyIsAllowed)
+{
+    UDragPack plain(nullptr, nullptr, 1 | 2);
+    EXPECT_FALSE(plain.isCopy(UKeyCode::kOption));
+    UDragPack copying(nullptr, nullptr, 8);
+    EXPECT_TRUE(copying.isCopy(UKeyCode::kOption));
+    EXPECT_FALSE(copying.isCopy(UKeyCode::kCommand));
+    EXPECT_TRUE(copying.isConstrained(UKeyCode::kCommand));
+}
+
+TEST_F(DragPack, AViewThatDoesNotTakePartLetsItsSubviewsBeSearchedTopMostFirst)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* outer = new DragTargetView(FTypes::Rect(0, 0, 200, 150), "outer", log, false);
+    auto* lower = new DragTargetView(FTypes::Rect(10, 10, 100, 100), "lower", log);
+    auto* upper = new DragTargetView(FTypes::Rect(20, 20, 110, 110), "upper", log);
+    auto* disabled = new DragTargetView(FTypes::Rect(150, 10, 190, 50), "disabled", log);
+    disabled->setEnabled(false);
+    w->addView(outer);
+    outer->addView(lower);
+    outer->addView(upper);
+    outer->addView(disabled);
+    UDragPack package(nullptr, nullptr, 0);
+    UDragPack::enterPlatformDrag(0, w);
+    package.dragWithin(global(outer, 50, 50));
+    EXPECT_EQ(package.getTarget(), upper);
+    package.dragWithin(global(outer, 160, 20));
+    EXPECT_EQ(package.getTarget(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string> { "outer over 50,50", "upper over 30,30", "upper leave",
+                                               "outer over 160,20" }));
+    package.dragLeave(global(outer, 0, 0));
+}
+
+TEST_F(DragPack, ReplacingAVisibleFeedbackHidesAndDeletesTheOldOne)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* view = new DragTargetView(FTypes::Rect(10, 10, 110, 110), "view", log);
+    w->addView(view);
+    {
+        UDragPack package(nullptr, nullptr, 0);
+        UDragPack::enterPlatformDrag(0, w);
+        package.setFeedback(new DragLogFeedback(log, "one"));
+        package.dragWithin(global(view, 5, 5));
+        package.setFeedback(new DragLogFeedback(log, "two"));
+        package.dragWithin(global(view, 6, 6));
+        package.dragLeave(global(view, 6, 6));
+    }
+    EXPECT_EQ(log, (std::vector<std::string> { "view over 5,5", "one show", "one hide", "one deleted", "two show",
+                                               "two move", "view leave", "two hide", "two deleted" }));
+}
+
+TEST_F(DragPack, ATargetDestroyedDuringTheDragIsForgotten)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* view = new DragTargetView(FTypes::Rect(10, 10, 110, 110), "view", log);
+    w->addView(view);
+    UDragPack package(nullptr, nullptr, 0);
+    UDragPack::enterPlatformDrag(0, w);
+    package.dragWithin(global(view, 5, 5));
+    FTypes::Point at = global(view, 6, 6);
+    ASSERT_EQ(package.getTarget(), view);
+    w->removeView(view);
+    view->release();
+    EXPECT_EQ(package.getTarget(), nullptr);
+    package.dragWithin(at);
+    package.dragLeave(at);
+}
+
+TEST_F(DragPack, ADragNearAScrollViewsEdgeScrollsIt)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 300));
+    auto* content = new DragTargetView(FTypes::Rect(0, 0, 600, 600), "content", log);
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 200, 200), UScrollView::kVerticalBar, content);
+    w->addView(scroll);
+    pump();
+    UDragPack package(nullptr, nullptr, 0);
+    UDragPack::enterPlatformDrag(0, w);
+    FTypes::Point at = global(content, 50, 50);
+    pointer(w, at.x, at.y, 1, 0);
+    package.dragWithin(at);
+    ASSERT_EQ(package.getTarget(), content);
+    EXPECT_EQ(scroll->getVScrollPosition(), 0) << "away from the edge nothing scrolls";
+    FTypes::Point edge = global(content, 50, 195);
+    pointer(w, edge.x, edge.y, 1, 0);
+    package.dragWithin(edge);
+    EXPECT_GT(scroll->getVScrollPosition(), 0);
+    package.dragLeave(edge);
+}
+
+TEST_F(DragPack, TheLabelNearTheTopOfAViewIsClampedIntoIt)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* view = new DragTargetView(FTypes::Rect(10, 10, 210, 160), "view", log);
+    w->addView(view);
+    UStandardDragFeedback feedback;
+    feedback.setText("one\ntwo\n\nthree");
+    feedback.drawLabel(FTypes::Point(-20, 5), view);
+    const FTypes::Rect& area = feedback.getDrawnArea();
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.left, 0);
+    EXPECT_GT(area.getHeight(), 0);
+    feedback.hide(nullptr, view);
+    EXPECT_TRUE(feedback.getDrawnArea().isEmpty());
+    feedback.drawLabel(FTypes::Point(30, 150), view);
+    EXPECT_EQ(feedback.getDrawnArea().left, 32);
+    EXPECT_EQ(feedback.getDrawnArea().bottom, 148) << "three lines end at the pointer minus the offset";
+}
+
+TEST_F(DragPack, TheApplicationsEndReleasesTheDropSidesPackageOnce)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    w->addView(new DragTargetView(FTypes::Rect(10, 10, 110, 110), "view", log));
+    ui->setForeignDrag(9, { { platform::ui::DragItemKind::text, "held" } });
+    dragEvent(platform::ui::EventType::dragEnter, w, 20, 20, 9);
+    UDragPack* package = UDragPack::getCurrent();
+    ASSERT_NE(package, nullptr);
+    CmObject* item = package->getItem(0, nullptr);
+    ASSERT_NE(item, nullptr);
+    item->incRef();
+    ASSERT_EQ(item->getRefCount(), 2);
+    w->close();
+    app->release();
+    app = nullptr;
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr);
+    EXPECT_EQ(item->getRefCount(), 1) << "the package went, and only once";
+    item->release();
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+#include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmobject.h"
+#include "framework/core/ftypesstring.h"
+#include "framework/files/ffiletype.h"
+
+#include <cstdint>
+
+class CmIterator;
+class FPath;
+class FStream;
+class UObjectFilter;
+
+// Reads objects of one class from a stream of one file type and writes them
+// to such a stream. The stream is borrowed for one read or write: callers set
+// it right before. Filters are shared, so that pair is never interleaved
+// (main thread only).
+class UFileFilter : public CmObject
+{
+public:
+    UFileFilter();
+    UFileFilter(FStream* stream, const char* className, const FFileType& fileType);
+    UFileFilter(const UFileFilter& other);
+
+    virtual bool read(CmObject* /*object*/) { return false; }
+    virtual bool canRead() const { return false; }
+    virtual bool write(CmObject* /*object*/) { return false; }
+    virtual bool canWrite() const { return false; }
+    // The object's class is exactly the filter's.
+    virtual bool accepts(CmObject* object) const;
+    virtual const FFileType& getFileType() const { return fileType; }
+    // The class of the objects it handles ("" when empty); not the identity.
+    virtual const char* getFilterClass() const { return className.text(); }
+    virtual void setStream(FStream* s) { stream = s; }
+
+    // Writes the object to the file (asks for one without a path); tells the
+    // user and removes the file when the write fails.
+    bool exportObject(CmObject* object, FPath* path);
+
+    CM_DECLARE_CLASS(UFileFilter, CmObject)
+
+protected:
+    FStream* stream = nullptr;
+
+private:
+    FFileType fileType;
+    FTypes::String className;
+};
+
+// Texts ("CmString") as the "Text File" type: the bytes and one zero.
+class UTextFilter : public UFileFilter
+{
+public:
+    // What one read takes at most: a longer text is refused.
+    static constexpr int64_t kMaxReadBytes = 16 * 1024 * 1024;
+
+    explicit UTextFilter(FStream* stream = nullptr);
+    UTextFilter(const UTextFilter& other) = default;
+
+    // Appends the stream's bytes in chunks of up to 255 (a zero ends a chunk).
+    bool read(CmObject* object) override;
+    bool canRead() const override { return true; }
+    bool write(CmObject* object) override;
+    bool canWrite() const override { return true; }
+
+    CM_DECLARE_CLASS(UTextFilter, UFileFilter)
+};
+
+// The registry of file filters and object filters through which objects are
+// written, read and turned into other classes. The last converter built is
+// the global one; the program builds one at start-up. Main thread only.
+class UConverter : public CmObject
+{
+public:
+    UConverter();
+    UConverter(const UConverter& other);
+    ~UConverter() override;
+
+    // The lists take over the caller's reference.
+    bool addFileFilter(UFileFilter* filter);
+    bool removeFileFilter(UFileFilter* filter);
+    CmIterator* newFileFilterIterator() const;
+    bool addObjectFilter(UObjectFilter* filter);
+    bool removeObjectFilter(UObjectFilter* filter);
+    CmIterator* newObjectFilterIterator() const;
+
+    UFileFilter* findFileFilter(const char* className, const FFileType* fileType) const;
+    UFileFilter* findFileFilterFor(CmObject* object, const FFileType* fileType) const;
+    // A new list (it owns its copies) of the distinct types the object can be
+    // written as; null when there is none.
+    CmLinkedList* getWriteFileTypes(CmObject* object) const;
+    bool canWrite(CmObject* object, const FFileType* fileType) const;
+    bool canReadOrWrite(bool reading, CmObject* object, const FFileType* fileType) const;
+    bool writeObject(CmObject* object, FStream* stream) const;
+    // A new object of the class read from the stream, or null.
+    CmObject* readObject(FStream* stream, const char* className) const;
+    bool canRead(const FFileType& fileType, const char* className) const;
+
+    UObjectFilter* findObjectFilter(CmObject* object, const char* targetClass) const;
+    bool canConvert(CmObject* object, const char* targetClass) const { return findObjectFilter(object, targetClass); }
+    // A new object (the caller owns it) or null.
+    CmObject* convert(CmObject* object, const char* targetClass) const;
+
+    // "Text File": Mac type "TEXT", extension "txt", MIME type "text/plain".
+    static const FFileType& getTextFileType();
+    // Adds the built-in filters: the text filter and the path and URL filters.
+    static bool addStandardFilters();
+
+    CM_DECLARE_CLASS(UConverter, CmObject)
+
+private:
+    bool objectFilterApplies(UObjectFilter* filter, CmObject* object, const char* targetClass) const;
+
+    CmLinkedList objectFilters;
+    CmLinkedList fileFilters;
+    UConverter* previous = nullptr;
+};
+
+// The global converter; null only while the program loads or ends.
+extern UConverter* gConverter;

@@ -1,0 +1,532 @@
+#include "framework/gui/app/udragpack.h"
+
+#include "framework/base/cmstring.h"
+#include "framework/base/fstring.h"
+#include "framework/core/fmessage.h"
+#include "framework/files/fmemorystream.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/app/uconverter.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/text/systemstring.h"
+#include "platform/ui/ui.h"
+
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+CM_IMPLEMENT_CLASS(UDragPack, UDataPackage)
+
+namespace {
+
+constexpr uint32_t kUDragPackAxes = UDragPack::kHoldHorizontal | UDragPack::kHoldVertical;
+
+// The text of another program (UTF-8) as a text object, read through the
+// converter as a "Text File" stream in the framework's own encoding.
+CmObject* uDragPackTextItem(const std::string& utf8)
+{
+    if (!gConverter || utf8.size() > platform::ui::kMaxDragTextBytes)
+        return nullptr;
+    std::unique_ptr<platform::text::SystemString> unicode(
+        platform::text::SystemString::create(utf8.data(), utf8.size(), platform::text::Encoding::UTF8));
+    FString text;
+    if (!unicode || !text.setFromSystemString(unicode.get()))
+        return nullptr;
+    auto* stream = new FMemoryStream;
+    stream->setFileType(UConverter::getTextFileType());
+    stream->writeRaw(text.text(), text.length());
+    stream->rewind();
+    CmObject* object = gConverter->readObject(stream, "CmString");
+    stream->release();
+    return object;
+}
+
+CmObject* uDragPackPathItem(const std::string& uri)
+{
+    std::string path;
+    if (!platform::ui::pathFromFileUri(uri, path))
+        return nullptr;
+    struct stat info {};
+    bool folder = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return new FNPath(path.c_str(), folder ? FPath::kFolder : FPath::kFile);
+}
+
+} // namespace
+
+UDragPack::UDragPack() = default;
+
+UDragPack::UDragPack(CmObject* object, UView* source, int32_t constructionFlags)
+    : source(source)
+{
+    current = this;
+    if (gController)
+        gController->getLastMousePosition(startPoint);
+    currentPoint = startPoint;
+    sourceStartPoint = startPoint;
+    if (source)
+        source->globalToLocal(sourceStartPoint);
+    if (constructionFlags & kAllowConstraint)
+        flags |= kConstrainAllowed;
+    if (constructionFlags & kAllowConstraint2)
+        flags |= kConstrainAllowed2;
+    if (constructionFlags & kAllowCopy)
+        flags |= kCopyAllowed;
+    if (constructionFlags & kConstrainAlwaysOption)
+        flags |= kConstrainAlways;
+    if (object)
+        add(object);
+}
+
+UDragPack::UDragPack(uint64_t platformDrag)
+    : platformDrag(platformDrag)
+    , flags(kReceived)
+{
+    current = this;
+    readPlatformItems();
+}
+
+UDragPack::UDragPack(const UDragPack& other)
+    : UDataPackage(other)
+    , modifiers(other.modifiers)
+    , feedback(other.feedback)
+    , rules(other.rules)
+    , ownsParts(false)
+    , dragRect(other.dragRect)
+    , currentPoint(other.currentPoint)
+    , startPoint(other.startPoint)
+    , grabOffset(other.grabOffset)
+    , sourceStartPoint(other.sourceStartPoint)
+    , source(other.source)
+    , root(other.root)
+    , platformDrag(other.platformDrag)
+    , flags(other.flags)
+    , dropResult(other.dropResult)
+    , platformItems(other.platformItems)
+{
+}
+
+UDragPack::~UDragPack()
+{
+    if (target)
+        target->removeDependent(this);
+    if (ownsParts) {
+        if (feedback && (flags & kFeedbackVisible) && target)
+            feedback->hide(this, target);
+        delete feedback;
+        delete rules;
+    }
+    if (current == this)
+        current = nullptr;
+}
+
+void UDragPack::clearCurrent()
+{
+    UDragPack* package = current;
+    current = nullptr;
+    // Only a package of another program's drag is the drop side's own.
+    if (package && package->isReceived()) {
+        package->root = nullptr;
+        package->release();
+    }
+}
+
+void UDragPack::readPlatformItems()
+{
+    platformItems.clear();
+    readable = platform::ui::backend().getDragItems(platformDrag, platformItems);
+    if (!readable)
+        return;
+    for (int32_t i = 0; i < countPlatformItems(); ++i) {
+        if (CmObject* object = readPlatformItem(i)) {
+            UDataPackage::add(object);
+            object->release();
+        }
+    }
+    if (resolvePathsOption)
+        resolvePaths();
+}
+
+int32_t UDragPack::countPlatformItems() const
+{
+    return static_cast<int32_t>(platformItems.size());
+}
+
+CmObject* UDragPack::readPlatformItem(int32_t position) const
+{
+    if (position < 0 || position >= countPlatformItems())
+        return nullptr;
+    const platform::ui::DragItem& item = platformItems[size_t(position)];
+    switch (item.kind) {
+    case platform::ui::DragItemKind::fileUrl:
+        return uDragPackPathItem(item.data);
+    case platform::ui::DragItemKind::text:
+        return uDragPackTextItem(item.data);
+    }
+    return nullptr;
+}
+
+void UDragPack::setModifierCallback(IModifierCallback* newRules)
+{
+    if (ownsParts)
+        delete rules;
+    rules = newRules;
+}
+
+void UDragPack::setDragRect(const FTypes::Rect& rect)
+{
+    dragRect = rect;
+    grabOffset = FTypes::Point(sourceStartPoint.x - rect.left, sourceStartPoint.y - rect.top);
+}
+
+bool UDragPack::isCopy(int32_t keyModifiers) const
+{
+    if (!(flags & kCopyAllowed))
+        return false;
+    return rules ? rules->isCopy(keyModifiers) : (keyModifiers & UKeyCode::kOption) != 0;
+}
+
+bool UDragPack::isConstrained(int32_t keyModifiers) const
+{
+    return rules ? rules->isConstrained(keyModifiers) : (keyModifiers & UKeyCode::kCommand) != 0;
+}
+
+void UDragPack::setTarget(UView* view)
+{
+    if (target == view)
+        return;
+    if (target)
+        target->removeDependent(this);
+    target = view;
+    if (target)
+        target->addDependent(this);
+}
+
+void UDragPack::update(CmObject* sender, int32_t message)
+{
+    if (sender && sender == target && message == kDestroyed) {
+        target->removeDependent(this);
+        target = nullptr;
+        flags &= ~uint32_t(kAccepted);
+    }
+    UDataPackage::update(sender, message);
+}
+
+void UDragPack::hideFeedback()
+{
+    if (!(flags & kFeedbackVisible))
+        return;
+    if (feedback && target)
+        feedback->hide(this, target);
+    flags &= ~uint32_t(kFeedbackVisible);
+}
+
+void UDragPack::showFeedback()
+{
+    if (flags & kFeedbackVisible)
+        return;
+    if (feedback && target)
+        feedback->show(this, target);
+    flags |= kFeedbackVisible;
+}
+
+void UDragPack::setFeedback(IDragFeedback* newFeedback)
+{
+    bool visible = flags & kFeedbackVisible;
+    if (feedback) {
+        if (visible && target)
+            feedback->hide(this, target);
+        if (ownsParts)
+            delete feedback;
+    }
+    feedback = newFeedback;
+    if (visible && feedback && target) {
+        feedback->show(this, target);
+        flags |= kFeedbackVisible;
+    }
+}
+
+void UDragPack::dropFeedback()
+{
+    if (!feedback)
+        return;
+    if ((flags & kFeedbackVisible) && target)
+        feedback->hide(this, target);
+    if (ownsParts)
+        delete feedback;
+    feedback = nullptr;
+}
+
+void UDragPack::updateMousePosition()
+{
+    if (gController)
+        gController->getMousePosition(currentPoint);
+}
+
+UDragPack* UDragPack::enterPlatformDrag(uint64_t drag, UView* rootView)
+{
+    UDragPack* package = current;
+    if (package) {
+        package->incRef();
+    } else {
+        package = new UDragPack(drag);
+        if (!package->readable) {
+            package->release();
+            return nullptr;
+        }
+    }
+    package->root = rootView;
+    return package;
+}
+
+bool UDragPack::findTarget(UView* view, const FTypes::Point& local)
+{
+    if (!view->isEnabled())
+        return false;
+    FTypes::Rect visible;
+    if (view->getVisibleRect(visible) && visible.pointInside(local)) {
+        setTarget(view);
+        if (view->onDragOver(local, this)) {
+            flags = view->acceptsDrop(local, this) ? (flags | kAccepted) : (flags & ~uint32_t(kAccepted));
+            updateMousePosition();
+            if (!(flags & kOutlineDrawn) && isAccepted() && feedback && !(flags & kFeedbackVisible)) {
+                feedback->show(this, view);
+                flags |= kFeedbackVisible;
+            }
+            return true;
+        }
+        setTarget(nullptr);
+    }
+    if (const std::vector<UView*>* subviews = view->getSubviews()) {
+        for (size_t i = subviews->size(); i-- > 0;) {
+            UView* sub = (*subviews)[i];
+            FTypes::Point p = local;
+            sub->parentToLocal(p);
+            if (findTarget(sub, p))
+                return true;
+        }
+    }
+    return false;
+}
+
+void UDragPack::leaveTarget()
+{
+    FTypes::Point p = currentPoint;
+    target->globalToLocal(p);
+    target->onDragLeave(p, this);
+}
+
+void UDragPack::dragWithin(const FTypes::Point& global)
+{
+    if (!root)
+        return;
+    int32_t held = gController ? gController->readKeyModifiers() : 0;
+    if (target) {
+        FTypes::Point p = global;
+        target->globalToLocal(p);
+        FTypes::Rect visible;
+        if (target->getVisibleRect(visible) && visible.pointInside(p) && target->getWindow() == root) {
+            FTypes::Point working = global;
+            if ((flags & (kConstrainAllowed | kConstrainAllowed2)) && target == source) {
+                bool constrained = true;
+                if (flags & kConstrainAlways) {
+                    flags &= ~kUDragPackAxes;
+                } else if (!isConstrained(held)) {
+                    flags &= ~kUDragPackAxes;
+                    constrained = false;
+                }
+                if (constrained && !(flags & kUDragPackAxes)) {
+                    FTypes::Point now = global;
+                    source->globalToLocal(now);
+                    int32_t dx = std::abs(now.x - sourceStartPoint.x);
+                    int32_t dy = std::abs(now.y - sourceStartPoint.y);
+                    flags |= dx > dy ? kHoldVertical : kHoldHorizontal;
+                }
+                if (flags & kUDragPackAxes) {
+                    FTypes::Point start = sourceStartPoint;
+                    source->localToGlobal(start);
+                    if (flags & kHoldHorizontal)
+                        working.x = start.x;
+                    else
+                        working.y = start.y;
+                }
+            }
+            FTypes::Point local = working;
+            target->globalToLocal(local);
+            flags = target->acceptsDrop(local, this) ? (flags | kAccepted) : (flags & ~uint32_t(kAccepted));
+            if (isAccepted() && feedback) {
+                if (!(flags & kFeedbackVisible)) {
+                    currentPoint = working;
+                    feedback->show(this, target);
+                    flags |= kFeedbackVisible;
+                } else if (working != currentPoint) {
+                    feedback->move(this, target, working);
+                }
+            } else if (!isAccepted() && (flags & kFeedbackVisible)) {
+                if (feedback)
+                    feedback->hide(this, target);
+                flags &= ~uint32_t(kFeedbackVisible);
+            }
+            currentPoint = working;
+            if (!(target->getFlags() & UView::kNoDragScroll) && gController && gController->getMouseButtons() &&
+                scroller.check(target)) {
+                bool accepted = isAccepted();
+                bool shown = accepted && feedback && (flags & kFeedbackVisible);
+                if (shown)
+                    feedback->hide(this, target);
+                scroller.scroll();
+                if (shown && target)
+                    feedback->show(this, target);
+                if (!target)
+                    return;
+                FTypes::Point again = working;
+                target->globalToLocal(again);
+                bool now = target->acceptsDrop(again, this);
+                if (now != accepted) {
+                    flags = now ? (flags | kAccepted) : (flags & ~uint32_t(kAccepted));
+                    if (now)
+                        showFeedback();
+                    else
+                        hideFeedback();
+                }
+            }
+            return;
+        }
+    }
+    if (target) {
+        FTypes::Point p = global;
+        target->globalToLocal(p);
+        target->onDragLeave(p, this);
+        hideFeedback();
+        dropFeedback();
+        flags &= ~uint32_t(kAccepted);
+        setTarget(nullptr);
+        flags &= ~kUDragPackAxes;
+    }
+    FTypes::Point p = global;
+    root->globalToLocal(p);
+    findTarget(root, p);
+}
+
+void UDragPack::dragLeave(const FTypes::Point& global)
+{
+    if (target) {
+        FTypes::Point p = global;
+        target->globalToLocal(p);
+        target->onDragLeave(p, this);
+        hideFeedback();
+        dropFeedback();
+        setTarget(nullptr);
+    }
+    root = nullptr;
+    scroller.reset();
+    flags &= ~uint32_t(kAccepted);
+    release();
+}
+
+int32_t UDragPack::drop()
+{
+    if (!target || !isAccepted())
+        return 0;
+    if (gController)
+        modifiers = gController->getKeyModifiers();
+    FTypes::Point p = currentPoint;
+    target->globalToLocal(p);
+    hideFeedback();
+    UView* receiver = target;
+    receiver->incRef();
+    int32_t result = receiver->onDrop(p, this) ? 1 : 0;
+    dropResult = result;
+    if (result && root)
+        if (UWindow* window = root->getWindow())
+            window->bringToFront();
+    receiver->release();
+    return result;
+}
+
+void UDragPack::idle()
+{
+    if (!(flags & kFeedbackVisible) || !feedback || !target || !gController)
+        return;
+    int32_t held = gController->getKeyModifiers();
+    bool copy = isCopy(held);
+    if (copy != bool(flags & kCopyShown) || held != modifiers) {
+        flags = copy ? (flags | kCopyShown) : (flags & ~uint32_t(kCopyShown));
+        modifiers = held;
+        feedback->move(this, target, currentPoint);
+    }
+}
+
+int32_t UDragPack::track()
+{
+    if (!gController || !gEventHandler)
+        return 0;
+    dropResult = 0;
+    UWindow* sourceWindow = source ? source->getWindow() : nullptr;
+    bool grabbed = sourceWindow && platform::ui::backend().grabPointer(sourceWindow->getPlatformWindow());
+    gEventHandler->startIdleTimer();
+    // The package may live on its caller's stack: the steps below take and
+    // give back references of their own only.
+    incRef();
+    UView* over = nullptr;
+    FTypes::Point where;
+    bool moved = false;
+    for (;;) {
+        int32_t x = 0, y = 0, buttons = 0, held = 0;
+        platform::ui::backend().getPointer(x, y, buttons, held);
+        FTypes::Point now(x, y);
+        UWindow* window = gDesktop ? gDesktop->findWindowAt(now) : sourceWindow;
+        if (window != over) {
+            if (over && root)
+                dragLeave(now);
+            over = window;
+            if (over)
+                enterPlatformDrag(0, over);
+            moved = false;
+        }
+        if (over && (!moved || now != where))
+            dragWithin(now);
+        where = now;
+        moved = true;
+        if (!(buttons & 7))
+            break;
+        idle();
+        if (!gController->trackIdle())
+            break;
+        // A step runner feeds the events itself (the driver's scripts); else wait a little for them.
+        if (!UController::hasTrackingStepRunner() || gEventHandler->hasPendingEvents())
+            gEventHandler->dispatchNextEvent(10);
+    }
+    if (over && root) {
+        if (isAccepted())
+            drop();
+        dragLeave(where);
+    }
+    gEventHandler->stopIdleTimer();
+    if (grabbed)
+        platform::ui::backend().releasePointer();
+    int32_t result = dropResult;
+    release();
+    return result;
+}
+
+int32_t UDragPack::receiveMessage(FMessage* message)
+{
+    if (message->isName("Idle"))
+        return 1;
+    if (message->isName("Drop")) {
+        auto* view = cmCast<UView>(message->getObject("View"));
+        if (view && current) {
+            FTypes::Point p = current->currentPoint;
+            view->globalToLocal(p);
+            view->onDrop(p, this);
+            if (view->getWindow() && current->dropResult)
+                view->getWindow()->bringToFront();
+        }
+        release();
+        return 0;
+    }
+    return UDataPackage::receiveMessage(message);
+}
