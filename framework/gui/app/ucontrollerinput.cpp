@@ -78,6 +78,8 @@ public:
     void getMousePosition(FTypes::Point& global) override { controller.getMousePosition(global); }
     bool setMouseTracking(bool state) override { return controller.setMouseTracking(state); }
     bool trackIdle() override { return controller.trackIdle(); }
+    bool isDoubleClick() override { return controller.isDoubleClick(); }
+    bool checkDragStart() override { return controller.checkDragStart(); }
     void triggerMouseMove() override
     {
         if (gMessenger)

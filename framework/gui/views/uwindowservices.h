@@ -45,6 +45,10 @@ public:
     // One pass of event and idle processing while a view tracks the mouse;
     // false when the loop should stop (the application quits).
     virtual bool trackIdle() { return true; }
+    // Whether the press being handled is the second of a double click, and
+    // whether it starts a drag (the mouse moved far enough while held).
+    virtual bool isDoubleClick() { return false; }
+    virtual bool checkDragStart() { return false; }
     // The content under the pointer moved (a view scrolled): the shell looks
     // at the hover states under the pointer again, later on the main loop.
     virtual void triggerMouseMove() {}
