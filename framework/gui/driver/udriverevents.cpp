@@ -1,4 +1,5 @@
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/driver/udriverfeedback.h"
 
 #include "framework/gui/driver/udriverimages.h"
 
@@ -51,7 +52,7 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "closewindow", 1, 1, 0 }, { "display", 4, 4, 4 }, { "dialog", 3, 3, 0 }, { "at", 2, 2, 2 },
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
     { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
-    { "animate", 1, 4, 0 },
+    { "animate", 1, 4, 0 }, { "feedback", 2, 4, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -572,6 +573,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             int32_t answer = UAlert::show(text.c_str(), nullptr, "OK", "Cancel");
             logAlerts();
             log.line("alert answered " + std::to_string(answer));
+        } else if (c == "feedback") {
+            std::string why;
+            if (!UDriverFeedback::run(line.arguments, findNamed(line.arguments[1]), log, why))
+                return fail(line, why);
         } else if (c == "animate") {
             std::string why;
             if (!UDriverImages::startAnimation(line.arguments, log, why))
