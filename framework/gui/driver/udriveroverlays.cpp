@@ -74,15 +74,20 @@ struct UDriverOverlaysStage
             return {};
         return std::vector<uint8_t>(pixels, pixels + size_t(stride) * size_t(height));
     }
-    // Puts the overlays over the window into the scene; under X11 reads the window back instead.
+    // Puts the overlays over the window into the scene; under X11 the
+    // windowing layer does it on the server.
     void composite()
     {
         window->presentImmediateDrawing();
-        if (!scope.getBackend()) {
+        if (scope.getBackend())
+            UTransparentWindow::compositeOverlays(window, pixels, width, height, stride);
+    }
+    // Under X11 reads the window back as the server shows it, once, at the end.
+    void finish()
+    {
+        window->presentImmediateDrawing();
+        if (!scope.getBackend())
             scope.capture(window);
-            return;
-        }
-        UTransparentWindow::compositeOverlays(window, pixels, width, height, stride);
     }
 
     UDriverWindowScope scope;
@@ -112,6 +117,7 @@ void udriverOverlaysPaint(UDrawDevice& device, int32_t width, int32_t height, UD
     log.line("dirty " + udriverOverlaysRect(drawing->getDirtyRect()));
     log.line(std::string("view untouched ") + (stage.snapshot() == before ? "1" : "0"));
     stage.composite();
+    stage.finish();
     drawing->release();
 }
 
@@ -132,6 +138,7 @@ void udriverOverlaysClear(UDrawDevice& device, int32_t width, int32_t height, UD
         log.line("mode " + std::to_string(mode) + " same " + (stage.snapshot() == before ? "1" : "0"));
         drawing->release();
     }
+    stage.finish();
 }
 
 // A view half scrolled out of its clip: the overlay covers the visible half only.
@@ -148,6 +155,7 @@ void udriverOverlaysScrolled(UDrawDevice& device, int32_t width, int32_t height,
     port.setBrush(UBrush(UColor::fromRGB(0xFFFF00)));
     port.fillRect(FTypes::Rect(0, 0, 400, 400));
     stage.composite();
+    stage.finish();
     overlay->release();
 }
 
@@ -165,6 +173,7 @@ void udriverOverlaysBand(UDrawDevice& device, int32_t width, int32_t height, UDr
     log.line("band " + udriverOverlaysRect(r));
     log.line(std::string("view untouched ") + (stage.snapshot() == before ? "1" : "0"));
     stage.composite();
+    stage.finish();
     band->release();
 }
 

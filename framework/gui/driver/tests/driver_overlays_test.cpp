@@ -1,6 +1,8 @@
 #include "driver_test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -70,6 +72,59 @@ TEST_F(DriverRun, SeparatorSitsBetweenItsPanes)
     EXPECT_EQ(px.at(50, 98), 0xFFE0E0FFu);
     EXPECT_EQ(px.at(50, 103), 0xFFFFE0E0u);
     EXPECT_NE(px.at(50, 101), 0xFFE0E0FFu) << "the scheme's bar";
+}
+
+} // namespace
+
+namespace {
+
+// Under X without a compositor the overlays are a layer the windowing layer
+// blends over their window: the capture shows them, and after clearing it
+// shows the window as it was. Skips without DISPLAY; ctest runs it under xvfb-run.
+class DriverX11Overlays : public DriverRun
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no DISPLAY";
+        DriverRun::SetUp();
+    }
+    platform::image::Pixels capture(const char* scene, int32_t width, int32_t height)
+    {
+        std::string png = folder + "/captured.png", log = folder + "/captured.log";
+        EXPECT_EQ(runDriver({ "--scene", scene, "--size", std::to_string(width) + "x" + std::to_string(height), "--out",
+                              png, "--log", log, "--capture", "x11" }),
+                  UDriver::kOk)
+            << errors;
+        platform::image::Pixels px;
+        std::string error;
+        EXPECT_TRUE(platform::image::readPngFile(png, px, error)) << error;
+        std::ifstream in(log);
+        logLines.clear();
+        for (std::string line; std::getline(in, line);)
+            logLines.push_back(line);
+        return px;
+    }
+};
+
+TEST_F(DriverX11Overlays, OverlayShowsOverTheWindowInTheCapture)
+{
+    auto px = capture("overlay-paint", 300, 200);
+    ASSERT_EQ(px.width, 300);
+    EXPECT_TRUE(driverOverlaysLogged(logLines, "view untouched 1"));
+    EXPECT_FALSE(driverNear(px.at(30, 35), kDriverOverlaysBlue, 8)) << "the frame's outline";
+    EXPECT_TRUE(driverNear(px.at(35, 35), kDriverOverlaysBlue, 2));
+    EXPECT_GT((px.at(79, 50) >> 16) & 0xFF, (kDriverOverlaysBlue >> 16) & 0xFF) << "the marker's light edge";
+}
+
+TEST_F(DriverX11Overlays, ClearedOverlayLeavesTheWindowsPixels)
+{
+    auto px = capture("overlay-clear", 300, 200);
+    EXPECT_TRUE(driverOverlaysLogged(logLines, "mode 0 same 1"));
+    EXPECT_TRUE(driverNear(px.at(30, 30), kDriverOverlaysBlue, 2));
+    EXPECT_TRUE(driverNear(px.at(55, 55), kDriverOverlaysBlue, 2));
 }
 
 } // namespace
