@@ -286,6 +286,20 @@ void UTransparentWindow::clearRect(UDrawPort* port, const FTypes::Rect& r)
 
 void UTransparentWindow::update(CmObject* sender, int32_t message)
 {
+    if (message == kDestroyed && sender && (sender == followedView || sender == followedScrollView)) {
+        // The view (or its scroll view) goes first: nothing is followed any more.
+        if (sender == followedScrollView) {
+            followedScrollView = nullptr;
+        } else {
+            if (followedScrollView)
+                followedScrollView->removeDependent(this);
+            followedScrollView = nullptr;
+            followedView = nullptr;
+        }
+        if (sender == groupWindow)
+            leaveGroup();
+        return;
+    }
     if (message == kLayoutChanged && followedView && (sender == followedView || sender == followedScrollView)) {
         if (gMessenger)
             gMessenger->post(static_cast<CmObject*>(this), new FMessage(kSizeCheckMessage), true);

@@ -5,10 +5,13 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/controls/ucrosshaircursor.h"
 #include "framework/gui/values/uspecialvalues.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/ui/headless.h"
 #include "framework/xml/fattributes.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,38 @@ TEST_F(CrossHairTest, VerticalOnlyCursorNeverInvalidatesAHorizontalStripe)
     for (const FTypes::Rect& r : root.invalid)
         EXPECT_EQ(r.getHeight(), 100) << "vertical stripes only";
     EXPECT_EQ(root.invalid.size(), 3u);
+}
+
+// A shown cross-hair view in a window: a 3-pixel white band around a black line.
+TEST_F(CrossHairTest, DrawnCursorIsALineInAMaskBand)
+{
+    auto owned = std::make_unique<platform::ui::HeadlessBackend>();
+    platform::ui::HeadlessBackend* ui = owned.get();
+    platform::ui::setBackend(std::move(owned));
+    UCrossHairCursor::setLineStyle(0);
+    auto* w = new UWindow(FTypes::Rect(0, 0, 200, 100), "w", 0);
+    w->createPlatformWindow();
+    auto* view = new UCrossHairView(FTypes::Rect(0, 0, 200, 100));
+    w->addView(view);
+    view->getCrossHair()->applySettings();
+    view->onMouseEnter(FTypes::Point(50, 40));
+    w->show();
+    w->drawEvent(FTypes::Rect(0, 0, 200, 100));
+    w->presentImmediateDrawing();
+    platform::ui::HeadlessBackend::WindowRecord r;
+    ASSERT_TRUE(ui->getWindowRecord(w->getPlatformWindow(), r));
+    auto at = [&](int32_t x, int32_t y) { return r.pixels[size_t(y) * 200 + size_t(x)] & 0xFFFFFF; };
+    const uint32_t ground = at(10, 10);
+    EXPECT_EQ(at(50, 10), 0x000000u) << "the line";
+    EXPECT_EQ(at(49, 10), 0xFFFFFFu);
+    EXPECT_EQ(at(51, 10), 0xFFFFFFu);
+    EXPECT_EQ(at(48, 10), ground);
+    EXPECT_EQ(at(52, 10), ground);
+    EXPECT_EQ(at(150, 40), 0x000000u) << "the horizontal line";
+    EXPECT_EQ(at(150, 39), 0xFFFFFFu);
+    EXPECT_EQ(at(150, 42), ground);
+    w->release();
+    platform::ui::setBackend(nullptr);
 }
 
 TEST_F(CrossHairTest, ViewForwardsTheMouseToItsCursor)

@@ -173,6 +173,20 @@ TEST_F(OverlayTest, OverlayOverAHalfHiddenViewCoversOnlyTheVisibleHalfAndGrowsOn
     (void)w;
 }
 
+TEST_F(OverlayTest, OverlayOutlivingItsViewFollowsNothing)
+{
+    OverlayPaintView* view = nullptr;
+    UWindow* w = open(view);
+    auto* o = new UTransparentWindow(view, 0);
+    o->show();
+    w->removeView(view);
+    view->release();
+    EXPECT_EQ(o->getFollowedView(), nullptr);
+    o->updateFrame(true);
+    o->release();
+    EXPECT_EQ(UTransparentWindow::getOverlayGroup(w), 0u);
+}
+
 TEST_F(OverlayTest, ClearingErasesTheJoinedDirtyRectOnceAndEmptiesIt)
 {
     OverlayPaintView* view = nullptr;
