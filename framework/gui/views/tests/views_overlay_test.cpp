@@ -1,4 +1,7 @@
+#include "framework/core/fdependencies.h"
 #include "framework/core/fmessenger.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/urubberband.h"
@@ -407,6 +410,34 @@ TEST_F(OverlayTest, BandDrawsOnTheOverlayOnlyAndHidesAgain)
     band->hide();
     EXPECT_FALSE(band->isDrawn());
     EXPECT_EQ(paintedAll(overlay), 0);
+    band->release();
+}
+
+TEST_F(OverlayTest, ScrollingClearsTheWholeOverlayAtTheNextDrawing)
+{
+    OverlayPaintView* view = nullptr;
+    UWindow* w = open(view);
+    auto* content = new OverlayPaintView(FTypes::Rect(0, 0, 600, 600), 0x808080);
+    auto* scroll = new UScrollView(FTypes::Rect(10, 10, 210, 160), UScrollView::kHorizontalBar | UScrollView::kVerticalBar,
+                                   content);
+    w->addView(scroll);
+    auto* band = new URubberBand(content, FTypes::Rect(5, 5, 5, 5), FTypes::Point(5, 5), URubberBand::kSelection);
+    band->track(FTypes::Point(40, 40));
+    UTransparentWindow* overlay = band->getOverlay();
+    // A stray mark far from the band, as a drawing before the scroll would leave.
+    {
+        UDrawPort port(overlay);
+        port.setBrush(UBrush(0));
+        port.fillRect(FTypes::Rect(300, 250, 310, 260));
+    }
+    band->track(FTypes::Point(50, 50));
+    EXPECT_GT(paintedIn(overlay, FTypes::Rect(300, 250, 310, 260)), 0) << "no scroll: only the band's area is erased";
+    scroll->getVScrollValue()->setValue(20);
+    if (gDependencies)
+        gDependencies->flushDeferred(nullptr);
+    band->track(FTypes::Point(60, 60));
+    EXPECT_EQ(paintedIn(overlay, FTypes::Rect(300, 250, 310, 260)), 0) << "the scroll cleared the whole overlay";
+    band->hide();
     band->release();
 }
 
