@@ -204,6 +204,12 @@ int32_t UTransparentWindow::getOverlayCount(const UWindow* window)
     return it == transparentGroups().end() ? 0 : it->second.count;
 }
 
+void UTransparentWindow::followOwnerMinimized(const UWindow* window, bool minimized)
+{
+    for (UTransparentWindow* o : getOverlaysOf(window))
+        platform::ui::backend().showWindow(o->platformWindow, !minimized);
+}
+
 std::vector<UTransparentWindow*> UTransparentWindow::getOverlaysOf(const UWindow* window)
 {
     std::vector<UTransparentWindow*> out;

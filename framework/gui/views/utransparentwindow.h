@@ -53,6 +53,9 @@ public:
     // The overlay group of a window and the number of overlays in it; 0 when none.
     static uint32_t getOverlayGroup(const UWindow* window);
     static int32_t getOverlayCount(const UWindow* window);
+    // The window was minimized or restored: its overlays leave the screen
+    // with it and come back with it, staying shown for the toolkit.
+    static void followOwnerMinimized(const UWindow* window, bool minimized);
     // The shown overlays kept over the window, bottom first.
     static std::vector<UTransparentWindow*> getOverlaysOf(const UWindow* window);
     // Blends every shown overlay of the window over its pixels (0xAARRGGBB

@@ -123,6 +123,20 @@ TEST_F(OverlayTest, OverlayOverAViewIsABorderlessLayerOverItsWindow)
     o->release();
 }
 
+TEST_F(OverlayTest, MinimizingTheOwnerTakesItsOverlaysOffTheScreenUntilRestored)
+{
+    OverlayPaintView* view = nullptr;
+    UWindow* w = open(view);
+    auto* o = new UTransparentWindow(view, 0);
+    o->show();
+    w->setMinimizedState(true);
+    EXPECT_FALSE(recordOf(o).shown);
+    EXPECT_TRUE(o->isVisible()) << "still shown for the toolkit";
+    w->setMinimizedState(false);
+    EXPECT_TRUE(recordOf(o).shown);
+    o->release();
+}
+
 TEST_F(OverlayTest, TransparentWindowWithoutOverlayFlagIsAnOrdinaryFocusableWindow)
 {
     auto* plain = new UTransparentWindow(FTypes::Rect(10, 10, 60, 60), 0, 0);
