@@ -310,6 +310,22 @@ struct X11Drag
     std::vector<DragItem> items;
 };
 
+// Premultiplied "over" of a source word scaled by an opacity onto a destination word.
+uint32_t x11BlendOver(uint32_t src, uint32_t dst, uint32_t opacity)
+{
+    uint32_t scaled = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        scaled |= ((((src >> shift) & 0xff) * opacity + 127) / 255) << shift;
+    uint32_t a = scaled >> 24;
+    if (!a) return dst;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t c = ((scaled >> shift) & 0xff) + (((dst >> shift) & 0xff) * (255 - a) + 127) / 255;
+        out |= std::min<uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
 struct X11Window
 {
     uint64_t id = 0;
@@ -337,6 +353,10 @@ struct X11Window
     // Frames we asked for whose ConfigureNotify has not come yet: ours are not reported.
     std::deque<Rect> requested;
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
+    // An overlay where no compositor runs: no X window of its own, its pixels
+    // blended over its parent's whenever the parent is put on the screen.
+    uint64_t layerOf = 0;
+    float opacity = 1.0f;
 };
 
 class X11Backend final : public Backend
@@ -396,6 +416,8 @@ public:
 
     uint64_t createWindow(const WindowSpec& desc) override
     {
+        if (desc.kind == WindowKind::overlay && find(desc.parent) && !compositorRunning())
+            return createLayer(desc);
         auto w = std::make_unique<X11Window>();
         w->kind = desc.kind;
         w->flags = desc.flags;
@@ -478,6 +500,15 @@ public:
         auto it = windows_.find(window);
         if (it == windows_.end()) return;
         X11Window& w = *it->second;
+        if (w.layerOf) {
+            uint64_t parent = w.layerOf;
+            Rect area = layerArea(w);
+            bool wasShown = w.shown;
+            windows_.erase(it);
+            if (X11Window* p = find(parent); p && wasShown) pushComposited(*p, area);
+            XFlush(display_);
+            return;
+        }
         dropSurface(w);
         if (w.gc) XFreeGC(display_, w.gc);
         if (w.alive) XDestroyWindow(display_, w.xwin);
@@ -491,6 +522,12 @@ public:
 
     void showWindow(uint64_t window, bool show) override
     {
+        if (X11Window* layer = findLayer(window)) {
+            layer->shown = show;
+            if (X11Window* p = find(layer->layerOf)) pushComposited(*p, layerArea(*layer));
+            XFlush(display_);
+            return;
+        }
         X11Window* w = find(window);
         if (!w) return;
         w->shown = show;
@@ -506,12 +543,24 @@ public:
 
     bool isWindowShown(uint64_t window) override
     {
-        X11Window* w = find(window);
+        X11Window* w = findAny(window);
         return w && w->shown;
     }
 
     void setWindowFrame(uint64_t window, const Rect& frame) override
     {
+        if (X11Window* layer = findLayer(window)) {
+            Rect before = layerArea(*layer);
+            layer->frame = { frame.x, frame.y, x11ClampSize(frame.width), x11ClampSize(frame.height) };
+            if (layer->frame.width != layer->width || layer->frame.height != layer->height)
+                resizeLayer(*layer, layer->frame.width, layer->frame.height);
+            if (X11Window* p = find(layer->layerOf); p && layer->shown) {
+                pushComposited(*p, before);
+                pushComposited(*p, layerArea(*layer));
+            }
+            XFlush(display_);
+            return;
+        }
         X11Window* w = find(window);
         if (!w) return;
         Rect f = frame;
@@ -530,7 +579,7 @@ public:
 
     Rect getWindowFrame(uint64_t window) override
     {
-        X11Window* w = find(window);
+        X11Window* w = findAny(window);
         return w ? w->frame : Rect {};
     }
 
@@ -544,6 +593,10 @@ public:
 
     void setWindowOpacity(uint64_t window, float opacity) override
     {
+        if (X11Window* layer = findLayer(window)) {
+            layer->opacity = std::clamp(opacity, 0.0f, 1.0f);
+            return;
+        }
         X11Window* w = find(window);
         if (!w) return;
         float o = std::clamp(opacity, 0.0f, 1.0f);
@@ -648,16 +701,25 @@ public:
 
     Surface getSurface(uint64_t window) override
     {
-        X11Window* w = find(window);
+        X11Window* w = findAny(window);
         if (!w) return {};
         return { reinterpret_cast<uint8_t*>(w->pixels.data()), w->width, w->height, w->width * 4 };
     }
 
     void present(uint64_t window, const Rect& area) override
     {
+        if (X11Window* layer = findLayer(window)) {
+            X11Window* p = find(layer->layerOf);
+            if (!p || !layer->shown) return;
+            Rect a = x11Intersect(area, { 0, 0, layer->width, layer->height });
+            Rect offset = layerArea(*layer);
+            pushComposited(*p, { a.x + offset.x, a.y + offset.y, a.width, a.height });
+            XFlush(display_);
+            return;
+        }
         X11Window* w = find(window);
         if (!w) return;
-        push(*w, area);
+        pushComposited(*w, area);
         XFlush(display_);
     }
 
@@ -866,6 +928,12 @@ public:
 
     bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override
     {
+        if (X11Window* layer = findLayer(window)) {
+            pixels = layer->pixels;
+            width = layer->width;
+            height = layer->height;
+            return true;
+        }
         X11Window* w = find(window);
         if (!w) return false;
         XSync(display_, False);
@@ -907,11 +975,96 @@ private:
         uint64_t due;
     };
 
+    // Windows of the server only: a composited overlay has no X window to act on.
     X11Window* find(uint64_t window)
+    {
+        X11Window* w = findAny(window);
+        return w && !w->layerOf ? w : nullptr;
+    }
+
+    X11Window* findAny(uint64_t window)
     {
         auto it = windows_.find(window);
         if (it == windows_.end() || !it->second->alive) return nullptr;
         return it->second.get();
+    }
+
+    X11Window* findLayer(uint64_t window)
+    {
+        X11Window* w = findAny(window);
+        return w && w->layerOf ? w : nullptr;
+    }
+
+    // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
+    bool compositorRunning()
+    {
+        std::string name = "_NET_WM_CM_S" + std::to_string(screen_);
+        Atom selection = XInternAtom(display_, name.c_str(), False);
+        return selection != None && XGetSelectionOwner(display_, selection) != None;
+    }
+
+    uint64_t createLayer(const WindowSpec& desc)
+    {
+        auto w = std::make_unique<X11Window>();
+        w->kind = desc.kind;
+        w->flags = desc.flags;
+        w->layerOf = desc.parent;
+        w->frame = { desc.frame.x, desc.frame.y, x11ClampSize(desc.frame.width), x11ClampSize(desc.frame.height) };
+        resizeLayer(*w, w->frame.width, w->frame.height);
+        w->id = nextWindowId_++;
+        uint64_t id = w->id;
+        windows_[id] = std::move(w);
+        return id;
+    }
+
+    void resizeLayer(X11Window& w, int32_t width, int32_t height)
+    {
+        w.pixels.assign(size_t(width) * size_t(height), 0);
+        w.width = width;
+        w.height = height;
+    }
+
+    // The layer's rectangle in its parent's coordinates.
+    Rect layerArea(const X11Window& layer)
+    {
+        X11Window* p = find(layer.layerOf);
+        if (!p) return {};
+        return { layer.frame.x - p->frame.x, layer.frame.y - p->frame.y, layer.width, layer.height };
+    }
+
+    // Puts the area of a window on the screen with its shown layers blended
+    // over it; the window's own pixels are given back as they were.
+    void pushComposited(X11Window& w, const Rect& area)
+    {
+        Rect r = x11Intersect(area, { 0, 0, w.width, w.height });
+        if (r.width <= 0) return;
+        std::vector<X11Window*> layers;
+        for (auto& entry : windows_)
+            if (entry.second->layerOf == w.id && entry.second->shown) layers.push_back(entry.second.get());
+        if (layers.empty()) {
+            push(w, r);
+            return;
+        }
+        std::sort(layers.begin(), layers.end(), [](X11Window* a, X11Window* b) { return a->id < b->id; });
+        std::vector<uint32_t> kept(size_t(r.width) * size_t(r.height));
+        for (int32_t y = 0; y < r.height; ++y)
+            std::memcpy(&kept[size_t(y) * size_t(r.width)], &w.pixels[size_t(r.y + y) * size_t(w.width) + size_t(r.x)],
+                size_t(r.width) * 4);
+        for (X11Window* layer : layers) {
+            Rect at = layerArea(*layer);
+            Rect part = x11Intersect(r, at);
+            uint32_t alpha = uint32_t(layer->opacity * 255.0f + 0.5f);
+            for (int32_t y = part.y; y < part.y + part.height; ++y)
+                for (int32_t x = part.x; x < part.x + part.width; ++x) {
+                    uint32_t src = layer->pixels[size_t(y - at.y) * size_t(layer->width) + size_t(x - at.x)];
+                    uint32_t& dst = w.pixels[size_t(y) * size_t(w.width) + size_t(x)];
+                    dst = x11BlendOver(src, dst, alpha);
+                }
+        }
+        push(w, r);
+        for (int32_t y = 0; y < r.height; ++y)
+            std::memcpy(&w.pixels[size_t(r.y + y) * size_t(w.width) + size_t(r.x)], &kept[size_t(y) * size_t(r.width)],
+                size_t(r.width) * 4);
     }
 
     Rect readWorkArea(::Window root, const Rect& bounds)
@@ -1383,7 +1536,7 @@ private:
         case Expose: {
             Rect r { xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height };
             // What we drew last is back at once; the owner may draw anew.
-            push(w, r);
+            pushComposited(w, r);
             queueExpose(w, r);
             break;
         }

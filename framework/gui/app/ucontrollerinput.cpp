@@ -7,6 +7,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/uonlinehelp.h"
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
@@ -81,6 +82,12 @@ public:
     bool setMouseTracking(bool state) override { return controller.setMouseTracking(state); }
     bool trackIdle() override { return controller.trackIdle(); }
     bool isDoubleClick() override { return controller.isDoubleClick(); }
+    bool showHelpTopic(const char* topic) override
+    {
+        UOnlineHelp* help = UOnlineHelp::get();
+        return help && help->showTopic(topic);
+    }
+    bool checkDragStart() override { return controller.checkDragStart(); }
     void triggerMouseMove() override
     {
         if (gMessenger)

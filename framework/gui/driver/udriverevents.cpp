@@ -1,4 +1,5 @@
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/driver/udriverfeedback.h"
 
 #include "framework/gui/driver/udriverimages.h"
 #include "framework/gui/driver/udriverswitches.h"
@@ -64,7 +65,7 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "animate", 1, 4, 0 }, { "control", 7, 9, 0 }, { "controlset", 2, 2, 0 }, { "controlstate", 1, 1, 0 },
     { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
     { "cancel", 0, 0, 0 }, { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
-    { "dragview", 7, 8, 0 },
+    { "dragview", 7, 8, 0 }, { "feedback", 2, 4, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -737,6 +738,10 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             std::string why;
             if (!UDriverSwitches::runCommand(c, line.arguments, c == "control" ? findNamed(line.arguments[0]) : nullptr,
                                              log, why))
+                return fail(line, why);
+        } else if (c == "feedback") {
+            std::string why;
+            if (!UDriverFeedback::run(line.arguments, findNamed(line.arguments[1]), log, why))
                 return fail(line, why);
         } else if (c == "animate") {
             std::string why;

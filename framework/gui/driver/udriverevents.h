@@ -34,6 +34,7 @@ struct UDriverScriptLine
 //   menu TAG                     chooses the application's menu item of that tag
 //   idle                         runs one idle pass
 //   animate KIND [ARGS]          an animation on the clock (see udriverimages.h)
+//   feedback KIND WINDOW [ARGS]  separators, tickers and rubber bands (see udriverfeedback.h)
 //
 // Commands ("_" in a word stands for a space). Windows log the commands
 // offered to them, and so does the application.

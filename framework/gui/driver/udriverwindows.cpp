@@ -33,6 +33,8 @@ uint64_t UDriverWindowBackend::createWindow(const platform::ui::WindowSpec& desc
     uint64_t id = nextId++;
     windows[id].frame = desc.frame;
     windows[id].title = desc.title;
+    if (id != 1)
+        windows[id].pixels.assign(size_t(std::max(desc.frame.width, 0)) * size_t(std::max(desc.frame.height, 0)), 0);
     return id;
 }
 
@@ -53,7 +55,10 @@ bool UDriverWindowBackend::isWindowShown(uint64_t window)
 
 void UDriverWindowBackend::setWindowFrame(uint64_t window, const platform::ui::Rect& frame)
 {
-    windows[window].frame = frame;
+    Window& w = windows[window];
+    if (window != 1 && (frame.width != w.frame.width || frame.height != w.frame.height))
+        w.pixels.assign(size_t(std::max(frame.width, 0)) * size_t(std::max(frame.height, 0)), 0);
+    w.frame = frame;
 }
 
 platform::ui::Rect UDriverWindowBackend::getWindowFrame(uint64_t window)
@@ -79,8 +84,15 @@ platform::ui::WindowState UDriverWindowBackend::getWindowState(uint64_t window)
 platform::ui::Surface UDriverWindowBackend::getSurface(uint64_t window)
 {
     // The first window draws straight into the scene; the surface is the
-    // window's size, clipped to the scene.
-    if (window != 1 || !scenePixels)
+    // window's size, clipped to the scene. The others keep their own pixels.
+    if (window != 1) {
+        auto it = windows.find(window);
+        if (it == windows.end() || it->second.pixels.empty())
+            return {};
+        const platform::ui::Rect& f = it->second.frame;
+        return { reinterpret_cast<uint8_t*>(it->second.pixels.data()), f.width, f.height, f.width * 4 };
+    }
+    if (!scenePixels)
         return {};
     const platform::ui::Rect& f = windows[window].frame;
     return { scenePixels, std::min(f.width, sceneWidth), std::min(f.height, sceneHeight), sceneStride };

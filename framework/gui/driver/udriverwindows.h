@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UDrawDevice;
 class UWindow;
@@ -57,6 +58,8 @@ private:
         bool shown = false;
         platform::ui::WindowState state = platform::ui::WindowState::normal;
         std::string title;
+        // The surface of every window but the first (overlays over it, others shown elsewhere).
+        std::vector<uint32_t> pixels;
     };
     uint8_t* scenePixels;
     int32_t sceneWidth;

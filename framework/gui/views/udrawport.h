@@ -90,6 +90,9 @@ public:
     UView* getView() const { return view; }
     UPhysicalDrawDevice* getDevice() const { return device; }
     const URect& getVisibleRect() const { return visibleRect; }
+    // What later clip rectangles are limited to, in the port's coordinates:
+    // a port that draws for another view on an overlay takes that view's.
+    void setVisibleRect(const FTypes::Rect& r) { visibleRect = r; }
 
     CM_DECLARE_CLASS_UNREGISTERED(UDrawPort, UDrawDevice)
 

@@ -1,5 +1,6 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/utransparentwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/ui.h"
 
@@ -269,6 +270,7 @@ bool UWindow::setMinimizedState(bool b)
             if (gWindowGeometryMinimizeChildren || (!b && !(c->style & kMinimize)))
                 c->setMinimized(b);
     }
+    UTransparentWindow::followOwnerMinimized(this, b);
     return true;
 }
 

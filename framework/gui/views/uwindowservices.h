@@ -42,11 +42,13 @@ public:
     virtual void getMousePosition(FTypes::Point& global);
     // Switches click tracking on or off; answers the previous state.
     virtual bool setMouseTracking(bool state);
-    // Whether the click being handled is the second of a double click.
-    virtual bool isDoubleClick() { return false; }
     // One pass of event and idle processing while a view tracks the mouse;
     // false when the loop should stop (the application quits).
     virtual bool trackIdle() { return true; }
+    // Whether the press being handled is the second of a double click, and
+    // whether it starts a drag (the mouse moved far enough while held).
+    virtual bool isDoubleClick() { return false; }
+    virtual bool checkDragStart() { return false; }
     // The content under the pointer moved (a view scrolled): the shell looks
     // at the hover states under the pointer again, later on the main loop.
     virtual void triggerMouseMove() {}

@@ -236,8 +236,13 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
         { WindowKind::popup, 0, true, true, false },
         { WindowKind::overlay, kTransparent, true, true, true },
     };
+    // Without a compositing manager an overlay over our own window is a layer, not an X window.
+    std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(peer));
+    const bool composited = XGetSelectionOwner(peer, XInternAtom(peer, selection.c_str(), False)) != None;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
+        if (c.kind == WindowKind::overlay && !composited)
+            continue;
         WindowSpec desc;
         desc.kind = c.kind;
         desc.flags = c.flags;
@@ -263,6 +268,56 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
         }
         ui->destroyWindow(id);
     }
+}
+
+// The layer of a server without a compositor: an overlay over one of our
+// windows has no X window; its pixels are blended over its parent's when
+// either is presented, and the parent shows as it was once the layer is clear.
+TEST_F(X11Backend, OverlayWithoutACompositorIsALayerOverItsParent)
+{
+    std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(peer));
+    if (XGetSelectionOwner(peer, XInternAtom(peer, selection.c_str(), False)) != None)
+        GTEST_SKIP() << "a compositing manager runs";
+    uint64_t parent = shownWindow({ 20, 30, 64, 48 });
+    Surface ps = ui->getSurface(parent);
+    for (int y = 0; y < ps.height; ++y)
+        for (int x = 0; x < ps.width; ++x)
+            *reinterpret_cast<uint32_t*>(ps.pixels + y * ps.stride + x * 4) = 0xff0000ffu;
+    ui->present(parent, { 0, 0, 64, 48 });
+    WindowSpec desc;
+    desc.kind = WindowKind::overlay;
+    desc.flags = kTransparent | kNoFocus | kNoFrame;
+    desc.frame = { 30, 40, 20, 10 };
+    desc.parent = parent;
+    uint64_t layer = ui->createWindow(desc);
+    ASSERT_NE(layer, 0u);
+    EXPECT_EQ(ui->getNativeId(layer), 0u);
+    Surface ls = ui->getSurface(layer);
+    ASSERT_EQ(ls.width, 20);
+    for (int y = 0; y < ls.height; ++y)
+        for (int x = 0; x < ls.width; ++x)
+            *reinterpret_cast<uint32_t*>(ls.pixels + y * ls.stride + x * 4) = x < 10 ? 0xffff0000u : 0u;
+    ui->present(layer, { 0, 0, 20, 10 });
+    std::vector<uint32_t> back;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(ui->readWindowPixels(parent, back, width, height));
+    EXPECT_EQ(back[size_t(15 * 64 + 15)], 0xff0000ffu) << "a hidden layer shows nothing";
+    ui->showWindow(layer, true);
+    EXPECT_TRUE(ui->isWindowShown(layer));
+    ASSERT_TRUE(ui->readWindowPixels(parent, back, width, height));
+    // The layer lies at (10, 10) in its parent.
+    EXPECT_EQ(back[size_t(15 * 64 + 15)], 0xffff0000u);
+    EXPECT_EQ(back[size_t(15 * 64 + 25)], 0xff0000ffu) << "the transparent half lets the parent through";
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(ps.pixels + 15 * ps.stride + 15 * 4), 0xff0000ffu)
+        << "the parent's own pixels stay its own";
+    for (int y = 0; y < ls.height; ++y)
+        for (int x = 0; x < ls.width; ++x)
+            *reinterpret_cast<uint32_t*>(ls.pixels + y * ls.stride + x * 4) = 0u;
+    ui->present(layer, { 0, 0, 20, 10 });
+    ASSERT_TRUE(ui->readWindowPixels(parent, back, width, height));
+    EXPECT_EQ(back[size_t(15 * 64 + 15)], 0xff0000ffu);
+    ui->destroyWindow(layer);
+    ui->destroyWindow(parent);
 }
 
 TEST_F(X11Backend, PresentedPixelsReadBackAsTheSurfaceHolds)

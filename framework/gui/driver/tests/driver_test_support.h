@@ -50,6 +50,26 @@ protected:
         return pixels;
     }
 
+    // Runs an event script after a 4 x 4 "events" scene and answers the
+    // log's lines after the scene's; the driver's result goes to `result`.
+    std::vector<std::string> runScriptLines(const std::string& script, int32_t& result)
+    {
+        std::string path = folder + "/script.txt";
+        std::ofstream(path) << script;
+        std::string png = folder + "/out.png", log = folder + "/out.log";
+        result = runDriver({ "--scene", "events", "--size", "4x4", "--out", png, "--log", log, "--script", path });
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        std::string line;
+        bool after = false;
+        while (std::getline(in, line)) {
+            if (after)
+                lines.push_back(line);
+            after = after || line.rfind("wrote ", 0) == 0;
+        }
+        return lines;
+    }
+
     // The value after "key " in the log, or -1.
     int32_t logValue(const std::string& key) const
     {

@@ -1,0 +1,69 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
+
+#include <cstdint>
+
+class UTransparentWindow;
+class UView;
+
+// The feedback of a mouse drag over a view: a selection rectangle, a line
+// from a start point, or a rectangle moved or resized by its edges, kept
+// within limits. Its owner feeds it the mouse positions and reads the
+// rectangle; the band draws on an overlay over the view's window, shared by
+// every band over that window, so the view's pixels are never touched. The
+// owner hides a drawn band before releasing it. Main thread.
+class URubberBand : public CmObject
+{
+    CM_DECLARE_IDENTITY(URubberBand, CmObject)
+public:
+    enum : int16_t {
+        kLine = 0x0001,
+        kMove = 0x0002,
+        kLeft = 0x0004,
+        kRight = 0x0008,
+        kTop = 0x0010,
+        kBottom = 0x0020,
+        kFlip = int16_t(0x8000),
+        kSelection = kRight | kBottom | kFlip,
+    };
+    static constexpr int32_t kNoLimit = 2147483647;
+
+    // The rectangle in the view's content coordinates; the point is where
+    // the mouse grabbed it.
+    URubberBand(UView* view, const FTypes::Rect& r, const FTypes::Point& p, int16_t mode);
+    URubberBand(const URubberBand&) = delete;
+    URubberBand& operator=(const URubberBand&) = delete;
+    ~URubberBand() override;
+    URubberBand* clone() const override { return nullptr; }
+
+    virtual void setLimits(const FTypes::Rect& r);
+    virtual void setRect(const FTypes::Rect& r, const FTypes::Point& p, bool redraw);
+    // Follows the mouse (the rectangle's coordinates).
+    virtual void track(const FTypes::Point& p);
+    virtual void draw();
+    virtual void hide();
+    virtual void getRect(FTypes::Rect& out) const { out = rect; }
+    // Scrolling (a scroll value's change) makes the next drawing clear the whole overlay.
+    void update(CmObject* sender, int32_t message) override;
+
+    int16_t getMode() const { return mode; }
+    bool isDrawn() const { return drawn; }
+    UTransparentWindow* getOverlay() const { return overlay; }
+    // The windows that have a band overlay now.
+    static int32_t getConnectionCount();
+
+private:
+    void watchScrollValues(bool state);
+
+    UView* view = nullptr;
+    URect rect;
+    URect limits { -kNoLimit, -kNoLimit, kNoLimit, kNoLimit };
+    UPoint grabOffset;
+    UPoint lastPoint;
+    int16_t mode = 0;
+    UTransparentWindow* overlay = nullptr;
+    bool needsClear = true;
+    bool drawn = false;
+};
