@@ -57,6 +57,8 @@ public:
     virtual bool canOpenDocument(const std::string& /*path*/) { return false; }
     virtual bool openFile(const char* text);
     virtual bool onKeyDown(const UKeyCode& key, bool flag);
+    // A menu is being destroyed; whoever keeps it lets go here.
+    virtual void menuDestroyed(CmObject* /*menu*/) {}
     // Usage reports of the command system and component notices: nothing here.
     virtual void recordUsage(const char* /*category*/, const char* /*name*/, int32_t /*count*/) {}
     virtual void setUsageProfileEnabled(bool /*state*/) {}

@@ -88,6 +88,11 @@ public:
         return help && help->showTopic(topic);
     }
     bool checkDragStart() override { return controller.checkDragStart(); }
+    void menuDestroyed(CmObject* menu) override
+    {
+        if (gApplication)
+            gApplication->menuDestroyed(menu);
+    }
     void triggerMouseMove() override
     {
         if (gMessenger)

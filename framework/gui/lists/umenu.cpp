@@ -4,7 +4,9 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fidset.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/ulanguage.h"
 #include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/uplatformmenu.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -390,6 +392,7 @@ UMenu::UMenu(const UMenu& other)
 
 UMenu::~UMenu()
 {
+    UWindowServices::get().menuDestroyed(this);
     detach();
     removeAll();
 }
@@ -846,6 +849,10 @@ int32_t UMenu::popup(int32_t x, int32_t y, int32_t checkIndex, int32_t* outTag, 
 
 void assignMnemonics(CmArray& items)
 {
+    // Titles in a double-byte script have few letters of their own: their
+    // mnemonics come from the untranslated title, upper-cased.
+    const bool doubleByte = gTranslator && LanguageSupport::isDoubleByteScript(
+                                               LanguageSupport::findLanguageByCode(gTranslator->getLanguageCode()));
     bool used[256] = {};
     for (int32_t i = 0; i < items.getCount(); ++i) {
         auto* item = static_cast<UMenuItem*>(items.at(i));
@@ -855,9 +862,15 @@ void assignMnemonics(CmArray& items)
             used[item->getMnemonic() & 0xFF] = true;
             continue;
         }
+        const char* source = item->getTitle();
+        if (doubleByte)
+            if (const char* key = gTranslator->findKey(source))
+                source = key;
         char16_t letter = 0;
-        for (const char* p = item->getTitle(); *p; ++p) {
+        for (const char* p = source; *p; ++p) {
             auto c = static_cast<uint8_t>(*p);
+            if (doubleByte)
+                c = static_cast<uint8_t>(std::toupper(c));
             if (std::isalpha(c) && !used[c]) {
                 letter = c;
                 used[c] = true;

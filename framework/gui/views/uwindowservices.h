@@ -111,6 +111,9 @@ public:
     // Whether the menu item is a window-menu item (negative command number) for the window.
     virtual bool isWindowMenuItemFor(CmObject* /*item*/, const UWindow* /*window*/) { return false; }
     virtual void queueMenuBarUpdate(UMenuBarBase* /*menuBar*/) {}
+    // A menu is going away: told before it detaches, so whoever keeps it
+    // (the window manager's workspaces menu) lets go.
+    virtual void menuDestroyed(CmObject* /*menu*/) {}
 
     // The secondary-click menu and the help key; false when nothing was shown.
     virtual bool popupContextMenu(UWindow* /*window*/, UView* /*view*/, const FTypes::Point& /*where*/)

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -494,3 +496,36 @@ TEST_F(AppSkins, UniqueStampsRiseAndThePlatformFaceIsAHostClass)
 }
 
 } // namespace
+
+namespace {
+
+// Records the menus it is told of, and whether each was still attached.
+class MenuWatchingApplication : public UApplication
+{
+public:
+    using UApplication::UApplication;
+    void menuDestroyed(CmObject* menu) override
+    {
+        auto* m = cmCast<UMenu>(menu);
+        told.push_back({ menu, m && m->isAttached() });
+    }
+    std::vector<std::pair<CmObject*, bool>> told;
+};
+
+} // namespace
+
+TEST(AppMenus, TheApplicationIsToldOfADestroyedMenuBeforeItDetaches)
+{
+    AppTestEnvironment environment;
+    auto* app = new MenuWatchingApplication(0, "MenuWatch");
+    auto* menu = new UMenu("Workspaces");
+    menu->addItem("One");
+    menu->attach();
+    ASSERT_TRUE(menu->isAttached());
+    CmObject* address = menu;
+    menu->release();
+    ASSERT_EQ(app->told.size(), 1u);
+    EXPECT_EQ(app->told[0].first, address);
+    EXPECT_TRUE(app->told[0].second);
+    app->release();
+}

@@ -2,6 +2,8 @@
 
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/ulanguage.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenu.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +325,31 @@ TEST_F(MenuModel, MnemonicsAreDistinctLetters)
     EXPECT_EQ(file->getMnemonic(), u'F');
     EXPECT_EQ(find->getMnemonic(), u'i');
     EXPECT_EQ(digits->getMnemonic(), 0);
+}
+
+TEST_F(MenuModel, DoubleByteTitlesTakeMnemonicsFromTheirKeys)
+{
+    const char dictionary[] = "<LanguageTable><language key=\"us\">English</language>"
+                              "<language key=\"jp\">Japanese</language></LanguageTable>"
+                              "<StringTable><String Key=\"file\"><jp>\x83\x74\x83\x40\x83\x43\x83\x8B</jp></String>"
+                              "<String Key=\"find\"><jp>\x8C\x9F\x8D\xF5</jp></String></StringTable>";
+    UTranslator translator;
+    ASSERT_TRUE(translator.parseText(dictionary, int32_t(sizeof dictionary - 1), true));
+    LanguageSupport::setLanguage(3);
+    ASSERT_STREQ(translator.getLanguageCode(), "jp");
+    UTranslator* saved = gTranslator;
+    gTranslator = &translator;
+    UMenu menu;
+    UMenuItem* file = menu.addItem(translator.translate("file"));
+    UMenuItem* find = menu.addItem(translator.translate("find"));
+    UMenuItem* plain = menu.addItem("fast");
+    assignMnemonics(menu.getItems());
+    gTranslator = saved;
+    LanguageSupport::reset();
+    // Letters of the keys, upper-cased; a title without a key is its own source.
+    EXPECT_EQ(file->getMnemonic(), u'F');
+    EXPECT_EQ(find->getMnemonic(), u'I');
+    EXPECT_EQ(plain->getMnemonic(), u'A');
 }
 
 TEST_F(MenuModel, CommandIdsAreUniqueAndReused)
