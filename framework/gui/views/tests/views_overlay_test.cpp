@@ -455,4 +455,35 @@ TEST_F(OverlayTest, ScrollingClearsTheWholeOverlayAtTheNextDrawing)
     band->release();
 }
 
+TEST_F(OverlayTest, DesktopBandDrawsOverAllDisplaysInGlobalCoordinates)
+{
+    headless->setDisplays({ { { 0, 0, 640, 480 }, { 0, 0, 640, 480 } },
+                            { { 640, -100, 320, 240 }, { 640, -100, 320, 240 } } });
+    auto* band = new URubberBand(FTypes::Rect(700, 20, 700, 20), FTypes::Point(700, 20), URubberBand::kSelection);
+    UTransparentWindow* overlay = band->getOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(viewsRectIs(overlay->getFrame(), 0, -100, 960, 480));
+    auto r = recordOf(overlay);
+    EXPECT_EQ(r.desc.kind, platform::ui::WindowKind::overlay);
+    EXPECT_EQ(r.desc.parent, 0u);
+    band->track(FTypes::Point(740, 60));
+    EXPECT_TRUE(band->isDrawn());
+    EXPECT_TRUE(overlay->isVisible());
+    // Global (700, 20, 740, 60) lies at (700, 120, 740, 160) on the overlay.
+    EXPECT_GT(paintedIn(overlay, FTypes::Rect(700, 120, 740, 160)), 0);
+    EXPECT_EQ(paintedAll(overlay), paintedIn(overlay, FTypes::Rect(699, 119, 741, 161)));
+    band->hide();
+    EXPECT_EQ(paintedAll(overlay), 0);
+    EXPECT_EQ(URubberBand::getConnectionCount(), 0) << "a desktop band shares no window's overlay";
+    band->release();
+
+    auto* moving = new URubberBand(FTypes::Rect(100, 100, 120, 120), FTypes::Point(110, 110), URubberBand::kMove);
+    moving->track(FTypes::Point(300, 200));
+    FTypes::Rect moved;
+    moving->getRect(moved);
+    EXPECT_TRUE(viewsRectIs(moved, 290, 190, 310, 210)) << "the grab offset is kept";
+    moving->hide();
+    moving->release();
+}
+
 } // namespace
