@@ -2,6 +2,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/urubberband.h"
@@ -247,17 +248,64 @@ TEST_F(OverlayTest, OverlayModePaintsOnTheOverlayAndClearsItAgain)
     EXPECT_TRUE(drawing.getDirtyRect().isEmpty());
 }
 
-TEST_F(OverlayTest, InvertModeLeavesTheViewAsItWasAfterClearing)
+// The window's device as a view's ports see it, logging what they invert.
+class InvertLogDevice : public UPhysicalDrawDevice
 {
-    OverlayPaintView* view = nullptr;
-    UWindow* w = open(view);
+public:
+    InvertLogDevice(const UPhysicalDrawDevice& d, std::vector<FTypes::Rect>& log)
+        : UPhysicalDrawDevice(d)
+        , log(log)
+    {
+    }
+    void invertRect(const FTypes::Rect& r) override
+    {
+        log.push_back(r);
+        UPhysicalDrawDevice::invertRect(r);
+    }
+    std::vector<FTypes::Rect>& log;
+};
+
+class InvertLogView : public OverlayPaintView
+{
+public:
+    using OverlayPaintView::OverlayPaintView;
+    UDrawDevice* getDrawDevice(FTypes::Point& offset) override
+    {
+        UDrawDevice* d = UView::getDrawDevice(offset);
+        auto* physical = d ? cmCast<UPhysicalDrawDevice>(d) : nullptr;
+        if (!physical || !logging)
+            return d;
+        auto* logged = new InvertLogDevice(*physical, inverted);
+        d->release();
+        return logged;
+    }
+    bool logging = false;
+    std::vector<FTypes::Rect> inverted;
+};
+
+TEST_F(OverlayTest, InvertModeInvertsTheSameRectAgainToClearAndLeavesTheView)
+{
+    OverlayPaintView* ground = nullptr;
+    UWindow* w = open(ground);
+    auto* view = new InvertLogView(FTypes::Rect(20, 30, 220, 180), 0x30A050);
+    w->addView(view);
+    w->drawEvent(FTypes::Rect(0, 0, 400, 300));
     std::vector<uint32_t> before = pixelsOf(w);
+    view->logging = true;
     UOverlayDrawing drawing(UOverlayDrawing::kInvert);
     UDrawPort* port = drawing.getPort(view);
     drawing.frameRect(port, FTypes::Rect(10, 10, 60, 40));
+    drawing.drawMarker(port, FTypes::Rect(70, 10, 72, 40));
     port->release();
-    EXPECT_TRUE(viewsRectIs(drawing.getDirtyRect(), 10, 10, 60, 40)) << "view coordinates";
+    EXPECT_TRUE(viewsRectIs(drawing.getDirtyRect(), 10, 10, 72, 40)) << "view coordinates";
     drawing.clear(view, true);
+    // The view lies at (20, 30) in its window.
+    ASSERT_EQ(view->inverted.size(), 3u);
+    EXPECT_TRUE(viewsRectIs(view->inverted[0], 30, 40, 80, 70));
+    EXPECT_TRUE(viewsRectIs(view->inverted[1], 90, 40, 92, 70));
+    EXPECT_TRUE(viewsRectIs(view->inverted[2], 30, 40, 92, 70)) << "the dirty rect, where it was painted";
+    EXPECT_TRUE(view->invalid.empty()) << "inverting again needs no redraw";
+    view->logging = false;
     EXPECT_EQ(pixelsOf(w), before);
     EXPECT_EQ(drawing.getOverlayWindow(), nullptr) << "inverting needs no overlay";
 }
