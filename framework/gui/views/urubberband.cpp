@@ -6,6 +6,7 @@
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/utransparentwindow.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "platform/gfx/canvas.h"
 
 #include <algorithm>
@@ -57,10 +58,19 @@ URubberBand::URubberBand(UView* v, const FTypes::Rect& r, const FTypes::Point& p
     watchScrollValues(true);
 }
 
+URubberBand::URubberBand(const FTypes::Rect& r, const FTypes::Point& p, int16_t m)
+    : rect(r)
+    , mode(m)
+{
+    if (mode & kMove)
+        grabOffset = UPoint(p.x - r.left, p.y - r.top);
+    overlay = new UTransparentWindow(UWindowServices::get().getDesktopBounds(), 0, 1);
+}
+
 URubberBand::~URubberBand()
 {
     if (overlay) {
-        if (overlay->getRefCount() == 1) {
+        if (view && overlay->getRefCount() == 1) {
             auto& list = rubberBandConnections();
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&](const TransWindowConnection& c) { return c.overlay == overlay; }),
@@ -196,20 +206,34 @@ void URubberBand::track(const FTypes::Point& p)
     draw();
 }
 
+bool URubberBand::getOverlayRects(FTypes::Rect& r, FTypes::Rect& visible)
+{
+    if (!overlay)
+        return false;
+    if (!view) {
+        // Global coordinates; the overlay lies over the desktop.
+        r = rect;
+        r.offset(-overlay->getFrame().left, -overlay->getFrame().top);
+        visible.set(0, 0, overlay->getWidth(), overlay->getHeight());
+        return true;
+    }
+    UDrawPort viewPort(view);
+    viewPort.useContentCoordinates();
+    r = rubberBandMapped(viewPort, rect);
+    view->getVisibleRect(visible);
+    visible = rubberBandMapped(viewPort, visible);
+    return true;
+}
+
 void URubberBand::draw()
 {
     if (!drawn && rect.getWidth() == 0 && rect.getHeight() == 0)
         return;
-    if (!view || !overlay)
+    FTypes::Rect r, visible;
+    if (!getOverlayRects(r, visible))
         return;
-    UDrawPort viewPort(view);
     if (!overlay->isVisible())
         overlay->show();
-    viewPort.useContentCoordinates();
-    FTypes::Rect r = rubberBandMapped(viewPort, rect);
-    FTypes::Rect visible;
-    view->getVisibleRect(visible);
-    visible = rubberBandMapped(viewPort, visible);
 
     UDrawPort port(overlay);
     port.useFrameCoordinates();
@@ -246,7 +270,7 @@ void URubberBand::draw()
             c->stroke();
         } else {
             c->setLineWidth(1);
-            UScheme* scheme = view->getScheme();
+            UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
             UColor fill = scheme ? scheme->getColor(30) : UColor(0);
             c->setColor(fill.red / 65536.0, fill.green / 65536.0, fill.blue / 65536.0, 0.15);
             c->newPath();

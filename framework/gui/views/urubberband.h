@@ -33,6 +33,9 @@ public:
     // The rectangle in the view's content coordinates; the point is where
     // the mouse grabbed it.
     URubberBand(UView* view, const FTypes::Rect& r, const FTypes::Point& p, int16_t mode);
+    // A band over the whole desktop (every display), in global coordinates,
+    // drawn on an overlay of its own in the current scheme's colours.
+    URubberBand(const FTypes::Rect& r, const FTypes::Point& p, int16_t mode);
     URubberBand(const URubberBand&) = delete;
     URubberBand& operator=(const URubberBand&) = delete;
     ~URubberBand() override;
@@ -56,6 +59,8 @@ public:
 
 private:
     void watchScrollValues(bool state);
+    // The band's rectangle and the area it may show in, in the overlay's coordinates.
+    bool getOverlayRects(FTypes::Rect& band, FTypes::Rect& visible);
 
     UView* view = nullptr;
     URect rect;

@@ -1,5 +1,6 @@
 #include "framework/core/ulanguage.h"
 #include "framework/gui/app/uonlinehelp.h"
+#include "framework/gui/controls/uhelpbutton.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
@@ -202,6 +203,25 @@ TEST_F(OnlineHelpTest, HelpKeyOfAWindowShowsItsTopic)
     UInputState::setKeyModifiers(0);
     EXPECT_TRUE(w->onKeyDown(f1));
     EXPECT_EQ(opened(), contents + "/Help/Test Help/pgs/mix.html\n");
+    w->release();
+    UWindowServices::set(nullptr);
+}
+
+TEST_F(OnlineHelpTest, HelpButtonOpensItsPageAndShowsItsLocatorWithAllThreeModifiers)
+{
+    OnlineHelpServices services;
+    UWindowServices::set(&services);
+    auto* w = new UWindow(FTypes::Rect(0, 0, 200, 100), "w", 0);
+    auto* button = new UHelpButton(FTypes::Rect(10, 10, 80, 30), 0, nullptr, "mixer");
+    w->addView(button);
+    button->onMouseDown(FTypes::Point(5, 5));
+    EXPECT_TRUE(alerts().empty()) << "no help map loaded: nothing happens";
+    ASSERT_TRUE(loadMap("<Main>\nmixer : mix.html\n"));
+    button->onMouseDown(FTypes::Point(5, 5));
+    EXPECT_EQ(opened(), contents + "/Help/Test Help/pgs/mix.html\n");
+    UInputState::setKeyModifiers(UInputState::kShift | UInputState::kOption | UInputState::kCommand);
+    button->onMouseDown(FTypes::Point(5, 5));
+    EXPECT_EQ(alerts(), std::vector<std::string>({ "mixer" }));
     w->release();
     UWindowServices::set(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/urubberband.h"
@@ -247,17 +248,64 @@ TEST_F(OverlayTest, OverlayModePaintsOnTheOverlayAndClearsItAgain)
     EXPECT_TRUE(drawing.getDirtyRect().isEmpty());
 }
 
-TEST_F(OverlayTest, InvertModeLeavesTheViewAsItWasAfterClearing)
+// The window's device as a view's ports see it, logging what they invert.
+class InvertLogDevice : public UPhysicalDrawDevice
 {
-    OverlayPaintView* view = nullptr;
-    UWindow* w = open(view);
+public:
+    InvertLogDevice(const UPhysicalDrawDevice& d, std::vector<FTypes::Rect>& log)
+        : UPhysicalDrawDevice(d)
+        , log(log)
+    {
+    }
+    void invertRect(const FTypes::Rect& r) override
+    {
+        log.push_back(r);
+        UPhysicalDrawDevice::invertRect(r);
+    }
+    std::vector<FTypes::Rect>& log;
+};
+
+class InvertLogView : public OverlayPaintView
+{
+public:
+    using OverlayPaintView::OverlayPaintView;
+    UDrawDevice* getDrawDevice(FTypes::Point& offset) override
+    {
+        UDrawDevice* d = UView::getDrawDevice(offset);
+        auto* physical = d ? cmCast<UPhysicalDrawDevice>(d) : nullptr;
+        if (!physical || !logging)
+            return d;
+        auto* logged = new InvertLogDevice(*physical, inverted);
+        d->release();
+        return logged;
+    }
+    bool logging = false;
+    std::vector<FTypes::Rect> inverted;
+};
+
+TEST_F(OverlayTest, InvertModeInvertsTheSameRectAgainToClearAndLeavesTheView)
+{
+    OverlayPaintView* ground = nullptr;
+    UWindow* w = open(ground);
+    auto* view = new InvertLogView(FTypes::Rect(20, 30, 220, 180), 0x30A050);
+    w->addView(view);
+    w->drawEvent(FTypes::Rect(0, 0, 400, 300));
     std::vector<uint32_t> before = pixelsOf(w);
+    view->logging = true;
     UOverlayDrawing drawing(UOverlayDrawing::kInvert);
     UDrawPort* port = drawing.getPort(view);
     drawing.frameRect(port, FTypes::Rect(10, 10, 60, 40));
+    drawing.drawMarker(port, FTypes::Rect(70, 10, 72, 40));
     port->release();
-    EXPECT_TRUE(viewsRectIs(drawing.getDirtyRect(), 10, 10, 60, 40)) << "view coordinates";
+    EXPECT_TRUE(viewsRectIs(drawing.getDirtyRect(), 10, 10, 72, 40)) << "view coordinates";
     drawing.clear(view, true);
+    // The view lies at (20, 30) in its window.
+    ASSERT_EQ(view->inverted.size(), 3u);
+    EXPECT_TRUE(viewsRectIs(view->inverted[0], 30, 40, 80, 70));
+    EXPECT_TRUE(viewsRectIs(view->inverted[1], 90, 40, 92, 70));
+    EXPECT_TRUE(viewsRectIs(view->inverted[2], 30, 40, 92, 70)) << "the dirty rect, where it was painted";
+    EXPECT_TRUE(view->invalid.empty()) << "inverting again needs no redraw";
+    view->logging = false;
     EXPECT_EQ(pixelsOf(w), before);
     EXPECT_EQ(drawing.getOverlayWindow(), nullptr) << "inverting needs no overlay";
 }
@@ -453,6 +501,37 @@ TEST_F(OverlayTest, ScrollingClearsTheWholeOverlayAtTheNextDrawing)
     EXPECT_EQ(paintedIn(overlay, FTypes::Rect(300, 250, 310, 260)), 0) << "the scroll cleared the whole overlay";
     band->hide();
     band->release();
+}
+
+TEST_F(OverlayTest, DesktopBandDrawsOverAllDisplaysInGlobalCoordinates)
+{
+    headless->setDisplays({ { { 0, 0, 640, 480 }, { 0, 0, 640, 480 } },
+                            { { 640, -100, 320, 240 }, { 640, -100, 320, 240 } } });
+    auto* band = new URubberBand(FTypes::Rect(700, 20, 700, 20), FTypes::Point(700, 20), URubberBand::kSelection);
+    UTransparentWindow* overlay = band->getOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(viewsRectIs(overlay->getFrame(), 0, -100, 960, 480));
+    auto r = recordOf(overlay);
+    EXPECT_EQ(r.desc.kind, platform::ui::WindowKind::overlay);
+    EXPECT_EQ(r.desc.parent, 0u);
+    band->track(FTypes::Point(740, 60));
+    EXPECT_TRUE(band->isDrawn());
+    EXPECT_TRUE(overlay->isVisible());
+    // Global (700, 20, 740, 60) lies at (700, 120, 740, 160) on the overlay.
+    EXPECT_GT(paintedIn(overlay, FTypes::Rect(700, 120, 740, 160)), 0);
+    EXPECT_EQ(paintedAll(overlay), paintedIn(overlay, FTypes::Rect(699, 119, 741, 161)));
+    band->hide();
+    EXPECT_EQ(paintedAll(overlay), 0);
+    EXPECT_EQ(URubberBand::getConnectionCount(), 0) << "a desktop band shares no window's overlay";
+    band->release();
+
+    auto* moving = new URubberBand(FTypes::Rect(100, 100, 120, 120), FTypes::Point(110, 110), URubberBand::kMove);
+    moving->track(FTypes::Point(300, 200));
+    FTypes::Rect moved;
+    moving->getRect(moved);
+    EXPECT_TRUE(viewsRectIs(moved, 290, 190, 310, 210)) << "the grab offset is kept";
+    moving->hide();
+    moving->release();
 }
 
 } // namespace
