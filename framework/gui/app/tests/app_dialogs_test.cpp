@@ -1,0 +1,429 @@
+#include "app_test_support.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fdependencies.h"
+#include "framework/core/fmessage.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ubaseview.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/udialog.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/controls/ucheckbox.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/upanel.h"
+#include "framework/gui/views/uscheme.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kKeyReturn = 4;
+constexpr uint8_t kKeyEscape = 6;
+
+UScheme* dialogScheme()
+{
+    UScheme* s = UScheme::getDialogScheme();
+    return s ? s : UScheme::getCurrent();
+}
+
+class DialogsFixture : public AppFixture
+{
+protected:
+    void SetUp() override { startApp(1); }
+    void TearDown() override
+    {
+        UController::setModalLoopRunner(nullptr);
+        UAlert::setToolkitBackend(false);
+        AppFixture::TearDown();
+    }
+
+    // Every modal run calls the step with its dialog.
+    void whenModal(std::function<void(UModalDialog*)> step)
+    {
+        UController::setModalLoopRunner([this, step](UWindow* w) {
+            runs++;
+            step(static_cast<UModalDialog*>(w));
+        });
+    }
+
+    static void press(UControl* control)
+    {
+        ASSERT_NE(control, nullptr);
+        control->getValue()->setValueNotify(control->getValue()->getMax());
+    }
+
+    static UControl* findCheckBox(UView* view)
+    {
+        if (const auto* list = view->getSubviews())
+            for (UView* v : *list) {
+                if (v->isKindOf("UCheckBox"))
+                    return static_cast<UControl*>(v);
+                if (UControl* c = findCheckBox(v))
+                    return c;
+            }
+        return nullptr;
+    }
+
+    static int32_t countButtons(UView* view)
+    {
+        int32_t n = 0;
+        if (const auto* list = view->getSubviews())
+            for (UView* v : *list)
+                n += (v->isKindOf("UTextButton") ? 1 : 0) + countButtons(v);
+        return n;
+    }
+
+    int32_t runs = 0;
+};
+
+// Answers "modal apply" as it is told and logs the messages it hears.
+class DialogsController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+    int32_t notify(FMessage* message) override
+    {
+        heard.push_back(message->getName());
+        return message->isName("modal apply") ? applyAnswer : 0;
+    }
+    int32_t applyAnswer = 0;
+    std::vector<std::string> heard;
+};
+
+// A window that logs what reaches it.
+class DialogsOwner : public UWindow
+{
+public:
+    using UWindow::UWindow;
+    int32_t receiveMessage(FMessage* message) override
+    {
+        heard.push_back(message->getName());
+        return 7;
+    }
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+// ---- Alerts ----
+
+TEST_F(DialogsFixture, AnAlertAnswersTheNumberOfThePressedButton)
+{
+    UAlert::setToolkitBackend(true);
+    for (int32_t button = 1; button <= 3; button++) {
+        whenModal([&](UModalDialog* d) {
+            EXPECT_TRUE(d->isKindOf("UAlert"));
+            EXPECT_EQ(countButtons(d), 3);
+            press(UModalDialog::findControl(d, button));
+        });
+        EXPECT_EQ(UAlert::ask("Save the changes?", "Save", "Don't Save", "Cancel"), button) << button;
+    }
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(DialogsFixture, EscapeAnswersTheCancelButton)
+{
+    UAlert::setToolkitBackend(true);
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    EXPECT_EQ(UAlert::ask("Save the changes?", "Save", "Don't Save", "Cancel"), 3);
+    // Without "Cancel" third, the second button takes the cancel role.
+    EXPECT_EQ(UAlert::ask("Replace it?", "Replace", "Keep"), 2);
+    // Return presses the first, the default.
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyReturn, 0)); });
+    EXPECT_EQ(UAlert::ask("Replace it?", "Replace", "Keep"), 1);
+}
+
+TEST_F(DialogsFixture, TheCheckBoxSetsTheFlagAlongWithTheAnswer)
+{
+    UAlert::setToolkitBackend(true);
+    whenModal([&](UModalDialog* d) {
+        press(findCheckBox(d));
+        press(UModalDialog::findControl(d, 2));
+    });
+    bool flag = false;
+    EXPECT_EQ(UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag), 2);
+    EXPECT_TRUE(flag);
+    // Unticked, the flag is cleared.
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_EQ(UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag), 1);
+    EXPECT_FALSE(flag);
+}
+
+TEST_F(DialogsFixture, AWorkerGetsItsAnswerOnlyAfterTheMainThreadClosedTheAlert)
+{
+    UAlert::setToolkitBackend(true);
+    std::atomic<int32_t> answer { -1 };
+    std::atomic<bool> closed { false };
+    int32_t seenBeforeClose = 0;
+    whenModal([&](UModalDialog* d) {
+        seenBeforeClose = answer.load();
+        press(findCheckBox(d));
+        press(UModalDialog::findControl(d, 2));
+        closed = true;
+    });
+    bool flag = false;
+    std::thread worker([&] { answer = UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag); });
+    for (int32_t i = 0; i < 400 && answer.load() == -1; ++i)
+        gController->processEvents();
+    worker.join();
+    EXPECT_EQ(seenBeforeClose, -1);
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(answer.load(), 2);
+    EXPECT_TRUE(flag);
+}
+
+TEST_F(DialogsFixture, TheTextBlockWidthFollowsTheWidestLine)
+{
+    struct Case
+    {
+        int32_t widest, rowWidth;
+        bool doubleByte;
+        int32_t expected;
+    };
+    for (const Case& c : { Case { 500, 350, false, 450 }, Case { 700, 350, false, 724 }, Case { 100, 350, false, 350 },
+                           Case { 420, 350, false, 444 }, Case { 700, 350, true, 450 } })
+        EXPECT_EQ(UAlert::getTextWidth(c.widest, 8, c.rowWidth, c.doubleByte), c.expected) << c.widest;
+    EXPECT_EQ(UAlert::getButtonWidth(30, 8, 82), 82);
+    EXPECT_EQ(UAlert::getButtonWidth(90, 8, 82), 112);
+}
+
+TEST_F(DialogsFixture, AnAlertWithACheckBoxIsTallerByTheBoxAndAMargin)
+{
+    UScheme* s = dialogScheme();
+    int32_t m = s->getMetric(0);
+    int32_t result = 0;
+    bool flag = false;
+    auto* plain = new UAlert(&result, "Hello", "OK", nullptr, nullptr, nullptr, 0);
+    auto* boxed = new UAlert(&result, "Hello", "OK", nullptr, nullptr, &flag, 0);
+    EXPECT_EQ(boxed->getHeight() - plain->getHeight(), m + s->getMetric(9));
+    EXPECT_GE(plain->getWidth(), 8 * m + 350 + 64);
+    plain->release();
+    boxed->release();
+}
+
+// ---- Modal dialogs ----
+
+TEST_F(DialogsFixture, ReturnPressesTheDefaultControlAndGoesNoFurther)
+{
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 300, 100), 0, "Test");
+    d->addButtons(1, -1);
+    int32_t okPresses = 0;
+    whenModal([&](UModalDialog* dialog) {
+        EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, kKeyReturn, 0)));
+        okPresses = dialog->getDefaultControl()->getValue()->getValue();
+        dialog->close();
+    });
+    d->runModal();
+    EXPECT_GT(okPresses, 0);
+    d->release();
+}
+
+TEST_F(DialogsFixture, CommandDotAndCommandWCloseOnlyWithCommandAlone)
+{
+    struct Case
+    {
+        uint8_t character, modifiers;
+        bool closes;
+    };
+    for (const Case& c : { Case { '.', UKeyCode::kCommand, true }, Case { 'w', UKeyCode::kCommand, true },
+                           Case { '.', UKeyCode::kCommand | UKeyCode::kShift, false },
+                           Case { 'w', UKeyCode::kCommand | UKeyCode::kShift, false }, Case { 'w', 0, false } }) {
+        auto* d = new UModalDialog(FTypes::Rect(0, 0, 300, 100), 0, "Test");
+        bool ended = false;
+        whenModal([&](UModalDialog* dialog) {
+            dialog->onKeyDown(UKeyCode(c.character, 0, c.modifiers));
+            ended = gController->isModalLoopEnded(dialog);
+            dialog->close();
+        });
+        d->runModal();
+        EXPECT_EQ(ended, c.closes) << c.character << " " << int(c.modifiers);
+        d->release();
+    }
+}
+
+TEST_F(DialogsFixture, AddButtonsWithoutCancelMakesOneDefaultOKButton)
+{
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 400, 100), 0, "Test");
+    d->addButtons(1, -2);
+    EXPECT_EQ(countButtons(d), 1);
+    ASSERT_NE(d->getDefaultControl(), nullptr);
+    EXPECT_TRUE(d->getDefaultControl()->isDefaultButton());
+    EXPECT_EQ(d->getDefaultControl()->getTag(), 1);
+    d->release();
+}
+
+TEST_F(DialogsFixture, ADialogTooNarrowForItsButtonsGrowsToRowWidthAndFourMargins)
+{
+    int32_t m = dialogScheme()->getMetric(0);
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 100, 100), 0, "Test");
+    int32_t before = d->getWidth();
+    d->addButtons(1, -1);
+    UView* row = UModalDialog::findControl(d, 1)->getParent();
+    int32_t rowWidth = row->getFrame().getWidth();
+    // The strip is 2m in from both edges.
+    EXPECT_EQ(d->getWidth(), before + (rowWidth + 4 * m - (before - 4 * m)));
+    d->release();
+}
+
+TEST_F(DialogsFixture, OKStaysOpenWhileTheControllerRefusesTheApply)
+{
+    DialogsController controller;
+    controller.applyAnswer = -1;
+    auto* content = new UView(FTypes::Rect(0, 0, 200, 80), "content");
+    auto* d = new UStandardDialog(content, 0, true, "Test", nullptr, &controller);
+    bool endedAfterRefusal = true;
+    whenModal([&](UModalDialog* dialog) {
+        press(UModalDialog::findControl(dialog, 1));
+        endedAfterRefusal = gController->isModalLoopEnded(dialog);
+        controller.applyAnswer = 0;
+        press(UModalDialog::findControl(dialog, 1));
+    });
+    d->runModal();
+    EXPECT_FALSE(endedAfterRefusal);
+    EXPECT_TRUE(d->getResult());
+    d->setController(nullptr);
+    d->release();
+}
+
+TEST_F(DialogsFixture, CancelEndsAStandardDialogUnconfirmed)
+{
+    EXPECT_FALSE(gController->isModalLoop());
+    whenModal([&](UModalDialog* dialog) { press(UModalDialog::findControl(dialog, -1)); });
+    EXPECT_FALSE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, true, "Test"));
+    whenModal([&](UModalDialog* dialog) { dialog->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    EXPECT_TRUE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, false, "Test"))
+        << "without Cancel the answer is always true";
+    whenModal([&](UModalDialog* dialog) { press(UModalDialog::findControl(dialog, 1)); });
+    EXPECT_TRUE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, true, "Test"));
+}
+
+TEST_F(DialogsFixture, AStandardDialogFitsItsButtonRow)
+{
+    UScheme* s = dialogScheme();
+    int32_t m = s->getMetric(0);
+    int32_t w = s->getMetric(2);
+    auto* d = new UStandardDialog(new UView(FTypes::Rect(0, 0, 40, 40), "small"), 0, true, "Test", nullptr, nullptr);
+    EXPECT_GE(d->getWidth(), 2 * w + 3 * m);
+    d->release();
+    auto* skin = new UStandardDialog(new UView(FTypes::Rect(0, 0, 300, 40), "skin"), UWindow::kNoErase, false, "T",
+                                     nullptr, nullptr);
+    EXPECT_EQ(skin->getFirstSubview()->getFrame().left, 0);
+    EXPECT_EQ(skin->getFirstSubview()->getFrame().top, 0);
+    skin->release();
+}
+
+TEST_F(DialogsFixture, AModelessDialogPassesUnhandledMessagesToItsOwnerButNeverContextMenu)
+{
+    auto* owner = new DialogsOwner(FTypes::Rect(0, 0, 100, 100), "owner", 0);
+    auto* d = new UDialog(FTypes::Rect(10, 10, 200, 100), 0, "Modeless");
+    EXPECT_TRUE(d->isKindOf("UDialog"));
+    EXPECT_TRUE(d->getStyle() & 0x40000);
+    FMessage context("ContextMenu");
+    FMessage other("Something");
+    EXPECT_EQ(d->receiveMessage(&other), 0) << "no owner";
+    d->setOwner(owner);
+    EXPECT_EQ(d->receiveMessage(&context), 0);
+    EXPECT_EQ(d->receiveMessage(&other), 7);
+    EXPECT_EQ(owner->heard, (std::vector<std::string> { "Something" }));
+    d->close();
+    owner->release();
+}
+
+// ---- Base views and the window controller ----
+
+TEST_F(DialogsFixture, RestoringWithoutStoredStateOpensADocumentWindow)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestEditor");
+    UWindow* w = view->setWindowMode(UBaseView::kRestore, false, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isKindOf("UDocWindow"));
+    EXPECT_EQ(view->getWindowMode(), UBaseView::kDocument);
+    EXPECT_EQ(view->getOwnWindow(), w);
+    int32_t state = 0;
+    EXPECT_TRUE(gDefaultPool->getDefaults("DialogsTestEditor", 0, true)->getInt("State", state));
+    EXPECT_EQ(state, 1);
+    view->closeWindow();
+}
+
+TEST_F(DialogsFixture, AlwaysOnTopMovesTheViewBetweenDocumentWindowAndPanel)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestTop");
+    view->setWindowMode(UBaseView::kDocument, false, true);
+    FDefaults* d = gDefaultPool->getDefaults("DialogsTestTop", 0, true);
+    FMessage select("MenuSelect");
+    select.setInt("Tag", UBaseView::kAlwaysOnTopTag);
+    int32_t state = 0;
+    EXPECT_EQ(view->receiveMessage(&select), 1);
+    EXPECT_TRUE(view->getOwnWindow()->isKindOf("UPanel"));
+    d->getInt("State", state);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(view->receiveMessage(&select), 1);
+    EXPECT_TRUE(view->getOwnWindow()->isKindOf("UDocWindow"));
+    d->getInt("State", state);
+    EXPECT_EQ(state, 1);
+    FMessage otherTag("MenuSelect");
+    otherTag.setInt("Tag", 5);
+    EXPECT_EQ(view->receiveMessage(&otherTag), 0);
+    view->closeWindow();
+}
+
+TEST_F(DialogsFixture, AWindowedViewPassesNameAndTitleToItsWindowAnEmbeddedOneDoesNot)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestName");
+    view->setTitle("Before");
+    UWindow* w = view->setWindowMode(UBaseView::kDocument, true, true);
+    EXPECT_STREQ(w->getName(), "Before");
+    view->setTitle("After");
+    EXPECT_STREQ(w->getName(), "After");
+    EXPECT_FALSE(view->storeWindowMode(3, false)) << "a stored state is kept";
+    EXPECT_TRUE(view->storeWindowMode(3, true));
+    view->closeWindow();
+
+    auto* embedded = new UBaseView(FTypes::Rect(0, 0, 50, 50), 0, "inner");
+    window->addView(new UView(FTypes::Rect(60, 0, 90, 20), "beside"));
+    window->addView(embedded);
+    embedded->setTitle("Inner");
+    EXPECT_STREQ(window->getName(), "main");
+    EXPECT_EQ(embedded->getOwnWindow(), nullptr);
+}
+
+namespace {
+class DialogsOwnerController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+};
+} // namespace
+
+TEST_F(DialogsFixture, AMaximizeButtonOnAWindowWithoutMaximizeSnapsBack)
+{
+    DialogsOwnerController owner;
+    auto* w = new UDocWindow(FTypes::Rect(10, 10, 300, 200), UWindow::kTitle | UWindow::kCloseBox, "plain");
+    w->setController(&owner);
+    auto* wc = new UWindowController;
+    wc->setOwner(&owner);
+    EXPECT_EQ(wc->getWindow(), w);
+    UValue* maximize = static_cast<UValue*>(wc->findValue("window.maximize"));
+    ASSERT_NE(maximize, nullptr);
+    maximize->setValueNotify(1);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(maximize->getValue(), 0);
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_EQ(wc->findValue("window.other"), nullptr);
+    FMessage maximized("MsgWindowMaximized");
+    maximized.setInt("state", 1);
+    EXPECT_EQ(wc->notify(&maximized), 1);
+    EXPECT_EQ(maximize->getValue(), 1);
+    w->setController(nullptr);
+    wc->release();
+    w->close();
+}
