@@ -1,7 +1,9 @@
 #include "app_test_support.h"
+#include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/udesktop.h"
@@ -426,4 +428,65 @@ TEST_F(DialogsFixture, AMaximizeButtonOnAWindowWithoutMaximizeSnapsBack)
     w->setController(nullptr);
     wc->release();
     w->close();
+}
+
+// ---- Edit history ----
+
+namespace {
+GActionProcessor* processorWithSteps(int32_t count)
+{
+    auto* p = new GActionProcessor;
+    for (int32_t i = 0; i < count; i++) {
+        auto* a = new GAction("Test", "Step");
+        a->setTitle(("Step " + std::to_string(i + 1)).c_str());
+        a->setDone(true);
+        p->add(a);
+        a->release();
+    }
+    return p;
+}
+} // namespace
+
+TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
+{
+    GActionProcessor* p = processorWithSteps(3);
+    ASSERT_EQ(p->getUndoStack().getCount(), 3);
+    constexpr uint8_t kEnd = 9, kHome = 10, kDown = 14, kPageDown = 16;
+    struct Step
+    {
+        uint8_t key;
+        int32_t undone, position;
+    };
+    std::vector<Step> seen;
+    whenModal([&](UModalDialog* d) {
+        auto* dialog = static_cast<GActionStackDialog*>(d);
+        GActionStackView* view = dialog->getStackView();
+        EXPECT_EQ(view->getDef()->getPosition(), -1) << "nothing undone: the line above row 0";
+        EXPECT_STREQ(view->getDef()->entryAt(0)->getTitle(), "Step 3") << "newest first";
+        for (uint8_t key : { kDown, kHome, kEnd, kHome, kPageDown }) {
+            EXPECT_TRUE(view->onKeyDown(UKeyCode(0, key, 0)));
+            seen.push_back({ key, p->getRedoStack().getCount(), view->getDef()->getPosition() });
+            EXPECT_STREQ(view->getDef()->entryAt(2)->getTitle(), "Step 1") << "steps keep their rows";
+        }
+        GAction history("Edit", "History");
+        FMessage interpret("Interpret");
+        interpret.setObject("Action", &history, 0);
+        EXPECT_EQ(dialog->receiveMessage(&interpret), 1);
+        EXPECT_TRUE(gController->isModalLoopEnded(dialog));
+    });
+    EXPECT_TRUE(GActionStackDialog::showEditHistory(p));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].undone, 1);
+    EXPECT_EQ(seen[0].position, 0);
+    EXPECT_EQ(seen[1].undone, 0);
+    EXPECT_EQ(seen[2].undone, 3);
+    EXPECT_EQ(seen[2].position, 2);
+    EXPECT_EQ(seen[3].undone, 0);
+    EXPECT_EQ(seen[4].undone, 3) << "a page down stops at the last row";
+    EXPECT_FALSE(GActionStackDialog::keepWindowsShown());
+    p->release();
+
+    auto* empty = new GActionProcessor;
+    EXPECT_FALSE(GActionStackDialog::showEditHistory(empty));
+    empty->release();
 }
