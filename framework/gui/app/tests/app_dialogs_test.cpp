@@ -5,6 +5,11 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ugraphicsettingsdialog.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ugraphicfilehandler.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fmemorystream.h"
 #include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udialog.h"
@@ -489,4 +494,74 @@ TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
     auto* empty = new GActionProcessor;
     EXPECT_FALSE(GActionStackDialog::showEditHistory(empty));
     empty->release();
+}
+
+// ---- Image options ----
+
+namespace {
+class DialogsImageHandler : public UGraphicFileHandler
+{
+public:
+    bool read(UDIBitmap*, FStream*, int32_t, int32_t, FAttributes*) override { return false; }
+    bool canWrite() override { return true; }
+    bool write(UDIBitmap*, FStream*, int32_t) override
+    {
+        writes++;
+        return true;
+    }
+    CmObject* getOptionsView() override { return new UView(FTypes::Rect(0, 0, 220, 60), "options"); }
+    DialogsImageHandler* clone() const override { return new DialogsImageHandler(*this); }
+    int32_t writes = 0;
+};
+} // namespace
+
+TEST_F(DialogsFixture, CancelInImageOptionsAbandonsTheSave)
+{
+    FFileType type("Dialogs Test Image", "DTim", "dtim", "dtim");
+    auto* handler = new DialogsImageHandler;
+    handler->incRef();
+    ASSERT_TRUE(registerGraphicFileHandler(type, handler));
+    UDIBitmap bitmap(UPoint(2, 2), 32);
+    FMemoryStream stream;
+    stream.setFileType(type);
+    std::string title;
+    whenModal([&](UModalDialog* d) {
+        title = d->getName();
+        press(UModalDialog::findControl(d, -1));
+    });
+    EXPECT_FALSE(writeBitmap(&bitmap, &stream, true, 0));
+    EXPECT_EQ(handler->writes, 0);
+    EXPECT_EQ(title, "Image Options");
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_TRUE(writeBitmap(&bitmap, &stream, true, 0));
+    EXPECT_EQ(handler->writes, 1);
+    EXPECT_TRUE(writeBitmap(&bitmap, &stream, false, 0)) << "without options nothing is asked";
+    EXPECT_EQ(runs, 2);
+    if (UGraphicFileHandler* removed = removeGraphicFileHandler(type))
+        removed->release();
+    handler->release();
+}
+
+TEST_F(DialogsFixture, AButtonOtherThanOKOrCancelLeavesTheOptionsOpen)
+{
+    bool confirmed = true;
+    auto* d = new UGraphicSettingsDialog(new UView(FTypes::Rect(0, 0, 100, 40), "options"), &confirmed);
+    UValue other;
+    other.setTag(3);
+    other.setValue(1);
+    d->update(&other, kChanged);
+    EXPECT_TRUE(confirmed);
+    d->release();
+}
+
+TEST_F(DialogsFixture, AKeyColouredPixelBecomesFullyTransparentWhateverItsAlpha)
+{
+    UDIBitmap b(UPoint(3, 1), 32);
+    b.setPixel(0, 0, 0x80FF0000u);
+    b.setPixel(1, 0, 0xFFFF0000u);
+    b.setPixel(2, 0, 0xFFFF0001u);
+    b.setTransparentColor(UColor::fromRGB(0xFF0000));
+    EXPECT_EQ(b.getPixel(0, 0), 0u);
+    EXPECT_EQ(b.getPixel(1, 0), 0u);
+    EXPECT_EQ(b.getPixel(2, 0), 0xFFFF0001u) << "one colour byte differs: copied unchanged";
 }
