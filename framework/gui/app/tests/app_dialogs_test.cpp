@@ -5,6 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ugraphicsettingsdialog.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ugraphicfilehandler.h"
@@ -564,4 +565,62 @@ TEST_F(DialogsFixture, AKeyColouredPixelBecomesFullyTransparentWhateverItsAlpha)
     EXPECT_EQ(b.getPixel(0, 0), 0u);
     EXPECT_EQ(b.getPixel(1, 0), 0u);
     EXPECT_EQ(b.getPixel(2, 0), 0xFFFF0001u) << "one colour byte differs: copied unchanged";
+}
+
+// ---- Prompts ----
+
+namespace {
+// Stand-ins for the edit fields: a plain view whose name is the text.
+UView* dialogsValueBox(const FTypes::Rect& frame, UValue*, const char* title, int32_t)
+{
+    return new UView(frame, title);
+}
+UView* dialogsTextField(const FTypes::Rect& frame, const char*, bool, const char* initial)
+{
+    return new UView(frame, initial ? initial : "");
+}
+std::string dialogsFieldText(UView* field)
+{
+    return std::string(field->getName()) + " typed";
+}
+} // namespace
+
+TEST_F(DialogsFixture, AskIntegerAnswersZeroOnCancelAndTheValueAfterOK)
+{
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, -1)); });
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 7, 1, 10), 0);
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 7, 1, 10), 7);
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 70, 1, 10), 10) << "bound to the range";
+}
+
+TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersWhetherOKWasPressed)
+{
+    UCommonDialog::Fields saved = UCommonDialog::getFields();
+    UCommonDialog::setFields({ &dialogsValueBox, &dialogsTextField, &dialogsFieldText });
+    FTypes::Rect limits;
+    int32_t height = 0;
+    int32_t fieldWidth = 0;
+    UView* field = nullptr;
+    whenModal([&](UModalDialog* d) {
+        d->getSizeLimits(limits);
+        height = d->getHeight();
+        field = d->getFocusView();
+        fieldWidth = field ? field->getWidth() : 0;
+        press(UModalDialog::findControl(d, 1));
+    });
+    std::string text = "old";
+    EXPECT_TRUE(UCommonDialog::askText("Rename", "Name", "Piano", text, false));
+    EXPECT_EQ(text, "Piano typed");
+    EXPECT_EQ(limits.left, 300);
+    EXPECT_EQ(limits.right, 1000);
+    EXPECT_EQ(limits.top, height);
+    EXPECT_EQ(limits.bottom, height);
+    EXPECT_GE(fieldWidth, 150);
+
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    text = "kept";
+    EXPECT_FALSE(UCommonDialog::askPassword("Login", "Password", nullptr, text));
+    EXPECT_EQ(text, "kept") << "closed without OK: accepted stays false";
+    UCommonDialog::setFields(saved);
 }
