@@ -1,5 +1,6 @@
 #include "framework/gui/app/ualert.h"
 
+#include "framework/core/fhostclasses.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uthreadui.h"
@@ -354,3 +355,32 @@ void UAlert::update(CmObject* sender, int32_t message)
         *result = v->getTag();
     close();
 }
+
+// ---- The host service ----
+
+int32_t UAlertImp::queryInterface(const FUID& id, void** obj)
+{
+    if (id == FUnknown::iid || id == IAlert::iid) {
+        *obj = static_cast<IAlert*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+UAlertImp& UAlertImp::get()
+{
+    static UAlertImp instance;
+    return instance;
+}
+
+namespace {
+
+FUnknown* uAlertImpFactory()
+{
+    return &UAlertImp::get();
+}
+
+[[maybe_unused]] const bool gUAlertImpRegistered = (FHostClasses::registerClass(IAlert::iid, &uAlertImpFactory), true);
+
+} // namespace

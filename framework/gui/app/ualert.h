@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/core/funknown.h"
 #include "framework/gui/app/umodaldialog.h"
 
 #include <cstdint>
@@ -52,4 +53,39 @@ private:
     int32_t widths[3] = {};
     bool* checkBoxAnswer = nullptr;
     int32_t cancelNumber = 0;
+};
+
+// The alerts as a host service of plug-in components.
+class IAlert : public FUnknown
+{
+public:
+    virtual int32_t show(const char* message, const char* button1, const char* button2, const char* button3) = 0;
+    virtual int32_t ask(const char* message, const char* button1, const char* button2, const char* button3,
+                        bool* checkBoxAnswer) = 0;
+
+    static constexpr FUID iid { 0xc0fd6f81, 0x9ca111d5, 0xbecc00a0, 0xc9a636bc };
+
+protected:
+    ~IAlert() = default;
+};
+
+// The one process-wide IAlert, registered with the host classes under its
+// id; not counted.
+class UAlertImp : public IAlert
+{
+public:
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return 1; }
+    int32_t release() override { return 1; }
+    int32_t show(const char* message, const char* button1, const char* button2, const char* button3) override
+    {
+        return UAlert::show(message, button1, button2, button3);
+    }
+    int32_t ask(const char* message, const char* button1, const char* button2, const char* button3,
+                bool* checkBoxAnswer) override
+    {
+        return UAlert::ask(message, button1, button2, button3, checkBoxAnswer);
+    }
+
+    static UAlertImp& get();
 };

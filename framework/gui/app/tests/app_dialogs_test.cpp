@@ -1,6 +1,7 @@
 #include "app_test_support.h"
 #include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/gactionstackdialog.h"
@@ -623,4 +624,18 @@ TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersWhetherOKWasPressed)
     EXPECT_FALSE(UCommonDialog::askPassword("Login", "Password", nullptr, text));
     EXPECT_EQ(text, "kept") << "closed without OK: accepted stays false";
     UCommonDialog::setFields(saved);
+}
+
+TEST_F(DialogsFixture, PluginsFindTheAlertServiceByItsId)
+{
+    FUnknown* object = FHostClasses::createInstance(IAlert::iid);
+    ASSERT_NE(object, nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(object->queryInterface(IAlert::iid, &face), kResultOk);
+    ASSERT_NE(face, nullptr);
+    platform::dialogs::script::answerButton(1);
+    EXPECT_EQ(static_cast<IAlert*>(face)->ask("Go on?", "Yes", "No", nullptr, nullptr), 2);
+    void* other = &face;
+    EXPECT_EQ(object->queryInterface(IIdleHandler::iid, &other), kNoInterface);
+    EXPECT_EQ(other, nullptr);
 }
