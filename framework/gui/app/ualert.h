@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/core/funknown.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/values/uvaluecontainer.h"
 
 #include <cstdint>
 
@@ -36,6 +37,7 @@ public:
 
     // The number a close request other than a button answers (Esc).
     void setCancelNumber(int32_t number) { cancelNumber = number; }
+    const char* getMessage() const { return message; }
     bool requestClose() override;
     void update(CmObject* sender, int32_t message) override;
 
@@ -53,6 +55,33 @@ private:
     int32_t widths[3] = {};
     bool* checkBoxAnswer = nullptr;
     int32_t cancelNumber = 0;
+};
+
+// The toolkit's alert with extra content below its message: a ready view,
+// or (once the skin builder serves it) a template of a skin description,
+// whose controls find the values added here by name. Main thread only.
+class UCustomAlert : public UValueContainer
+{
+public:
+    UCustomAlert(const char* description, const char* templateName);
+    // Takes over the caller's reference to the view.
+    explicit UCustomAlert(UView* contentView);
+    UCustomAlert(const UCustomAlert&) = delete;
+    UCustomAlert& operator=(const UCustomAlert&) = delete;
+    ~UCustomAlert() override;
+
+    void setWindowStyle(int32_t style) { windowStyle = style; }
+    int32_t runAlert(const char* message, const char* button1 = nullptr, const char* button2 = nullptr,
+                     const char* button3 = nullptr, bool* checkBoxAnswer = nullptr);
+    // Fits the content below the alert's message and moves the buttons below it.
+    static void insertContent(UAlert* alert, UView* content);
+
+private:
+    UAlert* alert = nullptr;
+    UView* contentView = nullptr;
+    const char* description = nullptr;
+    const char* templateName = nullptr;
+    int32_t windowStyle = 0;
 };
 
 // The alerts as a host service of plug-in components.

@@ -639,3 +639,26 @@ TEST_F(DialogsFixture, PluginsFindTheAlertServiceByItsId)
     EXPECT_EQ(object->queryInterface(IIdleHandler::iid, &other), kNoInterface);
     EXPECT_EQ(other, nullptr);
 }
+
+TEST_F(DialogsFixture, ACustomAlertShowsItsContentAboveTheButtons)
+{
+    auto* content = new UView(FTypes::Rect(0, 0, 600, 50), "content");
+    UCustomAlert custom(content);
+    int32_t contentBottom = 0, buttonTop = 0, alertRight = 0, buttonRight = 0;
+    whenModal([&](UModalDialog* d) {
+        UView* shown = nullptr;
+        for (UView* v : *d->getSubviews())
+            if (std::string(v->getName()) == "content")
+                shown = v;
+        ASSERT_NE(shown, nullptr);
+        contentBottom = shown->getFrame().bottom;
+        UControl* ok = UModalDialog::findControl(d, 1);
+        buttonTop = ok->getFrame().top;
+        buttonRight = ok->getFrame().right;
+        alertRight = d->getWidth();
+        press(UModalDialog::findControl(d, 2));
+    });
+    EXPECT_EQ(custom.runAlert("Pick one", "First", "Second"), 2);
+    EXPECT_LT(contentBottom, buttonTop);
+    EXPECT_LE(buttonRight, alertRight) << "the alert fits its moved buttons";
+}
