@@ -17,6 +17,7 @@
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/controls/ucheckbox.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/upanel.h"
@@ -661,4 +662,30 @@ TEST_F(DialogsFixture, ACustomAlertShowsItsContentAboveTheButtons)
     EXPECT_EQ(custom.runAlert("Pick one", "First", "Second"), 2);
     EXPECT_LT(contentBottom, buttonTop);
     EXPECT_LE(buttonRight, alertRight) << "the alert fits its moved buttons";
+}
+
+TEST_F(DialogsFixture, ARestoredViewOffersAlwaysOnTopInItsContextMenu)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestContext");
+    auto* menu = new UContextMenu("menu", nullptr);
+    FMessage context("ContextMenu");
+    context.setObject("ContextMenu", menu, 0);
+    EXPECT_EQ(view->receiveMessage(&context), 0) << "embedded: no item";
+    view->setWindowMode(UBaseView::kRestore, false, true);
+    EXPECT_EQ(view->receiveMessage(&context), 2);
+    EXPECT_EQ(menu->countItems(), 1);
+    view->closeWindow();
+    menu->release();
+}
+
+TEST_F(DialogsFixture, ADialogControllerWithoutTemplateMakesNoDialog)
+{
+    auto* controller = new UDialogController(nullptr, nullptr);
+    controller->createDialog(0, "Nothing");
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(controller->getDialog(), nullptr);
+    EXPECT_EQ(controller->getDefaultButtonTag(), 1);
+    EXPECT_EQ(controller->findValue("ok"), nullptr);
+    controller->release();
 }
