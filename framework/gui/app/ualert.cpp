@@ -1,15 +1,32 @@
 #include "framework/gui/app/ualert.h"
 
+#include "framework/core/fhostclasses.h"
+#include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uthreadui.h"
+#include "framework/gui/controls/ucheckbox.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/controls/ulabel.h"
+#include "framework/gui/draw/udrawdevice.h"
+#include "framework/gui/draw/ufont.h"
+#include "framework/gui/values/uintvalue.h"
+#include "framework/gui/views/uscheme.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+CM_IMPLEMENT_CLASS(UAlert, UModalDialog)
 
 namespace {
 
 constexpr const char* kUAlertCheckText = "Do not show this message again";
+constexpr int32_t kUAlertIcon = 64;
+constexpr int32_t kUAlertCheckTag = 4;
+constexpr size_t kUAlertMaxMessage = 1023;
+
+bool gUAlertWindowOption = false;
 
 std::string uAlertText(const char* text)
 {
@@ -21,41 +38,446 @@ bool uAlertOffMainThread()
     return gController && !gController->isMainThread();
 }
 
-} // namespace
-
-int32_t UAlert::ask(const char* message, const char* explanation, const char* button1, const char* button2,
-                    bool* checkFlag)
+// The wait cursor is off and the idle work suspended while an alert is up.
+class UAlertRunScope
 {
-    if (uAlertOffMainThread())
-        return UThreadUI::ask(message, explanation, button1, button2, checkFlag);
-    std::string first = button1 ? button1 : "OK";
-    if (checkFlag) {
-        bool ticked = false;
-        int32_t answer = platform::dialogs::askWithOption(uAlertText(message), uAlertText(explanation),
-                                                          kUAlertCheckText, ticked, first, uAlertText(button2));
-        *checkFlag = ticked;
-        return answer;
+public:
+    UAlertRunScope()
+    {
+        if (gController && gController->isWaitCursor()) {
+            wait = true;
+            gController->setWaitCursor(false);
+        }
     }
-    return platform::dialogs::ask(uAlertText(message), uAlertText(explanation), first, uAlertText(button2));
+    ~UAlertRunScope()
+    {
+        if (wait && gController)
+            gController->setWaitCursor(true);
+    }
+    UAlertRunScope(const UAlertRunScope&) = delete;
+    UAlertRunScope& operator=(const UAlertRunScope&) = delete;
+
+private:
+    bool wait = false;
+};
+
+// Runs one toolkit alert and answers the pressed button's number.
+int32_t runToolkitAlert(const char* message, const char* b1, const char* b2, const char* b3, bool* check,
+                        int32_t cancelNumber)
+{
+    int32_t result = 0;
+    bool idle = gController ? gController->setIdleSuspended(true) : false;
+    auto* alert = new UAlert(&result, message, b1, b2, b3, check, 0);
+    alert->setCancelNumber(cancelNumber);
+    alert->setAlertOption(UAlert::getAlertWindowOption());
+    alert->runModal();
+    alert->release();
+    if (gController)
+        gController->setIdleSuspended(idle);
+    return result;
 }
 
-int32_t UAlert::show(const char* message, const char* explanation, const char* button1, const char* button2,
-                     bool* checkFlag)
+// The dialogs layer's backend that shows alerts as toolkit windows; file
+// dialogs and the login stay with the scripted backend until the toolkit
+// draws them.
+class UAlertBackend : public platform::dialogs::Backend
+{
+public:
+    std::vector<std::string> runFileDialog(const platform::dialogs::FileDialogRequest& request) override
+    {
+        return previous ? previous->runFileDialog(request) : std::vector<std::string> {};
+    }
+    int32_t runAlert(const platform::dialogs::AlertRequest& request) override
+    {
+        bool unused = false;
+        return run(request, nullptr, unused);
+    }
+    int32_t runAlertWithOption(const platform::dialogs::AlertRequest& request, bool& ticked) override
+    {
+        return run(request, &ticked, ticked);
+    }
+    bool runLogin(const platform::dialogs::LoginRequest& request, std::string& name, std::string& password) override
+    {
+        return previous ? previous->runLogin(request, name, password) : false;
+    }
+
+    platform::dialogs::Backend* previous = nullptr;
+
+private:
+    int32_t run(const platform::dialogs::AlertRequest& request, bool* check, bool& ticked)
+    {
+        std::string text = request.message;
+        if (!request.explanation.empty())
+            text += "\n\n" + request.explanation;
+        const std::vector<std::string>& b = request.buttons;
+        const char* t1 = b.size() > 0 ? b[0].c_str() : nullptr;
+        const char* t2 = b.size() > 1 ? b[1].c_str() : nullptr;
+        const char* t3 = b.size() > 2 ? b[2].c_str() : nullptr;
+        // The cancel role: the second button, or the third when it is "Cancel".
+        int32_t cancel = 0;
+        if (t3 && std::string(t3) == translateLiteral("Cancel"))
+            cancel = 3;
+        else if (t2)
+            cancel = 2;
+        if (check)
+            ticked = false;
+        int32_t n = runToolkitAlert(text.c_str(), t1, t2, t3, check, cancel);
+        return n > 0 ? n - 1 : 0;
+    }
+};
+
+UAlertBackend& alertBackend()
+{
+    static UAlertBackend backend;
+    return backend;
+}
+
+bool gUAlertBackendInstalled = false;
+
+} // namespace
+
+// ---- The static calls ----
+
+int32_t UAlert::ask(const char* message, const char* button1, const char* button2, const char* button3,
+                    bool* checkBoxAnswer)
 {
     if (uAlertOffMainThread())
-        return UThreadUI::show(message, explanation, button1, button2, checkFlag);
-    if (checkFlag) {
+        return UThreadUI::ask(message, button1, button2, button3, checkBoxAnswer);
+    UAlertRunScope scope;
+    notifyUser();
+    std::string first = button1 ? button1 : translateLiteral("OK");
+    if (checkBoxAnswer) {
         bool ticked = false;
-        int32_t answer = platform::dialogs::askWithOption(uAlertText(message), uAlertText(explanation),
-                                                          kUAlertCheckText, ticked, button1 ? button1 : "OK",
-                                                          uAlertText(button2));
-        *checkFlag = ticked;
+        *checkBoxAnswer = false;
+        int32_t answer = platform::dialogs::askWithOption(uAlertText(message), {}, translateLiteral(kUAlertCheckText),
+                                                          ticked, first, uAlertText(button2), uAlertText(button3));
+        *checkBoxAnswer = ticked;
+        return answer;
+    }
+    return platform::dialogs::ask(uAlertText(message), {}, first, uAlertText(button2), uAlertText(button3));
+}
+
+int32_t UAlert::show(const char* message, const char* button1, const char* button2, const char* button3,
+                     bool* checkBoxAnswer)
+{
+    if (uAlertOffMainThread())
+        return UThreadUI::show(message, button1, button2, button3, checkBoxAnswer);
+    UAlertRunScope scope;
+    notifyUser();
+    if (checkBoxAnswer) {
+        bool ticked = false;
+        *checkBoxAnswer = false;
+        int32_t answer = platform::dialogs::askWithOption(uAlertText(message), {}, translateLiteral(kUAlertCheckText),
+                                                          ticked, button1 ? button1 : translateLiteral("OK"),
+                                                          uAlertText(button2), uAlertText(button3));
+        *checkBoxAnswer = ticked;
         return answer;
     }
     std::vector<std::string> buttons;
-    if (button1)
-        buttons.push_back(button1);
-    if (button2)
-        buttons.push_back(button2);
-    return platform::dialogs::showAlert(uAlertText(message), uAlertText(explanation), buttons) + 1;
+    for (const char* b : { button1, button2, button3 })
+        if (b)
+            buttons.push_back(b);
+    return platform::dialogs::showAlert(uAlertText(message), {}, buttons) + 1;
 }
+
+void UAlert::notifyUser()
+{
+    // The front program needs no attention; a background one is drawn to
+    // by the windowing layer where it can.
+}
+
+void UAlert::setAlertWindowOption(bool state)
+{
+    gUAlertWindowOption = state;
+}
+
+bool UAlert::getAlertWindowOption()
+{
+    return gUAlertWindowOption;
+}
+
+void UAlert::setToolkitBackend(bool state)
+{
+    if (state == gUAlertBackendInstalled)
+        return;
+    gUAlertBackendInstalled = state;
+    if (state)
+        alertBackend().previous = platform::dialogs::setBackend(&alertBackend());
+    else
+        platform::dialogs::setBackend(alertBackend().previous);
+}
+
+bool UAlert::hasToolkitBackend()
+{
+    return gUAlertBackendInstalled;
+}
+
+// ---- The alert window ----
+
+int32_t UAlert::getTextWidth(int32_t widestLine, int32_t m, int32_t buttonRowWidth, bool doubleByte)
+{
+    int32_t w = 3 * m + widestLine;
+    if (w > 450 && w < 600)
+        w = 450;
+    if (doubleByte)
+        w = std::min(w, 450);
+    return std::max(w, buttonRowWidth);
+}
+
+int32_t UAlert::getButtonWidth(int32_t titleWidth, int32_t m, int32_t minimum)
+{
+    int32_t w = titleWidth + 20;
+    if (m > 0)
+        w = (w + m - 1) / m * m;
+    return std::max(w, minimum);
+}
+
+UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const char* button2, const char* button3,
+               bool* check, int32_t windowStyle)
+    : UModalDialog(FTypes::Rect(150, 150, 450, 300), windowStyle | 0x20f2, "")
+    , result(resultOut)
+    , message(text)
+    , checkBoxAnswer(check)
+{
+    titles[0] = button1 ? button1 : translateLiteral("OK");
+    titles[1] = button2;
+    titles[2] = button3;
+    UScheme* scheme = getScheme();
+    int32_t m = scheme->getMetric(0);
+    int32_t bh = scheme->getMetric(1);
+    int32_t bw = scheme->getMetric(2);
+    int32_t ch = scheme->getMetric(9);
+    UFont& font = scheme->getFont(0);
+
+    auto* icon = new UView(FTypes::Rect(2 * m, 2 * m, 2 * m + kUAlertIcon, 2 * m + kUAlertIcon), "icon");
+    addView(icon);
+
+    std::string msg = uAlertText(text).substr(0, kUAlertMaxMessage);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = msg.find('\n', start);
+        lines.push_back(msg.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    int32_t widest = 0;
+    for (const std::string& l : lines)
+        widest = std::max(widest, font.getStringWidth(l.c_str()));
+    int32_t rowWidth = 0;
+    for (int32_t i = 0; i < 3; i++) {
+        widths[i] = titles[i] ? getButtonWidth(font.getStringWidth(titles[i]), m, bw) : 0;
+        rowWidth += widths[i];
+    }
+    rowWidth = std::max(rowWidth, 350);
+    int32_t w = getTextWidth(widest, m, rowWidth, false);
+    UTextMetrics metrics;
+    font.getTextMetrics(metrics);
+    int32_t lineHeight = std::max(metrics.height, 1);
+    int32_t wrapWidth = std::max(w - 10, 1);
+    int32_t rows = 0;
+    for (const std::string& l : lines)
+        rows += std::max(1, (font.getStringWidth(l.c_str()) + wrapWidth - 1) / wrapWidth);
+    int32_t h = rows * lineHeight;
+    int32_t bigH = std::max(h + 3 * m, kUAlertIcon);
+
+    int32_t width = 8 * m + w + kUAlertIcon;
+    int32_t height = 10 * m + bigH + bh + (check ? m + ch : 0);
+    URect f = getFrame();
+    setFrame(URect(f.left, f.top, f.left + width, f.top + height), false);
+    moveOnScreen();
+
+    auto* container = new UView(FTypes::Rect(4 * m + kUAlertIcon, 3 * m, 4 * m + kUAlertIcon + w + 2 * m,
+                                             3 * m + bigH + 4 * m),
+                                "message");
+    container->setAttachment(int16_t(kAttachLeft | kAttachRight));
+    auto* label = new ULabel(FTypes::Rect(0, 0, w, bigH), msg.c_str(), ULabel::kLeft | ULabel::kTop, 0);
+    label->setAttachment(int16_t(kAttachMask));
+    container->addView(label);
+    addView(container);
+
+    if (check) {
+        URect cf = container->getFrame();
+        auto* value = new UIntValue(0, 1);
+        value->setTarget(this, kUAlertCheckTag);
+        auto* box = new UCheckBox(FTypes::Rect(cf.left, cf.bottom + m, width - 2 * m, cf.bottom + m + ch), value,
+                                  translateLiteral(kUAlertCheckText));
+        value->release();
+        box->setAttachment(int16_t(kAttachBottom));
+        addView(box);
+    }
+
+    int32_t right = width - 2 * m;
+    int32_t bottom = height - 2 * m;
+    for (int32_t i = 0; i < 3; i++) {
+        if (!titles[i])
+            continue;
+        UView* b = scheme->createControl(0, FTypes::Rect(right - widths[i], bottom - bh, right, bottom), 0, nullptr,
+                                         titles[i]);
+        if (!b)
+            continue;
+        auto* c = static_cast<UControl*>(b);
+        c->setTarget(this, i + 1);
+        b->setAttachment(int16_t(kAttachRight | kAttachBottom));
+        addView(b);
+        right -= widths[i] + 2 * m;
+        if (i == 0) {
+            setDefaultControl(c);
+            setFocusView(b);
+        }
+    }
+}
+
+bool UAlert::requestClose()
+{
+    if (result && *result == 0)
+        *result = cancelNumber;
+    close();
+    return true;
+}
+
+void UAlert::update(CmObject* sender, int32_t message)
+{
+    if (!sender || !sender->isKindOf("UValue")) {
+        UModalDialog::update(sender, message);
+        return;
+    }
+    auto* v = static_cast<UValue*>(sender);
+    if (v->getTag() == kUAlertCheckTag) {
+        if (checkBoxAnswer)
+            *checkBoxAnswer = v->getValue() != 0;
+        return;
+    }
+    if (v->getValue() == 0)
+        return;
+    if (result)
+        *result = v->getTag();
+    close();
+}
+
+// ---- Custom content ----
+
+UCustomAlert::UCustomAlert(const char* text, const char* name)
+    : description(text)
+    , templateName(name)
+{
+}
+
+UCustomAlert::UCustomAlert(UView* view)
+    : contentView(view)
+{
+}
+
+UCustomAlert::~UCustomAlert()
+{
+    if (contentView)
+        contentView->release();
+}
+
+int32_t UCustomAlert::runAlert(const char* message, const char* button1, const char* button2, const char* button3,
+                               bool* checkBoxAnswer)
+{
+    UAlertRunScope scope;
+    int32_t result = 0;
+    if (checkBoxAnswer)
+        *checkBoxAnswer = false;
+    alert = new UAlert(&result, message, button1, button2, button3, checkBoxAnswer, windowStyle);
+    // A description's template needs the skin builder, which comes later; a
+    // ready view goes in now.
+    if (contentView) {
+        insertContent(alert, contentView);
+        contentView->release();
+        contentView = nullptr;
+    }
+    alert->setSizeLimits(FTypes::Rect(alert->getWidth(), alert->getHeight(), INT32_MAX, INT32_MAX));
+    bool idle = gController ? gController->setIdleSuspended(true) : false;
+    alert->setAlertOption(UAlert::getAlertWindowOption());
+    alert->runModal();
+    if (gController)
+        gController->setIdleSuspended(idle);
+    alert->release();
+    alert = nullptr;
+    return result;
+}
+
+namespace {
+
+void collectAlertButtons(UView* view, std::vector<UView*>& out)
+{
+    if (const auto* list = view->getSubviews())
+        for (UView* v : *list) {
+            if (v->isKindOf("UTextSwitch") || v->isKindOf("UTextButton") || v->isKindOf("UBmpTextButton"))
+                out.push_back(v);
+            collectAlertButtons(v, out);
+        }
+}
+
+} // namespace
+
+void UCustomAlert::insertContent(UAlert* target, UView* content)
+{
+    if (!target || !content)
+        return;
+    std::vector<UView*> buttons;
+    collectAlertButtons(target, buttons);
+    UView* container = nullptr;
+    if (const auto* list = target->getSubviews())
+        for (UView* v : *list)
+            if (v->getName() && std::string(v->getName()) == "message")
+                container = v;
+    if (buttons.empty() || !container)
+        return;
+    int32_t m = target->getScheme()->getMetric(0);
+    int32_t h = content->getFrame().getHeight();
+    int32_t d = std::max(0, content->getFrame().getWidth() - container->getFrame().getWidth());
+    int32_t t = buttons.front()->getFrame().top;
+    if (!target->getMessage() || !*target->getMessage()) {
+        container->hide();
+        t = container->getFrame().top;
+        h -= container->getFrame().getHeight();
+    }
+    for (UView* b : buttons) {
+        URect f = b->getFrame();
+        f.offset(d, h + m);
+        b->setFrame(f, false);
+    }
+    URect cf = content->getFrame();
+    int32_t width = std::max(cf.getWidth(), container->getFrame().getWidth());
+    int32_t left = container->getFrame().left;
+    content->setFrame(URect(left, t, left + width, t + cf.getHeight()), false);
+    content->incRef();
+    target->addView(content);
+    target->setNoChildLayout(true);
+    target->sizeToFit(m, m);
+    target->setNoChildLayout(false);
+}
+
+// ---- The host service ----
+
+int32_t UAlertImp::queryInterface(const FUID& id, void** obj)
+{
+    if (id == FUnknown::iid || id == IAlert::iid) {
+        *obj = static_cast<IAlert*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+UAlertImp& UAlertImp::get()
+{
+    static UAlertImp instance;
+    return instance;
+}
+
+namespace {
+
+FUnknown* uAlertImpFactory()
+{
+    return &UAlertImp::get();
+}
+
+[[maybe_unused]] const bool gUAlertImpRegistered = (FHostClasses::registerClass(IAlert::iid, &uAlertImpFactory), true);
+
+} // namespace

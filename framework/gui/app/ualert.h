@@ -1,15 +1,120 @@
 #pragma once
+#include "framework/core/funknown.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/values/uvaluecontainer.h"
+
 #include <cstdint>
 
-// Alerts in their least form: the text goes to the dialogs layer, whose
-// installed backend (or its scripted queue) answers. Answers are button
-// numbers 1 to 3. From a thread other than the main one the request goes
-// through UThreadUI and waits for the main loop.
-class UAlert
+// How the program asks short questions and reports problems: a message, up
+// to three buttons and optionally a "do not show again" box; the answer is
+// the pressed button's number (1 to 3, 0 when nothing was shown). The static
+// calls work from any thread: a worker's call waits for the main thread.
+// On the main thread the dialogs layer's backend answers: the scripted
+// queue, or the toolkit's own alert window once installed.
+//
+// The object itself is that alert window: icon, text block, optional check
+// box and the buttons, built from the dialog scheme's metrics.
+class UAlert : public UModalDialog
 {
 public:
-    static int32_t ask(const char* message, const char* explanation = nullptr, const char* button1 = nullptr,
-                       const char* button2 = nullptr, bool* checkFlag = nullptr);
-    static int32_t show(const char* message, const char* explanation = nullptr, const char* button1 = nullptr,
-                        const char* button2 = nullptr, bool* checkFlag = nullptr);
+    static int32_t ask(const char* message, const char* button1 = nullptr, const char* button2 = nullptr,
+                       const char* button3 = nullptr, bool* checkBoxAnswer = nullptr);
+    static int32_t show(const char* message, const char* button1 = nullptr, const char* button2 = nullptr,
+                        const char* button3 = nullptr, bool* checkBoxAnswer = nullptr);
+    // Draws the user's attention while the program is in the background.
+    static void notifyUser();
+    static void setAlertWindowOption(bool state);
+    static bool getAlertWindowOption();
+    // Installs (or removes) the toolkit's alert windows as the dialogs
+    // layer's backend.
+    static void setToolkitBackend(bool state);
+    static bool hasToolkitBackend();
+
+    UAlert() = default;
+    UAlert(int32_t* result, const char* message, const char* button1, const char* button2, const char* button3,
+           bool* checkBoxAnswer, int32_t style);
+    UAlert(const UAlert& other) = default;
+
+    // The number a close request other than a button answers (Esc).
+    void setCancelNumber(int32_t number) { cancelNumber = number; }
+    const char* getMessage() const { return message; }
+    bool requestClose() override;
+    void update(CmObject* sender, int32_t message) override;
+
+    // The width of the text block for the widest line.
+    static int32_t getTextWidth(int32_t widestLine, int32_t margin, int32_t buttonRowWidth, bool doubleByte);
+    // A button's width for its title's width.
+    static int32_t getButtonWidth(int32_t titleWidth, int32_t margin, int32_t minimum);
+
+    CM_DECLARE_CLASS(UAlert, UModalDialog)
+
+private:
+    int32_t* result = nullptr;
+    const char* message = nullptr;
+    const char* titles[3] = {};
+    int32_t widths[3] = {};
+    bool* checkBoxAnswer = nullptr;
+    int32_t cancelNumber = 0;
+};
+
+// The toolkit's alert with extra content below its message: a ready view,
+// or (once the skin builder serves it) a template of a skin description,
+// whose controls find the values added here by name. Main thread only.
+class UCustomAlert : public UValueContainer
+{
+public:
+    UCustomAlert(const char* description, const char* templateName);
+    // Takes over the caller's reference to the view.
+    explicit UCustomAlert(UView* contentView);
+    UCustomAlert(const UCustomAlert&) = delete;
+    UCustomAlert& operator=(const UCustomAlert&) = delete;
+    ~UCustomAlert() override;
+
+    void setWindowStyle(int32_t style) { windowStyle = style; }
+    int32_t runAlert(const char* message, const char* button1 = nullptr, const char* button2 = nullptr,
+                     const char* button3 = nullptr, bool* checkBoxAnswer = nullptr);
+    // Fits the content below the alert's message and moves the buttons below it.
+    static void insertContent(UAlert* alert, UView* content);
+
+private:
+    UAlert* alert = nullptr;
+    UView* contentView = nullptr;
+    const char* description = nullptr;
+    const char* templateName = nullptr;
+    int32_t windowStyle = 0;
+};
+
+// The alerts as a host service of plug-in components.
+class IAlert : public FUnknown
+{
+public:
+    virtual int32_t show(const char* message, const char* button1, const char* button2, const char* button3) = 0;
+    virtual int32_t ask(const char* message, const char* button1, const char* button2, const char* button3,
+                        bool* checkBoxAnswer) = 0;
+
+    static constexpr FUID iid { 0xc0fd6f81, 0x9ca111d5, 0xbecc00a0, 0xc9a636bc };
+
+protected:
+    ~IAlert() = default;
+};
+
+// The one process-wide IAlert, registered with the host classes under its
+// id; not counted.
+class UAlertImp : public IAlert
+{
+public:
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return 1; }
+    int32_t release() override { return 1; }
+    int32_t show(const char* message, const char* button1, const char* button2, const char* button3) override
+    {
+        return UAlert::show(message, button1, button2, button3);
+    }
+    int32_t ask(const char* message, const char* button1, const char* button2, const char* button3,
+                bool* checkBoxAnswer) override
+    {
+        return UAlert::ask(message, button1, button2, button3, checkBoxAnswer);
+    }
+
+    static UAlertImp& get();
 };

@@ -9,6 +9,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
+#include "platform/ui/ui.h"
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udragpack.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +188,10 @@ void UApplication::run()
     }
     delete UWindowMover::get();
     UWindowMover::set(createWindowMover());
+    // On screen the alerts are the toolkit's windows; headless runs keep the
+    // scripted answers.
+    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0)
+        UAlert::setToolkitBackend(true);
     gController->run(this);
 }
 

@@ -5,31 +5,32 @@
 #include "framework/gui/app/ualert.h"
 #include "platform/ui/ui.h"
 
-UAlertParams::UAlertParams(int32_t kind, const char* message, const char* explanation, const char* button1,
-                           const char* button2, bool* checkFlag)
+UAlertParams::UAlertParams(int32_t kind, const char* message, const char* button1, const char* button2,
+                           const char* button3, bool* checkBoxAnswer)
     : kind(kind)
     , message(message)
-    , explanation(explanation)
     , button1(button1)
     , button2(button2)
-    , checkFlag(checkFlag)
+    , button3(button3)
+    , checkBoxAnswer(checkBoxAnswer)
 {
 }
 
 UThreadUI::UThreadUI() = default;
 
-int32_t UThreadUI::ask(const char* message, const char* explanation, const char* button1, const char* button2,
-                       bool* checkFlag)
+int32_t UThreadUI::ask(const char* message, const char* button1, const char* button2, const char* button3,
+                       bool* checkBoxAnswer)
 {
     UThreadUI request;
-    return request.post(new UAlertParams(UAlertParams::kQuestion, message, explanation, button1, button2, checkFlag));
+    return request.post(new UAlertParams(UAlertParams::kQuestion, message, button1, button2, button3, checkBoxAnswer));
 }
 
-int32_t UThreadUI::show(const char* message, const char* explanation, const char* button1, const char* button2,
-                        bool* checkFlag)
+int32_t UThreadUI::show(const char* message, const char* button1, const char* button2, const char* button3,
+                        bool*)
 {
+    // Only a question passes the check box on.
     UThreadUI request;
-    return request.post(new UAlertParams(UAlertParams::kNote, message, explanation, button1, button2, checkFlag));
+    return request.post(new UAlertParams(UAlertParams::kNote, message, button1, button2, button3, nullptr));
 }
 
 int32_t UThreadUI::post(UAlertParams* params)
@@ -64,11 +65,10 @@ int32_t UThreadUI::receiveMessage(FMessage* message)
     if (message->isName("alert")) {
         auto* params = cmCast<UAlertParams>(message->getObject("params"));
         if (params && params->kind == UAlertParams::kQuestion)
-            result = UAlert::ask(params->message, params->explanation, params->button1, params->button2,
-                                 params->checkFlag);
+            result = UAlert::ask(params->message, params->button1, params->button2, params->button3,
+                                 params->checkBoxAnswer);
         else if (params && params->kind == UAlertParams::kNote)
-            result = UAlert::show(params->message, params->explanation, params->button1, params->button2,
-                                  params->checkFlag);
+            result = UAlert::show(params->message, params->button1, params->button2, params->button3);
         done.broadcast();
         return 1;
     }

@@ -10,16 +10,16 @@ class UAlertParams : public CmObject
     CM_DECLARE_IDENTITY(UAlertParams, CmObject)
 public:
     enum : int32_t { kQuestion = 0, kNote = 1 };
-    UAlertParams(int32_t kind, const char* message, const char* explanation, const char* button1,
-                 const char* button2, bool* checkFlag);
+    UAlertParams(int32_t kind, const char* message, const char* button1, const char* button2,
+                 const char* button3, bool* checkBoxAnswer);
     UAlertParams* clone() const override { return new UAlertParams(*this); }
 
     int32_t kind;
     const char* message;
-    const char* explanation;
     const char* button1;
     const char* button2;
-    bool* checkFlag;
+    const char* button3;
+    bool* checkBoxAnswer;
 };
 
 // A worker thread's call into the main thread: the request is posted to the
@@ -34,10 +34,10 @@ public:
     UThreadUI& operator=(const UThreadUI&) = delete;
     UThreadUI* clone() const override { return nullptr; }
 
-    static int32_t ask(const char* message, const char* explanation, const char* button1, const char* button2,
-                       bool* checkFlag);
-    static int32_t show(const char* message, const char* explanation, const char* button1, const char* button2,
-                        bool* checkFlag);
+    static int32_t ask(const char* message, const char* button1, const char* button2, const char* button3,
+                       bool* checkBoxAnswer);
+    static int32_t show(const char* message, const char* button1, const char* button2, const char* button3,
+                        bool* checkBoxAnswer);
     // Takes over the params' reference; answers the alert's answer.
     int32_t post(UAlertParams* params);
     // Runs the dialog's modal run on the main thread (the dialog's "runModal" message).

@@ -110,6 +110,15 @@ bool readBitmapFromStream(UDIBitmap* bitmap, FStream* stream)
     return handler && handler->read(bitmap, stream, 32, 0, nullptr);
 }
 
+namespace {
+GraphicOptionsRunner gGraphicOptionsRunner = nullptr;
+} // namespace
+
+void setGraphicOptionsRunner(GraphicOptionsRunner runner)
+{
+    gGraphicOptionsRunner = runner;
+}
+
 bool writeBitmap(UDIBitmap* bitmap, FStream* stream, bool showOptions, int32_t flags)
 {
     if (!bitmap || !stream)
@@ -120,6 +129,13 @@ bool writeBitmap(UDIBitmap* bitmap, FStream* stream, bool showOptions, int32_t f
         handler = findGraphicFileHandler(getBitmapFileType());
     if (!handler)
         return false;
+    if (showOptions)
+        if (CmObject* view = handler->getOptionsView()) {
+            if (!gGraphicOptionsRunner)
+                view->release();
+            else if (!gGraphicOptionsRunner(view))
+                return false;
+        }
     if (handler->write(bitmap, stream, flags))
         return true;
     if (showOptions) {

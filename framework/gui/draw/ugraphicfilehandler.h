@@ -68,7 +68,14 @@ void collectGraphicFileTypes(CmLinkedList* list, bool writableOnly);
 bool readBitmapFromPath(UDIBitmap* bitmap, FPath* path);
 bool readBitmapFromStream(UDIBitmap* bitmap, FStream* stream);
 
-// The handler of the stream's type, or the BMP one. A failed write with
-// showOptions shows the handler's error text.
+// What asks the user to confirm a format's options view before a save: it
+// takes over the view's reference and answers false to abandon the save. The
+// application shell installs its dialog; without one a save goes ahead.
+using GraphicOptionsRunner = bool (*)(CmObject* optionsView);
+void setGraphicOptionsRunner(GraphicOptionsRunner runner);
+
+// The handler of the stream's type, or the BMP one. With showOptions a
+// format's options view is confirmed first, and a failed write shows the
+// handler's error text.
 bool writeBitmap(UDIBitmap* bitmap, FStream* stream, bool showOptions, int32_t flags);
 bool writeBitmapToFile(UDIBitmap* bitmap, FPath* path, bool showOptions, int32_t flags);

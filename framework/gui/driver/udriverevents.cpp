@@ -731,7 +731,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             std::string text;
             for (const std::string& word : line.arguments)
                 text += (text.empty() ? "" : " ") + word;
-            int32_t answer = UAlert::show(text.c_str(), nullptr, "OK", "Cancel");
+            int32_t answer = UAlert::show(text.c_str(), "OK", "Cancel");
             logAlerts();
             log.line("alert answered " + std::to_string(answer));
         } else if (UDriverSwitches::isCommand(c)) {

@@ -217,7 +217,7 @@ TEST_F(AppController, AWorkersAlertRunsOnTheMainThreadAndReturnsTheScriptedAnswe
     startApp(1);
     platform::dialogs::script::answerButton(1);
     std::atomic<int32_t> answer { -1 };
-    std::thread worker([&] { answer = UAlert::ask("Replace the file?", nullptr, "Keep", "Replace"); });
+    std::thread worker([&] { answer = UAlert::ask("Replace the file?", "Keep", "Replace"); });
     for (int32_t i = 0; i < 400 && answer.load() == -1; ++i)
         gController->processEvents();
     worker.join();

@@ -1,0 +1,691 @@
+#include "app_test_support.h"
+#include "framework/commands/gaction.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fhostclasses.h"
+#include "framework/core/fdependencies.h"
+#include "framework/core/fmessage.h"
+#include "framework/gui/app/gactionstackdialog.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucommondialog.h"
+#include "framework/gui/app/ugraphicsettingsdialog.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ugraphicfilehandler.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fmemorystream.h"
+#include "framework/gui/app/ubaseview.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/udialog.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/controls/ucheckbox.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/upanel.h"
+#include "framework/gui/views/uscheme.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kKeyReturn = 4;
+constexpr uint8_t kKeyEscape = 6;
+
+UScheme* dialogScheme()
+{
+    UScheme* s = UScheme::getDialogScheme();
+    return s ? s : UScheme::getCurrent();
+}
+
+class DialogsFixture : public AppFixture
+{
+protected:
+    void SetUp() override { startApp(1); }
+    void TearDown() override
+    {
+        UController::setModalLoopRunner(nullptr);
+        UAlert::setToolkitBackend(false);
+        AppFixture::TearDown();
+    }
+
+    // Every modal run calls the step with its dialog.
+    void whenModal(std::function<void(UModalDialog*)> step)
+    {
+        UController::setModalLoopRunner([this, step](UWindow* w) {
+            runs++;
+            step(static_cast<UModalDialog*>(w));
+        });
+    }
+
+    static void press(UControl* control)
+    {
+        ASSERT_NE(control, nullptr);
+        control->getValue()->setValueNotify(control->getValue()->getMax());
+    }
+
+    static UControl* findCheckBox(UView* view)
+    {
+        if (const auto* list = view->getSubviews())
+            for (UView* v : *list) {
+                if (v->isKindOf("UCheckBox"))
+                    return static_cast<UControl*>(v);
+                if (UControl* c = findCheckBox(v))
+                    return c;
+            }
+        return nullptr;
+    }
+
+    static int32_t countButtons(UView* view)
+    {
+        int32_t n = 0;
+        if (const auto* list = view->getSubviews())
+            for (UView* v : *list)
+                n += (v->isKindOf("UTextButton") ? 1 : 0) + countButtons(v);
+        return n;
+    }
+
+    int32_t runs = 0;
+};
+
+// Answers "modal apply" as it is told and logs the messages it hears.
+class DialogsController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+    int32_t notify(FMessage* message) override
+    {
+        heard.push_back(message->getName());
+        return message->isName("modal apply") ? applyAnswer : 0;
+    }
+    int32_t applyAnswer = 0;
+    std::vector<std::string> heard;
+};
+
+// A window that logs what reaches it.
+class DialogsOwner : public UWindow
+{
+public:
+    using UWindow::UWindow;
+    int32_t receiveMessage(FMessage* message) override
+    {
+        heard.push_back(message->getName());
+        return 7;
+    }
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+// ---- Alerts ----
+
+TEST_F(DialogsFixture, AnAlertAnswersTheNumberOfThePressedButton)
+{
+    UAlert::setToolkitBackend(true);
+    for (int32_t button = 1; button <= 3; button++) {
+        whenModal([&](UModalDialog* d) {
+            EXPECT_TRUE(d->isKindOf("UAlert"));
+            EXPECT_EQ(countButtons(d), 3);
+            press(UModalDialog::findControl(d, button));
+        });
+        EXPECT_EQ(UAlert::ask("Save the changes?", "Save", "Don't Save", "Cancel"), button) << button;
+    }
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(DialogsFixture, EscapeAnswersTheCancelButton)
+{
+    UAlert::setToolkitBackend(true);
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    EXPECT_EQ(UAlert::ask("Save the changes?", "Save", "Don't Save", "Cancel"), 3);
+    // Without "Cancel" third, the second button takes the cancel role.
+    EXPECT_EQ(UAlert::ask("Replace it?", "Replace", "Keep"), 2);
+    // Return presses the first, the default.
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyReturn, 0)); });
+    EXPECT_EQ(UAlert::ask("Replace it?", "Replace", "Keep"), 1);
+}
+
+TEST_F(DialogsFixture, TheCheckBoxSetsTheFlagAlongWithTheAnswer)
+{
+    UAlert::setToolkitBackend(true);
+    whenModal([&](UModalDialog* d) {
+        press(findCheckBox(d));
+        press(UModalDialog::findControl(d, 2));
+    });
+    bool flag = false;
+    EXPECT_EQ(UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag), 2);
+    EXPECT_TRUE(flag);
+    // Unticked, the flag is cleared.
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_EQ(UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag), 1);
+    EXPECT_FALSE(flag);
+}
+
+TEST_F(DialogsFixture, AWorkerGetsItsAnswerOnlyAfterTheMainThreadClosedTheAlert)
+{
+    UAlert::setToolkitBackend(true);
+    std::atomic<int32_t> answer { -1 };
+    std::atomic<bool> closed { false };
+    int32_t seenBeforeClose = 0;
+    whenModal([&](UModalDialog* d) {
+        seenBeforeClose = answer.load();
+        press(findCheckBox(d));
+        press(UModalDialog::findControl(d, 2));
+        closed = true;
+    });
+    bool flag = false;
+    std::thread worker([&] { answer = UAlert::ask("Delete it?", "Delete", "Keep", nullptr, &flag); });
+    for (int32_t i = 0; i < 400 && answer.load() == -1; ++i)
+        gController->processEvents();
+    worker.join();
+    EXPECT_EQ(seenBeforeClose, -1);
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(answer.load(), 2);
+    EXPECT_TRUE(flag);
+}
+
+TEST_F(DialogsFixture, TheTextBlockWidthFollowsTheWidestLine)
+{
+    struct Case
+    {
+        int32_t widest, rowWidth;
+        bool doubleByte;
+        int32_t expected;
+    };
+    for (const Case& c : { Case { 500, 350, false, 450 }, Case { 700, 350, false, 724 }, Case { 100, 350, false, 350 },
+                           Case { 420, 350, false, 444 }, Case { 700, 350, true, 450 } })
+        EXPECT_EQ(UAlert::getTextWidth(c.widest, 8, c.rowWidth, c.doubleByte), c.expected) << c.widest;
+    EXPECT_EQ(UAlert::getButtonWidth(30, 8, 82), 82);
+    EXPECT_EQ(UAlert::getButtonWidth(90, 8, 82), 112);
+}
+
+TEST_F(DialogsFixture, AnAlertWithACheckBoxIsTallerByTheBoxAndAMargin)
+{
+    UScheme* s = dialogScheme();
+    int32_t m = s->getMetric(0);
+    int32_t result = 0;
+    bool flag = false;
+    auto* plain = new UAlert(&result, "Hello", "OK", nullptr, nullptr, nullptr, 0);
+    auto* boxed = new UAlert(&result, "Hello", "OK", nullptr, nullptr, &flag, 0);
+    EXPECT_EQ(boxed->getHeight() - plain->getHeight(), m + s->getMetric(9));
+    EXPECT_GE(plain->getWidth(), 8 * m + 350 + 64);
+    plain->release();
+    boxed->release();
+}
+
+// ---- Modal dialogs ----
+
+TEST_F(DialogsFixture, ReturnPressesTheDefaultControlAndGoesNoFurther)
+{
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 300, 100), 0, "Test");
+    d->addButtons(1, -1);
+    int32_t okPresses = 0;
+    whenModal([&](UModalDialog* dialog) {
+        EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, kKeyReturn, 0)));
+        okPresses = dialog->getDefaultControl()->getValue()->getValue();
+        dialog->close();
+    });
+    d->runModal();
+    EXPECT_GT(okPresses, 0);
+    d->release();
+}
+
+TEST_F(DialogsFixture, CommandDotAndCommandWCloseOnlyWithCommandAlone)
+{
+    struct Case
+    {
+        uint8_t character, modifiers;
+        bool closes;
+    };
+    for (const Case& c : { Case { '.', UKeyCode::kCommand, true }, Case { 'w', UKeyCode::kCommand, true },
+                           Case { '.', UKeyCode::kCommand | UKeyCode::kShift, false },
+                           Case { 'w', UKeyCode::kCommand | UKeyCode::kShift, false }, Case { 'w', 0, false } }) {
+        auto* d = new UModalDialog(FTypes::Rect(0, 0, 300, 100), 0, "Test");
+        bool ended = false;
+        whenModal([&](UModalDialog* dialog) {
+            dialog->onKeyDown(UKeyCode(c.character, 0, c.modifiers));
+            ended = gController->isModalLoopEnded(dialog);
+            dialog->close();
+        });
+        d->runModal();
+        EXPECT_EQ(ended, c.closes) << c.character << " " << int(c.modifiers);
+        d->release();
+    }
+}
+
+TEST_F(DialogsFixture, AddButtonsWithoutCancelMakesOneDefaultOKButton)
+{
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 400, 100), 0, "Test");
+    d->addButtons(1, -2);
+    EXPECT_EQ(countButtons(d), 1);
+    ASSERT_NE(d->getDefaultControl(), nullptr);
+    EXPECT_TRUE(d->getDefaultControl()->isDefaultButton());
+    EXPECT_EQ(d->getDefaultControl()->getTag(), 1);
+    d->release();
+}
+
+TEST_F(DialogsFixture, ADialogTooNarrowForItsButtonsGrowsToRowWidthAndFourMargins)
+{
+    int32_t m = dialogScheme()->getMetric(0);
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 100, 100), 0, "Test");
+    int32_t before = d->getWidth();
+    d->addButtons(1, -1);
+    UView* row = UModalDialog::findControl(d, 1)->getParent();
+    int32_t rowWidth = row->getFrame().getWidth();
+    // The strip is 2m in from both edges.
+    EXPECT_EQ(d->getWidth(), before + (rowWidth + 4 * m - (before - 4 * m)));
+    d->release();
+}
+
+TEST_F(DialogsFixture, OKStaysOpenWhileTheControllerRefusesTheApply)
+{
+    DialogsController controller;
+    controller.applyAnswer = -1;
+    auto* content = new UView(FTypes::Rect(0, 0, 200, 80), "content");
+    auto* d = new UStandardDialog(content, 0, true, "Test", nullptr, &controller);
+    bool endedAfterRefusal = true;
+    whenModal([&](UModalDialog* dialog) {
+        press(UModalDialog::findControl(dialog, 1));
+        endedAfterRefusal = gController->isModalLoopEnded(dialog);
+        controller.applyAnswer = 0;
+        press(UModalDialog::findControl(dialog, 1));
+    });
+    d->runModal();
+    EXPECT_FALSE(endedAfterRefusal);
+    EXPECT_TRUE(d->getResult());
+    d->setController(nullptr);
+    d->release();
+}
+
+TEST_F(DialogsFixture, CancelEndsAStandardDialogUnconfirmed)
+{
+    EXPECT_FALSE(gController->isModalLoop());
+    whenModal([&](UModalDialog* dialog) { press(UModalDialog::findControl(dialog, -1)); });
+    EXPECT_FALSE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, true, "Test"));
+    whenModal([&](UModalDialog* dialog) { dialog->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    EXPECT_TRUE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, false, "Test"))
+        << "without Cancel the answer is always true";
+    whenModal([&](UModalDialog* dialog) { press(UModalDialog::findControl(dialog, 1)); });
+    EXPECT_TRUE(UModalDialog::runView(new UView(FTypes::Rect(0, 0, 200, 80), "content"), 0, true, "Test"));
+}
+
+TEST_F(DialogsFixture, AStandardDialogFitsItsButtonRow)
+{
+    UScheme* s = dialogScheme();
+    int32_t m = s->getMetric(0);
+    int32_t w = s->getMetric(2);
+    auto* d = new UStandardDialog(new UView(FTypes::Rect(0, 0, 40, 40), "small"), 0, true, "Test", nullptr, nullptr);
+    EXPECT_GE(d->getWidth(), 2 * w + 3 * m);
+    d->release();
+    auto* skin = new UStandardDialog(new UView(FTypes::Rect(0, 0, 300, 40), "skin"), UWindow::kNoErase, false, "T",
+                                     nullptr, nullptr);
+    EXPECT_EQ(skin->getFirstSubview()->getFrame().left, 0);
+    EXPECT_EQ(skin->getFirstSubview()->getFrame().top, 0);
+    skin->release();
+}
+
+TEST_F(DialogsFixture, AModelessDialogPassesUnhandledMessagesToItsOwnerButNeverContextMenu)
+{
+    auto* owner = new DialogsOwner(FTypes::Rect(0, 0, 100, 100), "owner", 0);
+    auto* d = new UDialog(FTypes::Rect(10, 10, 200, 100), 0, "Modeless");
+    EXPECT_TRUE(d->isKindOf("UDialog"));
+    EXPECT_TRUE(d->getStyle() & 0x40000);
+    FMessage context("ContextMenu");
+    FMessage other("Something");
+    EXPECT_EQ(d->receiveMessage(&other), 0) << "no owner";
+    d->setOwner(owner);
+    EXPECT_EQ(d->receiveMessage(&context), 0);
+    EXPECT_EQ(d->receiveMessage(&other), 7);
+    EXPECT_EQ(owner->heard, (std::vector<std::string> { "Something" }));
+    d->close();
+    owner->release();
+}
+
+// ---- Base views and the window controller ----
+
+TEST_F(DialogsFixture, RestoringWithoutStoredStateOpensADocumentWindow)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestEditor");
+    UWindow* w = view->setWindowMode(UBaseView::kRestore, false, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isKindOf("UDocWindow"));
+    EXPECT_EQ(view->getWindowMode(), UBaseView::kDocument);
+    EXPECT_EQ(view->getOwnWindow(), w);
+    int32_t state = 0;
+    EXPECT_TRUE(gDefaultPool->getDefaults("DialogsTestEditor", 0, true)->getInt("State", state));
+    EXPECT_EQ(state, 1);
+    view->closeWindow();
+}
+
+TEST_F(DialogsFixture, AlwaysOnTopMovesTheViewBetweenDocumentWindowAndPanel)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestTop");
+    view->setWindowMode(UBaseView::kDocument, false, true);
+    FDefaults* d = gDefaultPool->getDefaults("DialogsTestTop", 0, true);
+    FMessage select("MenuSelect");
+    select.setInt("Tag", UBaseView::kAlwaysOnTopTag);
+    int32_t state = 0;
+    EXPECT_EQ(view->receiveMessage(&select), 1);
+    EXPECT_TRUE(view->getOwnWindow()->isKindOf("UPanel"));
+    d->getInt("State", state);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(view->receiveMessage(&select), 1);
+    EXPECT_TRUE(view->getOwnWindow()->isKindOf("UDocWindow"));
+    d->getInt("State", state);
+    EXPECT_EQ(state, 1);
+    FMessage otherTag("MenuSelect");
+    otherTag.setInt("Tag", 5);
+    EXPECT_EQ(view->receiveMessage(&otherTag), 0);
+    view->closeWindow();
+}
+
+TEST_F(DialogsFixture, AWindowedViewPassesNameAndTitleToItsWindowAnEmbeddedOneDoesNot)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestName");
+    view->setTitle("Before");
+    UWindow* w = view->setWindowMode(UBaseView::kDocument, true, true);
+    EXPECT_STREQ(w->getName(), "Before");
+    view->setTitle("After");
+    EXPECT_STREQ(w->getName(), "After");
+    EXPECT_FALSE(view->storeWindowMode(3, false)) << "a stored state is kept";
+    EXPECT_TRUE(view->storeWindowMode(3, true));
+    view->closeWindow();
+
+    auto* embedded = new UBaseView(FTypes::Rect(0, 0, 50, 50), 0, "inner");
+    window->addView(new UView(FTypes::Rect(60, 0, 90, 20), "beside"));
+    window->addView(embedded);
+    embedded->setTitle("Inner");
+    EXPECT_STREQ(window->getName(), "main");
+    EXPECT_EQ(embedded->getOwnWindow(), nullptr);
+}
+
+namespace {
+class DialogsOwnerController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+};
+} // namespace
+
+TEST_F(DialogsFixture, AMaximizeButtonOnAWindowWithoutMaximizeSnapsBack)
+{
+    DialogsOwnerController owner;
+    auto* w = new UDocWindow(FTypes::Rect(10, 10, 300, 200), UWindow::kTitle | UWindow::kCloseBox, "plain");
+    w->setController(&owner);
+    auto* wc = new UWindowController;
+    wc->setOwner(&owner);
+    EXPECT_EQ(wc->getWindow(), w);
+    UValue* maximize = static_cast<UValue*>(wc->findValue("window.maximize"));
+    ASSERT_NE(maximize, nullptr);
+    maximize->setValueNotify(1);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(maximize->getValue(), 0);
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_EQ(wc->findValue("window.other"), nullptr);
+    FMessage maximized("MsgWindowMaximized");
+    maximized.setInt("state", 1);
+    EXPECT_EQ(wc->notify(&maximized), 1);
+    EXPECT_EQ(maximize->getValue(), 1);
+    w->setController(nullptr);
+    wc->release();
+    w->close();
+}
+
+// ---- Edit history ----
+
+namespace {
+GActionProcessor* processorWithSteps(int32_t count)
+{
+    auto* p = new GActionProcessor;
+    for (int32_t i = 0; i < count; i++) {
+        auto* a = new GAction("Test", "Step");
+        a->setTitle(("Step " + std::to_string(i + 1)).c_str());
+        a->setDone(true);
+        p->add(a);
+        a->release();
+    }
+    return p;
+}
+} // namespace
+
+TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
+{
+    GActionProcessor* p = processorWithSteps(3);
+    ASSERT_EQ(p->getUndoStack().getCount(), 3);
+    constexpr uint8_t kEnd = 9, kHome = 10, kDown = 14, kPageDown = 16;
+    struct Step
+    {
+        uint8_t key;
+        int32_t undone, position;
+    };
+    std::vector<Step> seen;
+    whenModal([&](UModalDialog* d) {
+        auto* dialog = static_cast<GActionStackDialog*>(d);
+        GActionStackView* view = dialog->getStackView();
+        EXPECT_EQ(view->getDef()->getPosition(), -1) << "nothing undone: the line above row 0";
+        EXPECT_STREQ(view->getDef()->entryAt(0)->getTitle(), "Step 3") << "newest first";
+        for (uint8_t key : { kDown, kHome, kEnd, kHome, kPageDown }) {
+            EXPECT_TRUE(view->onKeyDown(UKeyCode(0, key, 0)));
+            seen.push_back({ key, p->getRedoStack().getCount(), view->getDef()->getPosition() });
+            EXPECT_STREQ(view->getDef()->entryAt(2)->getTitle(), "Step 1") << "steps keep their rows";
+        }
+        GAction history("Edit", "History");
+        FMessage interpret("Interpret");
+        interpret.setObject("Action", &history, 0);
+        EXPECT_EQ(dialog->receiveMessage(&interpret), 1);
+        EXPECT_TRUE(gController->isModalLoopEnded(dialog));
+    });
+    EXPECT_TRUE(GActionStackDialog::showEditHistory(p));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].undone, 1);
+    EXPECT_EQ(seen[0].position, 0);
+    EXPECT_EQ(seen[1].undone, 0);
+    EXPECT_EQ(seen[2].undone, 3);
+    EXPECT_EQ(seen[2].position, 2);
+    EXPECT_EQ(seen[3].undone, 0);
+    EXPECT_EQ(seen[4].undone, 3) << "a page down stops at the last row";
+    EXPECT_FALSE(GActionStackDialog::keepWindowsShown());
+    p->release();
+
+    auto* empty = new GActionProcessor;
+    EXPECT_FALSE(GActionStackDialog::showEditHistory(empty));
+    empty->release();
+}
+
+// ---- Image options ----
+
+namespace {
+class DialogsImageHandler : public UGraphicFileHandler
+{
+public:
+    bool read(UDIBitmap*, FStream*, int32_t, int32_t, FAttributes*) override { return false; }
+    bool canWrite() override { return true; }
+    bool write(UDIBitmap*, FStream*, int32_t) override
+    {
+        writes++;
+        return true;
+    }
+    CmObject* getOptionsView() override { return new UView(FTypes::Rect(0, 0, 220, 60), "options"); }
+    DialogsImageHandler* clone() const override { return new DialogsImageHandler(*this); }
+    int32_t writes = 0;
+};
+} // namespace
+
+TEST_F(DialogsFixture, CancelInImageOptionsAbandonsTheSave)
+{
+    FFileType type("Dialogs Test Image", "DTim", "dtim", "dtim");
+    auto* handler = new DialogsImageHandler;
+    handler->incRef();
+    ASSERT_TRUE(registerGraphicFileHandler(type, handler));
+    UDIBitmap bitmap(UPoint(2, 2), 32);
+    FMemoryStream stream;
+    stream.setFileType(type);
+    std::string title;
+    whenModal([&](UModalDialog* d) {
+        title = d->getName();
+        press(UModalDialog::findControl(d, -1));
+    });
+    EXPECT_FALSE(writeBitmap(&bitmap, &stream, true, 0));
+    EXPECT_EQ(handler->writes, 0);
+    EXPECT_EQ(title, "Image Options");
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_TRUE(writeBitmap(&bitmap, &stream, true, 0));
+    EXPECT_EQ(handler->writes, 1);
+    EXPECT_TRUE(writeBitmap(&bitmap, &stream, false, 0)) << "without options nothing is asked";
+    EXPECT_EQ(runs, 2);
+    if (UGraphicFileHandler* removed = removeGraphicFileHandler(type))
+        removed->release();
+    handler->release();
+}
+
+TEST_F(DialogsFixture, AButtonOtherThanOKOrCancelLeavesTheOptionsOpen)
+{
+    bool confirmed = true;
+    auto* d = new UGraphicSettingsDialog(new UView(FTypes::Rect(0, 0, 100, 40), "options"), &confirmed);
+    UValue other;
+    other.setTag(3);
+    other.setValue(1);
+    d->update(&other, kChanged);
+    EXPECT_TRUE(confirmed);
+    d->release();
+}
+
+TEST_F(DialogsFixture, AKeyColouredPixelBecomesFullyTransparentWhateverItsAlpha)
+{
+    UDIBitmap b(UPoint(3, 1), 32);
+    b.setPixel(0, 0, 0x80FF0000u);
+    b.setPixel(1, 0, 0xFFFF0000u);
+    b.setPixel(2, 0, 0xFFFF0001u);
+    b.setTransparentColor(UColor::fromRGB(0xFF0000));
+    EXPECT_EQ(b.getPixel(0, 0), 0u);
+    EXPECT_EQ(b.getPixel(1, 0), 0u);
+    EXPECT_EQ(b.getPixel(2, 0), 0xFFFF0001u) << "one colour byte differs: copied unchanged";
+}
+
+// ---- Prompts ----
+
+namespace {
+// Stand-ins for the edit fields: a plain view whose name is the text.
+UView* dialogsValueBox(const FTypes::Rect& frame, UValue*, const char* title, int32_t)
+{
+    return new UView(frame, title);
+}
+UView* dialogsTextField(const FTypes::Rect& frame, const char*, bool, const char* initial)
+{
+    return new UView(frame, initial ? initial : "");
+}
+std::string dialogsFieldText(UView* field)
+{
+    return std::string(field->getName()) + " typed";
+}
+} // namespace
+
+TEST_F(DialogsFixture, AskIntegerAnswersZeroOnCancelAndTheValueAfterOK)
+{
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, -1)); });
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 7, 1, 10), 0);
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, 1)); });
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 7, 1, 10), 7);
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 70, 1, 10), 10) << "bound to the range";
+}
+
+TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersWhetherOKWasPressed)
+{
+    UCommonDialog::Fields saved = UCommonDialog::getFields();
+    UCommonDialog::setFields({ &dialogsValueBox, &dialogsTextField, &dialogsFieldText });
+    FTypes::Rect limits;
+    int32_t height = 0;
+    int32_t fieldWidth = 0;
+    UView* field = nullptr;
+    whenModal([&](UModalDialog* d) {
+        d->getSizeLimits(limits);
+        height = d->getHeight();
+        field = d->getFocusView();
+        fieldWidth = field ? field->getWidth() : 0;
+        press(UModalDialog::findControl(d, 1));
+    });
+    std::string text = "old";
+    EXPECT_TRUE(UCommonDialog::askText("Rename", "Name", "Piano", text, false));
+    EXPECT_EQ(text, "Piano typed");
+    EXPECT_EQ(limits.left, 300);
+    EXPECT_EQ(limits.right, 1000);
+    EXPECT_EQ(limits.top, height);
+    EXPECT_EQ(limits.bottom, height);
+    EXPECT_GE(fieldWidth, 150);
+
+    whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
+    text = "kept";
+    EXPECT_FALSE(UCommonDialog::askPassword("Login", "Password", nullptr, text));
+    EXPECT_EQ(text, "kept") << "closed without OK: accepted stays false";
+    UCommonDialog::setFields(saved);
+}
+
+TEST_F(DialogsFixture, PluginsFindTheAlertServiceByItsId)
+{
+    FUnknown* object = FHostClasses::createInstance(IAlert::iid);
+    ASSERT_NE(object, nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(object->queryInterface(IAlert::iid, &face), kResultOk);
+    ASSERT_NE(face, nullptr);
+    platform::dialogs::script::answerButton(1);
+    EXPECT_EQ(static_cast<IAlert*>(face)->ask("Go on?", "Yes", "No", nullptr, nullptr), 2);
+    void* other = &face;
+    EXPECT_EQ(object->queryInterface(IIdleHandler::iid, &other), kNoInterface);
+    EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(DialogsFixture, ACustomAlertShowsItsContentAboveTheButtons)
+{
+    auto* content = new UView(FTypes::Rect(0, 0, 600, 50), "content");
+    UCustomAlert custom(content);
+    int32_t contentBottom = 0, buttonTop = 0, alertRight = 0, buttonRight = 0;
+    whenModal([&](UModalDialog* d) {
+        UView* shown = nullptr;
+        for (UView* v : *d->getSubviews())
+            if (std::string(v->getName()) == "content")
+                shown = v;
+        ASSERT_NE(shown, nullptr);
+        contentBottom = shown->getFrame().bottom;
+        UControl* ok = UModalDialog::findControl(d, 1);
+        buttonTop = ok->getFrame().top;
+        buttonRight = ok->getFrame().right;
+        alertRight = d->getWidth();
+        press(UModalDialog::findControl(d, 2));
+    });
+    EXPECT_EQ(custom.runAlert("Pick one", "First", "Second"), 2);
+    EXPECT_LT(contentBottom, buttonTop);
+    EXPECT_LE(buttonRight, alertRight) << "the alert fits its moved buttons";
+}
+
+TEST_F(DialogsFixture, ARestoredViewOffersAlwaysOnTopInItsContextMenu)
+{
+    auto* view = new UBaseView(FTypes::Rect(0, 0, 200, 100), 0, "editor");
+    view->setPersistentName("DialogsTestContext");
+    auto* menu = new UContextMenu("menu", nullptr);
+    FMessage context("ContextMenu");
+    context.setObject("ContextMenu", menu, 0);
+    EXPECT_EQ(view->receiveMessage(&context), 0) << "embedded: no item";
+    view->setWindowMode(UBaseView::kRestore, false, true);
+    EXPECT_EQ(view->receiveMessage(&context), 2);
+    EXPECT_EQ(menu->countItems(), 1);
+    view->closeWindow();
+    menu->release();
+}
+
+TEST_F(DialogsFixture, ADialogControllerWithoutTemplateMakesNoDialog)
+{
+    auto* controller = new UDialogController(nullptr, nullptr);
+    controller->createDialog(0, "Nothing");
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(controller->getDialog(), nullptr);
+    EXPECT_EQ(controller->getDefaultButtonTag(), 1);
+    EXPECT_EQ(controller->findValue("ok"), nullptr);
+    controller->release();
+}
