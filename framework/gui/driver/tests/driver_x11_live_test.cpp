@@ -370,20 +370,25 @@ TEST_F(DriverX11Live, AClickOutsideAnOpenMenuCancelsIt)
     menu->addItem("First");
     menu->addItem("Second");
     bool clicked = false;
-    int32_t steps = 0;
+    bool gaveUp = false;
+    // A bound on a loaded machine, not a measure: the server may be slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     UMenuWindow::setStepRunner([&] {
         UMenuWindow* open = UMenuWindow::getOpen();
         // Once the server shows the menu (and so gave it the pointer), click far from it.
         if (!clicked && open && (open->getState() & UWindow::kDrawn) && !gController->hasPendingEvents())
             clicked = std::system("xdotool mousemove 700 600 click 1") == 0;
+        if (!gController->hasPendingEvents())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         gController->processEvents();
-        return ++steps < 200;
+        gaveUp = std::chrono::steady_clock::now() > deadline;
+        return !gaveUp;
     });
     int32_t tag = -7;
     int32_t answer = menu->popup(FTypes::Point(40, 40), -1, &tag);
     UMenuWindow::setStepRunner(nullptr);
     EXPECT_TRUE(clicked);
-    EXPECT_LT(steps, 200) << "the click did not reach the menu";
+    EXPECT_FALSE(gaveUp) << "the click did not reach the menu";
     EXPECT_EQ(answer, -1);
     EXPECT_EQ(tag, -7);
     EXPECT_EQ(UMenuWindow::getOpen(), nullptr);
