@@ -252,11 +252,9 @@ bool UBitmapScale::onMouseDown(const FTypes::Point& click)
             v->setValueNotify(int32_t(g + v->getMin()));
             present = g;
         }
-        if (!getMouseButtons())
+        if (!services.trackIdle() || !getMouseButtons())
             break;
         getMousePosition(p);
-        if (!services.trackIdle())
-            break;
     }
     v->endEdit();
     decRef();

@@ -13,18 +13,16 @@ class UFilmStrip;
 class UBitmapSlider : public USlider
 {
 public:
-    enum : int32_t {
-        kLightStripLinear = 0x8000,
-        kLightStripLinearMax = 0x10000,
-        kLightStripBilinear = 0x20000,
-        kScale = 0x40000,
-        kTiled = 0x80000,
-        kSegments = 0x100000,
-        kShowValue = 0x200000,
-        kSplit = 0x400000,
-        kSplitCentered = 0x800000,
-        kSplitReversed = 0x1000000,
-    };
+    static constexpr int32_t kLightStripLinear = 0x8000;
+    static constexpr int32_t kLightStripLinearMax = 0x10000;
+    static constexpr int32_t kLightStripBilinear = 0x20000;
+    static constexpr int32_t kScale = 0x40000;
+    static constexpr int32_t kTiled = 0x80000;
+    static constexpr int32_t kSegments = 0x100000;
+    static constexpr int32_t kShowValue = 0x200000;
+    static constexpr int32_t kSplit = 0x400000;
+    static constexpr int32_t kSplitCentered = 0x800000;
+    static constexpr int32_t kSplitReversed = 0x1000000;
 
     UBitmapSlider(const FTypes::Rect& frame, int32_t style, UValue* value, UFilmStrip* handle, UFilmStrip* back,
                   const FTypes::Point& offset);
