@@ -1,6 +1,7 @@
 #include "framework/gui/controls/ubitmapscrollbar.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/gui/controls/urepeatticker.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
@@ -388,10 +389,11 @@ bool UBitmapScrollBar::onMouseDown(const FTypes::Point& click)
     const bool tracking = services.setMouseTracking(true);
     platform::ui::Backend& ui = platform::ui::backend();
     uint32_t delay = kFirstDelay;
+    uint32_t noted = ui.getTicks();
     FTypes::Point pos = click;
-    for (;;) {
-        const uint32_t noted = ui.getTicks();
-        const int32_t previous = vertical ? pos.y : pos.x;
+    auto along = [&](const FTypes::Point& p) { return vertical ? p.y : p.x; };
+    // One step of the press at the pointer's place along the bar.
+    auto stepOnce = [&] {
         int64_t m = current;
         switch (pressedPart) {
         case kPartPageBack:
@@ -408,7 +410,7 @@ bool UBitmapScrollBar::onMouseDown(const FTypes::Point& click)
             break;
         default:
             if (thumbLength < trackLength)
-                m = int64_t(float(previous - grab - d) * float(range) / float(trackLength - thumbLength)
+                m = int64_t(float(along(pos) - grab - d) * float(range) / float(trackLength - thumbLength)
                             + float(v->getMin()) + 0.5f);
             else
                 m = int64_t(v->getMin()) + range / 2;
@@ -420,32 +422,52 @@ bool UBitmapScrollBar::onMouseDown(const FTypes::Point& click)
             v->setValueNotify(bounded);
             thumb = layoutThumb();
         }
-        if (!services.trackIdle())
-            break;
-        getMousePosition(pos);
-        if (pressedPart != kPartThumb) {
-            const int32_t now = vertical ? pos.y : pos.x;
-            if (pressedPart == kPartPageBack || pressedPart == kPartPageForward) {
-                const bool back = pressedPart == kPartPageBack;
-                const int32_t edge = back ? (vertical ? thumb.top : thumb.left) : (vertical ? thumb.bottom : thumb.right);
-                const int32_t oldEdge
-                    = back ? (vertical ? before.top : before.left) : (vertical ? before.bottom : before.right);
-                // The thumb reached or passed the pointer: the paging turns into a drag.
-                if (scrollBarSign(previous - edge) != scrollBarSign(now - edge)
-                    || scrollBarSign(now - edge) != scrollBarSign(now - oldEdge)) {
-                    pressedPart = kPartThumb;
-                    grab = now - (vertical ? thumb.top : thumb.left);
-                }
-            }
-            redrawRect(getClientRect());
-            while (getMouseButtons() && ui.getTicks() - noted < delay)
-                if (!services.trackIdle())
-                    break;
-            delay = kRepeatDelay;
-        }
-        if (!getMouseButtons())
-            break;
         current = bounded;
+        if (pressedPart == kPartPageBack || pressedPart == kPartPageForward) {
+            const bool back = pressedPart == kPartPageBack;
+            const int32_t edge = back ? (vertical ? thumb.top : thumb.left) : (vertical ? thumb.bottom : thumb.right);
+            const int32_t oldEdge = back ? (vertical ? before.top : before.left) : (vertical ? before.bottom : before.right);
+            // The thumb reached or passed the pointer: the paging turns into a drag.
+            if (scrollBarSign(along(pos) - edge) != scrollBarSign(along(pos) - oldEdge)) {
+                pressedPart = kPartThumb;
+                grab = along(pos) - (vertical ? thumb.top : thumb.left);
+            }
+        }
+    };
+    // Repeats come when due: the second after 500 ms, then every 20 ms.
+    auto repeatIfDue = [&] {
+        const uint32_t now = ui.getTicks();
+        if (now - noted < delay)
+            return;
+        stepOnce();
+        noted = now;
+        delay = kRepeatDelay;
+        redrawRect(getClientRect());
+    };
+    URepeatTicker ticker(kRepeatDelay / 2, [&] {
+        if (getMouseButtons() && pressedPart != kPartThumb)
+            repeatIfDue();
+    });
+    stepOnce();
+    redrawRect(getClientRect());
+    while (services.trackIdle() && getMouseButtons()) {
+        const int32_t previous = along(pos);
+        getMousePosition(pos);
+        if (pressedPart == kPartThumb) {
+            stepOnce();
+            continue;
+        }
+        if (pressedPart == kPartPageBack || pressedPart == kPartPageForward) {
+            const int32_t edge = pressedPart == kPartPageBack ? (vertical ? thumb.top : thumb.left)
+                                                              : (vertical ? thumb.bottom : thumb.right);
+            // The pointer moved onto or across the thumb's leading edge.
+            if (scrollBarSign(previous - edge) != scrollBarSign(along(pos) - edge)) {
+                pressedPart = kPartThumb;
+                grab = along(pos) - (vertical ? thumb.top : thumb.left);
+                continue;
+            }
+        }
+        repeatIfDue();
     }
     services.setMouseTracking(tracking);
     pressedPart = kPartNone;

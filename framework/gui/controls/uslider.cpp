@@ -2,6 +2,7 @@
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/controls/upopupslider.h"
+#include "framework/gui/controls/urepeatticker.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upolygon.h"
 #include "framework/gui/values/uintvalue.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr uint32_t kRampDelay = 500;
 constexpr uint32_t kRampInterval = 50;
+// How often a ramp looks at the clock between tracking passes.
+constexpr uint32_t kRampTick = 10;
 
 bool sliderShiftHeld()
 {
@@ -282,27 +285,38 @@ void USlider::ramp(const FTypes::Point& click, const FTypes::Rect& handleAtClick
     const uint32_t clickTime = ui.getTicks();
     uint32_t lastStep = clickTime;
     int32_t steps = 0;
+    bool reached = false;
+    // One step towards the pointer when due; done once the handle's grab point is there.
+    auto stepIfDue = [&] {
+        const uint32_t now = ui.getTicks();
+        if (reached)
+            return;
+        if (steps > 0 && (steps == 1 ? now - clickTime <= kRampDelay : now - lastStep <= kRampInterval))
+            return;
+        const float size = sliderShiftHeld() ? 1.0f / 300.0f : 0.01f;
+        const float step = negative ? -size : size;
+        if (vertical)
+            reached = step > 0 ? pointer.y > handle.bottom - grab : pointer.y <= handle.bottom - grab;
+        else
+            reached = step > 0 ? pointer.x < handle.left + grab : pointer.x >= handle.left + grab;
+        if (reached)
+            return;
+        u += step;
+        value->setNormalizedNotify(flip ? 1.0f - u : u, true);
+        ++steps;
+        lastStep = now;
+        getHandleRect(handle, value->getNormalized(), nullptr);
+    };
+    URepeatTicker ticker(kRampTick, [&] {
+        if (getMouseButtons()) {
+            getMousePosition(pointer);
+            stepIfDue();
+        }
+    });
     UWindowServices& services = UWindowServices::get();
     for (;;) {
-        const uint32_t now = ui.getTicks();
-        const bool due = steps == 0 || (steps == 1 ? now - clickTime > kRampDelay : now - lastStep > kRampInterval);
-        if (due) {
-            const float size = sliderShiftHeld() ? 1.0f / 300.0f : 0.01f;
-            const float step = negative ? -size : size;
-            bool reached;
-            if (vertical)
-                reached = step > 0 ? pointer.y > handle.bottom - grab : pointer.y <= handle.bottom - grab;
-            else
-                reached = step > 0 ? pointer.x < handle.left + grab : pointer.x >= handle.left + grab;
-            if (reached)
-                break;
-            u += step;
-            value->setNormalizedNotify(flip ? 1.0f - u : u, true);
-            ++steps;
-            lastStep = now;
-            getHandleRect(handle, value->getNormalized(), nullptr);
-        }
-        if (!services.trackIdle() || !getMouseButtons())
+        stepIfDue();
+        if (reached || !services.trackIdle() || !getMouseButtons())
             break;
         getMousePosition(pointer);
     }

@@ -1,5 +1,6 @@
 #include "framework/gui/controls/uupdownbox.h"
 
+#include "framework/gui/controls/urepeatticker.h"
 #include "framework/gui/draw/upolygon.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
@@ -183,21 +184,33 @@ bool UUpDownBox::onMouseDown(const FTypes::Point& click)
         getHalves(a, b);
         uint32_t next = ui.getTicks();
         uint32_t interval = kFirstRepeat;
+        // Steps when due for the half under the pointer; outside both nothing steps.
+        auto stepIfDue = [&] {
+            const bool inA = upDownRectHas(a, p);
+            const bool inB = !inA && upDownRectHas(b, p);
+            const uint32_t now = ui.getTicks();
+            if (!(inA || inB) || int32_t(now - next) < 0)
+                return;
+            const bool up = (flags & kUpDown) ? inA : inB;
+            if (up)
+                increment();
+            else
+                decrement();
+            next = now + interval;
+            interval = kRepeatInterval;
+        };
+        URepeatTicker ticker(kTickInterval, [&] {
+            if (getMouseButtons()) {
+                getMousePosition(p);
+                stepIfDue();
+            }
+        });
         for (;;) {
             const bool inA = upDownRectHas(a, p);
             const bool inB = !inA && upDownRectHas(b, p);
             if ((inA || inB) && !transparent && !((flags & kUpDown) && (flags & kValueBoxLook)))
                 drawPressed(inA ? a : b);
-            const uint32_t now = ui.getTicks();
-            if ((inA || inB) && int32_t(now - next) >= 0) {
-                const bool up = (flags & kUpDown) ? inA : inB;
-                if (up)
-                    increment();
-                else
-                    decrement();
-                next = now + interval;
-                interval = kRepeatInterval;
-            }
+            stepIfDue();
             if (!services.trackIdle() || !getMouseButtons())
                 break;
             getMousePosition(p);
@@ -209,16 +222,20 @@ bool UUpDownBox::onMouseDown(const FTypes::Point& click)
             drawPressed(getClientRect());
         v->setValueNotify(v->getMax());
         uint32_t next = ui.getTicks() + kPulseDelay;
-        while (services.trackIdle() && getMouseButtons()) {
-            if (!(flags & kRepeat))
-                continue;
+        auto pulseIfDue = [&] {
             const uint32_t now = ui.getTicks();
-            if (int32_t(now - next) >= 0) {
-                v->setValueNotify(v->getMin());
-                v->setValueNotify(v->getMax());
-                next = now + kRepeatInterval;
-            }
-        }
+            if (!(flags & kRepeat) || int32_t(now - next) < 0)
+                return;
+            v->setValueNotify(v->getMin());
+            v->setValueNotify(v->getMax());
+            next = now + kRepeatInterval;
+        };
+        URepeatTicker ticker(kTickInterval, [&] {
+            if (getMouseButtons())
+                pulseIfDue();
+        });
+        while (services.trackIdle() && getMouseButtons())
+            pulseIfDue();
         v->setValueNotify(v->getMin());
     }
     decRef();

@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kFirstRepeat = 200;
     static constexpr uint32_t kRepeatInterval = 50;
     static constexpr uint32_t kPulseDelay = 300;
+    // How often a held box looks at the clock between tracking passes.
+    static constexpr uint32_t kTickInterval = 10;
 
     UUpDownBox(const FTypes::Rect& frame, int32_t flags, UValue* value, const char* name);
     UUpDownBox();
