@@ -6,6 +6,8 @@
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowservices.h"
 
+#include <cstring>
+
 CM_IMPLEMENT_CLASS(UPopupSlider, UPopupWindow)
 
 UPopupSlider::UPopupSlider() = default;
@@ -23,19 +25,43 @@ UPopupSlider::UPopupSlider(UValue* v, int32_t style)
     limits.left = kThickness;
     limits.top = kThickness;
     setSizeLimits(limits);
-    // Without a skin template of its own the pop-up shows the scheme's slider in a frame.
     const bool vertical = style & kVerticalStyle;
+    UView* made = templateBuilder
+                      ? templateBuilder(vertical ? "PopupSliderVertical" : "PopupSliderHorizontal", this)
+                      : nullptr;
+    if (made && slider) {
+        setFrame(FTypes::Rect(0, 0, made->getFrame().getWidth(), made->getFrame().getHeight()), true);
+        addView(made);
+        return;
+    }
+    slider = nullptr;
+    if (made)
+        made->release();
+    // Without a skin template of its own the pop-up shows the scheme's slider in a frame.
     const FTypes::Rect inner = vertical ? FTypes::Rect(3, 3, kThickness - 3, kLength - 3)
                                         : FTypes::Rect(3, 3, kLength - 3, kThickness - 3);
     const int32_t sliderStyle = vertical ? style : style | USlider::kNoReverse;
-    UView* made = nullptr;
-    if (UScheme* scheme = getScheme())
-        made = scheme->createControl(5, inner, sliderStyle, value, nullptr);
-    if (!made)
-        made = new USlider(inner, sliderStyle, value);
-    slider = made;
-    addView(made);
+    UView* scheme = nullptr;
+    if (UScheme* s = getScheme())
+        scheme = s->createControl(5, inner, sliderStyle, value, nullptr);
+    if (!scheme)
+        scheme = new USlider(inner, sliderStyle, value);
+    slider = scheme;
+    addView(scheme);
     addView(new UFrame(getBounds(), 2, nullptr));
+}
+
+CmObject* UPopupSlider::findValue(const char* name)
+{
+    return name && std::strcmp(name, "popupSlider") == 0 ? value : nullptr;
+}
+
+UView* UPopupSlider::viewCreated(UView* view, FViewNode*)
+{
+    if (auto* s = cmCast<USlider>(view))
+        if (s->getValue() == value && value)
+            slider = view;
+    return view;
 }
 
 UPopupSlider::UPopupSlider(const UPopupSlider& other)

@@ -4,6 +4,8 @@
 #include "framework/gui/controls/uslider.h"
 #include "framework/gui/values/uintvalue.h"
 
+#include <string>
+
 namespace {
 
 using PopupSliderTest = SliderFixture;
@@ -107,6 +109,41 @@ TEST_F(PopupSliderTest, WithoutTemplatesTheSchemeSliderSitsInAFrame)
     EXPECT_TRUE(slider->isVertical());
     EXPECT_EQ(slider->getValue(), v);
     popup->close();
+    v->release();
+}
+
+} // namespace
+
+namespace {
+
+// A template of 30 x 160 holding a slider bound to the pop-up's value.
+UView* popupSliderTestTemplate(const char* name, IController* controller)
+{
+    if (std::string(name) != "PopupSliderVertical")
+        return nullptr;
+    auto* root = new UView(FTypes::Rect(0, 0, 30, 160), "template");
+    auto* v = static_cast<UValue*>(controller->findValue("popupSlider"));
+    EXPECT_EQ(controller->findValue("other"), nullptr);
+    auto* slider = new USlider(FTypes::Rect(5, 5, 25, 155), USlider::kVertical, v);
+    root->addView(controller->viewCreated(slider, nullptr));
+    return root;
+}
+
+TEST_F(PopupSliderTest, WithATemplateTheWindowTakesItsSizeAndItsSlider)
+{
+    UPopupSlider::setTemplateBuilder(&popupSliderTestTemplate);
+    auto* v = new UIntValue(0, 100);
+    auto* popup = new UPopupSlider(v, 1);
+    EXPECT_EQ(popup->getFrame().getWidth(), 30);
+    EXPECT_EQ(popup->getFrame().getHeight(), 160);
+    ASSERT_NE(popup->getSlider(), nullptr);
+    EXPECT_EQ(popup->getSlider()->getFrame(), FTypes::Rect(5, 5, 25, 155));
+    popup->close();
+    // A horizontal pop-up finds no template and falls back.
+    popup = new UPopupSlider(v, 8);
+    EXPECT_EQ(popup->getFrame().getWidth(), 150);
+    popup->close();
+    UPopupSlider::setTemplateBuilder(nullptr);
     v->release();
 }
 
