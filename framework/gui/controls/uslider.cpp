@@ -190,6 +190,7 @@ bool USlider::onMouseDown(const FTypes::Point& p)
     FTypes::Rect handle;
     getHandleRect(handle, value->getNormalized(), &travel);
     bool onHandle = sliderRectHas(handle, p);
+    const bool onHandleAtClick = onHandle;
     if ((style & kMouseTransparent) && !onHandle)
         return false;
     int32_t mode = clickMode(p);
@@ -227,22 +228,24 @@ bool USlider::onMouseDown(const FTypes::Point& p)
     if (mode == kModeRamp && !option && !onHandle)
         ramp(p, handle, grab);
     else
-        drag(p, onHandle, travel, grab, offs);
+        drag(p, onHandle, !onHandleAtClick, travel, grab, offs);
     v->endEdit();
     decRef();
     v->decRef();
     return true;
 }
 
-void USlider::drag(const FTypes::Point& click, bool onHandle, int32_t travel, int32_t grab, const FTypes::Point& offs)
+void USlider::drag(const FTypes::Point& click, bool onHandle, bool takeClick, int32_t travel, int32_t grab,
+                   const FTypes::Point& offs)
 {
     const bool vertical = isVertical();
     const float start = value->getNormalized();
     float base = start;
     float current = start;
-    bool first = true;
-    FTypes::Point last;
+    // A click on the handle grabs it where it is; the handle moves with the pointer's first move.
+    bool first = takeClick;
     FTypes::Point pos(click.x - offs.x, click.y - offs.y);
+    FTypes::Point last = pos;
     UWindowServices& services = UWindowServices::get();
     for (;;) {
         const bool moved = first || (vertical ? pos.y != last.y : pos.x != last.x);

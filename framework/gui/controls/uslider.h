@@ -78,7 +78,8 @@ public:
 protected:
     void initGeometry();
     int32_t clickMode(const FTypes::Point& p) const;
-    void drag(const FTypes::Point& click, bool onHandle, int32_t travel, int32_t grab, const FTypes::Point& offs);
+    void drag(const FTypes::Point& click, bool onHandle, bool takeClick, int32_t travel, int32_t grab,
+              const FTypes::Point& offs);
     void ramp(const FTypes::Point& click, const FTypes::Rect& handle, int32_t grab);
 
     int32_t style = 0;

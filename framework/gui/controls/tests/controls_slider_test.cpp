@@ -93,6 +93,11 @@ TEST_F(SliderTest, JumpClickPutsTheHandleCentreUnderThePointer)
     EXPECT_TRUE(s.onMouseDown(FTypes::Point(49, 8)));
     // grab is half the handle less one: (49 - 7) / 84.
     EXPECT_EQ(v->getValue(), 420);
+    // A click on the handle grabs it where it is, though its pixel rounds the value.
+    v->setValue(425);
+    mouse.press(FTypes::Point(49, 8));
+    s.onMouseDown(FTypes::Point(49, 8));
+    EXPECT_EQ(v->getValue(), 425);
     v->release();
 }
 
