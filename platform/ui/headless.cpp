@@ -509,6 +509,13 @@ void HeadlessBackend::getPointer(int32_t& globalX, int32_t& globalY, int32_t& bu
     modifiers = pointerModifiers;
 }
 
+void HeadlessBackend::warpPointer(int32_t globalX, int32_t globalY)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    pointerX = globalX;
+    pointerY = globalY;
+}
+
 void HeadlessBackend::setClipboardText(const std::string& text)
 {
     std::lock_guard<std::mutex> guard(lock);

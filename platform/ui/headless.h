@@ -92,6 +92,8 @@ public:
     void setCursor(uint64_t window, Cursor cursor) override;
     void setCursorImage(uint64_t window, const CursorImage& image) override;
     void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) override;
+    // Records the position that getPointer then answers.
+    void warpPointer(int32_t globalX, int32_t globalY) override;
     bool grabPointer(uint64_t window) override;
     void releasePointer() override;
     void setClipboardText(const std::string& text) override;

@@ -222,6 +222,8 @@ public:
     // coordinates) until released; a pop-up takes the pointer so while it is
     // open. False when the pointer could not be had.
     virtual bool grabPointer(uint64_t /*window*/) { return false; }
+    // Moves the pointer to a global position; nothing where it cannot be moved.
+    virtual void warpPointer(int32_t /*globalX*/, int32_t /*globalY*/) {}
     virtual void releasePointer() {}
 
     // Clipboard text, UTF-8.

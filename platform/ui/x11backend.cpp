@@ -802,6 +802,12 @@ public:
         modifiers = x11ModifiersFromState(mask);
     }
 
+    void warpPointer(int32_t globalX, int32_t globalY) override
+    {
+        XWarpPointer(display_, None, root_, 0, 0, 0, 0, globalX, globalY);
+        XFlush(display_);
+    }
+
     void setClipboardText(const std::string& text) override
     {
         clipText_ = text;

@@ -219,6 +219,9 @@ public:
     bool setMouseTracking(bool state);
     void getLastMousePosition(FTypes::Point& p) const { p = lastMousePosition; }
     void setMousePosition(const FTypes::Point& p);
+    // Moves the pointer itself there (a pop-up slider puts it on its handle
+    // and back) and records the point.
+    void warpMousePosition(const FTypes::Point& p);
     void getMousePosition(FTypes::Point& p);
     UView* getHoverView() const { return hoverView; }
     // While set, wheel events over other windows are ignored (a pop-up's own loop).

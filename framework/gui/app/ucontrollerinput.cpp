@@ -80,6 +80,12 @@ public:
     int32_t getMouseButtons() override { return controller.getMouseButtons(); }
     void getMousePosition(FTypes::Point& global) override { controller.getMousePosition(global); }
     bool setMouseTracking(bool state) override { return controller.setMouseTracking(state); }
+    void setMousePosition(const FTypes::Point& global) override { controller.warpMousePosition(global); }
+    void showCursor(bool state) override { controller.showCursor(state); }
+    FTypes::Rect getMainScreenRect() override
+    {
+        return gDesktop ? gDesktop->getMainScreenArea() : UWindowServices::getMainScreenRect();
+    }
     bool trackIdle() override { return controller.trackIdle(); }
     bool isDoubleClick() override { return controller.isDoubleClick(); }
     bool showHelpTopic(const char* topic) override
@@ -256,6 +262,12 @@ void UController::setMousePosition(const FTypes::Point& p)
 {
     // The windowing layer does not warp the pointer; the position is only recorded.
     lastMousePosition = p;
+}
+
+void UController::warpMousePosition(const FTypes::Point& p)
+{
+    lastMousePosition = p;
+    platform::ui::backend().warpPointer(p.x, p.y);
 }
 
 void UController::getMousePosition(FTypes::Point& p)

@@ -2,6 +2,7 @@
 #include "framework/gui/driver/udriverfeedback.h"
 
 #include "framework/gui/driver/udriverimages.h"
+#include "framework/gui/driver/udriversliders.h"
 #include "framework/gui/driver/udriverswitches.h"
 
 #include "framework/commands/gaction.h"
@@ -66,6 +67,8 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
     { "cancel", 0, 0, 0 }, { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
     { "dragview", 7, 8, 0 }, { "feedback", 2, 4, 0 },
+    { "slider", 8, 9, 0 }, { "knob", 8, 9, 0 }, { "updown", 8, 9, 0 }, { "slidermode", 1, 1, 1 },
+    { "knobmode", 1, 1, 1 }, { "pointer", 0, 0, 0 }, { "popupstate", 0, 0, 0 },
 };
 
 // A script word: "_" stands for a space ("Left_Arrow", "Save_As").
@@ -739,6 +742,11 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             if (!UDriverSwitches::runCommand(c, line.arguments, c == "control" ? findNamed(line.arguments[0]) : nullptr,
                                              log, why))
                 return fail(line, why);
+        } else if (UDriverSliders::isCommand(c)) {
+            std::string why;
+            UWindow* window = line.arguments.size() > 1 ? findNamed(line.arguments[0]) : nullptr;
+            if (!UDriverSliders::runCommand(c, line.arguments, window, log, why))
+                return fail(line, why);
         } else if (c == "feedback") {
             std::string why;
             if (!UDriverFeedback::run(line.arguments, findNamed(line.arguments[1]), log, why))
@@ -1091,6 +1099,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     }
     UDriverImages::endAnimations();
     UDriverSwitches::end();
+    UDriverSliders::end();
     if (app) {
         pump();
         for (UTimer* timer : timers)

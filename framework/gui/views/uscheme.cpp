@@ -513,6 +513,11 @@ bool UScheme::drawElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind, 
     return true;
 }
 
+void UScheme::drawGroove(UDrawPort& port, const FTypes::Rect& r, bool flag)
+{
+    drawFieldFrame(port, r, flag);
+}
+
 void UScheme::drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool)
 {
     FTypes::Rect in = r;

@@ -95,6 +95,8 @@ public:
     virtual void setMetric(int32_t index, int32_t value) { metrics[index] = value; }
 
     virtual void drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool flag);
+    // A slider's sunken track.
+    virtual void drawGroove(UDrawPort& port, const FTypes::Rect& r, bool flag);
     virtual void drawGroupBox(UDrawPort& port, const FTypes::Rect& r, const char* title);
     virtual void drawGroupBoxInset(UDrawPort& port, const FTypes::Rect& r, const char* title);
     virtual void drawButtonFace(UDrawPort& port, const FTypes::Rect& r);

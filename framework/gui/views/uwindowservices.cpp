@@ -126,6 +126,20 @@ FTypes::Rect UWindowServices::getDesktopBounds()
     return u;
 }
 
+void UWindowServices::setMousePosition(const FTypes::Point& global)
+{
+    platform::ui::backend().warpPointer(global.x, global.y);
+}
+
+FTypes::Rect UWindowServices::getMainScreenRect()
+{
+    std::vector<platform::ui::Display> displays = platform::ui::backend().getDisplays();
+    if (displays.empty())
+        return FTypes::Rect();
+    const platform::ui::Rect& r = displays[0].workArea;
+    return FTypes::Rect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
 FTypes::Rect UWindowServices::getCenteringArea()
 {
     std::vector<platform::ui::Display> displays = platform::ui::backend().getDisplays();

@@ -40,6 +40,12 @@ public:
     // position in global coordinates.
     virtual int32_t getMouseButtons();
     virtual void getMousePosition(FTypes::Point& global);
+    // Moves the pointer to the global point (a pop-up slider puts it on its
+    // handle and back); shows or hides it.
+    virtual void setMousePosition(const FTypes::Point& global);
+    virtual void showCursor(bool /*state*/) {}
+    // The main screen's usable area in global coordinates.
+    virtual FTypes::Rect getMainScreenRect();
     // Switches click tracking on or off; answers the previous state.
     virtual bool setMouseTracking(bool state);
     // One pass of event and idle processing while a view tracks the mouse;
