@@ -101,7 +101,7 @@ UColumnList::~UColumnList()
 bool UColumnList::storeAttributes(FAttributes& list) const
 {
     for (UColumn* c : columns)
-        list.appendStoredObject("Columns", c, false);
+        list.appendObject("Columns", c->clone(), true);
     list.setIntAttribute("Flags", flags);
     list.setIntAttribute("SortingCol", sortColumn);
     return true;
@@ -112,10 +112,11 @@ bool UColumnList::loadAttributes(FAttributes& list)
     removeAllColumns();
     list.resetList("Columns");
     while (CmObject* o = list.getNextObject("Columns")) {
-        if (auto* c = cmCast<UColumn>(o)) {
-            c->incRef();
+        // The reading hands over a reference.
+        if (auto* c = cmCast<UColumn>(o))
             columns.push_back(c);
-        }
+        else
+            o->release();
     }
     int32_t f = 0, s = 0;
     list.getInt("Flags", f);
