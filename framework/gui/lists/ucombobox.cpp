@@ -2,6 +2,8 @@
 
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/lists/upopupselector.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/values/uintvalue.h"
@@ -158,16 +160,44 @@ UStringList* UComboBox::makeDropDownList()
     return list;
 }
 
+FTypes::Point UComboBox::dropDownCorner() const
+{
+    FTypes::Point corner(0, getHeight());
+    localToGlobal(corner);
+    return corner;
+}
+
+// The list value's text goes into the field, telling the text value's target.
+void UComboBox::takeListText()
+{
+    FTypes::String text;
+    listValue->toString(text);
+    getValue()->fromString(text.text());
+}
+
 int32_t UComboBox::dropDown()
 {
+    if (!listValue)
+        return -1;
+    auto* menuValue = cmCast<UMenuValue>(listValue);
+    if (menuValue && menuValue->getMenuObject()) {
+        menuValue->prepareMenu();
+        int32_t tag = 0;
+        const int32_t index = menuValue->getMenuObject()->popup(dropDownCorner(), -1, &tag);
+        if (index >= 0) {
+            listValue->setValue(menuValue->isTagMode() ? tag : index);
+            takeListText();
+            listValue->notifyTarget();
+        }
+        menuValue->menuClosed();
+        return index;
+    }
     UStringList* list = makeDropDownList();
     if (!list)
         return -1;
     UMatrixPopupSelector selector(list);
     int32_t row = -1, column = -1;
-    FTypes::Point corner(0, getHeight());
-    localToGlobal(corner);
-    const bool chosen = UPopupSelector::popup(&selector, corner, row, column, 0);
+    const bool chosen = UPopupSelector::popup(&selector, dropDownCorner(), row, column, 0);
     if (chosen && row >= 0) {
         listValue->setValueNotify(listValue->getMin() + row);
         FTypes::String text;
@@ -187,4 +217,31 @@ int32_t UComboBox::dropDown()
         UWindowServices::get().setFocus(editView);
     list->release();
     return chosen ? row : -1;
+}
+
+int32_t UComboBox::showValueMenu()
+{
+    if (!listValue)
+        return -1;
+    FTypes::String current;
+    getValue()->toString(current);
+    auto* menu = new UMenu(nullptr, 0x400 | 4);
+    listValue->enableNotify(false);
+    const int32_t minimum = listValue->getMin(), maximum = listValue->getMax(), was = listValue->getValue();
+    for (int32_t v = minimum; v <= maximum; ++v) {
+        FTypes::String text;
+        listValue->toStringFor(v, text);
+        UMenuItem* item = menu->addItem(text.text(), v);
+        if (item && text.compare(current) == 0)
+            item->setChecked(true);
+    }
+    listValue->setValue(was);
+    listValue->enableNotify(true);
+    const int32_t index = menu->popup(dropDownCorner());
+    if (index >= 0) {
+        listValue->setValueNotify(minimum + index);
+        takeListText();
+    }
+    menu->release();
+    return index;
 }

@@ -42,11 +42,15 @@ public:
 
     // Opens the drop-down and answers the chosen row, or -1.
     int32_t dropDown();
+    // The list value's texts as a menu with the field's text checked; the chosen index, or -1.
+    int32_t showValueMenu();
     // The list the drop-down shows, made for one run; the caller releases it.
     UStringList* makeDropDownList();
 
 private:
     void makeButton();
+    FTypes::Point dropDownCorner() const;
+    void takeListText();
 
     UValue* listValue = nullptr;
     UView* editView = nullptr;
