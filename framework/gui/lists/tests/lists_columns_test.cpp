@@ -171,6 +171,25 @@ TEST(ColumnHeader, AnEdgeIsGrabbedThreePixelsAwayButNotFour)
     list->release();
 }
 
+TEST(ColumnHeader, ClickingTheSortTitleAgainTurnsTheOrderAround)
+{
+    UColumnList* list = threeColumns(0x1F);
+    auto* header = new UColumnView(FTypes::Rect(0, 0, 300, 18), list, nullptr);
+    FlagListener listener;
+    list->addDependent(&listener);
+    const FTypes::Point onB(60, 5);
+    header->onMouseMove(onB);
+    header->onMouseDown(onB);
+    EXPECT_EQ(list->getSortColumn(), 1);
+    header->onMouseMove(onB);
+    header->onMouseDown(onB);
+    list->removeDependent(&listener);
+    EXPECT_EQ(listener.heard, std::vector<int32_t>({ 0x40, 0x40 | 0x80 }));
+    EXPECT_TRUE(list->getFlags() & UColumnList::kDescending);
+    header->release();
+    list->release();
+}
+
 TEST(ColumnHeader, AFixedWidthColumnHasNoEdge)
 {
     UColumnList* list = threeColumns(0x1F);
