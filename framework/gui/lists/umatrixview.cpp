@@ -98,7 +98,7 @@ bool UMatrixClient::cellAt(const FTypes::Point& p, int32_t& column, int32_t& row
         const int32_t right = filling ? getWidth() : x + c->width;
         if (right > p.x && p.x >= x) {
             column = c->number;
-            rect = FTypes::Rect(x, view->rowScale->getPosition(r), std::min(right, view->getVisibleWidth() + 0x7FFF),
+            rect = FTypes::Rect(x, view->rowScale->getPosition(r), right,
                                 view->rowScale->getPosition(r + 1));
             FTypes::Rect vis;
             if (getVisibleRect(vis))
