@@ -8,7 +8,6 @@ namespace {
 CmObject* const kNoArgument = nullptr;
 
 FUnknown* defaultContext = nullptr;
-UServicesMatrixDef::AlertFunction alertFunction = nullptr;
 
 const char* const kColumnTitles[kServiceColumnCount] = {
     "Active", "Name", "Vendor", "File", "Path", "Website", "Contact", "Version",
@@ -271,51 +270,3 @@ struct ServiceManagerReleaser
 
 } // namespace
 
-UServicesMatrixDef::UServicesMatrixDef()
-{
-    if (gServiceManager)
-        gServiceManager->collectServices(rows);
-}
-
-UServicesMatrixDef::~UServicesMatrixDef() = default;
-
-FComponentDescription* UServicesMatrixDef::getRow(int32_t row) const
-{
-    return static_cast<FComponentDescription*>(rows.at(row));
-}
-
-const char* UServicesMatrixDef::getCellText(int32_t column, int32_t row) const
-{
-    FComponentDescription* d = getRow(row);
-    return d ? getServicesColumnText(d, column) : nullptr;
-}
-
-bool UServicesMatrixDef::isChecked(int32_t row) const
-{
-    FComponentDescription* d = getRow(row);
-    return d && d->active;
-}
-
-void UServicesMatrixDef::setAlertFunction(AlertFunction function)
-{
-    alertFunction = function;
-}
-
-int32_t UServicesMatrixDef::clickCell(int32_t column, int32_t row)
-{
-    FComponentDescription* d = getRow(row);
-    if (!d || column != kServiceColumnActive || !gServiceManager)
-        return 0;
-    bool wasOn = d->active;
-    d->active = !wasOn;
-    if (wasOn) {
-        if (!gServiceManager->deactivateService(d->classId))
-            d->active = true;
-    } else if (!gServiceManager->activateService(d->classId)) {
-        if (alertFunction)
-            alertFunction(kFailedMessage);
-        d->active = false;
-    }
-    gServiceManager->saveAvailability();
-    return 0;
-}

@@ -109,33 +109,3 @@ const char* getServicesColumnTitle(int32_t column);
 // The text of a cell: column 0 has none (it shows a check box). The path text
 // lives until the next call.
 const char* getServicesColumnText(FComponentDescription* description, int32_t column);
-
-// The data side of the services table: one row per service description,
-// collected when made, and the check box of column 0 that switches a service
-// on and off. Painting, cursors and links belong to the table view.
-class UServicesMatrixDef : public CmObject
-{
-public:
-    // Tells the user that a component could not be started.
-    using AlertFunction = void (*)(const char* message);
-
-    UServicesMatrixDef();
-    UServicesMatrixDef(const UServicesMatrixDef&) = delete;
-    UServicesMatrixDef& operator=(const UServicesMatrixDef&) = delete;
-    ~UServicesMatrixDef() override;
-    CmObject* clone() const override { return nullptr; }
-
-    int32_t getRowCount() const { return rows.getCount(); }
-    FComponentDescription* getRow(int32_t row) const;
-    // The column text of the row; null for a row outside the list.
-    const char* getCellText(int32_t column, int32_t row) const;
-    bool isChecked(int32_t row) const;
-    // Column 0 flips the service on or off; 0.
-    int32_t clickCell(int32_t column, int32_t row);
-
-    static constexpr const char* kFailedMessage = "The Component failed to initialize!";
-    static void setAlertFunction(AlertFunction function);
-
-private:
-    CmArray rows { 0, 10 };
-};

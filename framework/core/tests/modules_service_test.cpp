@@ -155,67 +155,26 @@ TEST_F(ServiceManager, CategoriesKeepOrReplaceTheirContext)
     copy->release();
 }
 
-TEST_F(ServiceManager, TheTableListsServicesAndSwitchesThemWithTheCheckBox)
-{
-    std::vector<std::string> alerts;
-    static std::vector<std::string>* alertSink = &alerts;
-    UServicesMatrixDef::setAlertFunction([](const char* m) { alertSink->push_back(m); });
-    FServiceManager* manager = createServiceManager();
-    UServicesMatrixDef table;
-    ASSERT_EQ(table.getRowCount(), 4);
-    EXPECT_STREQ(table.getCellText(kServiceColumnName, 0), "Alpha");
-    EXPECT_STREQ(table.getCellText(kServiceColumnVendor, 0), "Korvelund");
-    EXPECT_STREQ(table.getCellText(kServiceColumnFile, 0), "");
-    EXPECT_EQ(std::string(table.getCellText(kServiceColumnPath, 0)), contents);
-    EXPECT_STREQ(table.getCellText(kServiceColumnActive, 0), "");
-    EXPECT_STREQ(table.getCellText(42, 0), "");
-    EXPECT_EQ(table.getCellText(kServiceColumnName, 4), nullptr);
-    EXPECT_STREQ(getServicesColumnTitle(kServiceColumnContact), "Contact");
-    EXPECT_STREQ(getServicesColumnTitle(8), "");
-
-    // Off: the service stops and the choice is remembered.
-    ASSERT_TRUE(manager->activateService(alpha));
-    EXPECT_TRUE(table.isChecked(0));
-    table.clickCell(kServiceColumnActive, 0);
-    EXPECT_FALSE(table.isChecked(0));
-    EXPECT_EQ(manager->getService(alpha), nullptr);
-    int32_t value = -1;
-    EXPECT_TRUE(gDefaultPool->getInt("Components\\Category Service\\Available", "Alpha", value));
-    EXPECT_EQ(value, 0);
-    // On again.
-    table.clickCell(kServiceColumnActive, 0);
-    EXPECT_TRUE(table.isChecked(0));
-    EXPECT_NE(manager->getService(alpha), nullptr);
-    // A service that cannot start: the user is told and the box stays empty.
-    registry->findDescription(failing)->active = false;
-    int32_t failingRow = 1;
-    ASSERT_STREQ(table.getCellText(kServiceColumnName, failingRow), "Failing One");
-    table.clickCell(kServiceColumnActive, failingRow);
-    EXPECT_FALSE(table.isChecked(failingRow));
-    EXPECT_EQ(alerts, (std::vector<std::string> { "The Component failed to initialize!" }));
-    // Other columns do nothing.
-    EXPECT_EQ(table.clickCell(kServiceColumnName, 0), 0);
-    EXPECT_TRUE(table.isChecked(0));
-    UServicesMatrixDef::setAlertFunction(nullptr);
-}
-
 TEST_F(ServiceManager, AModuleServiceShowsItsModule)
 {
     makeBundle(componentsFolder(), "TestModule", BRISEL_MODULE_TestModule);
     FServiceManager* manager = createServiceManager();
     EXPECT_EQ(manager->startServices(), 4) << "Alpha, Stubborn One and the two module services that start";
-    UServicesMatrixDef table;
-    int32_t row = -1;
-    for (int32_t r = 0; r < table.getRowCount(); ++r)
-        if (std::string(table.getCellText(kServiceColumnName, r)) == "Test Service")
-            row = r;
-    ASSERT_GE(row, 0);
-    EXPECT_STREQ(table.getCellText(kServiceColumnVendor, row), "Test Vendor");
-    EXPECT_STREQ(table.getCellText(kServiceColumnFile, row), "TestModule.bundle");
-    EXPECT_EQ(std::string(table.getCellText(kServiceColumnPath, row)), componentsFolder() + "/TestModule.bundle");
-    EXPECT_STREQ(table.getCellText(kServiceColumnWebsite, row), "http://www.example.com");
-    EXPECT_STREQ(table.getCellText(kServiceColumnContact, row), "mailto:test@example.com");
-    EXPECT_STREQ(table.getCellText(kServiceColumnVersion, row), "1.0.0");
+    CmArray rows(0, 10);
+    manager->collectServices(rows);
+    FComponentDescription* d = nullptr;
+    for (int32_t r = 0; r < rows.getCount(); ++r) {
+        auto* candidate = static_cast<FComponentDescription*>(rows.at(r));
+        if (std::string(getServicesColumnText(candidate, kServiceColumnName)) == "Test Service")
+            d = candidate;
+    }
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(getServicesColumnText(d, kServiceColumnVendor), "Test Vendor");
+    EXPECT_STREQ(getServicesColumnText(d, kServiceColumnFile), "TestModule.bundle");
+    EXPECT_EQ(std::string(getServicesColumnText(d, kServiceColumnPath)), componentsFolder() + "/TestModule.bundle");
+    EXPECT_STREQ(getServicesColumnText(d, kServiceColumnWebsite), "http://www.example.com");
+    EXPECT_STREQ(getServicesColumnText(d, kServiceColumnContact), "mailto:test@example.com");
+    EXPECT_STREQ(getServicesColumnText(d, kServiceColumnVersion), "1.0.0");
     EXPECT_TRUE(registry->getModuleAt(0)->isLoaded()) << "its running service keeps the module loaded";
     manager->stopServices();
     EXPECT_FALSE(registry->getModuleAt(0)->isLoaded());
