@@ -284,8 +284,8 @@ bool UProgressDialog::show()
 
 void UProgressDialog::close()
 {
-    if (isVisible() && gController && gController->getModalProgressWindow() == this)
-        gController->endProgress();
+    if (isVisible() && gController)
+        gController->leaveProgressMode(this);
     UWindow::close();
 }
 

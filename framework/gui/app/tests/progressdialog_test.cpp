@@ -182,6 +182,29 @@ TEST_F(ProgressDialogs, MultiStepWithoutStepsEstimatesWithOne)
     dialog->close();
 }
 
+TEST_F(ProgressDialogs, ControllerBusyDialogEndsWhenCancelled)
+{
+    ASSERT_EQ(gController->beginProgress("Loading"), 0);
+    auto* dialog = cmCast<UProgressDialog>(gController->getModalProgressWindow());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(textOf(dialog, "info"), "Loading");
+    EXPECT_EQ(dialog->getStyleFlags(), UProgressDialog::kIndeterminate);
+    EXPECT_TRUE(gController->isModal());
+    EXPECT_EQ(gController->beginProgress("Again"), 4);
+    EXPECT_TRUE(dialog->onKeyDown(UKeyCode(0, 6, 0)));
+    ui->advance(20);
+    gController->onIdle();
+    EXPECT_EQ(gController->getModalProgressWindow(), nullptr) << "the idle pass ended it";
+    EXPECT_EQ(gController->endProgress(), 4);
+
+    ASSERT_EQ(gController->beginProgress(nullptr), 0);
+    dialog = cmCast<UProgressDialog>(gController->getModalProgressWindow());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(textOf(dialog, "info"), "Application Disabled");
+    EXPECT_EQ(gController->endProgress(), 0);
+    EXPECT_FALSE(gController->isModal());
+}
+
 // ---- The service for components ----
 
 class PlugProgress : public ProgressFixture
