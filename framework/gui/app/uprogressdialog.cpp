@@ -213,6 +213,25 @@ void UProgressDialog::update(CmObject* sender, int32_t message)
     }
 }
 
+UView* UProgressDialog::onViewCreated(UView* view, const char* nodeName)
+{
+    if (!view || !nodeName)
+        return view;
+    FTypes::String name(nodeName);
+    if (name.compare("progress", 0) == 0) {
+        if (auto* bar = cmCast<UProgressBar>(view)) {
+            mainBar = bar;
+            bar->setStyle(styleFlags);
+        }
+    } else if (name.compare("abort", 0) == 0) {
+        if (auto* control = cmCast<UControl>(view)) {
+            abortControl = control;
+            control->hide();
+        }
+    }
+    return view;
+}
+
 void UProgressDialog::setStatusText(const char* text)
 {
     if (UValue* info = valueNamed("info"))

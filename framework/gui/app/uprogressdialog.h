@@ -65,6 +65,10 @@ public:
     UValue* valueNamed(const char* name);
     virtual bool checkCondition(const char* term) const;
     virtual void updateEstimate();
+    // The skin builder's hook for the views of a "ProgressDialog" template: a
+    // UProgressBar named "progress" becomes the main bar, a control named
+    // "abort" the abort control, hidden until there is a cancel flag.
+    virtual UView* onViewCreated(UView* view, const char* nodeName);
 
     void setStatusText(const char* text);
     void setProgress(int32_t v);

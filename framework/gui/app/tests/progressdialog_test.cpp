@@ -3,6 +3,7 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/gui/app/uplugprogress.h"
 #include "framework/gui/controls/uprogressbar.h"
+#include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/draw/ukeycode.h"
 
 #include <cmath>
@@ -96,6 +97,33 @@ TEST_F(ProgressDialogs, AbortButtonAppearsWithTheFlagAndCancels)
     abort->notifyTarget();
     EXPECT_TRUE(flag);
     EXPECT_TRUE(dialog->isCanceled());
+    dialog->close();
+}
+
+TEST_F(ProgressDialogs, TemplateViewsAreRecognisedByNameAndClass)
+{
+    auto* dialog = new UProgressDialog("Skin", nullptr, UProgressDialog::kIndeterminate);
+    auto* other = new UView(FTypes::Rect(0, 0, 10, 10), "x");
+    dialog->addView(other);
+    UProgressBar* builtIn = dialog->getMainBar();
+    EXPECT_EQ(dialog->onViewCreated(other, "progress"), other);
+    EXPECT_EQ(dialog->getMainBar(), builtIn) << "not a progress bar";
+    auto* bar = new UProgressBar(FTypes::Rect(0, 0, 100, 20), 0);
+    dialog->addView(bar);
+    dialog->onViewCreated(bar, "progress");
+    EXPECT_EQ(dialog->getMainBar(), bar);
+    EXPECT_EQ(bar->getStyle(), UProgressDialog::kIndeterminate);
+
+    auto* abort = new UTextButton(FTypes::Rect(0, 30, 80, 50), 0, dialog->valueNamed("abort"), "Abort");
+    dialog->addView(abort);
+    dialog->onViewCreated(abort, "abort");
+    EXPECT_EQ(dialog->getAbortControl(), abort);
+    EXPECT_FALSE(abort->getFlags() & UView::kVisible);
+    int32_t count = dialog->getSubviewCount();
+    bool flag = false;
+    dialog->setCancelFlag(&flag);
+    EXPECT_EQ(dialog->getSubviewCount(), count) << "the template's control is shown, no button added";
+    EXPECT_TRUE(abort->getFlags() & UView::kVisible);
     dialog->close();
 }
 
