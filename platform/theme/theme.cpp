@@ -51,6 +51,8 @@ const ThemeEntry kThemeMetrics[] = {
     { kMetricSmallPushButtonHeight, 17 },
     { kMetricCheckBoxWidth, 14 },
     { kMetricRadioButtonWidth, 14 },
+    { kMetricLargeProgressBarThickness, 22 },
+    { kMetricNormalProgressBarThickness, 12 },
 };
 
 constexpr uint32_t kThemeHighlight = 0x3C78D8;

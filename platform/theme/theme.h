@@ -30,6 +30,8 @@ enum : int32_t {
     kMetricSmallPushButtonHeight = 35,
     kMetricCheckBoxWidth = 50,
     kMetricRadioButtonWidth = 52,
+    kMetricLargeProgressBarThickness = 32,
+    kMetricNormalProgressBarThickness = 58,
 };
 
 // What a window of the dialog style is erased with.

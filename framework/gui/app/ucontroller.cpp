@@ -15,6 +15,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uapplication.h"
+#include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/utimer.h"
@@ -175,10 +176,18 @@ int32_t UController::unregisterIdleHandler(IIdleHandler* handler)
     return kResultOk;
 }
 
-int32_t UController::beginProgress(const char* /*text*/)
+int32_t UController::beginProgress(const char* text)
 {
     if (progressShown)
         return 4;
+    progressCancel = false;
+    const char* title = translateLiteral("Application Disabled");
+    auto* dialog = new UProgressDialog(title, &progressCancel, UProgressDialog::kIndeterminate);
+    dialog->setStatusText(text ? text : title);
+    // Its show enters the modal-progress state; without a desktop the state is only marked.
+    dialog->show();
+    if (progressWindow != dialog)
+        dialog->close();
     progressShown = true;
     return 0;
 }
@@ -199,10 +208,22 @@ int32_t UController::endProgress()
 {
     if (!progressShown)
         return 4;
+    if (auto* dialog = cmCast<UProgressDialog>(progressWindow)) {
+        dialog->close();
+        progressCancel = false;
+    }
     progressShown = false;
     if (progressWindow)
         endModalProgress(progressWindow);
     return 0;
+}
+
+void UController::leaveProgressMode(UWindow* window)
+{
+    if (!window || window != progressWindow)
+        return;
+    progressShown = false;
+    endModalProgress(window);
 }
 
 void UController::sleep(int32_t ms)
@@ -414,6 +435,9 @@ void UController::runIdleWork(uint32_t now)
     processMainLoopStep();
     emptyReleaseLater();
     refreshWindows();
+    // A cancelled built-in progress dialog ends the modal progress.
+    if (progressWindow && progressCancel)
+        endProgress();
 }
 
 void UController::addIdleHandler(CmObject* receiver)

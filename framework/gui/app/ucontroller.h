@@ -294,6 +294,8 @@ public:
     void beginModalProgress(UWindow* window);
     void endModalProgress(UWindow* window);
     UWindow* getModalProgressWindow() const { return progressWindow; }
+    // A progress dialog that closes leaves the modal-progress state itself.
+    void leaveProgressMode(UWindow* window);
     void setApplicationActive(bool state);
 
     // Tests: how many unknown-exception alerts were shown in this process.
@@ -327,6 +329,8 @@ private:
     bool pendingEventsDisabled = false;
     bool tooltipsEnabled = true;
     bool progressShown = false;
+    // Set by the built-in progress dialog when the user cancels.
+    bool progressCancel = false;
     int32_t mode;
     UMenuBar* menuBar = nullptr;
     UApplication* application = nullptr;

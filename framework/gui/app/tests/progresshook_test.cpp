@@ -1,5 +1,8 @@
+#include "progress_test_support.h"
+
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 
@@ -152,6 +155,215 @@ TEST(ProgressHook, LocalHookCountsFromItsBase)
     bool cancel = true;
     outer.setCancelFlag(&cancel);
     EXPECT_TRUE(local.isCanceled());
+}
+
+TEST(ProgressHook, ScaleBringsLargeTotalsIntoThirtyOneBits)
+{
+    struct Case
+    {
+        int64_t total;
+        int32_t scale;
+    } cases[] = {
+        { 0, 1 }, { 2147483647, 1 }, { 2147483648LL, 10 }, { 5000000000LL, 10 }, { 30000000000LL, 100 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UProgressHook::scaleFor(c.total), c.scale) << c.total;
+    ValueHook hook;
+    hook.setScale(UProgressHook::scaleFor(5000000000LL));
+    hook.setMaximum(int32_t(5000000000LL / hook.getScale()));
+    EXPECT_EQ(hook.getProgressValue()->getMax(), 500000000);
+}
+
+TEST(ProgressHook, IndeterminateStateAndCancelSetTheSharedFlag)
+{
+    UProgressHook hook;
+    EXPECT_FALSE(hook.isIndeterminate());
+    hook.setIndeterminate(true);
+    EXPECT_TRUE(hook.isIndeterminate());
+    hook.cancel(); // no flag: nothing to set
+    bool flag = false;
+    hook.setCancelFlag(&flag);
+    hook.cancel();
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(hook.isCanceled());
+}
+
+class TotalProgress : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        step->release();
+        total->release();
+    }
+    UIntValue* step = new UIntValue(0, 100);
+    UIntValue* total = new UIntValue(0, 1);
+};
+
+TEST_F(TotalProgress, StepAndItsPositionMakeTheTotal)
+{
+    UTotalProgressCalculator calc(step, total);
+    calc.setStepCount(4);
+    EXPECT_EQ(total->getMax(), 40000);
+    calc.setStep(2);
+    step->setValue(50);
+    gDependencies->flushDeferred(nullptr);
+    EXPECT_FLOAT_EQ(total->getNormalized(), 0.625f);
+    calc.setStep(9);
+    EXPECT_EQ(calc.getCurrentStep(), 3) << "capped at the last step";
+    calc.nextStep();
+    EXPECT_EQ(calc.getCurrentStep(), 3);
+    calc.setStepCount(0);
+    EXPECT_EQ(calc.getStepCount(), 1);
+    EXPECT_EQ(total->getMax(), 10000);
+    EXPECT_EQ(calc.getCurrentStep(), 0);
+}
+
+TEST_F(TotalProgress, StepCounterGivesStepsAndTheCurrentStep)
+{
+    UTotalProgressCalculator calc(step, total);
+    auto* counter = new UIntValue(0, 5);
+    counter->setValue(3);
+    calc.setStepCounter(counter);
+    EXPECT_EQ(calc.getStepCount(), 5);
+    EXPECT_EQ(calc.getCurrentStep(), 3);
+    EXPECT_EQ(total->getMax(), 50000);
+    counter->setValue(4);
+    gDependencies->flushDeferred(nullptr);
+    EXPECT_EQ(calc.getCurrentStep(), 4);
+    step->setValue(0);
+    step->setValue(100);
+    gDependencies->flushDeferred(nullptr);
+    EXPECT_FLOAT_EQ(total->getNormalized(), 1.0f);
+    counter->release();
+}
+
+using DialogHooks = ProgressFixture;
+
+TEST_F(DialogHooks, NestedBracketsShowOnceAndCloseOnce)
+{
+    UDialogHook hook("Scanning", "Starting", 0);
+    UProgressDialog* dialog = hook.getDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible()) << "made at once, shown by the first begin";
+    EXPECT_EQ(textOf(dialog, "info"), "Starting");
+    hook.begin();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(gController->getModalProgressWindow(), dialog);
+    hook.begin();
+    hook.setMaximum(10);
+    hook.setProgress(4);
+    hook.advance(2);
+    EXPECT_EQ(hook.getProgress(), 6);
+    hook.end();
+    EXPECT_TRUE(hook.isActive());
+    EXPECT_EQ(hook.getDialog(), dialog);
+    hook.end();
+    EXPECT_FALSE(hook.isActive());
+    EXPECT_EQ(hook.getDialog(), nullptr);
+    EXPECT_EQ(gController->getModalProgressWindow(), nullptr);
+    EXPECT_EQ(hook.getProgress(), 0) << "the target went with the dialog";
+
+    // A later bracket opens a new dialog.
+    hook.begin();
+    ASSERT_NE(hook.getDialog(), nullptr);
+    EXPECT_TRUE(hook.getDialog()->isVisible());
+    hook.end();
+}
+
+TEST_F(DialogHooks, EndWithoutBeginClosesNothing)
+{
+    UDialogHook hook("Scanning", nullptr, 0);
+    hook.end();
+    EXPECT_FALSE(hook.isActive());
+    ASSERT_NE(hook.getDialog(), nullptr);
+    hook.begin();
+    EXPECT_FALSE(hook.getDialog()->isVisible()) << "the count only came back to 0";
+}
+
+TEST_F(DialogHooks, CancelledDuringTheBracketIsReportedAtTheEnd)
+{
+    UDialogHook hook("Copying", nullptr, 0);
+    bool cancel = false;
+    hook.setCancelFlag(&cancel);
+    hook.begin();
+    UProgressDialog* dialog = hook.getDialog();
+    hook.setMaximum(1000);
+    // Escape arrives while the worker runs.
+    platform::ui::Event key;
+    key.type = platform::ui::EventType::keyDown;
+    key.window = dialog->getPlatformWindow();
+    key.keysym = platform::ui::keysymFromName("Escape");
+    ui->inject(key);
+    int32_t done = 0;
+    while (!hook.isCanceled() && done < 1000) {
+        ui->advance(1);
+        hook.setProgress(++done);
+    }
+    EXPECT_TRUE(cancel);
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 300) << "noticed at the first event turn";
+    hook.end();
+    EXPECT_TRUE(hook.wasCanceledAtEnd());
+    EXPECT_EQ(hook.getDialog(), nullptr);
+}
+
+TEST_F(DialogHooks, IndeterminateReachesTheMainBar)
+{
+    UDialogHook hook("Busy", nullptr, 0);
+    hook.setIndeterminate(true);
+    EXPECT_TRUE(hook.isIndeterminate());
+    EXPECT_EQ(hook.getDialog()->getMainBar()->getStyle() & 0x4, 0x4);
+    hook.setIndeterminate(false);
+    EXPECT_EQ(hook.getDialog()->getMainBar()->getStyle() & 0x4, 0);
+}
+
+TEST_F(DialogHooks, LocalHookReportsAtItsOffsetAndDropsItsTexts)
+{
+    UDialogHook outer("Export", "Exporting", 0);
+    outer.begin();
+    outer.setMaximum(1000);
+    outer.setProgress(500);
+    UFileArchiveLocalHook local(&outer, outer.getProgress());
+    local.setText("Copying File: a.wav");
+    local.setMax(40);
+    local.setValue(20);
+    EXPECT_EQ(outer.getProgress(), 520);
+    EXPECT_EQ(local.getValue(), 20);
+    EXPECT_EQ(textOf(outer.getDialog(), "info"), "Exporting");
+    EXPECT_EQ(outer.getDialog()->getMainBar()->getValue()->getMax(), 1000);
+    outer.end();
+}
+
+TEST_F(DialogHooks, MultiStepHookDrivesStepsAndStepHookTheItem)
+{
+    UMultiStepDialogHook steps("Import", "Preparing", 0);
+    auto* dialog = steps.getMultiStepDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(textOf(dialog, "step"), "Preparing");
+    bool cancel = false;
+    steps.setCancelFlag(&cancel);
+    steps.setMaximum(3);
+    steps.begin();
+    for (int32_t item = 0; item < 3; item++) {
+        steps.setText(("Program " + std::to_string(item)).c_str());
+        UStepProgressHook one(&steps);
+        EXPECT_EQ(one.getCancelFlag(), &cancel);
+        one.begin();
+        one.setMaximum(10);
+        one.setText("Reading");
+        one.setProgress(10);
+        one.end();
+        EXPECT_TRUE(dialog->isVisible()) << "a step hook neither shows nor closes";
+        steps.advance(1);
+    }
+    EXPECT_EQ(steps.getProgress(), 3);
+    EXPECT_EQ(dialog->getStepProgress(), 3);
+    EXPECT_EQ(textOf(dialog, "step"), "Program 2");
+    EXPECT_EQ(textOf(dialog, "info"), "Reading");
+    EXPECT_EQ(dialog->getMainBar()->getValue()->getValue(), 10);
+    steps.end();
+    EXPECT_EQ(steps.getDialog(), nullptr);
 }
 
 } // namespace

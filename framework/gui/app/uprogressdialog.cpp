@@ -1,0 +1,420 @@
+#include "framework/gui/app/uprogressdialog.h"
+
+#include "framework/core/fdependencies.h"
+#include "framework/core/ftypesstring.h"
+#include "framework/core/utranslator.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/controls/ulabel.h"
+#include "framework/gui/controls/uprogressbar.h"
+#include "framework/gui/controls/utextbutton.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+CM_IMPLEMENT_CLASS_ABSTRACT(UProgressDialog, UWindow)
+CM_IMPLEMENT_CLASS_ABSTRACT(UMultiStepProgressDialog, UProgressDialog)
+
+namespace {
+
+// Process-wide, like the event loop they throttle.
+uint32_t gProgressLastEventTurn = 0;
+uint32_t gProgressLastRedraw = 0;
+int32_t gProgressEventTurns = 0;
+int32_t gProgressRedraws = 0;
+
+constexpr int32_t kProgressWidth = 400;
+constexpr int32_t kProgressHeight = 140;
+constexpr int32_t kMultiStepHeight = 210;
+constexpr uint8_t kVirtualKeyEscape = 6;
+
+// Installed once, so every UProgressIntValue change takes the turn.
+[[maybe_unused]] const bool gProgressKeepAliveInstalled =
+    (UProgressIntValue::setKeepAlive(&UProgressDialog::keepAlive), true);
+
+int32_t progressMetric(int32_t index, int32_t fallback)
+{
+    UScheme* scheme = UScheme::getDialogScheme();
+    if (!scheme)
+        scheme = UScheme::getCurrent();
+    return scheme ? scheme->getMetric(index) : fallback;
+}
+
+} // namespace
+
+// ---- Event turns ----
+
+void UProgressDialog::keepAlive()
+{
+    if (!gController)
+        return;
+    auto now = uint32_t(gController->getTicks());
+    uint32_t sinceEvents = now - gProgressLastEventTurn;
+    uint32_t sinceRedraw = now - gProgressLastRedraw;
+    bool previous = gController->setIdleSuspended(true);
+    if (sinceEvents > 250 || gController->getMouseButtons() != 0) {
+        ++gProgressEventTurns;
+        // Stamped first: a value changed inside the turn must not start another.
+        gProgressLastEventTurn = now;
+        gController->processPendingEvents();
+        gProgressLastEventTurn = uint32_t(gController->getTicks());
+    } else if (sinceRedraw > 30) {
+        ++gProgressRedraws;
+        if (gDependencies)
+            gDependencies->flushDeferred(nullptr);
+        gController->refreshWindows();
+        gProgressLastRedraw = uint32_t(gController->getTicks());
+    }
+    gController->setIdleSuspended(previous);
+}
+
+int32_t UProgressDialog::getEventTurnCount()
+{
+    return gProgressEventTurns;
+}
+
+int32_t UProgressDialog::getRedrawCount()
+{
+    return gProgressRedraws;
+}
+
+void UProgressDialog::resetKeepAlive()
+{
+    uint32_t now = gController ? uint32_t(gController->getTicks()) : 0;
+    gProgressLastEventTurn = now;
+    gProgressLastRedraw = now;
+    gProgressEventTurns = 0;
+    gProgressRedraws = 0;
+}
+
+// ---- Building ----
+
+UProgressDialog::UProgressDialog(const char* title, bool* flag, int32_t flags, int32_t height)
+    : UWindow(FTypes::Rect(0, 0, kProgressWidth, height), title, kDialogStyle & ~kCloseBox)
+    , cancelFlag(flag)
+    , styleFlags(flags)
+{
+    createPlatformWindow();
+    estimateStart = gController ? gController->getTicks() : 0;
+    if (cancelFlag)
+        *cancelFlag = false;
+}
+
+UProgressDialog::UProgressDialog(const char* title, bool* flag, int32_t flags)
+    : UProgressDialog(title ? title : "Progress", flag, flags, kProgressHeight)
+{
+    buildSingle();
+}
+
+void UProgressDialog::buildSingle()
+{
+    values.addStringValue(nullptr, kTitleTag, "title")->fromString(getName());
+    values.addStringValue(this, kInfoTag, "info");
+    values.addStringValue(this, kTimeTag, "time");
+    values.addBoolValue(this, kAbortTag, "abort");
+    values.addValue(new UProgressIntValue, nullptr, kProgressTag, "progress");
+    // No skin template yet: the built-in layout.
+    addLine(30, 50, kInfoTag);
+    mainBar = addBar(50, valueNamed("progress"));
+    if (styleFlags & kShowTime)
+        addLine(85, 105, kTimeTag);
+    finishLayout();
+}
+
+UProgressDialog::~UProgressDialog()
+{
+    for (int32_t i = 0; i < values.getCount(); i++)
+        if (CmObject* v = values.getValueAt(i))
+            v->removeDependent(this);
+    values.removeAll();
+}
+
+ULabel* UProgressDialog::addLine(int32_t top, int32_t bottom, int32_t tag)
+{
+    int32_t m = progressMetric(0, 10);
+    auto* label = new ULabel(FTypes::Rect(m, top, getWidth() - m, bottom), "", ULabel::kLeft, 0);
+    addView(label);
+    int32_t slot = tag == kInfoTag ? 0 : tag == kTimeTag ? 1 : 2;
+    lines[slot] = label;
+    // The line follows its value.
+    if (UValue* v = values.findValueByTag(tag))
+        v->addDependent(this);
+    return label;
+}
+
+UProgressBar* UProgressDialog::addBar(int32_t top, UValue* value)
+{
+    int32_t m = progressMetric(0, 10);
+    auto* bar = new UProgressBar(FTypes::Rect(m, top, getWidth() - m, top + 25), value, styleFlags | 0x1);
+    addView(bar);
+    bar->setMax(100);
+    return bar;
+}
+
+void UProgressDialog::addAbortButton()
+{
+    int32_t m = progressMetric(0, 10);
+    int32_t bh = progressMetric(1, 20);
+    int32_t w = getWidth(), h = getHeight();
+    auto* button = new UTextButton(FTypes::Rect(w - m - 100, h - m - bh, w - m, h - m), 0, valueNamed("abort"),
+                                   translateLiteral("Abort"));
+    addView(button);
+}
+
+void UProgressDialog::finishLayout()
+{
+    if (cancelFlag)
+        addAbortButton();
+    moveOnScreen();
+}
+
+// ---- Values ----
+
+CmObject* UProgressDialog::findValue(const char* name)
+{
+    return values.findValue(name);
+}
+
+UValue* UProgressDialog::valueNamed(const char* name)
+{
+    return cmCast<UValue>(values.findValue(name));
+}
+
+bool UProgressDialog::checkCondition(const char* term) const
+{
+    return cancelFlag && term && FTypes::String(term).compare("canCancel", 0) == 0;
+}
+
+void UProgressDialog::update(CmObject* sender, int32_t message)
+{
+    auto* value = cmCast<UValue>(sender);
+    if (!value) {
+        UWindow::update(sender, message);
+        return;
+    }
+    if (message == kDestroyed)
+        return;
+    int32_t tag = value->getTag();
+    if (tag == kAbortTag) {
+        if (cancelFlag) {
+            *cancelFlag = true;
+            canceled = true;
+        }
+        return;
+    }
+    int32_t slot = tag == kInfoTag ? 0 : tag == kTimeTag ? 1 : tag == kStepTag ? 2 : -1;
+    if (slot >= 0 && lines[slot]) {
+        FTypes::String text;
+        value->toString(text);
+        lines[slot]->setName(text.text());
+    }
+}
+
+UView* UProgressDialog::onViewCreated(UView* view, const char* nodeName)
+{
+    if (!view || !nodeName)
+        return view;
+    FTypes::String name(nodeName);
+    if (name.compare("progress", 0) == 0) {
+        if (auto* bar = cmCast<UProgressBar>(view)) {
+            mainBar = bar;
+            bar->setStyle(styleFlags);
+        }
+    } else if (name.compare("abort", 0) == 0) {
+        if (auto* control = cmCast<UControl>(view)) {
+            abortControl = control;
+            control->hide();
+        }
+    }
+    return view;
+}
+
+void UProgressDialog::setStatusText(const char* text)
+{
+    if (UValue* info = valueNamed("info"))
+        info->fromString(text);
+    keepAlive();
+}
+
+void UProgressDialog::setProgress(int32_t v)
+{
+    if (UValue* progress = valueNamed("progress"))
+        progress->setValue(v);
+    updateEstimate();
+}
+
+void UProgressDialog::setProgressMinimum(int32_t v)
+{
+    if (UValue* progress = valueNamed("progress"))
+        progress->setMin(v);
+}
+
+void UProgressDialog::setProgressMaximum(int32_t v)
+{
+    if (UValue* progress = valueNamed("progress"))
+        progress->setMax(v);
+}
+
+void UProgressDialog::setBarStyle(int32_t bits)
+{
+    if (mainBar)
+        mainBar->setStyle(bits);
+}
+
+void UProgressDialog::setCancelFlag(bool* flag)
+{
+    if (!cancelFlag && flag) {
+        if (abortControl)
+            abortControl->show();
+        else
+            addAbortButton();
+    }
+    cancelFlag = flag;
+}
+
+// ---- Keys, showing, closing ----
+
+bool UProgressDialog::onKeyDown(const UKeyCode& key)
+{
+    if (cancelFlag) {
+        bool commandPeriod = key.character == '.' && key.modifiers == UKeyCode::kCommand;
+        if (commandPeriod || key.virtualKey == kVirtualKeyEscape) {
+            *cancelFlag = true;
+            canceled = true;
+        }
+    }
+    return true;
+}
+
+bool UProgressDialog::show()
+{
+    if (isVisible())
+        return true;
+    if (!UWindow::show())
+        return false;
+    if (gController)
+        gController->beginProgressWindow(static_cast<CmObject*>(this));
+    keepAlive();
+    return true;
+}
+
+void UProgressDialog::close()
+{
+    if (isVisible() && gController)
+        gController->leaveProgressMode(this);
+    UWindow::close();
+}
+
+// ---- Remaining time ----
+
+void UProgressDialog::updateEstimate()
+{
+    if (UValue* progress = valueNamed("progress"))
+        updateTimeEstimate(progress->getNormalized());
+}
+
+void UProgressDialog::updateTimeEstimate(float fraction)
+{
+    int32_t now = gController ? gController->getTicks() : 0;
+    if (fraction == 0.0f) {
+        estimateStart = now;
+        return;
+    }
+    double f = std::min(double(fraction), 1.0);
+    double elapsed = double(uint32_t(now - estimateStart)) / 1000.0;
+    if (elapsed < 0.5)
+        return;
+    double remaining = std::max(elapsed / f + 0.5 - elapsed, 0.0);
+    uint32_t s = remaining >= 4294967295.0 ? 0xffffffffu : uint32_t(remaining);
+    if (s > 60 && f < 0.01)
+        s -= s % 10;
+    else if (s > 60 && f < 0.03)
+        s -= s % 5;
+    if (lastEstimate != kNoEstimate) {
+        if (s == lastEstimate)
+            return;
+        if (s > lastEstimate && s - lastEstimate <= std::max<uint32_t>(5, s / 100))
+            return;
+    }
+    lastEstimate = s;
+    uint32_t h = s / 3600, min = (s % 3600) / 60, sec = s % 60;
+    char text[256];
+    const char* label = translateLiteral("Estimated Time Remaining:");
+    if (h > 0)
+        snprintf(text, sizeof(text), "%s %d%s %02d%s", label, int(h), translateLiteral("hour"), int(min),
+                 translateLiteral("minutes"));
+    else if (min > 0)
+        snprintf(text, sizeof(text), "%s %d%s %02d%s", label, int(min), translateLiteral("minutes"), int(sec),
+                 translateLiteral("sec"));
+    else
+        snprintf(text, sizeof(text), "%s %d%s", label, int(sec), translateLiteral("sec"));
+    if (UValue* time = valueNamed("time"))
+        time->fromString(text);
+}
+
+// ---- Multi-step ----
+
+UMultiStepProgressDialog::UMultiStepProgressDialog(const char* title, bool* flag, int32_t flags)
+    : UProgressDialog(title ? title : translateLiteral("Progress"), flag, flags, kMultiStepHeight)
+{
+    values.addValue(new UProgressIntValue, nullptr, kProgressTag, "progress");
+    values.addStringValue(this, kStepTag, "step");
+    values.addValue(new UProgressIntValue, nullptr, kStepBarTag, "progressstepbar");
+    values.addBoolValue(this, kAbortTag, "abort");
+    values.addStringValue(this, kTimeTag, "time");
+    values.addStringValue(this, kInfoTag, "info");
+    addLine(30, 50, kInfoTag);
+    mainBar = addBar(50, valueNamed("progress"));
+    if (styleFlags & kShowTime)
+        addLine(85, 105, kTimeTag);
+    addLine(110, 130, kStepTag);
+    stepBar = addBar(130, valueNamed("progressstepbar"));
+    finishLayout();
+}
+
+void UMultiStepProgressDialog::setStepText(const char* text)
+{
+    if (UValue* step = valueNamed("step"))
+        step->fromString(text);
+    keepAlive();
+}
+
+void UMultiStepProgressDialog::setStepProgress(int32_t v)
+{
+    if (UValue* steps = valueNamed("progressstepbar"))
+        steps->setValue(v);
+    updateEstimate();
+}
+
+void UMultiStepProgressDialog::setStepMinimum(int32_t v)
+{
+    if (UValue* steps = valueNamed("progressstepbar"))
+        steps->setMin(v);
+}
+
+void UMultiStepProgressDialog::setStepMaximum(int32_t v)
+{
+    if (UValue* steps = valueNamed("progressstepbar"))
+        steps->setMax(v);
+}
+
+int32_t UMultiStepProgressDialog::getStepProgress()
+{
+    UValue* steps = valueNamed("progressstepbar");
+    return steps ? steps->getValue() : 0;
+}
+
+void UMultiStepProgressDialog::updateEstimate()
+{
+    UValue* steps = valueNamed("progressstepbar");
+    if (!steps)
+        return;
+    int32_t count = steps->getMax();
+    if (count == 0)
+        count = 1;
+    float part = mainBar && mainBar->getValue() ? mainBar->getValue()->getNormalized() : 0.0f;
+    updateTimeEstimate((float(steps->getValue()) + part) / float(count));
+}

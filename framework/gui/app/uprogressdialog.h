@@ -1,0 +1,133 @@
+#pragma once
+#include "framework/gui/values/uvaluecontainer.h"
+#include "framework/gui/views/uwindow.h"
+
+#include <cstdint>
+
+class UControl;
+class ULabel;
+class UProgressBar;
+class UValue;
+
+// A small window that shows what long work is doing: a status line, a bar,
+// optionally the remaining time and an Abort button. It runs no loop of its
+// own: the worker drives its values on the main thread, and every change
+// gives the event loop a short, rate-limited turn (keepAlive), so the dialog
+// redraws and Abort, Escape and Command-period are noticed. Cancelling only
+// sets the worker's flag. Only the owner closes it. Main thread.
+//
+// Until the modal dialog class exists this is a plain window; showing and
+// closing go through the controller's progress mode either way.
+class UProgressDialog : public UWindow
+{
+public:
+    enum : int32_t {
+        kTitleTag = 200,
+        kInfoTag = 201,
+        kTimeTag = 202,
+        kProgressTag = 203,
+        kStepBarTag = 204,
+        kStepTag = 205,
+        kAbortTag = 206,
+    };
+    enum : int32_t {
+        kIndeterminate = 0x4,
+        kShowTime = 0x10,
+    };
+    static constexpr uint32_t kNoEstimate = 0xffffffffu;
+
+    UProgressDialog(const char* title, bool* cancelFlag, int32_t flags);
+    UProgressDialog(const UProgressDialog& other) = delete;
+    ~UProgressDialog() override;
+
+    // A turn of the event loop, at most every 250 ms (every call while a
+    // mouse button is held), else a redraw at most every 30 ms.
+    static void keepAlive();
+    // Tests: the turns taken so far, and a fresh start of both clocks.
+    static int32_t getEventTurnCount();
+    static int32_t getRedrawCount();
+    static void resetKeepAlive();
+
+    // The Abort value, and the status and remaining-time values for the
+    // lines that show them.
+    void update(CmObject* sender, int32_t message) override;
+    bool show() override;
+    bool onMouseDown(const FTypes::Point& p) override { return UView::onMouseDown(p); }
+    bool onMouseUp(const FTypes::Point& p) override { return UView::onMouseUp(p); }
+    bool onKeyDown(const UKeyCode& key) override;
+    // Close requests are refused: only the owner closes the dialog.
+    virtual bool isAccessible() const { return false; }
+    bool mayClose() override { return false; }
+    void close() override;
+
+    // The value of that name, or null.
+    CmObject* findValue(const char* name) override;
+    UValue* valueNamed(const char* name);
+    virtual bool checkCondition(const char* term) const;
+    virtual void updateEstimate();
+    // The skin builder's hook for the views of a "ProgressDialog" template: a
+    // UProgressBar named "progress" becomes the main bar, a control named
+    // "abort" the abort control, hidden until there is a cancel flag.
+    virtual UView* onViewCreated(UView* view, const char* nodeName);
+
+    void setStatusText(const char* text);
+    void setProgress(int32_t v);
+    void setProgressMinimum(int32_t v);
+    void setProgressMaximum(int32_t v);
+    void setCancelFlag(bool* flag);
+    void setBarStyle(int32_t bits);
+    void updateTimeEstimate(float fraction);
+    static int32_t getTemplateStyle() { return -2; }
+
+    bool isCanceled() const { return canceled; }
+    bool* getCancelFlag() const { return cancelFlag; }
+    UProgressBar* getMainBar() const { return mainBar; }
+    UControl* getAbortControl() const { return abortControl; }
+    uint32_t getLastEstimate() const { return lastEstimate; }
+    int32_t getStyleFlags() const { return styleFlags; }
+    UValueContainer& getValues() { return values; }
+
+    CM_DECLARE_CLASS_ABSTRACT(UProgressDialog, UWindow)
+
+protected:
+    // For the multi-step dialog: the frame's height and its own values.
+    UProgressDialog(const char* title, bool* cancelFlag, int32_t flags, int32_t height);
+    UProgressBar* addBar(int32_t top, UValue* value);
+    ULabel* addLine(int32_t top, int32_t bottom, int32_t tag);
+    void addAbortButton();
+    void finishLayout();
+
+    UProgressBar* mainBar = nullptr;
+    UControl* abortControl = nullptr;
+    int32_t estimateStart = 0;
+    uint32_t lastEstimate = kNoEstimate;
+    bool* cancelFlag = nullptr;
+    bool canceled = false;
+    UValueContainer values;
+    int32_t styleFlags = 0;
+    ULabel* lines[3] = {}; // info, time, step
+
+private:
+    void buildSingle();
+};
+
+// Two bars: the main bar for the current step, the step bar for the steps.
+class UMultiStepProgressDialog : public UProgressDialog
+{
+public:
+    UMultiStepProgressDialog(const char* title, bool* cancelFlag, int32_t flags);
+
+    void setStepText(const char* text);
+    void setStepProgress(int32_t v);
+    void setStepMinimum(int32_t v);
+    void setStepMaximum(int32_t v);
+    int32_t getStepProgress();
+    // (steps done + the current step's part) / steps, no steps counting as one.
+    void updateEstimate() override;
+    UProgressBar* getStepBar() const { return stepBar; }
+
+    CM_DECLARE_CLASS_ABSTRACT(UMultiStepProgressDialog, UProgressDialog)
+
+private:
+    UProgressBar* stepBar = nullptr;
+};
