@@ -16,17 +16,15 @@ class UOptionMenu : public UTextDisplay
 {
 public:
     // Style bits of the option menu above the text display's.
-    enum : int32_t {
-        kNoDropDown = 0x8000,
-        kPopDown = 0x10000,
-        kCommandMenu = 0x20000,
-        kRefreshMenu = 0x40000,
-        kMenuBreak = 0x80000,
-        kPopupSelect = 0x100000,
-        kRollover = 0x200000,
-        kInvisible = 0x400000,
-        kHideFirst = 0x800000,
-    };
+    static constexpr int32_t kNoDropDown = 0x8000;
+    static constexpr int32_t kPopDown = 0x10000;
+    static constexpr int32_t kCommandMenu = 0x20000;
+    static constexpr int32_t kRefreshMenu = 0x40000;
+    static constexpr int32_t kMenuBreak = 0x80000;
+    static constexpr int32_t kPopupSelect = 0x100000;
+    static constexpr int32_t kRollover = 0x200000;
+    static constexpr int32_t kInvisible = 0x400000;
+    static constexpr int32_t kHideFirst = 0x800000;
     // The state bit while a pop-up of this control is shown.
     enum : uint8_t { kOpen = 0x10 };
     // Directions of drawArrowGlyph.
