@@ -275,3 +275,56 @@ TEST(OptionToggle, ClicksStepAndWrapRound)
 }
 
 } // namespace
+
+#include "framework/gui/lists/usubrects.h"
+
+namespace {
+
+// Records the cells drawn.
+class RecordingCells : public USubRectView
+{
+public:
+    RecordingCells()
+        : USubRectView(4, 10, 16, 12, 0)
+    {
+    }
+    void drawCell(int32_t index, bool highlighted) override
+    {
+        drawn.push_back(std::to_string(index) + (highlighted ? "+" : "-"));
+    }
+    RecordingCells* clone() const override { return new RecordingCells(*this); }
+    std::vector<std::string> drawn;
+};
+
+TEST(SubRects, CellsRunAcrossRowsOrDownColumns)
+{
+    USubRects rows(4, 16, 16, 12, 0);
+    EXPECT_EQ(rows.getCellRect(6), URect(32, 12, 48, 24));
+    USubRects columns(4, 16, 16, 12, USubRects::kColumnOrder);
+    EXPECT_EQ(columns.getCellRect(6), URect(16, 24, 32, 36));
+    EXPECT_EQ(rows.getBounds(), URect(0, 0, 64, 48));
+    EXPECT_EQ(USubRects(4, 0, 16, 12, 0).getBounds(), URect(0, 0, 0, 0));
+    EXPECT_EQ(rows.findCell(FTypes::Point(32, 12)), 6);
+    EXPECT_EQ(rows.findCell(FTypes::Point(64, 0)), -1) << "the right edge lies outside";
+}
+
+TEST(SubRects, TrackingRedrawsOnlyWhenTheCellChanges)
+{
+    auto* cells = new RecordingCells;
+    EXPECT_EQ(cells->getFrame(), URect(0, 0, 64, 36));
+    int32_t current = UPopupWindowControl::trackCell(cells, FTypes::Point(40, 5), -1);
+    EXPECT_EQ(current, 2);
+    current = UPopupWindowControl::trackCell(cells, FTypes::Point(50, 5), current);
+    current = UPopupWindowControl::trackCell(cells, FTypes::Point(60, 5), current);
+    EXPECT_EQ(current, 3);
+    current = UPopupWindowControl::trackCell(cells, FTypes::Point(200, 5), current);
+    EXPECT_EQ(current, -1);
+    EXPECT_EQ(cells->drawn, (std::vector<std::string> { "2+", "2-", "3+", "3-" }));
+    auto* v = new UIntValue(0, 1);
+    UPopupWindowControl control(FTypes::Rect(0, 0, 100, 20), "", cells, v);
+    EXPECT_EQ(v->getMax(), 9);
+    v->release();
+    cells->release();
+}
+
+} // namespace
