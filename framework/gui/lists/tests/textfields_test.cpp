@@ -158,6 +158,17 @@ TEST(TextDisplay, StyleWordsCountOnlyWhole)
     EXPECT_EQ(UTextDisplay::parseJustificationWords("center"), 0);
 }
 
+TEST(FullTextDisplay, ShowsTheWholeTextWithItsUnit)
+{
+    auto* v = new UStringValue("a rather long name of a file");
+    UFullTextDisplay d(FTypes::Rect(0, 0, 10, 20), UTextDisplay::kTransparent | UTextDisplay::kFitString, v, "", 0);
+    d.setUnit("x");
+    FTypes::String text;
+    d.getFullText(text);
+    EXPECT_STREQ(text.text(), "a rather long name of a file x");
+    v->release();
+}
+
 // ---- Edit fields ----
 
 class EditFieldTest : public ::testing::Test
