@@ -77,6 +77,7 @@ public:
     void killFocus() override { controller.killFocus(); }
     void endTextInput() override { controller.endTextInput(nullptr); }
     UView* getTextInputView() override { return controller.getTextInputView(); }
+    void setTextInputView(UView* view) override { controller.setTextInputView(view); }
     int32_t getMouseButtons() override { return controller.getMouseButtons(); }
     void getMousePosition(FTypes::Point& global) override { controller.getMousePosition(global); }
     bool setMouseTracking(bool state) override { return controller.setMouseTracking(state); }

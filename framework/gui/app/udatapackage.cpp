@@ -1,5 +1,7 @@
 #include "framework/gui/app/udatapackage.h"
 
+#include "framework/base/cmstring.h"
+#include "framework/core/fmessage.h"
 #include "framework/gui/app/uconverter.h"
 
 CM_IMPLEMENT_CLASS(UDataPackage, CmObject)
@@ -77,4 +79,18 @@ void UDataPackage::resolvePaths()
             made->release();
         }
     }
+}
+
+int32_t UDataPackage::receiveMessage(FMessage* message)
+{
+    if (!message || !message->isName("Get Text Item"))
+        return CmObject::receiveMessage(message);
+    if (!canConvert(0, "CmString"))
+        return 0;
+    CmObject* item = getItemAs(0, "CmString");
+    auto* text = cmCast<CmString>(item);
+    message->setString("Text", text ? text->text() : "");
+    if (item)
+        item->release();
+    return 1;
 }

@@ -31,6 +31,10 @@ public:
     CmObject* getItemAs(int32_t position, const char* className) const;
     // Paths the converters turn into objects are replaced by them.
     void resolvePaths();
+    // "Get Text Item": the text of the string at position 0 (directly or
+    // converted) under "Text"; 0 when there is none. Lets views below the
+    // shell take dropped texts.
+    int32_t receiveMessage(FMessage* message) override;
 
     CM_DECLARE_CLASS(UDataPackage, CmObject)
 

@@ -242,7 +242,6 @@ bool UDesktop::findControlUnderMouse(UValue*& value, FTypes::String& name, bool 
 {
     if (controlFound)
         *controlFound = false;
-    (void)enabledOnly; // every control here offers its value
     value = nullptr;
     name = "";
     FTypes::Point where;
@@ -257,8 +256,12 @@ bool UDesktop::findControlUnderMouse(UValue*& value, FTypes::String& name, bool 
     CmArray views;
     window->collectViewsAt(p, &views, true);
     UControl* control = nullptr;
-    for (int32_t i = views.getCount() - 1; i >= 0 && !control; --i)
+    for (int32_t i = views.getCount() - 1; i >= 0 && !control; --i) {
         control = cmCast<UControl>(views.at(i));
+        // A display that only shows its value is passed over when asked for enabled ones.
+        if (control && enabledOnly && !control->offersValue())
+            control = nullptr;
+    }
     views.removeAll();
     if (!control)
         return false;

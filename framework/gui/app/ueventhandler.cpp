@@ -1,6 +1,7 @@
 #include "framework/gui/app/ueventhandler.h"
 
 #include "framework/base/cmarray.h"
+#include "framework/base/fstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udragpack.h"
@@ -378,9 +379,14 @@ bool UEventHandler::translateKey(uint32_t keysym, const std::string& text, uint8
             return true;
         }
     }
-    if (text.size() == 1)
+    if (text.size() == 1) {
         character = static_cast<uint8_t>(text[0]);
-    else if (text.empty() && keysym >= 0x20 && keysym <= 0x7e)
+    } else if (text.size() > 1) {
+        // A composed character arrives as UTF-8; fields take it in the 8-bit default encoding.
+        FString converted;
+        if (converted.setFromUTF8(text.c_str()) && converted.length() == 1)
+            character = static_cast<uint8_t>(converted.text()[0]);
+    } else if (text.empty() && keysym >= 0x20 && keysym <= 0x7e)
         character = static_cast<uint8_t>(keysym);
     if (character >= 1 && character <= 26)
         character = static_cast<uint8_t>(character + 0x60);

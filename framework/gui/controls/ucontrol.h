@@ -81,6 +81,8 @@ public:
     virtual void setTag(int32_t tag);
     virtual int32_t getTag() const;
     virtual bool isValueEditor() const { return true; }
+    // Whether the value under the mouse is this control's; plain displays answer false.
+    virtual bool offersValue() const { return true; }
     virtual bool getShortcutKey(UKeyCode& /*key*/) const { return false; }
 
     // The bound value's changes (kChanged) and destruction (kDestroyed).

@@ -4,6 +4,7 @@
 #include "framework/gui/driver/udriverimages.h"
 #include "framework/gui/driver/udriversliders.h"
 #include "framework/gui/driver/udriverswitches.h"
+#include "framework/gui/driver/udrivertext.h"
 
 #include "framework/commands/gaction.h"
 #include "framework/commands/gcommandmanager.h"
@@ -64,7 +65,8 @@ constexpr UDriverEventsCommand kUDriverEventsCommands[] = {
     { "drop", 1, 16, 0 },  { "command", 2, 3, 0 }, { "answers", 2, 2, 0 }, { "run", 2, 2, 0 },
     { "idlerun", 2, 2, 0 }, { "last", 0, 0, 0 }, { "scrollview", 7, 7, 0 }, { "scrollpos", 1, 1, 0 },
     { "animate", 1, 4, 0 }, { "control", 7, 9, 0 }, { "controlset", 2, 2, 0 }, { "controlstate", 1, 1, 0 },
-    { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
+    { "controlfocus", 1, 1, 0 }, { "controlenable", 2, 2, 0 }, { "field", 7, 8, 0 }, { "fieldstate", 1, 1, 0 },
+    { "fieldfocus", 1, 1, 0 }, { "popup", 2, 64, 2 }, { "pick", 1, 1, 0 },
     { "cancel", 0, 0, 0 }, { "offers", 3, 16, 0 }, { "baritem", 4, 4, 0 }, { "menubar", 1, 1, 0 },
     { "dragview", 7, 8, 0 }, { "feedback", 2, 4, 0 },
     { "slider", 8, 9, 0 }, { "knob", 8, 9, 0 }, { "updown", 8, 9, 0 }, { "slidermode", 1, 1, 1 },
@@ -747,6 +749,11 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             UWindow* window = line.arguments.size() > 1 ? findNamed(line.arguments[0]) : nullptr;
             if (!UDriverSliders::runCommand(c, line.arguments, window, log, why))
                 return fail(line, why);
+        } else if (UDriverText::isCommand(c)) {
+            std::string why;
+            if (!UDriverText::runCommand(c, line.arguments, c == "field" ? findNamed(line.arguments[0]) : nullptr,
+                                         log, why))
+                return fail(line, why);
         } else if (c == "feedback") {
             std::string why;
             if (!UDriverFeedback::run(line.arguments, findNamed(line.arguments[1]), log, why))
@@ -1100,6 +1107,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     UDriverImages::endAnimations();
     UDriverSwitches::end();
     UDriverSliders::end();
+    UDriverText::end();
     if (app) {
         pump();
         for (UTimer* timer : timers)

@@ -102,6 +102,30 @@ int32_t UScrollClient::receiveMessage(FMessage* message)
     return UView::receiveMessage(message);
 }
 
+bool UScrollClient::redrawRect(const FTypes::Rect& r)
+{
+    if (!isVisible())
+        return false;
+    if (isUpdateDeferred())
+        return invalidRect(r);
+    if (!parent)
+        return false;
+    auto* scroll = cmCast<UScrollView>(parent);
+    if (scroll && (scroll->getStyle() & UScrollView::kTransparent)) {
+        UWindow* window = getWindow();
+        if (!window)
+            return invalidate();
+        const bool deferred = window->isUpdateDeferred();
+        window->setUpdateDeferred(true);
+        invalidate();
+        window->setUpdateDeferred(deferred);
+        if (!deferred)
+            window->redrawWindow(false);
+        return true;
+    }
+    return draw(r);
+}
+
 // ---- Scroll view ----
 
 UScrollView::UScrollView()

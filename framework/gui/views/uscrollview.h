@@ -21,6 +21,9 @@ public:
     bool setFrame(const FTypes::Rect& r, bool redraw) override;
     bool setSubviewFrame(UView* subview, const FTypes::Rect& r, bool redraw) override;
     int32_t receiveMessage(FMessage* message) override;
+    // A transparent client never paints a part of itself alone: the window
+    // behind it is redrawn too.
+    bool redrawRect(const FTypes::Rect& r) override;
 
     CM_DECLARE_CLASS(UScrollClient, UView)
 

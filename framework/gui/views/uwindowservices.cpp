@@ -74,6 +74,8 @@ void UWindowServices::viewDestroyed(UView* view)
         focusWindowRef = nullptr;
     if (view && view == static_cast<UView*>(activeWindow))
         activeWindow = nullptr;
+    if (view && view == textInputView)
+        textInputView = nullptr;
 }
 
 void UWindowServices::setActiveWindow(UWindow* window, bool state)
@@ -147,4 +149,12 @@ FTypes::Rect UWindowServices::getCenteringArea()
         return FTypes::Rect();
     const platform::ui::Rect& r = displays.size() < 2 ? displays[0].workArea : displays[0].bounds;
     return FTypes::Rect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+void UWindowServices::endTextInput()
+{
+    if (UView* view = textInputView) {
+        textInputView = nullptr;
+        view->onBlur();
+    }
 }

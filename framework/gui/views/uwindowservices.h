@@ -32,9 +32,11 @@ public:
     virtual void setFocus(UView* view);
     virtual void killFocus();
     // Ends any text editing (a window changed size).
-    virtual void endTextInput() {}
+    virtual void endTextInput();
     // The view that edits text now, or null.
-    virtual UView* getTextInputView() { return nullptr; }
+    virtual UView* getTextInputView() { return textInputView; }
+    // The edit field that starts (a view) or ends (null) editing text.
+    virtual void setTextInputView(UView* view) { textInputView = view; }
 
     // Mouse: the buttons held now (1 primary, 2 middle, 4 secondary) and the
     // position in global coordinates.
@@ -133,4 +135,5 @@ protected:
     UWindow* activeWindow = nullptr;
     bool tracking = false;
     bool menuTracking = false;
+    UView* textInputView = nullptr;
 };

@@ -13,6 +13,9 @@
 #include "framework/gui/lists/umenubar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
+#include "framework/gui/lists/utextdisplay.h"
+#include "framework/gui/lists/uvaluebox.h"
+#include "framework/gui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -703,4 +706,25 @@ TEST_F(DeskFixture, TheApplicationStaysActiveWhileFocusMovesBetweenItsWindowsAnd
     pump();
     EXPECT_TRUE(gController->isApplicationActive());
     gController->setApplication(nullptr);
+}
+
+TEST_F(DeskFixture, ValueUnderTheMouseSkipsPlainDisplaysButNotValueBoxes)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "values");
+    auto* shown = new UIntValue(0, 10);
+    auto* edited = new UIntValue(0, 10);
+    w->addView(new UTextDisplay(FTypes::Rect(10, 10, 110, 30), 0, shown, "", 0));
+    w->addView(new UValueBox(FTypes::Rect(10, 50, 110, 70), 0, edited, "", 0));
+    UValue* found = nullptr;
+    FTypes::String name;
+    inject(platform::ui::EventType::mouseMove, w, 20, 20);
+    EXPECT_FALSE(gDesktop->findControlUnderMouse(found, name, true));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_TRUE(gDesktop->findControlUnderMouse(found, name, false)) << "asked for any control";
+    EXPECT_EQ(found, shown);
+    inject(platform::ui::EventType::mouseMove, w, 20, 60);
+    EXPECT_TRUE(gDesktop->findControlUnderMouse(found, name, true));
+    EXPECT_EQ(found, edited);
+    shown->release();
+    edited->release();
 }

@@ -1,0 +1,139 @@
+#pragma once
+#include "framework/base/fstring.h"
+#include "framework/gui/draw/upen.h"
+#include "framework/gui/lists/utextdisplay.h"
+
+#include <cstdint>
+
+class UEditTextControl;
+
+// The editing machinery of a field: while its owner edits, an edit control
+// lies over the owner's area; at the end the text is committed to the value.
+// Edit fields, value boxes and combo boxes embed one. Main thread.
+class UTextEditCell : public CmObject
+{
+public:
+    enum : int32_t {
+        kNoNavigation = 0x1,
+        kPassword = 0x2,
+        kEnding = 0x4,
+        kImmediate = 0x8,
+        kAlwaysNotify = 0x10,
+        kCloseWindow = 0x20,
+    };
+
+    UTextEditCell() = default;
+    // A copy shares owner and value but has no control of its own.
+    UTextEditCell(const UTextEditCell& other);
+    ~UTextEditCell() override;
+
+    void init(UTextDisplay* owner, UValue* value);
+    void setValue(UValue* value);
+    void beginEditing(const UFont& font, const UBrush& brush, int32_t justification);
+    void endEditing();
+    bool isEditing() const { return control != nullptr; }
+    void getText(FTypes::String& out) const;
+    void setText(const char* text);
+    // Reads the value's text; false when not editing.
+    bool refresh();
+    bool onKeyDown(const UKeyCode& key);
+    bool onKeyUp(const UKeyCode& key);
+    int32_t receiveMessage(FMessage* message) override;
+    bool invalidateControl();
+    void leaveFocus();
+    int32_t getTextMargin() const;
+    bool onMouseDown(const FTypes::Point& p);
+    bool onMouseEnter(const FTypes::Point& p);
+    // The value takes the control's text (immediate fields).
+    void liveUpdate();
+
+    int32_t getFlags() const { return flags; }
+    void setFlag(int32_t bit, bool state) { flags = state ? (flags | bit) : (flags & ~bit); }
+    void setMaxLength(int32_t n) { maxLength = n; }
+    int32_t getMaxLength() const { return maxLength; }
+    UEditTextControl* getControl() const { return control; }
+    const UBrush& getBrush() const { return brush; }
+    // The text last read from or written to the value.
+    const char* getCommittedText() const { return text.text(); }
+
+    CM_DECLARE_CLASS(UTextEditCell, CmObject)
+
+private:
+    void readValue();
+
+    UTextDisplay* owner = nullptr;
+    UValue* value = nullptr;
+    UBrush brush;
+    UEditTextControl* control = nullptr;
+    int32_t flags = 0;
+    FString text;
+    int32_t maxLength = -1;
+
+    // True only while Return or Enter ends editing.
+    static inline bool endedByReturn = false;
+};
+
+// The single-line text field: a text display that edits its value while it
+// holds the keyboard focus. Main thread.
+class UTextEdit : public UTextDisplay
+{
+public:
+    enum : int32_t {
+        kImmediate = 0x8000,
+        kAlwaysNotify = 0x10000,
+        kCloseWindow = 0x20000,
+    };
+
+    UTextEdit(const FTypes::Rect& frame, int32_t style, UValue* value, const char* title, int32_t valueWidth);
+    // Over a new string value holding the text.
+    UTextEdit(const FTypes::Rect& frame, int32_t style, const char* text, const char* title, int32_t valueWidth);
+    UTextEdit();
+    UTextEdit(const UTextEdit& other);
+    ~UTextEdit() override;
+
+    int32_t receiveMessage(FMessage* message) override;
+    bool draw(const FTypes::Rect& update) override;
+    bool redrawRect(const FTypes::Rect& r) override;
+    bool onMouseDown(const FTypes::Point& p) override;
+    bool onMouseEnter(const FTypes::Point& p) override;
+    bool onMouseLeave(const FTypes::Point& p) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
+    void onFocus() override;
+    void onBlur() override;
+    bool syncNativeFrames() override;
+    bool onDetach(UView* parent) override;
+    bool onAttach(UView* parent) override;
+    void setValue(UValue* value) override;
+    bool isValueEditor() const override { return true; }
+    bool offersValue() const override { return true; }
+    void setStyle(int32_t bits) override;
+    void getText(FTypes::String& out) override;
+    void setText(const char* text) override;
+
+    UTextEditCell& getCell() { return cell; }
+    bool isEditing() const { return cell.isEditing(); }
+
+    CM_DECLARE_CLASS(UTextEdit, UTextDisplay)
+
+protected:
+    void setupField();
+
+    UTextEditCell cell;
+};
+
+// An edit field whose text shows as stars; the value keeps the clear text.
+class UPasswordDisplay : public UTextEdit
+{
+public:
+    UPasswordDisplay(const FTypes::Rect& frame, int32_t style, UValue* value, const char* title, int32_t valueWidth);
+    UPasswordDisplay(const FTypes::Rect& frame, int32_t style, const char* text, const char* title,
+                     int32_t valueWidth);
+    UPasswordDisplay();
+
+    // Stars while style bit 0x8000 is set (only during drawing).
+    void getText(FTypes::String& out) override;
+    void drawText(UDrawPort& port, const FTypes::Rect& r) override;
+
+    CM_DECLARE_CLASS(UPasswordDisplay, UTextEdit)
+};

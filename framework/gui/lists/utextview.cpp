@@ -1,0 +1,175 @@
+#include "framework/gui/lists/utextview.h"
+
+#include "framework/base/cmstring.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uscheme.h"
+#include "platform/text/systemstring.h"
+#include "platform/ui/ui.h"
+
+#include <memory>
+#include <string>
+
+CM_IMPLEMENT_CLASS(UTextView, UView)
+CM_IMPLEMENT_CLASS(UKeyCodeEdit, UTextDisplay)
+
+UTextView::UTextView(const FTypes::Rect& r, const char* text, int32_t flags, UValue* v)
+    : UView(r, text)
+    , font(UScheme::getCurrent()->getFont(1))
+    , textFlags(flags)
+    , value(v)
+{
+    if (value) {
+        value->incRef();
+        update(value, kChanged);
+        value->addDependent(this);
+    }
+}
+
+UTextView::UTextView()
+    : font(UScheme::getCurrent()->getFont(1))
+{
+}
+
+UTextView::UTextView(const UTextView& other)
+    : UView(other)
+    , dialogRect(other.dialogRect)
+    , font(other.font)
+    , textFlags(other.textFlags)
+    , editTarget(other.editTarget)
+    , value(other.value)
+{
+    if (value)
+        value->incRef();
+}
+
+UTextView::~UTextView()
+{
+    if (value) {
+        value->removeDependent(this);
+        value->decRef();
+    }
+}
+
+void UTextView::update(CmObject* sender, int32_t message)
+{
+    if (sender == value && value && message == kChanged) {
+        FTypes::String text;
+        value->toString(text);
+        setName(text);
+        return;
+    }
+    UView::update(sender, message);
+}
+
+void UTextView::setName(const char* text)
+{
+    if (FTypes::String(getName()).compare(text ? text : "") == 0)
+        return;
+    UView::setName(text);
+    ++redraws;
+    redraw();
+}
+
+bool UTextView::onParentResized(const FTypes::Rect& oldBounds)
+{
+    const bool result = UView::onParentResized(oldBounds);
+    if (getName()[0] && oldBounds.getWidth() != bounds.getWidth()) {
+        ++redraws;
+        redraw();
+    }
+    return result;
+}
+
+bool UTextView::redrawRect(const FTypes::Rect&)
+{
+    return invalidate();
+}
+
+void UTextView::getShownText(FTypes::String& out, int32_t width) const
+{
+    out = getName();
+    if (textFlags & kShortenMiddle)
+        UTextDisplay::truncateMiddle(out, font, width);
+}
+
+bool UTextView::draw(const FTypes::Rect&)
+{
+    UDrawPort port(this);
+    const URect r(0, 0, getWidth(), getHeight());
+    port.setFont(font);
+    FTypes::String text;
+    getShownText(text, r.getWidth());
+    port.drawStringInRect(text, r, textFlags & ~(kEditable | kShortenMiddle), 0);
+    return true;
+}
+
+int32_t UTextView::receiveMessage(FMessage* message)
+{
+    if (!(textFlags & kEditable) || !message)
+        return 0;
+    if (message->isName("ContextMenu")) {
+        if (auto* menu = cmCast<UContextMenu>(message->getObject("ContextMenu"))) {
+            menu->addItem(translateLiteral("Copy"), 1, this);
+            return 2;
+        }
+        return 0;
+    }
+    if (message->isName("MenuSelect") && message->getInt("Tag") == 1) {
+        // The clipboard takes the text as UTF-8.
+        FString text(getName());
+        std::unique_ptr<platform::text::SystemString> unicode(text.toCFString());
+        std::string utf8;
+        if (unicode && unicode->getBytes(platform::text::Encoding::UTF8, utf8))
+            platform::ui::backend().setClipboardText(utf8);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- UKeyCodeEdit ----
+
+UKeyCodeEdit::UKeyCodeEdit(const FTypes::Rect& r, int32_t s)
+    : UTextDisplay(r, s, nullptr, nullptr, 0)
+{
+    setFocusable(true);
+}
+
+bool UKeyCodeEdit::onKeyDown(const UKeyCode& k)
+{
+    static constexpr struct
+    {
+        uint8_t virtualKey;
+        uint8_t modifiers;
+    } reserved[] = { { 2, 0 }, { 2, UKeyCode::kShift }, { 15, 0 }, { 16, 0 },
+                     { 40, 0 }, { 54, 0 }, { 55, 0 }, { 56, 0 } };
+    if (k.character == 0 && (k.virtualKey == 54 || k.virtualKey == 55 || k.virtualKey == 56))
+        return false;
+    if (k.virtualKey)
+        for (const auto& entry : reserved)
+            if (entry.virtualKey == k.virtualKey && entry.modifiers == k.modifiers)
+                return false;
+    key = k;
+    key.character = uint8_t(FTypes::toUpperChar(char(key.character)));
+    FTypes::String text;
+    key.toString(text, true);
+    value->fromStringSilently(text, false);
+    changed(kChanged);
+    invalidate();
+    return true;
+}
+
+void UKeyCodeEdit::swapColors()
+{
+    UBrush b(getCurrentBrush());
+    UFont f(*getFont());
+    const UColor brushColor = b.color;
+    b.color = f.getColor();
+    f.setColor(brushColor);
+    setBrush(b);
+    setFont(f);
+    invalidate();
+}
