@@ -1,5 +1,8 @@
 #include "framework/gui/lists/uvaluebox.h"
 
+#include "framework/gui/controls/upopupslider.h"
+#include "framework/gui/controls/uupdownbox.h"
+
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ukeycode.h"
@@ -398,6 +401,8 @@ void UValueBox::openPopupSlider(bool horizontal)
     localToGlobal(where);
     if (sliderOpener)
         sliderOpener(value, where, horizontal ? kSliderHorizontal : kSliderVertical);
+    else
+        UPopupSlider::open(this, where, value, horizontal ? 0 : UPopupSlider::kVerticalStyle);
 }
 
 void UValueBox::startTextInput()
@@ -656,10 +661,14 @@ URationalValueBox::URationalValueBox(const FTypes::Rect& r, int32_t s, const cha
     right->setTarget(this, kDenominatorTag);
     numerator = left;
     denominator = right;
-    if (arrowBoxMaker) {
-        const int32_t boxStyle = led ? 0x101 : 1;
-        leftBox = arrowBoxMaker(led ? FTypes::Rect(0, 0, 7, h) : FTypes::Rect(0, 0, 10, h + 1), boxStyle, left);
-        rightBox = arrowBoxMaker(led ? FTypes::Rect(w - 7, 0, w, h) : FTypes::Rect(w - 9, 0, w + 1, h + 1),
+    {
+        // The controls' up/down boxes unless a maker of another kind is installed.
+        ArrowBoxMaker make = arrowBoxMaker ? arrowBoxMaker : [](const FTypes::Rect& frame, int32_t style, UValue* v) -> UView* {
+            return new UUpDownBox(frame, style, v, nullptr);
+        };
+        const int32_t boxStyle = led ? UUpDownBox::kUpDown | UUpDownBox::kValueBoxLook : UUpDownBox::kUpDown;
+        leftBox = make(led ? FTypes::Rect(0, 0, 7, h) : FTypes::Rect(0, 0, 10, h + 1), boxStyle, left);
+        rightBox = make(led ? FTypes::Rect(w - 7, 0, w, h) : FTypes::Rect(w - 9, 0, w + 1, h + 1),
                                  boxStyle, right);
         if (leftBox) {
             leftBox->setAttachment(0xE00);

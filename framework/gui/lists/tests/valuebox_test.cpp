@@ -4,6 +4,8 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uspecialvalues.h"
 
+#include "framework/gui/controls/uupdownbox.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,6 +140,14 @@ TEST(RationalValueBox, ArrowValuesFollowAndSetTheFraction)
     EXPECT_EQ(v->getNumerator(), 5);
     box.getDenominatorValue()->setValueNotify(8);
     EXPECT_EQ(v->getDenominator(), 8);
+    // The arrows are the controls' up/down boxes over the two values.
+    int32_t boxes = 0;
+    for (UView* child : *box.getSubviews())
+        if (auto* arrows = cmCast<UUpDownBox>(static_cast<CmObject*>(child))) {
+            ++boxes;
+            EXPECT_TRUE(arrows->getValue() == box.getNumeratorValue() || arrows->getValue() == box.getDenominatorValue());
+        }
+    EXPECT_EQ(boxes, 2);
     FTypes::String text;
     v->toString(text);
     EXPECT_STREQ(text.text(), "5/8");
