@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #if defined(__SSE__)
@@ -73,9 +74,8 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
         kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
     for (int32_t i = 0; i < 16; ++i)
         curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
-    filterEnvelope = std::make_unique<MPEProcessor>(44100.0);
-    ampEnvelope = std::make_unique<MPEProcessor>(44100.0);
-    stepEnvelope = std::make_unique<StepEnvelopeProcessor>(nullptr, 44100.0, 120.0);
+    ownParts = std::make_unique<VsVoiceParts>();
+    bindParts(ownParts.get());
     volume = 1.0;
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);
@@ -86,6 +86,32 @@ VstSamplerVoice::~VstSamplerVoice()
 {
     kill();
     delete[] ownWindow;
+    if (parts && parts != ownParts.get())
+        parts->~VsVoiceParts();
+}
+
+void VstSamplerVoice::bindParts(VsVoiceParts* p)
+{
+    parts = p;
+    filterStages = p ? p->filterStages : nullptr;
+    filterEnvelope = p ? &p->filterEnvelope : nullptr;
+    ampEnvelope = p ? &p->ampEnvelope : nullptr;
+    stepEnvelope = p ? &p->stepEnvelope : nullptr;
+}
+
+void VstSamplerVoice::useParts(void* memory)
+{
+    if (!memory || parts != ownParts.get())
+        return;
+    bindParts(nullptr);
+    ownParts.reset();
+    partsMemory = memory;
+}
+
+void VstSamplerVoice::prepareParts()
+{
+    if (!parts && partsMemory)
+        bindParts(new (partsMemory) VsVoiceParts);
 }
 
 void VstSamplerVoice::useWindows(float* narrow, float* wide)
@@ -196,6 +222,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, double newVelocity)
 {
     killing.store(false, std::memory_order_seq_cst);
+    prepareParts();
     velocity = newVelocity;
     level = 1.0;
     gainTrim = 1.0f;

@@ -1,5 +1,7 @@
 #pragma once
 #include "framework/base/cmref.h"
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
@@ -11,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-class MPEProcessor;
-class StepEnvelopeProcessor;
 class VoiceGroup;
 struct VoiceGroupEntry;
 class VstSample;
@@ -67,6 +67,19 @@ struct VstSamplerVoiceEngine
         0.5f, 0.5f};
 };
 
+// The larger state a voice needs only once it plays: the vendor filter's
+// stages and the envelope players. A pool keeps them in mapped memory the
+// system backs only once a voice has started, so a voice that never played
+// costs no memory for them.
+struct VsVoiceParts
+{
+    // Into the parts; null until they are built.
+    VsVoiceFilter* filterStages = nullptr;
+    MPEProcessor filterEnvelope {44100.0};
+    MPEProcessor ampEnvelope {44100.0};
+    StepEnvelopeProcessor stepEnvelope {nullptr, 44100.0, 120.0};
+};
+
 // One playing note of the sampler: one zone read from its stream on a key
 // with a velocity, through its envelopes, LFOs, filter and modulation rows.
 // All set-up is done in start; render only runs the kernel chosen there.
@@ -110,6 +123,12 @@ public:
     // engine keeps them in one block for all voices, whose pages the system
     // backs only once a voice has played.
     void useWindows(float* narrow, float* wide);
+    // Builds its parts at the first start in `memory` (sizeof(VsVoiceParts),
+    // aligned for it, zero pages of its engine's block) instead of its own.
+    void useParts(void* memory);
+    // Builds the parts in the memory given if not yet done. No allocation.
+    void prepareParts();
+    bool hasParts() const { return parts != nullptr; }
     bool fetchSamples(float* destination, int32_t position, int32_t count);
     double getStreamPitchOffset();
     bool isStreamAtEnd();
@@ -126,7 +145,8 @@ public:
     VsKernelPick getKernelPick() const { return kernel; }
     int32_t getFramesRendered() const { return framesRendered; }
 
-    VsVoiceFilter filterStages[6];
+    // Into the parts; null until they are built.
+    VsVoiceFilter* filterStages = nullptr;
     float endPosition = 0;
     float windowPosition = 0;
     float keyPitch = 0;
@@ -199,9 +219,9 @@ public:
     VstSample* zone = nullptr;
     VstSamplerVoiceEngine* engine;
     CmRef<SampleAudioStream::ISampleAudioStream> stream;
-    std::unique_ptr<MPEProcessor> filterEnvelope;
-    std::unique_ptr<MPEProcessor> ampEnvelope;
-    std::unique_ptr<StepEnvelopeProcessor> stepEnvelope;
+    MPEProcessor* filterEnvelope = nullptr;
+    MPEProcessor* ampEnvelope = nullptr;
+    StepEnvelopeProcessor* stepEnvelope = nullptr;
     VoiceGroup* voiceGroup = nullptr;
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
@@ -231,4 +251,8 @@ private:
     float* narrowWindow = nullptr;
     float* wideWindow = nullptr;
     float* ownWindow = nullptr;
+    void bindParts(VsVoiceParts* p);
+    VsVoiceParts* parts = nullptr;
+    void* partsMemory = nullptr; // the engine's, where the parts are built
+    std::unique_ptr<VsVoiceParts> ownParts;
 };

@@ -72,9 +72,14 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     // narrow window.
     narrowWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kNarrowWindowFloats));
     wideWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kReadBufferFloats));
+    // The voices' parts likewise, built at a voice's first start.
+    constexpr size_t partsFloats = (sizeof(VsVoiceParts) + 63) / 64 * 16;
+    static_assert(alignof(VsVoiceParts) <= 64);
+    voiceParts = std::make_unique<WindowBlock>(size_t(count), partsFloats);
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
+        voice->useParts(voiceParts->at(size_t(i)));
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread
@@ -139,8 +144,10 @@ void VstSamplerVoices::setSampleRate(double rate, int32_t frames)
         sv->bindSendBuffers(blockSize);
         sv->lfo1.setSampleRate(sampleRate);
         sv->lfo2.setSampleRate(sampleRate);
-        sv->filterEnvelope->setSampleRate(sampleRate);
-        sv->ampEnvelope->setSampleRate(sampleRate);
+        if (sv->hasParts()) {
+            sv->filterEnvelope->setSampleRate(sampleRate);
+            sv->ampEnvelope->setSampleRate(sampleRate);
+        }
     }
     for (Voice* v = freeList; v; v = v->nextVoice)
         asSamplerVoice(v)->bindSendBuffers(blockSize);
