@@ -74,8 +74,12 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
         kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
     for (int32_t i = 0; i < 16; ++i)
         curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
-    ownParts = std::make_unique<VsVoiceParts>();
-    bindParts(ownParts.get());
+    // A voice of its own (not of a pool's) has its parts from the start.
+    envelopeParts = new VsVoiceEnvelopes;
+    filterEnvelope = &envelopeParts->filterEnvelope;
+    ampEnvelope = &envelopeParts->ampEnvelope;
+    filterStages = (new VsVoiceFilterStages)->stages;
+    stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
     volume = 1.0;
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);
@@ -86,32 +90,64 @@ VstSamplerVoice::~VstSamplerVoice()
 {
     kill();
     delete[] ownWindow;
-    if (parts && parts != ownParts.get())
-        parts->~VsVoiceParts();
+    destroyParts();
 }
 
-void VstSamplerVoice::bindParts(VsVoiceParts* p)
+void VstSamplerVoice::destroyParts()
 {
-    parts = p;
-    filterStages = p ? p->filterStages : nullptr;
-    filterEnvelope = p ? &p->filterEnvelope : nullptr;
-    ampEnvelope = p ? &p->ampEnvelope : nullptr;
-    stepEnvelope = p ? &p->stepEnvelope : nullptr;
+    const bool own = !partsMemory.envelopes;
+    if (envelopeParts) {
+        if (own)
+            delete envelopeParts;
+        else
+            envelopeParts->~VsVoiceEnvelopes();
+    }
+    if (filterStages) {
+        auto* p = reinterpret_cast<VsVoiceFilterStages*>(filterStages);
+        if (own)
+            delete p;
+        else
+            p->~VsVoiceFilterStages();
+    }
+    if (stepEnvelope) {
+        if (own)
+            delete stepEnvelope;
+        else
+            stepEnvelope->~StepEnvelopeProcessor();
+    }
+    envelopeParts = nullptr;
+    filterEnvelope = ampEnvelope = nullptr;
+    filterStages = nullptr;
+    stepEnvelope = nullptr;
 }
 
-void VstSamplerVoice::useParts(void* memory)
+void VstSamplerVoice::useParts(const VsVoicePartsMemory& memory)
 {
-    if (!memory || parts != ownParts.get())
+    if (!memory.envelopes || !memory.filterStages || !memory.stepEnvelope || partsMemory.envelopes)
         return;
-    bindParts(nullptr);
-    ownParts.reset();
+    destroyParts();
     partsMemory = memory;
 }
 
-void VstSamplerVoice::prepareParts()
+void VstSamplerVoice::prepareEnvelopes()
 {
-    if (!parts && partsMemory)
-        bindParts(new (partsMemory) VsVoiceParts);
+    if (envelopeParts || !partsMemory.envelopes)
+        return;
+    envelopeParts = new (partsMemory.envelopes) VsVoiceEnvelopes;
+    filterEnvelope = &envelopeParts->filterEnvelope;
+    ampEnvelope = &envelopeParts->ampEnvelope;
+}
+
+void VstSamplerVoice::prepareFilterStages()
+{
+    if (!filterStages && partsMemory.filterStages)
+        filterStages = (new (partsMemory.filterStages) VsVoiceFilterStages)->stages;
+}
+
+void VstSamplerVoice::prepareStepEnvelope()
+{
+    if (!stepEnvelope && partsMemory.stepEnvelope)
+        stepEnvelope = new (partsMemory.stepEnvelope) StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
 }
 
 void VstSamplerVoice::useWindows(float* narrow, float* wide)
@@ -222,7 +258,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, double newVelocity)
 {
     killing.store(false, std::memory_order_seq_cst);
-    prepareParts();
+    prepareEnvelopes();
     velocity = newVelocity;
     level = 1.0;
     gainTrim = 1.0f;
@@ -367,6 +403,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         }
         if (b & kVoiceFilterOn) {
             if (b & kVoiceVendorFilter) {
+                prepareFilterStages();
                 // Six stages: channels past the sixth play unfiltered.
                 const int32_t stages = vendorFilterStageCount(channels);
                 const double rate = engine->render ? engine->render->sampleRate : 44100.0;
@@ -425,6 +462,8 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
             filterEnvelope->loadFrom(*zone->getFilterEnvelope());
         if (b & kVoiceFilterEnvelope)
             filterEnvelope->seek(0);
+        if (modUsage & VstSample::kModStepEnvelope)
+            prepareStepEnvelope();
         if ((modUsage & VstSample::kModStepEnvelope) && zone->getStepEnvelope()) {
             stepEnvelope->loadFrom(zone->getStepEnvelope());
             stepEnvelope->rewind();

@@ -67,17 +67,29 @@ struct VstSamplerVoiceEngine
         0.5f, 0.5f};
 };
 
-// The larger state a voice needs only once it plays: the vendor filter's
-// stages and the envelope players. A pool keeps them in mapped memory the
-// system backs only once a voice has started, so a voice that never played
-// costs no memory for them.
-struct VsVoiceParts
+// The larger state a voice needs only once it plays, in three parts: the
+// envelope players, the vendor filter's stages and the step envelope. A pool
+// keeps each part in mapped memory the system backs only once a voice has
+// built it there, at a start that uses it; a voice that never played costs
+// no memory for them, one without the vendor filter none for its stages.
+struct VsVoiceEnvelopes
 {
-    // Into the parts; null until they are built.
-    VsVoiceFilter* filterStages = nullptr;
     MPEProcessor filterEnvelope {44100.0};
     MPEProcessor ampEnvelope {44100.0};
-    StepEnvelopeProcessor stepEnvelope {nullptr, 44100.0, 120.0};
+};
+
+struct VsVoiceFilterStages
+{
+    VsVoiceFilter stages[6];
+};
+
+// Where a pool's voice builds its parts: each null or of its part's size,
+// aligned for it, in zero pages.
+struct VsVoicePartsMemory
+{
+    void* envelopes = nullptr;
+    void* filterStages = nullptr;
+    void* stepEnvelope = nullptr;
 };
 
 // One playing note of the sampler: one zone read from its stream on a key
@@ -123,12 +135,10 @@ public:
     // engine keeps them in one block for all voices, whose pages the system
     // backs only once a voice has played.
     void useWindows(float* narrow, float* wide);
-    // Builds its parts at the first start in `memory` (sizeof(VsVoiceParts),
-    // aligned for it, zero pages of its engine's block) instead of its own.
-    void useParts(void* memory);
-    // Builds the parts in the memory given if not yet done. No allocation.
-    void prepareParts();
-    bool hasParts() const { return parts != nullptr; }
+    // Builds its parts, at the first start that uses each, in `memory`
+    // instead of its own. Only before the voice first starts.
+    void useParts(const VsVoicePartsMemory& memory);
+    bool hasEnvelopes() const { return ampEnvelope != nullptr; }
     bool fetchSamples(float* destination, int32_t position, int32_t count);
     double getStreamPitchOffset();
     bool isStreamAtEnd();
@@ -251,8 +261,11 @@ private:
     float* narrowWindow = nullptr;
     float* wideWindow = nullptr;
     float* ownWindow = nullptr;
-    void bindParts(VsVoiceParts* p);
-    VsVoiceParts* parts = nullptr;
-    void* partsMemory = nullptr; // the engine's, where the parts are built
-    std::unique_ptr<VsVoiceParts> ownParts;
+    // Build a part in the memory given if not yet done; no allocation.
+    void prepareEnvelopes();
+    void prepareFilterStages();
+    void prepareStepEnvelope();
+    void destroyParts();
+    VsVoiceEnvelopes* envelopeParts = nullptr;
+    VsVoicePartsMemory partsMemory; // the engine's; all null: the voice's own
 };

@@ -206,7 +206,9 @@ private:
     };
     std::unique_ptr<WindowBlock> narrowWindows;
     std::unique_ptr<WindowBlock> wideWindows;
-    std::unique_ptr<WindowBlock> voiceParts;
+    std::unique_ptr<WindowBlock> voiceEnvelopes;
+    std::unique_ptr<WindowBlock> voiceFilterStages;
+    std::unique_ptr<WindowBlock> voiceStepEnvelopes;
     std::unique_ptr<MPEProcessor> legatoFilter;
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };
