@@ -12,6 +12,7 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,11 +80,15 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceEnvelopes)));
     voiceFilterStages = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceFilterStages)));
     voiceStepEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(StepEnvelopeProcessor)));
+    streamWindows = std::make_unique<WindowBlock>(size_t(count),
+        size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats));
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
         voice->useParts({voiceEnvelopes->at(size_t(i)), voiceFilterStages->at(size_t(i)),
             voiceStepEnvelopes->at(size_t(i))});
+        if (voice->stream && streamWindows->at(size_t(i)))
+            voice->stream->useWindow(streamWindows->at(size_t(i)));
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread
