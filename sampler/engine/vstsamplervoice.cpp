@@ -57,6 +57,27 @@ enum : int32_t {
     kVsvCurveRowCtrl1 = 9,
 };
 
+// The shaping functions' tables, by function number as the editor lists them:
+// the same for every voice, so kept once.
+struct VsvCurveTables
+{
+    VsvCurveTables()
+    {
+        static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic,
+            kLfoRaisedCosine, kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30,
+            kLfoSineComplex };
+        for (int32_t i = 0; i < 16; ++i)
+            tables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
+    }
+    const float* tables[16] = {};
+};
+
+const VsvCurveTables& vsvCurveTables()
+{
+    static const VsvCurveTables curves;
+    return curves;
+}
+
 } // namespace
 
 VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s)
@@ -64,16 +85,12 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     , engine(owningEngine)
 {
     lfo2.setRetrigger(false);
+    vsvCurveTables(); // built here, not at a start on the event thread
     ownWindow = new float[kReadBufferFloats];
     std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
     readBuffer = narrowWindow = wideWindow = ownWindow;
     for (int32_t c = 0; c < kMaxChannels; ++c)
         filterTap[c].store(kTapLow, std::memory_order_relaxed);
-    // Function numbers as the editor lists them, mapped onto the LFO tables.
-    static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic, kLfoRaisedCosine,
-        kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
-    for (int32_t i = 0; i < 16; ++i)
-        curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
     // A voice of its own (not of a pool's) has its parts from the start.
     envelopeParts = new VsVoiceEnvelopes;
     filterEnvelope = &envelopeParts->filterEnvelope;
@@ -167,7 +184,7 @@ float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range
         const float y = float(range * table[int32_t(x * 127.0f) & 127] * 1.5259021896696422e-05);
         return y + 2.0f * offset - 1.0f;
     }
-    const float* t = curveTables[func & 15];
+    const float* t = vsvCurveTables().tables[func & 15];
     const float a = x * range;
     float v;
     if (a >= 0)

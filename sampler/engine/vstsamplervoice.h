@@ -257,7 +257,6 @@ private:
     void computeGains(double p);
     bool refillWindow(int32_t first);
 
-    const float* curveTables[16] = {};
     float* narrowWindow = nullptr;
     float* wideWindow = nullptr;
     float* ownWindow = nullptr;
