@@ -1,37 +1,43 @@
 #include "sampler/engine/slotvoicelist.h"
 
+#include <cstddef>
+#include <new>
+#include <sys/mman.h>
+
 SlotVoiceList::SlotVoiceList(int32_t n)
+    : capacity(n > 0 ? n : 0)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        Node* node = new Node();
-        node->next = spare;
-        if (spare) spare->prev = node;
-        spare = node;
+    if (!capacity)
+        return;
+    const size_t bytes = size_t(capacity) * sizeof(Node);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+        nodes = static_cast<Node*>(p);
+        mapped = true;
+    } else {
+        nodes = new Node[size_t(capacity)];
     }
 }
 
-void SlotVoiceList::freeChain(Node* n)
-{
-    while (n) {
-        Node* next = n->next;
-        delete n;
-        n = next;
-    }
-}
-
-// Nodes still holding voices are freed too, so none is lost at shut-down.
 SlotVoiceList::~SlotVoiceList()
 {
-    freeChain(spare);
-    freeChain(head);
+    if (mapped)
+        ::munmap(nodes, size_t(capacity) * sizeof(Node));
+    else
+        delete[] nodes;
 }
 
 bool SlotVoiceList::pushFront(Voice* voice)
 {
     Node* node = spare;
-    if (!node) return false;
-    spare = node->next;
-    if (spare) spare->prev = nullptr;
+    if (node) {
+        spare = node->next;
+        if (spare) spare->prev = nullptr;
+    } else if (fresh < capacity) {
+        node = new (nodes + fresh++) Node;
+    } else {
+        return false;
+    }
     node->voice = voice;
     node->prev = nullptr;
     node->next = head;

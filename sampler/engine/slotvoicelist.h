@@ -4,7 +4,9 @@
 class Voice;
 
 // The voices of one program slot, newest first, in nodes made once: adding
-// and removing a voice never allocates. Render thread (the engine's voice
+// and removing a voice never allocates. The nodes lie in mapped pages the
+// system backs only once a node is first taken, so a slot costs memory only
+// for as many voices as it has played at once. Render thread (the engine's voice
 // allocation and freeing), after construction.
 class SlotVoiceList
 {
@@ -32,9 +34,11 @@ public:
     int32_t count() const;
 
 private:
-    static void freeChain(Node* n);
-
+    Node* nodes = nullptr; // `capacity` of them, never taken past `fresh`
+    int32_t capacity = 0;
+    int32_t fresh = 0;
+    bool mapped = false;
     Node* head = nullptr;
     Node* tail = nullptr;
-    Node* spare = nullptr;
+    Node* spare = nullptr; // given back, taken before fresh ones
 };

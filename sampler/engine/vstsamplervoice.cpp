@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #if defined(__SSE__)
@@ -56,6 +57,27 @@ enum : int32_t {
     kVsvCurveRowCtrl1 = 9,
 };
 
+// The shaping functions' tables, by function number as the editor lists them:
+// the same for every voice, so kept once.
+struct VsvCurveTables
+{
+    VsvCurveTables()
+    {
+        static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic,
+            kLfoRaisedCosine, kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30,
+            kLfoSineComplex };
+        for (int32_t i = 0; i < 16; ++i)
+            tables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
+    }
+    const float* tables[16] = {};
+};
+
+const VsvCurveTables& vsvCurveTables()
+{
+    static const VsvCurveTables curves;
+    return curves;
+}
+
 } // namespace
 
 VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s)
@@ -63,19 +85,18 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     , engine(owningEngine)
 {
     lfo2.setRetrigger(false);
+    vsvCurveTables(); // built here, not at a start on the event thread
     ownWindow = new float[kReadBufferFloats];
     std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
     readBuffer = narrowWindow = wideWindow = ownWindow;
     for (int32_t c = 0; c < kMaxChannels; ++c)
         filterTap[c].store(kTapLow, std::memory_order_relaxed);
-    // Function numbers as the editor lists them, mapped onto the LFO tables.
-    static constexpr int32_t kCurveWaves[10] = { kLfoLinearRamp, kLfoCubic, kLfoInvertedCubic, kLfoRaisedCosine,
-        kLfoTriangle, kLfoSquarePulse, kLfoDelayedRamp, kLfoPulse15, kLfoPulse30, kLfoSineComplex };
-    for (int32_t i = 0; i < 16; ++i)
-        curveTables[i] = lfoTable(i < 10 ? kCurveWaves[i] : kLfoLinearRamp);
-    filterEnvelope = std::make_unique<MPEProcessor>(44100.0);
-    ampEnvelope = std::make_unique<MPEProcessor>(44100.0);
-    stepEnvelope = std::make_unique<StepEnvelopeProcessor>(nullptr, 44100.0, 120.0);
+    // A voice of its own (not of a pool's) has its parts from the start.
+    envelopeParts = new VsVoiceEnvelopes;
+    filterEnvelope = &envelopeParts->filterEnvelope;
+    ampEnvelope = &envelopeParts->ampEnvelope;
+    filterStages = (new VsVoiceFilterStages)->stages;
+    stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
     volume = 1.0;
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);
@@ -86,6 +107,64 @@ VstSamplerVoice::~VstSamplerVoice()
 {
     kill();
     delete[] ownWindow;
+    destroyParts();
+}
+
+void VstSamplerVoice::destroyParts()
+{
+    const bool own = !partsMemory.envelopes;
+    if (envelopeParts) {
+        if (own)
+            delete envelopeParts;
+        else
+            envelopeParts->~VsVoiceEnvelopes();
+    }
+    if (filterStages) {
+        auto* p = reinterpret_cast<VsVoiceFilterStages*>(filterStages);
+        if (own)
+            delete p;
+        else
+            p->~VsVoiceFilterStages();
+    }
+    if (stepEnvelope) {
+        if (own)
+            delete stepEnvelope;
+        else
+            stepEnvelope->~StepEnvelopeProcessor();
+    }
+    envelopeParts = nullptr;
+    filterEnvelope = ampEnvelope = nullptr;
+    filterStages = nullptr;
+    stepEnvelope = nullptr;
+}
+
+void VstSamplerVoice::useParts(const VsVoicePartsMemory& memory)
+{
+    if (!memory.envelopes || !memory.filterStages || !memory.stepEnvelope || partsMemory.envelopes)
+        return;
+    destroyParts();
+    partsMemory = memory;
+}
+
+void VstSamplerVoice::prepareEnvelopes()
+{
+    if (envelopeParts || !partsMemory.envelopes)
+        return;
+    envelopeParts = new (partsMemory.envelopes) VsVoiceEnvelopes;
+    filterEnvelope = &envelopeParts->filterEnvelope;
+    ampEnvelope = &envelopeParts->ampEnvelope;
+}
+
+void VstSamplerVoice::prepareFilterStages()
+{
+    if (!filterStages && partsMemory.filterStages)
+        filterStages = (new (partsMemory.filterStages) VsVoiceFilterStages)->stages;
+}
+
+void VstSamplerVoice::prepareStepEnvelope()
+{
+    if (!stepEnvelope && partsMemory.stepEnvelope)
+        stepEnvelope = new (partsMemory.stepEnvelope) StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
 }
 
 void VstSamplerVoice::useWindows(float* narrow, float* wide)
@@ -105,7 +184,7 @@ float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range
         const float y = float(range * table[int32_t(x * 127.0f) & 127] * 1.5259021896696422e-05);
         return y + 2.0f * offset - 1.0f;
     }
-    const float* t = curveTables[func & 15];
+    const float* t = vsvCurveTables().tables[func & 15];
     const float a = x * range;
     float v;
     if (a >= 0)
@@ -196,6 +275,7 @@ void VstSamplerVoice::start(int32_t newKey, double newVelocity, int32_t)
 void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, double newVelocity)
 {
     killing.store(false, std::memory_order_seq_cst);
+    prepareEnvelopes();
     velocity = newVelocity;
     level = 1.0;
     gainTrim = 1.0f;
@@ -340,6 +420,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         }
         if (b & kVoiceFilterOn) {
             if (b & kVoiceVendorFilter) {
+                prepareFilterStages();
                 // Six stages: channels past the sixth play unfiltered.
                 const int32_t stages = vendorFilterStageCount(channels);
                 const double rate = engine->render ? engine->render->sampleRate : 44100.0;
@@ -398,6 +479,8 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
             filterEnvelope->loadFrom(*zone->getFilterEnvelope());
         if (b & kVoiceFilterEnvelope)
             filterEnvelope->seek(0);
+        if (modUsage & VstSample::kModStepEnvelope)
+            prepareStepEnvelope();
         if ((modUsage & VstSample::kModStepEnvelope) && zone->getStepEnvelope()) {
             stepEnvelope->loadFrom(zone->getStepEnvelope());
             stepEnvelope->rewind();

@@ -1,5 +1,7 @@
 #pragma once
 #include "framework/base/cmref.h"
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
@@ -11,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-class MPEProcessor;
-class StepEnvelopeProcessor;
 class VoiceGroup;
 struct VoiceGroupEntry;
 class VstSample;
@@ -67,6 +67,31 @@ struct VstSamplerVoiceEngine
         0.5f, 0.5f};
 };
 
+// The larger state a voice needs only once it plays, in three parts: the
+// envelope players, the vendor filter's stages and the step envelope. A pool
+// keeps each part in mapped memory the system backs only once a voice has
+// built it there, at a start that uses it; a voice that never played costs
+// no memory for them, one without the vendor filter none for its stages.
+struct VsVoiceEnvelopes
+{
+    MPEProcessor filterEnvelope {44100.0};
+    MPEProcessor ampEnvelope {44100.0};
+};
+
+struct VsVoiceFilterStages
+{
+    VsVoiceFilter stages[6];
+};
+
+// Where a pool's voice builds its parts: each null or of its part's size,
+// aligned for it, in zero pages.
+struct VsVoicePartsMemory
+{
+    void* envelopes = nullptr;
+    void* filterStages = nullptr;
+    void* stepEnvelope = nullptr;
+};
+
 // One playing note of the sampler: one zone read from its stream on a key
 // with a velocity, through its envelopes, LFOs, filter and modulation rows.
 // All set-up is done in start; render only runs the kernel chosen there.
@@ -110,6 +135,10 @@ public:
     // engine keeps them in one block for all voices, whose pages the system
     // backs only once a voice has played.
     void useWindows(float* narrow, float* wide);
+    // Builds its parts, at the first start that uses each, in `memory`
+    // instead of its own. Only before the voice first starts.
+    void useParts(const VsVoicePartsMemory& memory);
+    bool hasEnvelopes() const { return ampEnvelope != nullptr; }
     bool fetchSamples(float* destination, int32_t position, int32_t count);
     double getStreamPitchOffset();
     bool isStreamAtEnd();
@@ -126,7 +155,8 @@ public:
     VsKernelPick getKernelPick() const { return kernel; }
     int32_t getFramesRendered() const { return framesRendered; }
 
-    VsVoiceFilter filterStages[6];
+    // Into the parts; null until they are built.
+    VsVoiceFilter* filterStages = nullptr;
     float endPosition = 0;
     float windowPosition = 0;
     float keyPitch = 0;
@@ -199,9 +229,9 @@ public:
     VstSample* zone = nullptr;
     VstSamplerVoiceEngine* engine;
     CmRef<SampleAudioStream::ISampleAudioStream> stream;
-    std::unique_ptr<MPEProcessor> filterEnvelope;
-    std::unique_ptr<MPEProcessor> ampEnvelope;
-    std::unique_ptr<StepEnvelopeProcessor> stepEnvelope;
+    MPEProcessor* filterEnvelope = nullptr;
+    MPEProcessor* ampEnvelope = nullptr;
+    StepEnvelopeProcessor* stepEnvelope = nullptr;
     VoiceGroup* voiceGroup = nullptr;
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
@@ -227,8 +257,14 @@ private:
     void computeGains(double p);
     bool refillWindow(int32_t first);
 
-    const float* curveTables[16] = {};
     float* narrowWindow = nullptr;
     float* wideWindow = nullptr;
     float* ownWindow = nullptr;
+    // Build a part in the memory given if not yet done; no allocation.
+    void prepareEnvelopes();
+    void prepareFilterStages();
+    void prepareStepEnvelope();
+    void destroyParts();
+    VsVoiceEnvelopes* envelopeParts = nullptr;
+    VsVoicePartsMemory partsMemory; // the engine's; all null: the voice's own
 };

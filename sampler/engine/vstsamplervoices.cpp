@@ -12,6 +12,7 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,9 +73,22 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     // narrow window.
     narrowWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kNarrowWindowFloats));
     wideWindows = std::make_unique<WindowBlock>(size_t(count), size_t(VstSamplerVoice::kReadBufferFloats));
+    // The voices' parts likewise, each built at the first start that uses it.
+    auto floatsOf = [](size_t bytes) { return (bytes + 63) / 64 * 16; };
+    static_assert(alignof(VsVoiceEnvelopes) <= 64 && alignof(VsVoiceFilterStages) <= 64 &&
+        alignof(StepEnvelopeProcessor) <= 64);
+    voiceEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceEnvelopes)));
+    voiceFilterStages = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceFilterStages)));
+    voiceStepEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(StepEnvelopeProcessor)));
+    streamWindows = std::make_unique<WindowBlock>(size_t(count),
+        size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats));
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
+        voice->useParts({voiceEnvelopes->at(size_t(i)), voiceFilterStages->at(size_t(i)),
+            voiceStepEnvelopes->at(size_t(i))});
+        if (voice->stream && streamWindows->at(size_t(i)))
+            voice->stream->useWindow(streamWindows->at(size_t(i)));
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread
@@ -139,8 +153,10 @@ void VstSamplerVoices::setSampleRate(double rate, int32_t frames)
         sv->bindSendBuffers(blockSize);
         sv->lfo1.setSampleRate(sampleRate);
         sv->lfo2.setSampleRate(sampleRate);
-        sv->filterEnvelope->setSampleRate(sampleRate);
-        sv->ampEnvelope->setSampleRate(sampleRate);
+        if (sv->hasEnvelopes()) {
+            sv->filterEnvelope->setSampleRate(sampleRate);
+            sv->ampEnvelope->setSampleRate(sampleRate);
+        }
     }
     for (Voice* v = freeList; v; v = v->nextVoice)
         asSamplerVoice(v)->bindSendBuffers(blockSize);

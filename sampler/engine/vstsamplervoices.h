@@ -188,8 +188,8 @@ private:
     std::atomic<uint8_t> keySwitchKeys[kSlots][128];
     int32_t noteOnCount[kSlots][128] = {};
     std::atomic<int32_t> resetKeySwitchKey { 0 };
-    // Pages mapped for the voices' windows: the system backs a page only once
-    // a voice has written to it, and a new engine never reuses written ones.
+    // Pages mapped for the voices' windows and parts: the system backs a page
+    // only once a voice has written to it, and a new engine never reuses written ones.
     class WindowBlock
     {
     public:
@@ -206,6 +206,10 @@ private:
     };
     std::unique_ptr<WindowBlock> narrowWindows;
     std::unique_ptr<WindowBlock> wideWindows;
+    std::unique_ptr<WindowBlock> voiceEnvelopes;
+    std::unique_ptr<WindowBlock> voiceFilterStages;
+    std::unique_ptr<WindowBlock> voiceStepEnvelopes;
+    std::unique_ptr<WindowBlock> streamWindows;
     std::unique_ptr<MPEProcessor> legatoFilter;
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };

@@ -2,15 +2,6 @@
 
 VsVoiceModMatrix::VsVoiceModMatrix()
 {
-    for (int32_t i = 0; i < 22; ++i) sourceSlots[i] = &modSources[i];
-    for (int32_t i = 0; i < kRows; ++i) sourceSlots[kSourceAmount1 + i] = &modAmounts[i];
-    sourceSlots[kSourceStepEnvelope] = &stepEnvelopeValue;
-
-    targetSlots[kTargetNone] = &modSources[kSourceOff];
-    for (int32_t i = 1; i <= 5; ++i) targetSlots[i] = &modTargets[i - 1];
-    for (int32_t i = 0; i < kRows; ++i) targetSlots[kTargetAmount1 + i] = &modAmounts[i];
-    for (int32_t i = 18; i <= 21; ++i) targetSlots[i] = &modTargets[5 + (i - 18)];
-
     for (int32_t i = 0; i < kRows; ++i) {
         rowSource[i] = &modSources[kSourceOff];
         rowAmount[i] = &modSources[kSourceOff];

@@ -63,15 +63,31 @@ struct VsVoiceModMatrix
     void evaluate();
     void setAmounts(const float* values, int32_t count);
 
-    float& source(int32_t number) { return *sourceSlots[number >= 0 && number < kSources ? number : 0]; }
-    float& target(int32_t number) { return *targetSlots[number >= 0 && number < kTargets ? number : 0]; }
+    // The slots by number, worked out rather than looked up: a table of them
+    // would cost every voice of a pool half a kilobyte.
+    float& source(int32_t number)
+    {
+        if (number >= kSourceAmount1 && number < kSourceAmount1 + kRows)
+            return modAmounts[number - kSourceAmount1];
+        if (number == kSourceStepEnvelope)
+            return stepEnvelopeValue;
+        return modSources[number > 0 && number < kSourceAmount1 ? number : kSourceOff];
+    }
+    float& target(int32_t number)
+    {
+        if (number >= kTargetAmount1 && number < kTargetAmount1 + kRows)
+            return modAmounts[number - kTargetAmount1];
+        if (number > kTargetNone && number < kTargetAmount1)
+            return modTargets[number - 1];
+        if (number >= kTargetVolume2 && number < kTargets)
+            return modTargets[5 + (number - kTargetVolume2)];
+        return modSources[kSourceOff];
+    }
 
     float modAmounts[kRows] = {};
     float modSources[22] = {};   // sources 0..21; 0 is the sink
     float stepEnvelopeValue = 0; // source 34
     float modTargets[10] = {};   // destinations 1..5 and 18..21 (0 is the sink)
-    float* sourceSlots[kSources];
-    float* targetSlots[kTargets];
     float* rowSource[kRows];
     float* rowAmount[kRows];
     float* rowTarget[kRows];

@@ -45,13 +45,13 @@ TEST(VsVoiceModMatrix, SlotsAreDistinctAndOutOfRangeNumbersUseTheSink)
 {
     VsVoiceModMatrix m;
     for (int32_t a = 0; a < VsVoiceModMatrix::kSources; ++a)
-        for (int32_t b = a + 1; b < VsVoiceModMatrix::kSources; ++b) ASSERT_NE(m.sourceSlots[a], m.sourceSlots[b]);
+        for (int32_t b = a + 1; b < VsVoiceModMatrix::kSources; ++b) ASSERT_NE(&m.source(a), &m.source(b));
     for (int32_t a = 1; a < VsVoiceModMatrix::kTargets; ++a)
-        for (int32_t b = a + 1; b < VsVoiceModMatrix::kTargets; ++b) ASSERT_NE(m.targetSlots[a], m.targetSlots[b]);
-    EXPECT_EQ(m.targetSlots[0], m.sourceSlots[0]);
-    EXPECT_EQ(m.targetSlots[VsModMatrixTest::kTargetAmount1 + 3], m.sourceSlots[VsModMatrixTest::kSourceAmount1 + 3]);
-    EXPECT_EQ(&m.source(200), m.sourceSlots[0]);
-    EXPECT_EQ(&m.target(-1), m.targetSlots[0]);
+        for (int32_t b = a + 1; b < VsVoiceModMatrix::kTargets; ++b) ASSERT_NE(&m.target(a), &m.target(b));
+    EXPECT_EQ(&m.target(0), &m.source(0));
+    EXPECT_EQ(&m.target(VsModMatrixTest::kTargetAmount1 + 3), &m.source(VsModMatrixTest::kSourceAmount1 + 3));
+    EXPECT_EQ(&m.source(200), &m.source(0));
+    EXPECT_EQ(&m.target(-1), &m.target(0));
     uint8_t bad[40];
     for (uint8_t& b : bad) b = 250;
     m.bindRows(bad, bad, bad, 40); // the count is limited to 12 rows

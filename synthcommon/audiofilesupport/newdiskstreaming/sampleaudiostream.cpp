@@ -19,8 +19,20 @@ SampleAudioStreamNewDs::SampleAudioStreamNewDs()
 SampleAudioStreamNewDs::~SampleAudioStreamNewDs()
 {
     close();
-    gSampleMemory->freeFloats(window);
+    if (ownWindow)
+        gSampleMemory->freeFloats(window);
     dest->release();
+}
+
+bool SampleAudioStreamNewDs::useWindow(float* floats)
+{
+    if (!floats || source)
+        return false;
+    if (ownWindow)
+        gSampleMemory->freeFloats(window);
+    window = floats;
+    ownWindow = false;
+    return true;
 }
 
 void SampleAudioStreamNewDs::close()

@@ -26,6 +26,14 @@ public:
     virtual double getLoopTune() = 0;
     virtual bool isValid() = 0;
     virtual int32_t reserved() { return 0; }
+    // Reads through `floats` (kWindowFloats of them, owned by the caller and
+    // outliving the stream) instead of a window of its own; false: not taken.
+    // Only while closed.
+    virtual bool useWindow(float* floats)
+    {
+        (void)floats;
+        return false;
+    }
 
     static constexpr FUID iid { 0xE5E44D7E, 0x9B664320, 0xA0322B02, 0x56B6D541 };
 
@@ -49,6 +57,7 @@ public:
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
+    bool useWindow(float* floats) override;
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -67,6 +76,7 @@ private:
     ISampleAudioStreamSource* source = nullptr;
     SampleAudioFileNewDs* file = nullptr;
     float* window = nullptr;
+    bool ownWindow = true;
     SampleAudioFileNewDs::DestData* dest = nullptr;
     int32_t windowFrames = 0;
     int32_t windowStart = 0;
