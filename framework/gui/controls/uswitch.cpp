@@ -683,10 +683,8 @@ bool USwitch::onMouseDown(const FTypes::Point& where)
 
 UIconSwitch::UIconSwitch(const FTypes::Rect& frame, UBitmap* b, UBitmap* i, int32_t m, UValue* v)
     : USwitch(frame, v, b, m)
-    , icon(i)
+    , icon(CmRef<UBitmap>::retain(i))
 {
-    if (icon)
-        icon->incRef();
 }
 
 UIconSwitch::UIconSwitch(const FTypes::Rect& frame, UBitmap* b, UBitmap* i, int32_t m)
@@ -699,23 +697,13 @@ UIconSwitch::UIconSwitch(const UIconSwitch& other)
     , iconOffset(other.iconOffset)
     , icon(other.icon)
 {
-    if (icon)
-        icon->incRef();
 }
 
-UIconSwitch::~UIconSwitch()
-{
-    if (icon)
-        icon->decRef();
-}
+UIconSwitch::~UIconSwitch() = default;
 
 void UIconSwitch::setIcon(UBitmap* newIcon)
 {
-    if (newIcon)
-        newIcon->incRef();
-    if (icon)
-        icon->decRef();
-    icon = newIcon;
+    icon = CmRef<UBitmap>::retain(newIcon);
     if (isAttached() && isVisible())
         draw(getClientRect());
 }
@@ -728,7 +716,7 @@ bool UIconSwitch::draw(const FTypes::Rect&)
         FTypes::Rect r(0, 0, icon->getWidth(), icon->getHeight());
         r.centerIn(FTypes::Rect(0, 0, getWidth(), getHeight()));
         r.offset(iconOffset);
-        port.drawBitmap(icon, FTypes::Point(r.left, r.top),
+        port.drawBitmap(icon.get(), FTypes::Point(r.left, r.top),
                         value->isEnabled() ? kSwitchDrawKeyed : kSwitchDrawKeyedGrey);
     }
     return true;
@@ -823,18 +811,14 @@ void UTextSwitch::initText()
 
 UTextSwitch::UTextSwitch(const FTypes::Rect& frame, UBitmap* b, int32_t m, UValue* v, UStringValue* text)
     : USwitch(frame, v, b, m)
-    , textValue(text)
+    , textValue(text ? CmRef<UStringValue>::retain(text) : CmRef<UStringValue>::adopt(new UStringValue("")))
 {
-    if (textValue)
-        textValue->incRef();
-    else
-        textValue = new UStringValue("");
     initText();
 }
 
 UTextSwitch::UTextSwitch(const FTypes::Rect& frame, UBitmap* b, const char* text, int32_t m, UValue* v)
     : USwitch(frame, v, b, m)
-    , textValue(new UStringValue(text))
+    , textValue(CmRef<UStringValue>::adopt(new UStringValue(text)))
 {
     initText();
 }
@@ -853,15 +837,9 @@ UTextSwitch::UTextSwitch(const UTextSwitch& other)
     , textValue(other.textValue)
     , textFlags(other.textFlags)
 {
-    if (textValue)
-        textValue->incRef();
 }
 
-UTextSwitch::~UTextSwitch()
-{
-    if (textValue)
-        textValue->decRef();
-}
+UTextSwitch::~UTextSwitch() = default;
 
 int32_t UTextSwitch::receiveMessage(FMessage* message)
 {

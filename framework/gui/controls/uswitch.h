@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmref.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ufont.h"
 
@@ -179,7 +180,7 @@ public:
     ~UIconSwitch() override;
 
     virtual void setIcon(UBitmap* newIcon);
-    virtual UBitmap* getIcon() const { return icon; }
+    virtual UBitmap* getIcon() const { return icon.get(); }
     void setIconOffset(const FTypes::Point& p) { iconOffset = p; }
 
     bool draw(const FTypes::Rect& update) override;
@@ -188,7 +189,7 @@ public:
 
 private:
     FTypes::Point iconOffset;
-    UBitmap* icon = nullptr;
+    CmRef<UBitmap> icon;
 };
 
 // Blinks (pressed and normal frames, 250 ms each) while its value is on and
@@ -236,7 +237,7 @@ public:
     void setTextOffset(const FTypes::Point& p) { textOffset = p; }
     void setTextFlags(int32_t f) { textFlags = f; }
     int32_t getTextFlags() const { return textFlags; }
-    UStringValue* getTextValue() const { return textValue; }
+    UStringValue* getTextValue() const { return textValue.get(); }
 
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
@@ -251,7 +252,7 @@ private:
 
     UFont font;
     FTypes::Point textOffset;
-    UStringValue* textValue = nullptr;
+    CmRef<UStringValue> textValue;
     int32_t textFlags = 0;
 };
 
