@@ -79,31 +79,40 @@ TEST(PortThreads, ALockedQueueIsReadWhileOtherThreadsPostAndClear)
     PEventQueueLocked queue;
     std::atomic<bool> stop { false };
     std::atomic<int64_t> reads { 0 };
+    // The reader follows the poster's clock: one that ran ahead on its own
+    // would drop every ramp as past and never read one.
+    std::atomic<int32_t> clock { 0 };
     std::thread reader([&]() {
-        double now = 0.0;
         while (!stop.load()) {
-            double from = now, to = now + 0.01;
+            double from = clock.load() * 0.001, to = from + 0.01;
             float start, end;
             int32_t tag;
             if (queue.readRamp(from, to, start, end, tag))
                 reads.fetch_add(1, std::memory_order_relaxed);
-            now += 0.001;
         }
     });
-    for (int32_t i = 0; i < 20000; ++i) {
+    auto postAt = [&](int32_t i) {
         auto* ramp = new PRampEvent(i % 4, 0.0f, 1.0f);
         ramp->setTime(i * 0.001);
         ramp->setLength(0.05);
         // A refused post leaves the ramp with its maker, who lets it go.
         queue.post(ramp);
         ramp->release();
+    };
+    constexpr int32_t kRamps = 20000;
+    for (int32_t i = 0; i < kRamps; ++i) {
+        clock = i;
+        postAt(i);
         if (i % 500 == 0)
             queue.removeAll();
         if (i % 300 == 0)
             queue.removeByTag(2);
     }
-    while (reads.load() == 0)
+    // On one core the reader may not have run yet: feed it until it reads.
+    while (reads.load() == 0) {
+        postAt(clock.load());
         std::this_thread::yield();
+    }
     stop = true;
     reader.join();
     queue.removeAll();
