@@ -482,6 +482,41 @@ const char* uDriverEventsName(const UView* view)
 
 } // namespace
 
+struct UDriverEventsRegistered
+{
+    std::string command;
+    size_t minArguments;
+    size_t maxArguments;
+    UDriverEvents::ScriptCommandFunction function;
+    UDriverEvents::ScriptEndFunction end;
+};
+
+std::vector<UDriverEventsRegistered>& uDriverEventsRegistered()
+{
+    static std::vector<UDriverEventsRegistered> registered;
+    return registered;
+}
+
+const UDriverEventsRegistered* uDriverEventsFindRegistered(const std::string& command)
+{
+    for (const auto& entry : uDriverEventsRegistered())
+        if (entry.command == command)
+            return &entry;
+    return nullptr;
+}
+
+void UDriverEvents::registerScriptCommand(const char* command, size_t minArguments, size_t maxArguments,
+                                          ScriptCommandFunction function, ScriptEndFunction end)
+{
+    auto& registered = uDriverEventsRegistered();
+    for (auto& entry : registered)
+        if (entry.command == command) {
+            entry = { command, minArguments, maxArguments, function, end };
+            return;
+        }
+    registered.push_back({ command, minArguments, maxArguments, function, end });
+}
+
 bool UDriverEvents::parse(const std::string& text, std::vector<UDriverScriptLine>& lines, std::string& error)
 {
     lines.clear();
@@ -509,15 +544,18 @@ bool UDriverEvents::parse(const std::string& text, std::vector<UDriverScriptLine
         for (const auto& candidate : kUDriverEventsCommands)
             if (line.command == candidate.command)
                 desc = &candidate;
-        if (!desc) {
+        const UDriverEventsRegistered* registered = desc ? nullptr : uDriverEventsFindRegistered(line.command);
+        if (!desc && !registered) {
             error = "line " + std::to_string(number) + ": unknown command " + line.command;
             return false;
         }
-        if (line.arguments.size() < desc->minArguments || line.arguments.size() > desc->maxArguments) {
+        size_t minArguments = desc ? desc->minArguments : registered->minArguments;
+        size_t maxArguments = desc ? desc->maxArguments : registered->maxArguments;
+        if (line.arguments.size() < minArguments || line.arguments.size() > maxArguments) {
             error = "line " + std::to_string(number) + ": wrong number of arguments";
             return false;
         }
-        for (size_t i = 0; i < line.arguments.size() && i < static_cast<size_t>(desc->numbers); ++i) {
+        for (size_t i = 0; desc && i < line.arguments.size() && i < static_cast<size_t>(desc->numbers); ++i) {
             long value = 0;
             if (!uDriverEventsNumber(line.arguments[i], value)) {
                 error = "line " + std::to_string(number) + ": bad number " + line.arguments[i];
@@ -753,6 +791,11 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             std::string why;
             if (!UDriverText::runCommand(c, line.arguments, c == "field" ? findNamed(line.arguments[0]) : nullptr,
                                          log, why))
+                return fail(line, why);
+        } else if (const UDriverEventsRegistered* registered = uDriverEventsFindRegistered(c)) {
+            UDriverEvents::ScriptContext context { log, findNamed, pump };
+            std::string why;
+            if (!registered->function(line, context, why))
                 return fail(line, why);
         } else if (c == "feedback") {
             std::string why;
@@ -1105,6 +1148,9 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             gCommandManager->removeAllCommands();
     }
     UDriverImages::endAnimations();
+    for (const auto& entry : uDriverEventsRegistered())
+        if (entry.end)
+            entry.end();
     UDriverSwitches::end();
     UDriverSliders::end();
     UDriverText::end();

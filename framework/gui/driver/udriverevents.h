@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,4 +102,34 @@ bool runFile(const std::string& path, UDriverLog& log, std::string& error);
 std::unique_ptr<UEventReceiver> makeLogReceiver(UDriverLog& log);
 UWindow* makeLogWindow(UDriverLog& log);
 
+// What a registered command sees of the running script.
+struct ScriptContext
+{
+    UDriverLog& log;
+    // A window of the script that is still open, by its name; null otherwise.
+    std::function<UWindow*(const std::string&)> findWindow;
+    // Runs the pending events and idle work, as after every line.
+    std::function<void()> pump;
+};
+// Runs one line; false with the error text.
+using ScriptCommandFunction = bool (*)(const UDriverScriptLine& line, ScriptContext& context, std::string& error);
+// Lets go of what the commands made, when a script ends.
+using ScriptEndFunction = void (*)();
+
+// Commands that files of their own add to the scripts (usually from static
+// registrars), so that a new kind of control leaves this table alone. The
+// argument counts are checked when a script is parsed.
+void registerScriptCommand(const char* command, size_t minArguments, size_t maxArguments,
+                           ScriptCommandFunction function, ScriptEndFunction end = nullptr);
+
 } // namespace UDriverEvents
+
+struct UDriverScriptCommandRegistration
+{
+    UDriverScriptCommandRegistration(const char* command, size_t minArguments, size_t maxArguments,
+                                     UDriverEvents::ScriptCommandFunction function,
+                                     UDriverEvents::ScriptEndFunction end = nullptr)
+    {
+        UDriverEvents::registerScriptCommand(command, minArguments, maxArguments, function, end);
+    }
+};

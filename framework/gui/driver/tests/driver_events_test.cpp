@@ -346,3 +346,54 @@ TEST_F(DriverEvents, HeldScrollArrowRepeatsAfterAPause)
 }
 
 } // namespace
+
+namespace {
+
+int32_t gEchoEnds = 0;
+
+bool echoCommand(const UDriverScriptLine& line, UDriverEvents::ScriptContext& context, std::string& error)
+{
+    if (line.arguments[0] == "fail") {
+        error = "echo failed";
+        return false;
+    }
+    UWindow* window = line.arguments.size() > 1 ? context.findWindow(line.arguments[1]) : nullptr;
+    context.log.line("echo " + line.arguments[0] + (window ? " in a window" : ""));
+    return true;
+}
+
+UDriverScriptCommandRegistration gEchoRegistration("echotest", 1, 2, echoCommand, [] { ++gEchoEnds; });
+
+} // namespace
+
+TEST(DriverScriptCommands, RegisteredCommandsParseRunFailAndEndWithTheScript)
+{
+    struct Case
+    {
+        const char* script;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "window w 0 0 100 100\nechotest hello w\n", true, "" },
+        { "echotest\n", false, "line 1: wrong number of arguments" },
+        { "echotest fail\n", false, "line 1: echo failed" },
+    };
+    for (const auto& c : cases) {
+        UDriverLog log;
+        std::vector<UDriverScriptLine> lines;
+        std::string error;
+        int32_t endsBefore = gEchoEnds;
+        bool parsed = UDriverEvents::parse(c.script, lines, error);
+        bool ok = parsed && UDriverEvents::run(lines, log, error);
+        EXPECT_EQ(ok, c.ok) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        if (parsed) {
+            EXPECT_EQ(gEchoEnds, endsBefore + 1) << c.script;
+        }
+        if (c.ok) {
+            EXPECT_NE(std::find(log.getLines().begin(), log.getLines().end(), "echo hello in a window"),
+                      log.getLines().end());
+        }
+    }
+}
