@@ -7,11 +7,14 @@
 #include "player/devices/fnode.h"
 
 #include <cstdint>
+#include <vector>
 
+class FArchive;
 class IValue2;
 class PDevice;
 class PDeviceNode;
 class PPresetBank;
+class PSnapshotFilter;
 
 // The text-based view of a device node that components get.
 class IDevice2 : public FUnknown
@@ -171,6 +174,25 @@ public:
     virtual CmObject* createView(int32_t kind);
     bool checkCondition(const char* term) override;
     virtual void setFreezeLock(bool on);
+
+    // The stored forms: attributes (the studio's settings), a binary record
+    // (the studio's device states) and the parameter snapshot presets keep.
+    bool storeAttributes(FAttributes& list) const override;
+    bool loadAttributes(FAttributes& list) override;
+    bool store(FArchive& archive) const override;
+    bool load(FArchive& archive) override;
+    // Reads past one binary record without applying it.
+    static bool skipRecord(FArchive& archive);
+    // True when a parameter or a sub-node was stored; an empty subtree leaves
+    // nothing in its parent's snapshot.
+    virtual bool storeSnapshot(FAttributes& list, PSnapshotFilter* filter);
+    virtual bool loadSnapshot(FAttributes& list);
+    // The preset code makes preset choices (node, bank, current preset);
+    // without it a stored choice cannot be restored.
+    using PresetChoiceFactory = CmObject* (*)(PDeviceNode* node, PPresetBank* bank, int32_t value);
+    static void setPresetChoiceFactory(PresetChoiceFactory factory);
+    // Replaces the node's choice by a new one over the bank; false without a factory.
+    bool makePresetChoice(PPresetBank* bank, int32_t value);
     virtual const char* getClassNameText() const { return className.text(); }
     virtual const char* getTitleText() const { return getTitle().text(); }
     virtual const char* getParameterTitleText(int32_t tag);
@@ -255,6 +277,66 @@ private:
     CmObject* presetChoice = nullptr;
     CmLinkedList classIds;
     uint8_t mark = 0;
+};
+
+// A parameter state that a snapshot filter hands out: a tag and, when
+// hasValue is set, the normalized value to store instead of the current one.
+class ParameterTagState : public CmObject
+{
+    CM_DECLARE_CLASS(ParameterTagState, CmObject)
+public:
+    ParameterTagState() = default;
+    ParameterTagState(int32_t tag, float value, bool hasValue)
+        : tag(tag)
+        , value(value)
+        , hasValue(hasValue)
+    {
+    }
+    ParameterTagState(const ParameterTagState& other) = default;
+
+    int32_t tag = -1;
+    float value = 0.0f;
+    bool hasValue = false;
+};
+
+// Chooses what a snapshot keeps of each node.
+class PSnapshotFilter
+{
+public:
+    virtual bool acceptsNode(PDeviceNode* node) = 0;
+    virtual int32_t countTagStates(PDeviceNode* node) = 0;
+    // Appends the node's ParameterTagState objects (the container takes them).
+    virtual void getTagStates(PDeviceNode* node, CmContainer& states) = 0;
+
+protected:
+    ~PSnapshotFilter() = default;
+};
+
+// Brackets a change of many values (a preset recalled, say): it collects the
+// normalized values of every automated parameter of a subtree, and when it
+// goes, each receiver records the old and the new value at the same time.
+class PAutomationParamCollector
+{
+public:
+    // A positive limit empties a collection that grew past it.
+    PAutomationParamCollector(PDeviceNode* root, int64_t time, int32_t limit = 0);
+    PAutomationParamCollector(const PAutomationParamCollector&) = delete;
+    PAutomationParamCollector& operator=(const PAutomationParamCollector&) = delete;
+    ~PAutomationParamCollector();
+
+    bool hasStates() const { return !states.empty(); }
+    int32_t countStates() const { return int32_t(states.size()); }
+
+    struct State
+    {
+        PDeviceNode* holder;
+        UValue* value;
+        float normalized;
+    };
+
+private:
+    int64_t time;
+    std::vector<State> states;
 };
 
 // The studio's tree of devices; its root is a plain node "Device Root".
