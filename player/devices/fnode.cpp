@@ -17,11 +17,6 @@ constexpr int32_t kChildCapacity = 5;
 constexpr int32_t kChildGrowth = 5;
 constexpr int32_t kCandidateSize = 1024;
 
-bool sameText(const FTypes::String& a, const char* b)
-{
-    return a.compare(b ? b : "", 0) == 0;
-}
-
 } // namespace
 
 FNode::FNode(const char* text, FNode* parentNode)
@@ -98,7 +93,7 @@ FNode* FNode::findChildExact(const char* text) const
     int32_t n = countChildren();
     for (int32_t i = 0; i < n; ++i) {
         FNode* child = getChild(i);
-        if (child && sameText(child->name, text))
+        if (child && isSameNodeText(child->name, text))
             return child;
     }
     return nullptr;

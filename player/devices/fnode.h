@@ -8,6 +8,12 @@
 class CmArray;
 class CmContainer;
 
+// Texts compare as node names do: exactly, a null text as empty.
+inline bool isSameNodeText(const FTypes::String& a, const char* b)
+{
+    return a.compare(b ? b : "", 0) == 0;
+}
+
 // A named node of a tree: a parent link that holds no reference and an ordered
 // list of children, each held by one reference of the parent. Names are unique
 // among siblings ("Out", "Out 2", ...); paths join names with backslashes.
