@@ -13,6 +13,7 @@
 #include "framework/xml/fxmlobject.h"
 #include "player/devices/paliasport.h"
 #include "player/devices/pdevice.h"
+#include "player/devices/pportvalue.h"
 
 #include <cstring>
 
@@ -163,7 +164,8 @@ void PPortRegistry::storePortSettings(PPort* port)
 
 void PPortRegistry::notify(PPort* port, int32_t code)
 {
-    // Port menus follow the registry as listeners.
+    // Port values hear of it before the listeners do.
+    PPortValue::portsChanged(port, code);
     deferChanged(code);
     for (int32_t i = 0; i < listeners.getCount(); ++i)
         listeners.at(i)->portRegistryChanged(port, code);
@@ -250,10 +252,13 @@ bool PPortRegistry::removeAliasIfUnused(PPort* port)
 {
     if (!port || aliasPorts.getIndexOfPointer(port) < 0 || port->getConnectionCount() > 0)
         return false;
+    // Those told of the removal still look at the port.
+    port->incRef();
     ports.remove(port);
     port->setFlag(PPort::kRegistered, false);
     aliasPorts.remove(port);
     notify(port, kPortsChanged);
+    port->decRef();
     return true;
 }
 
