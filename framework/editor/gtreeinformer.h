@@ -10,6 +10,7 @@ class CmContainer;
 class GSelection;
 class GTree;
 class GTreeEntry;
+class GTreeInformer;
 class UBitmap;
 class UBrush;
 class UDrawPort;
