@@ -2,6 +2,7 @@
 
 #include "framework/core/fhostclasses.h"
 #include "framework/core/utranslator.h"
+#include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
@@ -77,9 +78,9 @@ int32_t runToolkitAlert(const char* message, const char* b1, const char* b2, con
     return result;
 }
 
-// The dialogs layer's backend that shows alerts as toolkit windows; file
-// dialogs and the login stay with the scripted backend until the toolkit
-// draws them.
+// The dialogs layer's backend that shows alerts and the login prompt as
+// toolkit windows; file dialogs stay with the previous backend until the
+// toolkit draws them.
 class UAlertBackend : public platform::dialogs::Backend
 {
 public:
@@ -98,7 +99,8 @@ public:
     }
     bool runLogin(const platform::dialogs::LoginRequest& request, std::string& name, std::string& password) override
     {
-        return previous ? previous->runLogin(request, name, password) : false;
+        return UCommonDialog::askLogin(request.title.c_str(), request.message.c_str(), request.initialName.c_str(),
+                                       request.initialPassword.c_str(), name, password);
     }
 
     platform::dialogs::Backend* previous = nullptr;
