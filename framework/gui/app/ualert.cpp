@@ -1,9 +1,11 @@
 #include "framework/gui/app/ualert.h"
 
 #include "framework/core/fhostclasses.h"
+#include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
@@ -12,7 +14,9 @@
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/utimer.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <string>
@@ -136,6 +140,58 @@ UAlertBackend& alertBackend()
 
 bool gUAlertBackendInstalled = false;
 
+// Withdraws the attention request a second after it was made.
+class StopNotification : public CmObject
+{
+public:
+    void start(uint64_t target)
+    {
+        stop();
+        window = target;
+        platform::ui::backend().requestAttention(window, true);
+        if (gController)
+            timer = gController->createTimer(this, 0, 1000);
+    }
+    void stop()
+    {
+        if (window)
+            platform::ui::backend().requestAttention(window, false);
+        window = 0;
+        if (timer && gController)
+            gController->destroyTimer(timer);
+        timer = nullptr;
+    }
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("Timer"))
+            return 0;
+        stop();
+        return 1;
+    }
+
+private:
+    uint64_t window = 0;
+    UTimer* timer = nullptr;
+};
+
+StopNotification& stopNotification()
+{
+    static StopNotification* stop = new StopNotification;
+    return *stop;
+}
+
+// The window that stands for the program: the last active one, else the first shown.
+uint64_t uAlertAttentionWindow()
+{
+    if (UWindow* w = gController->getLastActiveWindow(); w && w->getPlatformWindow())
+        return w->getPlatformWindow();
+    if (gDesktop)
+        for (UWindow* w : gDesktop->getAllWindows())
+            if (w->isVisible() && w->getPlatformWindow())
+                return w->getPlatformWindow();
+    return 0;
+}
+
 } // namespace
 
 // ---- The static calls ----
@@ -184,8 +240,10 @@ int32_t UAlert::show(const char* message, const char* button1, const char* butto
 
 void UAlert::notifyUser()
 {
-    // The front program needs no attention; a background one is drawn to
-    // by the windowing layer where it can.
+    if (!gController || gController->isApplicationActive())
+        return;
+    if (uint64_t window = uAlertAttentionWindow())
+        stopNotification().start(window);
 }
 
 void UAlert::setAlertWindowOption(bool state)

@@ -860,3 +860,38 @@ TEST_F(DialogsFixture, TheToolkitBackendAsksForTheLoginInItsOwnDialog)
     EXPECT_EQ(title, "Server");
     EXPECT_EQ(name, "x") << "typing replaces the selected initial name";
 }
+
+TEST_F(DialogsFixture, AnAlertInTheBackgroundAsksForAttentionForOneSecond)
+{
+    auto* doc = new UWindow(FTypes::Rect(0, 0, 200, 100), "doc", 0);
+    doc->createPlatformWindow();
+    doc->show();
+    ASSERT_NE(doc->getPlatformWindow(), 0u);
+    auto attention = [&] {
+        platform::ui::HeadlessBackend::WindowRecord record;
+        EXPECT_TRUE(ui->getWindowRecord(doc->getPlatformWindow(), record));
+        return std::make_pair(record.attention, record.attentionRequests);
+    };
+    platform::dialogs::script::answerButton(0);
+    UAlert::show("In front");
+    EXPECT_EQ(attention(), std::make_pair(false, 0)) << "the front program needs no attention";
+
+    gController->setApplication(app);
+    gController->setApplicationActive(false);
+    ASSERT_FALSE(gController->isApplicationActive());
+    platform::dialogs::script::answerButton(0);
+    UAlert::show("Behind");
+    EXPECT_EQ(attention(), std::make_pair(true, 1));
+    ui->advance(999);
+    pump();
+    EXPECT_TRUE(attention().first);
+    ui->advance(1);
+    pump();
+    EXPECT_EQ(attention(), std::make_pair(false, 1)) << "withdrawn after a second";
+    ui->advance(3000);
+    pump();
+    EXPECT_EQ(attention().second, 1) << "the timer went with the request";
+    gController->setApplicationActive(true);
+    gController->setApplication(nullptr);
+    doc->close();
+}
