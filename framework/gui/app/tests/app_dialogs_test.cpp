@@ -479,7 +479,10 @@ TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
         EXPECT_EQ(view->getDef()->getPosition(), -1) << "nothing undone: the line above row 0";
         EXPECT_STREQ(view->getDef()->entryAt(0)->getTitle(), "Step 3") << "newest first";
         for (uint8_t key : { kDown, kHome, kEnd, kHome, kPageDown }) {
-            EXPECT_TRUE(view->onKeyDown(UKeyCode(0, key, 0)));
+            // The table's keys, through whichever of its views holds the focus.
+            UView* focus = d->getFocusView();
+            ASSERT_TRUE(focus == view->getTable() || view->getTable()->isAncestorOf(focus));
+            EXPECT_TRUE(focus->onKeyDown(UKeyCode(0, key, 0)));
             seen.push_back({ key, p->getRedoStack().getCount(), view->getDef()->getPosition() });
             EXPECT_STREQ(view->getDef()->entryAt(2)->getTitle(), "Step 1") << "steps keep their rows";
         }
@@ -504,6 +507,75 @@ TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
     auto* empty = new GActionProcessor;
     EXPECT_FALSE(GActionStackDialog::showEditHistory(empty));
     empty->release();
+}
+
+TEST_F(DialogsFixture, DraggingTheHistoryLineOverThreeRowsUndoesThreeSteps)
+{
+    GActionProcessor* p = processorWithSteps(5);
+    std::vector<int32_t> undoneWhileDragging;
+    int32_t undoneAfter = -1, emptyUndone = -1;
+    whenModal([&](UModalDialog* d) {
+        GActionStackView* view = static_cast<GActionStackDialog*>(d)->getStackView();
+        GActionStackTable* table = view->getTable();
+        EXPECT_TRUE(table->isKindOf("UStackView"));
+        EXPECT_EQ(table->getRowCount(), 5);
+        UView* cells = table->getClient();
+        const int32_t h = table->getRowHeight();
+        auto globalAt = [&](int32_t y) {
+            FTypes::Point g;
+            cells->frameToGlobal(g);
+            g.x += 20;
+            g.y += y;
+            return g;
+        };
+        auto mouse = [&](platform::ui::EventType type, const FTypes::Point& g) {
+            platform::ui::Event e;
+            e.type = type;
+            e.window = d->getPlatformWindow();
+            e.globalX = g.x;
+            e.globalY = g.y;
+            e.button = 1;
+            e.buttons = type == platform::ui::EventType::mouseUp ? 0 : 1;
+            ui->inject(e);
+            platform::ui::Event drained;
+            while (ui->nextEvent(drained, 0)) {
+            }
+            ui->warpPointer(g.x, g.y);
+        };
+        // Pressed in the lower half of row 0, dragged to the lower half of row 2, let go.
+        const int32_t ys[] = { h - 3, 2 * h - 3, 3 * h - 3 };
+        size_t step = 0;
+        UController::setTrackingStepRunner([&] {
+            undoneWhileDragging.push_back(p->getRedoStack().getCount());
+            if (++step < 3)
+                mouse(platform::ui::EventType::mouseMove, globalAt(ys[step]));
+            else
+                mouse(platform::ui::EventType::mouseUp, globalAt(ys[2]));
+        });
+        FTypes::Point pressed = globalAt(ys[0]);
+        mouse(platform::ui::EventType::mouseDown, pressed);
+        table->globalToLocal(pressed);
+        table->onMouseDown(pressed);
+        UController::setTrackingStepRunner(nullptr);
+        undoneAfter = p->getRedoStack().getCount();
+        press(UModalDialog::findControl(d, 1));
+    });
+    EXPECT_TRUE(GActionStackDialog::showEditHistory(p));
+    EXPECT_EQ(undoneWhileDragging, (std::vector<int32_t> { 1, 2, 3 })) << "one step per row passed";
+    EXPECT_EQ(undoneAfter, 3);
+    p->release();
+
+    // A press on the cells of a table without rows is taken and moves nothing.
+    auto* view = new GActionStackView(FTypes::Rect(0, 0, 200, 100), nullptr);
+    FTypes::Point inCells;
+    view->getTable()->getClient()->frameToGlobal(inCells);
+    inCells.x += 10;
+    inCells.y += 5;
+    view->getTable()->globalToLocal(inCells);
+    EXPECT_TRUE(view->getTable()->onMouseDown(inCells));
+    emptyUndone = view->getDef()->getPosition();
+    EXPECT_EQ(emptyUndone, -1);
+    view->release();
 }
 
 // ---- Image options ----
