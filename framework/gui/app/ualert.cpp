@@ -9,9 +9,9 @@
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/ufont.h"
+#include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/utimer.h"
@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kUAlertCheckText = "Do not show this message again";
 constexpr int32_t kUAlertIcon = 64;
+constexpr int32_t kUAlertTextFlags = 0x51;
 constexpr int32_t kUAlertCheckTag = 4;
 constexpr size_t kUAlertMaxMessage = 1023;
 
@@ -352,9 +353,11 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
                                              3 * m + bigH + 4 * m),
                                 "message");
     container->setAttachment(int16_t(kAttachLeft | kAttachRight));
-    auto* label = new ULabel(FTypes::Rect(0, 0, w, bigH), msg.c_str(), ULabel::kLeft | ULabel::kTop, 0);
-    label->setAttachment(int16_t(kAttachMask));
-    container->addView(label);
+    // Left and top aligned, wrapped at the block's width, in the dialog font.
+    auto* messageView = new UTextView(FTypes::Rect(0, 0, w, bigH), msg.c_str(), kUAlertTextFlags, nullptr);
+    messageView->setFont(font);
+    messageView->setAttachment(int16_t(kAttachMask));
+    container->addView(messageView);
     addView(container);
 
     if (check) {
