@@ -744,7 +744,7 @@ TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersTheTypedText)
         ASSERT_NE(field, nullptr);
         EXPECT_FALSE(field->isKindOf("UPasswordDisplay"));
         EXPECT_STREQ(field->getName(), "Name") << "the prompt is the field's title";
-        fieldWidth = field->getWidth();
+        fieldWidth = field->getValueWidth();
         FTypes::String text;
         field->getText(text);
         shownBefore = text.text();
@@ -759,7 +759,7 @@ TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersTheTypedText)
     EXPECT_EQ(limits.right, 1000);
     EXPECT_EQ(limits.top, height);
     EXPECT_EQ(limits.bottom, height);
-    EXPECT_GE(fieldWidth, 150);
+    EXPECT_GE(fieldWidth, 150) << "the text's own rectangle beside the title";
 
     whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
     text = "kept";
