@@ -598,6 +598,32 @@ bool HeadlessBackend::hasPendingEvents()
     return !queue.empty();
 }
 
+bool HeadlessBackend::peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!matchesEvent(*it, type, keysym, modifiers))
+            continue;
+        if (taken) {
+            *taken = *it;
+            queue.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+void HeadlessBackend::requestAttention(uint64_t window, bool state)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found == windows.end())
+        return;
+    found->second.attention = state;
+    if (state)
+        ++found->second.attentionRequests;
+}
+
 void HeadlessBackend::wake()
 {
     std::lock_guard<std::mutex> guard(lock);

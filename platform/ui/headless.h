@@ -35,6 +35,8 @@ public:
         std::vector<uint32_t> pixels;
         int32_t presents = 0;
         Rect lastPresented;
+        bool attention = false;      // a request for the user's attention stands
+        int32_t attentionRequests = 0;
     };
 
     // Test and script side.
@@ -85,6 +87,8 @@ public:
     bool getForeignWindowFrame(uint64_t nativeId, Rect& frame) override;
     bool setForeignWindowSize(uint64_t nativeId, int32_t width, int32_t height) override;
     void setKeyboardFocus(uint64_t window) override;
+    // Recorded in the window's record.
+    void requestAttention(uint64_t window, bool state) override;
     Surface getSurface(uint64_t window) override;
     void present(uint64_t window, const Rect& area) override;
     void invalidate(uint64_t window, const Rect& area) override;
@@ -103,6 +107,7 @@ public:
     void finishDrag(uint64_t dragId, bool accepted) override;
     bool nextEvent(Event& event, int32_t timeoutMs) override;
     bool hasPendingEvents() override;
+    bool peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken) override;
     void wake() override;
     uint32_t startTimer(uint32_t intervalMs) override;
     void stopTimer(uint32_t timerId) override;

@@ -117,4 +117,10 @@ uint32_t keysymFromName(const std::string& name)
     return 0;
 }
 
+bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t modifiers)
+{
+    return event.type == type && (keysym == 0 || event.keysym == keysym)
+           && (modifiers == -1 || event.modifiers == modifiers);
+}
+
 } // namespace platform::ui

@@ -197,6 +197,9 @@ public:
     virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
     virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
+    // Asks for the user's attention to the window while the program is in
+    // the background (X11: the urgency hint); false withdraws the request.
+    virtual void requestAttention(uint64_t /*window*/, bool /*state*/) {}
 
     // The window's pixels to draw into; present copies the area to the screen.
     virtual Surface getSurface(uint64_t window) = 0;
@@ -243,6 +246,14 @@ public:
     // until one comes). False when nothing came.
     virtual bool nextEvent(Event& event, int32_t timeoutMs) = 0;
     virtual bool hasPendingEvents() = 0;
+    // Whether an event that `matchesEvent` accepts is waiting. With `taken`
+    // the oldest such event leaves the queue into it; every other event stays
+    // queued in its order, so a long job can look for a cancel key without
+    // losing the rest.
+    virtual bool peekEvent(EventType /*type*/, uint32_t /*keysym*/, int32_t /*modifiers*/, Event* /*taken*/)
+    {
+        return false;
+    }
     // From any thread: makes a waiting nextEvent answer with a wake event.
     virtual void wake() = 0;
     // A repeating timer that queues timer events; its id (never 0).
@@ -251,6 +262,10 @@ public:
     // Milliseconds modulo 2^32: the monotonic clock, or the virtual one headless.
     virtual uint32_t getTicks() = 0;
 };
+
+// An event of the type, of that key unless keysym is 0 and with exactly
+// those modifiers unless modifiers is -1.
+bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t modifiers);
 
 // The process's backend, made on first use from BRISEL_UI ("headless" or
 // "x11"; headless when unset or when no display can be opened).

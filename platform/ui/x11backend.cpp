@@ -866,6 +866,35 @@ public:
         return !queue_.empty();
     }
 
+    bool peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken) override
+    {
+        gather();
+        auto found = std::find_if(queue_.begin(), queue_.end(),
+                                  [&](const Event& e) { return matchesEvent(e, type, keysym, modifiers); });
+        if (found == queue_.end()) return false;
+        if (taken) {
+            *taken = std::move(*found);
+            queue_.erase(found);
+        }
+        return true;
+    }
+
+    void requestAttention(uint64_t window, bool state) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind == WindowKind::child) return;
+        XWMHints* hints = XGetWMHints(display_, w->xwin);
+        if (!hints) hints = XAllocWMHints();
+        if (!hints) return;
+        if (state)
+            hints->flags |= XUrgencyHint;
+        else
+            hints->flags &= ~XUrgencyHint;
+        XSetWMHints(display_, w->xwin, hints);
+        XFree(hints);
+        XFlush(display_);
+    }
+
     void wake() override
     {
         uint64_t one = 1;

@@ -5,9 +5,11 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowservices.h"
 
 #include <algorithm>
 
@@ -23,7 +25,17 @@ constexpr uint8_t kStackKeyDown = 14;
 constexpr uint8_t kStackKeyPageUp = 15;
 constexpr uint8_t kStackKeyPageDown = 16;
 
+constexpr uint64_t kStackTableStyle = 27;
+
 bool gKeepWindowsShown = false;
+
+UColumnList* stackColumns(int32_t width)
+{
+    auto* columns = new UColumnList(2);
+    columns->addColumn(width / 3, translateLiteral("Action"), 10);
+    columns->addColumn(width * 2, "", 10);
+    return columns;
+}
 
 } // namespace
 
@@ -53,13 +65,13 @@ GAction* GActionStackDef::entryAt(int32_t row) const
     return nullptr;
 }
 
-int32_t GActionStackDef::drawCell(UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row)
+bool GActionStackDef::drawCell(UDrawDevice& port, const FTypes::Rect& r, int32_t column, int32_t row)
 {
     if (column != 0 && column != 1)
-        return 0;
+        return false;
     GAction* action = entryAt(row);
     if (!action)
-        return 0;
+        return false;
     port.setBrush(UBrush(row <= position ? kStackGray50 : kStackGray20));
     port.fillRect(r);
     if (column == 0) {
@@ -77,58 +89,42 @@ int32_t GActionStackDef::drawCell(UDrawPort& port, const FTypes::Rect& r, int32_
         port.moveTo(FTypes::Point(r.left, y));
         port.lineTo(FTypes::Point(r.right, y));
     }
-    return 1;
+    return true;
 }
 
-// ---- View ----
-
-GActionStackView::GActionStackView(const FTypes::Rect& frame, GActionProcessor* p)
-    : UView(frame, "history")
-    , processor(p)
+bool GActionStackDef::onKey(const UKeyCode& key)
 {
-    int32_t redo = p ? p->getRedoStack().getCount() : 0;
-    def = new GActionStackDef(p, redo - 1);
-    setFocusable(true);
+    auto* table = cmCast<GActionStackTable>(view);
+    return table && table->onKeyDown(key);
 }
 
-GActionStackView::GActionStackView(const GActionStackView& other)
-    : UView(other)
-    , processor(other.processor)
-    , def(new GActionStackDef(*other.def))
+// ---- Table ----
+
+GActionStackTable::GActionStackTable(const FTypes::Rect& frame, GActionStackDef* def, GActionStackView* o)
+    : UStackView(frame, kStackTableStyle, def, stackColumns(frame.getWidth()))
+    , owner(o)
 {
 }
 
-GActionStackView::~GActionStackView()
+bool GActionStackTable::onMouseDown(const FTypes::Point& p)
 {
-    def->release();
+    UView* cells = getClient();
+    FTypes::Point global = p;
+    localToGlobal(global);
+    FTypes::Point origin;
+    cells->frameToGlobal(origin);
+    FTypes::Rect area(origin, cells->getFrame().getWidth(), cells->getFrame().getHeight());
+    if (area.pointInside(global)) {
+        if (getRowCount() == 0)
+            return true;
+        owner->trackMouse();
+    }
+    return UStackView::onMouseDown(p);
 }
 
-void GActionStackView::setPosition(int32_t row)
+bool GActionStackTable::onKeyDown(const UKeyCode& key)
 {
-    int32_t rows = def->getRowCount();
-    row = std::clamp(row, -1, rows - 1);
-    int32_t old = def->getPosition();
-    if (row == old)
-        return;
-    def->setPosition(row);
-    int32_t d = old - row;
-    for (; d < 0 && processor; d++)
-        processor->undo();
-    for (; d > 0 && processor; d--)
-        processor->redo();
-    int32_t top = (std::min(old, row)) * kRowHeight;
-    int32_t bottom = (std::max(old, row) + 2) * kRowHeight;
-    invalidRect(FTypes::Rect(0, std::max(top, 0), getWidth(), std::min(bottom + kRowHeight, getHeight())));
-}
-
-void GActionStackView::setPositionIfShown(int32_t row)
-{
-    if (getWindow())
-        setPosition(row);
-}
-
-bool GActionStackView::onKeyDown(const UKeyCode& key)
-{
+    GActionStackDef* def = owner->getDef();
     int32_t position = def->getPosition();
     int32_t wanted;
     switch (key.virtualKey) {
@@ -151,36 +147,69 @@ bool GActionStackView::onKeyDown(const UKeyCode& key)
         wanted = position + 10;
         break;
     default:
-        return UView::onKeyDown(key);
+        return false;
     }
-    setPositionIfShown(wanted);
+    owner->setPositionIfShown(wanted);
     return true;
 }
 
-bool GActionStackView::onMouseDown(const FTypes::Point& p)
+// ---- View ----
+
+GActionStackView::GActionStackView(const FTypes::Rect& frame, GActionProcessor* p)
+    : UView(frame, "history")
+    , processor(p)
 {
-    if (def->getRowCount() == 0)
-        return true;
-    // The line snaps to the nearest row border.
-    int32_t row = p.y / kRowHeight;
-    int32_t offset = p.y - row * kRowHeight;
-    setPosition(offset < kRowHeight / 2 ? row - 1 : row);
-    return true;
+    int32_t redo = p ? p->getRedoStack().getCount() : 0;
+    def = new GActionStackDef(p, redo - 1);
+    // The table takes over the definition's reference.
+    table = new GActionStackTable(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), def, this);
+    table->setAttachment(int16_t(kAttachMask));
+    table->setFocusable(true);
+    table->getClient()->setFocusable(false);
+    addView(table);
+    table->setRowCount(def->getRowCount());
 }
 
-bool GActionStackView::draw(const FTypes::Rect& update)
+void GActionStackView::setPosition(int32_t row)
 {
-    UDrawPort port(this);
     int32_t rows = def->getRowCount();
-    int32_t split = getWidth() / 3;
-    for (int32_t row = 0; row < rows; row++) {
-        FTypes::Rect line(0, row * kRowHeight, getWidth(), (row + 1) * kRowHeight);
-        if (line.bottom < update.top || line.top > update.bottom)
-            continue;
-        def->drawCell(port, FTypes::Rect(0, line.top, split, line.bottom), 0, row);
-        def->drawCell(port, FTypes::Rect(split, line.top, getWidth(), line.bottom), 1, row);
-    }
-    return true;
+    row = std::clamp(row, -1, rows - 1);
+    int32_t old = def->getPosition();
+    if (row == old)
+        return;
+    def->setPosition(row);
+    int32_t d = old - row;
+    for (; d < 0 && processor; d++)
+        processor->undo();
+    for (; d > 0 && processor; d--)
+        processor->redo();
+    // The rows between, one more on each side: the line lies on a border.
+    for (int32_t r = std::max(std::min(old, row) - 1, 0); r <= std::min(std::max(old, row) + 1, rows - 1); r++)
+        table->redrawRow(r);
+}
+
+void GActionStackView::setPositionIfShown(int32_t row)
+{
+    if (table->getWindow())
+        setPosition(row);
+}
+
+void GActionStackView::trackMouse()
+{
+    UWindowServices& services = UWindowServices::get();
+    UView* cells = table->getClient();
+    const int32_t rowHeight = std::max(table->getRowHeight(), 1);
+    do {
+        FTypes::Point p;
+        services.getMousePosition(p);
+        cells->globalToLocal(p);
+        int32_t row = table->rowAt(std::max(p.y, 0));
+        // The line snaps to the nearer border of the row under the pointer.
+        int32_t top = row * rowHeight;
+        int32_t wanted = p.y - top < top + rowHeight - p.y ? row - 1 : row;
+        cells->makeRectVisible(FTypes::Rect(0, p.y - rowHeight, cells->getWidth(), p.y + rowHeight));
+        setPosition(wanted);
+    } while ((services.getMouseButtons() & 7) && services.trackIdle());
 }
 
 // ---- Dialog ----
@@ -217,7 +246,7 @@ void GActionStackDialog::buildContent()
     setFrame(URect(f.left, f.top, f.left + vf.right + m, f.top + vf.bottom + 2 * m + bh), false);
     addHelpButton("edit/history");
     addButtons(1, -2);
-    setFocusView(view);
+    setFocusView(view->getTable());
 }
 
 void GActionStackDialog::update(CmObject* sender, int32_t message)

@@ -1,17 +1,19 @@
 #pragma once
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/lists/umatrixdef.h"
+#include "framework/gui/lists/umatrixview.h"
 
 #include <cstdint>
 
 class CmStack;
 class GAction;
 class GActionProcessor;
-class UDrawPort;
+class UDrawDevice;
 
 // The rows of the edit history: the redo stack's steps, newest first, then
 // the undo stack's, and the current position between the undone and the
 // done ones (a row index, -1 when nothing is undone).
-class GActionStackDef : public CmObject
+class GActionStackDef : public UMatrixDef
 {
 public:
     GActionStackDef(GActionProcessor* processor, int32_t position);
@@ -21,41 +23,57 @@ public:
     GAction* entryAt(int32_t row) const;
     int32_t getPosition() const { return position; }
     void setPosition(int32_t row) { position = row; }
-    // The cell's look; 0 for a column other than 0 and 1 or a row without a step.
-    int32_t drawCell(UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row);
+    // Only columns 0 and 1 of a row with a step are drawn.
+    bool drawCell(UDrawDevice& port, const FTypes::Rect& r, int32_t column, int32_t row) override;
+    // The table's position keys, also while its cells hold the focus.
+    bool onKey(const UKeyCode& key) override;
 
-    CM_DECLARE_CLASS_UNREGISTERED(GActionStackDef, CmObject)
+    CM_DECLARE_CLASS_UNREGISTERED(GActionStackDef, UMatrixDef)
 
 private:
     GActionProcessor* processor = nullptr;
     int32_t position = -1;
 };
 
+class GActionStackView;
+
+// The history's table: a press in its cells drags the position line, and
+// End, Home, the arrows and the page keys move it.
+class GActionStackTable : public UStackView
+{
+    CM_DECLARE_IDENTITY(GActionStackTable, UStackView)
+public:
+    GActionStackTable(const FTypes::Rect& frame, GActionStackDef* def, GActionStackView* owner);
+
+    bool onMouseDown(const FTypes::Point& p) override;
+    bool onKeyDown(const UKeyCode& key) override;
+
+private:
+    GActionStackView* owner;
+};
+
 // The list of the steps with the position line. Moving the line undoes or
-// redoes every step it passes, one at a time. Until the stack table view
-// takes it over, the view itself maps the keys: End, Home, the arrows and
-// the page keys.
+// redoes every step it passes, one at a time.
 class GActionStackView : public UView
 {
+    CM_DECLARE_IDENTITY(GActionStackView, UView)
 public:
-    static constexpr int32_t kRowHeight = 16;
-
     GActionStackView(const FTypes::Rect& frame, GActionProcessor* processor);
-    GActionStackView(const GActionStackView& other);
-    ~GActionStackView() override;
+    GActionStackView(const GActionStackView& other) = delete;
+    GActionStackView& operator=(const GActionStackView&) = delete;
+    GActionStackView* clone() const override { return nullptr; }
 
     GActionStackDef* getDef() const { return def; }
+    GActionStackTable* getTable() const { return table; }
     void setPosition(int32_t row);
     void setPositionIfShown(int32_t row);
-    bool onKeyDown(const UKeyCode& key) override;
-    bool onMouseDown(const FTypes::Point& p) override;
-    bool draw(const FTypes::Rect& update) override;
-
-    CM_DECLARE_CLASS_UNREGISTERED(GActionStackView, UView)
+    // While a button is held: the line follows the pointer to the nearest row border.
+    void trackMouse();
 
 private:
     GActionProcessor* processor = nullptr;
     GActionStackDef* def = nullptr;
+    GActionStackTable* table = nullptr;
 };
 
 // The modal "Edit History" dialog over a processor's stacks; "Edit" /

@@ -1,17 +1,22 @@
 #include "framework/gui/app/ualert.h"
 
 #include "framework/core/fhostclasses.h"
+#include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
+#include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/ufont.h"
+#include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/utimer.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <string>
@@ -23,6 +28,7 @@ namespace {
 
 constexpr const char* kUAlertCheckText = "Do not show this message again";
 constexpr int32_t kUAlertIcon = 64;
+constexpr int32_t kUAlertTextFlags = 0x51;
 constexpr int32_t kUAlertCheckTag = 4;
 constexpr size_t kUAlertMaxMessage = 1023;
 
@@ -77,9 +83,9 @@ int32_t runToolkitAlert(const char* message, const char* b1, const char* b2, con
     return result;
 }
 
-// The dialogs layer's backend that shows alerts as toolkit windows; file
-// dialogs and the login stay with the scripted backend until the toolkit
-// draws them.
+// The dialogs layer's backend that shows alerts and the login prompt as
+// toolkit windows; file dialogs stay with the previous backend until the
+// toolkit draws them.
 class UAlertBackend : public platform::dialogs::Backend
 {
 public:
@@ -98,7 +104,8 @@ public:
     }
     bool runLogin(const platform::dialogs::LoginRequest& request, std::string& name, std::string& password) override
     {
-        return previous ? previous->runLogin(request, name, password) : false;
+        return UCommonDialog::askLogin(request.title.c_str(), request.message.c_str(), request.initialName.c_str(),
+                                       request.initialPassword.c_str(), name, password);
     }
 
     platform::dialogs::Backend* previous = nullptr;
@@ -133,6 +140,58 @@ UAlertBackend& alertBackend()
 }
 
 bool gUAlertBackendInstalled = false;
+
+// Withdraws the attention request a second after it was made.
+class StopNotification : public CmObject
+{
+public:
+    void start(uint64_t target)
+    {
+        stop();
+        window = target;
+        platform::ui::backend().requestAttention(window, true);
+        if (gController)
+            timer = gController->createTimer(this, 0, 1000);
+    }
+    void stop()
+    {
+        if (window)
+            platform::ui::backend().requestAttention(window, false);
+        window = 0;
+        if (timer && gController)
+            gController->destroyTimer(timer);
+        timer = nullptr;
+    }
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("Timer"))
+            return 0;
+        stop();
+        return 1;
+    }
+
+private:
+    uint64_t window = 0;
+    UTimer* timer = nullptr;
+};
+
+StopNotification& stopNotification()
+{
+    static StopNotification* stop = new StopNotification;
+    return *stop;
+}
+
+// The window that stands for the program: the last active one, else the first shown.
+uint64_t uAlertAttentionWindow()
+{
+    if (UWindow* w = gController->getLastActiveWindow(); w && w->getPlatformWindow())
+        return w->getPlatformWindow();
+    if (gDesktop)
+        for (UWindow* w : gDesktop->getAllWindows())
+            if (w->isVisible() && w->getPlatformWindow())
+                return w->getPlatformWindow();
+    return 0;
+}
 
 } // namespace
 
@@ -182,8 +241,10 @@ int32_t UAlert::show(const char* message, const char* button1, const char* butto
 
 void UAlert::notifyUser()
 {
-    // The front program needs no attention; a background one is drawn to
-    // by the windowing layer where it can.
+    if (!gController || gController->isApplicationActive())
+        return;
+    if (uint64_t window = uAlertAttentionWindow())
+        stopNotification().start(window);
 }
 
 void UAlert::setAlertWindowOption(bool state)
@@ -292,9 +353,11 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
                                              3 * m + bigH + 4 * m),
                                 "message");
     container->setAttachment(int16_t(kAttachLeft | kAttachRight));
-    auto* label = new ULabel(FTypes::Rect(0, 0, w, bigH), msg.c_str(), ULabel::kLeft | ULabel::kTop, 0);
-    label->setAttachment(int16_t(kAttachMask));
-    container->addView(label);
+    // Left and top aligned, wrapped at the block's width, in the dialog font.
+    auto* messageView = new UTextView(FTypes::Rect(0, 0, w, bigH), msg.c_str(), kUAlertTextFlags, nullptr);
+    messageView->setFont(font);
+    messageView->setAttachment(int16_t(kAttachMask));
+    container->addView(messageView);
     addView(container);
 
     if (check) {

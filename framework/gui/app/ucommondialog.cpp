@@ -1,27 +1,17 @@
 #include "framework/gui/app/ucommondialog.h"
 
+#include "framework/core/utranslator.h"
 #include "framework/gui/controls/uframe.h"
+#include "framework/gui/controls/ulabel.h"
+#include "framework/gui/lists/ucombobox.h"
+#include "framework/gui/lists/utextedit.h"
+#include "framework/gui/lists/uvaluebox.h"
+#include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/uscheme.h"
-
-namespace {
-
-UCommonDialog::Fields gCommonDialogFields;
-
-} // namespace
-
-void UCommonDialog::setFields(const Fields& fields)
-{
-    gCommonDialogFields = fields;
-}
-
-const UCommonDialog::Fields& UCommonDialog::getFields()
-{
-    return gCommonDialogFields;
-}
 
 int32_t UCommonDialog::getDialogStyle(int32_t style)
 {
@@ -87,6 +77,27 @@ UView* UCommonDialog::addPanel(int32_t width, int32_t height)
     return panel;
 }
 
+void UCommonDialog::commitField(UView* field)
+{
+    if (auto* edit = cmCast<UTextEdit>(field)) {
+        if (edit->isEditing())
+            edit->onBlur();
+    } else if (auto* box = cmCast<UValueBox>(field)) {
+        if (box->getCell().isEditing())
+            box->onBlur();
+    }
+}
+
+std::string UCommonDialog::fieldText(UView* field)
+{
+    auto* display = cmCast<UTextDisplay>(field);
+    if (!display)
+        return {};
+    FTypes::String text;
+    display->getText(text);
+    return text.text();
+}
+
 int32_t UCommonDialog::askInteger(const char* title, const char* label, int32_t value, int32_t minimum,
                                   int32_t maximum)
 {
@@ -97,18 +108,40 @@ int32_t UCommonDialog::askInteger(const char* title, const char* label, int32_t 
     UView* panel = dialog->addPanel(250, 100);
     auto* number = new UIntValue(minimum, maximum);
     number->setValue(value);
-    UView* box = nullptr;
-    if (gCommonDialogFields.valueBox) {
-        int32_t top = (panel->getHeight() - h) / 2;
-        box = gCommonDialogFields.valueBox(FTypes::Rect(m, top, panel->getWidth() - m, top + h), number, label, 45);
-        if (box)
-            panel->addView(box);
-    }
+    int32_t top = (panel->getHeight() - h) / 2;
+    auto* box = new UValueBox(FTypes::Rect(m, top, panel->getWidth() - m, top + h), UTextDisplay::kBorder, number,
+                              label, 45);
+    panel->addView(box);
     dialog->addButtons(1, -1);
-    if (box)
-        dialog->setFocusView(box);
+    dialog->setFocusView(box);
     dialog->runModal();
+    commitField(box);
     int32_t answer = dialog->isAccepted() ? number->getValue() : 0;
+    number->release();
+    dialog->release();
+    return answer;
+}
+
+float UCommonDialog::askFloat(const char* title, const char* label, float value, float minimum, float maximum)
+{
+    auto* number = new UFloatValue(minimum, maximum);
+    number->setDecimals(3);
+    number->setFloatValue(value);
+    auto* dialog = new UCommonDialog(FTypes::Rect(150, 150, 400, 250), title, 0, kTypeNumber, nullptr);
+    UScheme* scheme = dialog->getScheme();
+    int32_t m = scheme->getMetric(0);
+    int32_t h = scheme->getMetric(3);
+    UView* panel = dialog->addPanel(250, 100);
+    int32_t top = (panel->getHeight() - h) / 2;
+    auto* box = new UValueBox(FTypes::Rect(m, top, m + 60, top + h), UTextDisplay::kBorder, number, label, 60);
+    panel->addView(box);
+    panel->sizeToFit(m, m);
+    dialog->addButtons(1, -1);
+    dialog->sizeToFit(m, m);
+    dialog->setFocusView(box);
+    dialog->runModal();
+    commitField(box);
+    float answer = dialog->isAccepted() ? number->getFloatValue() : 0.0f;
     number->release();
     dialog->release();
     return answer;
@@ -126,23 +159,94 @@ bool UCommonDialog::askText(const char* title, const char* prompt, const char* i
     int32_t h = scheme->getMetric(3);
     UView* panel = dialog->addPanel(350, 90);
     panel->setAttachment(int16_t(kAttachMask));
-    UView* field = nullptr;
-    if (gCommonDialogFields.textField) {
-        int32_t top = (panel->getHeight() - h) / 2;
-        field = gCommonDialogFields.textField(FTypes::Rect(m, top, panel->getWidth() - m, top + h), prompt, hidden,
-                                              initial && *initial ? initial : nullptr);
-        if (field) {
-            field->setAttachment(int16_t(kAttachMask));
-            panel->addView(field);
-        }
-    }
+    int32_t top = (panel->getHeight() - h) / 2;
+    const FTypes::Rect frame(m, top, panel->getWidth() - m, top + h);
+    const int32_t style = UTextDisplay::kBorder | UTextDisplay::kSizeDisplay;
+    UTextEdit* field = hidden ? new UPasswordDisplay(frame, style, "", prompt, 150)
+                              : new UTextEdit(frame, style, "", prompt, 150);
+    field->setJustification(UTextDisplay::kJustLeft);
+    if (initial && *initial)
+        field->setText(initial);
+    field->setAttachment(int16_t(kAttachMask));
+    panel->addView(field);
     dialog->addButtons(1, -1);
-    if (field)
-        dialog->setFocusView(field);
+    dialog->setFocusView(field);
     dialog->runModal();
     bool accepted = dialog->isAccepted();
-    if (accepted && field && gCommonDialogFields.fieldText)
-        text = gCommonDialogFields.fieldText(field);
+    if (accepted)
+        text = fieldText(field);
+    dialog->release();
+    return accepted;
+}
+
+bool UCommonDialog::askTextWithList(const char* title, const char* label, const char* initial, std::string& text,
+                                    UValue* list)
+{
+    auto* dialog = new UCommonDialog(FTypes::Rect(150, 150, 500, 240), title, 0, kTypeNumber, nullptr);
+    UScheme* scheme = dialog->getScheme();
+    int32_t m = scheme->getMetric(0);
+    int32_t h = scheme->getMetric(3);
+    int32_t b = scheme->getMetric(1);
+    auto* textValue = new UStringValue(initial ? initial : "");
+    int32_t top = (90 - h - b - m) / 2;
+    const int32_t width = 350 - 2 * m;
+    auto* edit = new UTextEdit(FTypes::Rect(0, 0, width - UComboBox::kButtonWidth, h), UTextDisplay::kBorder,
+                               textValue, label, 0);
+    edit->setJustification(UTextDisplay::kJustLeft);
+    auto* combo = new UComboBox(FTypes::Rect(m, top, m + width, top + h), textValue, list, edit);
+    dialog->addView(combo);
+    dialog->addButtons(1, -1);
+    dialog->setFocusView(combo);
+    dialog->runModal();
+    commitField(edit);
+    bool accepted = dialog->isAccepted();
+    if (accepted) {
+        FTypes::String typed;
+        textValue->toString(typed);
+        text = typed.text();
+    }
+    dialog->release();
+    textValue->release();
+    return accepted;
+}
+
+bool UCommonDialog::askLogin(const char* title, const char* label, const char* initialName,
+                             const char* initialPassword, std::string& name, std::string& password)
+{
+    auto* dialog = new UCommonDialog(FTypes::Rect(150, 150, 500, 330), title, 0, kTypeNumber, nullptr);
+    UScheme* scheme = dialog->getScheme();
+    int32_t m = scheme->getMetric(0);
+    int32_t h = scheme->getMetric(3);
+    int32_t b = scheme->getMetric(1);
+    const int32_t height = 3 * h + 7 * m + b;
+    URect frame = dialog->getFrame();
+    frame.right = frame.left + 350;
+    frame.bottom = frame.top + height;
+    dialog->setFrame(frame, false);
+    UView* panel = dialog->addPanel(350, height);
+    const int32_t right = panel->getWidth() - 2 * m;
+    if (label && *label)
+        panel->addView(new ULabel(FTypes::Rect(m, 0, right, h), label, ULabel::kLeft, 0));
+    auto makeField = [&](int32_t top, bool hidden, const char* fieldTitle, const char* initial) {
+        const FTypes::Rect r(m, top, right, top + h);
+        UTextEdit* field = hidden ? new UPasswordDisplay(r, UTextDisplay::kBorder, "", fieldTitle, 150)
+                                  : new UTextEdit(r, UTextDisplay::kBorder, "", fieldTitle, 150);
+        field->setJustification(UTextDisplay::kJustLeft);
+        if (initial && *initial)
+            field->setText(initial);
+        panel->addView(field);
+        return field;
+    };
+    UTextEdit* nameField = makeField(m + h, false, translateLiteral("Name"), initialName);
+    UTextEdit* passwordField = makeField(2 * (m + h), true, translateLiteral("Password"), initialPassword);
+    dialog->addButtons(1, -1);
+    dialog->setFocusView(nameField);
+    dialog->runModal();
+    bool accepted = dialog->isAccepted();
+    if (accepted) {
+        name = fieldText(nameField);
+        password = fieldText(passwordField);
+    }
     dialog->release();
     return accepted;
 }

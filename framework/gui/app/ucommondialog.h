@@ -11,28 +11,13 @@ class UValue;
 // offers its values "title", "type", "prompt" and "userinput" to a skin
 // template through its value container (a member: the window's own
 // findValue face answers another kind); "OK" (tag 1) sets accepted and closes, "Cancel" (tag -1) closes.
-//
-// The prompts' input fields come from the edit-field classes, which live in
-// their own units; they reach the prompts through Fields, installed by those
-// units. Without them the prompts run with their panel and buttons only.
+// The prompts edit through the toolkit's value boxes, text and password
+// fields and combo box; a hidden text shows one star per character.
 class UCommonDialog : public UModalDialog
 {
 public:
     enum : int32_t { kTitleTag = 2000, kTypeTag = 2001, kPromptTag = 2002, kUserInputTag = 2003 };
     enum : int32_t { kTypeNumber = 0, kTypeText = 2, kTypePassword = 4 };
-
-    // The makers of the prompts' fields.
-    struct Fields
-    {
-        // A bordered value box over the value, titled, of that value width.
-        UView* (*valueBox)(const FTypes::Rect& frame, UValue* value, const char* title, int32_t valueWidth) = nullptr;
-        // A text field (hidden: one star per character), titled, showing the initial text.
-        UView* (*textField)(const FTypes::Rect& frame, const char* title, bool hidden, const char* initial) = nullptr;
-        // The text a field made by textField holds.
-        std::string (*fieldText)(UView* field) = nullptr;
-    };
-    static void setFields(const Fields& fields);
-    static const Fields& getFields();
 
     UCommonDialog(const FTypes::Rect& frame, const char* title, int32_t style, int32_t type, const char* prompt);
     UCommonDialog(const UCommonDialog& other);
@@ -48,17 +33,27 @@ public:
     UView* viewCreated(UView* view);
 
     static int32_t askInteger(const char* title, const char* label, int32_t value, int32_t minimum, int32_t maximum);
+    static float askFloat(const char* title, const char* label, float value, float minimum, float maximum);
     static bool askText(const char* title, const char* prompt, const char* initial, std::string& text, bool hidden);
     static bool askPassword(const char* title, const char* prompt, const char* initial, std::string& text)
     {
         return askText(title, prompt, initial, text, true);
     }
+    // The list value's texts are the drop-down's choices.
+    static bool askTextWithList(const char* title, const char* label, const char* initial, std::string& text,
+                                UValue* list);
+    static bool askLogin(const char* title, const char* label, const char* initialName, const char* initialPassword,
+                         std::string& name, std::string& password);
 
     CM_DECLARE_CLASS_UNREGISTERED(UCommonDialog, UModalDialog)
 
 private:
     // The group frame inside the margins above the buttons.
     UView* addPanel(int32_t width, int32_t height);
+    // A field still being edited hands its text to its value.
+    static void commitField(UView* field);
+    // The text a field shows (the clear text of a password field).
+    static std::string fieldText(UView* field);
 
     bool accepted = false;
     UValueContainer values;

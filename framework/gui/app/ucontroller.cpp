@@ -343,6 +343,25 @@ void UController::processPendingEvents()
     processMainLoopStep();
 }
 
+void UController::flushUpdates()
+{
+    onIdle();
+    readKeyModifiers();
+    platform::ui::Event draw;
+    if (gEventHandler && platform::ui::backend().peekEvent(platform::ui::EventType::expose, 0, -1, &draw))
+        gEventHandler->handleEvent(draw);
+    refreshWindows();
+}
+
+bool UController::userCanceled()
+{
+    constexpr uint32_t kEscapeKeysym = 0xff1b;
+    platform::ui::Backend& ui = platform::ui::backend();
+    platform::ui::Event taken;
+    return ui.peekEvent(platform::ui::EventType::keyDown, kEscapeKeysym, -1, &taken)
+           || ui.peekEvent(platform::ui::EventType::keyDown, '.', platform::ui::kCommand, &taken);
+}
+
 bool UController::processNextEvent()
 {
     if (hasPendingEvents())

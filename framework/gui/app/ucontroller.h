@@ -128,7 +128,9 @@ public:
     bool isQuitting() override { return quitRequested; }
     bool isApplicationActive() override { return applicationActive; }
     bool isMainThread() override;
-    bool userCanceled() override { return false; }
+    // Escape or Command-period waiting in the event queue; that key event is
+    // taken, every other stays queued.
+    bool userCanceled() override;
     int32_t getKeyModifiers() override;
     bool isDoubleClick() override;
     bool checkDragStart() override;
@@ -139,6 +141,9 @@ public:
     // One main-loop step; false once quit is requested.
     bool processEvents();
     void processPendingEvents();
+    // A long job's redraw: the idle pass (short while busy), the modifiers,
+    // at most one waiting draw event, and what the windows drew goes out.
+    void flushUpdates();
     bool processNextEvent();
     bool hasPendingEvents();
     void setPendingEventsDisabled(bool state) { pendingEventsDisabled = state; }

@@ -1023,11 +1023,12 @@ void UController::endModalProgress(UWindow* window)
 {
     progressWindow = nullptr;
     if (desktop) {
-        if (UWindow* front = desktop->getTopPlaneView()) {
+        // Out of the modal plane first, so the front window is the one below it.
+        desktop->getModalPlane()->removeView(window);
+        if (UWindow* front = desktop->getTopPlaneView(); front && front != window) {
             front->setHilite(true);
             setLastActiveWindow(front, true);
         }
-        desktop->getModalPlane()->removeView(window);
     }
     FTypes::Point where;
     getMousePosition(where);

@@ -4,10 +4,10 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscheme.h"
 
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-CM_IMPLEMENT_CLASS_ABSTRACT(UProgressDialog, UWindow)
+CM_IMPLEMENT_CLASS_ABSTRACT(UProgressDialog, UModalDialog)
 CM_IMPLEMENT_CLASS_ABSTRACT(UMultiStepProgressDialog, UProgressDialog)
 
 namespace {
@@ -30,6 +30,8 @@ constexpr int32_t kProgressWidth = 400;
 constexpr int32_t kProgressHeight = 140;
 constexpr int32_t kMultiStepHeight = 210;
 constexpr uint8_t kVirtualKeyEscape = 6;
+// The status line is shortened in the middle, so a long path keeps both ends.
+constexpr int32_t kInfoTextStyle = 0x2001;
 
 // Installed once, so every UProgressIntValue change takes the turn.
 [[maybe_unused]] const bool gProgressKeepAliveInstalled =
@@ -65,7 +67,7 @@ void UProgressDialog::keepAlive()
         ++gProgressRedraws;
         if (gDependencies)
             gDependencies->flushDeferred(nullptr);
-        gController->refreshWindows();
+        gController->flushUpdates();
         gProgressLastRedraw = uint32_t(gController->getTicks());
     }
     gController->setIdleSuspended(previous);
@@ -93,11 +95,10 @@ void UProgressDialog::resetKeepAlive()
 // ---- Building ----
 
 UProgressDialog::UProgressDialog(const char* title, bool* flag, int32_t flags, int32_t height)
-    : UWindow(FTypes::Rect(0, 0, kProgressWidth, height), title, kDialogStyle & ~kCloseBox)
+    : UModalDialog(FTypes::Rect(0, 0, kProgressWidth, height), getTemplateStyle(), title)
     , cancelFlag(flag)
     , styleFlags(flags)
 {
-    createPlatformWindow();
     estimateStart = gController ? gController->getTicks() : 0;
     if (cancelFlag)
         *cancelFlag = false;
@@ -117,32 +118,25 @@ void UProgressDialog::buildSingle()
     values.addBoolValue(this, kAbortTag, "abort");
     values.addValue(new UProgressIntValue, nullptr, kProgressTag, "progress");
     // No skin template yet: the built-in layout.
-    addLine(30, 50, kInfoTag);
+    addLine(30, 50, kInfoTag, kInfoTextStyle);
     mainBar = addBar(50, valueNamed("progress"));
     if (styleFlags & kShowTime)
-        addLine(85, 105, kTimeTag);
+        addLine(85, 105, kTimeTag, 1);
     finishLayout();
 }
 
 UProgressDialog::~UProgressDialog()
 {
-    for (int32_t i = 0; i < values.getCount(); i++)
-        if (CmObject* v = values.getValueAt(i))
-            v->removeDependent(this);
     values.removeAll();
 }
 
-ULabel* UProgressDialog::addLine(int32_t top, int32_t bottom, int32_t tag)
+UTextView* UProgressDialog::addLine(int32_t top, int32_t bottom, int32_t tag, int32_t textStyle)
 {
     int32_t m = progressMetric(0, 10);
-    auto* label = new ULabel(FTypes::Rect(m, top, getWidth() - m, bottom), "", ULabel::kLeft, 0);
-    addView(label);
-    int32_t slot = tag == kInfoTag ? 0 : tag == kTimeTag ? 1 : 2;
-    lines[slot] = label;
-    // The line follows its value.
-    if (UValue* v = values.findValueByTag(tag))
-        v->addDependent(this);
-    return label;
+    auto* line = new UTextView(FTypes::Rect(m, top, getWidth() - m, bottom), "", textStyle,
+                               values.findValueByTag(tag));
+    addView(line);
+    return line;
 }
 
 UProgressBar* UProgressDialog::addBar(int32_t top, UValue* value)
@@ -159,8 +153,11 @@ void UProgressDialog::addAbortButton()
     int32_t m = progressMetric(0, 10);
     int32_t bh = progressMetric(1, 20);
     int32_t w = getWidth(), h = getHeight();
-    auto* button = new UTextButton(FTypes::Rect(w - m - 100, h - m - bh, w - m, h - m), 0, valueNamed("abort"),
-                                   translateLiteral("Abort"));
+    const FTypes::Rect frame(w - m - 100, h - m - bh, w - m, h - m);
+    UScheme* scheme = getScheme();
+    UView* button = scheme ? scheme->createControl(0, frame, 0, valueNamed("abort"), translateLiteral("Abort")) : nullptr;
+    if (!button)
+        button = new UTextButton(frame, 0, valueNamed("abort"), translateLiteral("Abort"));
     addView(button);
 }
 
@@ -190,26 +187,11 @@ bool UProgressDialog::checkCondition(const char* term) const
 
 void UProgressDialog::update(CmObject* sender, int32_t message)
 {
+    (void)message;
     auto* value = cmCast<UValue>(sender);
-    if (!value) {
-        UWindow::update(sender, message);
-        return;
-    }
-    if (message == kDestroyed)
-        return;
-    int32_t tag = value->getTag();
-    if (tag == kAbortTag) {
-        if (cancelFlag) {
-            *cancelFlag = true;
-            canceled = true;
-        }
-        return;
-    }
-    int32_t slot = tag == kInfoTag ? 0 : tag == kTimeTag ? 1 : tag == kStepTag ? 2 : -1;
-    if (slot >= 0 && lines[slot]) {
-        FTypes::String text;
-        value->toString(text);
-        lines[slot]->setName(text.text());
+    if (value && value->getTag() == kAbortTag && cancelFlag) {
+        *cancelFlag = true;
+        canceled = true;
     }
 }
 
@@ -366,11 +348,11 @@ UMultiStepProgressDialog::UMultiStepProgressDialog(const char* title, bool* flag
     values.addBoolValue(this, kAbortTag, "abort");
     values.addStringValue(this, kTimeTag, "time");
     values.addStringValue(this, kInfoTag, "info");
-    addLine(30, 50, kInfoTag);
+    addLine(30, 50, kInfoTag, kInfoTextStyle);
     mainBar = addBar(50, valueNamed("progress"));
     if (styleFlags & kShowTime)
-        addLine(85, 105, kTimeTag);
-    addLine(110, 130, kStepTag);
+        addLine(85, 105, kTimeTag, 1);
+    addLine(110, 130, kStepTag, 1);
     stepBar = addBar(130, valueNamed("progressstepbar"));
     finishLayout();
 }

@@ -1,11 +1,11 @@
 #pragma once
+#include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/values/uvaluecontainer.h"
-#include "framework/gui/views/uwindow.h"
 
 #include <cstdint>
 
 class UControl;
-class ULabel;
+class UTextView;
 class UProgressBar;
 class UValue;
 
@@ -14,11 +14,9 @@ class UValue;
 // own: the worker drives its values on the main thread, and every change
 // gives the event loop a short, rate-limited turn (keepAlive), so the dialog
 // redraws and Abort, Escape and Command-period are noticed. Cancelling only
-// sets the worker's flag. Only the owner closes it. Main thread.
-//
-// Until the modal dialog class exists this is a plain window; showing and
-// closing go through the controller's progress mode either way.
-class UProgressDialog : public UWindow
+// sets the worker's flag. Only the owner closes it; showing and closing go
+// through the controller's progress mode. Main thread.
+class UProgressDialog : public UModalDialog
 {
 public:
     enum : int32_t {
@@ -48,8 +46,7 @@ public:
     static int32_t getRedrawCount();
     static void resetKeepAlive();
 
-    // The Abort value, and the status and remaining-time values for the
-    // lines that show them.
+    // The Abort value; the text lines follow their values themselves.
     void update(CmObject* sender, int32_t message) override;
     bool show() override;
     bool onMouseDown(const FTypes::Point& p) override { return UView::onMouseDown(p); }
@@ -87,13 +84,13 @@ public:
     int32_t getStyleFlags() const { return styleFlags; }
     UValueContainer& getValues() { return values; }
 
-    CM_DECLARE_CLASS_ABSTRACT(UProgressDialog, UWindow)
+    CM_DECLARE_CLASS_ABSTRACT(UProgressDialog, UModalDialog)
 
 protected:
     // For the multi-step dialog: the frame's height and its own values.
     UProgressDialog(const char* title, bool* cancelFlag, int32_t flags, int32_t height);
     UProgressBar* addBar(int32_t top, UValue* value);
-    ULabel* addLine(int32_t top, int32_t bottom, int32_t tag);
+    UTextView* addLine(int32_t top, int32_t bottom, int32_t tag, int32_t textStyle);
     void addAbortButton();
     void finishLayout();
 
@@ -105,7 +102,6 @@ protected:
     bool canceled = false;
     UValueContainer values;
     int32_t styleFlags = 0;
-    ULabel* lines[3] = {}; // info, time, step
 
 private:
     void buildSingle();

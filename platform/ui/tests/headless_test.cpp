@@ -321,3 +321,57 @@ TEST(HeadlessBackend, PixelCursorsAreRecordedUntilAThemeCursorReplacesThem)
 }
 
 } // namespace
+
+TEST(HeadlessBackend, PeekingTakesOnlyTheMatchingEventAndKeepsTheOrder)
+{
+    HeadlessBackend ui;
+    auto key = [](uint32_t keysym, int32_t modifiers) {
+        Event e;
+        e.type = EventType::keyDown;
+        e.keysym = keysym;
+        e.modifiers = modifiers;
+        return e;
+    };
+    ui.inject(key('a', 0));
+    ui.inject(key('.', platform::ui::kCommand));
+    Event click;
+    click.type = EventType::mouseDown;
+    click.button = 1;
+    ui.inject(click);
+    ui.inject(key('.', 0));
+    EXPECT_FALSE(ui.peekEvent(EventType::keyDown, 0xff1b, -1, nullptr));
+    EXPECT_FALSE(ui.peekEvent(EventType::keyDown, '.', platform::ui::kShift, nullptr));
+    EXPECT_TRUE(ui.peekEvent(EventType::mouseDown, 0, -1, nullptr));
+    EXPECT_EQ(ui.pendingEvents(), 4u) << "a look takes nothing";
+    Event taken;
+    ASSERT_TRUE(ui.peekEvent(EventType::keyDown, '.', platform::ui::kCommand, &taken));
+    EXPECT_EQ(taken.modifiers, platform::ui::kCommand);
+    std::vector<std::pair<EventType, uint32_t>> rest;
+    Event e;
+    while (ui.nextEvent(e, 0))
+        rest.emplace_back(e.type, e.keysym);
+    const std::vector<std::pair<EventType, uint32_t>> expected { { EventType::keyDown, 'a' },
+                                                                 { EventType::mouseDown, 0 },
+                                                                 { EventType::keyDown, '.' } };
+    EXPECT_EQ(rest, expected);
+}
+
+TEST(HeadlessBackend, AttentionRequestsAreRecordedPerWindow)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 50, 50 };
+    uint64_t a = ui.createWindow(desc);
+    uint64_t b = ui.createWindow(desc);
+    ui.requestAttention(a, true);
+    ui.requestAttention(a, false);
+    ui.requestAttention(a, true);
+    ui.requestAttention(99, true);
+    HeadlessBackend::WindowRecord ra, rb;
+    ASSERT_TRUE(ui.getWindowRecord(a, ra));
+    ASSERT_TRUE(ui.getWindowRecord(b, rb));
+    EXPECT_TRUE(ra.attention);
+    EXPECT_EQ(ra.attentionRequests, 2);
+    EXPECT_FALSE(rb.attention);
+    EXPECT_EQ(rb.attentionRequests, 0);
+}

@@ -434,6 +434,50 @@ TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
     }
 }
 
+TEST_F(X11Backend, AnEscapeKeyIsTakenOutOfTheQueueAndTheOthersStayInOrder)
+{
+    if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
+    inputWindow();
+    ASSERT_EQ(std::system("xdotool key a Escape b"), 0);
+    // Bounded: the keys reach the server through another client.
+    bool pending = false;
+    for (int i = 0; i < 300 && !(pending && ui->peekEvent(EventType::keyUp, 'b', -1, nullptr)); ++i) {
+        pending = ui->peekEvent(EventType::keyDown, XK_Escape, -1, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(ui->peekEvent(EventType::keyDown, XK_Escape, kCommand, nullptr)) << "the modifiers must match";
+    Event taken;
+    ASSERT_TRUE(ui->peekEvent(EventType::keyDown, XK_Escape, 0, &taken));
+    EXPECT_EQ(taken.keysym, uint32_t(XK_Escape));
+    EXPECT_FALSE(ui->peekEvent(EventType::keyDown, XK_Escape, -1, nullptr));
+    std::vector<uint32_t> downs;
+    Event e;
+    while (ui->nextEvent(e, 0))
+        if (e.type == EventType::keyDown) downs.push_back(e.keysym);
+    EXPECT_EQ(downs, (std::vector<uint32_t> { 'a', 'b' }));
+}
+
+TEST_F(X11Backend, AnAttentionRequestSetsAndClearsTheUrgencyHint)
+{
+    uint64_t id = shownWindow({ 30, 40, 100, 80 });
+    auto xid = ::Window(ui->getNativeId(id));
+    auto urgent = [&] {
+        syncBoth();
+        XWMHints* hints = XGetWMHints(peer, xid);
+        bool set = hints && (hints->flags & XUrgencyHint);
+        bool input = hints && (hints->flags & InputHint) && hints->input;
+        if (hints) XFree(hints);
+        EXPECT_TRUE(input) << "the other hints stay";
+        return set;
+    };
+    EXPECT_FALSE(urgent());
+    ui->requestAttention(id, true);
+    EXPECT_TRUE(urgent());
+    ui->requestAttention(id, false);
+    EXPECT_FALSE(urgent());
+}
+
 TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";

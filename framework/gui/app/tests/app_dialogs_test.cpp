@@ -17,7 +17,14 @@
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/controls/ucheckbox.h"
+#include "framework/gui/lists/ucombobox.h"
 #include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/uedittextcontrol.h"
+#include "framework/gui/lists/utextedit.h"
+#include "framework/gui/lists/uvaluebox.h"
+#include "framework/gui/values/ufloatvalue.h"
+#include "framework/gui/values/uintvalue.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/upanel.h"
@@ -472,7 +479,10 @@ TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
         EXPECT_EQ(view->getDef()->getPosition(), -1) << "nothing undone: the line above row 0";
         EXPECT_STREQ(view->getDef()->entryAt(0)->getTitle(), "Step 3") << "newest first";
         for (uint8_t key : { kDown, kHome, kEnd, kHome, kPageDown }) {
-            EXPECT_TRUE(view->onKeyDown(UKeyCode(0, key, 0)));
+            // The table's keys, through whichever of its views holds the focus.
+            UView* focus = d->getFocusView();
+            ASSERT_TRUE(focus == view->getTable() || view->getTable()->isAncestorOf(focus));
+            EXPECT_TRUE(focus->onKeyDown(UKeyCode(0, key, 0)));
             seen.push_back({ key, p->getRedoStack().getCount(), view->getDef()->getPosition() });
             EXPECT_STREQ(view->getDef()->entryAt(2)->getTitle(), "Step 1") << "steps keep their rows";
         }
@@ -497,6 +507,75 @@ TEST_F(DialogsFixture, TheHistoryKeysUndoAndRedoStepByStep)
     auto* empty = new GActionProcessor;
     EXPECT_FALSE(GActionStackDialog::showEditHistory(empty));
     empty->release();
+}
+
+TEST_F(DialogsFixture, DraggingTheHistoryLineOverThreeRowsUndoesThreeSteps)
+{
+    GActionProcessor* p = processorWithSteps(5);
+    std::vector<int32_t> undoneWhileDragging;
+    int32_t undoneAfter = -1, emptyUndone = -1;
+    whenModal([&](UModalDialog* d) {
+        GActionStackView* view = static_cast<GActionStackDialog*>(d)->getStackView();
+        GActionStackTable* table = view->getTable();
+        EXPECT_TRUE(table->isKindOf("UStackView"));
+        EXPECT_EQ(table->getRowCount(), 5);
+        UView* cells = table->getClient();
+        const int32_t h = table->getRowHeight();
+        auto globalAt = [&](int32_t y) {
+            FTypes::Point g;
+            cells->frameToGlobal(g);
+            g.x += 20;
+            g.y += y;
+            return g;
+        };
+        auto mouse = [&](platform::ui::EventType type, const FTypes::Point& g) {
+            platform::ui::Event e;
+            e.type = type;
+            e.window = d->getPlatformWindow();
+            e.globalX = g.x;
+            e.globalY = g.y;
+            e.button = 1;
+            e.buttons = type == platform::ui::EventType::mouseUp ? 0 : 1;
+            ui->inject(e);
+            platform::ui::Event drained;
+            while (ui->nextEvent(drained, 0)) {
+            }
+            ui->warpPointer(g.x, g.y);
+        };
+        // Pressed in the lower half of row 0, dragged to the lower half of row 2, let go.
+        const int32_t ys[] = { h - 3, 2 * h - 3, 3 * h - 3 };
+        size_t step = 0;
+        UController::setTrackingStepRunner([&] {
+            undoneWhileDragging.push_back(p->getRedoStack().getCount());
+            if (++step < 3)
+                mouse(platform::ui::EventType::mouseMove, globalAt(ys[step]));
+            else
+                mouse(platform::ui::EventType::mouseUp, globalAt(ys[2]));
+        });
+        FTypes::Point pressed = globalAt(ys[0]);
+        mouse(platform::ui::EventType::mouseDown, pressed);
+        table->globalToLocal(pressed);
+        table->onMouseDown(pressed);
+        UController::setTrackingStepRunner(nullptr);
+        undoneAfter = p->getRedoStack().getCount();
+        press(UModalDialog::findControl(d, 1));
+    });
+    EXPECT_TRUE(GActionStackDialog::showEditHistory(p));
+    EXPECT_EQ(undoneWhileDragging, (std::vector<int32_t> { 1, 2, 3 })) << "one step per row passed";
+    EXPECT_EQ(undoneAfter, 3);
+    p->release();
+
+    // A press on the cells of a table without rows is taken and moves nothing.
+    auto* view = new GActionStackView(FTypes::Rect(0, 0, 200, 100), nullptr);
+    FTypes::Point inCells;
+    view->getTable()->getClient()->frameToGlobal(inCells);
+    inCells.x += 10;
+    inCells.y += 5;
+    view->getTable()->globalToLocal(inCells);
+    EXPECT_TRUE(view->getTable()->onMouseDown(inCells));
+    emptyUndone = view->getDef()->getPosition();
+    EXPECT_EQ(emptyUndone, -1);
+    view->release();
 }
 
 // ---- Image options ----
@@ -572,19 +651,40 @@ TEST_F(DialogsFixture, AKeyColouredPixelBecomesFullyTransparentWhateverItsAlpha)
 // ---- Prompts ----
 
 namespace {
-// Stand-ins for the edit fields: a plain view whose name is the text.
-UView* dialogsValueBox(const FTypes::Rect& frame, UValue*, const char* title, int32_t)
+
+UKeyCode promptChar(char c)
 {
-    return new UView(frame, title);
+    uint8_t vk = 0;
+    if (c >= '0' && c <= '9')
+        vk = uint8_t(0x80 + (c - '0'));
+    else if (c >= 'a' && c <= 'z')
+        vk = uint8_t(0x91 + (c - 'a'));
+    return UKeyCode(uint8_t(c), vk, 0);
 }
-UView* dialogsTextField(const FTypes::Rect& frame, const char*, bool, const char* initial)
+
+// Focuses the view as a click would and types the text into what took the focus.
+void typeInto(UView* view, const char* text)
 {
-    return new UView(frame, initial ? initial : "");
+    UWindowServices::get().setFocus(view);
+    UView* focused = UWindowServices::get().getTextInputView();
+    ASSERT_NE(focused, nullptr) << "the field edits once it has the focus";
+    for (const char* p = text; *p; ++p)
+        focused->onKeyDown(promptChar(*p));
 }
-std::string dialogsFieldText(UView* field)
+
+template <typename T> std::vector<T*> viewsOfKind(UView* view, const char* kind)
 {
-    return std::string(field->getName()) + " typed";
+    std::vector<T*> found;
+    if (const auto* list = view->getSubviews())
+        for (UView* v : *list) {
+            if (v->isKindOf(kind))
+                found.push_back(static_cast<T*>(v));
+            for (T* inner : viewsOfKind<T>(v, kind))
+                found.push_back(inner);
+        }
+    return found;
 }
+
 } // namespace
 
 TEST_F(DialogsFixture, AskIntegerAnswersZeroOnCancelAndTheValueAfterOK)
@@ -596,35 +696,158 @@ TEST_F(DialogsFixture, AskIntegerAnswersZeroOnCancelAndTheValueAfterOK)
     EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 70, 1, 10), 10) << "bound to the range";
 }
 
-TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersWhetherOKWasPressed)
+TEST_F(DialogsFixture, AskIntegerAnswersWhatWasTypedIntoItsBox)
 {
-    UCommonDialog::Fields saved = UCommonDialog::getFields();
-    UCommonDialog::setFields({ &dialogsValueBox, &dialogsTextField, &dialogsFieldText });
+    whenModal([&](UModalDialog* d) {
+        auto boxes = viewsOfKind<UValueBox>(d, "UValueBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(d->getFocusView(), boxes[0]);
+        UWindowServices::get().setFocus(boxes[0]);
+        ASSERT_TRUE(boxes[0]->getCell().isEditing());
+        boxes[0]->getCell().setText("4");
+        press(UModalDialog::findControl(d, 1));
+    });
+    EXPECT_EQ(UCommonDialog::askInteger("Count", "Voices", 7, 1, 10), 4) << "a field still editing commits";
+}
+
+TEST_F(DialogsFixture, AskFloatAnswersTheBoundedValueWithThreeDecimals)
+{
+    int32_t decimals = 0;
+    URect dialogFrame, rowFrame;
+    whenModal([&](UModalDialog* d) {
+        auto boxes = viewsOfKind<UValueBox>(d, "UValueBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        decimals = cmCast<UFloatValue>(boxes[0]->getValue()) ? cmCast<UFloatValue>(boxes[0]->getValue())->getDecimals() : -1;
+        dialogFrame = d->getBounds();
+        UControl* ok = UModalDialog::findControl(d, 1);
+        rowFrame = ok->getParent()->getFrame();
+        press(ok);
+    });
+    EXPECT_FLOAT_EQ(UCommonDialog::askFloat("Gain", "dB", 2.5f, -6.0f, 6.0f), 2.5f);
+    EXPECT_EQ(decimals, 3);
+    EXPECT_LE(rowFrame.right, dialogFrame.right) << "the fitted dialog still holds its buttons";
+    EXPECT_FLOAT_EQ(UCommonDialog::askFloat("Gain", "dB", 9.0f, -6.0f, 6.0f), 6.0f);
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, -1)); });
+    EXPECT_FLOAT_EQ(UCommonDialog::askFloat("Gain", "dB", 2.5f, -6.0f, 6.0f), 0.0f);
+}
+
+TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersTheTypedText)
+{
     FTypes::Rect limits;
     int32_t height = 0;
     int32_t fieldWidth = 0;
-    UView* field = nullptr;
+    std::string shownBefore;
     whenModal([&](UModalDialog* d) {
         d->getSizeLimits(limits);
         height = d->getHeight();
-        field = d->getFocusView();
-        fieldWidth = field ? field->getWidth() : 0;
+        auto* field = cmCast<UTextEdit>(d->getFocusView());
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->isKindOf("UPasswordDisplay"));
+        EXPECT_STREQ(field->getName(), "Name") << "the prompt is the field's title";
+        fieldWidth = field->getValueWidth();
+        FTypes::String text;
+        field->getText(text);
+        shownBefore = text.text();
+        typeInto(field, "organ");
         press(UModalDialog::findControl(d, 1));
     });
     std::string text = "old";
     EXPECT_TRUE(UCommonDialog::askText("Rename", "Name", "Piano", text, false));
-    EXPECT_EQ(text, "Piano typed");
+    EXPECT_EQ(shownBefore, "Piano");
+    EXPECT_EQ(text, "organ");
     EXPECT_EQ(limits.left, 300);
     EXPECT_EQ(limits.right, 1000);
     EXPECT_EQ(limits.top, height);
     EXPECT_EQ(limits.bottom, height);
-    EXPECT_GE(fieldWidth, 150);
+    EXPECT_GE(fieldWidth, 150) << "the text's own rectangle beside the title";
 
     whenModal([&](UModalDialog* d) { d->onKeyDown(UKeyCode(0, kKeyEscape, 0)); });
     text = "kept";
-    EXPECT_FALSE(UCommonDialog::askPassword("Login", "Password", nullptr, text));
+    EXPECT_FALSE(UCommonDialog::askText("Rename", "Name", "Piano", text, false));
     EXPECT_EQ(text, "kept") << "closed without OK: accepted stays false";
-    UCommonDialog::setFields(saved);
+}
+
+TEST_F(DialogsFixture, AHiddenTextShowsStarsAndAnswersTheClearText)
+{
+    std::string shown;
+    whenModal([&](UModalDialog* d) {
+        auto* field = cmCast<UPasswordDisplay>(d->getFocusView());
+        ASSERT_NE(field, nullptr);
+        typeInto(field, "abc");
+        FTypes::String stars;
+        field->getCell().getControl()->getShownText(stars);
+        shown = stars.text();
+        press(UModalDialog::findControl(d, 1));
+    });
+    std::string text;
+    EXPECT_TRUE(UCommonDialog::askPassword("Login", "Password", nullptr, text));
+    EXPECT_EQ(shown, "***");
+    EXPECT_EQ(text, "abc");
+}
+
+TEST_F(DialogsFixture, AskTextWithListEditsTheTextBesideTheListsDropDown)
+{
+    auto* list = new UIntValue(2, 6);
+    UValue* shownList = nullptr;
+    std::string before;
+    whenModal([&](UModalDialog* d) {
+        auto combos = viewsOfKind<UComboBox>(d, "UComboBox");
+        ASSERT_EQ(combos.size(), 1u);
+        shownList = combos[0]->getListValue();
+        UView* focus = d->getFocusView();
+        EXPECT_TRUE(focus == combos[0] || (focus && focus->getParent() == combos[0])) << "the box or its field";
+        FTypes::String text;
+        combos[0]->getValue()->toString(text);
+        before = text.text();
+        typeInto(combos[0], "5");
+        press(UModalDialog::findControl(d, 1));
+    });
+    std::string text;
+    EXPECT_TRUE(UCommonDialog::askTextWithList("Voices", "Count", "3", text, list));
+    EXPECT_EQ(shownList, list);
+    EXPECT_EQ(before, "3");
+    EXPECT_EQ(text, "5");
+    whenModal([&](UModalDialog* d) { press(UModalDialog::findControl(d, -1)); });
+    text = "kept";
+    EXPECT_FALSE(UCommonDialog::askTextWithList("Voices", "Count", "3", text, list));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(list->getRefCount(), 1) << "the dialog lets go of the list";
+    list->release();
+}
+
+TEST_F(DialogsFixture, AskLoginAnswersNameAndPasswordAndKeepsItsRowsWithoutALabel)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t labels;
+    };
+    for (const Case& c : { Case { "Sign in to the library", 1 }, Case { nullptr, 0 } }) {
+        int32_t nameTop = -1, passwordTop = -1, labelCount = -1, dialogHeight = 0;
+        whenModal([&](UModalDialog* d) {
+            auto* name = cmCast<UTextEdit>(d->getFocusView());
+            ASSERT_NE(name, nullptr);
+            auto fields = viewsOfKind<UPasswordDisplay>(d, "UPasswordDisplay");
+            ASSERT_EQ(fields.size(), 1u);
+            nameTop = name->getFrame().top;
+            passwordTop = fields[0]->getFrame().top;
+            labelCount = int32_t(viewsOfKind<UView>(d, "ULabel").size());
+            dialogHeight = d->getHeight();
+            typeInto(name, "ann");
+            typeInto(fields[0], "s3");
+            press(UModalDialog::findControl(d, 1));
+        });
+        std::string name, password;
+        EXPECT_TRUE(UCommonDialog::askLogin("Login", c.label, "bob", "old", name, password));
+        EXPECT_EQ(name, "ann");
+        EXPECT_EQ(password, "s3");
+        UScheme* s = dialogScheme();
+        int32_t m = s->getMetric(0), h = s->getMetric(3), b = s->getMetric(1);
+        EXPECT_EQ(labelCount, c.labels);
+        EXPECT_EQ(nameTop, m + h) << "the name keeps its row";
+        EXPECT_EQ(passwordTop, 2 * (m + h));
+        EXPECT_EQ(dialogHeight, 3 * h + 7 * m + b);
+    }
 }
 
 TEST_F(DialogsFixture, PluginsFindTheAlertServiceByItsId)
@@ -688,4 +911,59 @@ TEST_F(DialogsFixture, ADialogControllerWithoutTemplateMakesNoDialog)
     EXPECT_EQ(controller->getDefaultButtonTag(), 1);
     EXPECT_EQ(controller->findValue("ok"), nullptr);
     controller->release();
+}
+
+TEST_F(DialogsFixture, TheToolkitBackendAsksForTheLoginInItsOwnDialog)
+{
+    UAlert::setToolkitBackend(true);
+    std::string title;
+    whenModal([&](UModalDialog* d) {
+        EXPECT_TRUE(d->isKindOf("UCommonDialog"));
+        title = d->getName();
+        typeInto(d->getFocusView(), "x");
+        press(UModalDialog::findControl(d, 1));
+    });
+    platform::dialogs::LoginRequest request;
+    request.title = "Server";
+    request.initialName = "ann";
+    std::string name, password;
+    EXPECT_TRUE(platform::dialogs::askLogin(request, name, password));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(title, "Server");
+    EXPECT_EQ(name, "x") << "typing replaces the selected initial name";
+}
+
+TEST_F(DialogsFixture, AnAlertInTheBackgroundAsksForAttentionForOneSecond)
+{
+    auto* doc = new UWindow(FTypes::Rect(0, 0, 200, 100), "doc", 0);
+    doc->createPlatformWindow();
+    doc->show();
+    ASSERT_NE(doc->getPlatformWindow(), 0u);
+    auto attention = [&] {
+        platform::ui::HeadlessBackend::WindowRecord record;
+        EXPECT_TRUE(ui->getWindowRecord(doc->getPlatformWindow(), record));
+        return std::make_pair(record.attention, record.attentionRequests);
+    };
+    platform::dialogs::script::answerButton(0);
+    UAlert::show("In front");
+    EXPECT_EQ(attention(), std::make_pair(false, 0)) << "the front program needs no attention";
+
+    gController->setApplication(app);
+    gController->setApplicationActive(false);
+    ASSERT_FALSE(gController->isApplicationActive());
+    platform::dialogs::script::answerButton(0);
+    UAlert::show("Behind");
+    EXPECT_EQ(attention(), std::make_pair(true, 1));
+    ui->advance(999);
+    pump();
+    EXPECT_TRUE(attention().first);
+    ui->advance(1);
+    pump();
+    EXPECT_EQ(attention(), std::make_pair(false, 1)) << "withdrawn after a second";
+    ui->advance(3000);
+    pump();
+    EXPECT_EQ(attention().second, 1) << "the timer went with the request";
+    gController->setApplicationActive(true);
+    gController->setApplication(nullptr);
+    doc->close();
 }

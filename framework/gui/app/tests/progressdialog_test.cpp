@@ -1,10 +1,14 @@
 #include "progress_test_support.h"
 
+#include "framework/core/fdependencies.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/gui/app/uplugprogress.h"
 #include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/utextview.h"
+
+#include <vector>
 
 #include <cmath>
 #include <string>
@@ -139,6 +143,94 @@ TEST_F(ProgressDialogs, OnlyTheOwnerClosesAndTheControllerKnowsIt)
     EXPECT_TRUE(dialog->isVisible());
     dialog->close();
     EXPECT_EQ(gController->getModalProgressWindow(), nullptr);
+}
+
+TEST_F(ProgressDialogs, TheBuiltInLinesAreTextViewsFollowingTheirValues)
+{
+    struct Case
+    {
+        bool multiStep;
+        int32_t flags;
+        size_t lines;
+    };
+    for (const Case& c : { Case { false, 0, 1 }, Case { false, UProgressDialog::kShowTime, 2 },
+                           Case { true, UProgressDialog::kShowTime, 3 } }) {
+        UProgressDialog* dialog = c.multiStep ? new UMultiStepProgressDialog("Steps", nullptr, c.flags)
+                                              : new UProgressDialog("Work", nullptr, c.flags);
+        EXPECT_TRUE(dialog->isKindOf("UModalDialog"));
+        std::vector<UTextView*> lines;
+        for (UView* v : *dialog->getSubviews())
+            if (auto* line = cmCast<UTextView>(v))
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.lines) << c.multiStep << " " << c.flags;
+        EXPECT_EQ(lines[0]->getTextFlags(), 0x2001) << "the status line shortens in the middle";
+        dialog->setStatusText("Scanning Drums");
+        // Lines follow their values with the deferred notices a redraw delivers.
+        gDependencies->flushDeferred(nullptr);
+        EXPECT_STREQ(lines[0]->getName(), "Scanning Drums");
+        if (c.multiStep) {
+            static_cast<UMultiStepProgressDialog*>(dialog)->setStepText("Step 2");
+            gDependencies->flushDeferred(nullptr);
+            EXPECT_STREQ(lines.back()->getName(), "Step 2");
+            EXPECT_EQ(lines.back()->getTextFlags(), 1);
+        }
+        dialog->release();
+    }
+}
+
+TEST_F(ProgressDialogs, UserCanceledTakesOnlyAWaitingCancelKey)
+{
+    struct Case
+    {
+        const char* key;
+        int32_t modifiers;
+        bool cancels;
+    };
+    const Case cases[] = {
+        { "Escape", 0, true },
+        { "Escape", platform::ui::kShift, true },
+        { "period", platform::ui::kCommand, true },
+        { "period", 0, false },
+        { "period", platform::ui::kCommand | platform::ui::kOption, false },
+        { "a", platform::ui::kCommand, false },
+    };
+    for (const Case& c : cases) {
+        platform::ui::Event other;
+        other.type = platform::ui::EventType::mouseDown;
+        other.button = 1;
+        ui->inject(other);
+        platform::ui::Event key;
+        key.type = platform::ui::EventType::keyDown;
+        key.keysym = platform::ui::keysymFromName(c.key);
+        key.modifiers = c.modifiers;
+        ui->inject(key);
+        EXPECT_EQ(gController->userCanceled(), c.cancels) << c.key << " " << c.modifiers;
+        EXPECT_FALSE(gController->userCanceled()) << "a cancel key counts once";
+        EXPECT_EQ(ui->pendingEvents(), c.cancels ? 1u : 2u) << "the click stays queued";
+        platform::ui::Event drained;
+        while (ui->nextEvent(drained, 0)) {
+        }
+    }
+}
+
+TEST_F(ProgressDialogs, AFlushOfUpdatesDrawsAtMostOneWindowAndLeavesInputQueued)
+{
+    auto* dialog = new UProgressDialog("Work", nullptr, 0);
+    dialog->show();
+    platform::ui::Event drained;
+    while (ui->nextEvent(drained, 0)) {
+    }
+    platform::ui::Event key;
+    key.type = platform::ui::EventType::keyDown;
+    key.keysym = 'a';
+    ui->inject(key);
+    ui->invalidate(dialog->getPlatformWindow(), { 0, 0, 10, 10 });
+    ASSERT_EQ(ui->pendingEvents(), 2u);
+    gController->flushUpdates();
+    ASSERT_EQ(ui->pendingEvents(), 1u);
+    ASSERT_TRUE(ui->nextEvent(drained, 0));
+    EXPECT_EQ(drained.type, platform::ui::EventType::keyDown) << "only the draw event went";
+    dialog->close();
 }
 
 TEST_F(ProgressDialogs, EstimateTexts)

@@ -41,4 +41,37 @@ TEST_F(DriverRun, TheAlertShowsItsTextCheckBoxAndThreeButtonsRightAligned)
     EXPECT_TRUE(drawn);
 }
 
+// A script clicks the buttons and the check box of the toolkit's alert,
+// and presses Escape in it.
+TEST_F(DriverRun, ScriptsClickTheToolkitAlertsButtonsAndItsCheckBox)
+{
+    struct Case
+    {
+        const char* steps;
+        const char* answer;
+    };
+    const Case cases[] = {
+        { "askalert 0 Save_the_changes?\nalertpress 1\n", "askalert answered 1 check 0" },
+        { "askalert 0 Save_the_changes?\nalertpress 2\n", "askalert answered 2 check 0" },
+        { "askalert 0 Save_the_changes?\nalertpress 3\n", "askalert answered 3 check 0" },
+        { "askalert 1 Save_the_changes?\nalertpress 2 check\n", "askalert answered 2 check 1" },
+        { "askalert 1 Save_the_changes?\nalertpress 1\n", "askalert answered 1 check 0" },
+        { "askalert 0 Save_the_changes?\nkey Escape\n", "askalert answered 3 check 0" },
+    };
+    for (const Case& c : cases) {
+        int32_t result = -1;
+        auto lines = runScriptLines(std::string("window doc 0 0 300 200\ntoolkitalerts on\n") + c.steps
+                                        + "toolkitalerts off\n",
+                                    result);
+        EXPECT_EQ(result, UDriver::kOk) << c.steps;
+        EXPECT_EQ(dialogsLinesStarting(lines, "askalert ").size(), 1u) << c.steps;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.answer), lines.end()) << c.steps;
+        for (const std::string& l : lines)
+            EXPECT_EQ(l.find("left open"), std::string::npos) << c.steps << l;
+    }
+    int32_t result = -1;
+    auto lines = runScriptLines("window doc 0 0 300 200\ntoolkitalerts on\nalertpress 1\n", result);
+    EXPECT_NE(result, UDriver::kOk) << "no alert is open";
+}
+
 } // namespace

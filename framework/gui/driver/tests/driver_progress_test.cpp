@@ -33,4 +33,42 @@ TEST_F(DriverRun, ProgressBarsCentreTheirIndicator)
     EXPECT_TRUE(driverNear(px.at(40, 90), track, 2));
 }
 
+// A job on the main thread steps every millisecond; the input comes at its
+// step 600 and is noticed only at the next event turn, at most 250 ms later.
+TEST_F(DriverRun, ProgressInputReachesTheJobOnlyThroughItsEventTurns)
+{
+    struct Case
+    {
+        const char* work;
+        const char* stopped;
+        const char* turns;
+    };
+    const Case cases[] = {
+        { "2000 1 abortable escape 600", "progress stopped at step 753 canceled 1 shown 1", "progress turns 3 redraws 24" },
+        { "2000 1 abortable period 600", "progress stopped at step 753 canceled 1 shown 1", nullptr },
+        { "2000 1 abortable abort 600", "progress stopped at step 753 canceled 1 shown 1", nullptr },
+        // Without a flag nothing cancels; Command-Option-period and the close box never do.
+        { "2000 1 fixed escape 600", "progress stopped at step 2000 canceled 0 shown 1", "progress turns 7 redraws 64" },
+        { "2000 1 abortable altperiod 600", "progress stopped at step 2000 canceled 0 shown 1", nullptr },
+        { "2000 1 abortable close 600", "progress stopped at step 2000 canceled 0 shown 1", nullptr },
+        // A held button: an event turn on every step.
+        { "100 1 fixed hold 1", "progress stopped at step 100 canceled 0 shown 1", "progress turns 100 redraws 0" },
+    };
+    for (const Case& c : cases) {
+        int32_t result = -1;
+        auto lines = runScriptLines(std::string("window doc 0 0 300 200\ntime 10000\nprogresswork ") + c.work + "\n",
+                                    result);
+        EXPECT_EQ(result, UDriver::kOk) << c.work;
+        EXPECT_TRUE(progressLogHas(lines, "progress shown modal 1")) << c.work;
+        EXPECT_TRUE(progressLogHas(lines, c.stopped)) << c.work;
+        if (c.turns) {
+            EXPECT_TRUE(progressLogHas(lines, c.turns)) << c.work;
+        }
+        EXPECT_TRUE(progressLogHas(lines, "progress closed modal 0")) << c.work;
+    }
+    int32_t result = -1;
+    runScriptLines("progresswork 10 1 abortable shake 2\n", result);
+    EXPECT_NE(result, UDriver::kOk);
+}
+
 } // namespace
