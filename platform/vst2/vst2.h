@@ -307,5 +307,9 @@ enum : int32_t {
     audioMasterGetChunkFile = 21,
 };
 
+// audioMasterGetChunkFile writes the path of the file being read or written,
+// zero-terminated, in at most this many bytes.
+constexpr int32_t kVstChunkFilePathSize = 1024;
+
 // Time-info flags beyond the transport and validity ones above.
 constexpr int32_t kVstNanosValid = 0x100;
