@@ -80,3 +80,55 @@ TEST(DescriptionControlClasses, TheBuilderFindsTheClassesOfTheLayersBelowAndThey
 }
 
 } // namespace
+
+#include "framework/core/fclassregistry.h"
+#include "framework/core/fdependencies.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/views/iwindow.h"
+#include "framework/gui/views/uwindowshape.h"
+
+namespace {
+
+TEST(ToolkitLoadTime, InterfaceIdsAreTheToolkitsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        FUID id;
+        FUID expected;
+    } cases[] = {
+        { "IValueClickListener", IValueClickListener::iid, FUID(0x4D675C54, 0x8A934D4C, 0xA071DF05, 0x84A61872) },
+        { "IWindow", IWindow::iid, FUID(0x3E11547F, 0x8AA4404F, 0xBBCAF854, 0xD6E2D081) },
+        { "IWindowShape", IWindowShape::iid, FUID(0x526C5A2B, 0x7B754B24, 0x9095C654, 0x7CA89757) },
+        { "IUpdateHandler", IUpdateHandler::iid, FUID(0xF5246D56, 0x86544D60, 0xB026AFB5, 0x7B697B37) },
+        { "IDependent", IDependent::iid, FUID(0xF52B7AAE, 0xDE72416D, 0x8AF18ACE, 0x9DD7BD5E) },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.id == c.expected) << c.name;
+}
+
+TEST(ToolkitLoadTime, ClassesAreRegisteredUnderTheirParents)
+{
+    struct Case
+    {
+        const char* name;
+        const char* parent;
+    } cases[] = {
+        { "UFontDesc", "UFont" },         { "UValueProxy", "UValue" }, { "UAliasValue", "UValueProxy" },
+        { "UHoverPad", "CmObject" },      { "FDependencies", "CmObject" },
+        { "UExpandView", "UView" },       { "UExpansionBox", "USwitchBase" },
+        { "UTabView", "UView" },          { "UExtensibleView", "UView" },
+        { "UOffsetView", "UControl" },    { "UStretchView", "UControl" },
+        { "UAlternateView", "UControl" }, { "UMultiPane", "UView" },
+    };
+    for (const Case& c : cases) {
+        const FClassRegistry::FClassWrapper* found = FClassRegistry::findClass(c.name);
+        ASSERT_NE(found, nullptr) << c.name;
+        ASSERT_NE(found->getParent(), nullptr) << c.name;
+        EXPECT_STREQ(found->getParent()->getName(), c.parent) << c.name;
+    }
+    // The invisible view has no registration of its own.
+    EXPECT_EQ(FClassRegistry::findClass("UInvisibleView"), nullptr);
+}
+
+} // namespace

@@ -342,3 +342,44 @@ TEST_F(ExtensibleViewTest, NoControllerOrTemplateNoExtension)
 }
 
 } // namespace
+
+#include "framework/gui/draw/utranslator.h"
+
+namespace {
+
+// Logs every text it is asked to translate.
+class PanesLoggingTranslator : public UTranslator
+{
+public:
+    const char* translate(const char* text) override
+    {
+        log.push_back(text ? text : "");
+        return UTranslator::translate(text);
+    }
+    std::vector<std::string> log;
+};
+
+TEST(LiteralCells, ACellIsTranslatedOnFirstShowAndNeverWhenNeverShown)
+{
+    PanesLoggingTranslator translator;
+    UTranslator* saved = gTranslator;
+    gTranslator = &translator;
+    static ULiteral unused { "Never Shown Text" };
+    static ULiteral shown { "Shown Text" };
+    EXPECT_STREQ(translateLiteral(shown), "Shown Text");
+    EXPECT_STREQ(translateLiteral(shown), "Shown Text");
+    EXPECT_EQ(translator.log, (std::vector<std::string> { "Shown Text" }));
+    EXPECT_FALSE(unused.translated);
+
+    // A separator without the double-click reset shows no tooltip and translates nothing.
+    PanesRoot root { FTypes::Rect(0, 0, 200, 100) };
+    auto* a = new UView(FTypes::Rect(0, 0, 100, 100));
+    auto* b = new UView(FTypes::Rect(102, 0, 200, 100));
+    root.addView(a);
+    root.addView(b);
+    root.addView(new USeparatorView(a, b, 0));
+    EXPECT_EQ(translator.log.size(), 1u);
+    gTranslator = saved;
+}
+
+} // namespace
