@@ -132,3 +132,61 @@ TEST(ToolkitLoadTime, ClassesAreRegisteredUnderTheirParents)
 }
 
 } // namespace
+
+#include "framework/gui/controls/ucrosshaircursor.h"
+#include "framework/gui/views/uimagepreview.h"
+
+namespace {
+
+TEST(ViewClassIdentity, RegisteredViewClassesWalkTheirChains)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> chain;
+    } cases[] = {
+        { "UView", { "UView", "CmObject" } },
+        { "UPanel", { "UPanel", "UWindow", "UView", "CmObject" } },
+        { "UPopupWindow", { "UPopupWindow", "UWindow", "UView", "CmObject" } },
+        { "URowColumn", { "URowColumn", "UView", "CmObject" } },
+        { "URackView", { "URackView", "URowColumn", "UView", "CmObject" } },
+        { "UScrollValue", { "UScrollValue", "UIntValue", "UValue", "CmObject" } },
+        { "UZoomValue", { "UZoomValue", "UIntValue", "UValue", "CmObject" } },
+        { "USubView", { "USubView", "CmObject" } },
+        { "UScale", { "UScale", "CmObject" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmObject* o = FClassRegistry::createInstance(c.name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_STREQ(o->getClassName(), c.name);
+        EXPECT_TRUE(o->isTypeOf(c.name));
+        for (const char* k : c.chain)
+            EXPECT_TRUE(o->isKindOf(k)) << k;
+        CmObject* copy = o->clone();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->getClassName(), c.name);
+        copy->release();
+        o->release();
+    }
+}
+
+TEST(ViewClassIdentity, ViewsWithoutIdentityAnswerAsPlainViews)
+{
+    auto* crossHair = new UCrossHairView(FTypes::Rect(0, 0, 10, 10));
+    auto* preview = new UImagePreview(FTypes::Rect(0, 0, 10, 10));
+    UView* views[] = { crossHair, preview };
+    for (UView* v : views) {
+        EXPECT_STREQ(v->getClassName(), "UView");
+        EXPECT_TRUE(v->isTypeOf("UView"));
+        EXPECT_FALSE(v->isTypeOf("UCrossHairView") || v->isTypeOf("UImagePreview"));
+        UView* copy = v->clone();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->getClassName(), "UView");
+        copy->release();
+    }
+    crossHair->release();
+    preview->release();
+}
+
+} // namespace
