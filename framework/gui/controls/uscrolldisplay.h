@@ -108,6 +108,8 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     bool redrawRect(const FTypes::Rect& r) override;
     bool onMouseDown(const FTypes::Point& p) override;
+    // The desktop's search for the value under the mouse passes over a ticker.
+    bool isValueEditor() const override { return false; }
 
     int32_t getPosition() const;
     UIntValue* getPositionValue() const { return positionValue; }

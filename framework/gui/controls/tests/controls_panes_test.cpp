@@ -7,6 +7,7 @@
 #include "framework/gui/controls/uexpandview.h"
 #include "framework/gui/controls/uhoverpad.h"
 #include "framework/gui/controls/uoffsetview.h"
+#include "framework/gui/controls/uscrolldisplay.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/ucontrolclasses.h"
 #include "framework/gui/views/uinputstate.h"
@@ -558,6 +559,11 @@ TEST(PanesIdentity, TheControlsAnswerTheirNamesAndChains)
         copy->release();
         c.object->release();
     }
+    // A ticker is no value editor.
+    auto* ticker = new UScrollDisplay();
+    EXPECT_FALSE(ticker->isValueEditor());
+    EXPECT_STREQ(ticker->getClassName(), "UScrollDisplay");
+    ticker->release();
     // The hover pad is registered under CmObject.
     const FClassRegistry::FClassWrapper* pad = FClassRegistry::findClass("UHoverPad");
     ASSERT_NE(pad, nullptr);

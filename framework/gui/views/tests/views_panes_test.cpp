@@ -383,3 +383,19 @@ TEST(LiteralCells, ACellIsTranslatedOnFirstShowAndNeverWhenNeverShown)
 }
 
 } // namespace
+
+#include "framework/gui/views/urubberband.h"
+
+namespace {
+
+TEST(ViewIdentity, ARubberBandsRectAnswersItsBottomEdge)
+{
+    auto* band = new URubberBand(nullptr, FTypes::Rect(10, 20, 50, 60), FTypes::Point(), URubberBand::kRight);
+    FTypes::Rect r;
+    EXPECT_EQ(band->getRect(r), 60);
+    EXPECT_TRUE(viewsRectIs(r, 10, 20, 50, 60));
+    EXPECT_STREQ(band->getClassName(), "URubberBand");
+    band->release();
+}
+
+} // namespace
