@@ -103,12 +103,12 @@ protected:
 // A view that shows a cross-hair over its subviews.
 class UCrossHairView : public UView, public UCrossHairMover
 {
-    CM_DECLARE_IDENTITY(UCrossHairView, UView)
 public:
+    // No identity of its own: it answers as a plain view, and a clone is a
+    // plain view with its view part.
     explicit UCrossHairView(const FTypes::Rect& frame);
     UCrossHairView(const UCrossHairView&) = delete;
     UCrossHairView& operator=(const UCrossHairView&) = delete;
-    UCrossHairView* clone() const override { return nullptr; }
 
     bool draw(const FTypes::Rect& update) override;
     bool onMouseMove(const FTypes::Point& p) override;

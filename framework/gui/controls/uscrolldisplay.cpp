@@ -2,6 +2,7 @@
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/ubitmapfont.h"
+#include "framework/gui/draw/ufont.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uscrollview.h"
@@ -11,14 +12,48 @@
 
 #include <algorithm>
 
-UView* UScrollDisplayDef::createTextDisplay(const FTypes::Rect&, UValue*)
+namespace {
+IScrollTextDisplays* gScrollTextDisplays = nullptr;
+} // namespace
+
+IScrollTextDisplays* IScrollTextDisplays::get()
 {
-    return nullptr;
+    return gScrollTextDisplays;
 }
 
-int32_t UScrollDisplayDef::measureText(UView*)
+void IScrollTextDisplays::set(IScrollTextDisplays* makers)
 {
-    return 0;
+    gScrollTextDisplays = makers;
+}
+
+UView* UScrollDisplayDef::createTextDisplay(const FTypes::Rect& r, UValue* text)
+{
+    return gScrollTextDisplays ? gScrollTextDisplays->createFullTextDisplay(r, text) : nullptr;
+}
+
+int32_t UScrollDisplayDef::measureText(UView* view)
+{
+    FTypes::String text;
+    const UFont* font = nullptr;
+    if (!view || !gScrollTextDisplays || !view->isKindOf("UTextDisplay")
+        || !gScrollTextDisplays->getDisplayText(view, text, font) || !font)
+        return 0;
+    return font->getStringWidth(text.text());
+}
+
+UView* UBitmapScrollDisplayDef::createTextDisplay(const FTypes::Rect& r, UValue* text)
+{
+    return gScrollTextDisplays ? gScrollTextDisplays->createBitmapTextDisplay(r, text, font) : nullptr;
+}
+
+int32_t UBitmapScrollDisplayDef::measureText(UView* view)
+{
+    FTypes::String text;
+    const UFont* viewFont = nullptr;
+    if (!view || !font || !gScrollTextDisplays || !view->isKindOf("UBitmapTextDisplay")
+        || !gScrollTextDisplays->getDisplayText(view, text, viewFont))
+        return 0;
+    return font->getStringWidth(text.text());
 }
 
 UBitmapScrollDisplayDef::UBitmapScrollDisplayDef(UBitmapFont* f)
@@ -163,6 +198,19 @@ void UScrollDisplay::setBackground(const UBrush& brush)
 {
     if (scrollView)
         scrollView->setBackground(brush);
+    if (gScrollTextDisplays)
+        for (UView* display : { firstDisplay, secondDisplay })
+            if (display && display->isKindOf("UTextDisplay"))
+                gScrollTextDisplays->setDisplayBrush(display, brush);
+}
+
+void UScrollDisplay::setFont(const UFont& font)
+{
+    if (gScrollTextDisplays)
+        for (UView* display : { firstDisplay, secondDisplay })
+            if (display && display->isKindOf("UTextDisplay"))
+                gScrollTextDisplays->setDisplayFont(display, font);
+    layout();
 }
 
 int32_t UScrollDisplay::receiveMessage(FMessage* message)

@@ -5,14 +5,35 @@
 
 class UBitmapFont;
 class UBrush;
+class UFont;
 class UIntValue;
 class UScrollView;
 class UTimer;
 
+// The text displays of the scroll displays belong to the lists layer above,
+// which installs their makers here. Without it the definitions make no view.
+class IScrollTextDisplays
+{
+public:
+    virtual ~IScrollTextDisplays() = default;
+
+    // The installed makers, or null. Not owned.
+    static IScrollTextDisplays* get();
+    static void set(IScrollTextDisplays* makers);
+
+    // New views over the text value, or null.
+    virtual UView* createFullTextDisplay(const FTypes::Rect& r, UValue* text) = 0;
+    virtual UView* createBitmapTextDisplay(const FTypes::Rect& r, UValue* text, UBitmapFont* font) = 0;
+    // The text a kind of "UTextDisplay" shows and its font; false for other views.
+    virtual bool getDisplayText(UView* view, FTypes::String& text, const UFont*& font) = 0;
+    // Only for kinds of "UTextDisplay".
+    virtual void setDisplayFont(UView* view, const UFont& font) = 0;
+    virtual void setDisplayBrush(UView* view, const UBrush& brush) = 0;
+};
+
 // How a scroll display makes the two copies of its text and how wide a text
 // is. The plain definition uses font text displays, the bitmap one
-// bitmap-font text displays; until those view classes are built neither
-// makes a view, and a view it cannot measure is 0 wide.
+// bitmap-font text displays; a view it cannot measure is 0 wide.
 class UScrollDisplayDef : public CmObject
 {
     CM_DECLARE_IDENTITY(UScrollDisplayDef, CmObject)
@@ -39,6 +60,10 @@ public:
     UBitmapScrollDisplayDef* clone() const override { return new UBitmapScrollDisplayDef(*this); }
 
     UBitmapFont* getFont() const { return font; }
+
+    UView* createTextDisplay(const FTypes::Rect& r, UValue* text) override;
+    // Bitmap-font text displays measured by the font.
+    int32_t measureText(UView* view) override;
 
 private:
     UBitmapFont* font = nullptr;
@@ -73,13 +98,18 @@ public:
     bool isRunning() const { return running; }
     void setMode(int32_t mode);
     int32_t getMode() const;
+    // Also the text displays' brush.
     void setBackground(const UBrush& brush);
+    // The text displays' font; the copies are placed again.
+    void setFont(const UFont& font);
 
     void update(CmObject* sender, int32_t message) override;
     // "Timer": one tick.
     int32_t receiveMessage(FMessage* message) override;
     bool redrawRect(const FTypes::Rect& r) override;
     bool onMouseDown(const FTypes::Point& p) override;
+    // The desktop's search for the value under the mouse passes over a ticker.
+    bool isValueEditor() const override { return false; }
 
     int32_t getPosition() const;
     UIntValue* getPositionValue() const { return positionValue; }

@@ -16,6 +16,7 @@
 #include "framework/gui/draw/uresource.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/draw/utranslator.h"
+#include "framework/gui/views/ucontrolclasses.h"
 #include "framework/gui/views/uscheme.h"
 
 #include <algorithm>
@@ -617,7 +618,10 @@ UIViewClassFactory UIWizard::findViewClass(const char* name)
 
 UIControlClassFactory UIWizard::findControlClass(const char* name)
 {
-    return wizardFind(wizardControlClasses(), name);
+    // Then those that the layers below register at start-up.
+    if (UIControlClassFactory factory = wizardFind(wizardControlClasses(), name))
+        return factory;
+    return UControlClasses::find(name);
 }
 
 UISchemeClassFactory UIWizard::findSchemeClass(const char* name)

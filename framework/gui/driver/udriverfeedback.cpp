@@ -1,6 +1,8 @@
 #include "framework/gui/driver/udriverfeedback.h"
 
 #include "framework/gui/controls/uscrolldisplay.h"
+#include "framework/gui/draw/ubitmapfont.h"
+#include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/values/ustringvalue.h"
@@ -25,44 +27,21 @@ bool udriverFeedbackNumber(const std::string& text, long& value)
     return !errno && end != text.c_str() && !*end && value >= 0 && value <= 0xFFFFF;
 }
 
-// A copy of a ticker's text: a row of 10-pixel blocks, one per character.
-class UDriverTickerText : public UView
+// The tickers' definition: bitmap-font text displays over a font of solid
+// 10 x 12 glyphs, so a text is 10 pixels per character wide.
+UScrollDisplayDef* udriverFeedbackTickerDef()
 {
-public:
-    UDriverTickerText(const FTypes::Rect& r, UValue* text)
-        : UView(r, "ticker text")
-        , text(text)
-    {
-    }
-    int32_t measure() const
-    {
-        FTypes::String s;
-        text->toString(s);
-        return int32_t(s.length()) * 10;
-    }
-    bool draw(const FTypes::Rect&) override
-    {
-        UDrawPort port(this);
-        port.setBrush(UBrush(0));
-        for (int32_t x = 0; x < measure(); x += 10)
-            port.fillRect(FTypes::Rect(x + 2, 4, x + 8, getHeight() - 4));
-        return true;
-    }
-
-private:
-    UValue* text;
-};
-
-class UDriverTickerDef : public UScrollDisplayDef
-{
-public:
-    UView* createTextDisplay(const FTypes::Rect& r, UValue* text) override { return new UDriverTickerText(r, text); }
-    int32_t measureText(UView* view) override
-    {
-        auto* v = dynamic_cast<UDriverTickerText*>(view);
-        return v ? v->measure() : 0;
-    }
-};
+    auto* glyphs = new UDIBitmap(UPoint(190, 60), 32);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 190; ++x)
+            glyphs->setPixel(x, y, 0xFF000000);
+    UBitmapFont* font = UBitmapFont::create(glyphs, "standard", 19, 0);
+    auto* def = new UBitmapScrollDisplayDef(font);
+    if (font)
+        font->release();
+    glyphs->release();
+    return def;
+}
 
 // Drags a rubber band from each press while the button is held.
 class UDriverBandView : public UView
@@ -163,7 +142,7 @@ bool UDriverFeedback::run(const std::vector<std::string>& arguments, UWindow* wi
         auto* text = new UStringValue(std::string(size_t(std::min(characters, 1000L)), 'x').c_str());
         auto* modeValue = new UIntValue(0, 1);
         modeValue->setValue(int32_t(mode));
-        auto* def = new UDriverTickerDef;
+        UScrollDisplayDef* def = udriverFeedbackTickerDef();
         window->addView(new UScrollDisplay(FTypes::Rect(0, 0, 150, 20), text, 0, def, modeValue, "ticker"));
         def->release();
         modeValue->release();

@@ -15,7 +15,7 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     UScaledImage* getImage() const { return image; }
 
-    CM_DECLARE_IDENTITY(UImagePreview, UView)
+    // No identity of its own: it answers as a plain view.
 
 private:
     UScaledImage* image; // a subview: the tree owns it

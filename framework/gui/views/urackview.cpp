@@ -25,6 +25,8 @@ URackView::URackView(const FTypes::Rect& r, UValue* v)
 
 URackView::URackView(const URackView& other)
     : URowColumn(other)
+    , members(other.members)
+    , memberViews(other.memberViews)
     , value(other.value)
 {
     if (value)

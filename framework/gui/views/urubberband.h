@@ -47,7 +47,12 @@ public:
     virtual void track(const FTypes::Point& p);
     virtual void draw();
     virtual void hide();
-    virtual void getRect(FTypes::Rect& out) const { out = rect; }
+    // Answers the band's bottom edge.
+    virtual int32_t getRect(FTypes::Rect& out) const
+    {
+        out = rect;
+        return rect.bottom;
+    }
     // Scrolling (a scroll value's change) makes the next drawing clear the whole overlay.
     void update(CmObject* sender, int32_t message) override;
 

@@ -3,9 +3,9 @@
 #include "framework/base/cmarray.h"
 #include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
-#include "framework/core/utranslator.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ufilmstrip.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/usprite.h"
@@ -20,7 +20,8 @@ namespace {
 // Set while a chain moves, so the chained moves start no chains of their own.
 bool separatorChainMoving = false;
 
-constexpr const char* kSeparatorTooltip = "Reset Position with a Double Click";
+// Translated the first time a separator shows it.
+ULiteral separatorTooltipCell { "Reset Position with a Double Click" };
 
 void separatorDrawGhost(UDrawPort* port, USprite* sprite)
 {
@@ -54,7 +55,7 @@ USeparatorView::USeparatorView(UView* first, UView* second, int32_t s, UFilmStri
     if (style & kTileStrip)
         drawRoutine = isHorizontal() ? DrawRoutine::tileHorizontally : DrawRoutine::tileVertically;
     if (style & kResetOnDoubleClick)
-        setTooltip(translateLiteral(kSeparatorTooltip));
+        setTooltip(translateLiteral(separatorTooltipCell));
     if (!first || !second)
         return;
     if (style & kFixedSecond)
