@@ -38,6 +38,7 @@
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/uguivalues.h"
+#include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uanimation.h"
@@ -387,7 +388,7 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
                 if (view) {
                     if (!view->isKindOf("URadioGroup"))
                         buildChildren(view, child, controller);
-                    if (viewNode->getRect().isEmpty())
+                    if (viewNode->getRect().isEmpty() && !view->isKindOf("UBaseView"))
                         buildSizeToFit(view);
                 }
             }
@@ -450,6 +451,8 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
                         want.bottom = want.top + built.getHeight();
                     if (want != built)
                         view->setFrame(want, true);
+                    // The template gave the size the node left open.
+                    r = want;
                 }
             }
             if (!view && !templateNode)
@@ -459,7 +462,7 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
                         view->setAttachment(int16_t(node->attachment));
                 }
             if (!view && !templateNode)
-                view = new UView(r, node->title.text());
+                view = new UView(r, title.text());
         } else if (!view) {
             auto* controlNode = static_cast<FControlNode*>(node);
             const char* className = controlNode->getAttributeText("class");
@@ -823,9 +826,14 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
         break;
     case FListBoxNode::kType:
         view = controller ? controller->createControl(node, skin) : nullptr;
-        if (!view)
+        if (!view) {
+            // The list box keeps a value of its own when given none, without letting go of it.
+            UValue* own = value ? nullptr : new UIntValue;
             view = new UListBox(r, uint64_t(uint32_t(static_cast<FListBoxNode*>(node)->style)), node->title.text(),
-                                value);
+                                value ? value : own);
+            if (own)
+                own->release();
+        }
         break;
     case FProgressBarNode::kType: {
         auto* bar = new UProgressBar(r, value, static_cast<FProgressBarNode*>(node)->style);
