@@ -10,6 +10,7 @@
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/ubitmapdisplay.h"
 #include "framework/gui/controls/ubitmapscrollbar.h"
 #include "framework/gui/controls/ubitmapslider.h"
@@ -998,3 +999,38 @@ UWindow* UIWizard::openTemplateWindow(const char* templateName, IController* con
     window->show();
     return window;
 }
+
+namespace {
+
+// The shell's dialogs reach the process's builder through this.
+class WizardTemplateBuilder : public UTemplateBuilder
+{
+public:
+    WizardTemplateBuilder() { UTemplateBuilder::set(this); }
+    ~WizardTemplateBuilder() override
+    {
+        if (UTemplateBuilder::get() == this)
+            UTemplateBuilder::set(nullptr);
+    }
+    UView* buildTemplate(const char* templateName, IController* controller) override
+    {
+        return UIWizard::getInstance()->createView(templateName, controller, nullptr);
+    }
+    bool getTemplateInfo(const char* templateName, UTemplateInfo& out) override
+    {
+        UIDescription* d = UIWizard::getInstance()->peekDescription();
+        FTemplateNode* t = d && templateName ? d->findTemplate(templateName) : nullptr;
+        if (!t)
+            return false;
+        out.buttons = t->buttons;
+        out.style = t->style;
+        out.title = t->title;
+        out.help = t->help;
+        out.sizeLimit = t->sizeLimit;
+        return true;
+    }
+};
+
+WizardTemplateBuilder wizardTemplateBuilder;
+
+} // namespace
