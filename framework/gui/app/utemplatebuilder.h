@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class FViewNode;
 class IController;
 class UView;
 
@@ -27,6 +28,8 @@ public:
     virtual UView* buildTemplate(const char* templateName, IController* controller) = 0;
     // False when the description in force has no such template.
     virtual bool getTemplateInfo(const char* templateName, UTemplateInfo& out) = 0;
+    // The name of a node the builder hands a controller.
+    virtual const char* getNodeName(FViewNode* node) = 0;
 
     static UTemplateBuilder* get() { return installed; }
     static void set(UTemplateBuilder* builder) { installed = builder; }

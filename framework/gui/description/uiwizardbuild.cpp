@@ -1029,6 +1029,7 @@ public:
         out.sizeLimit = t->sizeLimit;
         return true;
     }
+    const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
 };
 
 WizardTemplateBuilder wizardTemplateBuilder;

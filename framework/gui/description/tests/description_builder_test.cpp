@@ -3,7 +3,9 @@
 #include "description_builder_support.h"
 #include "description_fixture_skin.h"
 
+#include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/controls/upopupslider.h"
 #include "framework/gui/controls/uswitch.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/uintvalue.h"
@@ -478,6 +480,55 @@ TEST_F(DescriptionBuilder, EveryViewNodeRoundTripsThroughBothForms)
         EXPECT_EQ(builderWithoutUnstored(is), builderWithoutUnstored(was)) << t->getName();
         delete copy;
     }
+}
+
+} // namespace
+
+// ---- the toolkit's own templates
+
+namespace {
+
+using DescriptionToolkitTemplates = DescriptionTest;
+
+bool templatesVisible(UView* view)
+{
+    return view && (view->getFlags() & UView::kVisible);
+}
+
+TEST_F(DescriptionToolkitTemplates, TheProgressDialogShowsItsAbortOnlyWithACancelFlag)
+{
+    builderLoad(kFixtureSkin);
+    bool flag = false;
+    for (bool withFlag : { false, true }) {
+        auto* dialog = new UProgressDialog("Work", withFlag ? &flag : nullptr, 0);
+        ASSERT_NE(dialog->getAbortControl(), nullptr) << withFlag;
+        EXPECT_EQ(templatesVisible(dialog->getAbortControl()), withFlag);
+        ASSERT_NE(dialog->getMainBar(), nullptr);
+        // The template's content, not the built-in lines.
+        EXPECT_EQ(dialog->getSubviewCount(), 1);
+        if (!withFlag) {
+            dialog->setCancelFlag(&flag);
+            EXPECT_TRUE(templatesVisible(dialog->getAbortControl()));
+        }
+        dialog->release();
+    }
+    EXPECT_EQ(UProgressDialog::getTemplateStyle(), 0x400f2);
+}
+
+TEST_F(DescriptionToolkitTemplates, ThePopupSliderTakesItsTemplatesSizeAndSlider)
+{
+    builderLoad(kFixtureSkin);
+    auto* value = new UIntValue(0, 100);
+    for (int32_t style : { 0, int32_t(UPopupSlider::kVerticalStyle) }) {
+        auto* popup = new UPopupSlider(value, style);
+        URect f = popup->getFrame();
+        EXPECT_EQ(f.getWidth(), style ? 24 : 150);
+        EXPECT_EQ(f.getHeight(), style ? 150 : 24);
+        std::string dump = builderDump(popup);
+        EXPECT_NE(dump.find("USlider"), std::string::npos) << dump;
+        popup->release();
+    }
+    value->release();
 }
 
 } // namespace
