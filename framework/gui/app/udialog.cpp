@@ -106,7 +106,8 @@ void UDialogController::createDialog(int32_t style, const char* title)
         dialog = nullptr;
         return;
     }
-    UScheme* saved = UScheme::getCurrent();
+    // The application scheme is current by default: restore that as no scheme, held by nobody.
+    UScheme* saved = UScheme::getCurrent() == UScheme::getApplicationScheme() ? nullptr : UScheme::getCurrent();
     if (UScheme* dialogScheme = UScheme::getDialogScheme())
         UScheme::setCurrent(dialogScheme);
     UTemplateBuilder* builder = UTemplateBuilder::get();

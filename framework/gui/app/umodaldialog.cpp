@@ -273,7 +273,8 @@ bool UModalDialog::runTemplate(const char* templateName, IController* controller
                                CmObject* /*wizard*/, const char* /*windowId*/, UScheme* scheme)
 {
     UTemplateBuilder* builder = UTemplateBuilder::get();
-    UScheme* saved = UScheme::getCurrent();
+    // The application scheme is current by default: restore that as no scheme, held by nobody.
+    UScheme* saved = UScheme::getCurrent() == UScheme::getApplicationScheme() ? nullptr : UScheme::getCurrent();
     if (!scheme)
         scheme = UScheme::getDialogScheme();
     if (scheme)

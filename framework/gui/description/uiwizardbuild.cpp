@@ -31,6 +31,7 @@
 #include "framework/gui/draw/ufilmstrip.h"
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/lists/ubitmaptextdisplay.h"
+#include "framework/gui/lists/ucolumnscontroller.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/uselectallnoneview.h"
 #include "framework/gui/lists/ustringlist.h"
@@ -951,7 +952,8 @@ void UIWizard::placeInWindow(UView* view, UWindow* window, int32_t margin)
 bool UIWizard::runTemplateDialog(const char* templateName, IController* controller, int32_t style, const char* title,
                                  int32_t margin)
 {
-    UScheme* saved = UScheme::getCurrent();
+    // The application scheme is current by default: restore that as no scheme, held by nobody.
+    UScheme* saved = UScheme::getCurrent() == UScheme::getApplicationScheme() ? nullptr : UScheme::getCurrent();
     if (UScheme* dialogScheme = UScheme::getDialogScheme())
         UScheme::setCurrent(dialogScheme);
     FTemplateNode* templateNode = description && templateName ? description->findTemplate(templateName) : nullptr;
@@ -986,7 +988,7 @@ bool UIWizard::runTemplateDialog(const char* templateName, IController* controll
 UWindow* UIWizard::openTemplateWindow(const char* templateName, IController* controller, int32_t style,
                                       const char* title, int32_t margin)
 {
-    UScheme::setCurrent(UScheme::getApplicationScheme());
+    UScheme::setCurrent(nullptr);
     FTemplateNode* templateNode = description && templateName ? description->findTemplate(templateName) : nullptr;
     UView* view = templateNode ? buildView(templateNode, controller, nullptr) : nullptr;
     if (!view)
@@ -1033,5 +1035,35 @@ public:
 };
 
 WizardTemplateBuilder wizardTemplateBuilder;
+
+} // namespace
+
+namespace {
+
+// The columns dialog reads its nodes and runs its built-in text through here.
+const char* wizardNodeName(FViewNode* node)
+{
+    return node ? node->getName() : nullptr;
+}
+
+URect wizardNodeRect(FViewNode* node)
+{
+    return node ? node->getRect() : URect();
+}
+
+void wizardRunDescriptionDialog(const char* text, const char* templateName, IController* controller)
+{
+    auto* wizard = new UIWizard;
+    if (UIDescription* d = wizard->parseText(text, text ? int32_t(std::strlen(text)) : 0, true)) {
+        d->resolveTemplates();
+        wizard->setDescription(d);
+        d->release();
+        wizard->runTemplateDialog(templateName, controller, 0, nullptr, -1);
+    }
+    wizard->release();
+}
+
+[[maybe_unused]] const bool wizardColumnsAccessInstalled =
+    (UColumnsController::setDescriptionAccess(&wizardNodeName, &wizardNodeRect, &wizardRunDescriptionDialog), true);
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/upopupslider.h"
+#include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/ucolumnscontroller.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/controls/uswitch.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/uintvalue.h"
@@ -529,6 +532,42 @@ TEST_F(DescriptionToolkitTemplates, ThePopupSliderTakesItsTemplatesSizeAndSlider
         popup->release();
     }
     value->release();
+}
+
+} // namespace
+
+namespace {
+
+// Notes the list view the dialog's template asked for.
+class ColumnsProbe : public UColumnsController
+{
+public:
+    using UColumnsController::UColumnsController;
+    UView* createControl(FViewNode* node, CmObject* description) override
+    {
+        UView* made = UColumnsController::createControl(node, description);
+        if (made) {
+            rows = static_cast<UMatrixView*>(made)->getRowCount();
+            frame = made->getFrame();
+        }
+        return made;
+    }
+    int32_t rows = -1;
+    URect frame;
+};
+
+TEST_F(DescriptionToolkitTemplates, TheColumnsDialogBuildsItsListFromItsOwnText)
+{
+    auto* list = new UColumnList(0x1F);
+    list->addColumn(40, "A", -1, 0);
+    list->addColumn(50, "B", -1, 0);
+    auto* probe = new ColumnsProbe(list, true);
+    UColumnsController::runDialog(probe);
+    EXPECT_EQ(probe->rows, 2);
+    EXPECT_EQ(probe->frame.getWidth(), 200);
+    EXPECT_EQ(probe->frame.getHeight(), 300);
+    probe->release();
+    list->release();
 }
 
 } // namespace
