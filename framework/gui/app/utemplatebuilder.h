@@ -30,6 +30,8 @@ public:
     virtual bool getTemplateInfo(const char* templateName, UTemplateInfo& out) = 0;
     // The name of a node the builder hands a controller.
     virtual const char* getNodeName(FViewNode* node) = 0;
+    // Adds the templates of a description text to the description in force.
+    virtual void loadDescriptionText(const char* text) = 0;
 
     static UTemplateBuilder* get() { return installed; }
     static void set(UTemplateBuilder* builder) { installed = builder; }

@@ -1032,6 +1032,7 @@ public:
         return true;
     }
     const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
+    void loadDescriptionText(const char* text) override { UIWizard::getInstance()->loadDescriptionText(text); }
 };
 
 WizardTemplateBuilder wizardTemplateBuilder;
