@@ -594,7 +594,7 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
             if (n->getType() == FVariantNode::kType && !n->name.isEmpty()
                 && !evaluateCondition(n->getName(), controller))
                 continue;
-            if (n->getType() > FMutableNode::kType)
+            if (n->isKindOf(FViewNode::kType) && n->getType() != FTemplateNode::kType)
                 nodes.push_back(static_cast<FViewNode*>(n));
             stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
         }

@@ -571,3 +571,30 @@ TEST_F(DescriptionToolkitTemplates, TheColumnsDialogBuildsItsListFromItsOwnText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DescriptionToolkitTemplates, TheFindDialogTemplateBuildsItsFieldAndButtons)
+{
+    // Sizes of scheme metrics are read when the skin loads: an application scheme first.
+    ASSERT_NE(UScheme::getCurrent(), nullptr);
+    builderLoad(kFixtureSkin);
+    BuilderController controller;
+    controller.addValue("findText", new UIntValue(0, 1));
+    controller.addValue("findNext", new UIntValue(0, 1));
+    controller.addValue("close", new UIntValue(0, 1));
+    UView* view = UIWizard::getInstance()->createView("FindTextDialog", &controller, nullptr);
+    ASSERT_NE(view, nullptr);
+    std::string dump = builderDump(view);
+    EXPECT_NE(dump.find("UComboBox"), std::string::npos) << dump;
+    UView* findNext = findBound(view, "findNext", controller);
+    UView* close = findBound(view, "close", controller);
+    ASSERT_NE(findNext, nullptr);
+    ASSERT_NE(close, nullptr);
+    // "findNext.bottom+5" places Close below Find Next.
+    EXPECT_EQ(close->getFrame().top, findNext->getFrame().bottom + 5);
+    EXPECT_EQ(view->getFrame(), URect(50, 50, 370, 140));
+    view->release();
+}
+
+} // namespace
