@@ -66,7 +66,7 @@ public:
     virtual CmObject* getUsageProfile() { return nullptr; }
     virtual void onComponentAdded(CmObject* /*description*/) {}
     // The skin builder asks last for a control node nobody else made.
-    virtual CmObject* createControl(CmObject* /*node*/, class IController* /*controller*/) { return nullptr; }
+    virtual class UView* createControl(class FViewNode* /*node*/, class IController* /*controller*/) { return nullptr; }
 
     bool isFailed() const { return failed; }
     bool getFlag() const { return flag; }

@@ -6,12 +6,14 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uonlinehelp.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/urowcolumn.h"
 #include "framework/gui/views/uscheme.h"
 
 #include <climits>
+#include <vector>
 
 CM_IMPLEMENT_CLASS(UModalDialog, UWindow)
 CM_IMPLEMENT_CLASS(UStandardDialog, UModalDialog)
@@ -267,9 +269,56 @@ bool UModalDialog::runView(UView* view, int32_t windowStyle, bool hasCancel, con
     return result;
 }
 
-bool UModalDialog::runTemplate(const char*, IController*, int32_t, const char*, CmObject*, const char*, UScheme*)
+bool UModalDialog::runTemplate(const char* templateName, IController* controller, int32_t style, const char* title,
+                               CmObject* /*wizard*/, const char* /*windowId*/, UScheme* scheme)
 {
-    return false;
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    // The application scheme is current by default: restore that as no scheme, held by nobody.
+    UScheme* saved = UScheme::getCurrent() == UScheme::getApplicationScheme() ? nullptr : UScheme::getCurrent();
+    if (!scheme)
+        scheme = UScheme::getDialogScheme();
+    if (scheme)
+        UScheme::setCurrent(scheme);
+    UView* view = builder ? builder->buildTemplate(templateName, controller) : nullptr;
+    if (!view) {
+        UScheme::setCurrent(saved);
+        return false;
+    }
+    UTemplateInfo info;
+    bool found = builder->getTemplateInfo(templateName, info);
+    bool withCancel = found && (info.buttons & 0x2);
+    FTypes::String text(title && *title ? title : "");
+    if (text.isEmpty() && found)
+        text = info.title.text();
+    if (style == 0 && found)
+        style = info.style;
+    if (text.isEmpty())
+        text = view->getName() && *view->getName() ? view->getName() : (templateName ? templateName : "");
+    auto* dialog = new UStandardDialog(view, style, withCancel, text.text(), found ? info.help.text() : nullptr,
+                                       controller);
+    if (!dialog->getDefaultControl()) {
+        std::vector<UView*> pending { view };
+        while (!pending.empty()) {
+            UView* v = pending.back();
+            pending.pop_back();
+            if (v->isKindOf("UControl") && static_cast<UControl*>(v)->isDefaultButton()) {
+                dialog->setDefaultControl(static_cast<UControl*>(v));
+                break;
+            }
+            if (const auto* list = v->getSubviews())
+                pending.insert(pending.end(), list->rbegin(), list->rend());
+        }
+    }
+    const URect& limits = info.sizeLimit;
+    if (found && (limits.left || limits.top || limits.right || limits.bottom))
+        dialog->setSizeLimits(limits);
+    dialog->moveOnScreen();
+    dialog->runModal();
+    bool result = dialog->getResult();
+    dialog->setController(nullptr);
+    dialog->release();
+    UScheme::setCurrent(saved);
+    return result;
 }
 
 // ---- Standard dialog ----

@@ -1,4 +1,5 @@
 #include "framework/gui/app/uprogressdialog.h"
+#include "framework/gui/app/utemplatebuilder.h"
 
 #include "framework/core/fdependencies.h"
 #include "framework/core/ftypesstring.h"
@@ -117,7 +118,9 @@ void UProgressDialog::buildSingle()
     values.addStringValue(this, kTimeTag, "time");
     values.addBoolValue(this, kAbortTag, "abort");
     values.addValue(new UProgressIntValue, nullptr, kProgressTag, "progress");
-    // No skin template yet: the built-in layout.
+    if (buildFromTemplate())
+        return;
+    // No skin template: the built-in layout.
     addLine(30, 50, kInfoTag, kInfoTextStyle);
     mainBar = addBar(50, valueNamed("progress"));
     if (styleFlags & kShowTime)
@@ -127,6 +130,12 @@ void UProgressDialog::buildSingle()
 
 UProgressDialog::~UProgressDialog()
 {
+    // The template's views answer to the face, which goes with the dialog.
+    if (templateFace)
+        removeAllViews();
+    for (int32_t i = 0; i < values.getCount(); i++)
+        if (CmObject* v = values.getValueAt(i))
+            v->removeDependent(this);
     values.removeAll();
 }
 
@@ -166,6 +175,59 @@ void UProgressDialog::finishLayout()
     if (cancelFlag)
         addAbortButton();
     moveOnScreen();
+}
+
+// ---- The skin's template ----
+
+namespace {
+
+// The dialog as the skin builder's controller of its template's views.
+class UProgressTemplateFace : public IController
+{
+public:
+    explicit UProgressTemplateFace(UProgressDialog* dialog)
+        : dialog(dialog)
+    {
+    }
+    CmObject* findValue(const char* name) override { return dialog->findValue(name); }
+    bool checkCondition(const char* term) override { return dialog->checkCondition(term); }
+    UView* viewCreated(UView* view, FViewNode* node) override
+    {
+        UTemplateBuilder* builder = UTemplateBuilder::get();
+        return dialog->onViewCreated(view, builder ? builder->getNodeName(node) : nullptr);
+    }
+
+private:
+    UProgressDialog* dialog;
+};
+
+} // namespace
+
+int32_t UProgressDialog::getTemplateStyle()
+{
+    UTemplateInfo info;
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    return builder && builder->getTemplateInfo("ProgressDialog", info) ? info.style : -2;
+}
+
+bool UProgressDialog::buildFromTemplate()
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    UTemplateInfo info;
+    if (!builder || !builder->getTemplateInfo("ProgressDialog", info))
+        return false;
+    templateFace = std::make_unique<UProgressTemplateFace>(this);
+    UView* view = builder->buildTemplate("ProgressDialog", templateFace.get());
+    if (!view)
+        return false;
+    setNoChildLayout(true);
+    addView(view);
+    sizeToFit(0, 0);
+    setNoChildLayout(false);
+    moveOnScreen();
+    if (cancelFlag && abortControl)
+        abortControl->show();
+    return true;
 }
 
 // ---- Values ----

@@ -1,6 +1,9 @@
 #pragma once
+#include "framework/core/fcontroller.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/values/uvaluecontainer.h"
+
+#include <memory>
 
 #include <cstdint>
 
@@ -74,7 +77,8 @@ public:
     void setCancelFlag(bool* flag);
     void setBarStyle(int32_t bits);
     void updateTimeEstimate(float fraction);
-    static int32_t getTemplateStyle() { return -2; }
+    // The style of the skin's "ProgressDialog" template; -2 without one.
+    static int32_t getTemplateStyle();
 
     bool isCanceled() const { return canceled; }
     bool* getCancelFlag() const { return cancelFlag; }
@@ -105,6 +109,10 @@ protected:
 
 private:
     void buildSingle();
+    // The skin's "ProgressDialog" template as the dialog's content; false without one.
+    bool buildFromTemplate();
+
+    std::unique_ptr<IController> templateFace;
 };
 
 // Two bars: the main bar for the current step, the step bar for the steps.

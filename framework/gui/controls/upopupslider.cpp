@@ -82,6 +82,8 @@ UPopupSlider::~UPopupSlider()
         value->decRef();
     if (slider)
         UWindowServices::get().setMousePosition(savedMousePosition);
+    // A template's view answers to the pop-up: it goes while the pop-up still is one.
+    removeAllViews();
 }
 
 void UPopupSlider::close()

@@ -306,11 +306,18 @@ class FDefinitionNode : public FTagNode
     int32_t value = 0;
 };
 
-// The customisation nodes: their own attributes are read with the
-// customisable views; here they read name and data.
+// The attribute and record operations a node kind replaces.
+#define UI_NODE_IO                                                                                                  \
+    void readAttributes(const UIAttributes& list) override;                                                        \
+    void writeAttributes(UIAttributes& list) const override;                                                       \
+    bool read(FStream& stream) override;                                                                           \
+    bool write(FStream& stream) const override;
+
+// The items of a customisable view's settings.
 class FCustomSettingsNode : public FTagNode
 {
     UI_DECLARE_NODE(FCustomSettingsNode, FTagNode, 31)
+    UI_NODE_IO
 
     int32_t style = 0;
     FString title;
@@ -320,6 +327,7 @@ class FCustomSettingsNode : public FTagNode
 class FCustomItemNode : public FTagNode
 {
     UI_DECLARE_NODE(FCustomItemNode, FTagNode, 32)
+    UI_NODE_IO
 
     FString title;
     FString alternative;
@@ -333,6 +341,7 @@ class FCustomItemNode : public FTagNode
 class FCustomGroupNode : public FTagNode
 {
     UI_DECLARE_NODE(FCustomGroupNode, FTagNode, 33)
+    UI_NODE_IO
 
     FString parentName;
     int32_t style = 0;
@@ -451,6 +460,8 @@ class FMutableNode : public FTagNode
 class FColumnListNode : public FTagNode
 {
     UI_DECLARE_NODE(FColumnListNode, FTagNode, 88)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
 
     int32_t style = 0;
     FString autosave;
@@ -459,12 +470,14 @@ class FColumnListNode : public FTagNode
 class FColumnNode : public FTagNode
 {
     UI_DECLARE_NODE(FColumnNode, FTagNode, 89)
+    void readAttributes(const UIAttributes& list) override;
+    void writeAttributes(UIAttributes& list) const override;
 
     FString title;
     int32_t width = 0;
     int32_t minwidth = 0;
     FString tip;
     int32_t style = 0;
-    int32_t just = 0;
+    int32_t just = 1;
     int32_t disable = 0;
 };

@@ -3,6 +3,7 @@
 #include "framework/base/upoint.h"
 #include "framework/base/urect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,11 @@ int32_t parseWordChoice(const char* text, const UIWord* table, int32_t count, in
 void writeWordFlags(FTypes::String& out, int32_t flags, const UIWord* table, int32_t count);
 // The word of the value, "" when it has none.
 const char* writeWordChoice(int32_t value, const UIWord* table, int32_t count);
+template <size_t N>
+constexpr int32_t uiWordCount(const UIWord (&)[N])
+{
+    return int32_t(N);
+}
 
 // The syntaxes of the description's attribute values.
 namespace UISyntax {

@@ -284,13 +284,6 @@ FControlNode::~FControlNode()
     delete attributes;
 }
 
-void FControlNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    delete attributes;
-    attributes = new UIAttributes(list);
-}
-
 bool FControlNode::isValid() const
 {
     return attributes && attributes->findAttribute("class") != nullptr;
@@ -301,46 +294,9 @@ FTextDisplayNode::~FTextDisplayNode()
     delete background;
 }
 
-void FImageNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("bitmap");
-    bitmap = text ? text : "";
-}
-
-void FBitmapScaleNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("bitmap");
-    bitmap = text ? text : "";
-    text = list.findAttribute("background");
-    background = text ? text : "";
-}
-
-void FBitmapDisplayNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("bitmap");
-    bitmap = text ? text : "";
-}
-
 FFrameDecorNode::~FFrameDecorNode()
 {
     delete background;
-}
-
-void FGraphicsViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("script");
-    script = text ? text : "";
-}
-
-void FLinkViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("href");
-    link = text ? text : "";
 }
 
 FTextEditorNode::~FTextEditorNode()

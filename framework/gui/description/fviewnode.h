@@ -4,6 +4,13 @@
 
 class UBrush;
 
+// The attribute and record operations a view node kind replaces.
+#define UI_VIEW_NODE_IO                                                                                             \
+    void readAttributes(const UIAttributes& list) override;                                                        \
+    void writeAttributes(UIAttributes& list) const override;                                                       \
+    bool read(FStream& stream) override;                                                                           \
+    bool write(FStream& stream) const override;
+
 // A node that becomes a view when a template is built: geometry given as
 // four numbers or as a size expression, attachment to the parent's edges,
 // title, tooltip, cursor and a no-focus mark.
@@ -30,6 +37,8 @@ class FViewNode : public FTagNode
     }
     // "left", "top", "right", "bottom", "width", "height"; 0 for other words.
     int32_t getReferenceValue(const char* word) const;
+    // "just" of a custom control's attributes (see parseJustifyAttribute).
+    static bool parseJustify(const UIAttributes& list, int32_t& bits);
     URect getBoundingRect() const;
     void collectViewNodes(std::vector<FViewNode*>& out) const;
     // The expression "left,top,width,height" as a rectangle; false when it is
@@ -53,6 +62,7 @@ class FViewNode : public FTagNode
 class FSeparatorViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FSeparatorViewNode, FViewNode, 41)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
     int32_t minTopLeft = 35;
     int32_t minBottomRight = 35;
@@ -62,6 +72,7 @@ class FSeparatorViewNode : public FViewNode
 class FTemplateNode : public FViewNode
 {
     UI_DECLARE_NODE(FTemplateNode, FViewNode, 47)
+    UI_VIEW_NODE_IO
     FViewNode* getTemplateNode() const override { return const_cast<FTemplateNode*>(this); }
 
     FString background;
@@ -79,9 +90,13 @@ class FTemplateNode : public FViewNode
 class FControlNode : public FViewNode
 {
     UI_DECLARE_NODE(FControlNode, FViewNode, 48)
+    UI_VIEW_NODE_IO
     ~FControlNode() override;
-    void readAttributes(const UIAttributes& list) override;
     bool isValid() const override;
+    // The attribute's value (empty when missing); true when not empty.
+    bool getAttribute(const char* attributeName, FString& out) const;
+    // The attribute's value, "" when missing.
+    const char* getAttributeText(const char* attributeName) const;
 
     UIAttributes* attributes = nullptr; // owned
 };
@@ -89,12 +104,14 @@ class FControlNode : public FViewNode
 class FAlignViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FAlignViewNode, FViewNode, 49)
+    UI_VIEW_NODE_IO
     int32_t style = 3;
 };
 
 class FAlternateViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FAlternateViewNode, FViewNode, 50)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
 };
 
@@ -106,12 +123,17 @@ class FButtonNode : public FViewNode
 class FHelpButtonNode : public FViewNode
 {
     UI_DECLARE_NODE(FHelpButtonNode, FViewNode, 52)
+    UI_VIEW_NODE_IO
     FString locator;
 };
 
 class FSwitchNode : public FViewNode
 {
     UI_DECLARE_NODE(FSwitchNode, FViewNode, 53)
+    UI_VIEW_NODE_IO
+    // The event scripts by index: 0 "onMouseover" ... 5 "onSwitchoff".
+    FString* getEventScript(int32_t index);
+    bool hasEventScripts() const;
     int32_t style = 1;
     int32_t just = 0;
     FString bitmap;
@@ -129,6 +151,7 @@ class FSwitchNode : public FViewNode
 class FCheckBoxNode : public FViewNode
 {
     UI_DECLARE_NODE(FCheckBoxNode, FViewNode, 54)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
     FString bitmap;
 };
@@ -141,6 +164,7 @@ class FRadioButtonNode : public FViewNode
 class FRadioGroupNode : public FViewNode
 {
     UI_DECLARE_NODE(FRadioGroupNode, FViewNode, 56)
+    UI_VIEW_NODE_IO
     int32_t align = 0;
     int32_t style = 0;
     int32_t spacing = 0;
@@ -150,6 +174,7 @@ class FRadioGroupNode : public FViewNode
 class FScrollBarNode : public FViewNode
 {
     UI_DECLARE_NODE(FScrollBarNode, FViewNode, 57)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
     FString bitmaps;
 };
@@ -157,6 +182,7 @@ class FScrollBarNode : public FViewNode
 class FSliderNode : public FViewNode
 {
     UI_DECLARE_NODE(FSliderNode, FViewNode, 58)
+    UI_VIEW_NODE_IO
     int32_t style = 8;
     FString bitmap;
     FString handle;
@@ -168,6 +194,7 @@ class FSliderNode : public FViewNode
 class FKnobNode : public FViewNode
 {
     UI_DECLARE_NODE(FKnobNode, FViewNode, 59)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
     FString handle;
     FString background;
@@ -178,8 +205,12 @@ class FKnobNode : public FViewNode
 class FTextDisplayNode : public FViewNode
 {
     UI_DECLARE_NODE(FTextDisplayNode, FViewNode, 60)
+    UI_VIEW_NODE_IO
     ~FTextDisplayNode() override;
     virtual bool isOptionMenu() const { return false; }
+    virtual int32_t getDefaultJustification() const { return 0; }
+    // "style": the display words of the style, then the extra table's words.
+    void writeStyle(UIAttributes& list, const UIWord* extra, int32_t extraCount) const;
 
     int32_t style = 0;
     int32_t just = 0;
@@ -191,11 +222,13 @@ class FTextDisplayNode : public FViewNode
 class FEditNode : public FTextDisplayNode
 {
     UI_DECLARE_NODE(FEditNode, FTextDisplayNode, 61)
+    UI_VIEW_NODE_IO
 };
 
 class FValueBoxNode : public FTextDisplayNode
 {
     UI_DECLARE_NODE(FValueBoxNode, FTextDisplayNode, 62)
+    UI_VIEW_NODE_IO
 };
 
 class FRationalBoxNode : public FTextDisplayNode
@@ -206,14 +239,17 @@ class FRationalBoxNode : public FTextDisplayNode
 class FUpDownBoxNode : public FViewNode
 {
     UI_DECLARE_NODE(FUpDownBoxNode, FViewNode, 64)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
 };
 
 class FOptionMenuNode : public FTextDisplayNode
 {
     UI_DECLARE_NODE(FOptionMenuNode, FTextDisplayNode, 65)
+    UI_VIEW_NODE_IO
     FOptionMenuNode() { just = 1; }
     bool isOptionMenu() const override { return true; }
+    int32_t getDefaultJustification() const override { return 1; }
     URect popupRect;
 };
 
@@ -225,13 +261,14 @@ class FOptionToggleNode : public FTextDisplayNode
 class FBitmapTextDisplayNode : public FTextDisplayNode
 {
     UI_DECLARE_NODE(FBitmapTextDisplayNode, FTextDisplayNode, 67)
+    UI_VIEW_NODE_IO
     FString bitmapFont;
 };
 
 class FImageNode : public FViewNode
 {
     UI_DECLARE_NODE(FImageNode, FViewNode, 68)
-    void readAttributes(const UIAttributes& list) override;
+    UI_VIEW_NODE_IO
     bool isValid() const override { return !bitmap.isEmpty(); }
     FString bitmap;
     int32_t style = 0;
@@ -240,6 +277,7 @@ class FImageNode : public FViewNode
 class FLabelNode : public FViewNode
 {
     UI_DECLARE_NODE(FLabelNode, FViewNode, 69)
+    UI_VIEW_NODE_IO
     int32_t just = 1;
     int32_t style = 0;
 };
@@ -247,12 +285,14 @@ class FLabelNode : public FViewNode
 class FTextViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FTextViewNode, FViewNode, 70)
+    UI_VIEW_NODE_IO
     int32_t just = 1;
 };
 
 class FExpandViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FExpandViewNode, FViewNode, 71)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
     FString expandTemplate;
     FString id;
@@ -261,6 +301,8 @@ class FExpandViewNode : public FViewNode
 class FRowColumnNode : public FViewNode
 {
     UI_DECLARE_NODE(FRowColumnNode, FViewNode, 72)
+    UI_VIEW_NODE_IO
+    bool resolve() override;
     int32_t style = 0;
     UPoint spacingPosition;
     UPoint spacingSize;
@@ -276,7 +318,7 @@ class FRackViewNode : public FRowColumnNode
 class FBitmapScaleNode : public FViewNode
 {
     UI_DECLARE_NODE(FBitmapScaleNode, FViewNode, 74)
-    void readAttributes(const UIAttributes& list) override;
+    UI_VIEW_NODE_IO
     bool isValid() const override { return !bitmap.isEmpty() && !background.isEmpty(); }
     FString maximum;
     int32_t style = 0;
@@ -289,7 +331,7 @@ class FBitmapScaleNode : public FViewNode
 class FBitmapDisplayNode : public FViewNode
 {
     UI_DECLARE_NODE(FBitmapDisplayNode, FViewNode, 75)
-    void readAttributes(const UIAttributes& list) override;
+    UI_VIEW_NODE_IO
     bool isValid() const override { return !bitmap.isEmpty(); }
     FString bitmap;
     int32_t style = 0;
@@ -298,6 +340,7 @@ class FBitmapDisplayNode : public FViewNode
 class FFrameDecorNode : public FViewNode
 {
     UI_DECLARE_NODE(FFrameDecorNode, FViewNode, 76)
+    UI_VIEW_NODE_IO
     ~FFrameDecorNode() override;
     int32_t style = 0;
     FString bgcolor;
@@ -308,19 +351,22 @@ class FFrameDecorNode : public FViewNode
 class FMultiPaneNode : public FViewNode
 {
     UI_DECLARE_NODE(FMultiPaneNode, FViewNode, 77)
-    int32_t style = 2;
+    UI_VIEW_NODE_IO
+    int32_t style = 0;
     int32_t tabWidth = -1;
 };
 
 class FListBoxNode : public FViewNode
 {
     UI_DECLARE_NODE(FListBoxNode, FViewNode, 78)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
 };
 
 class FProgressBarNode : public FViewNode
 {
     UI_DECLARE_NODE(FProgressBarNode, FViewNode, 79)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
 };
 
@@ -332,7 +378,7 @@ class FBitmapRadioButtonNode : public FViewNode
 class FGraphicsViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FGraphicsViewNode, FViewNode, 81)
-    void readAttributes(const UIAttributes& list) override;
+    UI_VIEW_NODE_IO
     bool isValid() const override { return !script.isEmpty(); }
     FString script;
 };
@@ -340,7 +386,7 @@ class FGraphicsViewNode : public FViewNode
 class FLinkViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FLinkViewNode, FViewNode, 82)
-    void readAttributes(const UIAttributes& list) override;
+    UI_VIEW_NODE_IO
     bool isValid() const override { return !link.isEmpty() || !name.isEmpty(); }
     FString link;
 };
@@ -348,6 +394,8 @@ class FLinkViewNode : public FViewNode
 class FCustomViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FCustomViewNode, FViewNode, 83)
+    UI_VIEW_NODE_IO
+    bool resolve() override;
     UPoint spacingPosition;
     UPoint spacingSize;
     FString spacingExpression;
@@ -356,6 +404,7 @@ class FCustomViewNode : public FViewNode
 class FScrollDisplayNode : public FViewNode
 {
     UI_DECLARE_NODE(FScrollDisplayNode, FViewNode, 84)
+    UI_VIEW_NODE_IO
     FString bitmapFont;
     int32_t step = 1;
     int32_t distance = 0;
@@ -366,6 +415,7 @@ class FScrollDisplayNode : public FViewNode
 class FTextEditorNode : public FViewNode
 {
     UI_DECLARE_NODE(FTextEditorNode, FViewNode, 85)
+    UI_VIEW_NODE_IO
     ~FTextEditorNode() override;
     int32_t style = 0;
     UColor* background = nullptr; // owned
@@ -374,6 +424,7 @@ class FTextEditorNode : public FViewNode
 class FPathSelectorNode : public FViewNode
 {
     UI_DECLARE_NODE(FPathSelectorNode, FViewNode, 86)
+    UI_VIEW_NODE_IO
     ~FPathSelectorNode() override;
     int32_t style = 0;
     UColor* background = nullptr; // owned
@@ -387,6 +438,8 @@ class FMatrixViewNode : public FListBoxNode
 class FExtensibleViewNode : public FViewNode
 {
     UI_DECLARE_NODE(FExtensibleViewNode, FViewNode, 90)
+    UI_VIEW_NODE_IO
+    bool isValid() const override { return !base.isEmpty() && !extension.isEmpty() && style != 0; }
     int32_t style = 0;
     FString base;
     FString extension;
@@ -395,6 +448,7 @@ class FExtensibleViewNode : public FViewNode
 class FHoverPadNode : public FViewNode
 {
     UI_DECLARE_NODE(FHoverPadNode, FViewNode, 91)
+    UI_VIEW_NODE_IO
     int32_t style = 0;
 };
 

@@ -629,7 +629,3 @@ UISchemeClassFactory UIWizard::findSchemeClass(const char* name)
     return wizardFind(wizardSchemeClasses(), name);
 }
 
-UView* UIWizard::createView(const char* /*templateName*/, IController* /*controller*/, UView* /*parent*/)
-{
-    return nullptr;
-}

@@ -11,6 +11,8 @@ class IController;
 class ISkinDependent;
 class FTagNode;
 class FViewNode;
+class FTemplateNode;
+class UWindow;
 class UIDescription;
 class UResource;
 class UScheme;
@@ -124,8 +126,34 @@ public:
     static UIControlClassFactory findControlClass(const char* name);
     static UISchemeClassFactory findSchemeClass(const char* name);
 
-    // The view of a template; null until templates are built.
-    UView* createView(const char* templateName, IController* controller, UView* parent);
+    // ---- building templates into views (main thread)
+
+    // The template of the description in force built for the controller,
+    // into the target view when one is given (its earlier subviews go);
+    // null without a description or such a template. A new view carries one
+    // reference for the caller.
+    UView* createView(const char* templateName, IController* controller, UView* target);
+    // A template that is being built already (named by itself through its
+    // views) builds nothing.
+    UView* buildView(FTemplateNode* templateNode, IController* controller, UView* target);
+    // The node's children built into the parent.
+    void buildChildren(UView* parent, FTagNode* node, IController* controller);
+    // The view of one node without its children, added to the parent when
+    // there is one (else one reference for the caller); null when the node
+    // makes no view.
+    UView* createNodeView(UView* parent, FViewNode* node, IController* controller);
+    // Builds the template under the dialog scheme and runs it as a modal
+    // dialog; true when the template was found and built.
+    bool runTemplateDialog(const char* templateName, IController* controller, int32_t style, const char* title,
+                           int32_t margin);
+    // The template in a document window that is shown (not run).
+    UWindow* openTemplateWindow(const char* templateName, IController* controller, int32_t style, const char* title,
+                                int32_t margin);
+    // Adds the view, fits the window around it with the margin (negative:
+    // the scheme's margin) and makes that the window's smallest size.
+    static void placeInWindow(UView* view, UWindow* window, int32_t margin);
+    // How deep templates nest through their "view" nodes at most.
+    static constexpr int32_t kMaxTemplateNesting = 32;
 
     CM_DECLARE_CLASS_ABSTRACT(UIWizard, CmObject)
 
@@ -137,6 +165,7 @@ private:
     std::vector<UIWizardVariable*> variables;
     FString substitution;
     std::vector<ISkinDependent*> dependents;
+    std::vector<FTemplateNode*> building;
 };
 
 // The builder whose description the toolkit's resource objects consult.

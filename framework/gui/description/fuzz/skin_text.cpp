@@ -1,15 +1,28 @@
 // Skin description texts from outside. The first byte holds the options: bit
 // 0 keeps comments, bit 1 reads with a builder that defines "Wide", bit 2
 // skips the include-free finish. A text that reads is written as text and as
-// node records; the records must read back.
+// node records; the records must read back; its templates are built.
+#include "framework/core/fcontroller.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiparser.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/views/uview.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// Answers no value, no sub-controller and no condition.
+class SkinTextController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -49,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!copy)
             std::abort();
         delete copy;
+        // Every template is built into views once.
+        description->resolveTemplates();
+        wizard.setDescription(description);
+        SkinTextController controller;
+        FTagNode* templates = description->getRoot()->getTemplates();
+        for (int32_t i = 0; i < templates->getChildCount() && i < 16; ++i)
+            if (UView* view = wizard.createView(templates->getChild(i)->getName(), &controller, nullptr))
+                view->release();
         description->release();
     }
     gDescriptionOptions = savedOptions;

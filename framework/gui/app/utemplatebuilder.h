@@ -1,0 +1,41 @@
+#pragma once
+#include "framework/base/fstring.h"
+#include "framework/base/urect.h"
+
+#include <cstdint>
+
+class FViewNode;
+class IController;
+class UView;
+
+// What a skin template says about the dialog it becomes.
+struct UTemplateInfo
+{
+    int32_t buttons = 0; // 0x1 OK, 0x2 Cancel
+    int32_t style = 0;
+    FString title;
+    FString help;
+    URect sizeLimit;
+};
+
+// The skin builder as the shell reaches it: the builder lies above the
+// shell and installs itself when it loads. Main thread.
+class UTemplateBuilder
+{
+public:
+    virtual ~UTemplateBuilder() = default;
+    // The template built for the controller (one reference), or null.
+    virtual UView* buildTemplate(const char* templateName, IController* controller) = 0;
+    // False when the description in force has no such template.
+    virtual bool getTemplateInfo(const char* templateName, UTemplateInfo& out) = 0;
+    // The name of a node the builder hands a controller.
+    virtual const char* getNodeName(FViewNode* node) = 0;
+    // Adds the templates of a description text to the description in force.
+    virtual void loadDescriptionText(const char* text) = 0;
+
+    static UTemplateBuilder* get() { return installed; }
+    static void set(UTemplateBuilder* builder) { installed = builder; }
+
+private:
+    static inline UTemplateBuilder* installed = nullptr;
+};
