@@ -8,6 +8,7 @@
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/umatrixdef.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
@@ -848,6 +849,18 @@ int32_t UMatrixClient::receiveMessage(FMessage* message)
         return 1;
     }
     return 0;
+}
+
+UView* UMatrixView::editText(const FTypes::Rect& rect, const char* text, CmObject* target, int32_t tag,
+                             int32_t option)
+{
+    auto* field = new UTextEdit(rect, option, text, nullptr, 0);
+    field->setFont(listFont);
+    field->setBrush(UBrush(client->getColor(0)));
+    field->setJustification(UTextDisplay::kJustLeft);
+    field->getValue()->setTarget(target, tag);
+    setCellEditor(field, true);
+    return field;
 }
 
 void UMatrixClient::setEditor(UView* newEditor, bool focusEditor, bool pumpEvents)

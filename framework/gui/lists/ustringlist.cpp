@@ -3,6 +3,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/udrawport.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-UStringListDef::EditorFactory stringListEditorFactory = nullptr;
 
 UScheme* stringListScheme()
 {
@@ -39,11 +38,6 @@ UStringListDef::UStringListDef(UStringList* list, bool translate)
     : list(list)
     , translate(translate)
 {
-}
-
-void UStringListDef::setEditorFactory(EditorFactory factory)
-{
-    stringListEditorFactory = factory;
 }
 
 const char* UStringListDef::getRowText(int32_t row)
@@ -87,12 +81,12 @@ bool UStringListDef::onCellClick(const FTypes::Rect& rect, int32_t, int32_t row,
     const int32_t index = iterator >= 0 ? iterator : row;
     if (index >= list->getCount())
         return true;
-    if (!stringListEditorFactory)
-        return false;
-    UView* editor = stringListEditorFactory(rect, list->getRows()[size_t(index)].text.text(), list->getListFont(),
-                                            this);
-    if (!editor)
-        return false;
+    // The edited text comes back through update, from the field's value.
+    auto* editor = new UTextEdit(rect, 0, list->getRows()[size_t(index)].text.text(), nullptr, 0);
+    editor->setFont(list->getListFont());
+    editor->setBrush(stringListScheme()->getBrush(28));
+    editor->setJustification(UTextDisplay::kJustLeft);
+    editor->getValue()->setTarget(this, 0);
     list->setCellEditor(editor, true);
     return true;
 }
@@ -246,17 +240,21 @@ void UStringList::removeString(int32_t row)
     }
     followCount();
     if (wasSelected)
-        selectionValue->setValue(-1);
+        tellSelection(-1, false);
 }
 
 bool UStringList::removeAllStrings()
 {
     rows.clear();
     selection.clearAll();
+    const bool wasSelected = selectionValue->getValue() != -1;
     selectionValue->setMax(-1);
     setRowCount(0);
-    if (selectionValue->getValue() != -1)
+    if (wasSelected) {
+        // Lowering the maximum has moved the value already.
         selectionValue->setValue(-1);
+        selectionValue->notifyTarget();
+    }
     return true;
 }
 
@@ -267,8 +265,20 @@ int32_t UStringList::getSelectedIndex() const
 
 void UStringList::setSelectedIndex(int32_t row)
 {
+    tellSelection(row, true);
+}
+
+// The value's dependents and its target hear of a change; with always also
+// of the same row again (an edit of the selected row).
+void UStringList::tellSelection(int32_t row, bool always)
+{
+    const int32_t old = selectionValue->getValue();
     selectionValue->setValue(row);
-    selectionValue->changed(kChanged);
+    const bool moved = selectionValue->getValue() != old;
+    if (always && !moved)
+        selectionValue->changed(kChanged);
+    if (always || moved)
+        selectionValue->notifyTarget();
 }
 
 void UStringList::setTarget(CmObject* target, int32_t tag)
@@ -280,21 +290,19 @@ void UStringList::select(int32_t row)
 {
     UMatrixView::select(row);
     if (row >= 0 && row < getCount())
-        selectionValue->setValue(row);
+        tellSelection(row, false);
 }
 
 void UStringList::deselect(int32_t row)
 {
     UMatrixView::deselect(row);
-    if (selectionValue->getValue() != -1)
-        selectionValue->setValue(-1);
+    tellSelection(-1, false);
 }
 
 void UStringList::deselectAll()
 {
     UMatrixView::deselectAll();
-    if (selectionValue->getValue() != -1)
-        selectionValue->setValue(-1);
+    tellSelection(-1, false);
 }
 
 // With keys.

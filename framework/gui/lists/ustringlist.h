@@ -30,11 +30,6 @@ public:
     }
     void endRows() override { iterator = -1; }
 
-    // Makes the in-place editor of a row; none until the edit field exists.
-    using EditorFactory = UView* (*)(const FTypes::Rect& rect, const char* text, const UFont& font,
-                                     CmObject* target);
-    static void setEditorFactory(EditorFactory factory);
-
 private:
     UStringList* list;
     int32_t iterator = -1;
@@ -92,6 +87,7 @@ protected:
     int32_t sortedPosition(const char* shown) const;
     void widenFor(const char* text);
     void followCount();
+    void tellSelection(int32_t row, bool always);
 
     std::vector<Row> rows;
     uint32_t listFlags;
