@@ -28,6 +28,7 @@
 #include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenubarstrip.h"
+#include "framework/gui/lists/upopupselector.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -671,6 +672,25 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
         log.line("menu left open");
         return false;
     });
+    // A pop-up selector runs the script's next lines as the steps of its loop;
+    // a script that ends with one open cancels it.
+    UPopupSelectorWindow* announcedSelector = nullptr;
+    UPopupSelector::setStepRunner([&] {
+        UPopupSelectorWindow* open = UPopupSelectorWindow::getRunning();
+        if (open && open != announcedSelector) {
+            announcedSelector = open;
+            log.line("selector opens at " + uDriverEventsRect(open->getFrame()));
+        }
+        if (ok && next < lines.size()) {
+            exec(lines[next++]);
+            if (UPopupSelectorWindow::getRunning() != open)
+                announcedSelector = nullptr;
+            return true;
+        }
+        log.line("selector left open");
+        announcedSelector = nullptr;
+        return false;
+    });
     // A loop that tracks the held mouse runs the script's next lines, one per
     // step; a script that ends with a button held lets it go.
     UController::setTrackingStepRunner([&] {
@@ -1137,6 +1157,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     UController::setModalLoopRunner(nullptr);
     UController::setTrackingStepRunner(nullptr);
     UMenuWindow::setStepRunner(nullptr);
+    UPopupSelector::setStepRunner(nullptr);
     for (UDriverEventsIdleRunner* runner : idleRunners) {
         gController->removeIdleHandler(runner);
         runner->release();
