@@ -352,11 +352,11 @@ public:
         log->line(std::string(getName()) + " accepts " + std::to_string(p.x) + "," + std::to_string(p.y));
         return true;
     }
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override
     {
         auto* package = cmCast<UDragPack>(drag);
         if (!package)
-            return false;
+            return 0;
         std::string line = std::string(getName()) + " drop " + std::to_string(p.x) + "," + std::to_string(p.y) +
                            " items " + std::to_string(package->getCount());
         for (int32_t i = 0; i < package->getCount(); ++i) {

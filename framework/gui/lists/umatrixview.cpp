@@ -775,16 +775,16 @@ bool UMatrixClient::acceptsDrop(const FTypes::Point&, CmObject*)
     return (view->style & UMatrixView::kAcceptsDrops) && dropAccepted;
 }
 
-bool UMatrixClient::onDrop(const FTypes::Point& p, CmObject* drag)
+int32_t UMatrixClient::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     if (!(view->style & UMatrixView::kAcceptsDrops))
-        return false;
+        return 0;
     int32_t column = -1, row = -1;
     FTypes::Rect cell;
     if (!cellAt(p, column, row, cell))
         column = row = -1;
     view->definition->onDropOnCell(drag, column, row);
-    return true;
+    return 2;
 }
 
 bool UMatrixClient::onAttach(UView* parent)

@@ -41,7 +41,7 @@ public:
     bool onDragOver(const FTypes::Point& p, CmObject* drag) override;
     bool onDragLeave(const FTypes::Point& p, CmObject* drag) override;
     bool acceptsDrop(const FTypes::Point& p, CmObject* drag) override;
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override;
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     bool onAttach(UView* parent) override;
     void update(CmObject* sender, int32_t message) override;
 
