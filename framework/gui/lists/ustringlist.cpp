@@ -1,5 +1,6 @@
 #include "framework/gui/lists/ustringlist.h"
 
+#include "framework/core/fhostclasses.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/lists/ucolumnlist.h"
@@ -417,6 +418,32 @@ void UListBox::update(CmObject* sender, int32_t message)
 }
 
 // The panel.
+
+namespace {
+
+FUnknown* newStringListPanel()
+{
+    return static_cast<IStringListPanel*>(new UStringListPanel);
+}
+
+void registerStringListPanel()
+{
+    FHostClasses::registerClass(IStringListPanel::iid, &newStringListPanel);
+}
+
+const FStartupRegistration stringListPanelRegistration(&registerStringListPanel);
+
+} // namespace
+
+int32_t UStringListPanel::queryInterface(const FUID& id, void** obj)
+{
+    if (id == IStringListPanel::iid) {
+        addRef();
+        *obj = static_cast<IStringListPanel*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(id, obj);
+}
 
 UStringListPanel::~UStringListPanel()
 {

@@ -150,8 +150,25 @@ private:
     bool selecting = false;
 };
 
+// The string-list panel as other modules ask for it through the host classes.
+class IStringListPanel : public FUnknown
+{
+public:
+    virtual int32_t open(const char* title) = 0;
+    virtual int32_t show(bool visible) = 0;
+    virtual int32_t addString(const char* text) = 0;
+    virtual int32_t removeAll() = 0;
+    virtual int32_t getCount() const = 0;
+
+    static constexpr FUID iid { 0xB7FB7C20, 0x9E0311D5, 0xBECC00A0, 0xC9A636BC };
+
+protected:
+    ~IStringListPanel() = default;
+};
+
 // A window holding a string list that any part of the program appends to.
-class UStringListPanel : public CmObject
+// The host classes make one by the interface's id.
+class UStringListPanel : public CmObject, public IStringListPanel
 {
 public:
     enum : int32_t { kNotOpen = 5 };
@@ -159,11 +176,15 @@ public:
     ~UStringListPanel() override;
     UStringListPanel* clone() const override { return nullptr; }
 
-    int32_t open(const char* title);
-    int32_t show(bool visible);
-    int32_t addString(const char* text);
-    int32_t removeAll();
-    int32_t getCount() const;
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return CmObject::addRef(); }
+    int32_t release() override { return CmObject::release(); }
+
+    int32_t open(const char* title) override;
+    int32_t show(bool visible) override;
+    int32_t addString(const char* text) override;
+    int32_t removeAll() override;
+    int32_t getCount() const override;
     UStringList* getList() const { return list; }
     UWindow* getWindow() const { return window; }
 

@@ -14,6 +14,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/core/fdependencies.h"
+#include "framework/core/fhostclasses.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,25 @@ TEST(StringListPanel, OperationsBeforeOpenAnswerFive)
     EXPECT_EQ(panel->addString("line"), 0);
     EXPECT_EQ(panel->getCount(), 1);
     panel->release();
+}
+
+TEST(StringListPanel, TheHostClassesMakeOneByTheInterfaceId)
+{
+    runStartupRegistrations();
+    FUnknown* made = FHostClasses::createInstance(IStringListPanel::iid);
+    ASSERT_NE(made, nullptr);
+    IStringListPanel* panel = nullptr;
+    ASSERT_EQ(made->queryInterface(IStringListPanel::iid, reinterpret_cast<void**>(&panel)), kResultOk);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->addString("early"), UStringListPanel::kNotOpen);
+    EXPECT_EQ(panel->open("Log"), 0);
+    EXPECT_EQ(panel->addString("line"), 0);
+    EXPECT_EQ(panel->getCount(), 1);
+    auto* object = cmCast<UStringListPanel>(made);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getList()->getCount(), 1);
+    EXPECT_EQ(panel->release(), 1) << "the query's reference";
+    EXPECT_EQ(made->release(), 0);
 }
 
 // The context menu items of the select-all view: enabled states.
