@@ -4,6 +4,8 @@
 //   list WINDOW NAME L T R B [STYLE [FLAGS]]   a string list with the table style and the list flags;
 //                                its selection logs "list NAME value N" to its target
 //   rows NAME TEXT...            appends rows to the list
+//   columns NAME TITLE...        gives the list movable columns 60 wide (its style needs the header bit 0x8)
+//   columnstate NAME             logs the column numbers in their order
 //   liststate NAME               logs the selected rows, the anchor, the focus cell, the value,
 //                                the top visible row, the open editor's text and the focus row's text
 //   combo WINDOW NAME L T R B MIN MAX VALUE   a combo box over an integer list value; logs
@@ -14,6 +16,7 @@
 //                                row and the list's top row; "selector none" without one
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ucombobox.h"
 #include "framework/gui/lists/uedittextcontrol.h"
 #include "framework/gui/lists/upopupselector.h"
@@ -176,6 +179,32 @@ bool driverTablesRows(const UDriverScriptLine& line, UDriverEvents::ScriptContex
     return true;
 }
 
+bool driverTablesColumns(const UDriverScriptLine& line, UDriverEvents::ScriptContext&, std::string& error)
+{
+    UDriverTablesEntry* entry = driverTablesFind(line.arguments[0], false, error);
+    if (!entry)
+        return false;
+    auto* columns = new UColumnList(UColumnList::kDefaultMovable | UColumnList::kInteractive);
+    for (size_t i = 1; i < line.arguments.size(); ++i)
+        columns->addColumn(60, line.arguments[i].c_str());
+    entry->list->setColumnList(columns);
+    return true;
+}
+
+bool driverTablesColumnState(const UDriverScriptLine& line, UDriverEvents::ScriptContext& context,
+                             std::string& error)
+{
+    UDriverTablesEntry* entry = driverTablesFind(line.arguments[0], false, error);
+    if (!entry)
+        return false;
+    UColumnList* columns = entry->list->getColumnList();
+    std::string order;
+    for (int32_t i = 0; columns && i < columns->getCount(); ++i)
+        order += (order.empty() ? "" : ",") + std::to_string(columns->getColumnAt(i)->number);
+    context.log.line("list " + line.arguments[0] + " columns " + order);
+    return true;
+}
+
 bool driverTablesListState(const UDriverScriptLine& line, UDriverEvents::ScriptContext& context, std::string& error)
 {
     UDriverTablesEntry* entry = driverTablesFind(line.arguments[0], false, error);
@@ -315,6 +344,8 @@ void driverTablesEnd()
 
 const UDriverScriptCommandRegistration driverTablesListCommand("list", 6, 8, driverTablesList, driverTablesEnd);
 const UDriverScriptCommandRegistration driverTablesRowsCommand("rows", 2, 64, driverTablesRows);
+const UDriverScriptCommandRegistration driverTablesColumnsCommand("columns", 2, 16, driverTablesColumns);
+const UDriverScriptCommandRegistration driverTablesColumnStateCommand("columnstate", 1, 1, driverTablesColumnState);
 const UDriverScriptCommandRegistration driverTablesListStateCommand("liststate", 1, 1, driverTablesListState);
 const UDriverScriptCommandRegistration driverTablesComboCommand("combo", 9, 9, driverTablesCombo, driverTablesEnd);
 const UDriverScriptCommandRegistration driverTablesComboStateCommand("combostate", 1, 1, driverTablesComboState);

@@ -8,6 +8,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/usprite.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
@@ -602,6 +603,35 @@ void columnViewDrawCell(UDrawPort& port, const FTypes::Rect& r)
     port.lineTo(FTypes::Point(r.right - 1, r.bottom - 1));
 }
 
+// The picture of a column being moved: its title in a frame on the window's ground.
+void columnViewDrawImage(UDrawPort* port, USprite* image)
+{
+    auto* header = static_cast<UColumnView*>(image->getOwnerData());
+    UColumn* column = header && header->getColumnList() ? header->getColumnList()->findColumn(image->getOwnerValue())
+                                                        : nullptr;
+    FTypes::Rect r = image->getRect();
+    r.left += 1;
+    r.top += 1;
+    UWindow* window = header ? header->getWindow() : nullptr;
+    if (UBrush* ground = window ? window->getBackground() : nullptr)
+        port->setBrush(*ground);
+    port->fillRect(r);
+    FTypes::Rect clip;
+    port->getClipRect(clip);
+    FTypes::Rect textClip = r;
+    textClip.right -= 5;
+    port->setClipRect(textClip);
+    if (header)
+        port->setFont(header->getFont());
+    if (column)
+        port->drawStringInRect(column->title.text(), r, 1, 5);
+    port->setClipRect(clip);
+    UPen pen(0);
+    pen.width = 2;
+    port->setPen(pen);
+    port->frameRect(r);
+}
+
 } // namespace
 
 bool UColumnView::draw(const FTypes::Rect& update)
@@ -782,9 +812,29 @@ void UColumnView::clickColumn(const FTypes::Point& p)
     int32_t x0 = 0, x1 = 0;
     const int32_t from = columnList->getPosition(hotColumn);
     columnList->getSpanAt(from, x0, x1);
+    // The column's picture follows the mouse along the header.
+    const FTypes::Point start(p.x, 0);
+    auto* image = new USprite(this, FTypes::Rect(x0, 0, x1, getHeight()), hotColumn->number, columnViewDrawImage,
+                              start, this);
+    image->moveTo(nullptr, start);
+    image->show(nullptr, nullptr);
     FTypes::Point last = p;
-    while (getMouseButtons() && services.trackIdle())
-        getMousePosition(last);
+    while (getMouseButtons() && services.trackIdle()) {
+        FTypes::Point m;
+        getMousePosition(m);
+        FTypes::Rect visible;
+        if (getVisibleRect(visible) && (m.x < visible.left || m.x >= visible.right)) {
+            image->hide(nullptr);
+            makeRectVisible(FTypes::Rect(m.x, 0, m.x + 1, 1));
+            image->moveTo(nullptr, FTypes::Point(m.x, 0));
+            image->show(nullptr, nullptr);
+        } else if (m.x != last.x) {
+            image->moveTo(nullptr, FTypes::Point(m.x, 0));
+        }
+        last = m;
+    }
+    image->hide(nullptr);
+    image->release();
     const int32_t d = last.x - p.x;
     if (d == 0)
         return;

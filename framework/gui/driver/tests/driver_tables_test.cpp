@@ -208,4 +208,16 @@ TEST_F(DriverTables, AClickIntoAnotherWindowClosesThePopUpAndGoesNoFurther)
         << "the first click only closes the pop-up; the second one reaches the view";
 }
 
+TEST_F(DriverTables, DraggingAColumnTitleMovesTheColumn)
+{
+    // Three 60-pixel columns in a header at the list's top; the first one is
+    // dragged past the third, step by step with its picture.
+    auto lines = run(std::string(kList) + "0x80008\ncolumns l A B C\nrows l zero one\ncolumnstate l\n"
+                     "move 30 15\ndown 30 15 1\nmove 60 15 1\nmove 100 15 1\nmove 160 15 1\nup 160 15 1\n"
+                     "columnstate l\nmove 100 15\ndown 100 15 1\nup 100 15 1\ncolumnstate l\n");
+    EXPECT_EQ(lines, (DriverTableLines { "list l at 10,10,210,166 row height 14", "list l columns 0,1,2",
+                                        "list l columns 1,2,0", "list l columns 1,2,0" }))
+        << "a click without a move leaves the order";
+}
+
 } // namespace
