@@ -592,17 +592,6 @@ void UColumnView::update(CmObject* sender, int32_t message)
 
 namespace {
 
-void columnViewDrawCell(UDrawPort& port, const FTypes::Rect& r)
-{
-    port.setBrush(UBrush(UColor::fromRGB(0xE0E0E0)));
-    port.fillRect(r);
-    port.setPen(UPen(UColor::fromRGB(0x808080)));
-    port.moveTo(FTypes::Point(r.right - 1, r.top));
-    port.lineTo(FTypes::Point(r.right - 1, r.bottom - 1));
-    port.moveTo(FTypes::Point(r.left, r.bottom - 1));
-    port.lineTo(FTypes::Point(r.right - 1, r.bottom - 1));
-}
-
 // The picture of a column being moved: its title in a frame on the window's ground.
 void columnViewDrawImage(UDrawPort* port, USprite* image)
 {
@@ -640,13 +629,14 @@ bool UColumnView::draw(const FTypes::Rect& update)
         return true;
     UDrawPort port(this);
     port.setFont(font);
+    UScheme* scheme = getScheme() ? getScheme() : UScheme::getCurrent();
     const FTypes::Rect client = getClientRect();
     const int32_t visible = columnList->getVisibleCount();
     if (visible == 0) {
-        columnViewDrawCell(port, client);
+        scheme->drawHeaderCell(port, client, 0);
     } else if (visible == 1) {
-        columnViewDrawCell(port, client);
-        port.drawStringInRect(columnList->getVisibleColumn(0)->title.text(), client, 1, 5);
+        scheme->drawHeaderCell(port, client, 0);
+        scheme->drawHeaderText(port, client, columnList->getVisibleColumn(0)->title.text());
     } else {
         FTypes::Rect clip;
         port.getClipRect(clip);
@@ -655,33 +645,26 @@ bool UColumnView::draw(const FTypes::Rect& update)
             UColumn* c = columnList->getVisibleColumn(i);
             FTypes::Rect cell(x, client.top, x + c->width, client.bottom);
             port.setClipRect(clip);
-            columnViewDrawCell(port, cell);
+            scheme->drawHeaderCell(port, cell, 0);
             FTypes::Rect titleRect = cell;
             if ((columnList->getFlags() & UColumnList::kSorts) && c->number == columnList->getSortColumn()) {
                 const int32_t h = cell.getHeight();
-                FTypes::Rect ind(x + h / 4, cell.top + h / 4, x + h - h / 4, cell.bottom - h / 4);
-                port.setBrush(UBrush(UColor::fromRGB(0x404040)));
-                const bool descending = columnList->getFlags() & UColumnList::kDescending;
-                for (int32_t row = 0; row < ind.getHeight(); ++row) {
-                    int32_t half = (descending ? ind.getHeight() - row : row + 1) * ind.getWidth() / (2 * ind.getHeight());
-                    int32_t mid = (ind.left + ind.right) / 2;
-                    port.fillRect(FTypes::Rect(mid - half, ind.top + row, mid + half, ind.top + row + 1));
-                }
+                const FTypes::Rect indicator(x + h / 4, cell.top + h / 4, x + h - h / 4, cell.bottom - h / 4);
+                scheme->drawSortIndicator(port, indicator, (columnList->getFlags() & UColumnList::kDescending) != 0);
                 titleRect.left += h;
             }
             FTypes::Rect textClip = cell;
             textClip.right -= 5;
             port.setClipRect(textClip);
-            port.drawStringInRect(c->title.text(), titleRect, 1, 5);
+            scheme->drawHeaderText(port, titleRect, c->title.text());
             x = cell.right;
             if (x > client.right)
                 break;
         }
         port.setClipRect(clip);
         if (x < client.right)
-            columnViewDrawCell(port, FTypes::Rect(x, client.top, client.right, client.bottom));
+            scheme->drawHeaderCell(port, FTypes::Rect(x, client.top, client.right, client.bottom), 0);
     }
-    (void)update;
     return UView::draw(update);
 }
 
