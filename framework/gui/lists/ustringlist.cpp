@@ -131,6 +131,35 @@ UStringList::UStringList(const FTypes::Rect& frame, uint64_t style, uint32_t lis
     selectionValue->setValue(-1);
 }
 
+UStringList* UStringList::clone() const
+{
+    auto* copy = new UStringList(getFrame(), cloneStyle(), listFlags, headerTitle());
+    copyRowsTo(*copy);
+    return copy;
+}
+
+const char* UStringList::headerTitle() const
+{
+    if (!(style & kHeaderStyle) || !columnList || columnList->getCount() == 0)
+        return nullptr;
+    return columnList->getColumnAt(0)->title.text();
+}
+
+uint64_t UStringList::cloneStyle() const
+{
+    return style & ~uint64_t(kHeaderStyle | kHeaderMade);
+}
+
+void UStringList::copyRowsTo(UStringList& copy) const
+{
+    copy.rows = rows;
+    copy.boldRow = boldRow;
+    copy.setListFont(getListFont());
+    copy.followCount();
+    copy.selection = selection;
+    copy.selectionValue->setValue(selectionValue->getValue());
+}
+
 UStringList::~UStringList()
 {
     selectionValue->release();
@@ -313,6 +342,14 @@ UStringListWithTranslation::UStringListWithTranslation(const FTypes::Rect& frame
 {
 }
 
+UStringListWithTranslation* UStringListWithTranslation::clone() const
+{
+    auto* copy = new UStringListWithTranslation(getFrame(), int32_t(cloneStyle()), headerTitle());
+    copyRowsTo(*copy);
+    copy->keys = keys;
+    return copy;
+}
+
 void UStringListWithTranslation::addStringWithKey(const char* text, bool translate, const char* key)
 {
     const char* shown = translate ? translateLiteral(text) : text;
@@ -377,6 +414,12 @@ UListBox::UListBox(const FTypes::Rect& frame, uint64_t style, const char* title,
     matrix->setStepSize(-1, h);
     synchronize();
     matrix->makeCellVisible(0, getValue()->getValue() - getValue()->getMin());
+}
+
+UListBox* UListBox::clone() const
+{
+    return new UListBox(getFrame(), matrix->getMatrixStyle() & ~uint64_t(UMatrixView::kHeaderMade),
+                        getName()[0] ? getName() : nullptr, getValue());
 }
 
 void UListBox::synchronize()

@@ -52,6 +52,9 @@ public:
 
     UStringList(const FTypes::Rect& frame, uint64_t style, uint32_t listFlags = 0, const char* title = nullptr);
     ~UStringList() override;
+    // A list of the same look with copies of the rows, the marked row and the
+    // selection; the value's target is not copied.
+    UStringList* clone() const override;
 
     void addString(const char* text);
     void insertString(int32_t position, const char* text);
@@ -88,6 +91,10 @@ protected:
     void widenFor(const char* text);
     void followCount();
     void tellSelection(int32_t row, bool always);
+    // The header's title, or null without a header.
+    const char* headerTitle() const;
+    uint64_t cloneStyle() const;
+    void copyRowsTo(UStringList& copy) const;
 
     std::vector<Row> rows;
     uint32_t listFlags;
@@ -101,6 +108,7 @@ class UStringListWithTranslation : public UStringList
     CM_DECLARE_IDENTITY(UStringListWithTranslation, UStringList)
 public:
     UStringListWithTranslation(const FTypes::Rect& frame, int32_t style, const char* title = nullptr);
+    UStringListWithTranslation* clone() const override;
 
     void addStringWithKey(const char* text, bool translate, const char* key);
     // The shown text, or the row's key; null for a missing row.
@@ -138,7 +146,8 @@ class UListBox : public UControl
     CM_DECLARE_IDENTITY(UListBox, UControl)
 public:
     UListBox(const FTypes::Rect& frame, uint64_t style, const char* title, UValue* value);
-    UListBox* clone() const override { return nullptr; }
+    // Shares the value.
+    UListBox* clone() const override;
 
     void update(CmObject* sender, int32_t message) override;
     void synchronize();

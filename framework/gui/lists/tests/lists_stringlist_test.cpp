@@ -131,6 +131,42 @@ TEST(StringList, SortedRowsWithKeys)
     list->release();
 }
 
+TEST(StringList, AClonedListCopiesItsRowsAndSelection)
+{
+    auto* list = new UStringList(FTypes::Rect(0, 0, 200, 160), UMatrixView::kRowSelection, UStringList::kEditOnClick,
+                                 "Names");
+    for (const char* t : { "zero", "one", "two" })
+        list->addString(t);
+    list->setBoldRow(1);
+    list->select(2);
+    UStringList* copy = list->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UStringList");
+    EXPECT_EQ(copy->getFrame(), list->getFrame());
+    EXPECT_EQ(copy->getCount(), 3);
+    EXPECT_STREQ(copy->getString(2), "two");
+    EXPECT_EQ(copy->getBoldRow(), 1);
+    EXPECT_TRUE(copy->isSelected(2));
+    EXPECT_EQ(copy->getSelectedIndex(), 2);
+    EXPECT_EQ(copy->getListFlags(), uint32_t(UStringList::kEditOnClick));
+    ASSERT_NE(copy->getHeader(), nullptr) << "the header comes along";
+    EXPECT_STREQ(copy->getColumnList()->getColumnAt(0)->title.text(), "Names");
+    EXPECT_NE(copy->getDefinition(), list->getDefinition()) << "each list draws its own rows";
+    copy->addString("three");
+    EXPECT_EQ(list->getCount(), 3);
+    copy->release();
+    list->release();
+
+    auto* keyed = new UStringListWithTranslation(FTypes::Rect(0, 0, 200, 160), UMatrixView::kRowSelection);
+    keyed->addStringWithKey("b", false, "k1");
+    keyed->addStringWithKey("a", false, "k2");
+    UStringListWithTranslation* keyedCopy = keyed->clone();
+    EXPECT_STREQ(keyedCopy->getText(0, false), "k2");
+    EXPECT_STREQ(keyedCopy->getText(1, true), "b");
+    keyedCopy->release();
+    keyed->release();
+}
+
 TEST(StringList, AFrameIsShortenedToWholeRows)
 {
     auto* list = new UStringList(FTypes::Rect(0, 0, 200, 100), 0, 0, nullptr);
@@ -160,6 +196,21 @@ TEST(ListBox, RowsAreTheValueStates)
     deliverNotices();
     EXPECT_EQ(box->getMatrix()->getFirstSelected(), 3) << "an outside change selects the row";
     box->removeDependent(&counter);
+    box->release();
+    value->release();
+}
+
+TEST(ListBox, AClonedBoxSharesItsValue)
+{
+    auto* value = new UIntValue(0, 4);
+    value->setValue(3);
+    auto* box = new UListBox(FTypes::Rect(0, 0, 150, 100), UMatrixView::kRowSelection, "Box", value);
+    UListBox* copy = box->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getValue(), value);
+    EXPECT_EQ(copy->getMatrix()->getRowCount(), 5);
+    EXPECT_EQ(copy->getMatrix()->getFirstSelected(), 3);
+    copy->release();
     box->release();
     value->release();
 }
