@@ -628,6 +628,17 @@ bool UColumnView::draw(const FTypes::Rect& update)
     if (!columnList)
         return true;
     UDrawPort port(this);
+    // The ground under the cells, unless the holding scroll view draws it.
+    UScrollView* holder = nullptr;
+    UView* v = getParent();
+    for (int32_t level = 0; v && level < 3 && !holder; ++level, v = v->getParent())
+        holder = cmCast<UScrollView>(v);
+    if (!holder || !(holder->getStyle() & UScrollView::kNoBitCopy))
+        if (UWindow* window = getWindow())
+            if (UBrush* ground = window->getBackground()) {
+                port.setBrush(*ground);
+                port.fillRect(update);
+            }
     port.setFont(font);
     UScheme* scheme = getScheme() ? getScheme() : UScheme::getCurrent();
     const FTypes::Rect client = getClientRect();
