@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <poll.h>
@@ -165,6 +167,20 @@ std::string x11KeyText(KeySym keysym, const char* bytes, int count, unsigned sta
     else if (count == 1 && !(state & ControlMask) && uint8_t(bytes[0]) < 0x80)
         text.assign(bytes, 1);
     return text;
+}
+
+// The first character of a UTF-8 text; 0 for an empty or broken one.
+uint32_t x11FirstCodePoint(const std::string& text)
+{
+    if (text.empty()) return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
+    size_t n = text.size();
+    if (b[0] < 0x80) return b[0];
+    if ((b[0] & 0xe0) == 0xc0 && n >= 2) return (uint32_t(b[0] & 0x1f) << 6) | (b[1] & 0x3f);
+    if ((b[0] & 0xf0) == 0xe0 && n >= 3) return (uint32_t(b[0] & 0x0f) << 12) | (uint32_t(b[1] & 0x3f) << 6) | (b[2] & 0x3f);
+    if ((b[0] & 0xf8) == 0xf0 && n >= 4)
+        return (uint32_t(b[0] & 0x07) << 18) | (uint32_t(b[1] & 0x3f) << 12) | (uint32_t(b[2] & 0x3f) << 6) | (b[3] & 0x3f);
+    return 0;
 }
 
 Rect x11Intersect(const Rect& a, const Rect& b)
@@ -353,6 +369,7 @@ struct X11Window
     // Frames we asked for whose ConfigureNotify has not come yet: ours are not reported.
     std::deque<Rect> requested;
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
+    XIC inputContext = nullptr; // composes dead keys and Multi_key sequences into text
     // An overlay where no compositor runs: no X window of its own, its pixels
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
@@ -371,12 +388,20 @@ public:
         XInternAtoms(display_, const_cast<char**>(kX11AtomNames), kX11AtomCount, False, atoms_);
         Bool supported = False;
         detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+        // With the keyboard extension in use, a changed key map (xdotool maps
+        // keys it lacks on the fly) is announced by its own event, not the core one.
+        int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        if (XkbQueryExtension(display_, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor))
+            XkbSelectEvents(display_, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
+        else
+            xkbEventBase_ = -1;
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         // Owns the clipboard and receives what others convert for us.
         XSetWindowAttributes attributes {};
         attributes.event_mask = PropertyChangeMask;
         clipWindow_ = XCreateWindow(
             display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
+        openInputMethod();
         XFlush(display_);
     }
 
@@ -390,6 +415,7 @@ public:
         for (auto& entry : cursors_)
             XFreeCursor(display_, entry.second);
         XDestroyWindow(display_, clipWindow_);
+        if (inputMethod_) XCloseIM(inputMethod_);
         XSync(display_, False);
         XCloseDisplay(display_);
         x11RemoveErrorHandler();
@@ -483,6 +509,7 @@ public:
             return 0;
         }
         w->gc = XCreateGC(display_, w->xwin, 0, nullptr);
+        createInputContext(*w, attributes.event_mask);
         if (desc.kind != WindowKind::child) setTopLevelProperties(*w, desc);
         setWindowTitle(*w, desc.title);
         makeSurface(*w, w->frame.width, w->frame.height);
@@ -511,6 +538,7 @@ public:
         }
         dropSurface(w);
         if (w.gc) XFreeGC(display_, w.gc);
+        if (w.inputContext) XDestroyIC(w.inputContext);
         if (w.alive) XDestroyWindow(display_, w.xwin);
         dropImageCursor(w);
         if (w.colormap) XFreeColormap(display_, w.colormap);
@@ -1502,6 +1530,13 @@ private:
         while (XPending(display_) > 0) {
             XEvent e {};
             XNextEvent(display_, &e);
+            // The input method keeps the keys of a sequence it composes; their
+            // releases go with them.
+            if (XFilterEvent(&e, None)) {
+                if (e.type == KeyPress) composingKeys_.insert(e.xkey.keycode);
+                continue;
+            }
+            if (e.type == KeyRelease && composingKeys_.erase(e.xkey.keycode)) continue;
             translate(e);
         }
         uint64_t now = x11NowMs();
@@ -1556,6 +1591,11 @@ private:
             XRefreshKeyboardMapping(&xe.xmapping);
             return;
         }
+        if (xkbEventBase_ >= 0 && xe.type == xkbEventBase_) {
+            auto& xkb = reinterpret_cast<XkbEvent&>(xe);
+            if (xkb.any.xkb_type == XkbMapNotify) XkbRefreshKeyboardMapping(&xkb.map);
+            return;
+        }
         if (xe.type == SelectionRequest) {
             serveSelection(xe.xselectionrequest);
             return;
@@ -1605,6 +1645,12 @@ private:
                 || xe.xfocus.detail == NotifyPointerRoot || xe.xfocus.detail == NotifyDetailNone)
                 break;
             if (xe.type == FocusOut) keysDown_.clear(); // their releases go elsewhere
+            if (w.inputContext) {
+                if (xe.type == FocusIn)
+                    XSetICFocus(w.inputContext);
+                else
+                    XUnsetICFocus(w.inputContext);
+            }
             queue_.push_back(eventFor(w, xe.type == FocusIn ? EventType::focusIn : EventType::focusOut));
             break;
         case EnterNotify:
@@ -1870,6 +1916,43 @@ private:
         queue_.push_back(std::move(e));
     }
 
+    // The user's input method (XMODIFIERS), else Xlib's own, which composes
+    // from the locale's Compose table. It is opened in a UTF-8 character
+    // locale, switched only for the call, so that it composes any character.
+    void openInputMethod()
+    {
+        std::string before = std::setlocale(LC_CTYPE, nullptr) ? std::setlocale(LC_CTYPE, nullptr) : "C";
+        bool switched = false;
+        const bool utf8 = before.find("UTF-8") != std::string::npos || before.find("utf8") != std::string::npos;
+        if (!XSupportsLocale() || !utf8) {
+            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
+                if (std::setlocale(LC_CTYPE, name)) {
+                    switched = true;
+                    break;
+                }
+        }
+        if (XSupportsLocale()) {
+            XSetLocaleModifiers("");
+            inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+            if (!inputMethod_) {
+                XSetLocaleModifiers("@im=none");
+                inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+            }
+        }
+        if (switched) std::setlocale(LC_CTYPE, before.c_str());
+    }
+
+    void createInputContext(X11Window& w, long eventMask)
+    {
+        if (!inputMethod_) return;
+        w.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+            w.xwin, XNFocusWindow, w.xwin, nullptr);
+        if (!w.inputContext) return;
+        long wanted = 0;
+        if (!XGetICValues(w.inputContext, XNFilterEvents, &wanted, nullptr) && (wanted & ~eventMask))
+            XSelectInput(display_, w.xwin, eventMask | wanted);
+    }
+
     void translateKey(X11Window& w, XEvent& xe)
     {
         XKeyEvent& ke = xe.xkey;
@@ -1880,17 +1963,35 @@ private:
             XPeekEvent(display_, &next);
             if (next.type == KeyPress && next.xkey.time == ke.time && next.xkey.keycode == ke.keycode) return;
         }
-        char bytes[32] = {};
+        char bytes[64] = {};
         KeySym keysym = NoSymbol;
-        int count = XLookupString(&ke, bytes, sizeof bytes, &keysym, nullptr);
+        int count = 0;
+        std::string composed;
+        if (w.inputContext && xe.type == KeyPress) {
+            Status status = 0;
+            count = Xutf8LookupString(w.inputContext, &ke, bytes, sizeof bytes - 1, &keysym, &status);
+            if (status != XLookupChars && status != XLookupBoth) count = 0;
+            if (status != XLookupKeySym && status != XLookupBoth) keysym = NoSymbol;
+            composed.assign(bytes, size_t(std::max(count, 0)));
+        } else {
+            count = XLookupString(&ke, bytes, sizeof bytes, &keysym, nullptr);
+        }
         int32_t modifiers = x11ModifiersFromState(ke.state);
-        int32_t own = x11ModifierOfKey(keysym);
         Event e = eventFor(w, xe.type == KeyPress ? EventType::keyDown : EventType::keyUp);
+        if (xe.type == KeyPress && keysym == NoSymbol && !composed.empty()) {
+            // Text alone, as the input method composed it: the key is its first character.
+            if (!(ke.state & ControlMask) && uint8_t(composed[0]) >= 0x20 && composed[0] != 0x7f) e.text = composed;
+            uint32_t code = x11FirstCodePoint(composed);
+            keysym = code >= 0x20 && code <= 0xff ? KeySym(code) : KeySym(0x01000000 | code);
+        } else if (xe.type == KeyPress) {
+            e.text = x11KeyText(keysym, bytes, count, ke.state);
+        }
+        int32_t own = x11ModifierOfKey(keysym);
         e.keysym = uint32_t(keysym);
         if (xe.type == KeyPress) {
             e.modifiers = modifiers | own;
-            e.repeat = !keysDown_.emplace(ke.keycode, e.keysym).second;
-            e.text = x11KeyText(keysym, bytes, count, ke.state);
+            // A composed character comes without a key of its own (keycode 0) and is never held.
+            e.repeat = ke.keycode != 0 && !keysDown_.emplace(ke.keycode, e.keysym).second;
         } else {
             // Shift let go first turns "A" into "a": the release names the key pressed.
             auto down = keysDown_.find(ke.keycode);
@@ -1959,6 +2060,9 @@ private:
     uint32_t nextTimerId_ = 1;
     std::map<Cursor, ::Cursor> cursors_;
     std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
+    std::unordered_set<unsigned> composingKeys_;      // pressed keys the input method kept
+    XIM inputMethod_ = nullptr;
+    int xkbEventBase_ = -1;
 
     uint64_t lastClickWindow_ = 0;
     unsigned lastClickButton_ = 0;

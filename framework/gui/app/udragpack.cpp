@@ -437,7 +437,7 @@ int32_t UDragPack::drop()
     hideFeedback();
     UView* receiver = target;
     receiver->incRef();
-    int32_t result = receiver->onDrop(p, this) ? 1 : 0;
+    int32_t result = receiver->onDrop(p, this);
     dropResult = result;
     if (result && root)
         if (UWindow* window = root->getWindow())
@@ -521,7 +521,7 @@ int32_t UDragPack::receiveMessage(FMessage* message)
         if (view && current) {
             FTypes::Point p = current->currentPoint;
             view->globalToLocal(p);
-            view->onDrop(p, this);
+            current->dropResult = view->onDrop(p, this);
             if (view->getWindow() && current->dropResult)
                 view->getWindow()->bringToFront();
         }

@@ -28,6 +28,7 @@
 #include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenubarstrip.h"
+#include "framework/gui/lists/upopupselector.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -351,11 +352,11 @@ public:
         log->line(std::string(getName()) + " accepts " + std::to_string(p.x) + "," + std::to_string(p.y));
         return true;
     }
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override
     {
         auto* package = cmCast<UDragPack>(drag);
         if (!package)
-            return false;
+            return 0;
         std::string line = std::string(getName()) + " drop " + std::to_string(p.x) + "," + std::to_string(p.y) +
                            " items " + std::to_string(package->getCount());
         for (int32_t i = 0; i < package->getCount(); ++i) {
@@ -669,6 +670,25 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
             return true;
         }
         log.line("menu left open");
+        return false;
+    });
+    // A pop-up selector runs the script's next lines as the steps of its loop;
+    // a script that ends with one open cancels it.
+    UPopupSelectorWindow* announcedSelector = nullptr;
+    UPopupSelector::setStepRunner([&] {
+        UPopupSelectorWindow* open = UPopupSelectorWindow::getRunning();
+        if (open && open != announcedSelector) {
+            announcedSelector = open;
+            log.line("selector opens at " + uDriverEventsRect(open->getFrame()));
+        }
+        if (ok && next < lines.size()) {
+            exec(lines[next++]);
+            if (UPopupSelectorWindow::getRunning() != open)
+                announcedSelector = nullptr;
+            return true;
+        }
+        log.line("selector left open");
+        announcedSelector = nullptr;
         return false;
     });
     // A loop that tracks the held mouse runs the script's next lines, one per
@@ -1137,6 +1157,7 @@ bool UDriverEvents::run(const std::vector<UDriverScriptLine>& lines, UDriverLog&
     UController::setModalLoopRunner(nullptr);
     UController::setTrackingStepRunner(nullptr);
     UMenuWindow::setStepRunner(nullptr);
+    UPopupSelector::setStepRunner(nullptr);
     for (UDriverEventsIdleRunner* runner : idleRunners) {
         gController->removeIdleHandler(runner);
         runner->release();

@@ -81,7 +81,8 @@ struct UDriverScriptLine
 //   baritem MENU TITLE TAG KEY   an item with a key in a menu of the application's bar
 //   menubar WINDOW               the application's bar, installed, as a strip at the window's top
 //
-// While a view tracks the held mouse in a loop of its own, each step of the
+// While a view tracks the held mouse in a loop of its own, and while a pop-up
+// selector runs (it logs "selector opens at" its frame), each step of the
 // loop runs the script's next line.
 namespace UDriverEvents {
 

@@ -8,6 +8,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/usprite.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
@@ -591,15 +592,33 @@ void UColumnView::update(CmObject* sender, int32_t message)
 
 namespace {
 
-void columnViewDrawCell(UDrawPort& port, const FTypes::Rect& r)
+// The picture of a column being moved: its title in a frame on the window's ground.
+void columnViewDrawImage(UDrawPort* port, USprite* image)
 {
-    port.setBrush(UBrush(UColor::fromRGB(0xE0E0E0)));
-    port.fillRect(r);
-    port.setPen(UPen(UColor::fromRGB(0x808080)));
-    port.moveTo(FTypes::Point(r.right - 1, r.top));
-    port.lineTo(FTypes::Point(r.right - 1, r.bottom - 1));
-    port.moveTo(FTypes::Point(r.left, r.bottom - 1));
-    port.lineTo(FTypes::Point(r.right - 1, r.bottom - 1));
+    auto* header = static_cast<UColumnView*>(image->getOwnerData());
+    UColumn* column = header && header->getColumnList() ? header->getColumnList()->findColumn(image->getOwnerValue())
+                                                        : nullptr;
+    FTypes::Rect r = image->getRect();
+    r.left += 1;
+    r.top += 1;
+    UWindow* window = header ? header->getWindow() : nullptr;
+    if (UBrush* ground = window ? window->getBackground() : nullptr)
+        port->setBrush(*ground);
+    port->fillRect(r);
+    FTypes::Rect clip;
+    port->getClipRect(clip);
+    FTypes::Rect textClip = r;
+    textClip.right -= 5;
+    port->setClipRect(textClip);
+    if (header)
+        port->setFont(header->getFont());
+    if (column)
+        port->drawStringInRect(column->title.text(), r, 1, 5);
+    port->setClipRect(clip);
+    UPen pen(0);
+    pen.width = 2;
+    port->setPen(pen);
+    port->frameRect(r);
 }
 
 } // namespace
@@ -609,14 +628,26 @@ bool UColumnView::draw(const FTypes::Rect& update)
     if (!columnList)
         return true;
     UDrawPort port(this);
+    // The ground under the cells, unless the holding scroll view draws it.
+    UScrollView* holder = nullptr;
+    UView* v = getParent();
+    for (int32_t level = 0; v && level < 3 && !holder; ++level, v = v->getParent())
+        holder = cmCast<UScrollView>(v);
+    if (!holder || !(holder->getStyle() & UScrollView::kNoBitCopy))
+        if (UWindow* window = getWindow())
+            if (UBrush* ground = window->getBackground()) {
+                port.setBrush(*ground);
+                port.fillRect(update);
+            }
     port.setFont(font);
+    UScheme* scheme = getScheme() ? getScheme() : UScheme::getCurrent();
     const FTypes::Rect client = getClientRect();
     const int32_t visible = columnList->getVisibleCount();
     if (visible == 0) {
-        columnViewDrawCell(port, client);
+        scheme->drawHeaderCell(port, client, 0);
     } else if (visible == 1) {
-        columnViewDrawCell(port, client);
-        port.drawStringInRect(columnList->getVisibleColumn(0)->title.text(), client, 1, 5);
+        scheme->drawHeaderCell(port, client, 0);
+        scheme->drawHeaderText(port, client, columnList->getVisibleColumn(0)->title.text());
     } else {
         FTypes::Rect clip;
         port.getClipRect(clip);
@@ -625,33 +656,26 @@ bool UColumnView::draw(const FTypes::Rect& update)
             UColumn* c = columnList->getVisibleColumn(i);
             FTypes::Rect cell(x, client.top, x + c->width, client.bottom);
             port.setClipRect(clip);
-            columnViewDrawCell(port, cell);
+            scheme->drawHeaderCell(port, cell, 0);
             FTypes::Rect titleRect = cell;
             if ((columnList->getFlags() & UColumnList::kSorts) && c->number == columnList->getSortColumn()) {
                 const int32_t h = cell.getHeight();
-                FTypes::Rect ind(x + h / 4, cell.top + h / 4, x + h - h / 4, cell.bottom - h / 4);
-                port.setBrush(UBrush(UColor::fromRGB(0x404040)));
-                const bool descending = columnList->getFlags() & UColumnList::kDescending;
-                for (int32_t row = 0; row < ind.getHeight(); ++row) {
-                    int32_t half = (descending ? ind.getHeight() - row : row + 1) * ind.getWidth() / (2 * ind.getHeight());
-                    int32_t mid = (ind.left + ind.right) / 2;
-                    port.fillRect(FTypes::Rect(mid - half, ind.top + row, mid + half, ind.top + row + 1));
-                }
+                const FTypes::Rect indicator(x + h / 4, cell.top + h / 4, x + h - h / 4, cell.bottom - h / 4);
+                scheme->drawSortIndicator(port, indicator, (columnList->getFlags() & UColumnList::kDescending) != 0);
                 titleRect.left += h;
             }
             FTypes::Rect textClip = cell;
             textClip.right -= 5;
             port.setClipRect(textClip);
-            port.drawStringInRect(c->title.text(), titleRect, 1, 5);
+            scheme->drawHeaderText(port, titleRect, c->title.text());
             x = cell.right;
             if (x > client.right)
                 break;
         }
         port.setClipRect(clip);
         if (x < client.right)
-            columnViewDrawCell(port, FTypes::Rect(x, client.top, client.right, client.bottom));
+            scheme->drawHeaderCell(port, FTypes::Rect(x, client.top, client.right, client.bottom), 0);
     }
-    (void)update;
     return UView::draw(update);
 }
 
@@ -782,9 +806,29 @@ void UColumnView::clickColumn(const FTypes::Point& p)
     int32_t x0 = 0, x1 = 0;
     const int32_t from = columnList->getPosition(hotColumn);
     columnList->getSpanAt(from, x0, x1);
+    // The column's picture follows the mouse along the header.
+    const FTypes::Point start(p.x, 0);
+    auto* image = new USprite(this, FTypes::Rect(x0, 0, x1, getHeight()), hotColumn->number, columnViewDrawImage,
+                              start, this);
+    image->moveTo(nullptr, start);
+    image->show(nullptr, nullptr);
     FTypes::Point last = p;
-    while (getMouseButtons() && services.trackIdle())
-        getMousePosition(last);
+    while (getMouseButtons() && services.trackIdle()) {
+        FTypes::Point m;
+        getMousePosition(m);
+        FTypes::Rect visible;
+        if (getVisibleRect(visible) && (m.x < visible.left || m.x >= visible.right)) {
+            image->hide(nullptr);
+            makeRectVisible(FTypes::Rect(m.x, 0, m.x + 1, 1));
+            image->moveTo(nullptr, FTypes::Point(m.x, 0));
+            image->show(nullptr, nullptr);
+        } else if (m.x != last.x) {
+            image->moveTo(nullptr, FTypes::Point(m.x, 0));
+        }
+        last = m;
+    }
+    image->hide(nullptr);
+    image->release();
     const int32_t d = last.x - p.x;
     if (d == 0)
         return;

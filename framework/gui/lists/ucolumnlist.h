@@ -178,6 +178,7 @@ public:
     void setColumnList(UColumnList* list);
     UColumnList* getColumnList() const { return columnList; }
     void setFont(const UFont& f) { font = f; }
+    const UFont& getFont() const { return font; }
     void restoreSetup(const char* name);
     const char* getSetupName() const { return setupName.text(); }
     UColumn* getResizeColumn() const { return resizeColumn; }

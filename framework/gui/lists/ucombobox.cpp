@@ -6,14 +6,13 @@
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/lists/upopupselector.h"
 #include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowservices.h"
 
 namespace {
-
-UComboBox::EditFieldFactory comboEditFieldFactory = nullptr;
 
 constexpr uint8_t kComboKeyDown = 14;
 
@@ -46,11 +45,6 @@ public:
 
 } // namespace
 
-void UComboBox::setEditFieldFactory(EditFieldFactory factory)
-{
-    comboEditFieldFactory = factory;
-}
-
 UComboBox::UComboBox(const FTypes::Rect& frame, int32_t style, UValue* textValue, UValue* list, const char* title,
                      int32_t valueWidth)
     : UControl(frame, nullptr, textValue)
@@ -59,9 +53,8 @@ UComboBox::UComboBox(const FTypes::Rect& frame, int32_t style, UValue* textValue
     if (listValue)
         listValue->incRef();
     makeButton();
-    if (comboEditFieldFactory)
-        setEditView(comboEditFieldFactory(FTypes::Rect(0, 0, frame.getWidth() - kButtonWidth, frame.getHeight()),
-                                          style, textValue, title, valueWidth));
+    setEditView(new UTextEdit(FTypes::Rect(0, 0, frame.getWidth() - kButtonWidth, frame.getHeight()), style,
+                              textValue, title, valueWidth));
 }
 
 UComboBox::UComboBox(const FTypes::Rect& frame, UValue* textValue, UValue* list, UView* view)
@@ -102,6 +95,18 @@ void UComboBox::setEditView(UView* view)
         editView->setAttachment(kAttachLeft | kAttachRight);
         addView(editView);
     }
+}
+
+void UComboBox::setFont(const UFont& font)
+{
+    if (auto* display = cmCast<UTextDisplay>(editView))
+        display->setFont(font);
+}
+
+void UComboBox::setJustification(int32_t bits)
+{
+    if (auto* field = cmCast<UTextEdit>(editView))
+        field->setJustification(bits);
 }
 
 void UComboBox::setListValue(UValue* value)

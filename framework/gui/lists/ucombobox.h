@@ -16,12 +16,6 @@ public:
     enum : uint32_t { kUpdateTargetOnSelect = 0x1 };
     enum : int32_t { kButtonWidth = 13, kButtonTag = 100 };
 
-    // Makes the default edit field over (0, 0, width, height); null until
-    // one is installed, so the box then has no edit view.
-    using EditFieldFactory = UView* (*)(const FTypes::Rect& frame, int32_t style, UValue* textValue,
-                                        const char* title, int32_t valueWidth);
-    static void setEditFieldFactory(EditFieldFactory factory);
-
     UComboBox(const FTypes::Rect& frame, int32_t style, UValue* textValue, UValue* listValue,
               const char* title = nullptr, int32_t valueWidth = 0);
     UComboBox(const FTypes::Rect& frame, UValue* textValue, UValue* listValue, UView* editView);
@@ -31,6 +25,10 @@ public:
     void update(CmObject* sender, int32_t message) override;
     bool onKeyDown(const UKeyCode& key) override;
     void onFocus() override;
+
+    // The edit view's font and justification, when it is an edit field.
+    virtual void setFont(const UFont& font);
+    void setJustification(int32_t bits);
 
     void setEditView(UView* view);
     UView* getEditView() const { return editView; }

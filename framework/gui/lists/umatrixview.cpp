@@ -8,6 +8,7 @@
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/umatrixdef.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
@@ -774,16 +775,16 @@ bool UMatrixClient::acceptsDrop(const FTypes::Point&, CmObject*)
     return (view->style & UMatrixView::kAcceptsDrops) && dropAccepted;
 }
 
-bool UMatrixClient::onDrop(const FTypes::Point& p, CmObject* drag)
+int32_t UMatrixClient::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     if (!(view->style & UMatrixView::kAcceptsDrops))
-        return false;
+        return 0;
     int32_t column = -1, row = -1;
     FTypes::Rect cell;
     if (!cellAt(p, column, row, cell))
         column = row = -1;
     view->definition->onDropOnCell(drag, column, row);
-    return true;
+    return 2;
 }
 
 bool UMatrixClient::onAttach(UView* parent)
@@ -848,6 +849,18 @@ int32_t UMatrixClient::receiveMessage(FMessage* message)
         return 1;
     }
     return 0;
+}
+
+UView* UMatrixView::editText(const FTypes::Rect& rect, const char* text, CmObject* target, int32_t tag,
+                             int32_t option)
+{
+    auto* field = new UTextEdit(rect, option, text, nullptr, 0);
+    field->setFont(listFont);
+    field->setBrush(UBrush(client->getColor(0)));
+    field->setJustification(UTextDisplay::kJustLeft);
+    field->getValue()->setTarget(target, tag);
+    setCellEditor(field, true);
+    return field;
 }
 
 void UMatrixClient::setEditor(UView* newEditor, bool focusEditor, bool pumpEvents)

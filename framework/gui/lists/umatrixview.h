@@ -41,7 +41,7 @@ public:
     bool onDragOver(const FTypes::Point& p, CmObject* drag) override;
     bool onDragLeave(const FTypes::Point& p, CmObject* drag) override;
     bool acceptsDrop(const FTypes::Point& p, CmObject* drag) override;
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override;
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     bool onAttach(UView* parent) override;
     void update(CmObject* sender, int32_t message) override;
 
@@ -183,6 +183,11 @@ public:
     void setListFont(const UFont& font) { listFont = font; }
     void setCellEditor(UView* editor, bool focus) { client->setEditor(editor, focus, true); }
     UView* getCellEditor() const { return client->getEditor(); }
+    // A single-line edit field over a rectangle of the cell area, in the list
+    // font on the first colour, whose value tells the target under the tag;
+    // installed as the cell editor with the focus. The option is the field's
+    // style word.
+    UView* editText(const FTypes::Rect& rect, const char* text, CmObject* target, int32_t tag, int32_t option = 0);
     bool isTracking() const { return tracking; }
 
     // Key handling of the plain view for keys the cell area leaves alone.

@@ -5,6 +5,8 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/lists/upopupselector.h"
+#include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/udrawport.h"
@@ -474,12 +476,62 @@ bool UOptionMenu::onMouseDown(const FTypes::Point&)
             v->endEdit();
         }
         temp->release();
+    } else if (style & kPopupSelect) {
+        runListPopup(where, v, menuValue, menu);
     }
-    // The list of a "popupselect" menu comes with the pop-up selector.
     ownLook &= uint8_t(~kOpen);
     if (redrawNow && parent && (!(style & kRollover) || (flags & kHover)))
         invalidateFrame();
     return true;
+}
+
+// The choices as a list in a pop-up selector, the current one emphasised.
+void UOptionMenu::runListPopup(const FTypes::Point& where, UValue* v, UMenuValue* menuValue, UMenu* menu)
+{
+    if (menuValue)
+        menuValue->updateRange();
+    UScheme* s = scheme();
+    int32_t width = popupRect.getWidth() >= 1 ? s->getMetric(6) + popupRect.getWidth() : 0;
+    if (width < 1)
+        width = valueWidth >= 1 ? valueWidth : frame.getWidth();
+    const int32_t height = popupRect.getHeight() >= 1 ? popupRect.getHeight() : 100;
+    auto* list = new UStringList(FTypes::Rect(0, 0, width, height), 0x8000012, 0, nullptr);
+    const bool byTag = menuValue && menu && menuValue->isTagMode();
+    int32_t marked = -1;
+    const int32_t minimum = v->getMin();
+    if (byTag) {
+        for (int32_t i = 0; UMenuItem* item = menu->getItem(i); ++i) {
+            list->addString(item->getTitle());
+            if (item->getTag() == v->getValue())
+                marked = i;
+        }
+    } else {
+        v->enableNotify(false);
+        const int32_t current = v->getValue();
+        for (int32_t i = minimum; i <= v->getMax(); ++i) {
+            FTypes::String text;
+            v->toStringFor(i, text);
+            list->addString(text.text());
+        }
+        marked = current - minimum;
+        v->setValue(current);
+        v->enableNotify(true);
+    }
+    list->setBoldRow(marked);
+    if (marked >= 0)
+        list->makeCellVisible(0, marked);
+    UMatrixPopupSelector selector(list);
+    int32_t row = -1, column = -1;
+    const FTypes::Point at(where.x + popupRect.left, where.y + popupRect.top);
+    if (UPopupSelector::popup(&selector, at, row, column, 0) && row >= 0) {
+        v->beginEdit();
+        if (!byTag)
+            v->setValueNotify(minimum + row);
+        else if (UMenuItem* item = menu->getItem(row))
+            v->setValueNotify(item->getTag());
+        v->endEdit();
+    }
+    list->release();
 }
 
 bool UOptionMenu::onKeyDown(const UKeyCode& key)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class UMenu;
+class UMenuValue;
 class UDrawDevice;
 
 // The pop-up menu control: shows its value's current choice with a small
@@ -86,6 +87,7 @@ public:
 protected:
     void drawArrowBox(UDrawPort& port);
     UValue* getPlainValue() const;
+    void runListPopup(const FTypes::Point& where, UValue* v, UMenuValue* menuValue, UMenu* menu);
 
     URect popupRect;
 };

@@ -48,7 +48,8 @@ bool UPopupSelector::popup(UPopupSelector* selector, const FTypes::Point& global
     auto* window = new UPopupSelectorWindow(selector, windowStyle, content, frame, &row, &column, &result);
     runningSelectorWindow = window;
     window->show();
-    services.setFocus(content);
+    // The window takes the keys: Return and Escape first, the rest goes on to the content.
+    services.setFocus(window);
     const bool wasTracking = services.setMouseTracking(false);
     services.setCaptureWindow(window);
     window->incRef();

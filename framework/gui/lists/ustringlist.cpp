@@ -1,8 +1,10 @@
 #include "framework/gui/lists/ustringlist.h"
 
+#include "framework/core/fhostclasses.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/udrawport.h"
@@ -13,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-UStringListDef::EditorFactory stringListEditorFactory = nullptr;
 
 UScheme* stringListScheme()
 {
@@ -39,11 +39,6 @@ UStringListDef::UStringListDef(UStringList* list, bool translate)
     : list(list)
     , translate(translate)
 {
-}
-
-void UStringListDef::setEditorFactory(EditorFactory factory)
-{
-    stringListEditorFactory = factory;
 }
 
 const char* UStringListDef::getRowText(int32_t row)
@@ -87,12 +82,12 @@ bool UStringListDef::onCellClick(const FTypes::Rect& rect, int32_t, int32_t row,
     const int32_t index = iterator >= 0 ? iterator : row;
     if (index >= list->getCount())
         return true;
-    if (!stringListEditorFactory)
-        return false;
-    UView* editor = stringListEditorFactory(rect, list->getRows()[size_t(index)].text.text(), list->getListFont(),
-                                            this);
-    if (!editor)
-        return false;
+    // The edited text comes back through update, from the field's value.
+    auto* editor = new UTextEdit(rect, 0, list->getRows()[size_t(index)].text.text(), nullptr, 0);
+    editor->setFont(list->getListFont());
+    editor->setBrush(stringListScheme()->getBrush(28));
+    editor->setJustification(UTextDisplay::kJustLeft);
+    editor->getValue()->setTarget(this, 0);
     list->setCellEditor(editor, true);
     return true;
 }
@@ -134,6 +129,35 @@ UStringList::UStringList(const FTypes::Rect& frame, uint64_t style, uint32_t lis
     setRowHeight(h);
     setStepSize(-1, h);
     selectionValue->setValue(-1);
+}
+
+UStringList* UStringList::clone() const
+{
+    auto* copy = new UStringList(getFrame(), cloneStyle(), listFlags, headerTitle());
+    copyRowsTo(*copy);
+    return copy;
+}
+
+const char* UStringList::headerTitle() const
+{
+    if (!(style & kHeaderStyle) || !columnList || columnList->getCount() == 0)
+        return nullptr;
+    return columnList->getColumnAt(0)->title.text();
+}
+
+uint64_t UStringList::cloneStyle() const
+{
+    return style & ~uint64_t(kHeaderStyle | kHeaderMade);
+}
+
+void UStringList::copyRowsTo(UStringList& copy) const
+{
+    copy.rows = rows;
+    copy.boldRow = boldRow;
+    copy.setListFont(getListFont());
+    copy.followCount();
+    copy.selection = selection;
+    copy.selectionValue->setValue(selectionValue->getValue());
 }
 
 UStringList::~UStringList()
@@ -246,17 +270,21 @@ void UStringList::removeString(int32_t row)
     }
     followCount();
     if (wasSelected)
-        selectionValue->setValue(-1);
+        tellSelection(-1, false);
 }
 
 bool UStringList::removeAllStrings()
 {
     rows.clear();
     selection.clearAll();
+    const bool wasSelected = selectionValue->getValue() != -1;
     selectionValue->setMax(-1);
     setRowCount(0);
-    if (selectionValue->getValue() != -1)
+    if (wasSelected) {
+        // Lowering the maximum has moved the value already.
         selectionValue->setValue(-1);
+        selectionValue->notifyTarget();
+    }
     return true;
 }
 
@@ -267,8 +295,20 @@ int32_t UStringList::getSelectedIndex() const
 
 void UStringList::setSelectedIndex(int32_t row)
 {
+    tellSelection(row, true);
+}
+
+// The value's dependents and its target hear of a change; with always also
+// of the same row again (an edit of the selected row).
+void UStringList::tellSelection(int32_t row, bool always)
+{
+    const int32_t old = selectionValue->getValue();
     selectionValue->setValue(row);
-    selectionValue->changed(kChanged);
+    const bool moved = selectionValue->getValue() != old;
+    if (always && !moved)
+        selectionValue->changed(kChanged);
+    if (always || moved)
+        selectionValue->notifyTarget();
 }
 
 void UStringList::setTarget(CmObject* target, int32_t tag)
@@ -280,21 +320,19 @@ void UStringList::select(int32_t row)
 {
     UMatrixView::select(row);
     if (row >= 0 && row < getCount())
-        selectionValue->setValue(row);
+        tellSelection(row, false);
 }
 
 void UStringList::deselect(int32_t row)
 {
     UMatrixView::deselect(row);
-    if (selectionValue->getValue() != -1)
-        selectionValue->setValue(-1);
+    tellSelection(-1, false);
 }
 
 void UStringList::deselectAll()
 {
     UMatrixView::deselectAll();
-    if (selectionValue->getValue() != -1)
-        selectionValue->setValue(-1);
+    tellSelection(-1, false);
 }
 
 // With keys.
@@ -302,6 +340,14 @@ void UStringList::deselectAll()
 UStringListWithTranslation::UStringListWithTranslation(const FTypes::Rect& frame, int32_t style, const char* title)
     : UStringList(frame, uint64_t(int64_t(style)), 0, title)
 {
+}
+
+UStringListWithTranslation* UStringListWithTranslation::clone() const
+{
+    auto* copy = new UStringListWithTranslation(getFrame(), int32_t(cloneStyle()), headerTitle());
+    copyRowsTo(*copy);
+    copy->keys = keys;
+    return copy;
 }
 
 void UStringListWithTranslation::addStringWithKey(const char* text, bool translate, const char* key)
@@ -370,6 +416,12 @@ UListBox::UListBox(const FTypes::Rect& frame, uint64_t style, const char* title,
     matrix->makeCellVisible(0, getValue()->getValue() - getValue()->getMin());
 }
 
+UListBox* UListBox::clone() const
+{
+    return new UListBox(getFrame(), matrix->getMatrixStyle() & ~uint64_t(UMatrixView::kHeaderMade),
+                        getName()[0] ? getName() : nullptr, getValue());
+}
+
 void UListBox::synchronize()
 {
     UValue* value = getValue();
@@ -409,6 +461,32 @@ void UListBox::update(CmObject* sender, int32_t message)
 }
 
 // The panel.
+
+namespace {
+
+FUnknown* newStringListPanel()
+{
+    return static_cast<IStringListPanel*>(new UStringListPanel);
+}
+
+void registerStringListPanel()
+{
+    FHostClasses::registerClass(IStringListPanel::iid, &newStringListPanel);
+}
+
+const FStartupRegistration stringListPanelRegistration(&registerStringListPanel);
+
+} // namespace
+
+int32_t UStringListPanel::queryInterface(const FUID& id, void** obj)
+{
+    if (id == IStringListPanel::iid) {
+        addRef();
+        *obj = static_cast<IStringListPanel*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(id, obj);
+}
 
 UStringListPanel::~UStringListPanel()
 {

@@ -30,11 +30,6 @@ public:
     }
     void endRows() override { iterator = -1; }
 
-    // Makes the in-place editor of a row; none until the edit field exists.
-    using EditorFactory = UView* (*)(const FTypes::Rect& rect, const char* text, const UFont& font,
-                                     CmObject* target);
-    static void setEditorFactory(EditorFactory factory);
-
 private:
     UStringList* list;
     int32_t iterator = -1;
@@ -57,6 +52,9 @@ public:
 
     UStringList(const FTypes::Rect& frame, uint64_t style, uint32_t listFlags = 0, const char* title = nullptr);
     ~UStringList() override;
+    // A list of the same look with copies of the rows, the marked row and the
+    // selection; the value's target is not copied.
+    UStringList* clone() const override;
 
     void addString(const char* text);
     void insertString(int32_t position, const char* text);
@@ -92,6 +90,11 @@ protected:
     int32_t sortedPosition(const char* shown) const;
     void widenFor(const char* text);
     void followCount();
+    void tellSelection(int32_t row, bool always);
+    // The header's title, or null without a header.
+    const char* headerTitle() const;
+    uint64_t cloneStyle() const;
+    void copyRowsTo(UStringList& copy) const;
 
     std::vector<Row> rows;
     uint32_t listFlags;
@@ -105,6 +108,7 @@ class UStringListWithTranslation : public UStringList
     CM_DECLARE_IDENTITY(UStringListWithTranslation, UStringList)
 public:
     UStringListWithTranslation(const FTypes::Rect& frame, int32_t style, const char* title = nullptr);
+    UStringListWithTranslation* clone() const override;
 
     void addStringWithKey(const char* text, bool translate, const char* key);
     // The shown text, or the row's key; null for a missing row.
@@ -142,7 +146,8 @@ class UListBox : public UControl
     CM_DECLARE_IDENTITY(UListBox, UControl)
 public:
     UListBox(const FTypes::Rect& frame, uint64_t style, const char* title, UValue* value);
-    UListBox* clone() const override { return nullptr; }
+    // Shares the value.
+    UListBox* clone() const override;
 
     void update(CmObject* sender, int32_t message) override;
     void synchronize();
@@ -154,8 +159,25 @@ private:
     bool selecting = false;
 };
 
+// The string-list panel as other modules ask for it through the host classes.
+class IStringListPanel : public FUnknown
+{
+public:
+    virtual int32_t open(const char* title) = 0;
+    virtual int32_t show(bool visible) = 0;
+    virtual int32_t addString(const char* text) = 0;
+    virtual int32_t removeAll() = 0;
+    virtual int32_t getCount() const = 0;
+
+    static constexpr FUID iid { 0xB7FB7C20, 0x9E0311D5, 0xBECC00A0, 0xC9A636BC };
+
+protected:
+    ~IStringListPanel() = default;
+};
+
 // A window holding a string list that any part of the program appends to.
-class UStringListPanel : public CmObject
+// The host classes make one by the interface's id.
+class UStringListPanel : public CmObject, public IStringListPanel
 {
 public:
     enum : int32_t { kNotOpen = 5 };
@@ -163,11 +185,15 @@ public:
     ~UStringListPanel() override;
     UStringListPanel* clone() const override { return nullptr; }
 
-    int32_t open(const char* title);
-    int32_t show(bool visible);
-    int32_t addString(const char* text);
-    int32_t removeAll();
-    int32_t getCount() const;
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return CmObject::addRef(); }
+    int32_t release() override { return CmObject::release(); }
+
+    int32_t open(const char* title) override;
+    int32_t show(bool visible) override;
+    int32_t addString(const char* text) override;
+    int32_t removeAll() override;
+    int32_t getCount() const override;
     UStringList* getList() const { return list; }
     UWindow* getWindow() const { return window; }
 

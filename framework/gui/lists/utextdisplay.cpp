@@ -453,10 +453,10 @@ bool UTextDisplay::acceptsDrop(const FTypes::Point&, CmObject*)
     return (style & kAcceptsDrop) != 0;
 }
 
-bool UTextDisplay::onDrop(const FTypes::Point&, CmObject* drag)
+int32_t UTextDisplay::onDrop(const FTypes::Point&, CmObject* drag)
 {
     if (!(style & kAcceptsDrop) || !drag)
-        return false;
+        return 0;
     FTypes::String text;
     if (auto* s = cmCast<CmString>(drag)) {
         text = s->text();
@@ -469,7 +469,7 @@ bool UTextDisplay::onDrop(const FTypes::Point&, CmObject* drag)
     }
     setText(text);
     invalidate();
-    return true;
+    return 2;
 }
 
 void UTextDisplay::setName(const char* text)

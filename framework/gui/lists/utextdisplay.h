@@ -72,7 +72,7 @@ public:
     bool onDragOver(const FTypes::Point& p, CmObject* drag) override;
     bool onDragLeave(const FTypes::Point& p, CmObject* drag) override;
     bool acceptsDrop(const FTypes::Point& p, CmObject* drag) override;
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override;
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     void setName(const char* text) override;
     bool setFrame(const FTypes::Rect& r, bool redraw) override;
     bool onParentResized(const FTypes::Rect& oldBounds) override;

@@ -106,12 +106,14 @@ void UTextEditCell::setText(const char* t)
     readValue();
 }
 
-bool UTextEditCell::refresh()
+bool UTextEditCell::refresh(bool always)
 {
+    const FString before(text);
     readValue();
     if (!control)
         return false;
-    control->setText(text);
+    if (always || text.compare(before) != 0)
+        control->setText(text);
     return true;
 }
 
@@ -407,7 +409,8 @@ bool UTextEdit::draw(const FTypes::Rect& update)
 bool UTextEdit::redrawRect(const FTypes::Rect& r)
 {
     if (cell.isEditing()) {
-        cell.refresh();
+        // A plain redraw keeps what is being typed; only a new value text replaces it.
+        cell.refresh(false);
         return cell.invalidateControl();
     }
     cell.refresh();

@@ -34,8 +34,9 @@ public:
     bool isEditing() const { return control != nullptr; }
     void getText(FTypes::String& out) const;
     void setText(const char* text);
-    // Reads the value's text; false when not editing.
-    bool refresh();
+    // Reads the value's text and, while editing, puts it into the control
+    // (without always only when the value's text changed); false when not editing.
+    bool refresh(bool always = true);
     bool onKeyDown(const UKeyCode& key);
     bool onKeyUp(const UKeyCode& key);
     int32_t receiveMessage(FMessage* message) override;

@@ -309,7 +309,7 @@ bool UValueBox::draw(const FTypes::Rect& update)
 bool UValueBox::redrawRect(const FTypes::Rect& r)
 {
     if (cell.isEditing()) {
-        cell.refresh();
+        cell.refresh(false);
         return cell.invalidateControl();
     }
     return UTextDisplay::redrawRect(r);

@@ -711,6 +711,35 @@ void UScheme::drawSortMarker(UDrawPort& port, const FTypes::Point& origin, bool 
         schemeLine(port, getPen(l.pen), { { x + l.x1, y + l.y1 }, { x + l.x2, y + l.y2 } });
 }
 
+void UScheme::drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t)
+{
+    if (r.isEmpty())
+        return;
+    port.setBrush(getBrush(0));
+    port.fillRect(r);
+    const int32_t L = r.left, T = r.top, R = r.right - 1, B = r.bottom - 1;
+    schemeLine(port, getPen(2), { { L, B - 1 }, { L, T }, { R - 1, T } });
+    schemeLine(port, getPen(3), { { L, B }, { R, B }, { R, T } });
+}
+
+void UScheme::drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text)
+{
+    port.drawStringInRect(text, r, UDrawDevice::kAlignLeft, 5);
+}
+
+void UScheme::drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending)
+{
+    const int32_t h = r.getHeight(), w = r.getWidth();
+    if (h <= 0 || w <= 0)
+        return;
+    port.setBrush(getBrush(37));
+    const int32_t mid = (r.left + r.right) / 2;
+    for (int32_t row = 0; row < h; ++row) {
+        const int32_t half = (descending ? h - row : row + 1) * w / (2 * h);
+        port.fillRect(FTypes::Rect(mid - half, r.top + row, mid + half, r.top + row + 1));
+    }
+}
+
 void UScheme::measureMenuItem(const MenuItemInfo& item, FTypes::Point& size)
 {
     FTypes::String title(item.title ? item.title : "");
@@ -944,6 +973,18 @@ void UDelegatingScheme::drawRaisedFrame(UDrawPort& port, const FTypes::Rect& r)
 void UDelegatingScheme::drawSortMarker(UDrawPort& port, const FTypes::Point& origin, bool down)
 {
     parent->drawSortMarker(port, origin, down);
+}
+void UDelegatingScheme::drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t state)
+{
+    parent->drawHeaderCell(port, r, state);
+}
+void UDelegatingScheme::drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text)
+{
+    parent->drawHeaderText(port, r, text);
+}
+void UDelegatingScheme::drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending)
+{
+    parent->drawSortIndicator(port, r, descending);
 }
 void UDelegatingScheme::measureMenuItem(const MenuItemInfo& item, FTypes::Point& size)
 {

@@ -117,6 +117,10 @@ public:
     virtual void drawRaisedFrame(UDrawPort& port, const FTypes::Rect& r);
     virtual void drawText(UDrawPort& port, const FTypes::Rect& r, const char* text);
     virtual void drawSortMarker(UDrawPort& port, const FTypes::Point& origin, bool down);
+    // Column headers: a raised cell, its title and the sort direction's triangle.
+    virtual void drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t state);
+    virtual void drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text);
+    virtual void drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending);
     virtual void measureMenuItem(const MenuItemInfo& item, FTypes::Point& size);
     virtual void drawMenuItem(const MenuItemInfo& item, UDrawPort& port, const FTypes::Rect& r, int32_t state);
     virtual void drawFrame(UDrawPort& port, const FTypes::Rect& r, bool raised);
@@ -227,6 +231,9 @@ public:
                  const UFont& font) override;
     void drawRaisedFrame(UDrawPort& port, const FTypes::Rect& r) override;
     void drawSortMarker(UDrawPort& port, const FTypes::Point& origin, bool down) override;
+    void drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t state) override;
+    void drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text) override;
+    void drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending) override;
     void measureMenuItem(const MenuItemInfo& item, FTypes::Point& size) override;
     void drawMenuItem(const MenuItemInfo& item, UDrawPort& port, const FTypes::Rect& r, int32_t state) override;
     bool loadSystemColors() override { return false; }

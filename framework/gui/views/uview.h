@@ -106,7 +106,8 @@ public:
     virtual bool onDragOver(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
     virtual bool onDragLeave(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
     virtual bool acceptsDrop(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return true; }
-    virtual bool onDrop(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return false; }
+    // The drop result: 0 not taken, 1 moved, 2 copied.
+    virtual int32_t onDrop(const FTypes::Point& /*p*/, CmObject* /*drag*/) { return 0; }
     // The text for a tooltip at the point; the stored text here.
     virtual void getTooltip(FTypes::String& out, const FTypes::Point& p);
 

@@ -354,7 +354,8 @@ void UWindow::setFocusView(UView* view)
 
 UView* UWindow::getFocusView() const
 {
-    if (focusView && !isAncestorOf(focusView))
+    // A focusable window may hold the focus itself (a pop-up that takes the keys).
+    if (focusView && focusView != this && !isAncestorOf(focusView))
         focusView = nullptr;
     return focusView;
 }

@@ -41,17 +41,18 @@ public:
         lastAccept = p;
         return accepts;
     }
-    bool onDrop(const FTypes::Point& p, CmObject* drag) override
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override
     {
         log.push_back(std::string(getName()) + " drop " + std::to_string(p.x) + "," + std::to_string(p.y));
         dropped = cmCast<UDragPack>(drag);
         if (dropped)
             droppedItems = dropped->getCount();
-        return true;
+        return answer;
     }
     std::vector<std::string>& log;
     bool takesPart;
     bool accepts = true;
+    int32_t answer = 1;
     FTypes::Point lastAccept;
     UDragPack* dropped = nullptr;
     int32_t droppedItems = -1;
@@ -208,6 +209,7 @@ TEST_F(DragPack, ADragInsideTheProgramDropsTheSourcesOwnPackageOnAnotherWindow)
     UDocWindow* b = document(FTypes::Rect(300, 0, 500, 150));
     auto* source = new DragTargetView(FTypes::Rect(10, 10, 60, 60), "source", log, false);
     auto* target = new DragTargetView(FTypes::Rect(10, 10, 110, 110), "target", log);
+    target->answer = 2;
     a->addView(source);
     b->addView(target);
     auto* text = new CmString("moved");
@@ -221,14 +223,14 @@ TEST_F(DragPack, ADragInsideTheProgramDropsTheSourcesOwnPackageOnAnotherWindow)
     package.dragWithin(global(target, 40, 30));
     EXPECT_EQ(package.getTarget(), target);
     EXPECT_TRUE(package.isAccepted());
-    EXPECT_EQ(package.drop(), 1);
+    EXPECT_EQ(package.drop(), 2) << "the target's answer: a copy";
     EXPECT_EQ(target->dropped, &package);
     EXPECT_EQ(target->droppedItems, 1);
     EXPECT_TRUE(package.isSource(source));
     EXPECT_FALSE(package.isSource(target));
     package.dragLeave(global(target, 40, 30));
     EXPECT_EQ(package.getRefCount(), 1) << "the leave step gave back the enter's reference";
-    EXPECT_EQ(package.getDropResult(), 1);
+    EXPECT_EQ(package.getDropResult(), 2);
 }
 
 TEST_F(DragPack, ACommandHeldDragIsHeldToOneAxisOfTheStart)

@@ -48,11 +48,11 @@ public:
     {
     }
     bool onDragOver(const FTypes::Point&, CmObject*) override { return true; }
-    bool onDrop(const FTypes::Point&, CmObject* drag) override
+    int32_t onDrop(const FTypes::Point&, CmObject* drag) override
     {
         auto* package = cmCast<UDragPack>(drag);
         if (!package)
-            return false;
+            return 0;
         lines.push_back(std::string("received ") + (package->isReceived() ? "1" : "0"));
         for (int32_t i = 0; i < package->getCount(); ++i) {
             CmObject* item = package->getItem(i, nullptr);

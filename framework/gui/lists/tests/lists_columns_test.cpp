@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -187,6 +188,58 @@ TEST(ColumnHeader, ClickingTheSortTitleAgainTurnsTheOrderAround)
     EXPECT_EQ(listener.heard, std::vector<int32_t>({ 0x40, 0x40 | 0x80 }));
     EXPECT_TRUE(list->getFlags() & UColumnList::kDescending);
     header->release();
+    list->release();
+}
+
+// Notes the header drawing the scheme is asked for, then draws it.
+class HeaderScheme : public UDelegatingScheme
+{
+public:
+    using UDelegatingScheme::UDelegatingScheme;
+    void drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t state) override
+    {
+        calls.push_back("cell " + std::to_string(r.left) + "-" + std::to_string(r.right));
+        UDelegatingScheme::drawHeaderCell(port, r, state);
+    }
+    void drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text) override
+    {
+        calls.push_back(std::string("text ") + text + " at " + std::to_string(r.left));
+        UDelegatingScheme::drawHeaderText(port, r, text);
+    }
+    void drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending) override
+    {
+        calls.push_back(std::string(descending ? "down" : "up") + " at " + std::to_string(r.left));
+        UDelegatingScheme::drawSortIndicator(port, r, descending);
+    }
+    std::vector<std::string> calls;
+};
+
+class SchemedHeader : public UColumnView
+{
+public:
+    SchemedHeader(UColumnList* list, UScheme* scheme)
+        : UColumnView(FTypes::Rect(0, 0, 200, 16), list, nullptr)
+        , scheme(scheme)
+    {
+    }
+    UScheme* getScheme() const override { return scheme; }
+    UScheme* scheme;
+};
+
+TEST(ColumnHeader, TheSchemeDrawsCellsTitlesAndTheSortTriangle)
+{
+    UColumnList* list = threeColumns(0x1F);
+    list->sortBy(1);
+    list->sortBy(1);
+    auto* scheme = new HeaderScheme(UScheme::getCurrent());
+    auto* header = new SchemedHeader(list, scheme);
+    header->draw(FTypes::Rect(0, 0, 200, 16));
+    EXPECT_EQ(scheme->calls, (std::vector<std::string> { "cell 0-40", "text A at 0", "cell 40-90", "down at 44",
+                                                        "text B at 56", "cell 90-150", "text C at 90",
+                                                        "cell 150-200" }))
+        << "the second click sorts down; the rest of the header is an empty cell";
+    header->release();
+    scheme->release();
     list->release();
 }
 

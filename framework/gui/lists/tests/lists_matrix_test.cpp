@@ -210,13 +210,13 @@ TEST_F(MatrixFixture, ADropNeedsTheDropStyle)
     make(kRows, 5);
     CmObject drag;
     EXPECT_FALSE(view->getClient()->onDragOver(FTypes::Point(10, 8), &drag));
-    EXPECT_FALSE(view->getClient()->onDrop(FTypes::Point(10, 8), &drag));
+    EXPECT_EQ(view->getClient()->onDrop(FTypes::Point(10, 8), &drag), 0);
     EXPECT_EQ(def->dragAsks + def->dropAsks, 0) << "the definition is not asked";
     view->release();
 
     make(kRows | UMatrixView::kAcceptsDrops, 5);
     EXPECT_TRUE(view->getClient()->onDragOver(FTypes::Point(10, 8), &drag));
-    EXPECT_TRUE(view->getClient()->onDrop(FTypes::Point(10, 8), &drag));
+    EXPECT_EQ(view->getClient()->onDrop(FTypes::Point(10, 8), &drag), 2);
     EXPECT_EQ(def->dragAsks, 1);
     EXPECT_EQ(def->dropAsks, 1);
 }

@@ -14,6 +14,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/core/fdependencies.h"
+#include "framework/core/fhostclasses.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,42 @@ TEST(StringList, SortedRowsWithKeys)
     list->release();
 }
 
+TEST(StringList, AClonedListCopiesItsRowsAndSelection)
+{
+    auto* list = new UStringList(FTypes::Rect(0, 0, 200, 160), UMatrixView::kRowSelection, UStringList::kEditOnClick,
+                                 "Names");
+    for (const char* t : { "zero", "one", "two" })
+        list->addString(t);
+    list->setBoldRow(1);
+    list->select(2);
+    UStringList* copy = list->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UStringList");
+    EXPECT_EQ(copy->getFrame(), list->getFrame());
+    EXPECT_EQ(copy->getCount(), 3);
+    EXPECT_STREQ(copy->getString(2), "two");
+    EXPECT_EQ(copy->getBoldRow(), 1);
+    EXPECT_TRUE(copy->isSelected(2));
+    EXPECT_EQ(copy->getSelectedIndex(), 2);
+    EXPECT_EQ(copy->getListFlags(), uint32_t(UStringList::kEditOnClick));
+    ASSERT_NE(copy->getHeader(), nullptr) << "the header comes along";
+    EXPECT_STREQ(copy->getColumnList()->getColumnAt(0)->title.text(), "Names");
+    EXPECT_NE(copy->getDefinition(), list->getDefinition()) << "each list draws its own rows";
+    copy->addString("three");
+    EXPECT_EQ(list->getCount(), 3);
+    copy->release();
+    list->release();
+
+    auto* keyed = new UStringListWithTranslation(FTypes::Rect(0, 0, 200, 160), UMatrixView::kRowSelection);
+    keyed->addStringWithKey("b", false, "k1");
+    keyed->addStringWithKey("a", false, "k2");
+    UStringListWithTranslation* keyedCopy = keyed->clone();
+    EXPECT_STREQ(keyedCopy->getText(0, false), "k2");
+    EXPECT_STREQ(keyedCopy->getText(1, true), "b");
+    keyedCopy->release();
+    keyed->release();
+}
+
 TEST(StringList, AFrameIsShortenedToWholeRows)
 {
     auto* list = new UStringList(FTypes::Rect(0, 0, 200, 100), 0, 0, nullptr);
@@ -163,6 +200,21 @@ TEST(ListBox, RowsAreTheValueStates)
     value->release();
 }
 
+TEST(ListBox, AClonedBoxSharesItsValue)
+{
+    auto* value = new UIntValue(0, 4);
+    value->setValue(3);
+    auto* box = new UListBox(FTypes::Rect(0, 0, 150, 100), UMatrixView::kRowSelection, "Box", value);
+    UListBox* copy = box->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getValue(), value);
+    EXPECT_EQ(copy->getMatrix()->getRowCount(), 5);
+    EXPECT_EQ(copy->getMatrix()->getFirstSelected(), 3);
+    copy->release();
+    box->release();
+    value->release();
+}
+
 TEST(ListBox, AClickOnARowSetsTheValue)
 {
     auto* value = new UIntValue(0, 4);
@@ -187,6 +239,25 @@ TEST(StringListPanel, OperationsBeforeOpenAnswerFive)
     EXPECT_EQ(panel->addString("line"), 0);
     EXPECT_EQ(panel->getCount(), 1);
     panel->release();
+}
+
+TEST(StringListPanel, TheHostClassesMakeOneByTheInterfaceId)
+{
+    runStartupRegistrations();
+    FUnknown* made = FHostClasses::createInstance(IStringListPanel::iid);
+    ASSERT_NE(made, nullptr);
+    IStringListPanel* panel = nullptr;
+    ASSERT_EQ(made->queryInterface(IStringListPanel::iid, reinterpret_cast<void**>(&panel)), kResultOk);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->addString("early"), UStringListPanel::kNotOpen);
+    EXPECT_EQ(panel->open("Log"), 0);
+    EXPECT_EQ(panel->addString("line"), 0);
+    EXPECT_EQ(panel->getCount(), 1);
+    auto* object = cmCast<UStringListPanel>(made);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getList()->getCount(), 1);
+    EXPECT_EQ(panel->release(), 1) << "the query's reference";
+    EXPECT_EQ(made->release(), 0);
 }
 
 // The context menu items of the select-all view: enabled states.

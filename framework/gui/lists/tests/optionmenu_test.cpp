@@ -4,6 +4,9 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/lists/uoptionmenu.h"
+#include "framework/gui/lists/upopupselector.h"
+#include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 
@@ -129,6 +132,82 @@ TEST_F(OptionMenuTest, TagModeChecksTheCurrentItemOnlyWhileOpen)
     menu.onMouseDown(FTypes::Point(5, 5));
     EXPECT_EQ(menu.getValue()->getValue(), 10);
     EXPECT_FALSE(shown->getItem(1)->getFlags() & UMenuItem::kChecked);
+}
+
+// A "popupselect" menu shows its choices as a list in a pop-up selector.
+struct OptionListRun
+{
+    // Picks the row (or cancels with -1) and notes what the list showed.
+    explicit OptionListRun(int32_t row)
+    {
+        UPopupSelector::setStepRunner([this, row]() {
+            UPopupSelectorWindow* window = UPopupSelectorWindow::getRunning();
+            if (!window)
+                return false;
+            auto* list = cmCast<UStringList>(window->getFirstSubview());
+            if (list) {
+                for (int32_t i = 0; i < list->getCount(); ++i)
+                    rows.push_back(list->getString(i));
+                marked = list->getBoldRow();
+                origin = FTypes::Point(window->getFrame().left, window->getFrame().top);
+                width = list->getFrame().getWidth();
+            }
+            if (row < 0 || !list) {
+                window->onKeyDown(UKeyCode(0, 6, 0));
+                return true;
+            }
+            window->onMouseMove(FTypes::Point(10, row * list->getRowHeight() + 3));
+            window->onKeyDown(UKeyCode(0, 4, 0));
+            return true;
+        });
+    }
+    ~OptionListRun() { UPopupSelector::setStepRunner(nullptr); }
+    std::vector<std::string> rows;
+    int32_t marked = -9;
+    int32_t width = 0;
+    FTypes::Point origin;
+};
+
+TEST_F(OptionMenuTest, PopupSelectListsTheRangeAndSetsTheChosenRow)
+{
+    auto* v = new OptionValue;
+    OptionTarget target;
+    v->setTarget(&target, 0);
+    v->setValue(4);
+    UOptionMenu menu(FTypes::Rect(0, 0, 100, 20), UOptionMenu::kPopupSelect, v, "", 0);
+    menu.setPopupRect(FTypes::Rect(5, 2, 5 + 80, 2 + 60));
+    OptionListRun run(2);
+    EXPECT_TRUE(menu.onMouseDown(FTypes::Point(5, 5)));
+    EXPECT_EQ(run.rows, (std::vector<std::string> { "3", "4", "5" }));
+    EXPECT_EQ(run.marked, 1) << "the current choice is emphasised";
+    EXPECT_EQ(run.origin, FTypes::Point(5, 22)) << "under the control, moved by the pop-up rectangle";
+    UScheme* scheme = menu.getScheme() ? menu.getScheme() : UScheme::getCurrent();
+    EXPECT_EQ(run.width, scheme->getMetric(6) + 80) << "the scroll bar beside the given width";
+    EXPECT_EQ(v->getValue(), 5);
+    EXPECT_EQ(target.log, (std::vector<std::string> { "BeginEdit", "value 5", "EndEdit" }));
+    EXPECT_TRUE(log.empty()) << "no menu was shown";
+    v->release();
+}
+
+TEST_F(OptionMenuTest, PopupSelectInTagModeWritesTheItemsTagAndACancelNothing)
+{
+    auto* m = new UMenu("m");
+    m->addItem("ten", 10);
+    m->addItem("twenty", 20);
+    m->addItem("thirty", 30);
+    UOptionMenu menu(FTypes::Rect(0, 0, 100, 20), UOptionMenu::kPopupSelect, m, "", 0, true);
+    m->release();
+    menu.getValue()->setValue(30);
+    {
+        OptionListRun run(0);
+        menu.onMouseDown(FTypes::Point(5, 5));
+        EXPECT_EQ(run.rows, (std::vector<std::string> { "ten", "twenty", "thirty" }));
+        EXPECT_EQ(run.marked, 2);
+    }
+    EXPECT_EQ(menu.getValue()->getValue(), 10);
+    OptionListRun cancel(-1);
+    menu.onMouseDown(FTypes::Point(5, 5));
+    EXPECT_EQ(menu.getValue()->getValue(), 10);
 }
 
 TEST_F(OptionMenuTest, WheelSkipsSeparatorsAndIgnoresTheHorizontalAxis)

@@ -123,11 +123,11 @@ TEST(TextDisplay, DropsReachTheValueOnlyWithTheDropBit)
     UTextDisplay refusing(FTypes::Rect(0, 0, 100, 20), 0, v, "", 0);
     EXPECT_FALSE(refusing.acceptsDrop(FTypes::Point(), dropped));
     EXPECT_FALSE(refusing.onDragOver(FTypes::Point(), dropped));
-    EXPECT_FALSE(refusing.onDrop(FTypes::Point(), dropped));
+    EXPECT_EQ(refusing.onDrop(FTypes::Point(), dropped), 0);
     EXPECT_EQ(v->getValue(), 0);
     UTextDisplay taking(FTypes::Rect(0, 0, 100, 20), UTextDisplay::kAcceptsDrop, v, "", 0);
     EXPECT_TRUE(taking.acceptsDrop(FTypes::Point(), dropped));
-    EXPECT_TRUE(taking.onDrop(FTypes::Point(), dropped));
+    EXPECT_EQ(taking.onDrop(FTypes::Point(), dropped), 2) << "a copy";
     EXPECT_EQ(v->getValue(), 42);
     dropped->release();
     v->release();
