@@ -482,7 +482,7 @@ int32_t GTreeViewerBase::drawEntry(UDrawPort& port, const FTypes::Rect& rect, GT
     int32_t width = d;
     if (hasName) {
         port.setFont(informer->getEntryFont());
-        const int32_t w = port.getStringWidth(name.text());
+        const int32_t w = informer->getEntryFont().getStringWidth(name.text());
         if (plain)
             GTreeInformer::drawingSelection = false;
         else if ((selection && selection->contains(entry)) || informer->getDropTarget() == entry) {
