@@ -65,6 +65,12 @@ namespace {
 
 int32_t gIconDictSystemRequests = 0;
 
+// A path's type that says something: the unknown one carries the extension "???".
+bool uIconDictKnownType(const FFileType& type)
+{
+    return type.isValid() && std::strcmp(type.getExtension(), "???") != 0;
+}
+
 // A 16 x 16 bitmap drawn by the function through an offscreen.
 template <class F>
 UBitmap* uIconDictDraw(F drawing)
@@ -128,7 +134,7 @@ UBitmap* newVolumeIconBitmap(int32_t kind)
 
 UBitmap* getSystemIconForType(const FFileType& type)
 {
-    if (!type.isValid())
+    if (!uIconDictKnownType(type))
         return nullptr;
     ++gIconDictSystemRequests;
     return newDocumentIconBitmap();
@@ -267,7 +273,7 @@ UBitmap* UIconDict::lookUpPath(FPath* path, bool open, int16_t index)
     if (auto* url = cmCast<FUrl>(path)) {
         if (UBitmap* named = getNamedIcon(url->getProtocol().text(), index))
             return named;
-        if (url->getFileType().isValid()) {
+        if (uIconDictKnownType(url->getFileType())) {
             FNPath local(url->getName(), FPath::kFile);
             if (UBitmap* found = lookUpPath(&local, open, index))
                 return found;
