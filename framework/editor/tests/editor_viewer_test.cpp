@@ -1,7 +1,10 @@
 #include "editor_test_support.h"
 
+#include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
 #include "framework/editor/geditcollaborators.h"
+#include "framework/editor/gexplorerview.h"
+#include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtreecommand.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/editor/gviewer.h"
@@ -9,11 +12,13 @@
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ukeyselector.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
+#include "framework/gui/views/useparatorview.h"
 
 #include <string>
 #include <vector>
@@ -537,6 +542,160 @@ TEST_F(EditorViewerFixture, ANestedViewerUsesTheOuterToolAndUnit)
     EXPECT_EQ(outer->getController(), nullptr);
     unit->decRef();
     outer->release();
+}
+
+// ---- Folders and the explorer ----
+
+class EditorFolders : public EditorViewerFixture
+{
+protected:
+    // R / A (a1, -leaf, B (-b1, -b2)), C.
+    void makeFolders()
+    {
+        makeTree();
+        a = add(tree->getRoot(), "A");
+        a1 = add(a, "a1");
+        leaf = add(a, "-leaf");
+        b = add(a, "B");
+        add(b, "-b1");
+        add(b, "-b2");
+        add(tree->getRoot(), "C");
+    }
+    GTreeEntry *a = nullptr, *a1 = nullptr, *leaf = nullptr, *b = nullptr;
+};
+
+TEST_F(EditorFolders, ClickingALeafInAFolderMakesTheFolderViewerShowThatFolder)
+{
+    makeFolders();
+    GTreeViewer* viewer = makeViewer(0x2);
+    auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+    root->addView(folderViewer);
+    tree->expandEntry(a, true);
+    GTreePosition position;
+    position.entry = leaf;
+    FTypes::Rect r;
+    ASSERT_TRUE(viewer->getPositionRect(position, r));
+    viewer->onMouseDown(FTypes::Point(r.left + 25, r.top + 4));
+    ASSERT_EQ(viewer->getCurrentFolder(), a);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(folderViewer->getFolder(), a);
+    EXPECT_EQ(folderViewer->getRowCount(), 3);
+    EXPECT_EQ(folderViewer->getRowTop(1), 16) << "folder rows start at 0";
+    FTypes::Rect size;
+    ASSERT_TRUE(folderViewer->computeContentSize(size));
+    EXPECT_EQ(size.getHeight(), 3 * 16 + 12);
+}
+
+TEST_F(EditorFolders, SelectingAFolderEmptiesTheListSelectionAndFocusesItsFirstChild)
+{
+    makeFolders();
+    GTreeViewer* viewer = makeViewer(0x2);
+    auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+    root->addView(folderViewer);
+    viewer->setFocusEntry(a, false, false);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(folderViewer->getFocusEntry(), a1);
+    folderViewer->setRowSelected(2, true);
+    ASSERT_EQ(selectedNames(folderViewer), "B");
+    viewer->setFocusEntry(b, false, false);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(selectedNames(folderViewer), "");
+    EXPECT_EQ(focusName(folderViewer), "b1");
+    // A notice that keeps the folder leaves the list's selection alone.
+    folderViewer->setRowSelected(1, true);
+    viewer->changed(1);
+    EXPECT_EQ(selectedNames(folderViewer), "b2");
+}
+
+TEST_F(EditorFolders, RightOnTheLastOfTwoColumnsWrapsToTheNextRowsFirst)
+{
+    makeFolders();
+    GTreeViewer* viewer = makeViewer(0x2);
+    auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+    root->addView(folderViewer);
+    auto* list = new UColumnList(3);
+    list->addColumn(80, "Name");
+    list->addColumn(60, "Size");
+    folderViewer->setColumns(list);
+    list->decRef();
+    viewer->setFocusEntry(a, false, false);
+    gDependencies->flushDeferred();
+    ASSERT_EQ(focusName(folderViewer), "a1");
+    folderViewer->setRowSelected(0, true);
+    const int32_t first = list->getVisibleColumnNumber(0), second = list->getVisibleColumnNumber(1);
+    ASSERT_EQ(folderViewer->getEditColumn(), 0);
+    EXPECT_TRUE(key(folderViewer, 13));
+    EXPECT_EQ(folderViewer->getEditColumn(), second);
+    EXPECT_TRUE(key(folderViewer, 13));
+    EXPECT_EQ(folderViewer->getEditColumn(), first);
+    EXPECT_EQ(focusName(folderViewer), "leaf");
+    EXPECT_TRUE(key(folderViewer, 11));
+    EXPECT_EQ(folderViewer->getEditColumn(), second);
+    EXPECT_EQ(focusName(folderViewer), "a1") << "Left on the first column wraps back up";
+}
+
+TEST_F(EditorFolders, TheTitleShowsThePathOfTheShownFolder)
+{
+    makeFolders();
+    GTreeViewer* viewer = makeViewer(0x2);
+    auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+    root->addView(folderViewer);
+    auto* title = new GFolderTitleView(FTypes::Rect(0, 0, 200, 20), folderViewer);
+    root->addView(title);
+    FTypes::String text;
+    title->getTitleText(text);
+    EXPECT_STREQ(text.text(), "Viewing: ");
+    EXPECT_EQ(title->getBounds(), URect(2, 2, 199, 18));
+    viewer->setFocusEntry(b, false, false);
+    gDependencies->flushDeferred();
+    title->getTitleText(text);
+    EXPECT_STREQ(text.text(), "Viewing: R\\A\\B");
+    viewer->setFocusEntry(leaf, false, false);
+    gDependencies->flushDeferred();
+    title->getTitleText(text);
+    EXPECT_STREQ(text.text(), "Viewing: R\\A") << "a leaf shows its folder";
+}
+
+TEST_F(EditorFolders, TheExplorerSplitsItsWidthAndTheListFollowsTheTree)
+{
+    makeFolders();
+    struct Case
+    {
+        int32_t width;
+        int32_t treeWidth;
+        int32_t left;
+        int32_t right;
+    };
+    for (const Case& c : { Case { 401, 0, 200, 200 }, Case { 400, 150, 150, 250 } }) {
+        auto* explorer = new GExplorerView(FTypes::Rect(0, 0, c.width, 300), informer, nullptr, false, c.treeWidth, -1);
+        GTreeView* treeView = explorer->getTreeView();
+        GFolderView* folderView = explorer->getFolderView();
+        UView* pane = folderView->getParent();
+        int32_t left = 0, right = 0;
+        GExplorerView::splitWidths(c.width, c.treeWidth, left, right);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+        // The thin divider then takes its room around the split: one pixel of each side.
+        EXPECT_EQ(treeView->getFrame(), FTypes::Rect(0, 0, c.left - 1, 300)) << c.width;
+        EXPECT_EQ(pane->getFrame(), FTypes::Rect(c.left + 1, 0, c.width, 300)) << c.width;
+        EXPECT_EQ(folderView->getFrame().right, c.right - 1) << "the list follows its pane";
+        EXPECT_EQ(folderView->getFrame().top, 0) << "without a title view the list fills the pane";
+        EXPECT_EQ(explorer->getTitleView(), nullptr);
+        explorer->release();
+    }
+    auto* explorer = new GExplorerView(FTypes::Rect(0, 0, 400, 300), informer, "Folders", true, 150, -1);
+    GTreeViewer* treeViewer = explorer->getTreeView()->getTreeViewer();
+    GFolderViewer* folderViewer = explorer->getFolderView()->getFolderViewer();
+    EXPECT_EQ(explorer->getFolderView()->getFrame().top, 20);
+    ASSERT_NE(explorer->getTitleView(), nullptr);
+    treeViewer->setFocusEntry(b, false, false);
+    gDependencies->flushDeferred();
+    EXPECT_EQ(folderViewer->getRowCount(), 2) << "the list shows the folder chosen on the left";
+    FTypes::String text;
+    explorer->getTitleView()->getTitleText(text);
+    EXPECT_STREQ(text.text(), "Viewing: R\\A\\B");
+    EXPECT_EQ(treeViewer->getRowCount(), 5) << "only folders on the left: R, A, a1, B, C";
+    explorer->release();
 }
 
 } // namespace
