@@ -740,7 +740,7 @@ bool GFolderViewer::onMouseDown(const FTypes::Point& p)
     if (entry->hasFlag(GTreeEntry::kEditable) && isMovingAllowed() && onIcon) {
         if (!wasSelected)
             selectEntry(position, r, true);
-        if (services.checkDragStart()) {
+        if (detectDrag()) {
             startDrag();
             return true;
         }

@@ -655,7 +655,7 @@ bool GTreeViewer::onMouseDown(const FTypes::Point& p)
                 && (r.pointInside(p) || (style & kWholeRowClicks))) {
                 if (!wasSelected)
                     selectEntry(position, r, true);
-                if (services.checkDragStart()) {
+                if (detectDrag()) {
                     startDrag();
                     break;
                 }

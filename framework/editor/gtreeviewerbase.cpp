@@ -29,6 +29,7 @@
 #include "framework/gui/views/uwindowservices.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -1682,6 +1683,20 @@ bool GTreeViewerBase::trackSelection(const FTypes::Point& p)
         band->decRef();
     }
     return current != start.row;
+}
+
+bool GTreeViewerBase::detectDrag()
+{
+    UWindowServices& services = UWindowServices::get();
+    FTypes::Point start;
+    services.getMousePosition(start);
+    while (services.getMouseButtons() && services.trackIdle()) {
+        FTypes::Point now;
+        services.getMousePosition(now);
+        if (std::abs(now.x - start.x) >= 4 || std::abs(now.y - start.y) >= 4)
+            return true;
+    }
+    return false;
 }
 
 void GTreeViewerBase::startDrag()

@@ -172,6 +172,8 @@ public:
 
     // Selection following the mouse; true when the mouse ended on another row.
     bool trackSelection(const FTypes::Point& p);
+    // Follows the held mouse until it moves 4 pixels (true) or is released.
+    bool detectDrag();
     void startDrag();
     bool updateContentSize(bool recompute, bool withRows);
     void showEntry(GTreeEntry* entry, bool withChildren);
