@@ -544,6 +544,115 @@ TEST_F(EditorViewerFixture, ANestedViewerUsesTheOuterToolAndUnit)
     outer->release();
 }
 
+// ---- Tree notices, columns, drops ----
+
+TEST_F(EditorViewerFixture, RemovingASelectedEntryEmptiesTheSelectionAndClearsTheFocus)
+{
+    makeTree();
+    GTreeEntry* a = add(tree->getRoot(), "-a");
+    add(tree->getRoot(), "-b");
+    GTreeViewer* viewer = makeViewer(0x2);
+    viewer->setFocusEntry(a, false, false);
+    ASSERT_EQ(selectedNames(viewer), "a");
+    tree->removeEntry(a);
+    tree->changed(1);
+    EXPECT_EQ(viewer->getSelection()->getCount(), 0);
+    EXPECT_EQ(viewer->getFocusEntry(), nullptr);
+}
+
+TEST_F(EditorViewerFixture, AColumnSortRequestSetsTheRootsSortKey)
+{
+    makeTree();
+    add(tree->getRoot(), "-a");
+    GTreeViewer* viewer = makeViewer(0x2);
+    auto* list = new UColumnList(3);
+    list->addColumn(60, "Name");
+    list->addColumn(60, "Size");
+    list->addColumn(60, "Kind");
+    viewer->setColumns(list);
+    list->decRef();
+    for (bool descending : { false, true }) {
+        list->setSortColumn(2);
+        list->setFlags((list->getFlags() & ~(UColumnList::kDescending)) | UColumnList::kSortChanged
+                       | (descending ? UColumnList::kDescending : 0));
+        viewer->update(list, 1);
+        EXPECT_EQ(tree->getRoot()->getSortKey(), descending ? -3 : 3);
+    }
+}
+
+TEST_F(EditorViewerFixture, ATreeViewWithAHeaderSharesAnEmptyColumnListOfItsOwn)
+{
+    makeTree();
+    add(tree->getRoot(), "-a");
+    auto* view = new GTreeView(FTypes::Rect(0, 0, 200, 100), informer, 0x4 | 0x2, 0x3, 16);
+    GTreeViewer* viewer = view->getTreeViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->getColumns(), nullptr);
+    auto* header = cmCast<UColumnView>(view->getHeaderView());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getColumnList(), viewer->getColumns());
+    EXPECT_EQ(viewer->getColumns()->getCount(), 0);
+    view->release();
+}
+
+// Accepts every object and converts each into itself.
+class EditorDropInformer : public EditorTestInformer
+{
+public:
+    using EditorTestInformer::EditorTestInformer;
+    bool convertObjects(CmContainer& objects, CmContainer& out) override
+    {
+        for (int32_t i = 0; i < objects.getCount(); ++i)
+            out.add(objects.at(i));
+        return true;
+    }
+};
+
+TEST_F(EditorViewerFixture, DroppingObjectsOnARowInsertsThemUnderItAsOneStep)
+{
+    tree = new GTree("R", nullptr, 0);
+    informer = new EditorDropInformer(tree);
+    GTreeEntry* a = add(tree->getRoot(), "A");
+    add(tree->getRoot(), "-x");
+    GTreeViewer* viewer = makeViewer(0x2);
+    UDragPack pack(nullptr, nullptr, 0);
+    auto* m1 = new GModel("m1");
+    auto* m2 = new GModel("m2");
+    pack.add(m1);
+    pack.add(m2);
+    EXPECT_TRUE(viewer->acceptsDrag(UPoint(30, 10), &pack)) << "row 0 is the folder A";
+    EXPECT_EQ(informer->getDropTarget(), a);
+    EXPECT_TRUE(viewer->onDrop(FTypes::Point(30, 10), &pack));
+    EXPECT_EQ(pack.getDropResult(), 2);
+    EXPECT_EQ(a->countChildren(false), 2);
+    EXPECT_EQ(informer->getDropTarget(), nullptr);
+    ASSERT_NE(processor->peekUndo(), nullptr);
+    EXPECT_STREQ(processor->peekUndo()->getTitle(), "Insert");
+    EXPECT_FALSE(viewer->acceptsDrag(UPoint(30, 150), &pack)) << "below the rows the root may take it, yet no";
+    m1->decRef();
+    m2->decRef();
+}
+
+TEST_F(EditorViewerFixture, DroppingTheOwnSelectionMovesTheEntriesUnlessItHoldsTheRoot)
+{
+    makeTree();
+    GTreeEntry* a = add(tree->getRoot(), "A");
+    GTreeEntry* x = add(tree->getRoot(), "-x");
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->setFocusEntry(x, false, false);
+    auto* pack = new UDragPack(viewer->getSelection(), viewer, 0);
+    informer->setDropTarget(a);
+    EXPECT_TRUE(viewer->onDrop(FTypes::Point(30, 30), pack));
+    EXPECT_EQ(pack->getDropResult(), 1);
+    EXPECT_EQ(x->getParentEntry(), a);
+    EXPECT_STREQ(processor->peekUndo()->getTitle(), "Move");
+    viewer->setFocusEntry(tree->getRoot(), false, false);
+    informer->setDropTarget(a);
+    EXPECT_FALSE(viewer->onDrop(FTypes::Point(30, 30), pack)) << "the root is never moved";
+    EXPECT_EQ(pack->getDropResult(), 0);
+    pack->release();
+}
+
 // ---- Folders and the explorer ----
 
 class EditorFolders : public EditorViewerFixture
