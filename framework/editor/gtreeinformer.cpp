@@ -95,7 +95,7 @@ bool GTreeInformer::drawCell(GTreeEntry*, UDrawPort&, const FTypes::Rect&, int32
     return false;
 }
 
-bool GTreeInformer::describeColumns(CmObject*, CmContainer&, bool)
+bool GTreeInformer::describeColumns(CmObject*, UColumnList&, bool)
 {
     return false;
 }
@@ -487,7 +487,7 @@ bool GTreeObjectsInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const FT
     return false;
 }
 
-bool GTreeObjectsInformer::describeColumns(CmObject* objectOrEntry, CmContainer& columns, bool forFolder)
+bool GTreeObjectsInformer::describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool forFolder)
 {
     if (!objectOrEntry)
         return false;

@@ -13,6 +13,7 @@ class GTreeEntry;
 class GTreeInformer;
 class UBitmap;
 class UBrush;
+class UColumnList;
 class UDrawPort;
 class UFont;
 class UScheme;
@@ -61,7 +62,7 @@ public:
     virtual int32_t getObjectIcon(CmObject* object, bool current, UBitmap*& icon);
     virtual bool getEntryIcon(GTreeEntry* entry, bool current, UBitmap*& icon);
     virtual bool drawCell(GTreeEntry* entry, UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row);
-    virtual bool describeColumns(CmObject* objectOrEntry, CmContainer& columns, bool forFolder);
+    virtual bool describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool forFolder);
     virtual bool canSelectInColumn(int32_t column);
     virtual bool editCell(GTreeEntry* entry, const FTypes::Rect& r, int32_t column, CmObject* viewer, int32_t kind);
     virtual bool commitCellEdit(GTreeEntry* entry, int32_t column, CmObject* value, const FTypes::Rect& r);
@@ -94,6 +95,7 @@ public:
     virtual void selectionChanged(CmObject* viewer);
 
     uint32_t getInformerFlags() const { return informerFlags; }
+    void setInformerFlags(uint32_t bits, bool on) { informerFlags = on ? (informerFlags | bits) : (informerFlags & ~bits); }
     GTreeEntry* getDropTarget() const { return dropTarget; }
     void setDropTarget(GTreeEntry* entry) { dropTarget = entry; }
 
@@ -159,7 +161,7 @@ public:
     int32_t getObjectIcon(CmObject* object, bool current, UBitmap*& icon) override;
     bool getEntryIcon(GTreeEntry* entry, bool current, UBitmap*& icon) override;
     bool drawCell(GTreeEntry* entry, UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row) override;
-    bool describeColumns(CmObject* objectOrEntry, CmContainer& columns, bool forFolder) override;
+    bool describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool forFolder) override;
     bool editCell(GTreeEntry* entry, const FTypes::Rect& r, int32_t column, CmObject* viewer, int32_t kind) override;
     bool commitCellEdit(GTreeEntry* entry, int32_t column, CmObject* value, const FTypes::Rect& r) override;
     bool isFolder(CmObject* object, GTreeEntry* parent) override;

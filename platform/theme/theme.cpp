@@ -308,6 +308,23 @@ bool drawButton(gfx::Canvas& c, const Button& b, double x, double y, double w, d
             themeFrame(c, x + 1, y + 1, w - 2, h - 2, kThemeHighlight);
         break;
     }
+    case kButtonDisclosure: {
+        c.setAntialias(true);
+        themeColor(c, enabled ? (pressed ? kThemeLineDark : kThemeGlyph) : kThemeGlyphDisabled);
+        c.newPath();
+        if (b.on) {
+            c.moveTo(x, y + h * 0.2);
+            c.lineTo(x + w, y + h * 0.2);
+            c.lineTo(x + w * 0.5, y + h * 0.9);
+        } else {
+            c.moveTo(x + w * 0.2, y);
+            c.lineTo(x + w * 0.9, y + h * 0.5);
+            c.lineTo(x + w * 0.2, y + h);
+        }
+        c.closePath();
+        c.fill();
+        break;
+    }
     case kButtonCheckBox: {
         c.setAntialias(false);
         themeFill(c, x, y, w, h, pressed ? kThemeFacePressed : 0xFFFFFF);

@@ -57,6 +57,8 @@ enum : int32_t {
     kButtonRadio = 2,
     kButtonSmallPush = 26,
     kButtonMiniPush = 27,
+    // A disclosure triangle: pointing right, or down when on.
+    kButtonDisclosure = 40,
 };
 enum : int32_t {
     kButtonInactive = 0,

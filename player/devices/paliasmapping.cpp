@@ -200,7 +200,7 @@ bool PAliasPortInformer::getChildObjects(CmObject* object, CmContainer& list, in
     return false;
 }
 
-bool PAliasPortInformer::describeColumns(CmObject*, CmContainer& columns, bool forFolder)
+bool PAliasPortInformer::describeColumns(CmObject*, UColumnList& columns, bool forFolder)
 {
     if (forFolder)
         return false;
@@ -217,7 +217,7 @@ bool PAliasPortInformer::describeColumns(CmObject*, CmContainer& columns, bool f
         { "Map Always", 80, -1 },
     };
     for (const ColumnRow& row : rows)
-        columns.add(new UColumn(row.width, aliasText(row.title), row.minWidth, false));
+        columns.addColumn(row.width, aliasText(row.title), row.minWidth);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 class PAliasPort;
 class PPort;
+class UColumnList;
 
 // One missing port and the real port it is to be mapped to.
 class PPortMapping : public CmObject
@@ -79,7 +80,7 @@ public:
     int32_t getObjectIcon(CmObject* object, bool current, UBitmap*& icon) override;
     int32_t hasChildren(CmObject* object, bool foldersOnly) override;
     bool getChildObjects(CmObject* object, CmContainer& list, int32_t& resultFlags) override;
-    bool describeColumns(CmObject* objectOrEntry, CmContainer& columns, bool forFolder) override;
+    bool describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool forFolder) override;
     bool drawCell(GTreeEntry* entry, UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row) override;
     // A click in a mapping's target or "Map Always" cell.
     bool editCell(GTreeEntry* entry, const FTypes::Rect& r, int32_t column, CmObject* viewer, int32_t kind) override;

@@ -158,11 +158,10 @@ TEST_F(AliasMappings, TheTreeTitlesColumnsAndChildrenFollowTheAliases)
     ASSERT_EQ(children.getCount(), 1);
     EXPECT_EQ(children.at(0), in);
 
-    CmArray columns(0, 10);
-    columns.ownership = CmContainer::kTakesOver;
+    UColumnList columns;
     ASSERT_TRUE(informer.describeColumns(nullptr, columns, false));
     ASSERT_EQ(columns.getCount(), 4);
-    auto* io = static_cast<UColumn*>(columns.at(1));
+    UColumn* io = columns.getColumnAt(1);
     EXPECT_EQ(io->width, 35);
     EXPECT_EQ(io->minWidth, 30);
     tree->release();

@@ -9,6 +9,7 @@
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 

@@ -1,0 +1,349 @@
+#include "framework/gui/draw/uicondict.h"
+
+#include "framework/base/cmstring.h"
+#include "framework/base/cmtlinkedlist.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fnativefilesystem.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/furl.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/draw/upen.h"
+#include "framework/gui/draw/upolygon.h"
+#include "framework/gui/draw/uskinbitmap.h"
+
+#include <cstring>
+#include <initializer_list>
+
+// ---- Entries ----
+
+UIconEntry::UIconEntry(CmObject* k, UBitmap* icon, int16_t index)
+    : key(k)
+{
+    icons[index ? 1 : 0] = icon;
+}
+
+UIconEntry::UIconEntry(const UIconEntry& other)
+    : CmILink()
+    , key(other.key)
+{
+    if (key)
+        key->incRef();
+    for (int i = 0; i < 2; ++i)
+        if ((icons[i] = other.icons[i]) != nullptr)
+            icons[i]->incRef();
+}
+
+UIconEntry::~UIconEntry()
+{
+    if (key)
+        key->decRef();
+    for (UBitmap* icon : icons)
+        if (icon)
+            icon->decRef();
+}
+
+UBitmap* UIconEntry::getIcon(int16_t index) const
+{
+    return icons[index ? 1 : 0];
+}
+
+void UIconEntry::setIcon(int16_t index, UBitmap* icon)
+{
+    UBitmap*& slot = icons[index ? 1 : 0];
+    if (slot == icon)
+        return;
+    if (slot)
+        slot->decRef();
+    slot = icon;
+}
+
+// ---- Our own icons ----
+
+namespace {
+
+int32_t gIconDictSystemRequests = 0;
+
+// A path's type that says something: the unknown one carries the extension "???".
+bool uIconDictKnownType(const FFileType& type)
+{
+    return type.isValid() && std::strcmp(type.getExtension(), "???") != 0;
+}
+
+// A 16 x 16 bitmap drawn by the function through an offscreen.
+template <class F>
+UBitmap* uIconDictDraw(F drawing)
+{
+    auto* bitmap = new UDIBitmap(UPoint(16, 16), 32);
+    bitmap->fill(UColor::fromRGB(0xFFFFFF));
+    {
+        UOffscreen offscreen(bitmap);
+        drawing(static_cast<UDrawDevice&>(offscreen));
+    }
+    return bitmap;
+}
+
+void uIconDictPolygon(UDrawDevice& d, std::initializer_list<FTypes::Point> points, uint32_t fill, uint32_t line)
+{
+    UPolygon polygon;
+    for (const FTypes::Point& p : points)
+        polygon.addPoint(p);
+    d.setBrush(UBrush(UColor::fromRGB(fill)));
+    d.fillPolygon(polygon);
+    d.setPen(UPen(UColor::fromRGB(line)));
+    d.framePolygon(polygon);
+}
+
+} // namespace
+
+UBitmap* newFolderIconBitmap(bool open)
+{
+    return uIconDictDraw([open](UDrawDevice& d) {
+        uIconDictPolygon(d, { { 1, 13 }, { 15, 13 }, { 15, 4 }, { 7, 4 }, { 6, 2 }, { 1, 2 }, { 1, 13 } }, 0xE8C060,
+                         0x806020);
+        if (open)
+            uIconDictPolygon(d, { { 1, 13 }, { 3, 7 }, { 15, 7 }, { 13, 13 }, { 1, 13 } }, 0xF8DC90, 0x806020);
+    });
+}
+
+UBitmap* newDocumentIconBitmap()
+{
+    return uIconDictDraw([](UDrawDevice& d) {
+        uIconDictPolygon(d, { { 3, 1 }, { 10, 1 }, { 13, 4 }, { 13, 14 }, { 3, 14 }, { 3, 1 } }, 0xFFFFFF, 0x404040);
+        d.setPen(UPen(UColor::fromRGB(0x909090)));
+        for (int32_t y = 6; y <= 11; y += 2) {
+            d.moveTo(FTypes::Point(5, y));
+            d.lineTo(FTypes::Point(11, y));
+        }
+    });
+}
+
+UBitmap* newVolumeIconBitmap(int32_t kind)
+{
+    const uint32_t colour = kind == FNFileSystem::kVolumeCompactDisc ? 0xC0C0E0
+                            : kind == FNFileSystem::kVolumeNetwork  ? 0x80B080
+                            : kind == FNFileSystem::kVolumeRemovable ? 0xD0A070
+                                                                     : 0xA0A0A0;
+    return uIconDictDraw([colour](UDrawDevice& d) {
+        uIconDictPolygon(d, { { 1, 5 }, { 15, 5 }, { 15, 12 }, { 1, 12 }, { 1, 5 } }, colour, 0x303030);
+        d.setBrush(UBrush(UColor::fromRGB(0x30C030)));
+        d.fillRect(FTypes::Rect(12, 9, 14, 11));
+    });
+}
+
+UBitmap* getSystemIconForType(const FFileType& type)
+{
+    if (!uIconDictKnownType(type))
+        return nullptr;
+    ++gIconDictSystemRequests;
+    return newDocumentIconBitmap();
+}
+
+int32_t getSystemIconRequests()
+{
+    return gIconDictSystemRequests;
+}
+
+// ---- The dictionary ----
+
+UIconDict::UIconDict()
+    : folderIcon(newFolderIconBitmap(false))
+    , openFolderIcon(newFolderIconBitmap(true))
+{
+    entries.ownership = CmContainer::kTakesOver;
+    if (!current)
+        current = this;
+}
+
+UIconDict::~UIconDict()
+{
+    entries.removeAll();
+    if (folderIcon)
+        folderIcon->decRef();
+    if (openFolderIcon)
+        openFolderIcon->decRef();
+    if (current == this)
+        current = nullptr;
+}
+
+UIconEntry* UIconDict::findEntry(CmObject* key) const
+{
+    if (!key)
+        return nullptr;
+    auto* type = cmCast<FFileType>(key);
+    auto* text = cmCast<CmString>(key);
+    for (int32_t i = 0; i < entries.getCount(); ++i) {
+        auto* entry = static_cast<UIconEntry*>(entries.at(i));
+        CmObject* k = entry->getKey();
+        if (type) {
+            if (auto* other = cmCast<FFileType>(k); other && other->matches(*type))
+                return entry;
+        } else if (text) {
+            if (auto* other = cmCast<CmString>(k); other && std::strcmp(other->text(), text->text()) == 0)
+                return entry;
+        } else if (k && k->isEqual(key))
+            return entry;
+    }
+    return nullptr;
+}
+
+UBitmap* UIconDict::getNamedIcon(const char* name, int16_t index) const
+{
+    if (!name)
+        return nullptr;
+    CmString key(name);
+    UIconEntry* entry = findEntry(&key);
+    return entry ? entry->getIcon(index) : nullptr;
+}
+
+UBitmap* UIconDict::getVolumeIcon(int32_t kind, int16_t index) const
+{
+    switch (kind) {
+    case FNFileSystem::kVolumeRemovable:
+        return getNamedIcon("Floppy", index);
+    case FNFileSystem::kVolumeCompactDisc:
+        return getNamedIcon("CD-ROM", index);
+    case FNFileSystem::kVolumeNetwork:
+        return getNamedIcon("Network Drive", index);
+    default:
+        return getNamedIcon("Harddisk", index);
+    }
+}
+
+UBitmap* UIconDict::getIcon(CmObject* key, int16_t index) const
+{
+    UIconEntry* entry = findEntry(key);
+    return entry ? entry->getIcon(index) : nullptr;
+}
+
+void UIconDict::store(CmObject* key, UBitmap* icon, bool adopt, int16_t index)
+{
+    if (icon && !adopt)
+        icon->incRef();
+    if (UIconEntry* entry = findEntry(key)) {
+        if (entry->getIcon(index) == icon) {
+            if (icon)
+                icon->decRef();
+        } else
+            entry->setIcon(index, icon);
+        key->decRef();
+        return;
+    }
+    entries.add(new UIconEntry(key, icon, index));
+}
+
+void UIconDict::setIcon(const FFileType& type, UBitmap* icon, bool adopt, int16_t index)
+{
+    store(new FFileType(type), icon, adopt, index);
+}
+
+void UIconDict::setNamedIcon(const char* name, UBitmap* icon, bool adopt, int16_t index)
+{
+    store(new CmString(name ? name : ""), icon, adopt, index);
+}
+
+void UIconDict::setIconFromSkin(const FFileType& type, const char* bitmapName, int16_t index)
+{
+    setIcon(type, new USkinBitmap(bitmapName), true, index);
+}
+
+void UIconDict::setFolderIcon(UBitmap* icon)
+{
+    if (icon)
+        icon->incRef();
+    if (folderIcon)
+        folderIcon->decRef();
+    folderIcon = icon;
+}
+
+void UIconDict::setOpenFolderIcon(UBitmap* icon)
+{
+    if (icon)
+        icon->incRef();
+    if (openFolderIcon)
+        openFolderIcon->decRef();
+    openFolderIcon = icon;
+}
+
+UBitmap* UIconDict::lookUpPath(FPath* path, bool open, int16_t index)
+{
+    if (!path)
+        return nullptr;
+    if (auto* url = cmCast<FUrl>(path)) {
+        if (UBitmap* named = getNamedIcon(url->getProtocol().text(), index))
+            return named;
+        if (uIconDictKnownType(url->getFileType())) {
+            FNPath local(url->getName(), FPath::kFile);
+            if (UBitmap* found = lookUpPath(&local, open, index))
+                return found;
+        }
+        return nullptr;
+    }
+    if (path->isFolder())
+        return open ? openFolderIcon : folderIcon;
+    const FFileType& type = path->getFileType();
+    if (UIconEntry* entry = findEntry(const_cast<FFileType*>(&type)))
+        if (UBitmap* icon = entry->getIcon(index); icon && icon->isValid())
+            return icon;
+    if (!path->isTypeOf("FNPath"))
+        return nullptr;
+    UBitmap* made = getSystemIconForType(type);
+    if (!made)
+        return nullptr;
+    setIcon(type, made, true, index);
+    return made;
+}
+
+UBitmap* UIconDict::getIconForPath(FPath* path, int16_t index)
+{
+    if (!path)
+        return nullptr;
+    if (UBitmap* icon = lookUpPath(path, false, index); icon && icon->isValid()) {
+        icon->incRef();
+        return icon;
+    }
+    if (path->isTypeOf("FNPath"))
+        return newDocumentIconBitmap();
+    return nullptr;
+}
+
+void UIconDict::loadVolumeIcons()
+{
+    if (!gFileSystem)
+        return;
+    CmTLinkedList<FPath*> volumes;
+    gFileSystem->collectVolumes(volumes, FNFileSystem::kVolumeAll);
+    while (!volumes.isEmpty()) {
+        FPath* path = volumes.removeFirst();
+        const int32_t kind = gFileSystem->getVolumeKind(path);
+        const char* name = kind == FNFileSystem::kVolumeLocalDisk      ? "Harddisk"
+                           : kind == FNFileSystem::kVolumeRemovable    ? "Floppy"
+                           : kind == FNFileSystem::kVolumeCompactDisc  ? "CD-ROM"
+                           : kind == FNFileSystem::kVolumeNetwork      ? "Network Drive"
+                                                                       : nullptr;
+        if (name) {
+            UBitmap* icon = newVolumeIconBitmap(kind);
+            setNamedIcon(name, icon, false, 0);
+            icon->decRef();
+        }
+        path->decRef();
+    }
+}
+
+void UIconDict::drawIconInCell(UDrawDevice& device, UBitmap* icon, const FTypes::Rect& cell)
+{
+    if (!icon)
+        return;
+    const int32_t w = icon->getWidth(), h = icon->getHeight();
+    if (w > cell.getWidth() || h > cell.getHeight()) {
+        device.drawBitmapPart(icon, FTypes::Rect(0, 0, 16, 16),
+                              FTypes::Rect(cell.left, cell.top, cell.left + 16, cell.top + 16),
+                              UBitmap::kModeTransparent);
+        return;
+    }
+    const int32_t x = cell.left + (cell.getWidth() - w) / 2;
+    const int32_t y = cell.top + (cell.getHeight() - h) / 2;
+    device.drawBitmapPart(icon, FTypes::Rect(0, 0, w, h), FTypes::Rect(x, y, x + w, y + h),
+                          UBitmap::kModeTransparent);
+}

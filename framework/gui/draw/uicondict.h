@@ -1,0 +1,93 @@
+#pragma once
+#include "framework/base/cmilinkedlist.h"
+#include "framework/base/urect.h"
+
+#include <cstdint>
+
+class FFileType;
+class FPath;
+class UBitmap;
+class UDrawDevice;
+
+// One icon entry: a key (a file type or a name as a text, owned) and two icon
+// slots, each holding one reference or none.
+class UIconEntry : public CmILink
+{
+    CM_DECLARE_CLASS_UNREGISTERED(UIconEntry, CmILink)
+public:
+    UIconEntry() = default;
+    // The key and the icon are taken over as they are.
+    UIconEntry(CmObject* key, UBitmap* icon, int16_t index);
+    UIconEntry(const UIconEntry& other);
+    ~UIconEntry() override;
+
+    UBitmap* getIcon(int16_t index) const;
+    // Takes over the caller's reference when the icon differs from the slot's.
+    void setIcon(int16_t index, UBitmap* icon);
+    CmObject* getKey() const { return key; }
+
+private:
+    CmObject* key = nullptr;
+    UBitmap* icons[2] = { nullptr, nullptr };
+};
+
+// The module's icons of paths: named entries (URL protocols, volume kinds),
+// the folder icons, entries by file type, and for other file types an icon
+// of our own made for the type, which is then kept. All icons are our own:
+// none comes from the system. Main thread.
+class UIconDict : public CmObject
+{
+public:
+    UIconDict();
+    UIconDict(const UIconDict&) = delete;
+    UIconDict& operator=(const UIconDict&) = delete;
+    ~UIconDict() override;
+    UIconDict* clone() const override { return nullptr; }
+
+    // The module-wide dictionary, or null.
+    static UIconDict* get() { return current; }
+
+    UIconEntry* findEntry(CmObject* key) const;
+    UBitmap* getNamedIcon(const char* name, int16_t index) const;
+    UBitmap* getVolumeIcon(int32_t kind, int16_t index) const;
+    UBitmap* getIcon(CmObject* key, int16_t index) const;
+    void setIcon(const FFileType& type, UBitmap* icon, bool adopt, int16_t index);
+    void setNamedIcon(const char* name, UBitmap* icon, bool adopt, int16_t index);
+    void setIconFromSkin(const FFileType& type, const char* bitmapName, int16_t index);
+    // Keep the new icon with a reference added; null allowed.
+    void setFolderIcon(UBitmap* icon);
+    void setOpenFolderIcon(UBitmap* icon);
+    UBitmap* getFolderIcon() const { return folderIcon; }
+    UBitmap* getOpenFolderIcon() const { return openFolderIcon; }
+    // With one reference for the caller, or null.
+    UBitmap* getIconForPath(FPath* path, int16_t index);
+    // Without a reference added.
+    UBitmap* lookUpPath(FPath* path, bool open, int16_t index);
+    void loadVolumeIcons();
+    int32_t countEntries() const { return entries.getCount(); }
+
+    // Draws an icon into a cell: a larger icon's top-left 16 x 16 part, a
+    // smaller one centred at its own size.
+    static void drawIconInCell(UDrawDevice& device, UBitmap* icon, const FTypes::Rect& cell);
+
+private:
+    void store(CmObject* key, UBitmap* icon, bool adopt, int16_t index);
+
+    UBitmap* folderIcon = nullptr;
+    UBitmap* openFolderIcon = nullptr;
+    CmILinkedList entries;
+
+    static inline UIconDict* current = nullptr;
+};
+
+// Our own icon for a file type, with one reference for the caller; null for
+// a type without a name, extension or code.
+UBitmap* getSystemIconForType(const FFileType& type);
+// How often getSystemIconForType made an icon (tests count the look-ups).
+int32_t getSystemIconRequests();
+
+// Our own small icons, 16 x 16, drawn by the program: a closed and an open
+// folder, a document and a disk. New bitmaps with one reference for the caller.
+UBitmap* newFolderIconBitmap(bool open);
+UBitmap* newDocumentIconBitmap();
+UBitmap* newVolumeIconBitmap(int32_t kind);
