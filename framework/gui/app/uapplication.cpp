@@ -9,6 +9,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ufileselector.h"
 #include "platform/ui/ui.h"
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/ucontroller.h"
@@ -190,8 +191,10 @@ void UApplication::run()
     UWindowMover::set(createWindowMover());
     // On screen the alerts are the toolkit's windows; headless runs keep the
     // scripted answers.
-    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0)
+    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
         UAlert::setToolkitBackend(true);
+        UFileSelector::setToolkitBackend(true);
+    }
     gController->run(this);
 }
 
