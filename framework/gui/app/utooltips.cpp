@@ -29,18 +29,17 @@ class UToolTipWindow : public UWindow
 {
     CM_DECLARE_CLASS_UNREGISTERED(UToolTipWindow, UWindow)
 public:
-    UToolTipWindow(const FTypes::Rect& frame, const char* text)
-        : UWindow(frame, "ToolTip", kNoFrame)
+    // The label (taken over) is sized to its text; the window fits around it.
+    UToolTipWindow(const FTypes::Point& where, ULabel* label)
+        : UWindow(FTypes::Rect(where.x, where.y, where.x + label->getFrame().getWidth() + 2 * kToolTipMargin,
+                               where.y + label->getFrame().getHeight() + kToolTipMargin),
+                  "ToolTip", kNoFrame)
     {
-        auto* label = new ULabel(FTypes::Rect(kToolTipMargin, kToolTipMargin / 2, frame.right - frame.left,
-                                              frame.bottom - frame.top),
-                                 text, ULabel::kLeft, 0);
-        addView(label);
-        label->sizeToFit(0, 0);
         const URect& lf = label->getFrame();
-        setFrame(FTypes::Rect(frame.left, frame.top, frame.left + lf.getWidth() + 2 * kToolTipMargin,
-                              frame.top + lf.getHeight() + kToolTipMargin),
-                 false);
+        label->setFrame(FTypes::Rect(kToolTipMargin, kToolTipMargin / 2, kToolTipMargin + lf.getWidth(),
+                                     kToolTipMargin / 2 + lf.getHeight()),
+                        false);
+        addView(label);
         UScheme* app = UScheme::getApplicationScheme();
         setBackground((app ? app : UScheme::getCurrent())->getBrush(19));
         createPlatformWindow();
@@ -246,7 +245,9 @@ void UToolTipCollection::showTag(UView* view, const char* text)
     view->localToGlobal(origin);
     int32_t left = origin.x + hot.left;
     int32_t top = origin.y + hot.bottom + kToolTipGap;
-    auto* tag = new UToolTipWindow(FTypes::Rect(left, top, left + 400, top + 40), text);
+    auto* label = new ULabel(FTypes::Rect(0, 0, 400, 40), text, ULabel::kLeft, 0);
+    label->sizeToFit(0, 0);
+    auto* tag = new UToolTipWindow(FTypes::Point(left, top), label);
     tag->show();
     tagWindow = tag;
 }

@@ -115,6 +115,9 @@ TEST_F(ToolTips, MovingEveryHalfSecondNeverShowsTheTagRestingDoes)
     button->localToGlobal(corner);
     EXPECT_EQ(frame.left, corner.x);
     EXPECT_GT(frame.top, corner.y + button->getHeight() - 1);
+    // Sized to its text.
+    EXPECT_GT(frame.getWidth(), 20);
+    EXPECT_LT(frame.getWidth(), 150);
     EXPECT_TRUE(ui->isWindowShown(gToolTipCollection.getTagWindow()->getPlatformWindow()));
     // The tag window is no window of the desktop: the pointer is still over the document.
     EXPECT_EQ(gDesktop->findWindowAt(FTypes::Point(frame.left + 2, frame.top + 2)) == gToolTipCollection.getTagWindow(),
