@@ -8,6 +8,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
+#include "framework/gui/app/uaboutdialog.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ufileselector.h"
 #include "platform/ui/ui.h"
@@ -346,7 +347,40 @@ void UApplication::showAbout(bool atStartup)
 
 void UApplication::closeAbout()
 {
+    UWindow* window = aboutWindow;
     aboutWindow = nullptr;
+    if (!window)
+        return;
+    if (window->isKindOf("UModalDialog")) {
+        // Closing ends a modal run; a splash box that ran none goes from the screen.
+        window->close();
+        window->hide();
+        window->release();
+    } else {
+        window->close();
+    }
+}
+
+void UApplication::setAboutWindow(UWindow* window)
+{
+    if (aboutWindow && aboutWindow != window)
+        closeAbout();
+    aboutWindow = window;
+}
+
+void UApplication::setStartupStatus(const char* text)
+{
+    auto* about = cmCast<UAboutDialog>(aboutWindow);
+    if (!about)
+        return;
+    std::string status = text ? text : "";
+    if (about->hasStatusLine())
+        status = std::string(translateLiteral("Initializing: ")) + status;
+    else if (status.empty())
+        return;
+    about->setStatusText(status.c_str());
+    if (gController)
+        gController->idle();
 }
 
 bool UApplication::openDocument(const std::string& /*path*/, bool /*flag*/)
