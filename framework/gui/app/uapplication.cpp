@@ -47,15 +47,16 @@ bool uApplicationFileExists(const std::string& file)
 }
 
 // Loads the last skin on a thread of its own; the main thread polls the state.
-class UApplicationSkinLoadThread : public FThread
+class SkinLoadThread : public FThread
 {
 public:
-    explicit UApplicationSkinLoadThread(UApplication* application)
+    explicit SkinLoadThread(UApplication* application)
         : application(application)
     {
     }
     int32_t run() override
     {
+        application->setSkinLoadState(1);
         application->setSkinLoadState(application->loadLastSkin(false) ? 0 : -1);
         return 0;
     }
@@ -493,7 +494,7 @@ void UApplication::startSkinLoadThread()
     if (skinLoadThread)
         return;
     setSkinLoadState(1);
-    skinLoadThread = new UApplicationSkinLoadThread(this);
+    skinLoadThread = new SkinLoadThread(this);
     skinLoadThread->start("SkinLoad");
 }
 

@@ -8,6 +8,8 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uhostservices.h"
+#include "framework/gui/app/ushellhelpers.h"
+#include "framework/gui/views/utimer.h"
 #include "framework/gui/app/utooltips.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/umenu.h"
@@ -17,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -245,4 +248,71 @@ TEST_F(ShellServices, ShellClassesAnswerTheirKinds)
     bar->release();
     about->release();
     alert->release();
+}
+
+TEST_F(ShellServices, StopNotificationTakesTheRequestBackAndEndsItsTimer)
+{
+    int32_t removed = 0;
+    StopNotification::setRequestRemover([&] { ++removed; });
+    UTimer* timer = gController->createTimer(&StopNotification::get(), 0, 1000);
+    ASSERT_NE(timer, nullptr);
+    FMessage other("Idle");
+    EXPECT_EQ(StopNotification::get().receiveMessage(&other), 0);
+    EXPECT_EQ(removed, 0);
+    timer->incRef();
+    FMessage fired("Timer");
+    fired.setObject("Timer", timer, 0);
+    EXPECT_EQ(StopNotification::get().receiveMessage(&fired), 1);
+    EXPECT_EQ(removed, 1);
+    // Only our reference is left: the controller's went with destroyTimer.
+    EXPECT_EQ(timer->release(), 0);
+    // Without a timer the request still goes.
+    FMessage bare("Timer");
+    EXPECT_EQ(StopNotification::get().receiveMessage(&bare), 1);
+    EXPECT_EQ(removed, 2);
+    StopNotification::setRequestRemover(nullptr);
+    CmObject* copy = StopNotification::get().clone();
+    EXPECT_TRUE(copy->isTypeOf("StopNotification"));
+    copy->release();
+}
+
+TEST_F(ShellServices, AWaitCursorScopePutsBackWhatWasThere)
+{
+    struct Case
+    {
+        bool before;
+        bool wanted;
+    };
+    for (const Case c : { Case { false, true }, Case { true, true }, Case { true, false }, Case { false, false } }) {
+        gController->setWaitCursor(c.before);
+        {
+            UWaitCursorScope scope(c.wanted);
+            EXPECT_EQ(gController->isWaitCursor(), c.wanted);
+        }
+        EXPECT_EQ(gController->isWaitCursor(), c.before);
+    }
+    gController->setWaitCursor(false);
+    // Another thread changes nothing.
+    std::thread([] {
+        UWaitCursorScope scope(true);
+        EXPECT_FALSE(gController->isWaitCursor());
+    }).join();
+    EXPECT_FALSE(gController->isWaitCursor());
+}
+
+TEST_F(ShellServices, TheFloatingWindowControllerFindsTheWindowOfItsOwner)
+{
+    UFloatingWindowController orphan;
+    EXPECT_EQ(orphan.getWindow(), nullptr);
+    EXPECT_TRUE(orphan.isKindOf("UWindowController"));
+    EXPECT_TRUE(orphan.isKindOf("FController"));
+    EXPECT_FALSE(orphan.isTypeOf("UWindowController"));
+    auto* owner = new UWindowController;
+    auto* floating = new UDocWindow(FTypes::Rect(10, 10, 200, 100), UWindow::kWindowStyle, "floating");
+    floating->setController(owner);
+    floating->show();
+    UFloatingWindowController controller(owner);
+    EXPECT_EQ(controller.getWindow(), floating);
+    floating->close();
+    owner->release();
 }
