@@ -2,6 +2,7 @@
 
 #include "framework/base/cmarray.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/ulabel.h"
@@ -131,6 +132,7 @@ void UToolTipCollection::stopWaiting()
 
 void UToolTipCollection::hideTag()
 {
+    tagPending = false;
     if (!tagWindow)
         return;
     UWindow* tag = tagWindow;
@@ -203,6 +205,12 @@ bool UToolTipCollection::onMouseMove(UView* window, const FTypes::Point& p)
 
 int32_t UToolTipCollection::receiveMessage(FMessage* message)
 {
+    if (message && message->isName("ShowToolTip")) {
+        if (tagPending && state == kShown && shownView && !tagWindow)
+            showTag(shownView, shownView->getTooltip());
+        tagPending = false;
+        return 1;
+    }
     if (!message || !message->isName("Idle"))
         return 0;
     if (!gController)
@@ -228,8 +236,15 @@ int32_t UToolTipCollection::receiveMessage(FMessage* message)
         return 1;
     }
     const char* text = pendingView->getTooltip();
-    if (text && *text && gController->getMouseButtons() == 0)
-        showTag(pendingView, text);
+    if (text && *text && gController->getMouseButtons() == 0) {
+        // Made right after the idle pass: the pass holds the controller's
+        // lock, and the tag measures its text through the font layer.
+        tagPending = true;
+        if (gMessenger)
+            gMessenger->post(static_cast<CmObject*>(this), new FMessage("ShowToolTip"), true);
+        else
+            showTag(pendingView, text);
+    }
     // An empty tooltip or a held button keeps this view quiet until the pointer leaves it.
     state = kShown;
     shownView = pendingView;

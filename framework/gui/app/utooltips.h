@@ -53,7 +53,7 @@ public:
 
     // The pointer moved over the window (a point in its coordinates); true.
     bool onMouseMove(UView* window, const FTypes::Point& p);
-    // "Idle" shows the tag when the wait is over.
+    // "Idle" ends the wait; the tag follows in the same loop step ("ShowToolTip").
     int32_t receiveMessage(FMessage* message) override;
     // Hides the tag and ends a wait; true.
     bool hide();
@@ -90,6 +90,7 @@ private:
     uint32_t waitStart = 0;
     FTypes::Point lastPoint { INT32_MIN, INT32_MIN };
     UWindow* tagWindow = nullptr;
+    bool tagPending = false;
 };
 
 extern UToolTipCollection gToolTipCollection;

@@ -1,6 +1,7 @@
 #include "app_test_support.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/utooltips.h"
+#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uscheme.h"
 
@@ -31,6 +32,9 @@ protected:
         window->show();
         pump();
         ui->setTime(1000);
+        // The font layer starts on the test's own level, outside any loop step.
+        ULabel warm(FTypes::Rect(0, 0, 100, 20), "Kick drum", ULabel::kLeft, 0);
+        warm.sizeToFit(0, 0);
     }
     void TearDown() override
     {
@@ -76,6 +80,7 @@ protected:
         ui->advance(ms);
         pump();
         gController->onIdle();
+        pump();
     }
     std::string tag()
     {
