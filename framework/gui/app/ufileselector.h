@@ -78,6 +78,7 @@ public:
     // The pop-up shows the entry, without telling anyone.
     void showPopupEntry(int32_t index);
     UOptionMenu* getTypeMenu() const { return typeMenu; }
+    UStringList* getList() const { return list; }
     void setFileName(const char* text);
     std::string getFileName() const;
     // The buttons: OK ends with the selection (or the name), Cancel without.

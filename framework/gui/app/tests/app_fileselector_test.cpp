@@ -8,6 +8,8 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ufileselector.h"
 #include "framework/gui/lists/uoptionmenu.h"
+#include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -322,4 +324,33 @@ TEST_F(FileSelectorFixture, TheStartupStoresADefaultLocation)
     auto* stored = cmCast<UPoint>(gDefaultPool->getDefaults("UFileSelector")->getObject("Location"));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(*stored, UPoint(300, 200));
+}
+
+TEST_F(FileSelectorFixture, ClicksInTheListAndThePopupReachTheSelector)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    CmLinkedList* list = filterList({ &wav, &aif });
+    UFileSelector selector(UFileSelector::kOpenFile, "Open", list, 0, &start);
+    list->release();
+    auto* view = new SelectorLogView;
+    selector.setCustomView(view);
+    whenShown([&](UFileSelectorDialog* d) {
+        ASSERT_EQ(d->getList()->getCount(), 2);
+        EXPECT_STREQ(d->getList()->getString(1), "Snare.wav");
+        // The row the user clicks becomes the list's selection value.
+        d->getList()->getSelectionValue()->setValueNotify(1);
+        // The pop-up's value as the user chooses "AIFF File".
+        d->getTypeMenu()->getValue()->setValueNotify(2);
+        EXPECT_EQ(selector.getCurrentFilter(), selector.getFilter(1));
+        ASSERT_EQ(d->getList()->getCount(), 1);
+        EXPECT_STREQ(d->getList()->getString(0), "Hat.aif");
+        d->getList()->getSelectionValue()->setValueNotify(0);
+        d->pressOK();
+    });
+    ASSERT_EQ(selector.run(), 1);
+    EXPECT_EQ(native(selector.getResult(0)), root + "/Drums/Hat.aif");
+    EXPECT_EQ(view->heard, (std::vector<std::string> { "NewSelectedFolder", "NewSelectedPath+Snare.wav",
+                                                       "NewFileType", "NewSelectedFolder", "NewSelectedPath+Hat.aif",
+                                                       "OkClicked+Hat.aif" }));
+    view->release();
 }

@@ -208,6 +208,29 @@ TEST_F(ToolTips, AWindowThatIsNotActiveShowsNone)
     EXPECT_STREQ(display.getText(), "");
 }
 
+TEST_F(ToolTips, ASecondViewHidesTheFirstTagAndShowsItsOwnAfterTheDelay)
+{
+    auto* second = new UView(FTypes::Rect(150, 20, 250, 60), "second");
+    second->setTooltip("Snare drum");
+    window->addView(second);
+    move(window, 30, 30);
+    rest(610);
+    rest(10);
+    ASSERT_EQ(tag(), "Kick drum");
+    move(window, 160, 30);
+    EXPECT_EQ(tag(), "");
+    EXPECT_EQ(gToolTipCollection.getPendingView(), second);
+    rest(300);
+    EXPECT_EQ(tag(), "");
+    rest(320);
+    EXPECT_EQ(tag(), "Snare drum");
+    // The view that edits text never gets one and leaves the shown tag alone.
+    gController->setTextInputView(button);
+    move(window, 30, 30);
+    EXPECT_EQ(tag(), "Snare drum");
+    gController->setTextInputView(nullptr);
+}
+
 TEST_F(ToolTips, TheInnermostViewWithATooltipAnswers)
 {
     auto* inner = new UView(FTypes::Rect(10, 10, 40, 30), "inner");
