@@ -93,16 +93,16 @@ bool driverSelectorRun(const UDriverScriptLine& line, UDriverEvents::ScriptConte
     auto* types = new CmLinkedList;
     types->ownership = CmContainer::kTakesOver;
     for (size_t i = 2; i < line.arguments.size(); ++i) {
-        const std::string& spec = line.arguments[i];
-        size_t a = spec.find(':'), b = a == std::string::npos ? a : spec.find(':', a + 1);
+        const std::string& given = line.arguments[i];
+        size_t a = given.find(':'), b = a == std::string::npos ? a : given.find(':', a + 1);
         if (b == std::string::npos) {
             types->release();
             error = "a type is NAME:EXT:CODE";
             return false;
         }
-        auto* type = new FFileType(driverSelectorCode(spec.substr(b + 1)));
-        type->setName(driverSelectorWord(spec.substr(0, a)).c_str());
-        type->setExtension(spec.substr(a + 1, b - a - 1).c_str());
+        auto* type = new FFileType(driverSelectorCode(given.substr(b + 1)));
+        type->setName(driverSelectorWord(given.substr(0, a)).c_str());
+        type->setExtension(given.substr(a + 1, b - a - 1).c_str());
         types->append(type);
     }
     FNPath* start = line.arguments[1] == "-" ? nullptr : new FNPath(line.arguments[1].c_str(), FPath::kFolder);
