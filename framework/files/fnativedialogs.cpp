@@ -63,7 +63,8 @@ FTypes::String FNFileSystem::rememberedFolderKey(const FFileType& type)
 }
 
 int32_t FNFileSystem::fileDialog(int32_t kind, const char* title, const CmTContainer<FFileType*>* types,
-                                 int16_t typeIndex, FPath* startFolder, CmTContainer<FNPath*>* results, FPath** first)
+                                 int16_t typeIndex, FPath* startFolder, CmTContainer<FNPath*>* results, FPath** first,
+                                 CmObject* accessory, int32_t accessoryValue, CmObject* parentWindow)
 {
     FNPath* given = cmCast<FNPath>(startFolder);
     FNPath* start = given;
@@ -84,12 +85,15 @@ int32_t FNFileSystem::fileDialog(int32_t kind, const char* title, const CmTConta
         while (!it->isDone()) {
             FFileType* t = it->next();
             if (t)
-                request.filters.push_back({ t->getName(), t->getExtension() });
+                request.filters.push_back({ t->getName(), t->getExtension(), t->getMacType() });
         }
         delete it;
     }
     request.defaultFilter = typeIndex;
     request.startFolder = dialogsStartText(start);
+    request.accessory = accessory;
+    request.accessoryValue = accessoryValue;
+    request.parentWindow = parentWindow;
     std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
     if (chosen.empty())
         return 0;
@@ -120,18 +124,21 @@ FPath* FNFileSystem::chooseFileOfType(const char* title, const FFileType* type, 
 }
 
 FPath* FNFileSystem::chooseFile(const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
-                                FPath* startFolder, CmObject*, int32_t, CmObject*)
+                                FPath* startFolder, CmObject* accessory, int32_t accessoryValue,
+                                CmObject* parentWindow)
 {
     FPath* first = nullptr;
-    fileDialog(kDialogOpenFile, title, types, typeIndex, startFolder, nullptr, &first);
+    fileDialog(kDialogOpenFile, title, types, typeIndex, startFolder, nullptr, &first, accessory, accessoryValue,
+               parentWindow);
     return first;
 }
 
 int32_t FNFileSystem::chooseFiles(const char* title, CmTContainer<FNPath*>& results,
                                   const CmTContainer<FFileType*>* types, int16_t typeIndex, FPath* startFolder,
-                                  CmObject*, int32_t, CmObject*)
+                                  CmObject* accessory, int32_t accessoryValue, CmObject* parentWindow)
 {
-    return fileDialog(kDialogOpenFiles, title, types, typeIndex, startFolder, &results, nullptr);
+    return fileDialog(kDialogOpenFiles, title, types, typeIndex, startFolder, &results, nullptr, accessory,
+                      accessoryValue, parentWindow);
 }
 
 FPath* FNFileSystem::chooseSaveFileOfType(const char* title, const FFileType* type, FPath* startFolder,
@@ -144,10 +151,12 @@ FPath* FNFileSystem::chooseSaveFileOfType(const char* title, const FFileType* ty
 }
 
 FPath* FNFileSystem::chooseSaveFile(const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
-                                    FPath* startFolder, CmObject*, int32_t, CmObject*)
+                                    FPath* startFolder, CmObject* accessory, int32_t accessoryValue,
+                                    CmObject* parentWindow)
 {
     FPath* first = nullptr;
-    fileDialog(kDialogSaveFile, title, types, typeIndex, startFolder, nullptr, &first);
+    fileDialog(kDialogSaveFile, title, types, typeIndex, startFolder, nullptr, &first, accessory, accessoryValue,
+               parentWindow);
     return first;
 }
 

@@ -178,7 +178,8 @@ public:
     // File dialogs. A given start folder is updated to the folder of the
     // choice; without one the folder is remembered per file type. Paths
     // answered carry a reference for the caller. The accessory view and the
-    // parent window are the toolkit's; the dialogs of today show neither.
+    // parent window are the toolkit's; its file selector shows the view and
+    // opens over the window.
     virtual FPath* chooseFileOfType(const char* title, const FFileType* type, FPath* startFolder,
                                     CmObject* accessory = nullptr, int32_t accessoryValue = 0);
     virtual FPath* chooseFile(const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
@@ -225,7 +226,8 @@ public:
 
 private:
     int32_t fileDialog(int32_t kind, const char* title, const CmTContainer<FFileType*>* types, int16_t typeIndex,
-                       FPath* startFolder, CmTContainer<FNPath*>* results, FPath** first);
+                       FPath* startFolder, CmTContainer<FNPath*>* results, FPath** first, CmObject* accessory,
+                       int32_t accessoryValue, CmObject* parentWindow);
     FPath* folderDialog(int32_t kind, const char* title, FPath* startFolder);
 
     class Interface final : public IFileSystem2

@@ -22,6 +22,7 @@ struct FileFilter
 {
     std::string name;      // shown to the user
     std::string extension; // without the dot; empty matches every file
+    uint32_t typeCode = 0; // the type's four-character code; 0 none
 };
 
 struct FileDialogRequest
@@ -31,6 +32,12 @@ struct FileDialogRequest
     std::vector<FileFilter> filters; // empty: no type filter
     int32_t defaultFilter = 0;
     std::string startFolder; // native (UTF-8); empty: wherever the dialog starts by itself
+    // The toolkit's objects, opaque here: a view shown inside the dialog (with
+    // a value for it, 0 none) and the window the dialog opens over. A backend
+    // that draws no toolkit dialog ignores them.
+    void* accessory = nullptr;
+    int32_t accessoryValue = 0;
+    void* parentWindow = nullptr;
 };
 
 enum class AlertKind : int32_t {

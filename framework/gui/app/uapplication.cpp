@@ -8,7 +8,9 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
+#include "framework/gui/app/uaboutdialog.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ufileselector.h"
 #include "platform/ui/ui.h"
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/ucontroller.h"
@@ -45,15 +47,16 @@ bool uApplicationFileExists(const std::string& file)
 }
 
 // Loads the last skin on a thread of its own; the main thread polls the state.
-class UApplicationSkinLoadThread : public FThread
+class SkinLoadThread : public FThread
 {
 public:
-    explicit UApplicationSkinLoadThread(UApplication* application)
+    explicit SkinLoadThread(UApplication* application)
         : application(application)
     {
     }
     int32_t run() override
     {
+        application->setSkinLoadState(1);
         application->setSkinLoadState(application->loadLastSkin(false) ? 0 : -1);
         return 0;
     }
@@ -190,8 +193,10 @@ void UApplication::run()
     UWindowMover::set(createWindowMover());
     // On screen the alerts are the toolkit's windows; headless runs keep the
     // scripted answers.
-    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0)
+    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
         UAlert::setToolkitBackend(true);
+        UFileSelector::setToolkitBackend(true);
+    }
     gController->run(this);
 }
 
@@ -343,7 +348,40 @@ void UApplication::showAbout(bool atStartup)
 
 void UApplication::closeAbout()
 {
+    UWindow* window = aboutWindow;
     aboutWindow = nullptr;
+    if (!window)
+        return;
+    if (window->isKindOf("UModalDialog")) {
+        // Closing ends a modal run; a splash box that ran none goes from the screen.
+        window->close();
+        window->hide();
+        window->release();
+    } else {
+        window->close();
+    }
+}
+
+void UApplication::setAboutWindow(UWindow* window)
+{
+    if (aboutWindow && aboutWindow != window)
+        closeAbout();
+    aboutWindow = window;
+}
+
+void UApplication::setStartupStatus(const char* text)
+{
+    auto* about = cmCast<UAboutDialog>(aboutWindow);
+    if (!about)
+        return;
+    std::string status = text ? text : "";
+    if (about->hasStatusLine())
+        status = std::string(translateLiteral("Initializing: ")) + status;
+    else if (status.empty())
+        return;
+    about->setStatusText(status.c_str());
+    if (gController)
+        gController->idle();
 }
 
 bool UApplication::openDocument(const std::string& /*path*/, bool /*flag*/)
@@ -456,7 +494,7 @@ void UApplication::startSkinLoadThread()
     if (skinLoadThread)
         return;
     setSkinLoadState(1);
-    skinLoadThread = new UApplicationSkinLoadThread(this);
+    skinLoadThread = new SkinLoadThread(this);
     skinLoadThread->start("SkinLoad");
 }
 

@@ -52,6 +52,18 @@ public:
     virtual uint32_t getTypeCode() const { return 0x3F3F3F3F; }
     virtual void showAbout(bool atStartup);
     virtual void closeAbout();
+    // The start-up step shown in the about box ("Initializing: " and the text).
+    virtual void setStartupStatus(const char* text);
+    UWindow* getAboutWindow() const { return aboutWindow; }
+    // Shows an about box as the about window (taking over the reference); null clears.
+    void setAboutWindow(UWindow* window);
+    // A command item of the command in the menu at the index (-1 appends);
+    // the editor application makes them, the plain one none.
+    virtual UMenuItem* addCommandItem(UMenu* /*menu*/, const char* /*category*/, const char* /*name*/,
+                                      int32_t /*flags*/, int32_t /*index*/)
+    {
+        return nullptr;
+    }
     virtual bool openDocument(const std::string& path, bool flag);
     virtual bool openDocuments(const std::vector<std::string>& paths);
     virtual bool canOpenDocument(const std::string& /*path*/) { return false; }

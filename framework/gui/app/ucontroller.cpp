@@ -1,4 +1,5 @@
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/utooltips.h"
 
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/values/uvalueproxy.h"
@@ -94,6 +95,8 @@ UController::UController(int32_t mode)
 
 UController::~UController()
 {
+    // No tag outlives the windows and the controller.
+    gToolTipCollection.hide();
     runTerminators();
     if (cursorObject)
         cursorObject->release();

@@ -312,6 +312,8 @@ public:
 
 private:
     void runIdleWork(uint32_t now);
+    // The tooltip collection hears the move over the active window.
+    void updateToolTip(UWindow* target, const FTypes::Point& where);
     void activatePending();
     void installServices();
     void removeServices();

@@ -12,6 +12,7 @@
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/utooltips.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uwindow.h"
@@ -112,8 +113,10 @@ public:
         owner = controller.getCursorOwner();
         return controller.getCursor();
     }
+    void forgetTooltip(UView* view) override { gToolTipCollection.viewRemoved(view); }
     void viewDestroyed(UView* view) override
     {
+        gToolTipCollection.viewRemoved(view);
         controller.forgetView(view);
         UWindowServices::viewDestroyed(view);
     }
@@ -309,9 +312,11 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
         FTypes::Rect visible;
         bool inside = hoverView->getVisibleRect(visible) && visible.pointInside(p);
         if (inside && hoverView->getWindow() == target) {
+            updateToolTip(target, where);
             if (hoverView->onMouseMove(p))
                 return true;
         } else {
+            gToolTipCollection.hide();
             bool left = hoverView->onMouseLeave(p);
             if (!left && hoverView->onMouseMove(p))
                 return true;
@@ -322,6 +327,7 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
         return true;
     FTypes::Point inTarget = where;
     target->globalToLocal(inTarget);
+    updateToolTip(target, where);
     if (target->onMouseEnter(inTarget)) {
         hoverView = target;
         return true;
@@ -362,6 +368,16 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
     return true;
 }
 
+void UController::updateToolTip(UWindow* target, const FTypes::Point& where)
+{
+    // Only the active window shows tags.
+    if (!tooltipsEnabled || !target || !target->isActive())
+        return;
+    FTypes::Point p = where;
+    target->globalToLocal(p);
+    gToolTipCollection.onMouseMove(target, p);
+}
+
 bool UController::dispatchMouseDown(const FTypes::Point& where)
 {
     lastMousePosition = where;
@@ -369,6 +385,7 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
         return receiver->onMouseDown(nullptr, where);
     if (mouseTracking || !desktop)
         return true;
+    gToolTipCollection.hide();
     UWindow* window = desktop->findWindowAt(where);
     // A click outside an open pop-up is the pop-up's: it deactivates (and
     // mostly closes) and the click goes no further.
@@ -422,6 +439,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
         return receiver->onKeyDown(key);
     if (!desktop)
         return false;
+    gToolTipCollection.hide();
     // Escape gives up a resize under way.
     if (UWindowMover* mover = UWindowMover::get())
         if (UWindow* tracked = mover->getTracked(); tracked && key.virtualKey == kControllerEscapeKey) {
@@ -770,8 +788,10 @@ void UController::addDocumentWindow(UWindow* window)
 {
     if (!desktop || !window)
         return;
-    if (UWindow* front = desktop->getTopPlaneView())
+    if (UWindow* front = desktop->getTopPlaneView()) {
+        gToolTipCollection.hide();
         front->setHilite(false);
+    }
     desktop->getTopPlane()->addView(window);
     window->setHilite(true);
 }
@@ -940,6 +960,7 @@ int32_t UController::runModalLoop(UWindow* window)
     if (!window || !desktop)
         return 1;
     setMouseTracking(false);
+    gToolTipCollection.hide();
     if (UWindow* front = desktop->getTopPlaneView())
         front->setHilite(false);
     setCursor(kNoCursor, nullptr);
@@ -971,6 +992,7 @@ int32_t UController::runModalLoop(UWindow* window)
             processEvents();
     }
     modalLoops.pop_back();
+    gToolTipCollection.hide();
     desktop->getModalPlane()->removeView(window);
     modal = wasModal;
     if (!wasModal && menuBar)
@@ -1011,6 +1033,7 @@ void UController::beginModalProgress(UWindow* window)
     desktop->getModalPlane()->addView(window);
     progressWindow = window;
     setMouseTracking(false);
+    gToolTipCollection.hide();
     setCursor(kNoCursor, nullptr);
     if (window->getPlatformWindow())
         platform::ui::backend().raiseWindow(window->getPlatformWindow());
@@ -1022,6 +1045,7 @@ void UController::beginModalProgress(UWindow* window)
 void UController::endModalProgress(UWindow* window)
 {
     progressWindow = nullptr;
+    gToolTipCollection.hide();
     if (desktop) {
         // Out of the modal plane first, so the front window is the one below it.
         desktop->getModalPlane()->removeView(window);

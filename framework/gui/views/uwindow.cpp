@@ -491,6 +491,11 @@ bool UWindow::isFrontWindow() const
     return UWindowServices::get().isFrontWindow(this);
 }
 
+bool UWindow::isActive() const
+{
+    return UWindowServices::get().isFrontWindow(this);
+}
+
 void UWindow::bringToFront()
 {
     if ((state & kMinimized) && !(style & kMinimize))

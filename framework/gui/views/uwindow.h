@@ -152,6 +152,8 @@ public:
     // Restores an emulated minimize, then lets the controller select the window.
     virtual void bringToFront();
     virtual bool isFrontWindow() const;
+    // The active window of its kind: the front one (any window while a modal loop runs).
+    bool isActive() const;
     // The window of the windowing layer; 0 none.
     uint64_t getPlatformWindow() const { return platformWindow; }
     virtual void setBackground(const UBrush& brush);

@@ -1,0 +1,356 @@
+#include "app_test_support.h"
+#include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmstring.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fnativefilesystem.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/app/ufileselector.h"
+#include "framework/gui/lists/uoptionmenu.h"
+#include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/values/uintvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A custom view that logs the selector's messages: the type, and "+path"
+// when a selected path came along.
+class SelectorLogView : public UView
+{
+public:
+    SelectorLogView()
+        : UView(FTypes::Rect(0, 0, 120, 40), "preview")
+    {
+    }
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("FileSelector"))
+            return 0;
+        auto* type = cmCast<CmString>(message->getObject("Type"));
+        std::string line = type ? type->text() : "?";
+        if (auto* path = cmCast<FNPath>(message->getObject("SelectedPath")))
+            line += std::string("+") + path->getName();
+        heard.push_back(line);
+        return 1;
+    }
+    std::vector<std::string> heard;
+};
+
+class FileSelectorFixture : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        startApp(1);
+        gDefaultPool->removeDefaults("Default Paths", 0);
+        root = home + "/files";
+        for (const char* folder : { "Drums", "Loops", "Other" })
+            std::filesystem::create_directories(root + "/" + folder);
+        for (const char* file : { "Drums/Kick.wav", "Drums/Snare.wav", "Drums/Hat.aif", "Drums/notes.txt",
+                                  "Loops/Groove.wav", "Other/Take.aif" })
+            std::ofstream(root + "/" + file) << "x";
+        wav.setName("WAVE File");
+        wav.setExtension("wav");
+        wav.setMacType(0x57415645); // 'WAVE'
+        aif.setName("AIFF File");
+        aif.setExtension("aif");
+        aif.setMacType(0x41494646); // 'AIFF'
+        txt.setName("Text File");
+        txt.setExtension("txt");
+        txt.setMacType(0x54455854); // 'TEXT'
+    }
+    void TearDown() override
+    {
+        UController::setModalLoopRunner(nullptr);
+        UFileSelector::setToolkitBackend(false);
+        gDefaultPool->removeDefaults("Default Paths", 0);
+        AppFixture::TearDown();
+    }
+
+    // Every modal run of a selector calls the step with its dialog.
+    void whenShown(std::function<void(UFileSelectorDialog*)> step)
+    {
+        UController::setModalLoopRunner([this, step](UWindow* w) {
+            ++runs;
+            auto* d = cmCast<UFileSelectorDialog>(w);
+            ASSERT_NE(d, nullptr);
+            step(d);
+        });
+    }
+
+    CmLinkedList* filterList(std::initializer_list<const FFileType*> types)
+    {
+        auto* list = new CmLinkedList;
+        list->ownership = CmContainer::kTakesOver;
+        for (const FFileType* t : types)
+            list->append(new FFileType(*t));
+        return list;
+    }
+
+    static std::vector<std::string> names(const UFileSelectorDialog* d)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : d->getEntries())
+            out.push_back(e.folder ? e.name + "/" : e.name);
+        return out;
+    }
+
+    static std::string native(const FPath* p) { return p ? cmCast<FNPath>(p)->getNativePath().text() : "(none)"; }
+
+    std::string root;
+    FFileType wav, aif, txt;
+    int32_t runs = 0;
+};
+
+} // namespace
+
+TEST_F(FileSelectorFixture, OneFilterShowsNoTypePopupAndOnlyItsDocuments)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    UFileSelector selector(UFileSelector::kOpenFile, "Open", &wav, &start);
+    whenShown([&](UFileSelectorDialog* d) {
+        EXPECT_FALSE(d->hasTypePopup());
+        EXPECT_EQ(names(d), (std::vector<std::string> { "Kick.wav", "Snare.wav" }));
+        d->pressCancel();
+    });
+    EXPECT_EQ(selector.run(), 0);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(FileSelectorFixture, TheInitialFilterIndexIsCurrentAndAllReadableComesFirst)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    CmLinkedList* list = filterList({ &wav, &aif, &txt });
+    UFileSelector selector(UFileSelector::kOpenFile, "Open", list, 1, &start);
+    list->release();
+    whenShown([&](UFileSelectorDialog* d) {
+        ASSERT_TRUE(d->hasTypePopup());
+        UMenu* menu = d->getTypeMenu()->getMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->countItems(), 4);
+        EXPECT_STREQ(menu->getItem(0)->getTitle(), "All Readable Documents");
+        EXPECT_STREQ(menu->getItem(2)->getTitle(), "AIFF File");
+        EXPECT_EQ(d->getTypeMenu()->getValue()->getValue(), 2);
+        EXPECT_EQ(selector.getCurrentFilter(), selector.getFilter(1));
+        EXPECT_EQ(names(d), (std::vector<std::string> { "Hat.aif" }));
+        // "All Readable Documents": every document that any filter takes.
+        d->choosePopupEntry(0);
+        EXPECT_EQ(selector.getFilterType(), UFileSelector::kAllReadable);
+        EXPECT_EQ(names(d), (std::vector<std::string> { "Hat.aif", "Kick.wav", "Snare.wav", "notes.txt" }));
+        d->choosePopupEntry(3);
+        EXPECT_EQ(selector.getCurrentFilter(), selector.getFilter(2));
+        EXPECT_EQ(names(d), (std::vector<std::string> { "notes.txt" }));
+        d->pressCancel();
+    });
+    EXPECT_EQ(selector.run(), 0);
+}
+
+TEST_F(FileSelectorFixture, OpeningAWaveFileRemembersItsFolderUnderTheReversedTypeCode)
+{
+    EXPECT_EQ(UFileSelector::defaultPathKey(0x57415645), "EVAW");
+    FNPath start(root.c_str(), FPath::kFolder);
+    {
+        UFileSelector selector(UFileSelector::kOpenFile, "Open", &wav, &start);
+        whenShown([&](UFileSelectorDialog* d) {
+            EXPECT_EQ(d->getFolder(), root);
+            ASSERT_TRUE(d->openEntry("Drums"));
+            ASSERT_TRUE(d->openEntry("Kick.wav"));
+        });
+        EXPECT_EQ(selector.run(), 1);
+        EXPECT_EQ(native(selector.getResult(0)), root + "/Drums/Kick.wav");
+    }
+    // With the initial path given nothing is remembered.
+    EXPECT_EQ(gDefaultPool->getString("Default Paths", "EVAW"), nullptr);
+    {
+        UFileSelector selector(UFileSelector::kOpenFile, "Open", &wav, nullptr);
+        whenShown([&](UFileSelectorDialog* d) {
+            d->setFolder(root + "/Drums");
+            d->selectEntry("Snare.wav");
+            d->pressOK();
+        });
+        EXPECT_EQ(selector.run(), 1);
+    }
+    const char* stored = gDefaultPool->getString("Default Paths", "EVAW");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::filesystem::path(stored), std::filesystem::path(root + "/Drums"));
+    UFileSelector next(UFileSelector::kOpenFile, "Open", &wav, nullptr);
+    std::string startedIn;
+    whenShown([&](UFileSelectorDialog* d) {
+        startedIn = d->getFolder();
+        d->pressCancel();
+    });
+    EXPECT_EQ(next.run(), 0);
+    EXPECT_EQ(std::filesystem::path(startedIn), std::filesystem::path(root + "/Drums"));
+}
+
+TEST_F(FileSelectorFixture, SavingOverAFileAsksAndCancelLeavesNoResult)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    auto* view = new SelectorLogView;
+    for (int32_t answer : { 1, 0 }) {
+        view->heard.clear();
+        platform::dialogs::script::reset();
+        platform::dialogs::script::answerButton(answer); // 0 "Replace", 1 "Cancel"
+        UFileSelector selector(UFileSelector::kSaveFile, "Save", &wav, &start);
+        selector.setCustomView(view);
+        whenShown([&](UFileSelectorDialog* d) {
+            d->setFileName("Kick");
+            d->pressOK();
+        });
+        int32_t n = selector.run();
+        auto asked = platform::dialogs::script::asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].alert.message, "Do you want to replace Kick.wav?");
+        EXPECT_EQ(asked[0].alert.buttons, (std::vector<std::string> { "Replace", "Cancel" }));
+        ASSERT_FALSE(view->heard.empty());
+        if (answer == 1) {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(view->heard.back(), "CancelClicked");
+        } else {
+            EXPECT_EQ(n, 1);
+            EXPECT_EQ(view->heard.back(), "OkClicked+Kick.wav");
+        }
+    }
+    view->release();
+}
+
+TEST_F(FileSelectorFixture, ASavedNameTakesTheFilterExtensionOnce)
+{
+    FNPath start((root + "/Loops").c_str(), FPath::kFolder);
+    for (const char* typed : { "Kick", "Kick.wav" }) {
+        UFileSelector selector(UFileSelector::kSaveFile, "Save", &wav, &start);
+        whenShown([&](UFileSelectorDialog* d) {
+            // A save dialog's pop-up lists the filters alone.
+            ASSERT_TRUE(d->hasTypePopup());
+            EXPECT_EQ(d->getTypeMenu()->getMenu()->countItems(), 1);
+            d->setFileName(typed);
+            d->pressOK();
+        });
+        ASSERT_EQ(selector.run(), 1) << typed;
+        EXPECT_EQ(native(selector.getResult(0)), root + "/Loops/Kick.wav") << typed;
+    }
+    EXPECT_TRUE(platform::dialogs::script::asked().empty());
+}
+
+TEST_F(FileSelectorFixture, TwoFilesChosenComeInAscendingOrder)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    auto* view = new SelectorLogView;
+    UFileSelector selector(UFileSelector::kOpenFiles, "Open", &wav, &start);
+    selector.setCustomView(view);
+    whenShown([&](UFileSelectorDialog* d) {
+        EXPECT_NE(d->getCustomView(), nullptr);
+        d->selectEntry("Snare.wav");
+        d->selectEntry("Kick.wav", true);
+        d->pressOK();
+    });
+    EXPECT_EQ(selector.run(), 2);
+    EXPECT_EQ(native(selector.getResult(0)), root + "/Drums/Kick.wav");
+    EXPECT_EQ(native(selector.getResult(1)), root + "/Drums/Snare.wav");
+    EXPECT_EQ(selector.getResult(2), nullptr);
+    EXPECT_EQ(view->heard, (std::vector<std::string> { "NewSelectedFolder", "NewSelectedPath+Snare.wav",
+                                                       "NewSelectedPath+Kick.wav", "OkClicked" }));
+    view->release();
+}
+
+TEST_F(FileSelectorFixture, AFolderDialogAnswersTheSelectedFolderOrTheShownOne)
+{
+    FNPath start(root.c_str(), FPath::kFolder);
+    UFileSelector selector(UFileSelector::kChooseFolder, "Choose", &start);
+    whenShown([&](UFileSelectorDialog* d) {
+        EXPECT_EQ(names(d), (std::vector<std::string> { "Drums/", "Loops/", "Other/" }));
+        d->selectEntry("Loops");
+        d->pressOK();
+    });
+    ASSERT_EQ(selector.run(), 1);
+    EXPECT_EQ(native(selector.getResult(0)), root + "/Loops");
+    EXPECT_TRUE(selector.getResult(0)->isFolder());
+}
+
+TEST_F(FileSelectorFixture, TheFileSystemsSaveDialogShowsTheAccessoryOverItsParent)
+{
+    UFileSelector::setToolkitBackend(true);
+    auto* parent = new UWindow(FTypes::Rect(400, 300, 1000, 800), "parent", UWindow::kWindowStyle);
+    ASSERT_TRUE(parent->createPlatformWindow());
+    parent->show();
+    auto* accessory = new SelectorLogView;
+    FNPath start((root + "/Other").c_str(), FPath::kFolder);
+    bool shownInside = false;
+    FTypes::Point where, size, parentWhere, parentSize;
+    whenShown([&](UFileSelectorDialog* d) {
+        shownInside = d->isAncestorOf(accessory);
+        d->getPosition(where);
+        d->getSize(size);
+        parent->getPosition(parentWhere);
+        parent->getSize(parentSize);
+        d->setFileName("Mix");
+        d->pressOK();
+    });
+    FPath* chosen = gFileSystem->chooseSaveFileOfType("Save", &wav, &start, accessory, 0, parent);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(native(chosen), root + "/Other/Mix.wav");
+    chosen->release();
+    EXPECT_TRUE(shownInside);
+    // Centred over the parent.
+    EXPECT_EQ(where.x + size.x / 2, parentWhere.x + parentSize.x / 2);
+    EXPECT_GE(where.y, parentWhere.y);
+    EXPECT_EQ(accessory->heard.back(), "OkClicked+Mix.wav");
+    // Without the toolkit's selector the scripted backend answers.
+    UFileSelector::setToolkitBackend(false);
+    runs = 0;
+    EXPECT_EQ(gFileSystem->chooseSaveFileOfType("Save", &wav, &start, accessory, 0, parent), nullptr);
+    EXPECT_EQ(runs, 0);
+    accessory->release();
+    // Closing lets the window go.
+    parent->close();
+}
+
+TEST_F(FileSelectorFixture, TheStartupStoresADefaultLocation)
+{
+    gDefaultPool->removeDefaults("UFileSelector", 0);
+    UPoint location, size;
+    UFileSelector::getStoredPlacement(location, size);
+    EXPECT_EQ(location, UPoint(300, 200));
+    EXPECT_EQ(size, UPoint(-1, -1));
+    EXPECT_TRUE(UFileSelector::startup());
+    auto* stored = cmCast<UPoint>(gDefaultPool->getDefaults("UFileSelector")->getObject("Location"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, UPoint(300, 200));
+}
+
+TEST_F(FileSelectorFixture, ClicksInTheListAndThePopupReachTheSelector)
+{
+    FNPath start((root + "/Drums").c_str(), FPath::kFolder);
+    CmLinkedList* list = filterList({ &wav, &aif });
+    UFileSelector selector(UFileSelector::kOpenFile, "Open", list, 0, &start);
+    list->release();
+    auto* view = new SelectorLogView;
+    selector.setCustomView(view);
+    whenShown([&](UFileSelectorDialog* d) {
+        ASSERT_EQ(d->getList()->getCount(), 2);
+        EXPECT_STREQ(d->getList()->getString(1), "Snare.wav");
+        // The row the user clicks becomes the list's selection value.
+        d->getList()->getSelectionValue()->setValueNotify(1);
+        // The pop-up's value as the user chooses "AIFF File".
+        d->getTypeMenu()->getValue()->setValueNotify(2);
+        EXPECT_EQ(selector.getCurrentFilter(), selector.getFilter(1));
+        ASSERT_EQ(d->getList()->getCount(), 1);
+        EXPECT_STREQ(d->getList()->getString(0), "Hat.aif");
+        d->getList()->getSelectionValue()->setValueNotify(0);
+        d->pressOK();
+    });
+    ASSERT_EQ(selector.run(), 1);
+    EXPECT_EQ(native(selector.getResult(0)), root + "/Drums/Hat.aif");
+    EXPECT_EQ(view->heard, (std::vector<std::string> { "NewSelectedFolder", "NewSelectedPath+Snare.wav",
+                                                       "NewFileType", "NewSelectedFolder", "NewSelectedPath+Hat.aif",
+                                                       "OkClicked+Hat.aif" }));
+    view->release();
+}
