@@ -227,9 +227,13 @@ uint8_t* Buffer::at(uint32_t index) const
 {
     if (index < size)
         return data + index;
-    static thread_local uint8_t zero;
-    zero = 0;
-    return &zero;
+    // Initialised, so it lies in the thread-local data that the file holds:
+    // a program whose only thread-local block is zero-filled can get its
+    // read-only-after-relocation area placed outside what is loaded, and the
+    // loader then refuses to start it.
+    alignas(8) static thread_local uint8_t zero[8] = { 1 };
+    zero[0] = 0;
+    return zero;
 }
 
 bool Buffer::operator==(const Buffer& other) const

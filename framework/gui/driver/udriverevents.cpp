@@ -506,16 +506,31 @@ const UDriverEventsRegistered* uDriverEventsFindRegistered(const std::string& co
     return nullptr;
 }
 
+std::vector<std::string>& uDriverEventsDuplicates()
+{
+    static std::vector<std::string> duplicates;
+    return duplicates;
+}
+
 void UDriverEvents::registerScriptCommand(const char* command, size_t minArguments, size_t maxArguments,
                                           ScriptCommandFunction function, ScriptEndFunction end)
 {
+    for (const auto& builtIn : kUDriverEventsCommands)
+        if (strcmp(builtIn.command, command) == 0)
+            uDriverEventsDuplicates().push_back(command);
     auto& registered = uDriverEventsRegistered();
     for (auto& entry : registered)
         if (entry.command == command) {
+            uDriverEventsDuplicates().push_back(command);
             entry = { command, minArguments, maxArguments, function, end };
             return;
         }
     registered.push_back({ command, minArguments, maxArguments, function, end });
+}
+
+std::vector<std::string> UDriverEvents::duplicateScriptCommands()
+{
+    return uDriverEventsDuplicates();
 }
 
 bool UDriverEvents::parse(const std::string& text, std::vector<UDriverScriptLine>& lines, std::string& error)

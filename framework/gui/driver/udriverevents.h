@@ -122,6 +122,9 @@ using ScriptEndFunction = void (*)();
 // argument counts are checked when a script is parsed.
 void registerScriptCommand(const char* command, size_t minArguments, size_t maxArguments,
                            ScriptCommandFunction function, ScriptEndFunction end = nullptr);
+// Words registered twice, or registered over a built-in command: the later
+// registration replaces the earlier one, so a test keeps this empty.
+std::vector<std::string> duplicateScriptCommands();
 
 } // namespace UDriverEvents
 

@@ -2,7 +2,7 @@
 // runs modally: the lines after `selector` run inside its loop until the
 // dialog closes, then the answer is logged.
 //
-//   selector MODE FOLDER [TYPE...]   runs a selector (0 open, 1 several files, 2 save, 3 folder) that
+//   fileselector MODE FOLDER [TYPE...]   runs a selector (0 open, 1 several files, 2 save, 3 folder) that
 //                                    starts in FOLDER ("-": none, the remembered folder of the type);
 //                                    a TYPE is NAME:EXT:CODE ("WAVE_File:wav:WAVE"); logs where it
 //                                    starts, its answer and the chosen paths below the script's root
@@ -168,7 +168,7 @@ void driverSelectorEnd()
 }
 
 const UDriverScriptCommandRegistration driverSelectorCommands[] = {
-    { "selector", 2, 12, driverSelectorRun, driverSelectorEnd },
+    { "fileselector", 2, 12, driverSelectorRun, driverSelectorEnd },
     { "fsroot", 1, 1, driverSelectorStep },
     { "fslist", 0, 0, driverSelectorStep },
     { "fsopen", 1, 1, driverSelectorStep },

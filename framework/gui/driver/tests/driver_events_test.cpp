@@ -366,6 +366,11 @@ UDriverScriptCommandRegistration gEchoRegistration("echotest", 1, 2, echoCommand
 
 } // namespace
 
+TEST(DriverScriptCommands, NoWordIsRegisteredTwice)
+{
+    EXPECT_EQ(UDriverEvents::duplicateScriptCommands(), std::vector<std::string> {});
+}
+
 TEST(DriverScriptCommands, RegisteredCommandsParseRunFailAndEndWithTheScript)
 {
     struct Case

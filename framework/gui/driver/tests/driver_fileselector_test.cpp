@@ -39,7 +39,7 @@ protected:
 
 TEST_F(DriverSelector, AScriptOpensTwoFilesThroughTheTypePopup)
 {
-    auto lines = run("selector 1 " + files + " WAVE_File:wav:WAVE AIFF_File:aif:AIFF\n"
+    auto lines = run("fileselector 1 " + files + " WAVE_File:wav:WAVE AIFF_File:aif:AIFF\n"
                      "fslist\n"
                      "fspopup 0\n"
                      "fsopen Drums\n"
@@ -59,11 +59,11 @@ TEST_F(DriverSelector, AScriptOpensTwoFilesThroughTheTypePopup)
 
 TEST_F(DriverSelector, TheNextOpenDialogStartsWhereTheLastWaveFileCameFrom)
 {
-    auto lines = run("selector 0 - WAVE_File:wav:WAVE\n"
+    auto lines = run("fileselector 0 - WAVE_File:wav:WAVE\n"
                      "fsfolder " + files + "/Drums\n"
                      "fsselect Kick.wav\n"
                      "fsok\n"
-                     "selector 0 - WAVE_File:wav:WAVE\n"
+                     "fileselector 0 - WAVE_File:wav:WAVE\n"
                      "fslist\n"
                      "key Escape\n");
     EXPECT_EQ(lines, (std::vector<std::string> {
@@ -77,10 +77,10 @@ TEST_F(DriverSelector, TheNextOpenDialogStartsWhereTheLastWaveFileCameFrom)
 TEST_F(DriverSelector, SavingOverAFileAsksAndReturnPressesOK)
 {
     auto lines = run("answer 1\n"
-                     "selector 2 " + files + " WAVE_File:wav:WAVE\n"
+                     "fileselector 2 " + files + " WAVE_File:wav:WAVE\n"
                      "fsname Song\n"
                      "key Return\n"
-                     "selector 2 " + files + " WAVE_File:wav:WAVE\n"
+                     "fileselector 2 " + files + " WAVE_File:wav:WAVE\n"
                      "fsname Kick\n"
                      "key Return\n");
     EXPECT_EQ(lines, (std::vector<std::string> {
