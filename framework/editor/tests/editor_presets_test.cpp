@@ -2,6 +2,7 @@
 #include "framework/editor/fpresetpointer.h"
 #include "framework/editor/fpresetpool.h"
 #include "framework/editor/gmodel.h"
+#include "framework/editor/tests/editor_preset_test_support.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnpath.h"
@@ -42,12 +43,6 @@ void writeFile(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-std::string modelName(CmObject* o)
-{
-    auto* m = cmCast<GModel>(o);
-    return m ? m->getName().text() : "<none>";
 }
 
 // A private home with the preferences under it and a bundle whose Contents
@@ -152,7 +147,7 @@ TEST(PresetList, AttributesKeepFlagsAndSkipFixedAndEmptyPresets)
         FPreset back;
         back.loadAttributes(a);
         EXPECT_EQ(back.getFlags(), c.flags);
-        EXPECT_EQ(modelName(back.getObject()), "m");
+        EXPECT_EQ(presetModelName(back.getObject()), "m");
     }
 
     FPresetList fixed("Only Fixed");
@@ -218,7 +213,7 @@ TEST(PresetList, BinaryFormKeepsOnlyModifiablePresets)
     EXPECT_STREQ(back->getName().text(), "Bin");
     EXPECT_EQ(presetNames(*back), "Mod");
     EXPECT_EQ(back->getSubListCount(), 0);
-    EXPECT_EQ(modelName(back->getPresetObject(0)), "m");
+    EXPECT_EQ(presetModelName(back->getPresetObject(0)), "m");
     back->release();
 }
 
@@ -312,12 +307,12 @@ TEST(MultiPreset, AppliesCopiesEntryByEntryAndRecursively)
     applyMultiPreset(live, &wrongCount, nullptr);
     GModel notMulti("x");
     applyMultiPreset(live, &notMulti, nullptr);
-    EXPECT_EQ(modelName(live->getEntryObject(0)), "a");
+    EXPECT_EQ(presetModelName(live->getEntryObject(0)), "a");
     EXPECT_TRUE(owner.told.empty());
 
     applyMultiPreset(live, copy, nullptr);
-    EXPECT_EQ(modelName(live->getEntryObject(0)), "a2");
-    EXPECT_EQ(modelName(inner->getEntryObject(0)), "i2");
+    EXPECT_EQ(presetModelName(live->getEntryObject(0)), "a2");
+    EXPECT_EQ(presetModelName(inner->getEntryObject(0)), "i2");
     ASSERT_EQ(owner.told.size(), 1u);
     EXPECT_EQ(owner.told[0].first, live);
 
@@ -372,7 +367,7 @@ TEST_F(PresetPoolTest, FirstStartCopiesTheFactoryFolderAndFolderListsWriteFiles)
     model->release();
 
     CmObject* back = list->getPresetObject(0);
-    EXPECT_EQ(modelName(back), "mine");
+    EXPECT_EQ(presetModelName(back), "mine");
     if (back)
         back->release();
     list->releaseList();
@@ -464,7 +459,7 @@ TEST_F(PresetPoolTest, OldBinaryPoolLoadsOnceAndTheSaveWritesThePoolFile)
     getPresetPool()->startupLoad();
     FPresetList* again = getPresetPool()->findList("Colours", 0);
     EXPECT_EQ(presetNames(*again), "Red,Blue");
-    EXPECT_EQ(modelName(again->getPresetObject(1)), "blue");
+    EXPECT_EQ(presetModelName(again->getPresetObject(1)), "blue");
     EXPECT_EQ(presetNames(*getPresetPool()->findList("Zones", 0)), "Zone");
 }
 
