@@ -166,6 +166,11 @@ void UPresetListValue::setNameAsker(NameAsker asker)
     nameAsker = asker ? asker : &askWithCommonDialog;
 }
 
+bool UPresetListValue::askPresetName(const char* title, const char* prompt, const char* initial, std::string& text)
+{
+    return nameAsker(title, prompt, initial, text);
+}
+
 UPresetListValue::UPresetListValue()
 {
     pointer.setOwner(this);

@@ -53,6 +53,7 @@ public:
     using NameAsker = bool (*)(const char* title, const char* prompt, const char* initial, std::string& text);
     // Null puts back the common dialog's text question.
     static void setNameAsker(NameAsker asker);
+    static bool askPresetName(const char* title, const char* prompt, const char* initial, std::string& text);
 
     UPresetListValue();
     UPresetListValue(void* context, FPresetList* list, IPresetStorage* storage);
