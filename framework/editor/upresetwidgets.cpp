@@ -4,6 +4,7 @@
 #include "framework/editor/fpreset.h"
 #include "framework/editor/fpresetpool.h"
 #include "framework/editor/upresetlistvalue.h"
+#include "framework/editor/upresetliterals.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/utextbutton.h"
@@ -15,12 +16,13 @@
 
 #include <strings.h>
 
+ULiteral gLiteralStore("Store");
+ULiteral gLiteralRename("Rename");
+ULiteral gLiteralPresets("Presets");
+
 namespace {
 
-ULiteral literalPresets("Presets");
-ULiteral literalStore("Store");
 ULiteral literalOrganize("Organize Presets");
-ULiteral literalRename("Rename");
 ULiteral literalTypeInName("Type In Preset Name");
 ULiteral literalNameField("Name");
 
@@ -195,7 +197,7 @@ void UPresetView::build(UPresetListValue* value, bool large)
     FTypes::Rect size = sizeFor(large, m0, m1, m3);
     const URect& at = getFrame();
     setFrame(FTypes::Rect(at.left, at.top, at.left + size.right, at.top + size.bottom), false);
-    auto* frame = new UFrame(size, 3, translateLiteral(literalPresets));
+    auto* frame = new UFrame(size, 3, translateLiteral(gLiteralPresets));
     addView(frame);
     int32_t w = size.right;
     int32_t h = size.bottom;
@@ -222,7 +224,7 @@ void UPresetView::build(UPresetListValue* value, bool large)
         ULiteral* title;
         int32_t tag;
     };
-    for (const Button& b : { Button { storeRect, &literalStore, kStoreTag },
+    for (const Button& b : { Button { storeRect, &gLiteralStore, kStoreTag },
                              Button { removeRect, &gLiteralRemove, kRemoveTag } }) {
         UValue* v = newActionValue(this, b.tag);
         if (UView* button = scheme->createControl(0, b.rect, 0, v, translateLiteral(*b.title)))
@@ -267,7 +269,7 @@ UOrganizePresetsDialog::UOrganizePresetsDialog(FPresetList* l, const char* title
     int32_t w = getWidth();
     int32_t h = getHeight();
     listView = new UStringList(FTypes::Rect(m0, m0, w - m0, h - 4 * m0 - 2 * m1), 0x80012, 0,
-                               translateLiteral(literalPresets));
+                               translateLiteral(gLiteralPresets));
     for (int32_t i = 0; i < copy->getPresetCount(); ++i)
         listView->addString(copy->getPresetName(i));
     addView(listView);
@@ -282,7 +284,7 @@ UOrganizePresetsDialog::UOrganizePresetsDialog(FPresetList* l, const char* title
         int32_t tag;
     };
     for (const Button& b : { Button { deleteRect, &gLiteralDelete, kDeleteTag },
-                             Button { renameRect, &literalRename, kRenameTag } }) {
+                             Button { renameRect, &gLiteralRename, kRenameTag } }) {
         UValue* v = newActionValue(this, b.tag);
         addView(new UTextButton(b.rect, 1, v, translateLiteral(*b.title)));
         v->release();
