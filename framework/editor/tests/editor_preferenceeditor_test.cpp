@@ -1,5 +1,6 @@
 #include "framework/core/fdefaults.h"
 #include "framework/editor/fpresetpool.h"
+#include "framework/editor/glanguagepreference.h"
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferenceeditor.h"
 #include "framework/editor/gpreferencemanager.h"
@@ -11,11 +12,15 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fsettings.h"
+#include "framework/gui/draw/utranslator.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/fs/folders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -232,4 +237,42 @@ TEST_F(PreferenceEditorTest, AStoredConfigurationHoldsOnlyTheMarkedFolders)
         press(e, -1);
     });
     EXPECT_EQ(channels->getValue()->getValue(), 16);
+}
+
+TEST_F(PreferenceEditorTest, TheLanguageListWritesTheChoiceForTheNextStart)
+{
+    UTranslator translator;
+    UTranslator* saved = gTranslator;
+    gTranslator = &translator;
+    GPreferenceValue* none = addLanguagePreference(manager);
+    ASSERT_NE(none, nullptr);
+    FTypes::String text;
+    none->getValue()->toString(text);
+    EXPECT_STREQ(text.text(), "American English (built-in)");
+
+    translator.addLanguage("us", "American English");
+    translator.addLanguage("de", "Deutsch");
+    auto* other = new GPreferenceManager;
+    GPreferenceValue* language = addLanguagePreference(other);
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->getValue()->getMax(), 1);
+    const char* const path[] = { "General", "Language", nullptr };
+    EXPECT_EQ(other->findPreference(path), language);
+    std::string before = translator.getLanguageCode();
+    UView* view = language->createView(FTypes::Rect(0, 0, 300, 20));
+    language->getEditValue()->setValueNotify(1);
+    language->applyEdit();
+    if (view)
+        view->release();
+    language->closeEdit();
+    std::ifstream in(platform::fs::preferencesFolder(true) + "/lang.cfg", std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.substr(0, 2), "de");
+    EXPECT_EQ(translator.getLanguageCode(), before) << "the language switches at the next start";
+    bool noted = false;
+    for (const auto& a : platform::dialogs::script::asked())
+        noted = noted || a.alert.message.find("restart") != std::string::npos;
+    EXPECT_TRUE(noted);
+    other->release();
+    gTranslator = saved;
 }
