@@ -167,7 +167,6 @@ void GPreferenceEditor::build(int32_t position)
         presetValue = new UPresetListValue(gPreferenceManager, list, UPresetListValue::kAttributeForm);
         list->releaseList();
         int32_t y = m + 20;
-        presetValue->incRef();
         row->addView(new UOptionMenu(FTypes::Rect(m, y, m + 110, y + fieldHeight), 0x10003, presetValue, nullptr, 0));
         int32_t x = m + 110 + 2 * m;
         struct Button

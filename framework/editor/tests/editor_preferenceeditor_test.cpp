@@ -1,4 +1,6 @@
+#include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
 #include "framework/editor/fpresetpool.h"
 #include "framework/editor/glanguagepreference.h"
 #include "framework/editor/gpreference.h"
@@ -275,4 +277,39 @@ TEST_F(PreferenceEditorTest, TheLanguageListWritesTheChoiceForTheNextStart)
     EXPECT_TRUE(noted);
     other->release();
     gTranslator = saved;
+}
+
+TEST_F(PreferenceEditorTest, TheCommandThatOpensTheEditorClosesItAgain)
+{
+    bool closedByCommand = false;
+    run([&](GPreferenceEditor* e) {
+        auto* other = new GAction("Edit", "Undo");
+        FMessage keep("Interpret");
+        keep.setObject("Action", other, 1);
+        e->receiveMessage(&keep);
+        EXPECT_FALSE(gController->isModalLoopEnded(e));
+        auto* preferences = new GAction("File", "Preferences");
+        FMessage close("Interpret");
+        close.setObject("Action", preferences, 1);
+        closedByCommand = e->receiveMessage(&close) == 1 && gController->isModalLoopEnded(e);
+        if (!closedByCommand)
+            press(e, -1);
+    });
+    EXPECT_TRUE(closedByCommand);
+}
+
+TEST_F(PreferenceEditorTest, MarkingAFolderMarksTheFoldersBelowIt)
+{
+    const char* const deep[] = { "Audio", "Advanced", nullptr };
+    add("Buffer", deep, 1);
+    GTreePrefInformer informer(manager->getTree(), 7);
+    FTypes::Rect cell(0, 0, 35, 16);
+    GTreeEntry* audio = manager->findEntry(kAudioPath, false);
+    EXPECT_FALSE(informer.editCell(audio, cell, 0, nullptr, 0)) << "only the Store column";
+    EXPECT_TRUE(informer.editCell(audio, cell, 1, nullptr, 0));
+    EXPECT_TRUE(audio->hasFlag(GTreeEntry::kChecked));
+    EXPECT_TRUE(manager->findEntry(deep, false)->hasFlag(GTreeEntry::kChecked));
+    EXPECT_FALSE(manager->findEntry(kMidiPath, false)->hasFlag(GTreeEntry::kChecked));
+    informer.editCell(audio, cell, 1, nullptr, 0);
+    EXPECT_FALSE(manager->findEntry(deep, false)->hasFlag(GTreeEntry::kChecked));
 }
