@@ -31,6 +31,13 @@ ULiteral literalPresetRow("Preference Presets");
 ULiteral literalStoreMarked("Store marked preferences only");
 
 constexpr int32_t kTreeWidth = 180;
+
+// Known to the registry by name; its factory makes an editor without a tree.
+FClassRegistry::FClassWrapper preferenceEditorClass;
+[[maybe_unused]] const bool preferenceEditorRegistered
+    = (FClassRegistry::registerClass(&preferenceEditorClass, "GPreferenceEditor", &CmObject::classInfo,
+                                     []() -> CmObject* { return new GPreferenceEditor; }, sizeof(GPreferenceEditor), 0),
+       true);
 constexpr int32_t kStoreColumnWidth = 35;
 
 int32_t metricOf(UScheme* scheme, int32_t index, int32_t fallback)

@@ -313,3 +313,15 @@ TEST_F(PreferenceEditorTest, MarkingAFolderMarksTheFoldersBelowIt)
     informer.editCell(audio, cell, 1, nullptr, 0);
     EXPECT_FALSE(manager->findEntry(deep, false)->hasFlag(GTreeEntry::kChecked));
 }
+
+TEST_F(PreferenceEditorTest, TheRegistryMakesAnEditorWithoutPages)
+{
+    CmObject* made = FClassRegistry::createInstance("GPreferenceEditor");
+    ASSERT_NE(made, nullptr);
+    auto* editor = cmCast<GPreferenceEditor>(made);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->getPages().empty());
+    EXPECT_EQ(editor->getCurrentPage(), nullptr);
+    EXPECT_TRUE(made->isKindOf("UModalDialog"));
+    made->release();
+}
