@@ -491,7 +491,9 @@ bool FXmlArchiveParser::startElement(const char* name, CmArray* attributes, bool
     if (strcmp(name, "rootObjects") == 0)
         return true;
     if (strcmp(name, "root") == 0) {
-        if (!nameValue)
+        // Roots belong to the document: one met inside a root would replace
+        // the list the outer parse is still filling.
+        if (!nameValue || context.kind != Context::kDocument)
             return false;
         if (isEmpty) {
             uint64_t id = uint64_t(FAttributeValue::textToInteger(attributeValue(attributes, "ID")));

@@ -411,6 +411,41 @@ TEST(IDSet, HandsOutTheLowestFreeIdAndGrowsByItsStep)
     EXPECT_TRUE(zero.isKindOf("CmBitSet"));
 }
 
+TEST(IdSet, GrowsByItsStepAndHandsOutTheLowestFreeIdFirst)
+{
+    FIDSet ids(1000, 128);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(ids.newID(), 1000 + i);
+    EXPECT_EQ(ids.getSize(), 128);
+    EXPECT_EQ(ids.newID(), 1128);
+    EXPECT_EQ(ids.getSize(), 256);
+    ids.freeID(1005);
+    ids.freeID(999);
+    ids.freeID(-5);
+    EXPECT_EQ(ids.getSize(), 256);
+    EXPECT_EQ(ids.newID(), 1005);
+    EXPECT_EQ(ids.newID(), 1129);
+}
+
+TEST(IdSet, FreeingPastTheEndGrowsAndCloneKeepsBaseAndStep)
+{
+    FIDSet ids(10, 4);
+    ids.freeID(10 + 40);
+    EXPECT_EQ(ids.getSize(), 41);
+    EXPECT_EQ(ids.countSet(), 0);
+    for (int i = 0; i < 41; ++i)
+        ids.newID();
+    FIDSet* copy = ids.clone();
+    EXPECT_EQ(copy->getBaseID(), 10);
+    EXPECT_EQ(copy->getSize(), 41);
+    // A full copy grows by the original's step.
+    EXPECT_EQ(copy->newID(), 51);
+    EXPECT_EQ(copy->getSize(), 45);
+    EXPECT_TRUE(copy->isKindOf("FIDSet"));
+    EXPECT_TRUE(copy->isKindOf("CmBitSet"));
+    copy->release();
+}
+
 TEST(Receiver, IdsStartAtAThousandAndComeBackWhenTheLastHolderGoes)
 {
     auto* a = new FReceiver(5);

@@ -1,0 +1,93 @@
+#include "driver_test_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Scripts over the preference editor and the organise dialog, with the
+// preferences folder in the test's own folder.
+class DriverPreferences : public DriverRun
+{
+protected:
+    void SetUp() override
+    {
+        DriverRun::SetUp();
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        savedConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        DriverRun::TearDown();
+    }
+    // The log lines the commands wrote.
+    std::vector<std::string> run(const std::string& script)
+    {
+        int32_t result = -1;
+        std::vector<std::string> lines = runScriptLines("app 1\n" + script, result);
+        EXPECT_EQ(result, UDriver::kOk) << errors;
+        std::vector<std::string> kept;
+        for (const std::string& l : lines)
+            for (const char* prefix : { "editor ", "prefs ", "defaults ", "page ", "organize ", "list ", "files ",
+                                        "modal " })
+                if (l.rfind(prefix, 0) == 0)
+                    kept.push_back(l);
+        return kept;
+    }
+    std::string savedConfig;
+    bool hadConfig = false;
+};
+
+TEST_F(DriverPreferences, CancelDropsApplyKeepsOpenAndOKWritesTheDefaults)
+{
+    auto lines = run("prefeditor\n"
+                     "prefedit Rate 48\n"
+                     "prefpress -1\n"
+                     "prefeditor\n"
+                     "prefedit Rate 48\n"
+                     "prefpress 1000\n"
+                     "prefpage 1\n"
+                     "prefedit Volume 5\n"
+                     "prefpress -1\n"
+                     "prefeditor\n"
+                     "prefedit Volume 7\n"
+                     "prefpress 1\n");
+    std::vector<std::string> expected { "editor opens on Audio",       "prefs Show_Tips=0 Volume=10 Rate=44",
+                                        "defaults file no",            "editor opens on Audio",
+                                        "page General",                "prefs Show_Tips=0 Volume=10 Rate=48",
+                                        "defaults file no",            "editor opens on General",
+                                        "prefs Show_Tips=0 Volume=7 Rate=48", "defaults file yes" };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(DriverPreferences, OrganizingCancelsWithoutChangesAndOKAppliesBoth)
+{
+    auto lines = run("organize folder\n"
+                     "organizeselect 1\n"
+                     "prefpress 96550\n"
+                     "organizeselect 0\n"
+                     "prefname Renamed\n"
+                     "prefpress 96549\n"
+                     "prefpress 96548\n"
+                     "organize memory\n"
+                     "organizeselect 1\n"
+                     "prefpress 96550\n"
+                     "organizeselect 1\n"
+                     "prefpress 96550\n"
+                     "organizeselect 0\n"
+                     "prefname Renamed\n"
+                     "prefpress 96549\n"
+                     "prefpress 96547\n");
+    std::vector<std::string> expected { "organize Alpha,Beta",       "list Alpha,Beta",
+                                        "files Alpha.xml,Beta.xml",  "organize Alpha,Beta,Fixed",
+                                        "list Renamed,Fixed" };
+    EXPECT_EQ(lines, expected);
+}
+
+} // namespace
