@@ -6,6 +6,7 @@
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
@@ -141,46 +142,6 @@ UAlertBackend& alertBackend()
 
 bool gUAlertBackendInstalled = false;
 
-// Withdraws the attention request a second after it was made.
-class StopNotification : public CmObject
-{
-public:
-    void start(uint64_t target)
-    {
-        stop();
-        window = target;
-        platform::ui::backend().requestAttention(window, true);
-        if (gController)
-            timer = gController->createTimer(this, 0, 1000);
-    }
-    void stop()
-    {
-        if (window)
-            platform::ui::backend().requestAttention(window, false);
-        window = 0;
-        if (timer && gController)
-            gController->destroyTimer(timer);
-        timer = nullptr;
-    }
-    int32_t receiveMessage(FMessage* message) override
-    {
-        if (!message->isName("Timer"))
-            return 0;
-        stop();
-        return 1;
-    }
-
-private:
-    uint64_t window = 0;
-    UTimer* timer = nullptr;
-};
-
-StopNotification& stopNotification()
-{
-    static StopNotification* stop = new StopNotification;
-    return *stop;
-}
-
 // The window that stands for the program: the last active one, else the first shown.
 uint64_t uAlertAttentionWindow()
 {
@@ -244,7 +205,7 @@ void UAlert::notifyUser()
     if (!gController || gController->isApplicationActive())
         return;
     if (uint64_t window = uAlertAttentionWindow())
-        stopNotification().start(window);
+        StopNotification::get().start(window);
 }
 
 void UAlert::setAlertWindowOption(bool state)

@@ -1,5 +1,7 @@
 #include "framework/gui/app/ushellhelpers.h"
 
+#include "platform/ui/ui.h"
+
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/views/utimer.h"
@@ -27,15 +29,44 @@ StopNotification& StopNotification::get()
     return *instance;
 }
 
+void StopNotification::takeBack()
+{
+    if (stopNotificationRemover())
+        stopNotificationRemover()();
+    else if (window)
+        platform::ui::backend().requestAttention(window, false);
+    window = 0;
+}
+
+void StopNotification::start(uint64_t target)
+{
+    stop();
+    window = target;
+    platform::ui::backend().requestAttention(window, true);
+    if (gController)
+        timer = gController->createTimer(this, 0, 1000);
+}
+
+void StopNotification::stop()
+{
+    if (window)
+        takeBack();
+    if (timer && gController)
+        gController->destroyTimer(timer);
+    timer = nullptr;
+}
+
 int32_t StopNotification::receiveMessage(FMessage* message)
 {
     if (!message || !message->isName("Timer"))
         return 0;
-    if (stopNotificationRemover())
-        stopNotificationRemover()();
+    takeBack();
     if (gController)
-        if (auto* timer = cmCast<UTimer>(message->getObject("Timer")))
-            gController->destroyTimer(timer);
+        if (auto* fired = cmCast<UTimer>(message->getObject("Timer"))) {
+            if (fired == timer)
+                timer = nullptr;
+            gController->destroyTimer(fired);
+        }
     return 1;
 }
 

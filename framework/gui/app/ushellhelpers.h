@@ -4,10 +4,12 @@
 
 #include <functional>
 
-// Ends an attention request: the alert code makes the request when an alert
-// comes up while the program is in the background and starts a one-second
-// timer aimed at the one static object, whose "Timer" message takes the
-// request back and destroys the timer.
+class UTimer;
+
+// Ends an attention request: an alert that comes up while the program is in
+// the background asks for the user's attention through the one static object,
+// which starts a one-second timer; its "Timer" message takes the request back
+// and destroys the timer.
 class StopNotification : public CmObject
 {
 public:
@@ -17,13 +19,26 @@ public:
     {
     }
 
+    // Asks for attention over the window (a request still pending is taken
+    // back first) and starts the timer.
+    void start(uint64_t window);
+    // Takes the request back and ends the timer.
+    void stop();
+
     // "Timer": the request is taken back and the timer of the message's
     // "Timer" attribute destroyed; 1. Anything else: 0.
     int32_t receiveMessage(FMessage* message) override;
 
-    // What takes a pending attention request back (the windowing layer's).
+    // What takes a pending attention request back instead of the windowing
+    // layer (tests); null puts the windowing layer back.
     static void setRequestRemover(std::function<void()> remover);
     static StopNotification& get();
+
+private:
+    void takeBack();
+
+    uint64_t window = 0;
+    UTimer* timer = nullptr;
 
     CM_DECLARE_CLASS(StopNotification, CmObject)
 };
