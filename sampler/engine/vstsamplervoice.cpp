@@ -140,7 +140,8 @@ void VstSamplerVoice::destroyParts()
 
 void VstSamplerVoice::useParts(const VsVoicePartsMemory& memory)
 {
-    if (!memory.envelopes || !memory.filterStages || !memory.stepEnvelope || partsMemory.envelopes)
+    if (!memory.envelopes || !memory.envelopePoints || !memory.filterStages || !memory.stepEnvelope ||
+        partsMemory.envelopes)
         return;
     destroyParts();
     partsMemory = memory;
@@ -150,7 +151,8 @@ void VstSamplerVoice::prepareEnvelopes()
 {
     if (envelopeParts || !partsMemory.envelopes)
         return;
-    envelopeParts = new (partsMemory.envelopes) VsVoiceEnvelopes;
+    envelopeParts =
+        new (partsMemory.envelopes) VsVoiceEnvelopes(static_cast<MpePoint*>(partsMemory.envelopePoints));
     filterEnvelope = &envelopeParts->filterEnvelope;
     ampEnvelope = &envelopeParts->ampEnvelope;
 }

@@ -74,8 +74,16 @@ struct VstSamplerVoiceEngine
 // no memory for them, one without the vendor filter none for its stages.
 struct VsVoiceEnvelopes
 {
-    MPEProcessor filterEnvelope {44100.0};
-    MPEProcessor ampEnvelope {44100.0};
+    // `spill`: room for both players' longer envelopes (kSpillPoints), or
+    // null for room of their own.
+    static constexpr int32_t kSpillPoints = 2 * MultiPointEnvelope::kMaxPoints;
+    explicit VsVoiceEnvelopes(MpePoint* spill = nullptr)
+        : filterEnvelope(44100.0, spill)
+        , ampEnvelope(44100.0, spill ? spill + MultiPointEnvelope::kMaxPoints : nullptr)
+    {
+    }
+    MPEProcessor filterEnvelope;
+    MPEProcessor ampEnvelope;
 };
 
 struct VsVoiceFilterStages
@@ -88,6 +96,8 @@ struct VsVoiceFilterStages
 struct VsVoicePartsMemory
 {
     void* envelopes = nullptr;
+    // The envelope players' spill room, touched only by longer envelopes.
+    void* envelopePoints = nullptr;
     void* filterStages = nullptr;
     void* stepEnvelope = nullptr;
 };

@@ -207,6 +207,7 @@ private:
     std::unique_ptr<WindowBlock> narrowWindows;
     std::unique_ptr<WindowBlock> wideWindows;
     std::unique_ptr<WindowBlock> voiceEnvelopes;
+    std::unique_ptr<WindowBlock> voiceEnvelopePoints;
     std::unique_ptr<WindowBlock> voiceFilterStages;
     std::unique_ptr<WindowBlock> voiceStepEnvelopes;
     std::unique_ptr<WindowBlock> streamWindows;
