@@ -758,8 +758,28 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
             shiftedOutputs[size_t(i)] = outputs && outputs[i] ? outputs[i] + by : nullptr;
     };
 
+    // A voice that renders the whole block may wait for the next such voice
+    // and render with it; anything else that is due renders it first, so the
+    // voices still add to the outputs in list order.
+    Voice* waiting = nullptr;
+    auto renderWaiting = [&] {
+        if (waiting) waiting->render(inputs, outputs, frames, 0);
+        waiting = nullptr;
+    };
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
+        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
+            canRenderTogether(v)) {
+            if (waiting) {
+                renderTogether(waiting, v, inputs, outputs, frames);
+                waiting = nullptr;
+            } else {
+                waiting = v;
+            }
+            v = next;
+            continue;
+        }
+        renderWaiting();
         if (v->state == Voice::kFinished) {
             freeVoice(v);
         } else if (v->state == Voice::kActive) {
@@ -794,4 +814,11 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
         }
         v = next;
     }
+    renderWaiting();
+}
+
+void Voicer::renderTogether(Voice* first, Voice* second, float** inputs, float** outputs, int32_t frames)
+{
+    first->render(inputs, outputs, frames, 0);
+    second->render(inputs, outputs, frames, 0);
 }

@@ -36,6 +36,11 @@ public:
     virtual int32_t addVoice(Voice* voice);
     virtual void processEvents(const VstEvents* events);
     virtual void process(float** inputs, float** outputs, int32_t frames);
+    // Whether an active voice that renders a whole block may render it in
+    // one call with another such voice (renderTogether, which renders
+    // `first` before `second` as two calls would).
+    virtual bool canRenderTogether(Voice*) const { return false; }
+    virtual void renderTogether(Voice* first, Voice* second, float** inputs, float** outputs, int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
     virtual void resetCounters() {}
     virtual int32_t getChannelProgram(int32_t channel) const;

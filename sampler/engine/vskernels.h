@@ -9,6 +9,11 @@ class VstSamplerVoice;
 // by the voice's outputIndex (and its sends); never clears a buffer. The
 // voice calls it from render with its busy bit set.
 using VsRenderKernel = void (*)(VstSamplerVoice& voice, float** outputs, int32_t frames);
+// Two voices of the fast 12 dB kernel in one call: the same outputs as that
+// kernel for `first`, then for `second`, each sample of the first added
+// before the second's.
+using VsPairKernel = void (*)(VstSamplerVoice& first, float** firstOutputs, VstSamplerVoice& second,
+    float** secondOutputs, int32_t frames);
 
 enum : int32_t {
     kVsKernelBlocks = 12,
@@ -46,6 +51,9 @@ void clearKernelTable();
 using VsKernelRegistrar = void (*)();
 void setKernelRegistrar(VsKernelRegistrar registrar);
 void ensureKernelsRegistered();
+// The pair kernel of the fast 12 dB pick; null while none is registered.
+void registerPairKernel(VsPairKernel kernel);
+VsPairKernel pairKernel();
 // The kernel of a special pick; null for a table pick and for the special
 // kernels not registered, which play through the table.
 VsRenderKernel specialKernel(VsSpecialKernel special);

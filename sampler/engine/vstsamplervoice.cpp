@@ -572,23 +572,23 @@ bool VstSamplerVoice::isStreamAtEnd()
     return !stream || stream->isFinished();
 }
 
-void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
+bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames)
 {
     voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);
     if (killing.load(std::memory_order_seq_cst)) {
         voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
-        return;
+        return false;
     }
     if (!stream || !stream->isOpen() || !zone) {
         endOfSample();
-        return;
+        return false;
     }
     voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
     level = 0;
     if (modUsage & VstSample::kModSends)
         for (int32_t i = 0; i < 8; ++i)
             sendOut[i] = sendBase[i] ? sendBase[i] + blockOffset : nullptr;
-    float** target = outputs;
+    target = outputs;
     if (busLeft) {
         busOut[0] = busLeft + blockOffset;
         busOut[1] = busRight + blockOffset;
@@ -598,14 +598,63 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     if (renderKernel && data && data->getScratch(0) && data->getPitchUpTable()) {
         // The engine's runs hold one block: a longer call is cut to it.
         frames = std::clamp(frames, 0, data->blockSize);
-        VstSamplerVoiceFlushToZero flush;
-        renderKernel(*this, target, frames);
     } else {
-        frames = 0;
+        frames = -1;
     }
-    framesRendered += frames;
+    return true;
+}
+
+void VstSamplerVoice::endRender(int32_t frames)
+{
+    framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+}
+
+void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
+{
+    float** target = nullptr;
+    if (!beginRender(outputs, blockOffset, target, frames))
+        return;
+    if (frames >= 0) {
+        VstSamplerVoiceFlushToZero flush;
+        renderKernel(*this, target, frames);
+    }
+    endRender(frames);
+}
+
+bool VstSamplerVoice::canRenderPaired() const
+{
+    return renderKernel != nullptr && pairKernel() != nullptr &&
+           renderKernel == specialKernel(VsSpecialKernel::fast12dB) && channels == 1 && rowCount == 0;
+}
+
+void VstSamplerVoice::renderPair(VstSamplerVoice& first, VstSamplerVoice& second, float** outputs, int32_t frames)
+{
+    float** targetFirst = nullptr;
+    float** targetSecond = nullptr;
+    int32_t framesFirst = frames;
+    int32_t framesSecond = frames;
+    const bool goFirst = first.beginRender(outputs, 0, targetFirst, framesFirst);
+    const bool goSecond = second.beginRender(outputs, 0, targetSecond, framesSecond);
+    const bool playFirst = goFirst && framesFirst >= 0;
+    const bool playSecond = goSecond && framesSecond >= 0;
+    {
+        VstSamplerVoiceFlushToZero flush;
+        if (playFirst && playSecond && framesFirst == framesSecond && first.canRenderPaired() &&
+            second.canRenderPaired()) {
+            pairKernel()(first, targetFirst, second, targetSecond, framesFirst);
+        } else {
+            if (playFirst)
+                first.renderKernel(first, targetFirst, framesFirst);
+            if (playSecond)
+                second.renderKernel(second, targetSecond, framesSecond);
+        }
+    }
+    if (goFirst)
+        first.endRender(framesFirst);
+    if (goSecond)
+        second.endRender(framesSecond);
 }
 
 bool VstSamplerVoice::release()

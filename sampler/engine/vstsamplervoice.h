@@ -123,6 +123,11 @@ public:
     ~VstSamplerVoice() override;
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
+    // Whether render may play this voice through the pair kernel.
+    bool canRenderPaired() const;
+    // render of a whole block for two voices, the second's samples added
+    // after the first's; through the pair kernel when both can take it.
+    static void renderPair(VstSamplerVoice& first, VstSamplerVoice& second, float** outputs, int32_t frames);
     // Starts on the engine's entry fields (a voice started alone, as tests
     // and benchmarks do); the engine's notes call startEntry.
     void start(int32_t key, double velocity, int32_t extra) override;
@@ -262,6 +267,12 @@ public:
     std::atomic<bool> killing {false}; // set by kill, cleared by start
 
 private:
+    // render's start: false when nothing more is due (the voice is killed
+    // or has ended). Otherwise the outputs to add to, and the frames to
+    // render (-1: none, for want of a kernel or the engine's buffers);
+    // endRender follows.
+    bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
+    void endRender(int32_t frames);
     float curveInput(int32_t shaping, float x) const;
     void leaveVoiceGroup();
     void computeGains(double p);

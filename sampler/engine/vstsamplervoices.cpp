@@ -123,6 +123,11 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     frameCounter = 1000;
 }
 
+void VstSamplerVoices::renderTogether(Voice* first, Voice* second, float**, float** outputs, int32_t frames)
+{
+    VstSamplerVoice::renderPair(*asSamplerVoice(first), *asSamplerVoice(second), outputs, frames);
+}
+
 VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)
     : floats(floatsPerVoice)
     , bytes(voices * floatsPerVoice * sizeof(float))
