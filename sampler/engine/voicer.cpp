@@ -758,24 +758,25 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
             shiftedOutputs[size_t(i)] = outputs && outputs[i] ? outputs[i] + by : nullptr;
     };
 
-    // A voice that renders the whole block may wait for the next such voice
-    // and render with it; anything else that is due renders it first, so the
-    // voices still add to the outputs in list order.
-    Voice* waiting = nullptr;
+    // Voices that render the whole block may wait for the next such voices
+    // and render with them; anything else that is due renders them first, so
+    // the voices still add to the outputs in list order.
+    Voice* waiting[kRenderGroup];
+    int32_t waitingCount = 0;
     auto renderWaiting = [&] {
-        if (waiting) waiting->render(inputs, outputs, frames, 0);
-        waiting = nullptr;
+        if (waitingCount == 1)
+            waiting[0]->render(inputs, outputs, frames, 0);
+        else if (waitingCount > 1)
+            renderTogether(waiting, waitingCount, inputs, outputs, frames);
+        waitingCount = 0;
     };
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
         if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
             canRenderTogether(v)) {
-            if (waiting) {
-                renderTogether(waiting, v, inputs, outputs, frames);
-                waiting = nullptr;
-            } else {
-                waiting = v;
-            }
+            waiting[waitingCount++] = v;
+            if (waitingCount == kRenderGroup)
+                renderWaiting();
             v = next;
             continue;
         }
@@ -817,8 +818,8 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     renderWaiting();
 }
 
-void Voicer::renderTogether(Voice* first, Voice* second, float** inputs, float** outputs, int32_t frames)
+void Voicer::renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs, int32_t frames)
 {
-    first->render(inputs, outputs, frames, 0);
-    second->render(inputs, outputs, frames, 0);
+    for (int32_t i = 0; i < count; ++i)
+        voices[i]->render(inputs, outputs, frames, 0);
 }

@@ -9,7 +9,7 @@ constexpr int32_t kVsKernelsSpecials = int32_t(VsSpecialKernel::singleModRowSend
 // Filled once at start-up; the render thread only reads them.
 const VsRenderKernel* gVsKernelFamilies[kVsKernelBlocks] = {};
 VsRenderKernel gVsSpecialKernels[kVsKernelsSpecials] = {};
-VsPairKernel gVsPairKernel = nullptr;
+VsGroupKernel gVsGroupKernel = nullptr;
 
 } // namespace
 
@@ -26,14 +26,14 @@ void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel)
         gVsSpecialKernels[i] = kernel;
 }
 
-void registerPairKernel(VsPairKernel kernel)
+void registerGroupKernel(VsGroupKernel kernel)
 {
-    gVsPairKernel = kernel;
+    gVsGroupKernel = kernel;
 }
 
-VsPairKernel pairKernel()
+VsGroupKernel groupKernel()
 {
-    return gVsPairKernel;
+    return gVsGroupKernel;
 }
 
 bool kernelTableFilled()
@@ -50,7 +50,7 @@ void clearKernelTable()
         family = nullptr;
     for (VsRenderKernel& kernel : gVsSpecialKernels)
         kernel = nullptr;
-    gVsPairKernel = nullptr;
+    gVsGroupKernel = nullptr;
 }
 
 namespace {

@@ -32,7 +32,8 @@ public:
         kScratchNoise = 5,
         kScratchLfo1 = 6,
         kScratchLfo2 = 7,
-        // The envelope runs of the second voice a pair kernel plays.
+        // The envelope runs of the second voice a pair kernel plays (the
+        // first uses the runs above).
         kScratchPairFilterEnvelope = 8,
         kScratchPairAmpEnvelope = 9,
     };

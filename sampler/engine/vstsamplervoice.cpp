@@ -623,38 +623,45 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     endRender(frames);
 }
 
-bool VstSamplerVoice::canRenderPaired() const
+bool VstSamplerVoice::canRenderGrouped() const
 {
-    return renderKernel != nullptr && pairKernel() != nullptr &&
+    return renderKernel != nullptr && groupKernel() != nullptr &&
            renderKernel == specialKernel(VsSpecialKernel::fast12dB) && channels == 1 && rowCount == 0;
 }
 
-void VstSamplerVoice::renderPair(VstSamplerVoice& first, VstSamplerVoice& second, float** outputs, int32_t frames)
+void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames)
 {
-    float** targetFirst = nullptr;
-    float** targetSecond = nullptr;
-    int32_t framesFirst = frames;
-    int32_t framesSecond = frames;
-    const bool goFirst = first.beginRender(outputs, 0, targetFirst, framesFirst);
-    const bool goSecond = second.beginRender(outputs, 0, targetSecond, framesSecond);
-    const bool playFirst = goFirst && framesFirst >= 0;
-    const bool playSecond = goSecond && framesSecond >= 0;
-    {
-        VstSamplerVoiceFlushToZero flush;
-        if (playFirst && playSecond && framesFirst == framesSecond && first.canRenderPaired() &&
-            second.canRenderPaired()) {
-            pairKernel()(first, targetFirst, second, targetSecond, framesFirst);
-        } else {
-            if (playFirst)
-                first.renderKernel(first, targetFirst, framesFirst);
-            if (playSecond)
-                second.renderKernel(second, targetSecond, framesSecond);
+    count = std::clamp(count, 0, int32_t(kVsKernelGroup));
+    float** targets[kVsKernelGroup] = {};
+    int32_t counts[kVsKernelGroup] = {};
+    bool going[kVsKernelGroup] = {};
+    VstSamplerVoice* playing[kVsKernelGroup] = {};
+    float** playingTargets[kVsKernelGroup] = {};
+    int32_t played = 0;
+    bool grouped = groupKernel() != nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        counts[i] = frames;
+        going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
+        if (going[i] && counts[i] >= 0) {
+            grouped = grouped && counts[i] == counts[0] && voices[i]->canRenderGrouped();
+            playing[played] = voices[i];
+            playingTargets[played] = targets[i];
+            ++played;
         }
     }
-    if (goFirst)
-        first.endRender(framesFirst);
-    if (goSecond)
-        second.endRender(framesSecond);
+    {
+        VstSamplerVoiceFlushToZero flush;
+        if (grouped && played > 1) {
+            groupKernel()(playing, playingTargets, played, counts[0]);
+        } else {
+            for (int32_t i = 0; i < count; ++i)
+                if (going[i] && counts[i] >= 0)
+                    voices[i]->renderKernel(*voices[i], targets[i], counts[i]);
+        }
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (going[i])
+            voices[i]->endRender(counts[i]);
 }
 
 bool VstSamplerVoice::release()

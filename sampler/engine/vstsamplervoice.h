@@ -123,11 +123,12 @@ public:
     ~VstSamplerVoice() override;
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
-    // Whether render may play this voice through the pair kernel.
-    bool canRenderPaired() const;
-    // render of a whole block for two voices, the second's samples added
-    // after the first's; through the pair kernel when both can take it.
-    static void renderPair(VstSamplerVoice& first, VstSamplerVoice& second, float** outputs, int32_t frames);
+    // Whether render may play this voice through the group kernel.
+    bool canRenderGrouped() const;
+    // render of a whole block for up to kVsKernelGroup voices, each one's
+    // samples added after the one's before; through the group kernel when
+    // they can take it.
+    static void renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames);
     // Starts on the engine's entry fields (a voice started alone, as tests
     // and benchmarks do); the engine's notes call startEntry.
     void start(int32_t key, double velocity, int32_t extra) override;

@@ -123,9 +123,15 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     frameCounter = 1000;
 }
 
-void VstSamplerVoices::renderTogether(Voice* first, Voice* second, float**, float** outputs, int32_t frames)
+void VstSamplerVoices::renderTogether(Voice* const* voices, int32_t count, float**, float** outputs,
+    int32_t frames)
 {
-    VstSamplerVoice::renderPair(*asSamplerVoice(first), *asSamplerVoice(second), outputs, frames);
+    static_assert(kRenderGroup <= kVsKernelGroup);
+    VstSamplerVoice* group[kRenderGroup];
+    count = std::min(count, int32_t(kRenderGroup));
+    for (int32_t i = 0; i < count; ++i)
+        group[i] = asSamplerVoice(voices[i]);
+    VstSamplerVoice::renderGroup(group, count, outputs, frames);
 }
 
 VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)

@@ -8,6 +8,8 @@
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
+#include <type_traits>
+
 namespace {
 
 using VsSpecialMatrix = VsVoiceModMatrix;
@@ -331,6 +333,17 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         level = double(peak);
 }
 
+// A block of the one-channel register loop that a pair kernel runs: the
+// set-up done, the loop not yet.
+struct VsSpecialDeferred
+{
+    VsSpecialFastBlock k;
+    float pos = 0;
+    double peak = 0;
+    int32_t quality = 0;
+    bool steady = false;
+};
+
 // The loop above for one channel without rows or sends, four samples at a
 // time while they lie inside the window: their interpolation and, with gains
 // that hold still, their gains, level and output run four lanes wide; the
@@ -527,6 +540,31 @@ struct VsSpecialMonoVoice
         pos = p3 + step;
     }
 
+    // The filter inputs of the next four samples, the position moved past
+    // them: four lanes wide inside the window, else sample by sample with
+    // the window refilled where the loop would refill it.
+    __attribute__((always_inline)) VsStageFloat4 input4()
+    {
+        refill();
+        p1 = pos + step;
+        p2 = p1 + step;
+        p3 = p2 + step;
+        if (p3 < float(kLength)) {
+            const VsStageFloat4 x = interpolate4();
+            pos = p3 + step;
+            return x;
+        }
+        VsStageFloat4 x;
+        for (int32_t s = 0; s < 4; ++s) {
+            if (s > 0)
+                refill();
+            const int32_t whole = int32_t(pos);
+            x[s] = vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard);
+            pos = pos + step;
+        }
+        return x;
+    }
+
     // One sample at j, after fits (which set p1).
     __attribute__((always_inline)) void single(int32_t j)
     {
@@ -601,20 +639,14 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
         a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
         b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
     };
-    auto fromLanes = [&]() __attribute__((always_inline)) {
-        notch = both(a.notch, b.notch);
-        high = both(a.high, b.high);
-        band = both(a.band, b.band);
-        low = both(a.low, b.low);
-        damping = both(a.damping, b.damping);
-        frequency = both(a.frequency, b.frequency);
-    };
-    auto step = [&](int32_t j, VsStageFloat4 x) __attribute__((always_inline)) {
-        const bool followA = a.tick(j);
-        const bool followB = b.tick(j);
-        if (followA || followB) {
-            damping = both(a.damping, b.damping);
-            frequency = both(a.frequency, b.frequency);
+    auto step = [&](int32_t j, VsStageFloat4 x, auto ticks) __attribute__((always_inline)) {
+        if constexpr (decltype(ticks)::value) {
+            const bool followA = a.tick(j);
+            const bool followB = b.tick(j);
+            if (followA || followB) {
+                damping = both(a.damping, b.damping);
+                frequency = both(a.frequency, b.frequency);
+            }
         }
         notch = x - band;
         high = notch * damping - low;
@@ -624,36 +656,46 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
     };
     const int32_t n = ka.frames;
     int32_t j = 0;
-    while (j < n) {
-        a.refill();
-        b.refill();
-        const bool fitA = a.fits(j, n);
-        const bool fitB = b.fits(j, n);
-        if (fitA && fitB) {
-            const VsStageFloat4 xa = a.interpolate4();
-            const VsStageFloat4 xb = b.interpolate4();
-            const VsStageFloat4 x01 = __builtin_shufflevector(xa, xb, 0, 4, 1, 5);
-            const VsStageFloat4 x23 = __builtin_shufflevector(xa, xb, 2, 6, 3, 7);
-            const VsStageFloat4 s0 = step(j, __builtin_shufflevector(x01, x01, 0, 1, 0, 1));
-            const VsStageFloat4 s1 = step(j + 1, __builtin_shufflevector(x01, x01, 2, 3, 2, 3));
-            const VsStageFloat4 s2 = step(j + 2, __builtin_shufflevector(x23, x23, 0, 1, 0, 1));
-            const VsStageFloat4 s3 = step(j + 3, __builtin_shufflevector(x23, x23, 2, 3, 2, 3));
-            const VsStageFloat4 s01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5);
-            const VsStageFloat4 s23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
-            a.mix4(j, __builtin_shufflevector(s01, s23, 0, 1, 4, 5));
-            b.mix4(j, __builtin_shufflevector(s01, s23, 2, 3, 6, 7));
-            a.pos = a.p3 + a.step;
-            b.pos = b.p3 + b.step;
-            j += 4;
+    for (; j + 4 <= n; j += 4) {
+        const VsStageFloat4 xa = a.input4();
+        const VsStageFloat4 xb = b.input4();
+        const VsStageFloat4 x01 = __builtin_shufflevector(xa, xb, 0, 4, 1, 5);
+        const VsStageFloat4 x23 = __builtin_shufflevector(xa, xb, 2, 6, 3, 7);
+        const VsStageFloat4 i0 = __builtin_shufflevector(x01, x01, 0, 1, 0, 1);
+        const VsStageFloat4 i1 = __builtin_shufflevector(x01, x01, 2, 3, 2, 3);
+        const VsStageFloat4 i2 = __builtin_shufflevector(x23, x23, 0, 1, 0, 1);
+        const VsStageFloat4 i3 = __builtin_shufflevector(x23, x23, 2, 3, 2, 3);
+        VsStageFloat4 s0;
+        VsStageFloat4 s1;
+        VsStageFloat4 s2;
+        VsStageFloat4 s3;
+        if (a.steadyFilter() && b.steadyFilter()) {
+            s0 = step(j, i0, std::false_type());
+            s1 = step(j + 1, i1, std::false_type());
+            s2 = step(j + 2, i2, std::false_type());
+            s3 = step(j + 3, i3, std::false_type());
+            a.counter = uint8_t(a.counter + 4);
+            b.counter = uint8_t(b.counter + 4);
         } else {
-            toLanes();
-            a.single(j);
-            b.single(j);
-            fromLanes();
-            ++j;
+            s0 = step(j, i0, std::true_type());
+            s1 = step(j + 1, i1, std::true_type());
+            s2 = step(j + 2, i2, std::true_type());
+            s3 = step(j + 3, i3, std::true_type());
         }
+        const VsStageFloat4 s01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5);
+        const VsStageFloat4 s23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        a.mix4(j, __builtin_shufflevector(s01, s23, 0, 1, 4, 5));
+        b.mix4(j, __builtin_shufflevector(s01, s23, 2, 3, 6, 7));
     }
     toLanes();
+    for (; j < n; ++j) {
+        a.refill();
+        a.fits(j, n);
+        a.single(j);
+        b.refill();
+        b.fits(j, n);
+        b.single(j);
+    }
     a.finish(n, positionA, levelA);
     b.finish(n, positionB, levelB);
 }
@@ -695,17 +737,6 @@ void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32
 
 // The fast path: up to two rows, LFO 1, the step envelope, both envelope
 // players and one filter; no noise, LFO 2, shaper or glide.
-// A block of the one-channel register loop that a pair kernel runs: the
-// set-up done, the loop not yet.
-struct VsSpecialDeferred
-{
-    VsSpecialFastBlock k;
-    float pos = 0;
-    double peak = 0;
-    int32_t quality = 0;
-    bool steady = false;
-};
-
 // Whether a voice's fast 12 dB block takes the one-channel register loop:
 // one channel, no rows, the low tap (read once: `lowTap` is what the block
 // then uses), the position inside twice the window.
@@ -1039,6 +1070,17 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
         vsSpecialPairFor<1>(a, da, b, db);
     vsSpecialEndBlock(a, da.pos, da.peak);
     vsSpecialEndBlock(b, db.pos, db.peak);
+}
+
+void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    // Pairs: four voices in the lanes of one vector did no better, their
+    // state no longer fitting the registers.
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2)
+        renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
+    if (i < count)
+        renderFast12dB(*voices[i], outputs[i], frames);
 }
 
 void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)

@@ -11,10 +11,10 @@ namespace {
 
 int32_t gEnginePairCalls = 0;
 
-void engineCountedPair(VstSamplerVoice& a, float** outA, VstSamplerVoice& b, float** outB, int32_t frames)
+void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
     ++gEnginePairCalls;
-    renderFast12dBPair(a, outA, b, outB, frames);
+    renderFast12dBGroup(voices, outputs, count, frames);
 }
 
 // One engine playing filtered, enveloped notes at many pitches: some start
@@ -76,20 +76,20 @@ bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
 
 } // namespace
 
-// The engine renders voices of the fast 12 dB kernel two at a time; the
-// outputs and every voice's state are those of rendering them one by one,
-// to the bit.
+// The engine renders voices of the fast 12 dB kernel in groups, two at a
+// time; the outputs and every voice's state are those of rendering them one
+// by one, to the bit.
 TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
 {
     for (int32_t quality : {0, 1, 2}) {
         SCOPED_TRACE(quality);
         gEnginePairCalls = 0;
-        registerPairKernel(&engineCountedPair);
+        registerGroupKernel(&engineCountedGroup);
         EnginePairScenario::Result paired = EnginePairScenario().play(quality);
         const int32_t calls = gEnginePairCalls;
-        registerPairKernel(nullptr);
+        registerGroupKernel(nullptr);
         EnginePairScenario::Result alone = EnginePairScenario().play(quality);
-        registerPairKernel(&renderFast12dBPair);
+        registerGroupKernel(&renderFast12dBGroup);
         EXPECT_GT(calls, 100);
         EXPECT_EQ(gEnginePairCalls, calls);
         ASSERT_FALSE(alone.state.empty());
