@@ -758,8 +758,29 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
             shiftedOutputs[size_t(i)] = outputs && outputs[i] ? outputs[i] + by : nullptr;
     };
 
+    // Voices that render the whole block may wait for the next such voices
+    // and render with them; anything else that is due renders them first, so
+    // the voices still add to the outputs in list order.
+    Voice* waiting[kRenderGroup];
+    int32_t waitingCount = 0;
+    auto renderWaiting = [&] {
+        if (waitingCount == 1)
+            waiting[0]->render(inputs, outputs, frames, 0);
+        else if (waitingCount > 1)
+            renderTogether(waiting, waitingCount, inputs, outputs, frames);
+        waitingCount = 0;
+    };
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
+        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
+            canRenderTogether(v)) {
+            waiting[waitingCount++] = v;
+            if (waitingCount == kRenderGroup)
+                renderWaiting();
+            v = next;
+            continue;
+        }
+        renderWaiting();
         if (v->state == Voice::kFinished) {
             freeVoice(v);
         } else if (v->state == Voice::kActive) {
@@ -794,4 +815,11 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
         }
         v = next;
     }
+    renderWaiting();
+}
+
+void Voicer::renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs, int32_t frames)
+{
+    for (int32_t i = 0; i < count; ++i)
+        voices[i]->render(inputs, outputs, frames, 0);
 }

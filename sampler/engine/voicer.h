@@ -36,6 +36,13 @@ public:
     virtual int32_t addVoice(Voice* voice);
     virtual void processEvents(const VstEvents* events);
     virtual void process(float** inputs, float** outputs, int32_t frames);
+    // Whether an active voice that renders a whole block may render it in
+    // one call with up to kRenderGroup - 1 other such voices
+    // (renderTogether, which renders them in turn as separate calls would).
+    static constexpr int32_t kRenderGroup = 4;
+    virtual bool canRenderTogether(Voice*) const { return false; }
+    virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
+        int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
     virtual void resetCounters() {}
     virtual int32_t getChannelProgram(int32_t channel) const;

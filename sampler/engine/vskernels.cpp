@@ -9,6 +9,7 @@ constexpr int32_t kVsKernelsSpecials = int32_t(VsSpecialKernel::singleModRowSend
 // Filled once at start-up; the render thread only reads them.
 const VsRenderKernel* gVsKernelFamilies[kVsKernelBlocks] = {};
 VsRenderKernel gVsSpecialKernels[kVsKernelsSpecials] = {};
+VsGroupKernel gVsGroupKernel = nullptr;
 
 } // namespace
 
@@ -25,6 +26,16 @@ void registerSpecialKernel(VsSpecialKernel special, VsRenderKernel kernel)
         gVsSpecialKernels[i] = kernel;
 }
 
+void registerGroupKernel(VsGroupKernel kernel)
+{
+    gVsGroupKernel = kernel;
+}
+
+VsGroupKernel groupKernel()
+{
+    return gVsGroupKernel;
+}
+
 bool kernelTableFilled()
 {
     for (const VsRenderKernel* family : gVsKernelFamilies)
@@ -39,6 +50,7 @@ void clearKernelTable()
         family = nullptr;
     for (VsRenderKernel& kernel : gVsSpecialKernels)
         kernel = nullptr;
+    gVsGroupKernel = nullptr;
 }
 
 namespace {

@@ -9,12 +9,19 @@ class VstSamplerVoice;
 // by the voice's outputIndex (and its sends); never clears a buffer. The
 // voice calls it from render with its busy bit set.
 using VsRenderKernel = void (*)(VstSamplerVoice& voice, float** outputs, int32_t frames);
+// Up to kVsKernelGroup voices of the fast 12 dB kernel in one call: the
+// same outputs as that kernel for each voice in turn, each sample of a voice
+// added before the next voice's.
+using VsGroupKernel = void (*)(VstSamplerVoice* const* voices, float** const* outputs, int32_t count,
+    int32_t frames);
 
 enum : int32_t {
     kVsKernelBlocks = 12,
     // The largest read step per output sample: the window is refilled at
     // most once per sample, so a longer step would read past it.
     kVsKernelMaxStep = 128,
+    // The most voices a group kernel takes.
+    kVsKernelGroup = 4,
 };
 
 // The kernel table's block for a zone's kernel group (blocks run by channel
@@ -46,6 +53,9 @@ void clearKernelTable();
 using VsKernelRegistrar = void (*)();
 void setKernelRegistrar(VsKernelRegistrar registrar);
 void ensureKernelsRegistered();
+// The group kernel of the fast 12 dB pick; null while none is registered.
+void registerGroupKernel(VsGroupKernel kernel);
+VsGroupKernel groupKernel();
 // The kernel of a special pick; null for a table pick and for the special
 // kernels not registered, which play through the table.
 VsRenderKernel specialKernel(VsSpecialKernel special);

@@ -69,9 +69,11 @@ void VstSamplerRenderData::setSampleRate(double rate, int32_t frames)
     workBlock = vstRenderDataAllocate(int64_t(kWorkBuffers) * blockSize);
     if (!workBlock)
         return;
+    // Scratch, sends and program buses follow each other; the pair kernel's
+    // runs come last.
     float* p = workBlock;
-    for (float*& s : scratch) {
-        s = p;
+    for (int32_t i = 0; i < kScratchPairFilterEnvelope; ++i) {
+        scratch[i] = p;
         p += blockSize;
     }
     for (float*& s : sendBus) {
@@ -80,6 +82,10 @@ void VstSamplerRenderData::setSampleRate(double rate, int32_t frames)
     }
     for (float*& s : programBus) {
         s = p;
+        p += blockSize;
+    }
+    for (int32_t i = kScratchPairFilterEnvelope; i < kScratchBuffers; ++i) {
+        scratch[i] = p;
         p += blockSize;
     }
     float* ones = scratch[kScratchOnes];

@@ -140,7 +140,8 @@ void VstSamplerVoice::destroyParts()
 
 void VstSamplerVoice::useParts(const VsVoicePartsMemory& memory)
 {
-    if (!memory.envelopes || !memory.filterStages || !memory.stepEnvelope || partsMemory.envelopes)
+    if (!memory.envelopes || !memory.envelopePoints || !memory.filterStages || !memory.stepEnvelope ||
+        partsMemory.envelopes)
         return;
     destroyParts();
     partsMemory = memory;
@@ -150,7 +151,8 @@ void VstSamplerVoice::prepareEnvelopes()
 {
     if (envelopeParts || !partsMemory.envelopes)
         return;
-    envelopeParts = new (partsMemory.envelopes) VsVoiceEnvelopes;
+    envelopeParts =
+        new (partsMemory.envelopes) VsVoiceEnvelopes(static_cast<MpePoint*>(partsMemory.envelopePoints));
     filterEnvelope = &envelopeParts->filterEnvelope;
     ampEnvelope = &envelopeParts->ampEnvelope;
 }
@@ -570,23 +572,23 @@ bool VstSamplerVoice::isStreamAtEnd()
     return !stream || stream->isFinished();
 }
 
-void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
+bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames)
 {
     voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);
     if (killing.load(std::memory_order_seq_cst)) {
         voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
-        return;
+        return false;
     }
     if (!stream || !stream->isOpen() || !zone) {
         endOfSample();
-        return;
+        return false;
     }
     voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
     level = 0;
     if (modUsage & VstSample::kModSends)
         for (int32_t i = 0; i < 8; ++i)
             sendOut[i] = sendBase[i] ? sendBase[i] + blockOffset : nullptr;
-    float** target = outputs;
+    target = outputs;
     if (busLeft) {
         busOut[0] = busLeft + blockOffset;
         busOut[1] = busRight + blockOffset;
@@ -596,14 +598,70 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     if (renderKernel && data && data->getScratch(0) && data->getPitchUpTable()) {
         // The engine's runs hold one block: a longer call is cut to it.
         frames = std::clamp(frames, 0, data->blockSize);
-        VstSamplerVoiceFlushToZero flush;
-        renderKernel(*this, target, frames);
     } else {
-        frames = 0;
+        frames = -1;
     }
-    framesRendered += frames;
+    return true;
+}
+
+void VstSamplerVoice::endRender(int32_t frames)
+{
+    framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+}
+
+void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)
+{
+    float** target = nullptr;
+    if (!beginRender(outputs, blockOffset, target, frames))
+        return;
+    if (frames >= 0) {
+        VstSamplerVoiceFlushToZero flush;
+        renderKernel(*this, target, frames);
+    }
+    endRender(frames);
+}
+
+bool VstSamplerVoice::canRenderGrouped() const
+{
+    return renderKernel != nullptr && groupKernel() != nullptr &&
+           renderKernel == specialKernel(VsSpecialKernel::fast12dB) && channels == 1 && rowCount == 0;
+}
+
+void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames)
+{
+    count = std::clamp(count, 0, int32_t(kVsKernelGroup));
+    float** targets[kVsKernelGroup] = {};
+    int32_t counts[kVsKernelGroup] = {};
+    bool going[kVsKernelGroup] = {};
+    VstSamplerVoice* playing[kVsKernelGroup] = {};
+    float** playingTargets[kVsKernelGroup] = {};
+    int32_t played = 0;
+    bool grouped = groupKernel() != nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        counts[i] = frames;
+        going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
+        if (going[i] && counts[i] >= 0) {
+            grouped = grouped && counts[i] == counts[0] && voices[i]->canRenderGrouped();
+            playing[played] = voices[i];
+            playingTargets[played] = targets[i];
+            ++played;
+        }
+    }
+    {
+        VstSamplerVoiceFlushToZero flush;
+        if (grouped && played > 1) {
+            groupKernel()(playing, playingTargets, played, counts[0]);
+        } else {
+            for (int32_t i = 0; i < count; ++i)
+                if (going[i] && counts[i] >= 0)
+                    voices[i]->renderKernel(*voices[i], targets[i], counts[i]);
+        }
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (going[i])
+            voices[i]->endRender(counts[i]);
 }
 
 bool VstSamplerVoice::release()

@@ -74,8 +74,16 @@ struct VstSamplerVoiceEngine
 // no memory for them, one without the vendor filter none for its stages.
 struct VsVoiceEnvelopes
 {
-    MPEProcessor filterEnvelope {44100.0};
-    MPEProcessor ampEnvelope {44100.0};
+    // `spill`: room for both players' longer envelopes (kSpillPoints), or
+    // null for room of their own.
+    static constexpr int32_t kSpillPoints = 2 * MultiPointEnvelope::kMaxPoints;
+    explicit VsVoiceEnvelopes(MpePoint* spill = nullptr)
+        : filterEnvelope(44100.0, spill)
+        , ampEnvelope(44100.0, spill ? spill + MultiPointEnvelope::kMaxPoints : nullptr)
+    {
+    }
+    MPEProcessor filterEnvelope;
+    MPEProcessor ampEnvelope;
 };
 
 struct VsVoiceFilterStages
@@ -88,6 +96,8 @@ struct VsVoiceFilterStages
 struct VsVoicePartsMemory
 {
     void* envelopes = nullptr;
+    // The envelope players' spill room, touched only by longer envelopes.
+    void* envelopePoints = nullptr;
     void* filterStages = nullptr;
     void* stepEnvelope = nullptr;
 };
@@ -113,6 +123,12 @@ public:
     ~VstSamplerVoice() override;
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
+    // Whether render may play this voice through the group kernel.
+    bool canRenderGrouped() const;
+    // render of a whole block for up to kVsKernelGroup voices, each one's
+    // samples added after the one's before; through the group kernel when
+    // they can take it.
+    static void renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames);
     // Starts on the engine's entry fields (a voice started alone, as tests
     // and benchmarks do); the engine's notes call startEntry.
     void start(int32_t key, double velocity, int32_t extra) override;
@@ -252,6 +268,12 @@ public:
     std::atomic<bool> killing {false}; // set by kill, cleared by start
 
 private:
+    // render's start: false when nothing more is due (the voice is killed
+    // or has ended). Otherwise the outputs to add to, and the frames to
+    // render (-1: none, for want of a kernel or the engine's buffers);
+    // endRender follows.
+    bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
+    void endRender(int32_t frames);
     float curveInput(int32_t shaping, float x) const;
     void leaveVoiceGroup();
     void computeGains(double p);

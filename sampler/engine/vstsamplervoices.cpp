@@ -76,8 +76,10 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     // The voices' parts likewise, each built at the first start that uses it.
     auto floatsOf = [](size_t bytes) { return (bytes + 63) / 64 * 16; };
     static_assert(alignof(VsVoiceEnvelopes) <= 64 && alignof(VsVoiceFilterStages) <= 64 &&
-        alignof(StepEnvelopeProcessor) <= 64);
+        alignof(StepEnvelopeProcessor) <= 64 && alignof(MpePoint) <= 64);
     voiceEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceEnvelopes)));
+    voiceEnvelopePoints = std::make_unique<WindowBlock>(size_t(count),
+        floatsOf(sizeof(MpePoint) * size_t(VsVoiceEnvelopes::kSpillPoints)));
     voiceFilterStages = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceFilterStages)));
     voiceStepEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(StepEnvelopeProcessor)));
     streamWindows = std::make_unique<WindowBlock>(size_t(count),
@@ -85,8 +87,8 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
-        voice->useParts({voiceEnvelopes->at(size_t(i)), voiceFilterStages->at(size_t(i)),
-            voiceStepEnvelopes->at(size_t(i))});
+        voice->useParts({voiceEnvelopes->at(size_t(i)), voiceEnvelopePoints->at(size_t(i)),
+            voiceFilterStages->at(size_t(i)), voiceStepEnvelopes->at(size_t(i))});
         if (voice->stream && streamWindows->at(size_t(i)))
             voice->stream->useWindow(streamWindows->at(size_t(i)));
         addVoice(voice);
@@ -119,6 +121,17 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     refreshOutputs();
     setSampleRate(sampleRate, instrument ? instrument->getBlockSize() : kDefaultBlockSize);
     frameCounter = 1000;
+}
+
+void VstSamplerVoices::renderTogether(Voice* const* voices, int32_t count, float**, float** outputs,
+    int32_t frames)
+{
+    static_assert(kRenderGroup <= kVsKernelGroup);
+    VstSamplerVoice* group[kRenderGroup];
+    count = std::min(count, int32_t(kRenderGroup));
+    for (int32_t i = 0; i < count; ++i)
+        group[i] = asSamplerVoice(voices[i]);
+    VstSamplerVoice::renderGroup(group, count, outputs, frames);
 }
 
 VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)

@@ -51,6 +51,9 @@ public:
     void killAllVoices() override;
     void processEvents(const VstEvents* events) override;
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
+    bool canRenderTogether(Voice* voice) const override { return asSamplerVoice(voice)->canRenderGrouped(); }
+    void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
+        int32_t frames) override;
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;
     void noteOn(int32_t slot, int32_t key, int32_t velocity, int32_t offset, int32_t extra) override;
     void noteOff(int32_t slot, int32_t key, int32_t offset, bool force) override;
@@ -207,6 +210,7 @@ private:
     std::unique_ptr<WindowBlock> narrowWindows;
     std::unique_ptr<WindowBlock> wideWindows;
     std::unique_ptr<WindowBlock> voiceEnvelopes;
+    std::unique_ptr<WindowBlock> voiceEnvelopePoints;
     std::unique_ptr<WindowBlock> voiceFilterStages;
     std::unique_ptr<WindowBlock> voiceStepEnvelopes;
     std::unique_ptr<WindowBlock> streamWindows;

@@ -28,6 +28,11 @@ const MpeCurveTables& mpeTables()
     return tables;
 }
 
+// The envelope a new one holds (and a player before it loads one).
+constexpr MpePoint kMpeDefaultPoints[4] = {
+    {0.0, 0.0, 0.0, -0.5}, {0.25, 1.0, 0.0, -0.5}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.5}};
+constexpr int32_t kMpeDefaultSustain = 2;
+
 double mpeClamp(double v, double lo, double hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -63,12 +68,9 @@ MultiPointEnvelope& MultiPointEnvelope::operator=(const MultiPointEnvelope& othe
 void MultiPointEnvelope::resetDefault()
 {
     for (MpePoint& p : points) p = MpePoint();
-    points[0] = { 0.0, 0.0, 0.0, -0.5 };
-    points[1] = { 0.25, 1.0, 0.0, -0.5 };
-    points[2] = { 0.0, 1.0, 0.0, 0.0 };
-    points[3] = { 0.0, 0.0, 0.0, 0.5 };
+    std::copy(std::begin(kMpeDefaultPoints), std::end(kMpeDefaultPoints), points);
     count = 4;
-    sustainIndex = 2;
+    sustainIndex = kMpeDefaultSustain;
     loopStart = 1;
     loopEnd = 2;
     mode = 0;
@@ -349,14 +351,50 @@ bool MultiPointEnvelope::readVersion1(VstFileStream& stream)
 
 // ---- player
 
-MPEProcessor::MPEProcessor(double rate)
+MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
     : sampleRate(rate)
+    , spill(spillRoom)
 {
+    if (!spill) {
+        ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
+        spill = ownSpill.get();
+    }
+    loadPoints(kMpeDefaultPoints, 4, kMpeDefaultSustain, 1, 2, 0);
+}
+
+void MPEProcessor::loadPoints(const MpePoint* from, int32_t count, int32_t sustain, int16_t loopStart,
+    int16_t loopEnd, int32_t mode)
+{
+    Shape& e = envelope;
+    e.count = std::clamp(count, 0, int32_t(MultiPointEnvelope::kMaxPoints));
+    e.points = e.count <= kOwnPoints ? own : spill;
+    std::copy(from, from + e.count, e.points);
+    e.sustainIndex = sustain;
+    e.loopStart = loopStart;
+    e.loopEnd = loopEnd;
+    e.mode = mode;
+    // What validate does to a copy: the indexes among the points, the last
+    // level 0, the last segment at least the shortest, the deltas.
+    const int32_t last = std::max(e.count - 1, 0);
+    auto clampIndexes = [&] {
+        e.sustainIndex = std::clamp(e.sustainIndex, 0, last);
+        e.loopStart = int16_t(std::clamp<int32_t>(e.loopStart, 0, last));
+        e.loopEnd = int16_t(std::clamp<int32_t>(e.loopEnd, 0, last));
+    };
+    clampIndexes();
+    if (e.count < 2)
+        return;
+    e.points[e.count - 1].level = 0.0;
+    if (e.points[e.count - 2].duration < MultiPointEnvelope::kMinDuration)
+        e.points[e.count - 2].duration = MultiPointEnvelope::kMinDuration;
+    clampIndexes();
+    for (int32_t i = 0; i < e.count - 1; ++i)
+        e.points[i].delta = e.points[i + 1].level - e.points[i].level;
 }
 
 void MPEProcessor::loadFrom(const MultiPointEnvelope& e)
 {
-    envelope.assign(e);
+    loadPoints(e.points, e.count, e.sustainIndex, e.loopStart, e.loopEnd, e.mode);
     attackScale = 1.0f;
     releaseScale = 1.0f;
     state = kOff;
@@ -366,7 +404,8 @@ void MPEProcessor::loadFrom(const MultiPointEnvelope& e)
 void MPEProcessor::copyState(const MPEProcessor& other)
 {
     frozen = true;
-    envelope.assign(other.envelope);
+    const Shape& e = other.envelope;
+    loadPoints(e.points, e.count, e.sustainIndex, e.loopStart, e.loopEnd, e.mode);
     releaseRecord = other.releaseRecord;
     sampleRate = other.sampleRate;
     unit = other.unit;
@@ -463,7 +502,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
 
 void MPEProcessor::seek(int32_t t)
 {
-    const MultiPointEnvelope& e = envelope;
+    const Shape& e = envelope;
     if (e.count <= 0 || frozen) return;
     state = kOff;
     looped = false;
@@ -511,7 +550,7 @@ double MPEProcessor::start(int32_t t)
 void MPEProcessor::release(bool fast)
 {
     frozen = false;
-    const MultiPointEnvelope& e = envelope;
+    const Shape& e = envelope;
     if (e.count <= 0) return;
     if (state == kReleasing && !fast) return;
     if (position == 0.0) value = e.points[e.sustainIndex].level;
@@ -593,7 +632,7 @@ bool MPEProcessor::processEvery(float* out, int32_t frames, int32_t first, int32
 
 bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
 {
-    const MultiPointEnvelope& e = envelope;
+    const Shape& e = envelope;
     if (frames <= 0) return segment >= 0;
     if (segment < 0 || segment >= e.count) {
         mpeFill(out, 0, frames, 0.0f, first, every);

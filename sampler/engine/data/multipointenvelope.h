@@ -2,6 +2,7 @@
 #include "sampler/engine/data/presetobject.h"
 
 #include <cstdint>
+#include <memory>
 
 class VstFileStream;
 
@@ -88,13 +89,18 @@ private:
 };
 
 // A voice's player of a multi-point envelope. Render thread; no lock, no
-// allocation.
+// allocation. It copies only the points in use: a few into its own room, more
+// into its spill room, so a pool of players costs what their envelopes hold.
 class MPEProcessor
 {
 public:
     enum : int32_t { kOff = 0, kRunning = 1, kSustaining = 2, kReleasing = 3 };
+    static constexpr int32_t kOwnPoints = 8;
 
-    explicit MPEProcessor(double sampleRate = 44100.0);
+    // `spill`: room for MultiPointEnvelope::kMaxPoints points, which the
+    // player uses only for an envelope of more than kOwnPoints; null
+    // allocates it here.
+    explicit MPEProcessor(double sampleRate = 44100.0, MpePoint* spill = nullptr);
     virtual ~MPEProcessor() = default;
 
     virtual void seek(int32_t position);
@@ -118,9 +124,21 @@ public:
     double getValue() const { return value; }
     int32_t getState() const { return state; }
     int32_t getSegment() const { return segment; }
-    const MultiPointEnvelope& getEnvelope() const { return envelope; }
 
 private:
+    // The envelope as the player holds it.
+    struct Shape
+    {
+        MpePoint* points = nullptr;
+        int32_t count = 0;
+        int32_t sustainIndex = 0;
+        int32_t mode = 0;
+        int16_t loopStart = 1;
+        int16_t loopEnd = 2;
+    };
+    // Copies `count` points and checks them as an envelope copy would.
+    void loadPoints(const MpePoint* from, int32_t count, int32_t sustain, int16_t loopStart, int16_t loopEnd,
+        int32_t mode);
     double samplesPerUnit() const;
     double segmentLength(int32_t index) const;
     double releaseLength() const;
@@ -138,10 +156,13 @@ private:
     float attackScale = 1.0f;
     float releaseScale = 1.0f;
     MpePoint releaseRecord;
-    MultiPointEnvelope envelope;
+    Shape envelope;
+    MpePoint* spill;
+    std::unique_ptr<MpePoint[]> ownSpill;
     int32_t segment = -1;
     int32_t state = kOff;
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
+    MpePoint own[kOwnPoints];
 };

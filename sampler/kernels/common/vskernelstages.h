@@ -34,7 +34,8 @@ inline VsStageFloat4 vsStageSplat(float x)
 // window, plus the guard. Quality 0 is linear, 1 the three-point curve, 2
 // Catmull-Rom: lane for lane the sums of vsKernelInterpolate.
 template <int32_t Quality, int32_t WindowLength>
-inline VsStageFloat4 vsStageInterpolateMono4(const float* window, VsStageFloat4 pos, float guard)
+__attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
+    const float* window, VsStageFloat4 pos, float guard)
 {
     const VsStageInt4 whole = __builtin_convertvector(pos, VsStageInt4);
     const VsStageFloat4 t = pos - __builtin_convertvector(whole, VsStageFloat4);

@@ -52,6 +52,7 @@ void registerMultichannelKernels()
     registerSpecialKernel(VsSpecialKernel::singleModRowSends, &renderSingleModRowSends);
     registerSpecialKernel(VsSpecialKernel::fast12dB, &renderFast12dB);
     registerSpecialKernel(VsSpecialKernel::fast12dBSends, &renderFast12dBSends);
+    registerGroupKernel(&renderFast12dBGroup);
     registerSpecialKernel(VsSpecialKernel::fast24dB, &renderFast24dB);
     registerSpecialKernel(VsSpecialKernel::fastVendorFilter, &renderFastVendorFilter);
 }

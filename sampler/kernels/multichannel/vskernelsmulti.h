@@ -16,6 +16,11 @@ void renderSingleModRow(VstSamplerVoice& voice, float** outputs, int32_t frames)
 void renderSingleModRowSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFast12dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFast12dBSends(VstSamplerVoice& voice, float** outputs, int32_t frames);
+// renderFast12dB for two voices, the second's samples after the first's.
+void renderFast12dBPair(VstSamplerVoice& first, float** firstOutputs, VstSamplerVoice& second,
+    float** secondOutputs, int32_t frames);
+// renderFast12dB for `count` voices, each one's samples after the one before.
+void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames);
 void renderFast24dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFastVendorFilter(VstSamplerVoice& voice, float** outputs, int32_t frames);
 

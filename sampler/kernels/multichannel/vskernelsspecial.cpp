@@ -8,6 +8,8 @@
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
+#include <type_traits>
+
 namespace {
 
 using VsSpecialMatrix = VsVoiceModMatrix;
@@ -331,72 +333,159 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         level = double(peak);
 }
 
+// A block of the one-channel register loop that a pair kernel runs: the
+// set-up done, the loop not yet.
+struct VsSpecialDeferred
+{
+    VsSpecialFastBlock k;
+    float pos = 0;
+    double peak = 0;
+    int32_t quality = 0;
+    bool steady = false;
+};
+
 // The loop above for one channel without rows or sends, four samples at a
 // time while they lie inside the window: their interpolation and, with gains
 // that hold still, their gains, level and output run four lanes wide; the
 // filter runs sample by sample between them. Lane for lane the same sums as
-// the loop above.
+// the loop above. One voice's state for the block: a kernel runs one voice
+// through it, or two side by side, so that one's filter chain runs while the
+// other's waits on its last result.
 template <int32_t Quality, bool Steady>
-void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+struct VsSpecialMonoVoice
 {
     using M = VsSpecialMatrix;
-    constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
-    M& m = v.mod;
-    float& srcDcf = m.source(M::kSourceFilterEnvelope);
-    float& srcDca = m.source(M::kSourceAmpEnvelope);
-    float& srcOutput = m.source(M::kSourceOutput);
-    float& modVolume = m.target(M::kTargetVolume);
-    float& modVolume2 = m.target(M::kTargetVolume2);
-    float& modPitch = m.target(M::kTargetPitch);
-    float& modPan = m.target(M::kTargetPan);
-    const int32_t n = k.frames;
-    const bool dcf = (k.bits & kVoiceFilterEnvelope) != 0;
-    const bool dca = (k.bits & kVoiceAmpEnvelope) != 0;
-    const float slew = v.gainSlew;
-    const float guard = k.guard;
-    const float step = (v.modUsage & VstSample::kModPitch)
-                           ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio)
-                           : v.positionStep;
-    float* const outLeft = k.out[0];
-    float* const outRight = k.out[1];
-    const float* const window = v.readBuffer;
+    static constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
 
-    float pos = position;
-    float gainL = v.smoothGainLeft;
-    float gainR = v.smoothGainRight;
-    uint8_t counter = v.peakCounter;
-    float frequency = v.filterFrequency;
-    float damping = v.filterDamping;
-    float notch = v.notchOut[0], high = v.highOut[0], band = v.bandState[0], low = v.lowState[0];
-    float dcfNow = srcDcf;
-    float dcaNow = srcDca;
+    VstSamplerVoice& v;
+    const VsSpecialFastBlock& k;
+    const bool dcf;
+    const bool dca;
+    const float slew;
+    const float guard;
+    const float step;
+    float* const outLeft;
+    float* const outRight;
+    const float* const window;
+    float pos;
+    float gainL;
+    float gainR;
+    uint8_t counter;
+    float frequency;
+    float damping;
+    float notch;
+    float high;
+    float band;
+    float low;
+    float dcfNow;
+    float dcaNow;
     float peak = 0.0f;
     VsStageFloat4 most = vsStageSplat(0.0f);
-    const float panNow = modPan;
-    const float targetLeft = float(double(1.0f * k.gains.left) * (1.0 - double(panNow)));
-    const float targetRight = float(double(1.0f * k.gains.right) * (1.0 + double(panNow)));
+    float targetLeft;
+    float targetRight;
+    // The positions of the next three samples, from fits.
+    float p1 = 0;
+    float p2 = 0;
+    float p3 = 0;
 
-    // One sample's filter step, its controls followed on every 33rd sample.
-    auto filter = [&](int32_t j, float x) __attribute__((always_inline)) {
+    VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
+        : v(voice)
+        , k(block)
+        , dcf((block.bits & kVoiceFilterEnvelope) != 0)
+        , dca((block.bits & kVoiceAmpEnvelope) != 0)
+        , slew(voice.gainSlew)
+        , guard(block.guard)
+        , step((voice.modUsage & VstSample::kModPitch)
+                   ? vsKernelClampStep(octavesToRatio(voice.basePitch + voice.mod.target(M::kTargetPitch), block.up,
+                                           block.down) *
+                                       voice.rateRatio)
+                   : voice.positionStep)
+        , outLeft(block.out[0])
+        , outRight(block.out[1])
+        , window(voice.readBuffer)
+        , pos(position)
+        , gainL(voice.smoothGainLeft)
+        , gainR(voice.smoothGainRight)
+        , counter(voice.peakCounter)
+        , frequency(voice.filterFrequency)
+        , damping(voice.filterDamping)
+        , notch(voice.notchOut[0])
+        , high(voice.highOut[0])
+        , band(voice.bandState[0])
+        , low(voice.lowState[0])
+        , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
+        , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
+    {
+        const float panNow = voice.mod.target(M::kTargetPan);
+        targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
+        targetRight = float(double(1.0f * block.gains.right) * (1.0 + double(panNow)));
+    }
+
+    __attribute__((always_inline)) void refill()
+    {
+        if (pos >= float(kLength)) {
+            advanceReadWindow(v, 1);
+            pos -= float(kLength);
+        }
+    }
+
+    // Whether the four samples from j lie inside the block and the window
+    // (the step is never negative: the fourth inside puts all four there).
+    __attribute__((always_inline)) bool fits(int32_t j, int32_t n)
+    {
+        p1 = pos + step;
+        p2 = p1 + step;
+        p3 = p2 + step;
+        return j + 4 <= n && p3 < float(kLength);
+    }
+
+    // Whether the four samples from here need no filter refresh.
+    __attribute__((always_inline)) bool steadyFilter() const { return counter < 29; }
+
+    __attribute__((always_inline)) VsStageFloat4 interpolate4() const
+    {
+        return vsStageInterpolateMono4<Quality, kLength>(window, VsStageFloat4 {pos, p1, p2, p3}, guard);
+    }
+
+    // Whether sample j's filter follows its controls (every 33rd sample);
+    // if so, they are followed.
+    __attribute__((always_inline)) bool tick(int32_t j)
+    {
         const uint8_t c = counter;
         counter = uint8_t(c + 1);
         if (c > 31) {
             counter = 0;
             if (dcf)
                 dcfNow = k.dcfRun[j];
-            srcDcf = dcfNow;
+            v.mod.source(M::kSourceFilterEnvelope) = dcfNow;
             vsKernelFilterControls<VsKernelFilter::twoPole>(v, k.filter, 0, false);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
+            return true;
         }
+        return false;
+    }
+
+    // One sample's filter step, its controls followed on every 33rd sample.
+    __attribute__((always_inline)) float filter(int32_t j, float x)
+    {
+        tick(j);
+        return step2(x);
+    }
+
+    // The filter step alone, for samples known to need no refresh.
+    __attribute__((always_inline)) float step2(float x)
+    {
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
         low = low + band * frequency;
         return low;
-    };
+    }
+
     // One sample's gains, level and output.
-    auto mix = [&](int32_t j, float x) __attribute__((always_inline)) {
+    __attribute__((always_inline)) void mix(int32_t j, float x)
+    {
         if (dca)
             dcaNow = k.dcaRun[j];
         gainL = smoothGain(targetLeft, gainL, slew);
@@ -411,73 +500,212 @@ void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
             peak = levelRight;
         outLeft[j] += left;
         outRight[j] += right;
-    };
+    }
 
+    // Four samples' gains, level and output.
+    __attribute__((always_inline)) void mix4(int32_t j, float y0, float y1, float y2, float y3)
+    {
+        mix4(j, VsStageFloat4 {y0, y1, y2, y3});
+    }
+
+    __attribute__((always_inline)) void mix4(int32_t j, VsStageFloat4 y)
+    {
+        if constexpr (Steady) {
+            const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
+            const VsStageFloat4 left = y * (gainL * e);
+            const VsStageFloat4 right = y * (gainR * e);
+            most = vsStageMax(vsStageMagnitude(left), most);
+            most = vsStageMax(vsStageMagnitude(right), most);
+            vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
+            vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
+            if (dca)
+                dcaNow = e[3];
+        } else {
+            mix(j, y[0]);
+            mix(j + 1, y[1]);
+            mix(j + 2, y[2]);
+            mix(j + 3, y[3]);
+        }
+    }
+
+    // Four samples from j, after fits said they fit.
+    __attribute__((always_inline)) void group(int32_t j)
+    {
+        const VsStageFloat4 x = interpolate4();
+        const float y0 = filter(j, x[0]);
+        const float y1 = filter(j + 1, x[1]);
+        const float y2 = filter(j + 2, x[2]);
+        const float y3 = filter(j + 3, x[3]);
+        mix4(j, y0, y1, y2, y3);
+        pos = p3 + step;
+    }
+
+    // The filter inputs of the next four samples, the position moved past
+    // them: four lanes wide inside the window, else sample by sample with
+    // the window refilled where the loop would refill it.
+    __attribute__((always_inline)) VsStageFloat4 input4()
+    {
+        refill();
+        p1 = pos + step;
+        p2 = p1 + step;
+        p3 = p2 + step;
+        if (p3 < float(kLength)) {
+            const VsStageFloat4 x = interpolate4();
+            pos = p3 + step;
+            return x;
+        }
+        VsStageFloat4 x;
+        for (int32_t s = 0; s < 4; ++s) {
+            if (s > 0)
+                refill();
+            const int32_t whole = int32_t(pos);
+            x[s] = vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard);
+            pos = pos + step;
+        }
+        return x;
+    }
+
+    // One sample at j, after fits (which set p1).
+    __attribute__((always_inline)) void single(int32_t j)
+    {
+        const int32_t whole = int32_t(pos);
+        mix(j, filter(j, vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard)));
+        pos = p1;
+    }
+
+    void finish(int32_t n, float& position, double& level)
+    {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            if (most[lane] > peak)
+                peak = most[lane];
+        M& m = v.mod;
+        if (n > 0) {
+            if (dcf)
+                dcfNow = k.dcfRun[n - 1];
+            m.source(M::kSourceFilterEnvelope) = dcfNow;
+            m.source(M::kSourceAmpEnvelope) = dcaNow;
+            m.source(M::kSourceOutput) = low;
+            m.target(M::kTargetVolume2) = 0.0f;
+            m.target(M::kTargetVolume) = 0.0f;
+        }
+        v.smoothGainLeft = gainL;
+        v.smoothGainRight = gainR;
+        v.peakCounter = counter;
+        v.notchOut[0] = notch, v.highOut[0] = high, v.bandState[0] = band, v.lowState[0] = low;
+        position = pos;
+        if (double(peak) > level)
+            level = double(peak);
+    }
+};
+
+template <int32_t Quality, bool Steady>
+void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+{
+    VsSpecialMonoVoice<Quality, Steady> a(v, k, position);
+    const int32_t n = k.frames;
     int32_t j = 0;
     while (j < n) {
-        if (pos >= float(kLength)) {
-            advanceReadWindow(v, 1);
-            pos -= float(kLength);
-        }
-        const float p1 = pos + step;
-        const float p2 = p1 + step;
-        const float p3 = p2 + step;
-        // The step is never negative: the fourth position inside the window
-        // puts all four there.
-        if (j + 4 <= n && p3 < float(kLength)) {
-            const VsStageFloat4 x =
-                vsStageInterpolateMono4<Quality, kLength>(window, VsStageFloat4 {pos, p1, p2, p3}, guard);
-            const float y0 = filter(j, x[0]);
-            const float y1 = filter(j + 1, x[1]);
-            const float y2 = filter(j + 2, x[2]);
-            const float y3 = filter(j + 3, x[3]);
-            if constexpr (Steady) {
-                const VsStageFloat4 y = {y0, y1, y2, y3};
-                const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
-                const VsStageFloat4 left = y * (gainL * e);
-                const VsStageFloat4 right = y * (gainR * e);
-                most = vsStageMax(vsStageMagnitude(left), most);
-                most = vsStageMax(vsStageMagnitude(right), most);
-                vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
-                vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
-                if (dca)
-                    dcaNow = e[3];
-            } else {
-                mix(j, y0);
-                mix(j + 1, y1);
-                mix(j + 2, y2);
-                mix(j + 3, y3);
-            }
-            pos = p3 + step;
+        a.refill();
+        if (a.fits(j, n)) {
+            a.group(j);
             j += 4;
         } else {
-            const int32_t whole = int32_t(pos);
-            mix(j, filter(j, vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole),
-                                 guard)));
-            pos = p1;
+            a.single(j);
             ++j;
         }
     }
-    for (int32_t lane = 0; lane < 4; ++lane)
-        if (most[lane] > peak)
-            peak = most[lane];
+    a.finish(n, position, level);
+}
 
-    if (n > 0) {
-        if (dcf)
-            dcfNow = k.dcfRun[n - 1];
-        srcDcf = dcfNow;
-        srcDca = dcaNow;
-        srcOutput = low;
-        modVolume2 = 0.0f;
-        modVolume = 0.0f;
+// Two voices through the loop above side by side, sample for sample: their
+// filters run in the lanes of one vector (lanes 0 and 1, copied to 2 and 3),
+// each lane the same sums as the sample loop, so the two chains cost the
+// time of one. Each sample of the first voice goes to the outputs before the
+// second's, as when they render one after the other.
+template <int32_t Quality, bool SteadyA, bool SteadyB>
+void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, float& positionA, double& levelA,
+    VstSamplerVoice& vb, const VsSpecialFastBlock& kb, float& positionB, double& levelB)
+{
+    VsSpecialMonoVoice<Quality, SteadyA> a(va, ka, positionA);
+    VsSpecialMonoVoice<Quality, SteadyB> b(vb, kb, positionB);
+    auto both = [](float x, float y) __attribute__((always_inline)) { return VsStageFloat4 {x, y, x, y}; };
+    VsStageFloat4 notch = both(a.notch, b.notch);
+    VsStageFloat4 high = both(a.high, b.high);
+    VsStageFloat4 band = both(a.band, b.band);
+    VsStageFloat4 low = both(a.low, b.low);
+    VsStageFloat4 damping = both(a.damping, b.damping);
+    VsStageFloat4 frequency = both(a.frequency, b.frequency);
+    auto toLanes = [&]() __attribute__((always_inline)) {
+        a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
+        b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
+    };
+    auto step = [&](int32_t j, VsStageFloat4 x, auto ticks) __attribute__((always_inline)) {
+        if constexpr (decltype(ticks)::value) {
+            const bool followA = a.tick(j);
+            const bool followB = b.tick(j);
+            if (followA || followB) {
+                damping = both(a.damping, b.damping);
+                frequency = both(a.frequency, b.frequency);
+            }
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    const int32_t n = ka.frames;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const VsStageFloat4 xa = a.input4();
+        const VsStageFloat4 xb = b.input4();
+        const VsStageFloat4 x01 = __builtin_shufflevector(xa, xb, 0, 4, 1, 5);
+        const VsStageFloat4 x23 = __builtin_shufflevector(xa, xb, 2, 6, 3, 7);
+        const VsStageFloat4 i0 = __builtin_shufflevector(x01, x01, 0, 1, 0, 1);
+        const VsStageFloat4 i1 = __builtin_shufflevector(x01, x01, 2, 3, 2, 3);
+        const VsStageFloat4 i2 = __builtin_shufflevector(x23, x23, 0, 1, 0, 1);
+        const VsStageFloat4 i3 = __builtin_shufflevector(x23, x23, 2, 3, 2, 3);
+        VsStageFloat4 s0;
+        VsStageFloat4 s1;
+        VsStageFloat4 s2;
+        VsStageFloat4 s3;
+        if (a.steadyFilter() && b.steadyFilter()) {
+            s0 = step(j, i0, std::false_type());
+            s1 = step(j + 1, i1, std::false_type());
+            s2 = step(j + 2, i2, std::false_type());
+            s3 = step(j + 3, i3, std::false_type());
+            a.counter = uint8_t(a.counter + 4);
+            b.counter = uint8_t(b.counter + 4);
+        } else {
+            s0 = step(j, i0, std::true_type());
+            s1 = step(j + 1, i1, std::true_type());
+            s2 = step(j + 2, i2, std::true_type());
+            s3 = step(j + 3, i3, std::true_type());
+        }
+        const VsStageFloat4 s01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5);
+        const VsStageFloat4 s23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        a.mix4(j, __builtin_shufflevector(s01, s23, 0, 1, 4, 5));
+        b.mix4(j, __builtin_shufflevector(s01, s23, 2, 3, 6, 7));
     }
-    v.smoothGainLeft = gainL;
-    v.smoothGainRight = gainR;
-    v.peakCounter = counter;
-    v.notchOut[0] = notch, v.highOut[0] = high, v.bandState[0] = band, v.lowState[0] = low;
-    position = pos;
-    if (double(peak) > level)
-        level = double(peak);
+    toLanes();
+    for (; j < n; ++j) {
+        a.refill();
+        a.fits(j, n);
+        a.single(j);
+        b.refill();
+        b.fits(j, n);
+        b.single(j);
+    }
+    a.finish(n, positionA, levelA);
+    b.finish(n, positionB, levelB);
+}
+
+// Settled gains stay settled: their targets hold still for the block.
+inline bool vsSpecialSteady(VstSamplerVoice& v, const VsSpecialFastBlock& k)
+{
+    const float pan = v.mod.target(VsSpecialMatrix::kTargetPan);
+    return v.smoothGainLeft == float(double(1.0f * k.gains.left) * (1.0 - double(pan))) &&
+           v.smoothGainRight == float(double(1.0f * k.gains.right) * (1.0 + double(pan)));
 }
 
 template <VsKernelLayout Layout, int32_t Rows, bool Sends>
@@ -486,10 +714,7 @@ void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32
 {
     if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
         if (!k.sends) {
-            // Settled gains stay settled: their targets hold still for the block.
-            const float pan = v.mod.target(VsSpecialMatrix::kTargetPan);
-            const bool steady = v.smoothGainLeft == float(double(1.0f * k.gains.left) * (1.0 - double(pan))) &&
-                                v.smoothGainRight == float(double(1.0f * k.gains.right) * (1.0 + double(pan)));
+            const bool steady = vsSpecialSteady(v, k);
             if (quality == 0)
                 steady ? vsSpecialFastMono<0, true>(v, k, position, level)
                        : vsSpecialFastMono<0, false>(v, k, position, level);
@@ -512,8 +737,28 @@ void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32
 
 // The fast path: up to two rows, LFO 1, the step envelope, both envelope
 // players and one filter; no noise, LFO 2, shaper or glide.
+// Whether a voice's fast 12 dB block takes the one-channel register loop:
+// one channel, no rows, the low tap (read once: `lowTap` is what the block
+// then uses), the position inside twice the window.
+inline bool vsSpecialMonoLoopTakes(const VstSamplerVoice& v, bool lowTap)
+{
+    return v.channels == 1 && v.rowCount == 0 && lowTap && v.windowPosition >= 0.0f &&
+           v.windowPosition < float(2 * VstSamplerVoice::kWindowLength);
+}
+
+// Scratch runs of the second voice of a pair.
+struct VsSpecialScratch
+{
+    int32_t filterEnvelope = VstSamplerRenderData::kScratchFilterEnvelope;
+    int32_t ampEnvelope = VstSamplerRenderData::kScratchAmpEnvelope;
+};
+
+// `defer`: the caller has checked vsSpecialMonoLoopTakes with the tap it
+// read (passed in `lowTap`); the block is set up and handed back instead of
+// played.
 template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends>
-void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
+void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecialScratch scratch = {},
+    VsSpecialDeferred* defer = nullptr, bool lowTap = false)
 {
     using M = VsSpecialMatrix;
     VstSamplerVoiceEngine& e = *v.engine;
@@ -538,8 +783,8 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     float& modPan = m.target(M::kTargetPan);
 
     // Envelopes.
-    float* dcfRun = rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope);
-    float* dcaRun = rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope);
+    float* dcfRun = rd.getScratch(scratch.filterEnvelope);
+    float* dcaRun = rd.getScratch(scratch.ampEnvelope);
     if (bits & kVoiceFilterEnvelope) {
         if constexpr (Rows == 0) {
             // Without rows the filter follows its envelope on every 33rd
@@ -610,9 +855,11 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
     // One or two channels on the two-integrator filter's low tap, from a
     // position inside twice the window: the register loop.
     if constexpr (Filter == VsKernelFilter::twoPole && Layout != VsKernelLayout::multi) {
-        const bool lowTaps = v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
-                             (Layout == VsKernelLayout::mono ||
-                                 v.filterTap[1].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow);
+        const bool lowTaps = defer ? lowTap
+                                   : v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
+                                         (Layout == VsKernelLayout::mono ||
+                                             v.filterTap[1].load(std::memory_order_relaxed) ==
+                                                 VstSamplerVoice::kTapLow);
         if (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength)) {
             VsSpecialFastBlock k;
             k.filter = b;
@@ -632,6 +879,16 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames)
             k.lfo1 = lfo1;
             k.step = step;
             k.sends = sends;
+            if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
+                if (defer) {
+                    defer->k = k;
+                    defer->pos = pos;
+                    defer->peak = peak;
+                    defer->quality = quality;
+                    defer->steady = vsSpecialSteady(v, k);
+                    return;
+                }
+            }
             vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
             vsSpecialEndBlock(v, pos, peak);
             return;
@@ -771,6 +1028,59 @@ void renderSingleModRowSends(VstSamplerVoice& v, float** outputs, int32_t frames
 void renderFast12dB(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
     vsSpecialFastFor<VsKernelFilter::twoPole, false>(v, outputs, frames);
+}
+
+namespace {
+
+template <int32_t Quality>
+void vsSpecialPairFor(VstSamplerVoice& a, VsSpecialDeferred& da, VstSamplerVoice& b, VsSpecialDeferred& db)
+{
+    if (da.steady && db.steady)
+        vsSpecialFastMonoPair<Quality, true, true>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else if (da.steady)
+        vsSpecialFastMonoPair<Quality, true, false>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else if (db.steady)
+        vsSpecialFastMonoPair<Quality, false, true>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else
+        vsSpecialFastMonoPair<Quality, false, false>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+}
+
+} // namespace
+
+void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b, float** outputsB, int32_t frames)
+{
+    const bool lowA = a.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+    const bool lowB = b.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+    if (!vsSpecialMonoLoopTakes(a, lowA) || !vsSpecialMonoLoopTakes(b, lowB)) {
+        renderFast12dB(a, outputsA, frames);
+        renderFast12dB(b, outputsB, frames);
+        return;
+    }
+    VsSpecialDeferred da;
+    VsSpecialDeferred db;
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(a, outputsA, frames, {}, &da, lowA);
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(b, outputsB, frames,
+        {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope}, &db,
+        lowB);
+    if (da.quality == 0)
+        vsSpecialPairFor<0>(a, da, b, db);
+    else if (da.quality == 2)
+        vsSpecialPairFor<2>(a, da, b, db);
+    else
+        vsSpecialPairFor<1>(a, da, b, db);
+    vsSpecialEndBlock(a, da.pos, da.peak);
+    vsSpecialEndBlock(b, db.pos, db.peak);
+}
+
+void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    // Pairs: four voices in the lanes of one vector did no better, their
+    // state no longer fitting the registers.
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2)
+        renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
+    if (i < count)
+        renderFast12dB(*voices[i], outputs[i], frames);
 }
 
 void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)

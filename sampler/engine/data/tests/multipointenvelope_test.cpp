@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -576,5 +577,54 @@ TEST(MultiPointEnvelope, EveryNthFrameIsTheFrameTheFullRunWrites)
             ASSERT_EQ(grid.getSegment(), full.getSegment()) << round;
         }
         EXPECT_TRUE(full.isOff());
+    }
+}
+
+// A player keeps a few points itself and more in its spill room: whichever
+// room it plays from, the values are those of a player with room of its own,
+// and a short envelope leaves the spill room untouched (a pool backs it only
+// for the voices that need it).
+TEST(MultiPointEnvelope, PlayerSpillsOnlyLongEnvelopes)
+{
+    auto shaped = [](int32_t points) {
+        MultiPointEnvelope env;
+        while (env.getCount() < points)
+            env.insertPoint(-1);
+        for (int32_t i = 0; i < env.getCount(); ++i) {
+            MpePoint p = env.getPoint(i);
+            p.duration = 0.0004 * (i + 1);
+            p.level = (i % 3) * 0.4;
+            p.curve = i % 2 ? 0.3 : 0.0;
+            env.setPoint(i, &p);
+        }
+        env.setSustainPoint(env.getCount() - 2);
+        return env;
+    };
+    constexpr uint8_t kUntouched = 0xA5;
+    std::vector<MpePoint> spill(MultiPointEnvelope::kMaxPoints);
+    std::memset(static_cast<void*>(spill.data()), kUntouched, spill.size() * sizeof(MpePoint));
+    auto spillTouched = [&] {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(spill.data());
+        for (size_t i = 0; i < spill.size() * sizeof(MpePoint); ++i)
+            if (bytes[i] != kUntouched)
+                return true;
+        return false;
+    };
+    MPEProcessor pooled(kMpeRate, spill.data());
+    for (int32_t points : {MPEProcessor::kOwnPoints, MPEProcessor::kOwnPoints + 1, 20}) {
+        SCOPED_TRACE(points);
+        const MultiPointEnvelope env = shaped(points);
+        ASSERT_EQ(env.getCount(), points);
+        MPEProcessor own(kMpeRate);
+        own.loadFrom(env);
+        own.start(0);
+        pooled.loadFrom(env);
+        pooled.start(0);
+        const std::vector<float> expected = mpeRender(own, 4096);
+        EXPECT_EQ(mpeRender(pooled, 4096), expected);
+        own.release(false);
+        pooled.release(false);
+        EXPECT_EQ(mpeRender(pooled, 1024), mpeRender(own, 1024));
+        EXPECT_EQ(spillTouched(), points > MPEProcessor::kOwnPoints);
     }
 }

@@ -1,0 +1,105 @@
+#include "sampler/engine/tests/voiceengine_testsupport.h"
+
+#include "sampler/engine/vskernels.h"
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
+
+#include <cstring>
+
+namespace plugintest {
+
+namespace {
+
+int32_t gEnginePairCalls = 0;
+
+void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    ++gEnginePairCalls;
+    renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+// One engine playing filtered, enveloped notes at many pitches: some start
+// inside a block, one ends inside one, one gets a non-low filter tap (the
+// pair kernel then renders its voices one by one).
+class EnginePairScenario : public VoiceEngineFixture
+{
+public:
+    void TestBody() override {}
+
+    struct Result
+    {
+        std::vector<float> out;
+        std::vector<double> state;
+    };
+
+    Result play(int32_t quality)
+    {
+        SetUp();
+        Result r;
+        VstSample* zone = addZone(12000);
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        zone->filterEnvAmount = 0.8f;
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        bind();
+        voices->setResamplingQuality(quality);
+        static constexpr int32_t kKeys[] = {24, 31, 40, 47, 55, 60, 62, 71, 79, 88, 96, 103, 110};
+        for (int32_t b = 0; b < 48; ++b) {
+            if (b < int32_t(std::size(kKeys)))
+                voices->noteOn(0, kKeys[b], 40 + 6 * b, b % 3 == 0 ? 0 : 17 * b % 200, -1);
+            if (b == 20)
+                voices->noteOff(0, 60, 100, false);
+            if (b == 30)
+                for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+                    if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
+                        static_cast<VstSamplerVoice*>(v)->filterTap[0].store(VstSamplerVoice::kTapBand);
+            render();
+            for (const auto& buffer : buffers)
+                r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
+        }
+        for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
+            auto* sv = static_cast<VstSamplerVoice*>(v);
+            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
+                                              sv->bandState[0], sv->notchOut[0], sv->highOut[0],
+                                              double(sv->peakCounter), double(sv->getFramesRendered())});
+        }
+        return r;
+    }
+};
+
+bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+// The engine renders voices of the fast 12 dB kernel in groups, two at a
+// time; the outputs and every voice's state are those of rendering them one
+// by one, to the bit.
+TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        gEnginePairCalls = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result paired = EnginePairScenario().play(quality);
+        const int32_t calls = gEnginePairCalls;
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(calls, 100);
+        EXPECT_EQ(gEnginePairCalls, calls);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(paired.out, alone.out));
+        EXPECT_EQ(paired.state, alone.state);
+        double energy = 0;
+        for (float x : alone.out)
+            energy += double(x) * x;
+        EXPECT_GT(energy, 1.0);
+    }
+}
+
+} // namespace plugintest
