@@ -11,6 +11,9 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/description/fviewnode.h"
 #include "player/devices/paliasport.h"
 #include "player/devices/pdevice.h"
 #include "player/devices/pportregistry.h"
@@ -20,8 +23,6 @@
 #include <cstring>
 
 namespace {
-
-PAliasPortController::TreeViewMaker gTreeViewMaker = nullptr;
 
 const char* aliasText(const char* english)
 {
@@ -78,17 +79,42 @@ PAliasPortController::PAliasPortController(const PAliasPortController& other)
         mappings.add(new PPortMapping(*other.getMapping(i)));
 }
 
-void PAliasPortController::setTreeViewMaker(TreeViewMaker maker)
+const char* const PAliasPortController::kDialogDescription =
+    "<template name=\"MissingPortsDialog\" title=\"Missing Ports\"><col><decor style=\"dialogframe\"><col>"
+    "<label title=\"Some ports of the setup are missing. Choose the ports to use in their place.\"/>"
+    "<view name=\"Mappings\" size=\"0,0,515,200\"/></col></decor><align style=\"right\" attach=\"all\"><row "
+    "attach=\"bottom left right\" margin=\"0\"><button name=\"ok\" title=\"OK\" attach=\"right\"/><button "
+    "name=\"cancel\" title=\"Cancel\" attach=\"right\"/></row></align></col></template>";
+
+UView* PAliasPortController::createControl(FViewNode* node, CmObject*)
 {
-    gTreeViewMaker = maker;
+    if (!node || !node->getName() || strcmp(node->getName(), "Mappings") != 0)
+        return nullptr;
+    auto* tree = new GTree(aliasText("Missing Ports"), this, 0);
+    auto* informer = new PAliasPortInformer(tree, 3);
+    tree->release();
+    auto* view = new GTreeView(node->getRect(), informer, 6, 19, 16);
+    informer->release();
+    return view;
 }
 
-UView* PAliasPortController::createControl(FViewNode* node, CmObject* description)
+bool PAliasPortController::runDialog()
 {
-    (void)description;
-    if (!node || !gTreeViewMaker)
-        return nullptr;
-    return gTreeViewMaker(this, node);
+    constexpr int32_t kDialogStyle = 0x2001;
+    UIDescription* skin = UIWizard::getCurrentDescription();
+    if (skin && skin->findTemplate("MissingPortsDialog"))
+        return UModalDialog::runTemplate("MissingPortsDialog", this, kDialogStyle, nullptr, nullptr, nullptr,
+                                         nullptr);
+    auto* wizard = new UIWizard;
+    bool ran = false;
+    if (UIDescription* d = wizard->parseText(kDialogDescription, int32_t(strlen(kDialogDescription)), true)) {
+        d->resolveTemplates();
+        wizard->setDescription(d);
+        d->release();
+        ran = wizard->runTemplateDialog("MissingPortsDialog", this, kDialogStyle, nullptr, -1);
+    }
+    wizard->release();
+    return ran;
 }
 
 int32_t PAliasPortController::receiveMessage(FMessage* message)

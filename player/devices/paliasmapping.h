@@ -44,7 +44,7 @@ public:
     PAliasPortController* clone() const override { return new PAliasPortController(*this); }
 
     CmObject* findValue(const char*) override { return nullptr; }
-    // "Mappings": the tree of mappings, through the installed tree-view maker.
+    // "Mappings": the tree of the mappings.
     UView* createControl(FViewNode* node, CmObject* description) override;
     // "modal apply" applies the mappings.
     int32_t receiveMessage(FMessage* message) override;
@@ -56,10 +56,11 @@ public:
     PPortMapping* getMapping(int32_t index) const { return static_cast<PPortMapping*>(mappings.at(index)); }
     const CmArray& getMappings() const { return mappings; }
 
-    // The editor's tree view lies above this layer's reach at build time; the
-    // player installs the maker of the "Mappings" view.
-    using TreeViewMaker = UView* (*)(PAliasPortController* controller, FViewNode* node);
-    static void setTreeViewMaker(TreeViewMaker maker);
+    // Runs the skin's "MissingPortsDialog", or our own when the skin has none;
+    // OK applies the mappings.
+    bool runDialog();
+    // Our own "MissingPortsDialog": a "Mappings" view and OK and Cancel.
+    static const char* const kDialogDescription;
 
 private:
     CmArray mappings { 0, 10 };

@@ -11,6 +11,7 @@
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fsettings.h"
 #include "framework/xml/fxmlobject.h"
+#include "player/devices/paliasmapping.h"
 #include "player/devices/paliasport.h"
 #include "player/devices/pdevice.h"
 #include "player/devices/pportvalue.h"
@@ -497,7 +498,7 @@ void PPortRegistry::removeDeviceAliases(PDevice* device)
 
 void PPortRegistry::resolveMissingPorts(bool interactive, const char* type)
 {
-    if (aliasPorts.getCount() == 0 || interactive)
+    if (aliasPorts.getCount() == 0)
         return;
     CmArray missing(0, 10);
     missing.ownership = CmContainer::kRetains;
@@ -505,6 +506,12 @@ void PPortRegistry::resolveMissingPorts(bool interactive, const char* type)
         auto* alias = static_cast<PAliasPort*>(aliasPorts.at(i));
         if (!type || alias->isType(type))
             missing.add(alias);
+    }
+    if (interactive) {
+        auto* controller = new PAliasPortController(missing);
+        controller->runDialog();
+        controller->release();
+        return;
     }
     for (int32_t i = missing.getCount() - 1; i >= 0; --i) {
         auto* alias = static_cast<PAliasPort*>(missing.at(i));

@@ -5,6 +5,8 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
+#include "framework/editor/gpreference.h"
+#include "framework/editor/gpreferencemanager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +69,12 @@ FStartupRegistration gSoloModeRegistration(&registerSoloModeHandler);
 
 bool installSoloCommands()
 {
+    if (gPreferenceManager) {
+        auto* preference = new GPrefBoolValue("Group Channels: Mute Sources as well", &PSoloManager::muteGroupSources);
+        preference->setDefaultsKey("VST", "Mute Group Sources");
+        const char* const folder[] = { "VST", nullptr };
+        gPreferenceManager->addPreference(preference, folder);
+    }
     if (gCommandManager) {
         const GCommandManager::KeyCommandEntry entries[] = {
             { kEditCategory, kDeactivateAllSolo, 0, 0, 0 },

@@ -1,6 +1,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuwindow.h"
@@ -191,4 +192,39 @@ TEST_F(AliasMappings, TheTargetMenuLeavesOutAliasesAndTheFedDevicesOwnPorts)
     EXPECT_TRUE(PAliasPortInformer::chooseTarget(&mapping, FTypes::Point(10, 10)));
     EXPECT_EQ(mapping.getTarget(), real);
     EXPECT_EQ(shown, (std::vector<std::string> { "Not Connected", "~-~", "Real" }));
+}
+
+namespace {
+
+// Notes the view the dialog's template asked for.
+class MappingsProbe : public PAliasPortController
+{
+public:
+    using PAliasPortController::PAliasPortController;
+    UView* createControl(FViewNode* node, CmObject* description) override
+    {
+        UView* made = PAliasPortController::createControl(node, description);
+        if (auto* view = cmCast<GTreeView>(made)) {
+            tree = true;
+            frame = view->getFrame();
+        }
+        return made;
+    }
+    bool tree = false;
+    URect frame;
+};
+
+} // namespace
+
+TEST_F(AliasMappings, TheOwnDialogBuildsTheTreeOfMappings)
+{
+    PAliasPort* missing = alias("I|Gone|Keys", "midi");
+    CmArray ports(0, 10);
+    ports.add(missing);
+    auto* probe = new MappingsProbe(ports);
+    EXPECT_TRUE(probe->runDialog());
+    EXPECT_TRUE(probe->tree);
+    EXPECT_EQ(probe->frame.getWidth(), 515);
+    EXPECT_EQ(probe->frame.getHeight(), 200);
+    probe->release();
 }
