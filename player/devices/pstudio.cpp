@@ -14,6 +14,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/farchive.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/xml/fattributes.h"
@@ -455,6 +456,8 @@ bool PStudio::activateDevices()
         PDevice* device = getDeviceAt(i);
         if (!device)
             continue;
+        if (gApplication)
+            gApplication->setStartupStatus(device->getTitle().text());
         if (!device->activatePorts())
             device->setFlags(device->getFlags() | PDeviceNode::kActivationFailed);
     }
