@@ -2,11 +2,13 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/editor/glistpreference.h"
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/tests/app_test_support.h"
+#include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uview.h"
@@ -70,7 +72,8 @@ protected:
     static void clearGroups()
     {
         const char* const keys[][2] = { { "Group", "Key" }, { "Engine", "Speed" }, { "General", "Tips" },
-                                        { "Account", "Login" }, { "Folders", "Samples" }, { "G", "A" } };
+                                        { "Account", "Login" }, { "Folders", "Samples" }, { "G", "A" },
+                                        { "UValueBox", "Mouse Mode" } };
         for (const auto& k : keys)
             if (FDefaults* d = gDefaultPool->getDefaults(k[0], 0, true))
                 d->remove(k[1]);
@@ -404,4 +407,56 @@ TEST_F(PreferenceTest, PagePositionsCountFoldersInWalkOrder)
     EXPECT_EQ(manager->findPagePosition("General-Advanced"), 2);
     EXPECT_EQ(manager->findPagePosition("Nowhere"), -1);
     EXPECT_EQ(manager->findPagePosition(nullptr), -1);
+}
+
+TEST_F(PreferenceTest, ValueBoxModeIsAListUnderEditingControlsThatTheBoxesFollow)
+{
+    ASSERT_EQ(UValueBox::getPreferenceRegistrar(), &addListPreference) << "installed at start-up";
+    UValueBox::setMouseMode(UValueBox::kModeTextInput);
+    gDefaultPool->getDefaults("UValueBox", 0, true)->setInt("Mouse Mode", 1);
+    ASSERT_TRUE(UValueBox::registerPreference());
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeClickSteps) << "the stored choice holds at once";
+
+    const char* const path[] = { "Editing", "Controls", "Value Box/Time Control Mode", nullptr };
+    auto* pref = cmCast<GPreferenceValue>(manager->findPreference(path));
+    ASSERT_NE(pref, nullptr);
+    EXPECT_EQ(pref->getType(), GPreferenceValue::kOptionMenu);
+    EXPECT_STREQ(pref->getGroup().text(), "UValueBox");
+    EXPECT_STREQ(pref->getKey().text(), "Mouse Mode");
+    auto* list = cmCast<UStringListValue>(pref->getValue());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getTag(), 123);
+    ASSERT_EQ(list->getCount(), 3);
+    EXPECT_STREQ(list->getString(2), "Increment/Decrement on Left-Click and Drag");
+    EXPECT_EQ(list->getValue(), 1);
+
+    // Boxes take the focus for typing only in the text-input mode.
+    auto* box = new UValueBox(FTypes::Rect(0, 0, 80, 20), 0, nullptr, nullptr, 0);
+    EXPECT_FALSE(box->isFocusable());
+    list->setValueNotify(0);
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeTextInput);
+    EXPECT_TRUE(box->isFocusable());
+
+    // Through the editor page: only Apply hands the choice over; it is stored under the key.
+    UView* view = pref->createView(FTypes::Rect(0, 0, 300, 20));
+    ASSERT_NE(view, nullptr);
+    pref->getEditValue()->setValueNotify(2);
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeTextInput);
+    pref->applyEdit();
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeDragSteps);
+    EXPECT_FALSE(box->isFocusable());
+    pref->closeEdit();
+    view->release();
+    manager->storeAllDefaults();
+    EXPECT_EQ(gDefaultPool->getDefaults("UValueBox", 0, true)->getInt64("Mouse Mode"), 2);
+    // A mode set elsewhere is what the list shows and stores.
+    UValueBox::setMouseMode(UValueBox::kModeClickSteps);
+    manager->storeAllDefaults();
+    EXPECT_EQ(gDefaultPool->getDefaults("UValueBox", 0, true)->getInt64("Mouse Mode"), 1);
+    box->release();
+    UValueBox::setMouseMode(UValueBox::kModeTextInput);
+
+    gPreferenceManager = nullptr;
+    EXPECT_FALSE(UValueBox::registerPreference()) << "no manager, no preference";
+    gPreferenceManager = manager;
 }

@@ -6,8 +6,10 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/utranslator.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uspecialvalues.h"
+#include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
@@ -50,7 +52,43 @@ bool valueBoxWord(const char* text, const char* word)
     return false;
 }
 
+ULiteral valueBoxModeTextInput("Text Input on Left-Click");
+ULiteral valueBoxModeClickSteps("Increment/Decrement on Left/Right-Click");
+ULiteral valueBoxModeDragSteps("Increment/Decrement on Left-Click and Drag");
+ULiteral valueBoxModeTitle("Value Box/Time Control Mode");
+ULiteral valueBoxModeEditing("Editing");
+ULiteral valueBoxModeControls("Controls");
+
+void valueBoxModeCallback(UValue* value, bool apply)
+{
+    if (!value || value->getTag() != UValueBox::kPreferenceTag)
+        return;
+    if (!apply)
+        value->setValue(UValueBox::getMouseMode());
+    else if (value->getValue() != UValueBox::getMouseMode())
+        UValueBox::setMouseMode(value->getValue());
+}
+
 } // namespace
+
+bool UValueBox::registerPreference()
+{
+    if (!preferenceRegistrar)
+        return false;
+    const char* const choices[] = { translateLiteral(valueBoxModeTextInput), translateLiteral(valueBoxModeClickSteps),
+                                    translateLiteral(valueBoxModeDragSteps), nullptr };
+    const char* const path[] = { translateLiteral(valueBoxModeEditing), translateLiteral(valueBoxModeControls),
+                                 nullptr };
+    PreferenceRequest request;
+    request.tag = kPreferenceTag;
+    request.title = translateLiteral(valueBoxModeTitle);
+    request.path = path;
+    request.value = new UStringListValue(choices);
+    request.callback = &valueBoxModeCallback;
+    request.group = kPreferenceGroup;
+    request.key = kPreferenceKey;
+    return preferenceRegistrar(request);
+}
 
 bool UValueBoxArrowRepeat::tick(int64_t now, bool onArrow)
 {

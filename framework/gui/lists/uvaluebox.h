@@ -63,6 +63,28 @@ public:
     // Opens the toolkit's pop-up slider for the value at a global point.
     using PopupSliderOpener = void (*)(UValue* value, const FTypes::Point& global, int32_t kind);
 
+    // The mouse-mode preference: a list under "Editing", "Controls", kept
+    // under group "UValueBox", key "Mouse Mode".
+    static constexpr int32_t kPreferenceTag = 123;
+    static constexpr const char* kPreferenceGroup = "UValueBox";
+    static constexpr const char* kPreferenceKey = "Mouse Mode";
+    // A list preference to add: the value's entries are the choices; the
+    // callback fills the value from the program (apply false) or carries the
+    // choice into it (apply true).
+    struct PreferenceRequest
+    {
+        int32_t tag = 0;
+        const char* title = nullptr;
+        const char* const* path = nullptr; // folder names, null-ended
+        UValue* value = nullptr;           // the registrar takes over this reference
+        void (*callback)(UValue* value, bool apply) = nullptr;
+        const char* group = nullptr;
+        const char* key = nullptr;
+    };
+    // Adds a list preference to the application's preferences; false when
+    // there are none. The preference layer, above this one, installs it.
+    using PreferenceRegistrar = bool (*)(const PreferenceRequest& request);
+
     // A null value becomes a new integer value 0..100 the box alone holds.
     UValueBox(const FTypes::Rect& frame, int32_t style, UValue* value, const char* title, int32_t valueWidth);
     UValueBox(const FTypes::Rect& frame, int32_t style, int32_t current, int32_t minimum, int32_t maximum,
@@ -75,6 +97,11 @@ public:
     static int32_t getMouseMode() { return mouseMode; }
     static void setMouseMode(int32_t mode) { mouseMode = mode; }
     static void setPopupSliderOpener(PopupSliderOpener opener) { sliderOpener = opener; }
+    static void setPreferenceRegistrar(PreferenceRegistrar registrar) { preferenceRegistrar = registrar; }
+    static PreferenceRegistrar getPreferenceRegistrar() { return preferenceRegistrar; }
+    // Adds the mouse-mode preference; false without a registrar or without
+    // a preference manager behind it.
+    static bool registerPreference();
     // The global slider mode of the toolkit (1: only the handle opens the slider).
     static void setSliderMode(int32_t mode) { sliderMode = mode; }
 
@@ -126,6 +153,7 @@ protected:
     static inline int32_t mouseMode = kModeTextInput;
     static inline int32_t sliderMode = 0;
     static inline PopupSliderOpener sliderOpener = nullptr;
+    static inline PreferenceRegistrar preferenceRegistrar = nullptr;
 };
 
 // A fraction shown as "n/d" with an edit field between two arrow boxes that

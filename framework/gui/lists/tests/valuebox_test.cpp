@@ -3,6 +3,7 @@
 #include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uspecialvalues.h"
+#include "framework/gui/values/ustringvalue.h"
 
 #include "framework/gui/controls/uupdownbox.h"
 
@@ -169,3 +170,87 @@ TEST(SegmentedValueBox, KeepsTheValueTextAndSwallowsKeys)
 }
 
 } // namespace
+
+namespace {
+
+// What the fake registrar saw; it keeps the value and answers as told.
+struct SeenPreference
+{
+    UValueBox::PreferenceRequest request;
+    std::vector<std::string> path;
+    bool accept = true;
+};
+SeenPreference* seenPreference = nullptr;
+
+bool fakePreferenceRegistrar(const UValueBox::PreferenceRequest& request)
+{
+    seenPreference->request = request;
+    for (const char* const* p = request.path; p && *p; ++p)
+        seenPreference->path.push_back(*p);
+    return seenPreference->accept;
+}
+
+class ValueBoxPreference : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = UValueBox::getPreferenceRegistrar();
+        seenPreference = &seen;
+        UValueBox::setPreferenceRegistrar(&fakePreferenceRegistrar);
+    }
+    void TearDown() override
+    {
+        if (seen.request.value)
+            seen.request.value->release();
+        UValueBox::setPreferenceRegistrar(saved);
+        UValueBox::setMouseMode(UValueBox::kModeTextInput);
+        seenPreference = nullptr;
+    }
+    UValueBox::PreferenceRegistrar saved = nullptr;
+    SeenPreference seen;
+};
+
+} // namespace
+
+TEST_F(ValueBoxPreference, AsksForTheModeListAndItsCallbackFollowsTheMode)
+{
+    EXPECT_TRUE(UValueBox::registerPreference());
+    const UValueBox::PreferenceRequest& r = seen.request;
+    EXPECT_EQ(r.tag, 123);
+    EXPECT_STREQ(r.title, "Value Box/Time Control Mode");
+    EXPECT_EQ(seen.path, (std::vector<std::string> { "Editing", "Controls" }));
+    EXPECT_STREQ(r.group, "UValueBox");
+    EXPECT_STREQ(r.key, "Mouse Mode");
+    auto* list = cmCast<UStringListValue>(r.value);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getCount(), 3);
+    EXPECT_STREQ(list->getString(0), "Text Input on Left-Click");
+    EXPECT_STREQ(list->getString(1), "Increment/Decrement on Left/Right-Click");
+    EXPECT_STREQ(list->getString(2), "Increment/Decrement on Left-Click and Drag");
+    ASSERT_NE(r.callback, nullptr);
+
+    // Filled from the mode, and the chosen index becomes the mode; other tags are not its own.
+    list->setTarget(nullptr, 123);
+    UValueBox::setMouseMode(UValueBox::kModeClickSteps);
+    r.callback(list, false);
+    EXPECT_EQ(list->getValue(), 1);
+    list->setValue(2);
+    r.callback(list, true);
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeDragSteps);
+    list->setTarget(nullptr, 7);
+    list->setValue(0);
+    r.callback(list, true);
+    EXPECT_EQ(UValueBox::getMouseMode(), UValueBox::kModeDragSteps);
+}
+
+TEST_F(ValueBoxPreference, WithoutARegistrarOrManagerNothingIsAdded)
+{
+    seen.accept = false;
+    EXPECT_FALSE(UValueBox::registerPreference());
+    seen.request.value->release();
+    seen = SeenPreference();
+    UValueBox::setPreferenceRegistrar(nullptr);
+    EXPECT_FALSE(UValueBox::registerPreference());
+    EXPECT_EQ(seen.request.value, nullptr);
+}
