@@ -7,6 +7,7 @@
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
 #include "framework/editor/upresetlistvalue.h"
 #include "framework/editor/upresetliterals.h"
 #include "framework/gui/app/ucontroller.h"
@@ -15,7 +16,7 @@
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/uoptionmenu.h"
-#include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
@@ -29,6 +30,7 @@ ULiteral literalDefaults("Defaults");
 ULiteral literalSelectEntry("Select an entry...");
 ULiteral literalPresetRow("Preference Presets");
 ULiteral literalStoreMarked("Store marked preferences only");
+ULiteral literalStoreColumn("Store");
 
 constexpr int32_t kTreeWidth = 180;
 
@@ -39,6 +41,10 @@ FClassRegistry::FClassWrapper preferenceEditorClass;
                                      []() -> CmObject* { return new GPreferenceEditor; }, sizeof(GPreferenceEditor), 0),
        true);
 constexpr int32_t kStoreColumnWidth = 35;
+// Leaves hidden (the constructor's bit 1), so inline preferences are no rows;
+// root hidden; always expanded.
+constexpr uint32_t kTreeStyle = 0x1 | GTreeViewerBase::kHideRoot | GTreeViewerBase::kAlwaysExpanded;
+constexpr uint64_t kTreeScrollStyle = 0x13;
 
 int32_t metricOf(UScheme* scheme, int32_t index, int32_t fallback)
 {
@@ -79,7 +85,7 @@ bool GTreePrefInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const FType
     return true;
 }
 
-bool GTreePrefInformer::editCell(GTreeEntry* entry, const FTypes::Rect&, int32_t column, CmObject*, int32_t)
+bool GTreePrefInformer::editCell(GTreeEntry* entry, const FTypes::Rect&, int32_t column, CmObject* viewer, int32_t)
 {
     if (column != 1 || !entry)
         return false;
@@ -95,6 +101,8 @@ bool GTreePrefInformer::editCell(GTreeEntry* entry, const FTypes::Rect&, int32_t
         if (everywhere && t->getRoot())
             t->getRoot()->setFlags(GTreeEntry::kChecked, on);
     }
+    if (auto* view = cmCast<UView>(viewer))
+        view->redraw();
     return true;
 }
 
@@ -140,19 +148,32 @@ void GPreferenceEditor::build(int32_t position)
     int32_t innerW = w - 2 * m;
     int32_t innerH = h - bh - 3 * m;
 
-    // The tree of pages; until the tree viewer is at hand, a list of the
-    // pages' paths in walk order.
-    if (tree)
-        informer = new GTreePrefInformer(tree, 7);
     collectPages();
-    pageList = new UStringList(FTypes::Rect(m, m, m + kTreeWidth, innerH - m), 0x80012, 0, nullptr);
-    for (GTreeEntry* e : pages)
-        pageList->addString(pageTitle(tree, e).text());
-    pageList->setAttachment(int16_t(kAttachLeft | kAttachTop | kAttachBottom));
-    pageList->setTarget(this, kPageListTag);
-    main->addView(pageList);
+    int32_t treeRight = m + kTreeWidth;
+    if (tree) {
+        // No renames, no moves; cell edits stay on, they carry the Store marks.
+        informer = new GTreePrefInformer(tree, GTreeInformer::kNoRename | GTreeInformer::kNoMove);
+        // The header room is there from the start (height 0 until the Store
+        // column asks for it): a scroll view takes a header only with it.
+        treeView = new GTreeView(FTypes::Rect(m, m, treeRight, innerH - m), informer, kTreeStyle,
+                                 kTreeScrollStyle | uint64_t(UScrollView::kHeader), 16);
+        treeView->setHeaderHeight(0);
+        treeView->setAttachment(int16_t(kAttachLeft | kAttachTop | kAttachBottom));
+        main->addView(treeView);
+        treeViewer = treeView->getTreeViewer();
+        if (treeViewer) {
+            treeViewer->addDependent(this);
+            treeViewer->updateContentSize(true, true);
+            FTypes::Rect content;
+            if (treeViewer->computeContentSize(content) && content.getWidth() > treeView->getWidth()) {
+                treeRight = m + content.getWidth() + m;
+                const URect& f = treeView->getFrame();
+                treeView->setFrame(FTypes::Rect(f.left, f.top, treeRight, f.bottom), true);
+            }
+        }
+    }
 
-    int32_t right = m + kTreeWidth + m;
+    int32_t right = treeRight + m;
     titleDisplay = new UTextDisplay(FTypes::Rect(right, m, innerW - m, m + 25), 2, nullptr, nullptr, 0);
     titleDisplay->setAttachment(int16_t(kAttachLeft | kAttachRight | kAttachTop));
     main->addView(titleDisplay);
@@ -242,6 +263,8 @@ void GPreferenceEditor::build(int32_t position)
 
 GPreferenceEditor::~GPreferenceEditor()
 {
+    if (treeViewer)
+        treeViewer->removeDependent(this);
     if (tree)
         for (GTreeIterator it(tree, 12); !it.isDone();)
             if (auto* p = cmCast<GPreference>(it.next()->getObject())) {
@@ -285,10 +308,12 @@ void GPreferenceEditor::selectPage(int32_t position)
 
 void GPreferenceEditor::selectEntry(GTreeEntry* entry)
 {
+    if (entry == selected && currentPage)
+        return;
     selected = entry;
-    int32_t position = getSelectedPosition();
-    if (pageList && position >= 0 && pageList->getSelectedIndex() != position)
-        pageList->setSelectedIndex(position);
+    // The viewer's notice finds the entry already selected.
+    if (treeViewer && entry && treeViewer->getFocusEntry() != entry)
+        treeViewer->setFocusEntry(entry, false, true);
     showSelected();
 }
 
@@ -398,26 +423,64 @@ void GPreferenceEditor::showStoreColumn(bool on)
     if (on == storeColumn)
         return;
     storeColumn = on;
-    // The column itself belongs to the tree view; the page list stands in.
     int32_t dx = on ? kStoreColumnWidth : -kStoreColumnWidth;
+    UColumnList* list = nullptr;
+    if (treeView && treeViewer) {
+        if (on) {
+            list = new UColumnList(3);
+            list->addColumn(std::max(treeViewer->getWidth(), 50), translateLiteral(literalPreferences), 50);
+            list->addColumn(kStoreColumnWidth, translateLiteral(literalStoreColumn), kStoreColumnWidth);
+        }
+        treeViewer->setStyleBits(GTreeViewerBase::kColumnLines | GTreeViewerBase::kRowLines, on);
+    }
+    const bool held = isUpdateDeferred();
+    setUpdateDeferred(true);
     const URect& f = getFrame();
     setFrame(FTypes::Rect(f.left, f.top, f.right + dx, f.bottom), true);
+    if (treeView && treeViewer) {
+        const URect& t = treeView->getFrame();
+        treeView->setFrame(FTypes::Rect(t.left, t.top, t.right + dx, t.bottom), true);
+        // The page side kept its right edge with the dialog; its left edge follows the tree.
+        for (UView* v : { static_cast<UView*>(titleDisplay), static_cast<UView*>(pageContainer) })
+            if (v) {
+                const URect& r = v->getFrame();
+                v->setFrame(FTypes::Rect(r.left + dx, r.top, r.right, r.bottom), true);
+            }
+        if (on) {
+            int32_t height = getScheme() ? getScheme()->getMetric(15) : 16;
+            treeView->setHeaderHeight(height > 0 ? height : 16);
+            treeView->setHeaderView(
+                new UColumnView(FTypes::Rect(0, 0, treeView->getWidth(), height > 0 ? height : 16), list, treeViewer));
+        } else {
+            treeView->setHeaderView(nullptr);
+            treeView->setHeaderHeight(0);
+        }
+        treeViewer->setColumns(list);
+        treeViewer->updateContentSize(true, true);
+    }
+    if (list)
+        list->decRef();
+    setUpdateDeferred(held);
+    redraw();
     if (gPreferenceManager)
         gPreferenceManager->setStoreMarkedOnly(on);
 }
 
 void GPreferenceEditor::update(CmObject* sender, int32_t message)
 {
+    if (sender && sender == treeViewer) {
+        if (message == 1 && pageContainer && treeViewer->getFocusEntry() != selected) {
+            selected = treeViewer->getFocusEntry();
+            showSelected();
+        }
+        return;
+    }
     auto* v = cmCast<UValue>(sender);
     if (!v) {
         UModalDialog::update(sender, message);
         return;
     }
     switch (v->getTag()) {
-    case kPageListTag:
-        if (pageList)
-            selectPage(pageList->getSelectedIndex());
-        break;
     case kDefaultsTag:
         if (!v->getValue() || !selected)
             break;

@@ -8,9 +8,10 @@
 
 class GTree;
 class GTreeEntry;
+class GTreeView;
+class GTreeViewer;
 class UFrame;
 class UPresetListValue;
-class UStringList;
 class UTextDisplay;
 
 // The informer of the editor's tree: the check marks of the "Store" column.
@@ -45,7 +46,6 @@ public:
         kRenameTag = 1003,
         kDeleteTag = 1004,
         kStoreColumnTag = 1005,
-        kPageListTag = 1006,
     };
     static constexpr const char* kGroup = "PreferenceEditor";
     static constexpr const char* kFocusKey = "FocusEntry";
@@ -76,6 +76,8 @@ public:
     const char* getTitleText() const;
     UPresetListValue* getPresetValue() const { return presetValue; }
     bool isStoreColumnShown() const { return storeColumn; }
+    GTreeView* getTreeView() const { return treeView; }
+    GTreeViewer* getTreeViewer() const { return treeViewer; }
 
 private:
     void build(int32_t position);
@@ -84,7 +86,8 @@ private:
 
     GTree* tree = nullptr;
     GTreePrefInformer* informer = nullptr;
-    UStringList* pageList = nullptr;
+    GTreeView* treeView = nullptr;
+    GTreeViewer* treeViewer = nullptr;
     UFrame* pageContainer = nullptr;
     UView* currentPage = nullptr;
     UTextDisplay* titleDisplay = nullptr;

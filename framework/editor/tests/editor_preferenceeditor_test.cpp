@@ -7,10 +7,12 @@
 #include "framework/editor/gpreferenceeditor.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
 #include "framework/editor/upresetlistvalue.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fsettings.h"
@@ -198,6 +200,77 @@ TEST_F(PreferenceEditorTest, DefaultsResetTheShownPreferencesWorkingCopies)
         press(e, 1);
     });
     EXPECT_EQ(rate->getValue()->getValue(), 44);
+}
+
+TEST_F(PreferenceEditorTest, TheTreeShowsTheFoldersAndItsStoreColumnMarksWhatAPresetHolds)
+{
+    manager->setPresetsEnabled(true);
+    storedName = "Marked In Tree";
+    UPresetListValue::setNameAsker(&typeStoredName);
+    GTreeEntry* general = manager->findEntry(kGeneralPath, false);
+    GTreeEntry* audio = manager->findEntry(kAudioPath, false);
+    GTreeEntry* midi = manager->findEntry(kMidiPath, false);
+    run([&](GPreferenceEditor* e) {
+        GTreeViewer* viewer = e->getTreeViewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_NE(dynamic_cast<GTreePrefInformer*>(viewer->getInformer()), nullptr);
+        // Only the folders are rows: no root, no inline preferences.
+        ASSERT_EQ(viewer->getRowCount(), 3);
+        for (int32_t row = 0; row < 3; ++row)
+            EXPECT_EQ(viewer->getRowOfEntry(e->getPages()[size_t(row)]), row);
+        EXPECT_EQ(viewer->getFocusEntry(), audio);
+
+        viewer->setFocusEntry(midi, false, true);
+        EXPECT_EQ(e->getSelectedEntry(), midi);
+        EXPECT_STREQ(e->getTitleText(), "MIDI");
+        EXPECT_NE(channels->getEditValue(), nullptr);
+        e->selectPage(1);
+        EXPECT_EQ(viewer->getFocusEntry(), general) << "the editor's choice shows in the tree";
+
+        EXPECT_EQ(e->getTreeView()->getHeaderView(), nullptr);
+        const int32_t width = e->getWidth();
+        const int32_t treeWidth = e->getTreeView()->getWidth();
+        press(e, GPreferenceEditor::kStoreColumnTag);
+        EXPECT_EQ(e->getWidth(), width + 35);
+        EXPECT_EQ(e->getTreeView()->getWidth(), treeWidth + 35);
+        EXPECT_NE(e->getTreeView()->getHeaderView(), nullptr);
+        UColumnList* columns = viewer->getColumns();
+        ASSERT_NE(columns, nullptr);
+        ASSERT_EQ(columns->getCount(), 2);
+        EXPECT_STREQ(columns->getColumnAt(1)->name.text(), "Store");
+        EXPECT_TRUE(viewer->getStyle() & GTreeViewerBase::kColumnLines);
+
+        // A click into the Store cell marks the row's folder.
+        int32_t start = 0, end = 0;
+        ASSERT_TRUE(columns->getColumnSpan(1, start, end));
+        for (GTreeEntry* entry : { audio, midi }) {
+            const int32_t row = viewer->getRowOfEntry(entry);
+            viewer->onMouseDown(FTypes::Point(start + 5, viewer->getRowTop(row) + 8));
+        }
+        EXPECT_TRUE(audio->hasFlag(GTreeEntry::kChecked));
+        EXPECT_TRUE(midi->hasFlag(GTreeEntry::kChecked));
+        EXPECT_FALSE(general->hasFlag(GTreeEntry::kChecked));
+        press(e, GPreferenceEditor::kStoreTag);
+
+        UControl* box = UModalDialog::findControl(e, GPreferenceEditor::kStoreColumnTag);
+        ASSERT_NE(box, nullptr);
+        box->getValue()->setValueNotify(0);
+        EXPECT_EQ(e->getWidth(), width);
+        EXPECT_EQ(e->getTreeView()->getHeaderView(), nullptr);
+        EXPECT_EQ(viewer->getColumns(), nullptr);
+        EXPECT_FALSE(manager->isStoreMarkedOnly());
+        press(e, -1);
+    });
+    FNPath* pool = FPresetPool::newPoolFolder(false);
+    fs::path file = fs::path(pool->getNativePath().text()) / "Configurations" / "Marked In Tree.xml";
+    pool->release();
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("EditorTestRate"), std::string::npos);
+    EXPECT_NE(text.str().find("EditorTestChannels"), std::string::npos);
+    EXPECT_EQ(text.str().find("EditorTestVolume"), std::string::npos);
 }
 
 TEST_F(PreferenceEditorTest, AStoredConfigurationHoldsOnlyTheMarkedFolders)

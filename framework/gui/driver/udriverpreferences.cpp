@@ -10,7 +10,8 @@
 //                                defaults file exists ("defaults file yes|no")
 //   prefpage N                   selects the editor's page N and logs its title
 //   prefedit TITLE VALUE         sets a shown preference's working copy ("_" for spaces)
-//   prefmark FOLDER              toggles the "Store" mark of a folder of the editor's tree
+//   prefmark FOLDER              clicks a folder's cell of the editor's "Store" column
+//                                and logs "mark FOLDER on|off"
 //   prefname TEXT                the name typed at the next name question ("_" for spaces)
 //   prefpress TAG                presses the front dialog's control of that tag
 //   organize memory|folder       a list "Sounds" with "Alpha", "Beta" and the fixed "Fixed"
@@ -23,6 +24,7 @@
 #include "framework/editor/gmodel.h"
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferenceeditor.h"
+#include "framework/editor/gtreeviewer.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/upresetlistvalue.h"
@@ -31,6 +33,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/xml/fsettings.h"
@@ -160,18 +163,24 @@ bool udriverPreferencesEdit(const UDriverScriptLine& line, UDriverEvents::Script
     return true;
 }
 
-bool udriverPreferencesMark(const UDriverScriptLine& line, UDriverEvents::ScriptContext&, std::string& error)
+bool udriverPreferencesMark(const UDriverScriptLine& line, UDriverEvents::ScriptContext& context, std::string& error)
 {
     GPreferenceManager* m = udriverPreferences.manager;
     std::string name = udriverPreferencesText(line.arguments[0]);
     const char* const path[] = { name.c_str(), nullptr };
     GTreeEntry* entry = m ? m->findEntry(path, false) : nullptr;
-    GTreeInformer* informer = m ? m->getTree()->getInformer() : nullptr;
-    if (!entry || !informer) {
-        error = "no folder " + line.arguments[0];
+    GPreferenceEditor* editor = udriverPreferences.editor;
+    GTreeViewer* viewer = editor && editor->isStoreColumnShown() ? editor->getTreeViewer() : nullptr;
+    UColumnList* columns = viewer ? viewer->getColumns() : nullptr;
+    int32_t start = 0, end = 0;
+    const int32_t row = viewer && entry ? viewer->getRowOfEntry(entry) : -1;
+    if (!entry || !columns || row < 0 || !columns->getColumnSpan(1, start, end)) {
+        error = "no Store cell for " + line.arguments[0];
         return false;
     }
-    informer->editCell(entry, FTypes::Rect(0, 0, 35, 16), 1, nullptr, 0);
+    // A click into the row's Store cell, as the user makes it.
+    viewer->onMouseDown(FTypes::Point(start + 5, viewer->getRowTop(row) + GTreeViewerBase::kRowHeight / 2));
+    context.log.line("mark " + line.arguments[0] + (entry->hasFlag(GTreeEntry::kChecked) ? " on" : " off"));
     return true;
 }
 

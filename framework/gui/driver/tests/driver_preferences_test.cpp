@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -34,7 +37,7 @@ protected:
         EXPECT_EQ(result, UDriver::kOk) << errors;
         std::vector<std::string> kept;
         for (const std::string& l : lines)
-            for (const char* prefix : { "editor ", "prefs ", "defaults ", "page ", "organize ", "list ", "files ",
+            for (const char* prefix : { "editor ", "prefs ", "defaults ", "page ", "mark ", "organize ", "list ", "files ",
                                         "modal " })
                 if (l.rfind(prefix, 0) == 0)
                     kept.push_back(l);
@@ -64,6 +67,34 @@ TEST_F(DriverPreferences, CancelDropsApplyKeepsOpenAndOKWritesTheDefaults)
                                         "defaults file no",            "editor opens on General",
                                         "prefs Show_Tips=0 Volume=7 Rate=48", "defaults file yes" };
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(DriverPreferences, StoreColumnMarksChooseWhatAConfigurationHolds)
+{
+    auto lines = run("prefeditor presets\n"
+                     "prefpress 1005\n"
+                     "prefmark Audio\n"
+                     "prefmark General\n"
+                     "prefmark General\n"
+                     "prefname Audio_Only\n"
+                     "prefpress 1002\n"
+                     "prefpress -1\n");
+    // The page it opens on is the one an earlier run left.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("editor opens on ", 0), 0u);
+    lines.erase(lines.begin());
+    std::vector<std::string> expected { "mark Audio on", "mark General on", "mark General off",
+                                        "prefs Show_Tips=0 Volume=10 Rate=44", "defaults file no" };
+    EXPECT_EQ(lines, expected);
+    std::string text;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder + "/config"))
+        if (e.path().filename() == "Audio Only.xml") {
+            std::ifstream in(e.path());
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(text.empty()) << "no stored preset";
+    EXPECT_NE(text.find("DriverPreferencesRate"), std::string::npos);
+    EXPECT_EQ(text.find("DriverPreferencesVolume"), std::string::npos);
 }
 
 TEST_F(DriverPreferences, OrganizingCancelsWithoutChangesAndOKAppliesBoth)
