@@ -15,7 +15,9 @@
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uicondict.h"
+#include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/draw/upolygon.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/utextedit.h"
@@ -409,7 +411,7 @@ int32_t GTreeViewerBase::getIconWidth(GTreeEntry* entry)
     return entry->isFolder() ? kIconWidth : 0;
 }
 
-bool GTreeViewerBase::drawIcon(UDrawPort& port, const FTypes::Point& p, GTreeEntry* entry)
+bool GTreeViewerBase::drawIcon(UDrawDevice& port, const FTypes::Point& p, GTreeEntry* entry)
 {
     if (style & kNoIcons)
         return true;
@@ -435,7 +437,7 @@ bool GTreeViewerBase::drawIcon(UDrawPort& port, const FTypes::Point& p, GTreeEnt
     return false;
 }
 
-void GTreeViewerBase::drawFolderIcon(UDrawPort& port, const FTypes::Point& p, bool open)
+void GTreeViewerBase::drawFolderIcon(UDrawDevice& port, const FTypes::Point& p, bool open)
 {
     UIconDict* dict = UIconDict::get();
     if (UBitmap* icon = dict ? (open ? dict->getOpenFolderIcon() : dict->getFolderIcon()) : nullptr) {
@@ -471,7 +473,7 @@ void GTreeViewerBase::drawFolderIcon(UDrawPort& port, const FTypes::Point& p, bo
         polygon({ { 3, 14 }, { 0, 8 }, { 14, 8 }, { 17, 14 }, { 3, 14 } });
 }
 
-int32_t GTreeViewerBase::drawEntry(UDrawPort& port, const FTypes::Rect& rect, GTreeEntry* entry, bool plain,
+int32_t GTreeViewerBase::drawEntry(UDrawDevice& port, const FTypes::Rect& rect, GTreeEntry* entry, bool plain,
                                    bool frameFocus)
 {
     GTree* tree = getTree();
@@ -1707,12 +1709,37 @@ bool GTreeViewerBase::detectDrag()
     return false;
 }
 
+// The selected entries as they stand in the viewer, at their places within the bounds.
+void GTreeViewerBase::drawDragImage(UDIBitmap& image, GSelection* s, const FTypes::Rect& bounds)
+{
+    auto* treeSelection = cmCast<GTreeSelection>(s);
+    if (!treeSelection)
+        return;
+    UOffscreen offscreen(&image);
+    CmIterator* it = treeSelection->getEntries().newIterator();
+    while (!it->isDone()) {
+        GTreePosition position;
+        position.entry = static_cast<GTreeEntry*>(it->next());
+        FTypes::Rect r;
+        if (getPositionRect(position, r)) {
+            r.offset(-bounds.left, -bounds.top);
+            drawEntry(offscreen, r, position.entry, false, false);
+        }
+    }
+    delete it;
+    GTreeInformer::drawingSelection = false;
+}
+
 void GTreeViewerBase::startDrag()
 {
     GSelection* s = getSelection();
     auto* pack = new UDragPack(s, this, UDragPack::kAllowCopy);
     FTypes::Rect bounds;
+    UDIBitmap* image = nullptr;
     if (getSelectionBounds(s, bounds) && !bounds.isEmpty()) {
+        image = new UDIBitmap(UPoint(bounds.getWidth(), bounds.getHeight()), 32);
+        drawDragImage(*image, s, bounds);
+        pack->setDragImage(image);
         FTypes::Rect visible;
         if (getVisibleRect(visible))
             bounds.bound(visible);
@@ -1722,6 +1749,8 @@ void GTreeViewerBase::startDrag()
     if (informer)
         informer->setDropTarget(nullptr);
     pack->decRef();
+    if (image)
+        image->release();
 }
 
 bool GTreeViewerBase::updateContentSize(bool recompute, bool withRows)

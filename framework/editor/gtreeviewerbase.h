@@ -12,6 +12,8 @@ class GTreeEntry;
 class GTreeInformer;
 class GTreeIterator;
 class UColumnList;
+class UDIBitmap;
+class UDrawDevice;
 class UDrawPort;
 class UKeySelector;
 class UScrollView;
@@ -157,9 +159,9 @@ public:
     void fireAction(int32_t tag);
 
     // Drawing.
-    int32_t drawEntry(UDrawPort& port, const FTypes::Rect& rect, GTreeEntry* entry, bool plain, bool frameFocus);
-    bool drawIcon(UDrawPort& port, const FTypes::Point& p, GTreeEntry* entry);
-    void drawFolderIcon(UDrawPort& port, const FTypes::Point& p, bool open);
+    int32_t drawEntry(UDrawDevice& port, const FTypes::Rect& rect, GTreeEntry* entry, bool plain, bool frameFocus);
+    bool drawIcon(UDrawDevice& port, const FTypes::Point& p, GTreeEntry* entry);
+    void drawFolderIcon(UDrawDevice& port, const FTypes::Point& p, bool open);
     int32_t getIconWidth(GTreeEntry* entry);
     void drawColumnLines(UDrawPort& port, const FTypes::Rect& r);
     void drawRowLines(UDrawPort& port, const FTypes::Rect& r);
@@ -197,6 +199,7 @@ protected:
     bool tryDropTarget(GTreeEntry* entry, CmContainer& objects);
     void redrawRowPlain(GTreeEntry* entry);
     void fillBackground(UDrawPort& port, const FTypes::Rect& r);
+    void drawDragImage(UDIBitmap& image, GSelection* s, const FTypes::Rect& bounds);
 
     GTreeInformer* informer = nullptr;
     uint32_t style = 0;

@@ -10,7 +10,9 @@
 #include "framework/editor/gviewer.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/app/uclipboard.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
+#include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ukeyselector.h"
@@ -651,6 +653,106 @@ TEST_F(EditorViewerFixture, DroppingTheOwnSelectionMovesTheEntriesUnlessItHoldsT
     EXPECT_EQ(0, viewer->onDrop(FTypes::Point(30, 30), pack)) << "the root is never moved";
     EXPECT_EQ(pack->getDropResult(), 0);
     pack->release();
+}
+
+// A view beside the viewer that keeps the image of the drag passing over it.
+class EditorDragWatcher : public UView
+{
+public:
+    using UView::UView;
+    ~EditorDragWatcher() override
+    {
+        if (image)
+            image->release();
+    }
+    bool onDragOver(const FTypes::Point&, CmObject* drag) override
+    {
+        auto* pack = cmCast<UDragPack>(drag);
+        if (!pack || image)
+            return true;
+        image = cmCast<UDIBitmap>(pack->getDragImage());
+        if (image)
+            image->incRef();
+        offset = pack->getDragImageOffset();
+        dragRect = pack->getDragRect();
+        return true;
+    }
+    bool acceptsDrop(const FTypes::Point&, CmObject*) override { return false; }
+    UDIBitmap* image = nullptr;
+    FTypes::Point offset { -1, -1 };
+    FTypes::Rect dragRect;
+};
+
+class EditorDrag : public EditorViewerFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (gDesktop)
+            for (UWindow* w : gDesktop->getAllWindows())
+                w->close();
+        EditorViewerFixture::TearDown();
+    }
+};
+
+TEST_F(EditorDrag, ADragOfTheSelectionCarriesTheSelectedEntriesAsItsImage)
+{
+    makeTree();
+    GTreeEntry* alpha = add(tree->getRoot(), "Alpha");
+    add(tree->getRoot(), "Middle");
+    GTreeEntry* b = add(tree->getRoot(), "B");
+    auto* window = new UDocWindow(FTypes::Rect(0, 0, 300, 200), UWindow::kWindowStyle, "doc");
+    window->show();
+    auto* pane = new UView(FTypes::Rect(0, 0, 200, 200));
+    auto* viewer = new GTreeViewer(FTypes::Rect(0, 0, 200, 200), informer, 0x2 | 0x10);
+    pane->addView(viewer);
+    window->addView(pane);
+    auto* watcher = new EditorDragWatcher(FTypes::Rect(200, 0, 300, 200));
+    window->addView(watcher);
+    viewer->setFocusEntry(alpha, false, false);
+    viewer->getSelection()->add(b);
+
+    const int32_t wAlpha = informer->getEntryFont().getStringWidth("Alpha");
+    const int32_t wB = informer->getEntryFont().getStringWidth("B");
+    ASSERT_GT(wAlpha, wB + 2);
+    FTypes::Point over(50, 50);
+    watcher->localToGlobal(over);
+    environment->ui->warpPointer(over.x, over.y);
+    viewer->startDrag();
+
+    ASSERT_NE(watcher->image, nullptr) << "the pack passing the watcher has an image";
+    // Rows 0 and 2 of 16 pixels: the bounds run from the first row's top to the last's bottom.
+    EXPECT_EQ(watcher->image->getWidth(), 20 + wAlpha + 4);
+    EXPECT_EQ(watcher->image->getHeight(), 3 * 16);
+    EXPECT_EQ(watcher->offset, FTypes::Point(0, 0));
+    EXPECT_EQ(watcher->dragRect, FTypes::Rect(26, 6, 26 + 20 + wAlpha + 4, 6 + 3 * 16));
+    // Each entry is drawn at its place: a selection fill behind both names, nothing on the unselected
+    // row between them, nothing right of the shorter name.
+    EXPECT_NE(watcher->image->getPixel(22, 8), 0u);
+    EXPECT_NE(watcher->image->getPixel(22, 40), 0u);
+    EXPECT_EQ(watcher->image->getPixel(22, 24), 0u);
+    EXPECT_EQ(watcher->image->getPixel(20 + wAlpha + 3, 40), 0u);
+    EXPECT_EQ(informer->getDropTarget(), nullptr);
+}
+
+TEST_F(EditorViewerFixture, ADragPackKeepsItsImageWhileItLivesAndItsCopiesShareIt)
+{
+    auto* image = new UDIBitmap(UPoint(8, 4), 32);
+    {
+        UDragPack pack(nullptr, nullptr, 0);
+        EXPECT_EQ(pack.getDragImage(), nullptr);
+        pack.setDragImage(image, FTypes::Point(3, 2));
+        EXPECT_EQ(image->getRefCount(), 2);
+        UDragPack copy(pack);
+        EXPECT_EQ(copy.getDragImage(), image);
+        EXPECT_EQ(copy.getDragImageOffset(), FTypes::Point(3, 2));
+        EXPECT_EQ(image->getRefCount(), 3);
+        pack.setDragImage(nullptr);
+        EXPECT_EQ(pack.getDragImageOffset(), FTypes::Point(0, 0));
+        EXPECT_EQ(image->getRefCount(), 2);
+    }
+    EXPECT_EQ(image->getRefCount(), 1);
+    image->release();
 }
 
 // ---- Folders and the explorer ----

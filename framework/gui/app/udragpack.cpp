@@ -8,6 +8,7 @@
 #include "framework/gui/app/uconverter.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/uwindow.h"
@@ -95,6 +96,8 @@ UDragPack::UDragPack(const UDragPack& other)
     , rules(other.rules)
     , ownsParts(false)
     , dragRect(other.dragRect)
+    , dragImage(other.dragImage)
+    , dragImageOffset(other.dragImageOffset)
     , currentPoint(other.currentPoint)
     , startPoint(other.startPoint)
     , grabOffset(other.grabOffset)
@@ -106,6 +109,8 @@ UDragPack::UDragPack(const UDragPack& other)
     , dropResult(other.dropResult)
     , platformItems(other.platformItems)
 {
+    if (dragImage)
+        dragImage->incRef();
 }
 
 UDragPack::~UDragPack()
@@ -118,6 +123,8 @@ UDragPack::~UDragPack()
         delete feedback;
         delete rules;
     }
+    if (dragImage)
+        dragImage->release();
     if (current == this)
         current = nullptr;
 }
@@ -179,6 +186,16 @@ void UDragPack::setDragRect(const FTypes::Rect& rect)
 {
     dragRect = rect;
     grabOffset = FTypes::Point(sourceStartPoint.x - rect.left, sourceStartPoint.y - rect.top);
+}
+
+void UDragPack::setDragImage(UBitmap* bitmap, const FTypes::Point& offset)
+{
+    if (bitmap)
+        bitmap->incRef();
+    if (dragImage)
+        dragImage->release();
+    dragImage = bitmap;
+    dragImageOffset = bitmap ? offset : FTypes::Point();
 }
 
 bool UDragPack::isCopy(int32_t keyModifiers) const

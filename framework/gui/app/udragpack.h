@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class UBitmap;
 class UDragPack;
 class UView;
 
@@ -75,6 +76,12 @@ public:
     // Source side.
     void setModifierCallback(IModifierCallback* rules);
     void setDragRect(const FTypes::Rect& rect);
+    // The picture shown under the pointer while dragging, its top-left at the
+    // offset from the drag rectangle's; the package keeps a reference. Null
+    // clears it.
+    void setDragImage(UBitmap* bitmap, const FTypes::Point& offset = FTypes::Point());
+    UBitmap* getDragImage() const { return dragImage; }
+    const FTypes::Point& getDragImageOffset() const { return dragImageOffset; }
     const FTypes::Rect& getDragRect() const { return dragRect; }
     const FTypes::Point& getGrabOffset() const { return grabOffset; }
     const FTypes::Point& getCurrentPoint() const { return currentPoint; }
@@ -141,6 +148,8 @@ private:
     IModifierCallback* rules = nullptr;
     bool ownsParts = true;
     FTypes::Rect dragRect { 0, 0, 20, 20 };
+    UBitmap* dragImage = nullptr;
+    FTypes::Point dragImageOffset;
     FTypes::Point currentPoint;
     FTypes::Point startPoint;
     FTypes::Point grabOffset;
