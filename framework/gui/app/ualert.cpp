@@ -7,6 +7,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ushellhelpers.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
@@ -407,12 +408,16 @@ int32_t UCustomAlert::runAlert(const char* message, const char* button1, const c
     if (checkBoxAnswer)
         *checkBoxAnswer = false;
     alert = new UAlert(&result, message, button1, button2, button3, checkBoxAnswer, windowStyle);
-    // A description's template needs the skin builder, which comes later; a
-    // ready view goes in now.
-    if (contentView) {
-        insertContent(alert, contentView);
-        contentView->release();
-        contentView = nullptr;
+    // The builder of the description's own template lives until the alert goes.
+    CmObject* builderKeeper = nullptr;
+    UView* content = contentView;
+    contentView = nullptr;
+    if (!content && description && templateName)
+        if (UTemplateBuilder* builder = UTemplateBuilder::get())
+            content = builder->buildFromText(description, templateName, this, builderKeeper);
+    if (content) {
+        insertContent(alert, content);
+        content->release();
     }
     alert->setSizeLimits(FTypes::Rect(alert->getWidth(), alert->getHeight(), INT32_MAX, INT32_MAX));
     bool idle = gController ? gController->setIdleSuspended(true) : false;
@@ -422,6 +427,8 @@ int32_t UCustomAlert::runAlert(const char* message, const char* button1, const c
         gController->setIdleSuspended(idle);
     alert->release();
     alert = nullptr;
+    if (builderKeeper)
+        builderKeeper->release();
     return result;
 }
 

@@ -58,7 +58,7 @@ private:
 };
 
 // The toolkit's alert with extra content below its message: a ready view,
-// or (once the skin builder serves it) a template of a skin description,
+// or a template of a skin description text built by a builder of its own,
 // whose controls find the values added here by name. Main thread only.
 class UCustomAlert : public UValueContainer
 {

@@ -1,4 +1,5 @@
 #include "framework/gui/app/ucommondialog.h"
+#include "framework/gui/app/utemplatebuilder.h"
 
 #include "framework/core/utranslator.h"
 #include "framework/gui/controls/uframe.h"
@@ -13,9 +14,37 @@
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/uscheme.h"
 
+namespace {
+
+constexpr const char* kCommonTemplateName = "CommonDialog";
+
+// The dialog as the skin builder's controller of its template's views.
+class UCommonTemplateFace : public IController
+{
+public:
+    explicit UCommonTemplateFace(UCommonDialog* dialog)
+        : dialog(dialog)
+    {
+    }
+    CmObject* findValue(const char* name) override { return dialog->getValues().findValue(name); }
+    UView* viewCreated(UView* view, FViewNode* node) override
+    {
+        UTemplateBuilder* builder = UTemplateBuilder::get();
+        return dialog->viewCreated(view, builder ? builder->getNodeName(node) : nullptr);
+    }
+
+private:
+    UCommonDialog* dialog;
+};
+
+} // namespace
+
 int32_t UCommonDialog::getDialogStyle(int32_t style)
 {
-    // No skin template "CommonDialog" yet: the built-in layout's style.
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    UTemplateInfo info;
+    if (builder && builder->getTemplateInfo(kCommonTemplateName, info))
+        return int32_t(uint32_t(info.style) | 0x80000000u);
     return int32_t(uint32_t(style) | 0x800420f2u | 0x80000000u);
 }
 
@@ -28,6 +57,7 @@ UCommonDialog::UCommonDialog(const FTypes::Rect& frame, const char* title, int32
     typeValue->setValue(type);
     values.addValue(new UStringValue(prompt), nullptr, kPromptTag, "prompt");
     values.addValueProxy(nullptr, kUserInputTag, "userinput");
+    buildFromTemplate();
 }
 
 UCommonDialog::UCommonDialog(const UCommonDialog& other)
@@ -35,6 +65,31 @@ UCommonDialog::UCommonDialog(const UCommonDialog& other)
     , accepted(other.accepted)
     , values(other.values)
 {
+}
+
+UCommonDialog::~UCommonDialog()
+{
+    // The template's views answer to the face, which goes with the dialog.
+    if (templateFace)
+        removeAllViews();
+}
+
+bool UCommonDialog::buildFromTemplate()
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    UTemplateInfo info;
+    if (!builder || !builder->getTemplateInfo(kCommonTemplateName, info))
+        return false;
+    templateFace = std::make_unique<UCommonTemplateFace>(this);
+    UView* view = builder->buildTemplate(kCommonTemplateName, templateFace.get());
+    if (!view)
+        return false;
+    setNoChildLayout(true);
+    addView(view);
+    sizeToFit(0, 0);
+    setNoChildLayout(false);
+    moveOnScreen();
+    return true;
 }
 
 void UCommonDialog::setUserInput(UValue* value)
@@ -45,9 +100,9 @@ void UCommonDialog::setUserInput(UValue* value)
         setFocusView(inputView);
 }
 
-UView* UCommonDialog::viewCreated(UView* view)
+UView* UCommonDialog::viewCreated(UView* view, const char* nodeName)
 {
-    if (view && view->getName() && std::string(view->getName()) == "userinput")
+    if (view && nodeName && std::string(nodeName) == "userinput")
         inputView = view;
     return view;
 }
@@ -154,6 +209,23 @@ bool UCommonDialog::askText(const char* title, const char* prompt, const char* i
                                      prompt);
     dialog->setSizeLimits(FTypes::Rect(300, dialog->getHeight(), 1000, dialog->getHeight()));
     dialog->setAttachment(int16_t(kAttachMask));
+    if (dialog->getSubviewCount() > 0) {
+        // The template built the content: it edits a text value through "userinput".
+        auto* input = new UStringValue(text.c_str());
+        dialog->setUserInput(input);
+        input->release(); // the proxy holds it until the dialog goes
+        dialog->addButtons(1, -1);
+        dialog->runModal();
+        commitField(dialog->getInputView());
+        bool accepted = dialog->isAccepted();
+        if (accepted) {
+            FTypes::String typed;
+            input->toString(typed);
+            text = typed.text();
+        }
+        dialog->release();
+        return accepted;
+    }
     UScheme* scheme = dialog->getScheme();
     int32_t m = scheme->getMetric(0);
     int32_t h = scheme->getMetric(3);

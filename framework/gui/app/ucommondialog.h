@@ -3,16 +3,19 @@
 #include "framework/gui/values/uvaluecontainer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class UValue;
 
-// The small modal question dialog and its ready-made prompts. The dialog
-// offers its values "title", "type", "prompt" and "userinput" to a skin
-// template through its value container (a member: the window's own
-// findValue face answers another kind); "OK" (tag 1) sets accepted and closes, "Cancel" (tag -1) closes.
-// The prompts edit through the toolkit's value boxes, text and password
-// fields and combo box; a hidden text shows one star per character.
+// The small modal question dialog and its ready-made prompts. When the skin
+// has a template "CommonDialog" the dialog is built from it, and the dialog
+// offers it the values "title", "type", "prompt" and "userinput" through its
+// value container (a member: the window's own findValue face answers another
+// kind); "OK" (tag 1) sets accepted and closes, "Cancel" (tag -1) closes.
+// Without the template the prompts edit through the toolkit's value boxes,
+// text and password fields and combo box; a hidden text shows one star per
+// character.
 class UCommonDialog : public UModalDialog
 {
 public:
@@ -21,6 +24,7 @@ public:
 
     UCommonDialog(const FTypes::Rect& frame, const char* title, int32_t style, int32_t type, const char* prompt);
     UCommonDialog(const UCommonDialog& other);
+    ~UCommonDialog() override;
 
     bool isAccepted() const { return accepted; }
     void setUserInput(UValue* value);
@@ -29,8 +33,9 @@ public:
 
     void update(CmObject* sender, int32_t message) override;
     UValueContainer& getValues() { return values; }
-    // A view the skin builder made for the dialog; the one named "userinput" is the input view.
-    UView* viewCreated(UView* view);
+    // A view the skin builder made for the dialog; the one whose node is
+    // named "userinput" is the input view.
+    UView* viewCreated(UView* view, const char* nodeName);
 
     static int32_t askInteger(const char* title, const char* label, int32_t value, int32_t minimum, int32_t maximum);
     static float askFloat(const char* title, const char* label, float value, float minimum, float maximum);
@@ -48,6 +53,8 @@ public:
     CM_DECLARE_CLASS_UNREGISTERED(UCommonDialog, UModalDialog)
 
 private:
+    // The skin's template as the dialog's content; false without one.
+    bool buildFromTemplate();
     // The group frame inside the margins above the buttons.
     UView* addPanel(int32_t width, int32_t height);
     // A field still being edited hands its text to its value.
@@ -58,4 +65,6 @@ private:
     bool accepted = false;
     UValueContainer values;
     UView* inputView = nullptr;
+    // The controller the template's views were built for.
+    std::unique_ptr<IController> templateFace;
 };

@@ -42,7 +42,7 @@ public:
     static UControl* findControl(UView* view, int32_t tag);
     // Runs the view in a standard dialog; with Cancel, true when confirmed.
     static bool runView(UView* view, int32_t style, bool hasCancel, const char* title);
-    // The skin builder comes later: without a built view this answers false.
+    // Without the skin builder or such a template this answers false.
     static bool runTemplate(const char* templateName, IController* controller, int32_t style, const char* title,
                             CmObject* wizard, const char* windowId, UScheme* scheme);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CmObject;
 class FViewNode;
 class IController;
 class UView;
@@ -32,6 +33,12 @@ public:
     virtual const char* getNodeName(FViewNode* node) = 0;
     // Adds the templates of a description text to the description in force.
     virtual void loadDescriptionText(const char* text) = 0;
+    // A template of a description text built by a builder of its own, not
+    // the skin's; that builder (one reference, in keeper) holds the view's
+    // resources, so it goes after the view. Null when the text does not
+    // parse or holds no such template; keeper is then null too.
+    virtual UView* buildFromText(const char* text, const char* templateName, IController* controller,
+                                 CmObject*& keeper) = 0;
 
     static UTemplateBuilder* get() { return installed; }
     static void set(UTemplateBuilder* builder) { installed = builder; }

@@ -1033,6 +1033,26 @@ public:
     }
     const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
     void loadDescriptionText(const char* text) override { UIWizard::getInstance()->loadDescriptionText(text); }
+    UView* buildFromText(const char* text, const char* templateName, IController* controller,
+                         CmObject*& keeper) override
+    {
+        keeper = nullptr;
+        if (!text || !templateName)
+            return nullptr;
+        auto* wizard = new UIWizard;
+        UView* view = nullptr;
+        if (UIDescription* d = wizard->parseText(text, int32_t(std::strlen(text)), true)) {
+            d->resolveTemplates();
+            wizard->setDescription(d);
+            d->release();
+            view = wizard->createView(templateName, controller, nullptr);
+        }
+        if (view)
+            keeper = wizard;
+        else
+            wizard->release();
+        return view;
+    }
 };
 
 WizardTemplateBuilder wizardTemplateBuilder;
