@@ -152,7 +152,12 @@ public:
         if (gDesktop && window && gDesktop->findPlaneOf(window) < 0)
             controller.addWindow(window);
     }
-    bool mayCloseWindows() override { return !controller.getModalProgressWindow(); }
+    bool mayCloseWindows() override
+    {
+        if (controller.isModalLoop() && !UWindow::getCloseWhileModal())
+            return false;
+        return !controller.getModalProgressWindow();
+    }
     FTypes::Rect getDesktopBounds() override
     {
         return gDesktop ? gDesktop->getDesktopRect() : UWindowServices::getDesktopBounds();

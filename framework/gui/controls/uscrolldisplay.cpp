@@ -79,9 +79,10 @@ UBitmapScrollDisplayDef::~UBitmapScrollDisplayDef()
 
 UScrollDisplay::UScrollDisplay() = default;
 
-UScrollDisplay::UScrollDisplay(const FTypes::Rect& frame, UValue* text, uint64_t scrollStyle,
+UScrollDisplay::UScrollDisplay(const FTypes::Rect& frame, UValue* text, uint64_t styleBits,
                                UScrollDisplayDef* def, UValue* mode, const char* name)
     : UControl(frame, name, text)
+    , scrollStyle(styleBits)
     , definition(def ? def : new UScrollDisplayDef)
 {
     if (def)
@@ -98,7 +99,34 @@ UScrollDisplay::UScrollDisplay(const FTypes::Rect& frame, UValue* text, uint64_t
         setValue(made);
         made->release();
     }
-    const FTypes::Rect r(0, 0, frame.getWidth(), frame.getHeight());
+    buildContent();
+    setRunning(true);
+    if (getMode() == 1)
+        setFastPassStart();
+}
+
+UScrollDisplay::UScrollDisplay(const UScrollDisplay& other)
+    : UControl(other)
+    , gap(other.gap)
+    , step(other.step)
+    , tickInterval(other.tickInterval)
+    , scrollStyle(other.scrollStyle)
+    , modeValue(other.modeValue)
+    , definition(other.definition)
+{
+    if (modeValue)
+        modeValue->incRef();
+    if (definition)
+        definition->incRef();
+    if (!definition || !value)
+        return;
+    buildContent();
+    positionValue->setValue(other.getPosition());
+}
+
+void UScrollDisplay::buildContent()
+{
+    const FTypes::Rect r(0, 0, getWidth(), getHeight());
     firstDisplay = definition->createTextDisplay(r, value);
     secondDisplay = definition->createTextDisplay(r, value);
     contentView = new UView(r);
@@ -114,9 +142,6 @@ UScrollDisplay::UScrollDisplay(const FTypes::Rect& frame, UValue* text, uint64_t
     scrollView->setHScrollValue(positionValue);
     addView(scrollView);
     layout();
-    setRunning(true);
-    if (getMode() == 1)
-        setFastPassStart();
 }
 
 UScrollDisplay::~UScrollDisplay()

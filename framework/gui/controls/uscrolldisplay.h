@@ -89,10 +89,12 @@ public:
     // Null values and definition are made here; given ones get a reference.
     UScrollDisplay(const FTypes::Rect& frame, UValue* text, uint64_t scrollStyle, UScrollDisplayDef* definition,
                    UValue* mode, const char* name);
-    UScrollDisplay(const UScrollDisplay&) = delete;
+    // The copy shares the text, mode and definition and makes its own copies
+    // of the text at the source's place; it stands still until started.
+    UScrollDisplay(const UScrollDisplay& other);
     UScrollDisplay& operator=(const UScrollDisplay&) = delete;
     ~UScrollDisplay() override;
-    UScrollDisplay* clone() const override { return nullptr; }
+    UScrollDisplay* clone() const override { return new UScrollDisplay(*this); }
 
     void setRunning(bool state);
     bool isRunning() const { return running; }
@@ -122,6 +124,7 @@ public:
     uint32_t getCurrentInterval() const;
 
 private:
+    void buildContent();
     void layout();
     // The place of mode 1's pass: the first copy's end, plus the gap, less the display's width.
     void setFastPassStart();
@@ -131,6 +134,7 @@ private:
     int32_t step = kDefaultStep;
     int32_t tickInterval = kDefaultInterval;
     bool running = false;
+    uint64_t scrollStyle = 0;
     UValue* modeValue = nullptr;
     UScrollView* scrollView = nullptr;
     UView* contentView = nullptr;

@@ -41,6 +41,22 @@ USeparatorView::USeparatorView()
     flags |= kStoredWithWindow;
 }
 
+USeparatorView::USeparatorView(const USeparatorView& other)
+    : UView(other)
+    , firstViews(other.firstViews)
+    , secondViews(other.secondViews)
+    , companions(other.companions)
+    , style(other.style & ~kDragging)
+    , minSize1(other.minSize1)
+    , minSize2(other.minSize2)
+    , homePosition(other.homePosition)
+    , filmStrip(other.filmStrip)
+    , drawRoutine(other.drawRoutine)
+{
+    if (filmStrip)
+        filmStrip->incRef();
+}
+
 USeparatorView::USeparatorView(UView* first, UView* second, int32_t s, UFilmStrip* strip)
     : style(s)
     , filmStrip(strip)

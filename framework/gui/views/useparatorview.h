@@ -36,10 +36,12 @@ public:
     USeparatorView();
     // Places the two views and itself between them; the strip gets a reference.
     USeparatorView(UView* first, UView* second, int32_t style, UFilmStrip* strip = nullptr);
-    USeparatorView(const USeparatorView&) = delete;
+    // The copy has lists of its own over the same views, which still belong
+    // to their parents, and its own reference to the strip.
+    USeparatorView(const USeparatorView& other);
     USeparatorView& operator=(const USeparatorView&) = delete;
     ~USeparatorView() override;
-    USeparatorView* clone() const override { return nullptr; }
+    USeparatorView* clone() const override { return new USeparatorView(*this); }
 
     void setMinSize1(int32_t size);
     void setMinSize2(int32_t size);

@@ -28,6 +28,7 @@ CM_IMPLEMENT_CLASS(UWindow, UView)
 namespace {
 
 bool gWindowLiveResize = true;
+bool gWindowCloseWhileModal = false;
 
 std::unordered_map<uint64_t, UWindow*>& windowRegistry()
 {
@@ -1094,6 +1095,16 @@ bool UWindow::handlePlatformEvent(const platform::ui::Event& e)
 }
 
 // ---- Closing ----
+
+void UWindow::setCloseWhileModal(bool state)
+{
+    gWindowCloseWhileModal = state;
+}
+
+bool UWindow::getCloseWhileModal()
+{
+    return gWindowCloseWhileModal;
+}
 
 bool UWindow::mayClose()
 {

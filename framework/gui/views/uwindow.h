@@ -244,6 +244,9 @@ public:
     static bool getLiveResize();
     // While on, minimizing and restoring a window does the same to its child windows.
     static void setMinimizeChildren(bool state);
+    // While on, windows may close although a modal loop runs.
+    static void setCloseWhileModal(bool state);
+    static bool getCloseWhileModal();
 
     // What the windowing layer reports for the window: drawing, a new frame,
     // a close request, a state change. Mouse and key events come translated

@@ -381,4 +381,30 @@ TEST(AppWindowMover, RunMakesTheMoverAndTheApplicationDeletesIt)
     EXPECT_EQ(UWindowMover::get(), nullptr);
 }
 
+TEST_F(AppWindows, OnlyPopupsCloseWhileAModalLoopRunsUnlessClosingIsAllowed)
+{
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    UDocWindow* dialog = document(FTypes::Rect(100, 100, 250, 200), UWindow::kWindowStyle);
+    auto* popup = new UPopupWindow(FTypes::Rect(20, 20, 120, 80), 0, "pop");
+    popup->show();
+    EXPECT_TRUE(doc->mayClose());
+    bool docRefused = false, popupClosed = false, docClosedWhenAllowed = false;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        docRefused = !doc->mayClose() && !doc->requestClose();
+        docRefused = docRefused && gDesktop->findPlaneOf(doc) >= 0;
+        popupClosed = popup->mayClose() && popup->requestClose();
+        popupClosed = popupClosed && gDesktop->getPopupPlane()->getWindows().empty();
+        UWindow::setCloseWhileModal(true);
+        docClosedWhenAllowed = doc->requestClose();
+        UWindow::setCloseWhileModal(false);
+        gController->endModal(w);
+    });
+    gController->runModalLoop(dialog);
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_TRUE(docRefused) << "a document window stays while the loop runs";
+    EXPECT_TRUE(popupClosed) << "a pop-up closes all the same";
+    EXPECT_TRUE(docClosedWhenAllowed);
+    EXPECT_FALSE(gController->isModalLoop());
+}
+
 } // namespace

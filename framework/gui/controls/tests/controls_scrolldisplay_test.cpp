@@ -231,4 +231,44 @@ TEST(ScrollDisplayDefinition, UnknownViewsMeasureZero)
     EXPECT_EQ(bitmap.getFont(), nullptr);
 }
 
+TEST_F(ScrollDisplayTest, CopyHasItsOwnTextCopiesAndStandsStill)
+{
+    UScrollDisplay* d = make(20);
+    timers.advance(*ui, 1500);
+    ASSERT_EQ(d->getPosition(), 10);
+    UScrollDisplay* copy = d->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isTypeOf("UScrollDisplay"));
+    EXPECT_EQ(copy->getValue(), d->getValue());
+    EXPECT_NE(copy->getFirstDisplay(), nullptr);
+    EXPECT_NE(copy->getFirstDisplay(), d->getFirstDisplay());
+    EXPECT_NE(copy->getSecondDisplay(), d->getSecondDisplay());
+    EXPECT_NE(copy->getPositionValue(), d->getPositionValue());
+    EXPECT_NE(copy->getScrollView(), d->getScrollView());
+    EXPECT_EQ(copy->getScrollView()->getParent(), copy);
+    EXPECT_TRUE(viewsRectIs(copy->getSecondDisplay()->getFrame(), 210, 0, 410, 20));
+    EXPECT_EQ(copy->getPosition(), 10);
+    EXPECT_FALSE(copy->isRunning());
+    EXPECT_EQ(copy->getTimer(), nullptr);
+
+    timers.advance(*ui, 150);
+    EXPECT_EQ(d->getPosition(), 11);
+    EXPECT_EQ(copy->getPosition(), 10) << "the source's ticks do not move the copy";
+
+    copy->setRunning(true);
+    ASSERT_NE(copy->getTimer(), nullptr);
+    EXPECT_NE(copy->getTimer(), d->getTimer());
+    d->setRunning(false);
+    timers.advance(*ui, 150);
+    EXPECT_EQ(copy->getPosition(), 11);
+    EXPECT_EQ(d->getPosition(), 11);
+
+    // The copy keeps the shared text and definition after the source goes.
+    root.removeView(d);
+    d->release();
+    copy->setRunning(false);
+    EXPECT_EQ(copy->getMode(), 0);
+    copy->release();
+}
+
 } // namespace

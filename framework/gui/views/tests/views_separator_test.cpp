@@ -253,4 +253,35 @@ TEST_F(SeparatorTest, ChainedSeparatorsMoveTogether)
     EXPECT_EQ(b->getFrame().getHeight(), 95);
 }
 
+TEST_F(SeparatorTest, CopyHasItsOwnListsAndPlace)
+{
+    USeparatorView* s = split(100, 102, USeparatorView::kResetOnDoubleClick);
+    s->setMinSize1(20);
+    auto* companion = new UView(FTypes::Rect(0, 99, 10, 103));
+    parent->addView(companion);
+    s->addCompanion(companion);
+    USeparatorView* copy = s->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isTypeOf("USeparatorView"));
+    EXPECT_EQ(copy->getParent(), nullptr);
+    EXPECT_EQ(copy->getStyle(), s->getStyle());
+    EXPECT_EQ(copy->getMinSize1(), 20);
+    EXPECT_EQ(copy->getHomePosition(), s->getHomePosition());
+    EXPECT_EQ(copy->getPosition(), 99);
+    EXPECT_EQ(copy->getFirstView(0), first);
+    EXPECT_EQ(copy->getSecondView(0), second);
+    EXPECT_EQ(copy->getCompanion(0), companion);
+
+    auto* extra = new UView(FTypes::Rect(0, 0, 10, 10));
+    copy->addFirstView(extra, false);
+    EXPECT_TRUE(copy->holdsView(extra));
+    EXPECT_FALSE(s->holdsView(extra)) << "the lists are the copy's own";
+    s->moveBy(10, false);
+    EXPECT_EQ(s->getPosition(), 109);
+    EXPECT_EQ(copy->getPosition(), 99) << "moving the source leaves the copy where it was";
+    copy->release();
+    extra->release();
+    EXPECT_EQ(first->getFrame().bottom, 109) << "the panes outlive the copy";
+}
+
 } // namespace
