@@ -72,6 +72,8 @@ class GTreeViewBase : public UScrollView
 public:
     GTreeViewBase() = default;
     GTreeViewBase(const FTypes::Rect& frame, uint64_t scrollStyle, int32_t barSize);
+    // Not a plain scroll view's copy: the viewer and its header belong together.
+    GTreeViewBase* clone() const override { return nullptr; }
 
     bool onParentResized(const FTypes::Rect& oldBounds) override;
 

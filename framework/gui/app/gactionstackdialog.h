@@ -44,6 +44,8 @@ class GActionStackTable : public UStackView
     CM_DECLARE_IDENTITY(GActionStackTable, UStackView)
 public:
     GActionStackTable(const FTypes::Rect& frame, GActionStackDef* def, GActionStackView* owner);
+    // The table lives and dies with its history view, which is not copied.
+    GActionStackTable* clone() const override { return nullptr; }
 
     bool onMouseDown(const FTypes::Point& p) override;
     bool onKeyDown(const UKeyCode& key) override;

@@ -557,6 +557,21 @@ void UColumnView::setColumnList(UColumnList* list)
         refresh();
 }
 
+void UColumnView::setContentView(UView* view)
+{
+    if (view == contentView)
+        return;
+    if (view) {
+        view->incRef();
+        view->addDependent(this);
+    }
+    if (contentView) {
+        contentView->removeDependent(this);
+        contentView->release();
+    }
+    contentView = view;
+}
+
 void UColumnView::restoreSetup(const char* name)
 {
     setupName = name ? name : "";

@@ -177,6 +177,7 @@ public:
 
     void setColumnList(UColumnList* list);
     UColumnList* getColumnList() const { return columnList; }
+    void setContentView(UView* view);
     void setFont(const UFont& f) { font = f; }
     const UFont& getFont() const { return font; }
     void restoreSetup(const char* name);

@@ -919,14 +919,49 @@ UMatrixView::UMatrixView(const FTypes::Rect& frame, uint64_t style, UMatrixDef* 
     , columnList(list)
     , options(options)
 {
+    build(def, nullptr, headerHeight);
+}
+
+UMatrixView::UMatrixView(const UMatrixView& other)
+    : UScrollView(other, nullptr)
+    , style(other.style)
+    , rowCount(other.rowCount)
+    , selectColumn(other.selectColumn)
+    , columnList(other.columnList)
+    , selection(other.selection)
+    , options(other.options)
+{
+    // The column list is shared with a hold of our own; the definition serves
+    // one view at a time, so the copy draws from a copy of it.
+    if (columnList)
+        columnList->incRef();
+    UMatrixDef* def = other.definition ? other.definition->clone() : nullptr;
+    if (def)
+        def->setView(nullptr);
+    build(def, &other, -1);
+    listFont = other.listFont;
+    for (int32_t i = 0; i < 9; ++i)
+        client->setColor(i, other.client->getColor(i));
+    client->focusColumn = other.client->focusColumn;
+    client->focusRow = other.client->focusRow;
+    client->anchorRow = other.client->anchorRow;
+    copyScrollPositions(other);
+}
+
+void UMatrixView::build(UMatrixDef* def, const UMatrixView* source, int32_t headerHeight)
+{
     UScheme* scheme = matrixScheme(this);
     if (!columnList) {
         columnList = new UColumnList(3);
         columnList->addColumn(100, nullptr, -1, 0);
     }
     columnList->addDependent(this);
-    rowScale = new UScale(1.0, 0.0, 1.0);
-    rowScale->setDefaultSize(scheme->getMetric(7));
+    if (source && source->rowScale) {
+        rowScale = source->rowScale->clone();
+    } else {
+        rowScale = new UScale(1.0, 0.0, 1.0);
+        rowScale->setDefaultSize(scheme->getMetric(7));
+    }
     rowScale->addDependent(this);
     listFont = scheme->getFont(9);
     client = new UMatrixClient(FTypes::Rect(0, 0, std::max(getVisibleWidth(), columnList->getTotalWidth()), 100),
@@ -942,9 +977,13 @@ UMatrixView::UMatrixView(const FTypes::Rect& frame, uint64_t style, UMatrixDef* 
     }
     if (style & kHeaderStyle) {
         this->style |= kHeaderMade;
-        header = new UColumnView(FTypes::Rect(0, 0, getWidth(), headerHeight == -1 ? scheme->getMetric(15)
-                                                                                     : headerHeight),
-                                 columnList, client);
+        header = source && source->header ? new UColumnView(*source->header) : nullptr;
+        if (header)
+            header->setContentView(client);
+        else
+            header = new UColumnView(FTypes::Rect(0, 0, getWidth(), headerHeight == -1 ? scheme->getMetric(15)
+                                                                                         : headerHeight),
+                                     columnList, client);
         setHeaderView(header);
     }
     applyClientFrame();

@@ -128,10 +128,12 @@ public:
     // list (either may be null). Header height -1: the scheme's.
     UMatrixView(const FTypes::Rect& frame, uint64_t style, UMatrixDef* definition = nullptr,
                 UColumnList* columnList = nullptr, int32_t headerHeight = -1, uint32_t options = 0);
-    UMatrixView(const UMatrixView&) = delete;
+    // A copy with its own cell area, header, row scale and selection, a copy
+    // of the definition, and a hold of its own on the same column list.
+    UMatrixView(const UMatrixView& other);
     UMatrixView& operator=(const UMatrixView&) = delete;
     ~UMatrixView() override;
-    UMatrixView* clone() const override { return nullptr; }
+    UMatrixView* clone() const override { return new UMatrixView(*this); }
 
     void update(CmObject* sender, int32_t message) override;
     void setName(const char* text) override;
@@ -209,6 +211,7 @@ protected:
 
 private:
     friend class UMatrixClient;
+    void build(UMatrixDef* def, const UMatrixView* source, int32_t headerHeight);
     void applyClientFrame();
     void deferWindow(bool& wasDeferred);
     void restoreWindow(bool wasDeferred);
@@ -220,4 +223,6 @@ class UStackView : public UMatrixView
     CM_DECLARE_IDENTITY(UStackView, UMatrixView)
 public:
     using UMatrixView::UMatrixView;
+    UStackView(const UStackView& other) = default;
+    UStackView* clone() const override { return new UStackView(*this); }
 };

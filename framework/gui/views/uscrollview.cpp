@@ -143,6 +143,44 @@ UScrollView::UScrollView(const FTypes::Rect& frame, uint64_t style, UView* clien
         UScheme* app = UScheme::getApplicationScheme();
         this->headerHeight = (app ? app : UScheme::getCurrent())->getMetric(15);
     }
+    build();
+}
+
+UScrollView::UScrollView(const UScrollView& other)
+    : UScrollView(other, other.client ? other.client->clone() : nullptr)
+{
+    if (other.header)
+        if (UView* copy = other.header->clone())
+            setHeaderView(copy);
+    copyScrollPositions(other);
+}
+
+UScrollView::UScrollView(const UScrollView& other, UView* client)
+    : UView(other)
+    , style(other.style)
+    , client(client)
+    , headerHeight(other.headerHeight)
+    , barInsets(other.barInsets)
+    , hStep(other.hStep)
+    , vStep(other.vStep)
+    , hWheel(other.hWheel)
+    , vWheel(other.vWheel)
+{
+    build();
+    if (other.clip)
+        clip->setBackground(*other.clip->getBackground());
+}
+
+void UScrollView::copyScrollPositions(const UScrollView& other)
+{
+    if (other.hValue)
+        setHScrollPosition(other.getHScrollPosition());
+    if (other.vValue)
+        setVScrollPosition(other.getVScrollPosition());
+}
+
+void UScrollView::build()
+{
     resetBounds();
     UScheme* scheme = getScheme();
     clip = new UScrollClient(getClipRect(), scheme->getBrush(22), style & kPaintAroundClient);

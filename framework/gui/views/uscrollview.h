@@ -62,10 +62,12 @@ public:
     UScrollView();
     // Header height -1: the application scheme's column header height.
     UScrollView(const FTypes::Rect& frame, uint64_t style, UView* client = nullptr, int32_t headerHeight = -1);
-    UScrollView(const UScrollView&) = delete;
+    // The copy makes its own clip, bars and scroll values, and clones of the
+    // client and header where they can be cloned.
+    UScrollView(const UScrollView& other);
     UScrollView& operator=(const UScrollView&) = delete;
     ~UScrollView() override;
-    UScrollView* clone() const override { return nullptr; }
+    UScrollView* clone() const override { return new UScrollView(*this); }
 
     // The old client stays the caller's.
     bool setContentView(UView* view);
@@ -111,8 +113,16 @@ public:
     bool onParentResized(const FTypes::Rect& oldBounds) override;
     void resetBounds() override;
     void drawFocusFrame(bool) override {}
+    int32_t getHeaderHeight() const { return headerHeight; }
+
+protected:
+    // A copy of the other's scroll part around a client of the caller's (may be null), without a header.
+    UScrollView(const UScrollView& other, UView* client);
+    // Scroll positions as the other's, within the ranges of this view's client.
+    void copyScrollPositions(const UScrollView& other);
 
 private:
+    void build();
     int32_t barWidth() const;
     void updateCornerFlag();
     FTypes::Rect getClipRect() const;

@@ -39,6 +39,30 @@ UColumnList* threeColumns(int32_t flags = 0x1F)
     return list;
 }
 
+TEST(ColumnView, AClonedHeaderHoldsTheListAndContentOnItsOwn)
+{
+    UColumnList* list = threeColumns();
+    auto* content = new UView(FTypes::Rect(0, 0, 150, 100));
+    auto* header = new UColumnView(FTypes::Rect(0, 0, 150, 18), list, content);
+    header->setName("header");
+
+    UColumnView* copy = header->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UColumnView");
+    EXPECT_STREQ(copy->getName(), "header");
+    EXPECT_EQ(copy->getColumnList(), list);
+    EXPECT_EQ(FTypes::Rect(copy->getFrame()), FTypes::Rect(0, 0, 150, 18));
+
+    header->release();
+    list->release();
+    content->release();
+    // The copy's holds keep both alive.
+    EXPECT_EQ(copy->getColumnList()->getCount(), 3);
+    copy->getColumnList()->moveColumn(0, 2);
+    EXPECT_EQ(columnOrder(*copy->getColumnList()), std::vector<int32_t>({ 1, 2, 0 }));
+    copy->release();
+}
+
 TEST(ColumnList, AMeasuredColumnIsItsTitlePlusEleven)
 {
     UColumnList list(3);

@@ -342,4 +342,79 @@ TEST_F(KeySelectorFixture, ALetterThatMatchesNothingKeepsThePrefix)
     EXPECT_EQ(current, 1);
 }
 
+TEST_F(MatrixFixture, ACloneHasItsOwnCellsHeaderAndDefinitionOverTheSameColumns)
+{
+    make(kRows | UMatrixView::kHeaderStyle | UMatrixView::kVerticalBar, 40, 3);
+    view->select(2);
+    view->select(5);
+    view->setVScrollPosition(32);
+    UColumnList* list = view->getColumnList();
+    const int32_t holds = list->getRefCount();
+
+    UMatrixView* copy = view->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UMatrixView");
+    EXPECT_EQ(copy->getMatrixStyle(), view->getMatrixStyle());
+    EXPECT_EQ(copy->getRowCount(), 40);
+    EXPECT_EQ(copy->getRowHeight(), 16);
+    EXPECT_EQ(copy->getColumnList(), list);
+    EXPECT_EQ(list->getRefCount(), holds + 2) << "the copy and its header hold the list";
+    EXPECT_EQ(copy->getColumnCount(), 3);
+    EXPECT_EQ(selectedRows(copy), std::vector<int32_t>({ 2, 5 }));
+    EXPECT_EQ(copy->getVScrollPosition(), 32);
+
+    ASSERT_NE(copy->getClient(), nullptr);
+    EXPECT_NE(copy->getClient(), view->getClient());
+    EXPECT_EQ(copy->getClientView(), copy->getClient());
+    EXPECT_EQ(copy->getClient()->getParent(), copy->getClipView());
+    ASSERT_NE(copy->getHeader(), nullptr);
+    EXPECT_NE(copy->getHeader(), view->getHeader());
+    EXPECT_EQ(copy->getHeader()->getParent(), copy);
+    EXPECT_EQ(copy->getHeader()->getColumnList(), list);
+
+    auto* copiedDef = dynamic_cast<CountingMatrixDef*>(copy->getDefinition());
+    ASSERT_NE(copiedDef, nullptr);
+    EXPECT_NE(copiedDef, def);
+    EXPECT_EQ(copiedDef->getView(), copy);
+    EXPECT_EQ(def->getView(), view);
+
+    // Selecting in the copy leaves the original alone.
+    copy->deselectAll();
+    copy->select(7);
+    EXPECT_EQ(selectedRows(view), std::vector<int32_t>({ 2, 5 }));
+
+    view->release();
+    view = copy;
+    EXPECT_EQ(list->getRefCount(), holds);
+    view->setVScrollPosition(0);
+    click(1);
+    EXPECT_EQ(selectedRows(view), std::vector<int32_t>({ 1 }));
+    EXPECT_EQ(view->getFirstSelected(), 1);
+    view->setRowCount(3);
+    EXPECT_EQ(view->getRowCount(), 3);
+    list->addColumn(20, "d", -1, 0);
+    EXPECT_EQ(view->getColumnCount(), 4);
+}
+
+TEST_F(MatrixFixture, AStackViewCloneIsAStackViewOfItsOwn)
+{
+    def = new CountingMatrixDef;
+    auto* stack = new UStackView(FTypes::Rect(0, 0, 200, 100), kRows, def, nullptr, -1, 0);
+    view = stack;
+    stack->setRowCount(6);
+    stack->select(4);
+
+    UMatrixView* copy = stack->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UStackView");
+    EXPECT_NE(copy->getClient(), stack->getClient());
+    EXPECT_EQ(copy->getRowCount(), 6);
+    EXPECT_EQ(selectedRows(copy), std::vector<int32_t>({ 4 }));
+    stack->release();
+    view = copy;
+    EXPECT_EQ(view->getDefinition()->getView(), view);
+    view->selectAll();
+    EXPECT_EQ(selectedRows(view).size(), 6u);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 class CountingMatrixDef : public UMatrixDef
 {
 public:
+    CountingMatrixDef* clone() const override { return new CountingMatrixDef(*this); }
     bool drawCell(UDrawDevice&, const FTypes::Rect& rect, int32_t column, int32_t row) override
     {
         drawn.push_back(row);

@@ -81,3 +81,53 @@ TEST_F(ScrollClientPaint, HiddenClientIgnoresRedraws)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScrollViewCopy, ACopyMakesItsOwnClipBarsValuesAndClient)
+{
+    auto* content = new UView(FTypes::Rect(0, 0, 400, 300), "content");
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 100, 80),
+                                   UScrollView::kHorizontalBar | UScrollView::kVerticalBar, content);
+    scroll->setName("list");
+    scroll->setStepSize(-1, 10);
+    scroll->setHScrollPosition(40);
+    scroll->setVScrollPosition(3);
+    scroll->getClipView()->setBackground(UBrush(UColor(0, 0xFFFF, 0)));
+
+    UScrollView* copy = scroll->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getClassName(), "UScrollView");
+    EXPECT_STREQ(copy->getName(), "list");
+    EXPECT_EQ(copy->getStyle(), scroll->getStyle());
+    EXPECT_EQ(copy->getVStepSize(), 10);
+    ASSERT_NE(copy->getClipView(), nullptr);
+    EXPECT_NE(copy->getClipView(), scroll->getClipView());
+    EXPECT_EQ(copy->getClipView()->getParent(), copy);
+    EXPECT_TRUE(copy->getClipView()->getBackground()->getColor().isEqual(UColor(0, 0xFFFF, 0)));
+    EXPECT_NE(copy->getHScrollValue(), scroll->getHScrollValue());
+    EXPECT_NE(copy->getVScrollValue(), scroll->getVScrollValue());
+    EXPECT_EQ(copy->getHBar() != nullptr, scroll->getHBar() != nullptr);
+    if (copy->getHBar()) {
+        EXPECT_NE(copy->getHBar(), scroll->getHBar());
+        EXPECT_EQ(copy->getHBar()->getParent(), copy);
+    }
+    UView* copiedClient = copy->getClientView();
+    ASSERT_NE(copiedClient, nullptr);
+    EXPECT_NE(copiedClient, content);
+    EXPECT_EQ(copiedClient->getParent(), copy->getClipView());
+    EXPECT_EQ(copiedClient->getFrame().getWidth(), 400);
+    EXPECT_EQ(copy->getHScrollPosition(), 40);
+    EXPECT_EQ(copy->getVScrollPosition(), 3);
+    EXPECT_EQ(copiedClient->getFrame().left, -40);
+    EXPECT_EQ(copiedClient->getFrame().top, -30);
+
+    scroll->release();
+    // The copy lives on by itself.
+    copy->setVScrollPosition(0);
+    EXPECT_EQ(copiedClient->getFrame().top, 0);
+    EXPECT_TRUE(copy->scrollByLine(1));
+    copy->release();
+}
+
+} // namespace
