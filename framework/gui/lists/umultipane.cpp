@@ -77,16 +77,7 @@ UMultiPane::UMultiPane(const UMultiPane& other)
 
 UMultiPane::~UMultiPane()
 {
-    if (subviews) {
-        for (UView* v : *subviews) {
-            auto it = std::find(panes.begin(), panes.end(), v);
-            if (it != panes.end())
-                panes.erase(it);
-        }
-    }
-    for (UView* pane : panes)
-        pane->release();
-    panes.clear();
+    releaseHeldViews(panes);
     if (value) {
         value->removeDependent(this);
         value->release();

@@ -49,16 +49,7 @@ UTabView::UTabView(const UTabView& other)
 
 UTabView::~UTabView()
 {
-    if (subviews) {
-        for (UView* v : *subviews) {
-            auto it = std::find(tabs.begin(), tabs.end(), v);
-            if (it != tabs.end())
-                tabs.erase(it);
-        }
-    }
-    for (UView* tab : tabs)
-        tab->release();
-    tabs.clear();
+    releaseHeldViews(tabs);
     setValue(nullptr);
 }
 

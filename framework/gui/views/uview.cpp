@@ -1079,6 +1079,19 @@ bool UView::removeViewClosingGap(UView* view, int32_t, int32_t direction)
     return removeView(view);
 }
 
+void UView::releaseHeldViews(std::vector<UView*>& held)
+{
+    if (subviews)
+        for (UView* v : *subviews) {
+            auto it = std::find(held.begin(), held.end(), v);
+            if (it != held.end())
+                held.erase(it);
+        }
+    for (UView* v : held)
+        v->release();
+    held.clear();
+}
+
 void UView::collectFlaggedBreadthFirst(std::vector<UView*>& out) const
 {
     std::deque<const std::vector<UView*>*> queue;

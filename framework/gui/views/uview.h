@@ -273,6 +273,10 @@ public:
 protected:
     void setFlag(uint32_t bit, bool state) { flags = state ? (flags | bit) : (flags & ~bit); }
     void collectFlaggedBreadthFirst(std::vector<UView*>& out) const;
+    // For views that hold some views by reference beside their subviews:
+    // releases the held ones that are not subviews (those go with the subview
+    // list) and empties the list.
+    void releaseHeldViews(std::vector<UView*>& held);
 
     UView* parent = nullptr;
     std::unique_ptr<std::vector<UView*>> subviews;
