@@ -25,10 +25,8 @@ FClassRegistry::FClassWrapper oldPresetListClass;
 
 int64_t presetBytesLeft(FStream& stream)
 {
-    int64_t here = stream.tell();
-    int64_t end = stream.seek(0, kSeekEnd);
-    stream.seek(here, kSeekSet);
-    return here < 0 || end < here ? 0 : end - here;
+    int64_t left = stream.getBytesLeft();
+    return left < 0 ? 0 : left;
 }
 
 bool isUsablePresetName(const char* name)

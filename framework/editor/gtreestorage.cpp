@@ -17,17 +17,6 @@ constexpr int64_t kMinStoredChild = 4;
 // through an archive, so the depth is counted here (main thread only).
 int32_t gEntryAttributeDepth = 0;
 
-// Bytes left behind the stream position; -1 when the stream cannot tell.
-int64_t gtreeBytesLeft(FStream* stream)
-{
-    int64_t here = stream->tell();
-    if (here < 0)
-        return -1;
-    int64_t end = stream->seek(0, kSeekEnd);
-    stream->seek(here, kSeekSet);
-    return end < here ? -1 : end - here;
-}
-
 } // namespace
 
 bool GTreeEntry::adoptLoaded(GTreeEntry* child)
@@ -114,7 +103,7 @@ bool GTreeEntry::load(FArchive& archive)
         int32_t count = 0;
         if (!stream->readInt32(count) || count < 0)
             return false;
-        int64_t left = gtreeBytesLeft(stream);
+        int64_t left = stream->getBytesLeft();
         if (left >= 0 && count > left / kMinStoredChild)
             return false;
         for (int32_t i = 0; i < count; ++i) {

@@ -297,3 +297,13 @@ int32_t FStream::tell(int64_t* pos)
     *pos = tell();
     return kResultOk;
 }
+
+int64_t FStream::getBytesLeft()
+{
+    int64_t here = tell();
+    if (here < 0)
+        return -1;
+    int64_t end = seek(0, kSeekEnd);
+    seek(here, kSeekSet);
+    return end < here ? -1 : end - here;
+}

@@ -69,6 +69,9 @@ public:
     bool copyBytesTo(FStream* destination, uint32_t n);
     // The whole content of the source, from its start.
     bool copyFrom(FStream* source);
+    // Bytes behind the position, for readers that check a length before they
+    // allocate; -1 when the stream cannot tell.
+    int64_t getBytesLeft();
     bool isSameContent(FStream* other);
     // One text line into the buffer (zero-terminated, fill size the length),
     // leaving the stream at the next line's start; blank lines are skipped.

@@ -35,17 +35,9 @@ private:
     int16_t old;
 };
 
-int64_t streamBytesLeft(FStream& stream)
-{
-    int64_t here = stream.tell();
-    int64_t end = stream.seek(0, kSeekEnd);
-    stream.seek(here, kSeekSet);
-    return end - here;
-}
-
 bool skipBytes(FStream& stream, int64_t n)
 {
-    if (n < 0 || n > streamBytesLeft(stream))
+    if (n < 0 || n > stream.getBytesLeft())
         return false;
     stream.seek(n, kSeekCurrent);
     return true;
@@ -92,7 +84,7 @@ bool readChunk(VstPlug& plug, FStream& stream, int32_t size, bool accepted, bool
 {
     if (size <= 0)
         return true;
-    if (size > streamBytesLeft(stream))
+    if (size > stream.getBytesLeft())
         return false;
     if (!accepted)
         return skipBytes(stream, size);
@@ -206,7 +198,7 @@ bool VstPlug::readProgram(FStream& stream)
             skipBytes(stream, kNameSize + 4 * int64_t(count));
             return false;
         }
-        if (kNameSize + 4 * int64_t(count) > streamBytesLeft(stream))
+        if (kNameSize + 4 * int64_t(count) > stream.getBytesLeft())
             return false;
         dispatch(effBeginSetProgram);
         char name[kNameSize];
@@ -257,7 +249,7 @@ bool VstPlug::readBank(FStream& stream)
         return false;
     int64_t body = stream.tell();
     auto toEnd = [&]() {
-        if (byteSize > 0 && int64_t(byteSize) <= streamBytesLeft(stream) + (stream.tell() - body))
+        if (byteSize > 0 && int64_t(byteSize) <= stream.getBytesLeft() + (stream.tell() - body))
             stream.seek(body + byteSize, kSeekSet);
         return false;
     };

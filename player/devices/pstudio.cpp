@@ -65,15 +65,6 @@ bool writeDeviceRecord(PDevice* device, FMemoryStream& stream)
     return device->store(archive) && archive.getError() == kArchiveNoError && stream.isValid();
 }
 
-// What is left of the stream after its position.
-int64_t bytesLeft(FStream& stream)
-{
-    int64_t here = stream.tell();
-    int64_t end = stream.seek(0, kSeekEnd);
-    stream.seek(here, kSeekSet);
-    return end - here;
-}
-
 void writeRecord(FArchive& archive, const char* name, const FMemoryStream& state)
 {
     FStream* out = archive.getStream();
@@ -948,7 +939,7 @@ bool PStudio::readDeviceStates(FArchive& archive)
     missingDevices.removeAll();
     for (int32_t r = 0; r < count; ++r) {
         // Lengths are checked against what is left before anything is allocated.
-        int64_t left = bytesLeft(*in);
+        int64_t left = in->getBytesLeft();
         int32_t length = 0;
         if (!in->readInt32(length) || length < 0 || length > kMaxStoredStringLength || length > left - 4)
             return false;
@@ -959,7 +950,7 @@ bool PStudio::readDeviceStates(FArchive& archive)
                 return false;
             name.assign(bytes.data(), int32_t(strnlen(bytes.data(), size_t(length))));
         }
-        left = bytesLeft(*in);
+        left = in->getBytesLeft();
         int32_t size = 0;
         if (!in->readInt32(size) || size < 0 || size > left - 4)
             return false;
