@@ -321,19 +321,7 @@ void GFolderViewer::update(CmObject* sender, int32_t message)
                 redraw();
             return;
         }
-        GTreePosition position;
-        position.entry = entry;
-        if (resolvePosition(position)) {
-            const bool loaded = entry->hasFlag(GTreeEntry::kLoaded);
-            if (loaded && (message & 0x200))
-                updateContentSize(true, true);
-            if (message & 0x100) {
-                if ((loaded && (message & 0x200)) || entry->hasFlag(GTreeEntry::kResorted))
-                    redraw();
-                else
-                    redrawRow(position, true, false);
-            }
-        }
+        redrawChangedEntry(entry, message);
         return;
     }
     GTreeViewerBase::update(sender, message);

@@ -164,6 +164,23 @@ int32_t GTreeViewerBase::getNameColumnOffset() const
     return sum;
 }
 
+void GTreeViewerBase::redrawChangedEntry(GTreeEntry* entry, int32_t message)
+{
+    GTreePosition position;
+    position.entry = entry;
+    if (!resolvePosition(position))
+        return;
+    const bool loaded = entry->hasFlag(GTreeEntry::kLoaded);
+    if (loaded && (message & 0x200))
+        updateContentSize(true, true);
+    if (message & 0x100) {
+        if ((loaded && (message & 0x200)) || entry->hasFlag(GTreeEntry::kResorted))
+            redraw();
+        else
+            redrawRow(position, true, false);
+    }
+}
+
 bool GTreeViewerBase::resolvePosition(GTreePosition& position)
 {
     GTreeIterator* rows = createRowIterator();

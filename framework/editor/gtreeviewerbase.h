@@ -128,6 +128,8 @@ public:
     int32_t getTopMargin() const { return topMargin; }
 
     bool resolvePosition(GTreePosition& position);
+    // An entry's change notice (0x100 redraw, 0x200 rows changed) reaches its row only.
+    void redrawChangedEntry(GTreeEntry* entry, int32_t message);
     bool getPositionRect(GTreePosition& position, FTypes::Rect& out);
     int32_t getRowOfEntry(GTreeEntry* entry);
     bool entryAtPoint(const FTypes::Point& p, GTreeEntry** entry, int32_t* row);
