@@ -46,9 +46,11 @@ Device::Device(const char* name, const char* manufacturer, uint32_t transport, u
         StreamFormat format = floatFormat(sampleRate, counts[s]);
         defineValue(side, prop::kStreamFormat, format);
         defineValue(side, prop::kPhysicalFormat, format, true);
-        // Either rate on request; the channel count is the device's.
-        StreamFormat formats[2] = { floatFormat(44100, counts[s]), floatFormat(48000, counts[s]) };
-        define(side, prop::kPhysicalFormats, formats, sizeof formats, false);
+        // Either common rate on request, and the device's own; the channel
+        // count is the device's. A rate of 0 stands for any rate.
+        StreamFormat formats[3] = { floatFormat(44100, counts[s]), floatFormat(48000, counts[s]), format };
+        uint32_t listed = sampleRate == 44100 || sampleRate == 48000 ? 2 : 3;
+        define(side, prop::kPhysicalFormats, formats, uint32_t(listed * sizeof(StreamFormat)), false);
         BufferList layout;
         layout.count = 1;
         layout.buffers[0].channels = counts[s];
