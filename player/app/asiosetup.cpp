@@ -136,7 +136,9 @@ bool AsioSetup::selectDriver(int32_t index)
         return false;
     char previous[32] = {};
     bool hadPrevious = gAsioSetupDrivers->getCurrentDriverName(previous);
-    if (hadPrevious && strcmp(previous, name) == 0)
+    // Only a driver that is open counts as selected: one that failed to open
+    // is tried again.
+    if (hadPrevious && driverOpen && strcmp(previous, name) == 0)
         return true;
     bool wasStarted = started;
     closeDriver();

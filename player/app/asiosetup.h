@@ -66,6 +66,9 @@ public:
     AsioSetup& operator=(const AsioSetup&) = delete;
 
     static AsioSetup* getInstance();
+    // A processor that goes first takes itself off.
+    void setProcessor(IAsioSetupProcessor* p) { processor = p; }
+    IAsioSetupProcessor* getProcessor() const { return processor; }
 
     int32_t getDriverCount();
     bool getDriverName(char* name, int32_t index);

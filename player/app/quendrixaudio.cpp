@@ -88,6 +88,8 @@ QuendrixAudio::~QuendrixAudio()
     routing = nullptr;
     if (gQuendrixAudio == this)
         gQuendrixAudio = nullptr;
+    if (AsioSetup* setup = AsioSetup::getInstance(); setup && setup->getProcessor() == this)
+        setup->setProcessor(nullptr);
 }
 
 QuendrixAudio* QuendrixAudio::getInstance()
