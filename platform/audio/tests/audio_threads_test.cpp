@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +173,38 @@ TEST(WavFileWriter, AStopBeforeTheEndLeavesTheOlderFileAndNoTemporary)
     EXPECT_EQ(threadedEntries(folder), 1u);
     unlink(path.c_str());
     rmdir(folder.c_str());
+}
+
+TEST(WavFileWriter, AKilledRenderLeavesTheOlderFileAsItWas)
+{
+    std::string folder = threadedTempFolder();
+    std::string path = folder + "/out.wav";
+    {
+        std::ofstream old(path);
+        old << "older";
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writes for ever, until it is killed.
+        WavFileWriter d(path, 0);
+        ThreadedCalls calls;
+        d.addIOProc(&threadedTestProc, &calls);
+        if (d.start() != kNoError)
+            _exit(2);
+        for (;;)
+            pause();
+    }
+    bool writing = threadedWaitFor([&] { return threadedEntries(folder) == 2; });
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(writing) << "the render had begun";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::vector<uint8_t> b = threadedRead(path);
+    EXPECT_EQ(std::string(b.begin(), b.end()), "older");
+    std::string command = "rm -rf " + folder;
+    EXPECT_EQ(system(command.c_str()), 0);
 }
 
 TEST(AlsaDevice, PlaysPeriodsIntoTheNullPcm)
