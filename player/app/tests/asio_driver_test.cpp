@@ -356,3 +356,61 @@ TEST(AsioIOProc, HardwareChangesAskForOneResetRequest)
         EXPECT_EQ(host.message(kAsioOverload), 1) << c.what;
     }
 }
+
+TEST(AsioIOProc, InterfacesThatNeedRepairHaveTheirInputsReorderedAndRepaired)
+{
+    AsioTestDevices devices;
+    ScriptedDevice* four = devices.add(driverScript("TQ7 (1)", 2, 4));
+    ScriptedDevice* three = devices.add(driverScript("TQ5 (1)", 2, 3));
+    devices.install();
+    struct Case
+    {
+        ScriptedDevice* device;
+        const char* name;
+        int32_t asioInput;
+        float expected;
+    } cases[] = {
+        { four, "TQ7 (1)", 2, 0.5f }, // device input 0 is the third input
+        { three, "TQ5 (1)", 0, float(-256.0 / 2147483647.0) }, // 0.5 with its bytes put back
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(asioTestOpen(c.name), kAsioOK) << c.name;
+        EXPECT_TRUE(asioDriverState().modelRepair);
+        AsioTestHost host;
+        AsioBufferInfo infos[2];
+        infos[0].isInput = 1;
+        infos[0].channelNum = c.asioInput;
+        infos[1].channelNum = 0;
+        ASSERT_EQ(asioCreateBuffers(infos, 2, 64, &host.callbacks), kAsioOK);
+        AsioChannelInfo ci;
+        ci.channel = 1;
+        ci.isInput = 1;
+        asioGetChannelInfo(&ci);
+        EXPECT_STREQ(ci.name, (std::string(c.name) + " B").c_str());
+        ASSERT_EQ(asioStart(), kAsioOK);
+        c.device->nextInput()[0] = 0.5f;
+        c.device->cycle();
+        EXPECT_EQ(static_cast<float*>(infos[0].buffers[0])[0], c.expected) << c.name;
+        asioStop();
+        asioCloseAllDevices();
+    }
+}
+
+TEST(AsioDriver, ARateChangeWhileRunningRestartsAndResynchronises)
+{
+    AsioTestDevices devices;
+    ScriptedDevice* device = devices.add(driverScript("Desk"));
+    devices.install();
+    ASSERT_EQ(asioTestOpen("Desk"), kAsioOK);
+    AsioTestHost host;
+    ASSERT_EQ(host.createBuffers(2, 64), kAsioOK);
+    ASSERT_EQ(asioStart(), kAsioOK);
+    ASSERT_EQ(asioSetSampleRate(48000), kAsioOK);
+    EXPECT_EQ(host.message(kAsioResyncRequest), 1);
+    EXPECT_TRUE(asioDriverState().started.load());
+    EXPECT_EQ(device->starts(), 2u);
+    EXPECT_EQ(asioDriverState().bufferDuration, uint64_t(64 * 1e9 / 48000));
+    EXPECT_TRUE(device->cycle());
+    EXPECT_EQ(host.switches.load(), 1);
+    asioStop();
+}
