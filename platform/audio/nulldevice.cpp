@@ -18,7 +18,7 @@ constexpr uint32_t kClockedMinFrames = 32;
 constexpr uint32_t kClockedMaxFrames = 4096;
 constexpr uint32_t kClockedFrames = 512;
 constexpr uint32_t kClockedChannels = 2;
-constexpr int64_t kNullPollMillis = 1; // while a test clock stands still
+constexpr int64_t kNullPollNanos = 1000000;
 
 bool wavWriteAll(int fd, const void* data, size_t size)
 {
@@ -113,7 +113,8 @@ void NullDevice::loop()
         const int64_t due = origin + framesToNanos(frames, cycleRate());
         const int64_t now = clock.nowNanos();
         if (now < due) {
-            platform::sys::sleepMillis(std::clamp<int64_t>((due - now) / 1000000, 0, kNullPollMillis));
+            // Short naps: a test clock may jump at any time.
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(due - now, kNullPollNanos)));
             continue;
         }
         TimeStamp stamp;
