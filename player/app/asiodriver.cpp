@@ -18,6 +18,9 @@ constexpr uint32_t kAsioDirectSelector = platform::audio::fourCC("HLTC");
 constexpr int32_t kAsioStartDelayMs = 5;
 constexpr int32_t kAsioRateRestartMs = 333;
 constexpr int32_t kAsioRepairDelayMs = 500;
+constexpr int32_t kAsioUsbSettleMs = 150;
+constexpr int32_t kAsioUsbStopMs = 100;
+constexpr double kAsioUsbHighRate = 64000;
 constexpr int32_t kAsioPanelSizes[] = { 64, 128, 192, 256, 384, 512, 768, 1024, 2048, 4096 };
 
 AsioDriverState gAsioDriver;
@@ -68,16 +71,70 @@ HALAudioDevice* asioDriverDeviceOf(int32_t& channel, bool isInput)
     return nullptr;
 }
 
+bool asioDriverIsUsb(const HALAudioDevice* device)
+{
+    return device->getTransport() == platform::audio::kTransportUsb;
+}
+
+// The deepest formats in and out that all USB devices together can carry.
+int32_t asioDriverChooseUsbFormats(double rate, bool singleChannel)
+{
+    static constexpr uint32_t kPairs[4][2] = { { 24, 24 }, { 24, 16 }, { 16, 24 }, { 16, 16 } };
+    AsioDriverState& d = gAsioDriver;
+    const uint32_t* chosen = nullptr;
+    for (const auto& pair : kPairs) {
+        uint64_t total = 0;
+        for (int32_t i = 0; i < d.deviceCount; ++i)
+            if (asioDriverIsUsb(d.devices[i]))
+                total += d.devices[i]->getBandwidth(rate, pair[0], pair[1], singleChannel);
+        if (total <= kAsioUsbBandwidth) {
+            chosen = pair;
+            break;
+        }
+    }
+    if (!chosen)
+        return kAsioHWMalfunction;
+    AsioDriverState::UsbFormats wanted { rate, singleChannel, chosen[0], chosen[1], 0, 0 };
+    bool anyUsb = false;
+    for (int32_t i = 0; i < d.deviceCount; ++i) {
+        wanted.inputsInUse += d.devices[i]->getInputsInUse();
+        wanted.outputsInUse += d.devices[i]->getOutputsInUse();
+        anyUsb = anyUsb || asioDriverIsUsb(d.devices[i]);
+    }
+    if (wanted == d.usbCache)
+        return kAsioOK;
+    if (anyUsb) {
+        if (d.modelRepair)
+            asioDriverWait(kAsioRepairDelayMs);
+        if (rate >= kAsioUsbHighRate) {
+            for (int32_t i = 0; i < d.deviceCount; ++i)
+                if (asioDriverIsUsb(d.devices[i]))
+                    d.devices[i]->applyStreamFormats(44100, 16, 16, true, false);
+            asioDriverWait(kAsioUsbSettleMs);
+        }
+    }
+    for (int32_t i = 0; i < d.deviceCount; ++i)
+        if (asioDriverIsUsb(d.devices[i]))
+            d.devices[i]->applyStreamFormats(rate, chosen[0], chosen[1], singleChannel, true);
+    d.usbCache = wanted;
+    if (anyUsb)
+        asioDriverWait(kAsioUsbSettleMs);
+    return kAsioOK;
+}
+
 int32_t asioDriverApplyFormats()
 {
     AsioDriverState& d = gAsioDriver;
+    int32_t usb = asioDriverChooseUsbFormats(d.sampleRate, false);
+    if (usb == kAsioHWMalfunction)
+        usb = asioDriverChooseUsbFormats(d.sampleRate, true);
     for (int32_t i = 0; i < d.deviceCount; ++i) {
         HALAudioDevice* device = d.devices[i];
-        if (device->getTransport() != platform::audio::kTransportUsb)
+        if (!asioDriverIsUsb(device))
             device->applyStreamFormats(d.sampleRate, 0, 0, false, true);
         device->prepareStreams();
     }
-    return kAsioOK;
+    return usb;
 }
 
 void asioDriverEndThread()
@@ -202,6 +259,7 @@ int32_t asioInit(AsioDriverInfo* info)
     d.timeInfoMode = false;
     d.resetRequestSent.store(false);
     d.bufferDuration = 0;
+    d.usbCache = AsioDriverState::UsbFormats();
     d.callbacks = nullptr;
     d.currentHalf.store(0);
     d.directProcessing.store(d.deviceCount == 1);
@@ -498,6 +556,8 @@ int32_t asioStop()
     AsioDriverState& d = gAsioDriver;
     if (!d.started.load())
         return kAsioOK;
+    if (d.deviceCount > 0 && asioDriverIsUsb(d.devices[0]))
+        asioDriverWait(kAsioUsbStopMs);
     for (int32_t i = 0; i < d.deviceCount; ++i)
         d.devices[i]->stop();
     d.started.store(false, std::memory_order_release);

@@ -33,6 +33,16 @@ struct AsioDriverState
     int32_t deviceCount = 0;
     bool cineWave = false;
     bool modelRepair = false;
+    struct UsbFormats
+    {
+        double rate = 0;
+        bool singleChannel = false;
+        uint32_t inputBits = 0;
+        uint32_t outputBits = 0;
+        int32_t inputsInUse = 0;
+        int32_t outputsInUse = 0;
+        bool operator==(const UsbFormats&) const = default;
+    } usbCache;
     std::atomic<bool> directProcessing { true };
     // The handover to the real-time thread.
     std::atomic<int32_t> muteCounter { 0 };
@@ -46,6 +56,9 @@ struct AsioDriverState
 AsioDriverState& asioDriverState();
 // The selected driver's name ("**Undefined**" until one is selected).
 const char* asioSelectedDriverName();
+
+// What USB devices together may carry, in bits per second.
+constexpr uint64_t kAsioUsbBandwidth = 6912000;
 
 // Where the preferred buffer size lives: the player's settings.
 constexpr const char* kAsioBufferSizeGroup = "Quendrix";

@@ -24,6 +24,7 @@ constexpr const char* kHalInvalidName = "Invalid Device";
 constexpr const char* kHalBuiltInName = "Built-in Audio";
 constexpr size_t kHalListChars = 31;
 constexpr size_t kHalMaxTail = 22;
+constexpr uint64_t kHalNoBandwidth = (uint64_t(1) << 48) - 1;
 
 Scope halScope(bool isInput)
 {
@@ -38,6 +39,18 @@ Scope halScopeHolding(Device* device, bool isInput, uint32_t property)
     if (device->getPropertyInfo(halScope(isInput), property, size, writable) == platform::audio::kNoError)
         return halScope(isInput);
     return Scope::Global;
+}
+
+// With one stream, the channels up to the highest one that has a buffer
+// (at least one); several streams ask for no minimum.
+uint32_t halMinimumChannels(size_t streamCount, int32_t count, float* const* channels)
+{
+    if (streamCount != 1)
+        return 0;
+    for (int32_t i = std::min(count, HALHalf::kMaxChannels) - 1; i >= 0; --i)
+        if (channels && channels[i])
+            return uint32_t(i + 1);
+    return 1;
 }
 
 bool halReadU32(Device* device, bool isInput, uint32_t property, uint32_t& value)
@@ -302,15 +315,7 @@ bool HALAudioStreamInfo::applyFormats(double rate, int32_t count, float* const* 
 {
     Device* hw = device->hardware();
     Scope side = halScope(isInput);
-    uint32_t minChannels = 0;
-    if (streams.size() == 1) {
-        minChannels = 1;
-        for (int32_t i = std::min(count, HALHalf::kMaxChannels) - 1; i >= 0; --i)
-            if (channels && channels[i]) {
-                minChannels = uint32_t(i + 1);
-                break;
-            }
-    }
+    uint32_t minChannels = halMinimumChannels(streams.size(), count, channels);
     for (uint32_t stream : streams) {
         StreamFormat choice;
         if (!findPhysicalFormat(stream, rate, minChannels, bits, choice))
@@ -336,6 +341,16 @@ bool HALAudioStreamInfo::applyFormats(double rate, int32_t count, float* const* 
         loadConfiguration(false);
     }
     return true;
+}
+
+uint64_t HALAudioStreamInfo::getBandwidth(double rate, int32_t count, float* const* channels, uint32_t bits)
+{
+    if (streams.size() != 1)
+        return 0;
+    StreamFormat choice;
+    if (!findPhysicalFormat(streams[0], rate, halMinimumChannels(1, count, channels), bits, choice))
+        return kHalNoBandwidth;
+    return uint64_t(choice.bitsPerChannel) * choice.channelsPerFrame * uint64_t(choice.sampleRate);
 }
 
 void HALAudioStreamInfo::setStreamUsage(float* const* channels, int32_t inUse)
@@ -619,6 +634,12 @@ bool HALAudioDevice::applyStreamFormats(double rate, uint32_t inputBits, uint32_
                                       refreshAfter) &&
              ok;
     return ok;
+}
+
+uint64_t HALAudioDevice::getBandwidth(double rate, uint32_t inputBits, uint32_t outputBits, bool singleChannel)
+{
+    return inputInfo->getBandwidth(rate, singleChannel ? 1 : inputsInUse, halves[0].inputs, inputBits) +
+           outputInfo->getBandwidth(rate, singleChannel ? 1 : outputsInUse, halves[0].outputs, outputBits);
 }
 
 void HALAudioDevice::prepareStreams()

@@ -64,6 +64,7 @@ public:
     bool findPhysicalFormat(uint32_t stream, double rate, uint32_t minChannels, uint32_t bits,
                             platform::audio::StreamFormat& out);
     bool applyFormats(double rate, int32_t count, float* const* channels, uint32_t bits, bool refreshAfter);
+    uint64_t getBandwidth(double rate, int32_t count, float* const* channels, uint32_t bits);
     void setStreamUsage(float* const* channels, int32_t inUse);
     bool setBufferSize(uint32_t frames);
 
@@ -120,6 +121,8 @@ public:
     void releaseBuffers();
     int32_t getChannelInfo(AsioChannelInfo& info);
     bool applyStreamFormats(double rate, uint32_t inputBits, uint32_t outputBits, bool singleChannel, bool refreshAfter);
+    // Bits per second of both sides with those formats; 2^48 - 1 when a side has none.
+    uint64_t getBandwidth(double rate, uint32_t inputBits, uint32_t outputBits, bool singleChannel);
     void prepareStreams();
 
     // The render path (I/O thread): true when the list does not match the
@@ -152,7 +155,6 @@ private:
                               const platform::audio::BufferList*, const platform::audio::TimeStamp*,
                               platform::audio::BufferList*, const platform::audio::TimeStamp*, void*);
     HALAudioStreamInfo* sideInfo(bool isInput) const { return isInput ? inputInfo : outputInfo; }
-    int32_t minimumChannels(bool isInput, int32_t count) const;
 
     uint32_t deviceId;
     AsioDriverState* owner;

@@ -414,3 +414,67 @@ TEST(AsioDriver, ARateChangeWhileRunningRestartsAndResynchronises)
     EXPECT_EQ(host.switches.load(), 1);
     asioStop();
 }
+
+TEST(AsioDriver, UsbDevicesGetTheDeepestFormatsTheBusCanCarry)
+{
+    using platform::audio::StreamFormat;
+    auto pcm = [](uint32_t channels, uint32_t bits) {
+        StreamFormat f = platform::audio::floatFormat(44100, channels);
+        f.formatFlags = 0;
+        f.bitsPerChannel = bits;
+        return f;
+    };
+    struct Case
+    {
+        const char* what;
+        uint32_t channels;
+        int32_t startAnswer;
+        uint32_t bits;
+    } cases[] = {
+        { "stereo carries 24 bits", 2, kAsioOK, 24 },
+        { "eight channels only 16", 8, kAsioOK, 16 },
+        { "32 channels not even 16", 32, kAsioHWMalfunction, 0 },
+    };
+    for (const Case& c : cases) {
+        AsioTestDevices devices;
+        ScriptedDevice::Script s = driverScript("Box", c.channels);
+        s.transport = platform::audio::kTransportUsb;
+        ScriptedDevice* device = devices.add(s);
+        StreamFormat formats[2] = { pcm(c.channels, 24), pcm(c.channels, 16) };
+        device->change(Scope::Output, prop::kPhysicalFormats, formats, sizeof formats);
+        devices.install();
+        ASSERT_EQ(asioTestOpen("Box"), kAsioOK) << c.what;
+        AsioTestHost host;
+        ASSERT_EQ(host.createBuffers(2, 64), kAsioOK) << c.what;
+        EXPECT_EQ(asioStart(), c.startAnswer) << c.what;
+        StreamFormat now;
+        uint32_t size = sizeof now;
+        device->getProperty(Scope::Output, prop::kPhysicalFormat, size, &now);
+        if (c.bits) {
+            EXPECT_EQ(now.bitsPerChannel, c.bits) << c.what;
+        }
+        asioStop();
+    }
+}
+
+TEST(AsioDriver, AUsbRateChangeAcross64kHzAsksForAReset)
+{
+    struct Case
+    {
+        double from, to;
+        int32_t resets;
+    } cases[] = { { 48000, 96000, 1 }, { 64000, 48000, 0 }, { 48000, 44100, 0 } };
+    for (const Case& c : cases) {
+        AsioTestDevices devices;
+        ScriptedDevice::Script s = driverScript("Box");
+        s.transport = platform::audio::kTransportUsb;
+        s.rate = c.from;
+        devices.add(s);
+        devices.install();
+        ASSERT_EQ(asioTestOpen("Box"), kAsioOK);
+        AsioTestHost host;
+        ASSERT_EQ(host.createBuffers(2, 64), kAsioOK);
+        EXPECT_EQ(asioSetSampleRate(c.to), kAsioOK);
+        EXPECT_EQ(host.message(kAsioResetRequest), c.resets) << c.from << " to " << c.to;
+    }
+}
