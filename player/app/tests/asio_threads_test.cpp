@@ -117,3 +117,44 @@ TEST(AsioThreadPolicy, OnlyPeriodsFromATenthOfAMillisecondToEightQualify)
         EXPECT_FALSE(setThreadPolicy(none, nullptr, c.period)) << c.period;
     EXPECT_FALSE(setThreadPolicy(none, nullptr, 1000000)) << "no live thread";
 }
+
+TEST_F(AsioThreadMode, JoinedDevicesMeasureTheInputLatencyAboutASecondAfterTheStart)
+{
+    platform::sys::setCurrentClock(&clock);
+    ScriptedDevice::Script in;
+    in.name = "Card";
+    in.inputs = 2;
+    in.outputs = 0;
+    ScriptedDevice::Script out = in;
+    out.inputs = 0;
+    out.outputs = 2;
+    ScriptedDevice* input = devices.add(in);
+    device = devices.add(out);
+    devices.install();
+    ASSERT_EQ(asioTestOpen("Card (1)"), kAsioOK);
+    AsioDriverState& d = asioDriverState();
+    ASSERT_EQ(d.deviceCount, 2);
+    AsioBufferInfo infos[3];
+    infos[0].isInput = 1;
+    infos[1].channelNum = 0;
+    infos[2].channelNum = 1;
+    host.frames = 64;
+    ASSERT_EQ(asioCreateBuffers(infos, 3, 64, &host.callbacks), kAsioOK);
+    ASSERT_EQ(asioStart(), kAsioOK);
+    const auto period = int64_t(64 * 1e9 / 44100);
+    int32_t cycles = 0;
+    while (host.message(kAsioResyncRequest) < 2 && cycles < 800) {
+        // Both devices at the same moment; the clock moves two buffer lengths per cycle.
+        input->cycle();
+        ASSERT_TRUE(cycleConsumed());
+        clock.advanceNanos(2 * period);
+        ++cycles;
+    }
+    // The output stamp leads the input by one buffer while the clock steps two.
+    EXPECT_EQ(d.measuredInputLatency, 32);
+    EXPECT_GE(cycles, 44100 / 64);
+    int32_t inputLatency = 0, outputLatency = 0;
+    ASSERT_EQ(asioGetLatencies(&inputLatency, &outputLatency), kAsioOK);
+    EXPECT_EQ(inputLatency, 32);
+    EXPECT_EQ(outputLatency, 128);
+}
