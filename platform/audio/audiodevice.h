@@ -1,0 +1,235 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The audio hardware layer: devices with an input and an output side, each
+// side one stream of interleaved float samples. Callers are written against
+// properties named by four-character codes, listeners told of changes and one
+// I/O callback per cycle. Properties and listeners belong to the control
+// thread (and the device's notifications); the I/O callback runs on the
+// device's own thread, or on the caller of ScriptedDevice::cycle.
+namespace platform::audio {
+
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+}
+
+// Answers of the property calls.
+enum : int32_t {
+    kNoError = 0,
+    kUnknownProperty = int32_t(fourCC("who?")),
+    kBadSize = int32_t(fourCC("!siz")),
+    kNotWritable = int32_t(fourCC("nope")),
+    kIllegalOperation = int32_t(fourCC("nope")) + 1,
+    kDeviceFailed = int32_t(fourCC("!dev")),
+};
+
+// Properties. Sizes: texts are NUL-terminated bytes; 'fsz#' two doubles;
+// 'stm#' and 'csc#' arrays of uint32_t; 'slay' a BufferList; 'sfmt' and
+// 'pft ' one StreamFormat, 'pft#' an array of them; the rest uint32_t.
+namespace prop {
+constexpr uint32_t kDeviceList = fourCC("dev#"); // of the system: device ids
+constexpr uint32_t kName = fourCC("name");
+constexpr uint32_t kManufacturer = fourCC("makr");
+constexpr uint32_t kTransport = fourCC("tran");
+constexpr uint32_t kAlive = fourCC("livn");
+constexpr uint32_t kRunning = fourCC("goin");
+constexpr uint32_t kOverload = fourCC("over"); // notification only
+constexpr uint32_t kBufferFrames = fourCC("fsiz");
+constexpr uint32_t kBufferFrameRange = fourCC("fsz#");
+constexpr uint32_t kStreams = fourCC("stm#");
+constexpr uint32_t kStreamConfiguration = fourCC("slay");
+constexpr uint32_t kStreamFormat = fourCC("sfmt");
+constexpr uint32_t kPhysicalFormat = fourCC("pft ");
+constexpr uint32_t kPhysicalFormats = fourCC("pft#");
+constexpr uint32_t kLatency = fourCC("ltnc");
+constexpr uint32_t kSafetyOffset = fourCC("saft");
+constexpr uint32_t kClockSource = fourCC("csrc");
+constexpr uint32_t kClockSources = fourCC("csc#");
+constexpr uint32_t kStreamUsage = fourCC("suse");
+constexpr uint32_t kVolumeDecibels = fourCC("vold");
+constexpr uint32_t kAllProperties = fourCC("****"); // listeners: every property
+} // namespace prop
+
+constexpr uint32_t kTransportBuiltIn = fourCC("bltn");
+constexpr uint32_t kTransportUsb = fourCC("usb ");
+constexpr uint32_t kTransportVirtual = fourCC("virt");
+constexpr uint32_t kTransportOther = fourCC("othr");
+constexpr uint32_t kFormatLinearPcm = fourCC("lpcm");
+constexpr uint32_t kFormatFlagFloat = 1;
+
+enum class Scope : uint8_t { Global, Input, Output };
+
+// 40 bytes, the shape of a stream description.
+struct StreamFormat
+{
+    double sampleRate = 0;
+    uint32_t formatId = 0;
+    uint32_t formatFlags = 0;
+    uint32_t bytesPerPacket = 0;
+    uint32_t framesPerPacket = 0;
+    uint32_t bytesPerFrame = 0;
+    uint32_t channelsPerFrame = 0;
+    uint32_t bitsPerChannel = 0;
+    uint32_t reserved = 0;
+};
+static_assert(sizeof(StreamFormat) == 40);
+StreamFormat floatFormat(double rate, uint32_t channels);
+
+struct Buffer
+{
+    uint32_t channels = 0;
+    uint32_t bytes = 0;
+    void* data = nullptr;
+};
+
+// Fixed capacity, so that a cycle never allocates.
+struct BufferList
+{
+    static constexpr uint32_t kMaxBuffers = 8;
+    uint32_t count = 0;
+    Buffer buffers[kMaxBuffers];
+};
+
+struct TimeStamp
+{
+    int64_t hostNanos = 0;
+    double sampleTime = 0;
+};
+
+class Device;
+
+// Answers 0. Must not block, allocate or lock.
+using IOProc = int32_t (*)(Device& device, const TimeStamp& now, const BufferList* input, const TimeStamp* inputTime,
+                           BufferList* output, const TimeStamp* outputTime, void* client);
+using DeviceListener = int32_t (*)(Device& device, Scope scope, uint32_t property, void* client);
+
+class Device
+{
+public:
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    uint32_t id() const { return deviceId; }
+
+    int32_t getPropertyInfo(Scope scope, uint32_t property, uint32_t& size, bool& writable);
+    // size in: room at data; out: bytes written. kBadSize when the room is short.
+    int32_t getProperty(Scope scope, uint32_t property, uint32_t& size, void* data);
+    int32_t setProperty(Scope scope, uint32_t property, uint32_t size, const void* data);
+
+    // Listeners hear of every property change of either side, and of
+    // notifications ('over'); they run on the thread that caused the change.
+    void addListener(DeviceListener listener, void* client);
+    void removeListener(DeviceListener listener, void* client);
+
+    // One I/O callback per device.
+    int32_t addIOProc(IOProc proc, void* client);
+    int32_t removeIOProc(IOProc proc, void* client);
+    int32_t start();
+    int32_t stop();
+    bool isRunning() const { return running.load(std::memory_order_acquire); }
+
+    // Tells listeners of an event without a value (tests, backends).
+    void notify(Scope scope, uint32_t property);
+
+protected:
+    Device(const char* name, const char* manufacturer, uint32_t transport, uint32_t inputs, uint32_t outputs,
+           double rate, uint32_t minFrames, uint32_t maxFrames, uint32_t frames);
+
+    void define(Scope scope, uint32_t property, const void* data, uint32_t size, bool writable);
+    template <class T>
+    void defineValue(Scope scope, uint32_t property, const T& value, bool writable = false)
+    {
+        define(scope, property, &value, uint32_t(sizeof value), writable);
+    }
+    void undefine(Scope scope, uint32_t property);
+    bool readValue(Scope scope, uint32_t property, void* data, uint32_t size);
+
+    // A backend may refuse a write (answer not 0) or act on it; the value is
+    // stored and listeners told when it answers 0.
+    virtual int32_t willSet(Scope scope, uint32_t property, uint32_t size, const void* data);
+    virtual int32_t startIO() = 0;
+    virtual void stopIO() = 0;
+
+    // The device thread's half of a cycle: time stamps, input silence, output
+    // zeroed, the I/O callback. No allocation, no lock.
+    void runCycle(const TimeStamp& now);
+    uint32_t cycleFrames() const { return frames; }
+    uint32_t outputChannels() const { return outChannels; }
+    uint32_t inputChannels() const { return inChannels; }
+    double cycleRate() const { return rate; }
+    BufferList& outputList() { return output; }
+    BufferList& inputList() { return input; }
+
+private:
+    friend class System;
+    void refreshShape();
+    void prepareBuffers();
+    void tell(Scope scope, uint32_t property);
+
+    struct Value
+    {
+        std::vector<uint8_t> bytes;
+        bool writable = false;
+    };
+    using Key = std::pair<uint8_t, uint32_t>;
+    std::mutex lock; // the store, not the cycle
+    std::map<Key, Value> values;
+    std::vector<std::pair<DeviceListener, void*>> listeners;
+
+    uint32_t deviceId = 0;
+    IOProc proc = nullptr;
+    void* procClient = nullptr;
+    std::atomic<bool> running { false };
+    // The shape of a cycle, fixed while running.
+    uint32_t inChannels = 0;
+    uint32_t outChannels = 0;
+    uint32_t frames = 0;
+    double rate = 0;
+    std::vector<float> inputSamples;
+    std::vector<float> outputSamples;
+    BufferList input;
+    BufferList output;
+};
+
+// The process's devices. The default list holds the ALSA playback devices,
+// then "Null Audio Device"; a render or a test puts its own list in place.
+// Control thread only.
+class System
+{
+public:
+    static constexpr const char* kNullDeviceName = "Null Audio Device";
+    static constexpr const char* kWavWriterName = "WAV File Writer";
+
+    static System& instance();
+
+    std::vector<uint32_t> deviceIds();
+    Device* find(uint32_t id);
+    // Replaces the list (each device gets a fresh id) and tells the listeners
+    // of 'dev#'. The old devices are stopped and released.
+    void setDevices(std::vector<std::shared_ptr<Device>> devices);
+    // The ALSA devices (when built with ALSA) and the null device.
+    void useDefaultDevices();
+    // True when the list holds a device that reaches real hardware.
+    bool hasHardware();
+
+    using Listener = void (*)(uint32_t property, void* client);
+    void addListener(Listener listener, void* client);
+    void removeListener(Listener listener, void* client);
+
+private:
+    System() = default;
+    bool populated = false;
+    uint32_t nextId = 1;
+    std::vector<std::shared_ptr<Device>> devices;
+    std::vector<std::pair<Listener, void*>> listeners;
+};
+
+} // namespace platform::audio

@@ -1,0 +1,124 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "player/app/asiosetup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class FString;
+class VstPlug;
+class VstPlugRouting;
+struct VstEvent;
+struct VstEvents;
+
+// The player's MIDI input as the audio side drains it once per buffer. The
+// MIDI input queue installs itself (setQuendrixMidiDrain); without one no
+// events reach the plug-in.
+class IQuendrixMidiDrain
+{
+public:
+    // Copies at most maximum queued events into the records, drops the rest
+    // and answers how many were copied. Audio thread.
+    virtual int32_t drainEvents(VstEvent* const* records, int32_t maximum) = 0;
+    // Main thread.
+    virtual void clearNoteTable() = 0;
+
+protected:
+    ~IQuendrixMidiDrain() = default;
+};
+void setQuendrixMidiDrain(IQuendrixMidiDrain* drain);
+IQuendrixMidiDrain* getQuendrixMidiDrain();
+
+// The VU meter window as the audio processor feeds it. process runs on the
+// audio thread; the rest on the main thread.
+class IQuendrixDisplay
+{
+public:
+    virtual void setOutputNames(const FString* names, int32_t count) = 0;
+    virtual void setBufferDuration(double seconds) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void updateMeters() = 0;
+    virtual void process(double systemTime, float* const* outputs, int32_t frames, int32_t count) = 0;
+
+protected:
+    ~IQuendrixDisplay() = default;
+};
+
+// The player's audio processor: once per buffer, time info, the queued MIDI,
+// the plug-in's render and the routing of its outputs onto the driver's.
+// process runs on the thread of the buffer switch; the rest on the main
+// thread. One instance at a time.
+class QuendrixAudio : public CmObject, public IAsioSetupProcessor
+{
+    CM_DECLARE_IDENTITY(QuendrixAudio, CmObject)
+public:
+    static constexpr int32_t kMaxEvents = 4096;
+    static constexpr int32_t kMaxDriverOutputs = 128;
+    static constexpr const char* kGroup = "QuendrixAudio";
+    static constexpr const char* kDriverKey = "ASIO Driver";
+
+    explicit QuendrixAudio(VstPlug* plug);
+    ~QuendrixAudio() override;
+    QuendrixAudio(const QuendrixAudio&) = delete;
+    QuendrixAudio& operator=(const QuendrixAudio&) = delete;
+
+    static QuendrixAudio* getInstance();
+
+    // "Idle": the setup's reset recovery and the meters.
+    int32_t receiveMessage(FMessage* message) override;
+    void setDisplay(IQuendrixDisplay* display);
+
+    void prepare(int32_t bufferSize, double sampleRate) override;
+    void driverChanged(bool resetAll) override;
+    void start() override;
+    void stop() override;
+    void process() override;
+
+    void applyRouting();
+    void loadRouting();
+    void saveRouting();
+
+    VstPlugRouting* getRouting() const { return routing; }
+    VstPlug* getPlug() const { return plug; }
+    int32_t getBlockSize() const { return blockSize; }
+    double getSampleRate() const { return sampleRate; }
+    float* const* getOutputBuffers() const { return outputBuffers; }
+
+private:
+    void freeBuffers();
+    bool currentDriverName(char name[32]) const;
+
+    VstPlug* plug;
+    VstEvents* events = nullptr;
+    VstEvent* records = nullptr;
+    float** inputBuffers = nullptr;
+    float** outputBuffers = nullptr;
+    VstPlugRouting* routing = nullptr;
+    IQuendrixDisplay* display = nullptr;
+    int32_t blockSize = 0;
+    double sampleRate = 44100;
+    int32_t numInputs = 0;
+    int32_t numOutputs = 0;
+};
+
+// Builds the processor, the setup and the routing for the plug-in and starts
+// the audio from the stored driver, else the first; false, with nothing left
+// running, when no driver can be selected.
+bool startAudio(VstPlug* plug);
+
+// What start-up calls in normal mode: startAudio, and on failure the alert
+// text it shows before it quits. When the player plays to the null device
+// because there is no other, it says so once on err.
+struct QuendrixAudioStart
+{
+    static constexpr const char* kFailureAlert = "Audio Engine could not be started !";
+    static constexpr const char* kNullDeviceLine = "quendrix: no audio device found; playing to \"Null Audio Device\"\n";
+    bool started = false;
+    std::string alert;
+};
+QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr);
+// What quit calls: the setup stopped, the processor released (driver name
+// and routing stored), the setup deleted.
+void stopPlayerAudio();

@@ -1,0 +1,216 @@
+#include "asiotesthost.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
+#include "player/app/quendrixaudio.h"
+#include "player/app/vstplugrouting.h"
+#include "quendrixtestplug.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+using platform::audio::ScriptedDevice;
+
+namespace {
+
+constexpr const char* kAudioTestGroup = "VstPlugRouting\\plugin.vst\\Quad";
+
+ScriptedDevice::Script audioScript(const char* name, uint32_t outputs)
+{
+    ScriptedDevice::Script s;
+    s.name = name;
+    s.outputs = outputs;
+    return s;
+}
+
+class QuendrixAudioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(gDefaultPool, nullptr);
+        ASSERT_NE(sine.plug, nullptr);
+        gDefaultPool->removeDefaults(kAudioTestGroup, 0);
+        gDefaultPool->removeDefaults(QuendrixAudio::kGroup, 0);
+    }
+    void TearDown() override
+    {
+        stopPlayerAudio();
+        gDefaultPool->removeDefaults(kAudioTestGroup, 0);
+        gDefaultPool->removeDefaults(QuendrixAudio::kGroup, 0);
+    }
+    std::string startCapturingErr()
+    {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* err = open_memstream(&text, &size);
+        QuendrixAudioStart start = startPlayerAudio(sine.plug, err);
+        fclose(err);
+        started = start.started;
+        alert = start.alert;
+        std::string out = text ? text : "";
+        free(text);
+        return out;
+    }
+
+    QuendrixTestPlug sine;
+    AsioTestDevices devices;
+    bool started = false;
+    std::string alert;
+};
+
+} // namespace
+
+TEST_F(QuendrixAudioTest, BothStereoPairsGoToTheFirstTwoOutputsAndAreSummed)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    QuendrixTestNote note;
+    sine.setSecondPairLevel(1.0f);
+    EXPECT_EQ(startCapturingErr(), "") << "a scripted device is not the null device";
+    ASSERT_TRUE(started);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    ASSERT_NE(audio, nullptr);
+    VstPlugRouting* routing = audio->getRouting();
+    ASSERT_EQ(routing->getCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(routing->getRoute(i), i % 2) << i;
+    EXPECT_GT(note.clears.load(), 0) << "the note table is cleared at the start";
+    EXPECT_FALSE(sine.plug->isSuspended());
+    EXPECT_EQ(sine.state->blockSize, 256);
+    ASSERT_TRUE(device->cycle());
+    ASSERT_TRUE(device->cycle());
+    const float* out = device->lastOutput();
+    float* const* plugOut = audio->getOutputBuffers();
+    float peak = 0;
+    for (int32_t i = 0; i < 256; ++i) {
+        EXPECT_FLOAT_EQ(out[i * 4], 2 * plugOut[0][i]) << i;
+        EXPECT_FLOAT_EQ(out[i * 4 + 1], 2 * plugOut[1][i]) << i;
+        EXPECT_EQ(out[i * 4 + 2], 0.0f) << "outputs 2 and 3 are not active";
+        peak = std::max(peak, std::fabs(out[i * 4]));
+    }
+    EXPECT_GT(peak, 0.9f) << "the note sounds at twice its level";
+    EXPECT_FALSE(AsioSetup::getInstance()->isOutputActive(2));
+}
+
+TEST_F(QuendrixAudioTest, AStoredEntryPastTheDriversOutputsFallsBackAndChangesPersist)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    gDefaultPool->setInt(kAudioTestGroup, "Port0", 7);
+    gDefaultPool->setInt(kAudioTestGroup, "Port2", 3);
+    gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, "Quad");
+    QuendrixTestNote note;
+    sine.setSecondPairLevel(1.0f);
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    VstPlugRouting* routing = audio->getRouting();
+    EXPECT_EQ(routing->getRoute(0), 0) << "7 on a 4-output driver";
+    EXPECT_EQ(routing->getRoute(1), 1);
+    EXPECT_EQ(routing->getRoute(2), 3);
+    EXPECT_TRUE(AsioSetup::getInstance()->isOutputActive(2)) << "a pair is active when one of it is routed";
+    EXPECT_TRUE(AsioSetup::getInstance()->isOutputActive(3));
+    device->cycle();
+    device->cycle();
+    const float* out = device->lastOutput();
+    float* const* plugOut = audio->getOutputBuffers();
+    EXPECT_FLOAT_EQ(out[4 * 10 + 3], plugOut[2][10]);
+    EXPECT_FLOAT_EQ(out[4 * 10 + 0], plugOut[0][10]) << "output 0 alone now";
+
+    routing->setRoute(3, 2);
+    audio->applyRouting();
+    stopPlayerAudio();
+    int32_t value = -1;
+    EXPECT_TRUE(gDefaultPool->getInt(kAudioTestGroup, "Port3", value));
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(gDefaultPool->getInt(kAudioTestGroup, "Port0", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_STREQ(gDefaultPool->getString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey), "Quad");
+}
+
+TEST_F(QuendrixAudioTest, APlugInThatCannotReplaceGetsZeroedOutputsBeforeEachCall)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    QuendrixTestNote note;
+    sine.plug->getEffect()->flags &= ~effFlagsCanReplacing;
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    float* const* plugOut = QuendrixAudio::getInstance()->getOutputBuffers();
+    for (int32_t cycle = 0; cycle < 3; ++cycle) {
+        for (int32_t o = 0; o < 4; ++o)
+            for (int32_t i = 0; i < 256; ++i)
+                plugOut[o][i] = 100.0f;
+        device->cycle();
+        for (int32_t o = 0; o < 4; ++o)
+            for (int32_t i = 0; i < 256; ++i)
+                ASSERT_LE(std::fabs(plugOut[o][i]), 0.5f) << cycle << " " << o << " " << i;
+    }
+}
+
+TEST_F(QuendrixAudioTest, WithoutASoundCardThePlayerSaysItPlaysToTheNullDevice)
+{
+    devices.add(audioScript("Null Audio Device", 2));
+    devices.install();
+    std::string err = startCapturingErr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(err, "quendrix: no audio device found; playing to \"Null Audio Device\"\n");
+    FMessage idle("Idle");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QuendrixAudio::getInstance()->receiveMessage(&idle), 1);
+    FMessage other("Other");
+    EXPECT_EQ(QuendrixAudio::getInstance()->receiveMessage(&other), 0);
+    stopPlayerAudio();
+    EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
+    EXPECT_EQ(AsioSetup::getInstance(), nullptr);
+    EXPECT_TRUE(sine.plug->isSuspended());
+}
+
+TEST_F(QuendrixAudioTest, AStoredDriverThatIsGoneGivesTheFirstAndADeadListGivesTheAlert)
+{
+    ScriptedDevice::Script dead = audioScript("Dead", 2);
+    dead.alive = false;
+    devices.add(dead);
+    devices.install();
+    EXPECT_EQ(startCapturingErr(), "");
+    EXPECT_FALSE(started);
+    EXPECT_EQ(alert, "Audio Engine could not be started !");
+    EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
+    EXPECT_EQ(AsioSetup::getInstance(), nullptr);
+
+    devices.devices.clear();
+    devices.add(audioScript("First", 2));
+    devices.add(audioScript("Second", 2));
+    devices.install();
+    gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, "Gone");
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    char name[32];
+    ASSERT_TRUE(AsioSetup::getInstance()->getDriverName(name, -1));
+    EXPECT_STREQ(name, "First");
+    gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, "Second");
+    stopPlayerAudio();
+    EXPECT_STREQ(gDefaultPool->getString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey), "First")
+        << "the driver used last is stored";
+}
+
+TEST_F(QuendrixAudioTest, AResetRequestReachesTheProcessorWhichRepairsTheRouting)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    audio->getRouting()->setRoute(0, 3);
+    AsioSetup::onAsioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+    FMessage idle("Idle");
+    audio->receiveMessage(&idle);
+    EXPECT_EQ(audio->getRouting()->getRoute(0), 3) << "3 is still inside the driver";
+    EXPECT_TRUE(AsioSetup::getInstance()->isStarted());
+    EXPECT_TRUE(device->cycle());
+    audio->driverChanged(true);
+    EXPECT_EQ(audio->getRouting()->getRoute(0), 0);
+}
