@@ -67,9 +67,8 @@ UView* UTextEditController::createControl(FViewNode* node, CmObject*)
         return nullptr;
     const URect r = gTextEditNodeRect ? gTextEditNodeRect(node) : URect();
     viewer = new UTextStreamViewer(URect(0, 0, r.getWidth(), r.getHeight()), stream);
-    auto* scroll = new UScrollView(r, kTextEditScrollStyle, viewer);
-    viewer->release();
-    return scroll;
+    // The scroll view takes the viewer over.
+    return new UScrollView(r, kTextEditScrollStyle, viewer);
 }
 
 void UTextEditController::setTitle(const char* text)

@@ -937,7 +937,10 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
         return true;
     case kTextKeyReturn:
     case kTextKeyEnter:
+        // Each line typed is an undo step of its own.
+        lastEditTyping = false;
         insertText("\n", 1);
+        lastEditTyping = false;
         return true;
     case kTextKeySpace:
         insertText(" ", 1);
