@@ -7,6 +7,7 @@
 #include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowservices.h"
 
 #include <climits>
 
@@ -156,7 +157,7 @@ int32_t UTextEditorPanel::receiveMessage(FMessage* message)
 UTextEditorDialog::UTextEditorDialog(const FTypes::Rect& r, const char* title, int32_t editorStyle)
     : UModalDialog(r, kTextEditorDialogStyle, title)
 {
-    UScheme* scheme = UScheme::getDialogScheme();
+    UScheme* scheme = getScheme();
     const int32_t margin = scheme->getMetric(0);
     const int32_t buttonHeight = scheme->getMetric(1);
     URect area(0, 0, r.getWidth(), r.getHeight());

@@ -3,9 +3,9 @@
 #include "framework/gui/app/utexteditcontroller.h"
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/fviewnode.h"
-#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/ucontrolclasses.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ URect textEditNodeRect(FViewNode* node)
     return node ? node->getRect() : URect();
 }
 
+// Among the classes of the layers below, so that a class the builder's own
+// list names first takes precedence.
 [[maybe_unused]] const bool textEditorClassRegistered =
-    (UIWizard::registerControlClass("UTextEditorView", &textEditorClass),
+    (UControlClasses::add("UTextEditorView", &textEditorClass),
      UTextEditController::setNodeAccess(&textEditNodeName, &textEditNodeRect), true);
 
 } // namespace
