@@ -169,9 +169,13 @@ UWindow* UTextFindConroller::openDialog(UWindow* parent, const char* templateNam
     UWindow* window = nullptr;
     if (view->isKindOf("UBaseView"))
         window = static_cast<UBaseView*>(view)->setWindowMode(UBaseView::kPanel, true, true);
-    if (window && parent)
+    // The window took the view's reference over.
+    if (!window) {
+        view->release();
+        return nullptr;
+    }
+    if (parent)
         parent->addChildWindow(window);
-    view->release();
     return window;
 }
 
