@@ -4,6 +4,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/cmstring.h"
 #include "framework/commands/gcommandmanager.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/farchive.h"
 #include "framework/files/ffiletype.h"
@@ -90,6 +91,21 @@ bool textMatchesAt(const char* text, const char* pattern, int32_t length, bool m
     }
     return true;
 }
+
+// Components create a text editor value by its class id; it comes as its value face.
+constexpr FUID kTextEditorValueClassId { 0x9CB036D5, 0xD1F34E26, 0x908E80AD, 0x78962E01 };
+
+FUnknown* newTextEditorValue()
+{
+    return static_cast<IValue2*>(new UTextEditorValue);
+}
+
+void registerTextEditorHostClass()
+{
+    FHostClasses::registerClass(kTextEditorValueClassId, &newTextEditorValue);
+}
+
+FStartupRegistration gTextEditorHostClass(&registerTextEditorHostClass);
 
 } // namespace
 

@@ -229,7 +229,8 @@ bool UTextStreamViewer::onAttach(UView* parent)
 bool UTextStreamViewer::draw(const FTypes::Rect& update)
 {
     UDrawPort port(this);
-    port.setBrush(UScheme::getApplicationScheme()->getBrush(22));
+    UScheme* scheme = UScheme::getApplicationScheme();
+    port.setBrush((scheme ? scheme : getScheme())->getBrush(22));
     port.fillRect(update);
     if (!stream)
         return true;

@@ -1,7 +1,9 @@
 // The multi-line text editor: its buffer and value, the view's text,
 // selection, keys, find and Edit commands, the keyword list and the stream
 // viewer's line index and drawing.
+#include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/ivalue.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/farchive.h"
 #include "framework/gui/draw/udibitmap.h"
@@ -436,6 +438,20 @@ TEST(TextEditorValues, AKeywordListFromAnArrayStopsAtTheFirstNull)
     EXPECT_EQ(nothing.getCount(), 0);
 }
 
+TEST(TextEditorValues, ComponentsCreateAValueByItsClassId)
+{
+    runStartupRegistrations();
+    FUnknown* made = FHostClasses::createInstance(FUID(0x9CB036D5, 0xD1F34E26, 0x908E80AD, 0x78962E01));
+    ASSERT_NE(made, nullptr);
+    IValue2* value = nullptr;
+    ASSERT_EQ(made->queryInterface(IValue2::iid, reinterpret_cast<void**>(&value)), 0);
+    auto* object = dynamic_cast<UTextEditorValue*>(value);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->getBuffer(), nullptr);
+    value->release();
+    made->release();
+}
+
 // ---- text view editing in place ----
 
 // Edits through a scripted editor: the answer and the text it gives.
@@ -609,6 +625,36 @@ TEST(TextStreamViewer, FindScrollsTheFirstMatchingLineToTheTop)
     EXPECT_EQ(scroll->getVScrollPosition(), 150 * viewer->getLineHeight());
     EXPECT_FALSE(viewer->find("line 10", 151));
     EXPECT_FALSE(viewer->find("absent", 0));
+    root->release();
+    stream->release();
+    platform::ui::setBackend(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextStreamViewer, ScrollingToTheEndOfAHundredThousandLinesShowsTheLastOne)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    std::string text;
+    for (int32_t i = 0; i < 100000; ++i)
+        text += "row " + std::to_string(i) + "\n";
+    auto* stream = new FMemoryStream(text.data(), int32_t(text.size()));
+    auto* root = new EditorWindow(FTypes::Rect(0, 0, 300, 200), "w", 0);
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, 280, 180), stream);
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 300, 200), UScrollView::kVerticalBar, viewer);
+    root->addView(scroll);
+    ASSERT_EQ(viewer->getLineCount(), 100000);
+    const int32_t h = viewer->getLineHeight();
+    scroll->setVScrollPosition(INT32_MAX / 4);
+    FTypes::Rect visible;
+    ASSERT_TRUE(viewer->getVisibleRect(visible));
+    // The last line's baseline lies in what is seen.
+    const int32_t lastBaseline = 100000 * h;
+    EXPECT_LE(visible.top, lastBaseline - h);
+    EXPECT_GE(visible.bottom, lastBaseline);
+    EXPECT_TRUE(viewer->find("row 99999", 99990));
     root->release();
     stream->release();
     platform::ui::setBackend(nullptr);
