@@ -1265,10 +1265,14 @@ bool UTextEditorArea::onMouseDown(const FTypes::Point& p)
     return true;
 }
 
-bool UTextEditorArea::onMouseMove(const FTypes::Point&)
+bool UTextEditorArea::onMouseMove(const FTypes::Point& p)
 {
-    if (editor)
-        UWindowServices::get().setCursor(editor, kTextIBeamCursor);
+    if (!editor)
+        return false;
+    UWindowServices::get().setCursor(editor, kTextIBeamCursor);
+    // Dragging with the button held extends the selection.
+    if ((UWindowServices::get().getMouseButtons() & 1) && editor->isFocused())
+        editor->clickAt(p, true);
     return false;
 }
 
