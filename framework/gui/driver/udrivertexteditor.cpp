@@ -11,11 +11,18 @@
 //   editorfind NAME TEXT [OPTIONS]           searches from the selection's start; logs
 //                                            "editorfind NAME found 0|1 selection A B"
 //   editormenu NAME TAG                      an Edit menu choice; logs "editormenu NAME TAG answered N"
+//
+// The scene "texteditor-stream" draws a stream viewer over the lines "if(x)" and
+// "plain" with "if" a keyword in blue, and logs where the words went:
+// "streamviewer if X0 X1 rest X1 X2 line H".
 #include "framework/core/fmessage.h"
+#include "framework/files/fmemorystream.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/driver/udriverviews.h"
 #include "framework/gui/lists/utexteditor.h"
+#include "framework/gui/lists/utextstreamviewer.h"
 #include "framework/gui/views/uwindow.h"
 
 #include <cstdlib>
@@ -177,5 +184,41 @@ const UDriverScriptCommandRegistration driverEditorTextRegistration("editortext"
 const UDriverScriptCommandRegistration driverEditorStateRegistration("editorstate", 1, 1, &driverEditorState);
 const UDriverScriptCommandRegistration driverEditorFindRegistration("editorfind", 2, 3, &driverEditorFind);
 const UDriverScriptCommandRegistration driverEditorMenuRegistration("editormenu", 2, 2, &driverEditorMenu);
+
+// Drawn as a shown window is.
+class UDriverStreamRoot : public UDriverRootView
+{
+public:
+    using UDriverRootView::UDriverRootView;
+    bool isAttached() const override { return true; }
+};
+
+void driverTextStreamScene(UDrawDevice& device, int32_t width, int32_t height, UDriverLog& log)
+{
+    auto* root = new UDriverStreamRoot(&device, width, height);
+    const std::string text = "if(x)\nplain\n";
+    auto* stream = new FMemoryStream;
+    stream->writeRaw(text.data(), int64_t(text.size()));
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, width, height), stream);
+    const char* words[] = { "if", nullptr };
+    auto* keywords = new UKeywordList(words);
+    keywords->setColor(UColor::fromRGB(0x0000FF));
+    viewer->setKeywordList(keywords);
+    UFont font(viewer->getFont());
+    font.setColor(UColor::fromRGB(0x000000));
+    viewer->setFont(font);
+    root->addView(viewer);
+    root->drawUpdate(FTypes::Rect(0, 0, width, height), log);
+    const int32_t x0 = font.getStringWidth(" ");
+    const int32_t x1 = x0 + font.getStringWidth("if");
+    const int32_t x2 = x1 + font.getStringWidth("(x)");
+    log.line("streamviewer if " + std::to_string(x0) + " " + std::to_string(x1) + " rest " + std::to_string(x1) + " "
+             + std::to_string(x2) + " line " + std::to_string(viewer->getLineHeight()));
+    keywords->release();
+    stream->release();
+    root->release();
+}
+
+const UDriverSceneRegistration driverTextStreamRegistration("texteditor-stream", &driverTextStreamScene);
 
 } // namespace

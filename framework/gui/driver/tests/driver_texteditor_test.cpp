@@ -47,3 +47,38 @@ TEST_F(DriverTextEditor, FindSelectsAndTheOtherMenuTagsChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+using DriverTextStream = DriverRun;
+
+TEST_F(DriverTextStream, AKeywordIsDrawnInItsListsColour)
+{
+    platform::image::Pixels px = draw("texteditor-stream", 120, 40);
+    int32_t x0 = 0, x1 = 0, x2 = 0, h = 0;
+    for (const std::string& line : logLines)
+        if (line.rfind("streamviewer ", 0) == 0) {
+            std::istringstream in(line);
+            std::string word;
+            int32_t ignored = 0;
+            in >> word >> word >> x0 >> x1 >> word >> ignored >> x2 >> word >> h;
+        }
+    ASSERT_GT(x1, x0);
+    ASSERT_GT(x2, x1);
+    // Blue ink well above red and green; dark ink.
+    auto count = [&](int32_t from, int32_t to, bool blue) {
+        int32_t n = 0;
+        for (int32_t y = 0; y < h + 2 && y < px.height; ++y)
+            for (int32_t x = from; x < to; ++x) {
+                const uint32_t p = px.at(x, y);
+                const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                n += blue ? (b > r + 80 && b > g + 80) : (r < 80 && g < 80 && b < 80);
+            }
+        return n;
+    };
+    EXPECT_GT(count(x0, x1, true), 0) << "the keyword in blue";
+    EXPECT_EQ(count(x1 + 1, x2, true), 0) << "the rest of the line not in blue";
+    EXPECT_GT(count(x1 + 1, x2, false), 0) << "the rest of the line in the font's colour";
+}
+
+} // namespace
