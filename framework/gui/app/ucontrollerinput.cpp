@@ -13,6 +13,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/app/utooltips.h"
+#include "framework/gui/app/utexteditorwindows.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uwindow.h"
@@ -200,6 +201,7 @@ void UController::installServices()
     services = new UControllerServices(*this);
     UWindowServices::set(services);
     UCommandServices::install();
+    UTextEditorDialog::installServices();
     desktop = new UDesktop;
 }
 
@@ -210,6 +212,7 @@ void UController::removeServices()
         desktop = nullptr;
         delete d;
     }
+    UTextEditorDialog::removeServices();
     UCommandServices::remove();
     if (services) {
         UWindowServices::set(nullptr);

@@ -9,6 +9,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uwindow.h"
@@ -48,6 +49,57 @@ UControl* findControlOf(UView* view, CmObject* value)
 }
 
 } // namespace
+
+UTextEditorFindModel::UTextEditorFindModel(UTextEditorBuffer* b)
+    : buffer(b)
+{
+    if (buffer)
+        buffer->incRef();
+}
+
+UTextEditorFindModel::~UTextEditorFindModel()
+{
+    if (buffer)
+        buffer->release();
+}
+
+bool UTextEditorFindModel::hasView() const
+{
+    return buffer && buffer->getView();
+}
+
+bool UTextEditorFindModel::getSelectedText(FTypes::String& out)
+{
+    UTextEditorView* view = buffer ? buffer->getView() : nullptr;
+    CmBuffer bytes;
+    if (!view || !view->getSelectedText(bytes) || !bytes.getData() || !bytes.getData()[0])
+        return false;
+    out = reinterpret_cast<const char*>(bytes.getData());
+    return true;
+}
+
+bool UTextEditorFindModel::findNext(const char* text, int32_t options)
+{
+    UTextEditorView* view = buffer ? buffer->getView() : nullptr;
+    return view && view->find(text, options);
+}
+
+CmObject* UTextEditorFindModel::getSubject()
+{
+    return buffer;
+}
+
+UTextFindConroller::UTextFindConroller(UTextEditorBuffer* buffer, const char* sectionName)
+    : UTextFindConroller(static_cast<UTextFindModel*>(nullptr), sectionName)
+{
+    // The model comes after the values so that the field starts from its selection.
+    model = new UTextEditorFindModel(buffer);
+    FTypes::String selected;
+    quiet = true;
+    if (model->hasView() && model->getSelectedText(selected) && selected.length() + 1 < kMaxSelection)
+        values.findValueByTag(kFindText)->fromString(selected.text());
+    quiet = false;
+}
 
 UTextFindConroller::UTextFindConroller(UTextFindModel* findModel, const char* sectionName)
     : model(findModel)
@@ -117,16 +169,20 @@ UWindow* UTextFindConroller::openDialog(UWindow* parent, const char* templateNam
     UWindow* window = nullptr;
     if (view->isKindOf("UBaseView"))
         window = static_cast<UBaseView*>(view)->setWindowMode(UBaseView::kPanel, true, true);
-    if (window && parent)
+    // The window took the view's reference over.
+    if (!window) {
+        view->release();
+        return nullptr;
+    }
+    if (parent)
         parent->addChildWindow(window);
-    view->release();
     return window;
 }
 
 int32_t UTextFindConroller::receiveMessage(FMessage* message)
 {
     if (message->isName("ModelCompare"))
-        return model && message->getObject("Model") == model ? 1 : 0;
+        return model && message->getObject("Model") == model->getSubject() ? 1 : 0;
     if (message->isName("Windowized")) {
         auto* window = cmCast<UWindow>(message->getObject("Window"));
         if (!window)

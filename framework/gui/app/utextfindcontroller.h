@@ -16,6 +16,29 @@ public:
     virtual bool getSelectedText(FTypes::String& out) = 0;
     // Options: 1 match case, 2 whole words. True when found.
     virtual bool findNext(const char* text, int32_t options) = 0;
+    // What "ModelCompare" names when it asks for this model.
+    virtual CmObject* getSubject() { return this; }
+};
+
+class UTextEditorBuffer;
+
+// A text editor buffer searched through the view that shows it.
+class UTextEditorFindModel : public UTextFindModel
+{
+public:
+    explicit UTextEditorFindModel(UTextEditorBuffer* buffer);
+    UTextEditorFindModel(const UTextEditorFindModel&) = delete;
+    ~UTextEditorFindModel() override;
+
+    bool hasView() const override;
+    // An empty selection counts as no text.
+    bool getSelectedText(FTypes::String& out) override;
+    bool findNext(const char* text, int32_t options) override;
+    CmObject* getSubject() override;
+    UTextEditorBuffer* getBuffer() const { return buffer; }
+
+private:
+    UTextEditorBuffer* buffer;
 };
 
 // The controller of the find dialog (the skin template "FindTextDialog"):
@@ -31,6 +54,8 @@ public:
     static const char* const kTemplate;
 
     UTextFindConroller(UTextFindModel* model, const char* name);
+    // Searches the buffer through the editor view that shows it.
+    UTextFindConroller(UTextEditorBuffer* buffer, const char* name);
     UTextFindConroller(const UTextFindConroller&) = delete;
     ~UTextFindConroller() override;
 

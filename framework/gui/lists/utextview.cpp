@@ -4,14 +4,10 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
-#include "platform/text/systemstring.h"
-#include "platform/ui/ui.h"
-
-#include <memory>
-#include <string>
 
 CM_IMPLEMENT_CLASS(UTextView, UView)
 CM_IMPLEMENT_CLASS(UKeyCodeEdit, UTextDisplay)
@@ -119,15 +115,27 @@ int32_t UTextView::receiveMessage(FMessage* message)
         return 0;
     }
     if (message->isName("MenuSelect") && message->getInt("Tag") == 1) {
-        // The clipboard takes the text as UTF-8.
-        FString text(getName());
-        std::unique_ptr<platform::text::SystemString> unicode(text.toCFString());
-        std::string utf8;
-        if (unicode && unicode->getBytes(platform::text::Encoding::UTF8, utf8))
-            platform::ui::backend().setClipboardText(utf8);
+        UTextEditServices::get().putClipboardText(getName());
         return 1;
     }
     return 0;
+}
+
+bool UTextView::onMouseDown(const FTypes::Point& p)
+{
+    if (!(textFlags & kEditable))
+        return UView::onMouseDown(p);
+    const URect size = dialogRect.isEmpty() ? getClientRect() : dialogRect;
+    FString text(getName());
+    if (!UTextEditServices::get().editTextModally(size, translateLiteral("Edit"), font, text))
+        return true;
+    setName(text.text());
+    if (editTarget) {
+        FMessage edited("Text Edit");
+        edited.setObject("TextView", this, 0);
+        editTarget->receiveMessage(&edited);
+    }
+    return true;
 }
 
 // ---- UKeyCodeEdit ----

@@ -30,6 +30,8 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
     bool redrawRect(const FTypes::Rect& r) override;
+    // An editable view edits its text in a modal editor; the click is taken.
+    bool onMouseDown(const FTypes::Point& p) override;
     void setName(const char* text) override;
     bool onParentResized(const FTypes::Rect& oldBounds) override;
     virtual void setFont(const UFont& f) { font = f; }

@@ -1,0 +1,663 @@
+// The multi-line text editor: its buffer and value, the view's text,
+// selection, keys, find and Edit commands, the keyword list and the stream
+// viewer's line index and drawing.
+#include "framework/core/fhostclasses.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/ivalue.h"
+#include "framework/files/fmemorystream.h"
+#include "framework/files/farchive.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/utexteditor.h"
+#include "framework/gui/lists/utextstreamviewer.h"
+#include "framework/gui/lists/utextview.h"
+#include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
+#include "framework/xml/fattributes.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UKeyCode kEditorTab(0, 2, 0);
+const UKeyCode kEditorLeft(0, 11, 0);
+const UKeyCode kEditorRight(0, 13, 0);
+const UKeyCode kEditorBackspace(0, 1, 0);
+const UKeyCode kEditorReturn(0, 4, 0);
+
+// Windows are not shown on their own here; this one counts as shown.
+class EditorWindow : public UWindow
+{
+public:
+    using UWindow::UWindow;
+    bool isVisible() const override { return true; }
+};
+
+std::string bufferText(const CmBuffer& b)
+{
+    return b.getData() ? reinterpret_cast<const char*>(b.getData()) : "";
+}
+
+std::string editorText(const UTextEditorView* view)
+{
+    CmBuffer b;
+    view->getText(b);
+    return bufferText(b);
+}
+
+std::pair<int32_t, int32_t> selectionOf(const UTextEditorView* view)
+{
+    int32_t a = -1, b = -1;
+    view->getSelection(a, b);
+    return { a, b };
+}
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+        window = new EditorWindow(FTypes::Rect(0, 0, 300, 200), "w", 0);
+    }
+    void TearDown() override
+    {
+        window->release();
+        platform::ui::setBackend(nullptr);
+    }
+    // A shown editor over a value of its own holding the text.
+    UTextEditorView* addEditor(const char* text, int32_t style = 0)
+    {
+        auto* view = new UTextEditorView(FTypes::Rect(10, 10, 210, 110), style);
+        window->addView(view);
+        view->setText(text);
+        return view;
+    }
+    void type(UTextEditorView* view, const char* text)
+    {
+        for (const char* p = text; *p; ++p)
+            view->onKeyDown(UKeyCode(uint8_t(*p), 0, 0));
+    }
+
+    UWindow* window = nullptr;
+};
+
+// ---- view ----
+
+TEST_F(EditorFixture, AttachingMakesTheScrollViewAndSettingAnEmptyTextEmptiesIt)
+{
+    UTextEditorView* view = addEditor("some text\nover lines");
+    ASSERT_TRUE(view->isTextAttached());
+    ASSERT_NE(view->getScrollView(), nullptr);
+    EXPECT_EQ(view->getDataSize(), 20);
+    EXPECT_EQ(view->getLines().size(), 2u);
+    view->setText("");
+    EXPECT_EQ(editorText(view), "");
+    EXPECT_EQ(view->getDataSize(), 0);
+    // Detached there is no text and text operations do nothing.
+    window->removeView(view);
+    EXPECT_FALSE(view->isTextAttached());
+    view->setText("ignored");
+    EXPECT_EQ(view->getDataSize(), 0);
+    CmBuffer untouched(4, 'x');
+    view->getText(untouched);
+    EXPECT_EQ(untouched.getSize(), 4u);
+    view->release();
+}
+
+TEST_F(EditorFixture, FindNextSearchesFromTheSelectionStartWithoutWrapping)
+{
+    UTextEditorView* view = addEditor("alpha beta alpha");
+    view->setSelection(3, 5);
+    // An empty find text answers false and leaves the selection.
+    EXPECT_FALSE(view->findNext());
+    EXPECT_EQ(selectionOf(view), std::make_pair(3, 5));
+    // The match already selected is found again.
+    ASSERT_TRUE(view->find("beta", 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(6, 10));
+    EXPECT_TRUE(view->findNext());
+    EXPECT_EQ(selectionOf(view), std::make_pair(6, 10));
+    // No wrap-around: "alpha" before the selection start is not found.
+    view->setSelection(12, 12);
+    EXPECT_FALSE(view->find("beta", 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(12, 12));
+    // A missing text answers false also from offset 0.
+    view->setSelection(0, 2);
+    EXPECT_FALSE(view->find("gamma", 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 2));
+}
+
+TEST_F(EditorFixture, FindOptionsMatchCaseAndWholeWords)
+{
+    struct Case
+    {
+        const char* text;
+        const char* wanted;
+        int32_t options;
+        int32_t start;
+    } cases[] = {
+        { "One one", "one", 0, 0 },
+        { "One one", "one", UTextEditorView::kMatchCase, 4 },
+        { "bones bone", "bone", 0, 0 },
+        { "bones bone", "bone", UTextEditorView::kWholeWord, 6 },
+        { "bones", "bone", UTextEditorView::kWholeWord, -1 },
+    };
+    for (const Case& c : cases) {
+        UTextEditorView* view = addEditor(c.text);
+        view->setCursor(0);
+        EXPECT_EQ(view->find(c.wanted, c.options), c.start >= 0) << c.text << " " << c.options;
+        if (c.start >= 0) {
+            EXPECT_EQ(view->getCursor(), c.start) << c.text << " " << c.options;
+        }
+        window->removeView(view);
+        view->release();
+    }
+}
+
+TEST_F(EditorFixture, MenuSelectAnswersEveryTagButOnlyEightToFifteenAreItsCommands)
+{
+    UTextEditorView* view = addEditor("keep me");
+    view->setSelection(0, 4);
+    FMessage select("MenuSelect");
+    select.setInt("Tag", 20);
+    EXPECT_EQ(view->receiveMessage(&select), 1);
+    EXPECT_EQ(editorText(view), "keep me");
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 4));
+    FMessage ask("MenuCanSelect");
+    ask.setInt("Tag", 20);
+    EXPECT_EQ(view->receiveMessage(&ask), 0);
+    ask.setInt("Tag", 12);
+    EXPECT_EQ(view->receiveMessage(&ask), 1);
+    // 13 clears the selection, 14 selects all, 15 puts the caret at 0.
+    select.setInt("Tag", 13);
+    view->receiveMessage(&select);
+    EXPECT_EQ(editorText(view), " me");
+    select.setInt("Tag", 14);
+    view->receiveMessage(&select);
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 3));
+    select.setInt("Tag", 15);
+    view->receiveMessage(&select);
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 0));
+}
+
+TEST_F(EditorFixture, TabLeftAndRightReachTheText)
+{
+    UTextEditorView* view = addEditor("ab");
+    view->setCursor(1);
+    EXPECT_TRUE(view->onKeyDown(kEditorTab));
+    EXPECT_EQ(editorText(view), "a\tb");
+    EXPECT_TRUE(view->onKeyDown(kEditorLeft));
+    EXPECT_EQ(view->getCursor(), 1);
+    EXPECT_TRUE(view->onKeyDown(kEditorRight));
+    EXPECT_TRUE(view->onKeyDown(kEditorRight));
+    EXPECT_EQ(view->getCursor(), 3);
+    // Shift extends the selection.
+    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 11, UKeyCode::kShift)));
+    EXPECT_EQ(selectionOf(view), std::make_pair(2, 3));
+}
+
+TEST_F(EditorFixture, TypingIsOneUndoStepAndRedoBringsItBack)
+{
+    UTextEditorView* view = addEditor("");
+    type(view, "hello");
+    view->onKeyDown(kEditorReturn);
+    type(view, "x");
+    view->onKeyDown(kEditorBackspace);
+    EXPECT_EQ(editorText(view), "hello\n");
+    for (const char* expected : { "hello\nx", "hello\n", "hello", "" }) {
+        view->undo();
+        EXPECT_EQ(editorText(view), expected);
+    }
+    EXPECT_FALSE(view->canUndo());
+    view->redo();
+    EXPECT_EQ(editorText(view), "hello");
+    // Command-Z through the keys.
+    EXPECT_TRUE(view->onKeyDown(UKeyCode('z', 0, UKeyCode::kCommand)));
+    EXPECT_EQ(editorText(view), "");
+}
+
+TEST_F(EditorFixture, UpAndDownKeepTheColumnAndHomeAndEndKeepTheLine)
+{
+    UTextEditorView* view = addEditor("abcd\nef\nghij");
+    view->setCursor(3);
+    view->onKeyDown(UKeyCode(0, 14, 0));
+    EXPECT_EQ(view->getCursor(), 7) << "the shorter line's end";
+    view->onKeyDown(UKeyCode(0, 14, 0));
+    EXPECT_EQ(view->getLineOfOffset(view->getCursor()), 2);
+    view->onKeyDown(UKeyCode(0, 10, 0));
+    EXPECT_EQ(view->getCursor(), 8);
+    view->onKeyDown(UKeyCode(0, 9, 0));
+    EXPECT_EQ(view->getCursor(), 12);
+}
+
+TEST_F(EditorFixture, CopyAndPasteGoThroughTheClipboard)
+{
+    UTextEditorView* view = addEditor("one two");
+    view->setSelection(4, 7);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode('c', 0, UKeyCode::kCommand)));
+    EXPECT_EQ(platform::ui::backend().getClipboardText(), "two");
+    view->setCursor(0);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode('v', 0, UKeyCode::kCommand)));
+    EXPECT_EQ(editorText(view), "twoone two");
+    view->setSelection(0, 3);
+    view->cut();
+    EXPECT_EQ(editorText(view), "one two");
+    EXPECT_EQ(platform::ui::backend().getClipboardText(), "two");
+}
+
+TEST_F(EditorFixture, TheTextAreaTakesClicksAsCaretPositions)
+{
+    UTextEditorView* view = addEditor("first\nsecond");
+    const int32_t h = view->getLineHeight();
+    view->clickAt(FTypes::Point(1000, h + h / 2), false);
+    EXPECT_EQ(view->getCursor(), 12) << "beyond the end of the second line";
+    view->clickAt(FTypes::Point(0, 1), false);
+    EXPECT_EQ(view->getCursor(), 0);
+}
+
+TEST_F(EditorFixture, WrappedLinesBreakAfterABlankAtTheViewEdge)
+{
+    auto* view = new UTextEditorView(FTypes::Rect(0, 0, 80, 100), UTextEditorView::kWrap);
+    window->addView(view);
+    view->setText("many words that will not fit into one narrow line");
+    ASSERT_GT(view->getLines().size(), 2u);
+    for (const auto& line : view->getLines()) {
+        EXPECT_LE(view->getOffsetX(int32_t(&line - &view->getLines()[0]), line.end),
+                  view->getScrollView()->getClipWidth());
+    }
+    // A line after a break starts after a blank.
+    EXPECT_EQ(view->getEditText().text()[view->getLines()[1].start - 1], ' ');
+}
+
+TEST_F(EditorFixture, TypingNoticesReachTheValueTargetWithFlag0x40)
+{
+    struct Target : CmObject
+    {
+        int32_t receiveMessage(FMessage* m) override
+        {
+            if (m->isName("TextEditTyping"))
+                ++notices;
+            return 1;
+        }
+        int32_t notices = 0;
+    } target;
+    for (int32_t style : { 0, int32_t(UTextEditorView::kTypingNotices) }) {
+        UTextEditorView* view = addEditor("", style);
+        view->getValue()->setTarget(&target, 0);
+        target.notices = 0;
+        type(view, "ab");
+        EXPECT_EQ(target.notices, style ? 2 : 0);
+        view->getValue()->setTarget(nullptr, 0);
+        window->removeView(view);
+        view->release();
+    }
+}
+
+// ---- values and buffers ----
+
+TEST_F(EditorFixture, AValueWithoutAViewKeepsItsTextAndToStringLagsBehindTheScreen)
+{
+    auto* value = new UTextEditorValue;
+    value->getBuffer()->setText("stored");
+    value->fromString("ignored");
+    FTypes::String s;
+    value->toString(s);
+    EXPECT_STREQ(s.text(), "stored");
+
+    auto* view = new UTextEditorView(FTypes::Rect(0, 0, 200, 100), value, 0);
+    window->addView(view);
+    EXPECT_EQ(editorText(view), "stored");
+    value->fromString("shown");
+    EXPECT_EQ(editorText(view), "shown");
+    value->toString(s);
+    EXPECT_STREQ(s.text(), "stored") << "until the text is stored";
+    view->storeToValue();
+    value->toString(s);
+    EXPECT_STREQ(s.text(), "shown");
+    window->removeView(view);
+    view->release();
+    EXPECT_EQ(value->getBuffer()->getView(), nullptr);
+    value->release();
+}
+
+TEST_F(EditorFixture, APlainStringValueIsShownAndWrittenBackOnBlurWithFlag0x08)
+{
+    for (int32_t style : { 0, int32_t(UTextEditorView::kStoreOnBlur) }) {
+        auto* value = new UStringValue("plain");
+        auto* view = new UTextEditorView(FTypes::Rect(0, 0, 200, 100), value, style);
+        window->addView(view);
+        EXPECT_EQ(editorText(view), "plain");
+        UWindowServices::get().setFocus(view);
+        EXPECT_EQ(UWindowServices::get().getTextInputView(), view);
+        view->setCursor(5);
+        type(view, "er");
+        UWindowServices::get().killFocus();
+        EXPECT_STREQ(value->getString().text(), style ? "plainer" : "plain") << style;
+        window->removeView(view);
+        view->release();
+        value->release();
+    }
+}
+
+TEST_F(EditorFixture, StoringOnDetachWithFlag0x04)
+{
+    auto* value = new UStringValue("a");
+    auto* view = new UTextEditorView(FTypes::Rect(0, 0, 200, 100), value, UTextEditorView::kStoreOnDetach);
+    window->addView(view);
+    view->setCursor(1);
+    type(view, "b");
+    window->removeView(view);
+    EXPECT_STREQ(value->getString().text(), "ab");
+    view->release();
+    value->release();
+}
+
+TEST_F(EditorFixture, SetBufferStoresIntoTheOldOneAndShowsTheNewOne)
+{
+    auto* first = new UTextEditorBuffer;
+    first->setText("first");
+    auto* second = new UTextEditorBuffer;
+    second->setText("second");
+    auto* view = new UTextEditorView(FTypes::Rect(0, 0, 200, 100), first, 0);
+    window->addView(view);
+    view->setCursor(5);
+    type(view, "!");
+    ASSERT_TRUE(view->setBuffer(second, true));
+    EXPECT_STREQ(first->getText(), "first!");
+    EXPECT_EQ(first->getView(), nullptr);
+    EXPECT_EQ(second->getView(), view);
+    EXPECT_EQ(editorText(view), "second");
+    // A view over another kind of value has no buffer to replace.
+    auto* plain = new UStringValue("x");
+    auto* other = new UTextEditorView(FTypes::Rect(0, 0, 20, 20), plain, 0);
+    EXPECT_FALSE(other->setBuffer(second, false));
+    other->release();
+    plain->release();
+    window->removeView(view);
+    view->release();
+    first->release();
+    second->release();
+}
+
+TEST_F(EditorFixture, ABufferLoadedFromAnArchiveShowsItsTextAtOnce)
+{
+    auto* stored = new UTextEditorBuffer;
+    stored->setText("archived");
+    stored->setCursor(3);
+    auto* stream = new FMemoryStream;
+    {
+        FNewArchive out(stream, true);
+        ASSERT_TRUE(stored->store(out));
+    }
+    auto* shown = new UTextEditorBuffer;
+    auto* view = new UTextEditorView(FTypes::Rect(0, 0, 200, 100), shown, 0);
+    window->addView(view);
+    stream->seek(0, kSeekSet);
+    {
+        FNewArchive in(stream, false);
+        ASSERT_TRUE(shown->load(in));
+    }
+    EXPECT_EQ(editorText(view), "archived");
+    EXPECT_EQ(shown->getCursor(), 3);
+    // The attribute form round-trips the text and the cursor.
+    FAttributes list;
+    stored->storeAttributes(list);
+    UTextEditorBuffer copy;
+    copy.loadAttributes(list);
+    EXPECT_STREQ(copy.getText(), "archived");
+    EXPECT_EQ(copy.getCursor(), 3);
+    window->removeView(view);
+    view->release();
+    shown->release();
+    stored->release();
+    stream->release();
+}
+
+TEST(TextEditorValues, AKeywordListFromAnArrayStopsAtTheFirstNull)
+{
+    const char* none[] = { nullptr, "if" };
+    UKeywordList empty(none);
+    EXPECT_EQ(empty.getCount(), 0);
+    const char* words[] = { "if", "else", nullptr, "for" };
+    UKeywordList list(words);
+    EXPECT_EQ(list.getCount(), 2);
+    EXPECT_TRUE(list.isKeyword("else"));
+    EXPECT_FALSE(list.isKeyword("for"));
+    EXPECT_EQ(list.getColor().getRGB(), 0x0000FFu);
+    UKeywordList nothing(static_cast<const char* const*>(nullptr));
+    EXPECT_EQ(nothing.getCount(), 0);
+}
+
+TEST(TextEditorValues, ComponentsCreateAValueByItsClassId)
+{
+    runStartupRegistrations();
+    FUnknown* made = FHostClasses::createInstance(FUID(0x9CB036D5, 0xD1F34E26, 0x908E80AD, 0x78962E01));
+    ASSERT_NE(made, nullptr);
+    IValue2* value = nullptr;
+    ASSERT_EQ(made->queryInterface(IValue2::iid, reinterpret_cast<void**>(&value)), 0);
+    auto* object = dynamic_cast<UTextEditorValue*>(value);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->getBuffer(), nullptr);
+    value->release();
+    made->release();
+}
+
+// ---- text view editing in place ----
+
+// Edits through a scripted editor: the answer and the text it gives.
+class ScriptedEditServices : public UTextEditServices
+{
+public:
+    bool editTextModally(const FTypes::Rect&, const char* title, const UFont&, FString& text) override
+    {
+        titles.push_back(title);
+        seen = text.text();
+        if (confirm)
+            text = answer.c_str();
+        return confirm;
+    }
+    bool confirm = false;
+    std::string answer;
+    std::string seen;
+    std::vector<std::string> titles;
+};
+
+TEST(TextViewEditing, ACancelledEditKeepsTheTextAndSendsNothing)
+{
+    struct Target : CmObject
+    {
+        int32_t receiveMessage(FMessage* m) override
+        {
+            names.push_back(m->getName());
+            return 1;
+        }
+        std::vector<std::string> names;
+    } target;
+    ScriptedEditServices services;
+    UTextEditServices::set(&services);
+    UTextView view(FTypes::Rect(0, 0, 100, 20), "before", 0x1001, nullptr);
+    view.setEditTarget(&target);
+    EXPECT_TRUE(view.onMouseDown(FTypes::Point(1, 1)));
+    EXPECT_STREQ(view.getName(), "before");
+    EXPECT_TRUE(target.names.empty());
+    EXPECT_EQ(services.seen, "before");
+    services.confirm = true;
+    services.answer = "after";
+    view.onMouseDown(FTypes::Point(1, 1));
+    EXPECT_STREQ(view.getName(), "after");
+    EXPECT_EQ(target.names, std::vector<std::string> { "Text Edit" });
+    // A view that is not editable opens nothing.
+    UTextView fixed(FTypes::Rect(0, 0, 100, 20), "fixed", 0x1, nullptr);
+    fixed.onMouseDown(FTypes::Point(1, 1));
+    EXPECT_EQ(services.titles.size(), 2u);
+    UTextEditServices::set(nullptr);
+}
+
+// ---- stream viewer ----
+
+std::vector<int64_t> lineStartsOf(const std::string& bytes)
+{
+    std::string copy = bytes;
+    auto* stream = new FMemoryStream(copy.data(), int32_t(copy.size()));
+    std::vector<int64_t> starts;
+    UTextStreamViewer::indexLines(*stream, starts);
+    stream->release();
+    return starts;
+}
+
+TEST(TextStreamViewer, EveryKindOfLineBreakEndsOneLine)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::vector<int64_t> starts;
+    } cases[] = {
+        { "A\r\rB", { 0, 2, 3 } },
+        { "A\r\nB", { 0, 3 } },
+        { "A\n\rB", { 0, 3 } },
+        { "A\n\nB", { 0, 2, 3 } },
+        { "one\ntwo\n", { 0, 4 } },
+        { "", { 0 } },
+        { "\r\n\r\n", { 0, 2 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lineStartsOf(c.bytes), c.starts) << c.bytes.size();
+}
+
+// A root that stands for a shown window drawing into a bitmap.
+class ProbeRoot : public UView
+{
+public:
+    explicit ProbeRoot(const FTypes::Rect& r)
+        : UView(r, "root")
+    {
+    }
+    bool isVisible() const override { return true; }
+    bool addWindowOffset(FTypes::Point& p) const override
+    {
+        p = FTypes::Point();
+        return true;
+    }
+};
+
+TEST(TextStreamViewer, AKeywordIsDrawnInTheListsColourAndOtherWordsAreNot)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    auto* canvas = new UDIBitmap(UPoint(200, 40), 32);
+    auto* offscreen = new UOffscreen(canvas);
+    auto* root = new ProbeRoot(FTypes::Rect(0, 0, 200, 40));
+    root->setDrawDevice(offscreen);
+    std::string text = "if(x)";
+    auto* stream = new FMemoryStream(text.data(), int32_t(text.size()));
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, 200, 40), stream);
+    const char* words[] = { "if", nullptr };
+    auto* keywords = new UKeywordList(words);
+    keywords->setColor(UColor::fromRGB(0x0000FF));
+    viewer->setKeywordList(keywords);
+    UFont font(viewer->getFont());
+    font.setColor(UColor::fromRGB(0x000000));
+    viewer->setFont(font);
+    root->addView(viewer);
+    viewer->draw(FTypes::Rect(0, 0, 200, 40));
+    const int32_t space = font.getStringWidth(" ");
+    const int32_t ifEnd = space + font.getStringWidth("if");
+    const int32_t restEnd = ifEnd + font.getStringWidth("(x)");
+    auto pixel = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint32_t*>(canvas->getPixels())[y * UDIBitmap::getRowBytes(canvas) / 4 + x];
+    };
+    // Blue ink: blue well above red and green.
+    auto blueIn = [&](int32_t x0, int32_t x1) {
+        int32_t count = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const uint32_t p = pixel(x, y);
+                const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                count += (b > r + 80 && b > g + 80) ? 1 : 0;
+            }
+        return count;
+    };
+    auto darkIn = [&](int32_t x0, int32_t x1) {
+        int32_t count = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const uint32_t p = pixel(x, y);
+                count += (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(blueIn(space, ifEnd), 0);
+    EXPECT_EQ(blueIn(ifEnd + 1, restEnd), 0);
+    EXPECT_GT(darkIn(ifEnd + 1, restEnd), 0);
+    root->removeView(viewer);
+    viewer->release();
+    keywords->release();
+    stream->release();
+    root->release();
+    offscreen->release();
+    canvas->release();
+    platform::ui::setBackend(nullptr);
+}
+
+TEST(TextStreamViewer, FindScrollsTheFirstMatchingLineToTheTop)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    std::string text;
+    for (int32_t i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    auto* stream = new FMemoryStream(text.data(), int32_t(text.size()));
+    auto* root = new EditorWindow(FTypes::Rect(0, 0, 300, 200), "w", 0);
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, 280, 180), stream);
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 300, 200), UScrollView::kVerticalBar, viewer);
+    root->addView(scroll);
+    EXPECT_EQ(viewer->getLineCount(), 200);
+    EXPECT_GE(viewer->getHeight(), 201 * viewer->getLineHeight());
+    EXPECT_TRUE(viewer->find("line 150", 0));
+    EXPECT_EQ(scroll->getVScrollPosition(), 150 * viewer->getLineHeight());
+    EXPECT_FALSE(viewer->find("line 10", 151));
+    EXPECT_FALSE(viewer->find("absent", 0));
+    root->release();
+    stream->release();
+    platform::ui::setBackend(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextStreamViewer, ScrollingToTheEndOfAHundredThousandLinesShowsTheLastOne)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    std::string text;
+    for (int32_t i = 0; i < 100000; ++i)
+        text += "row " + std::to_string(i) + "\n";
+    auto* stream = new FMemoryStream(text.data(), int32_t(text.size()));
+    auto* root = new EditorWindow(FTypes::Rect(0, 0, 300, 200), "w", 0);
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, 280, 180), stream);
+    auto* scroll = new UScrollView(FTypes::Rect(0, 0, 300, 200), UScrollView::kVerticalBar, viewer);
+    root->addView(scroll);
+    ASSERT_EQ(viewer->getLineCount(), 100000);
+    const int32_t h = viewer->getLineHeight();
+    scroll->setVScrollPosition(INT32_MAX / 4);
+    FTypes::Rect visible;
+    ASSERT_TRUE(viewer->getVisibleRect(visible));
+    // The last line's baseline lies in what is seen.
+    const int32_t lastBaseline = 100000 * h;
+    EXPECT_LE(visible.top, lastBaseline - h);
+    EXPECT_GE(visible.bottom, lastBaseline);
+    EXPECT_TRUE(viewer->find("row 99999", 99990));
+    root->release();
+    stream->release();
+    platform::ui::setBackend(nullptr);
+}
+
+} // namespace

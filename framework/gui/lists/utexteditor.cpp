@@ -1,0 +1,1285 @@
+#include "framework/gui/lists/utexteditor.h"
+
+#include "framework/base/cmarray.h"
+#include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmstring.h"
+#include "framework/commands/gcommandmanager.h"
+#include "framework/core/fhostclasses.h"
+#include "framework/core/fmessage.h"
+#include "framework/files/farchive.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fstream.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/upen.h"
+#include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uinputstate.h"
+#include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
+#include "framework/xml/fattributes.h"
+#include "platform/text/systemstring.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+
+CM_IMPLEMENT_CLASS(UTextEditorBuffer, CmBuffer)
+CM_IMPLEMENT_CLASS(UTextEditorValue, UValue)
+CM_IMPLEMENT_CLASS(UKeywordList, CmObject)
+CM_IMPLEMENT_CLASS(UTextEditorView, UControl)
+CM_IMPLEMENT_CLASS(UTextEditorArea, UView)
+
+namespace {
+
+// Keys of the editor, as the event layer numbers them.
+enum : uint8_t {
+    kTextKeyBackspace = 1,
+    kTextKeyTab = 2,
+    kTextKeyReturn = 4,
+    kTextKeySpace = 7,
+    kTextKeyEnd = 9,
+    kTextKeyHome = 10,
+    kTextKeyLeft = 11,
+    kTextKeyUp = 12,
+    kTextKeyRight = 13,
+    kTextKeyDown = 14,
+    kTextKeyPageUp = 15,
+    kTextKeyPageDown = 16,
+    kTextKeyEnter = 19,
+    kTextKeyDelete = 22,
+};
+constexpr int32_t kTextIBeamCursor = 2;
+constexpr int32_t kTextLeftMargin = 3;
+constexpr int32_t kTextTopMargin = 1;
+constexpr size_t kTextUndoDepth = 100;
+
+UTextEditServices gDefaultTextEditServices;
+UTextEditServices* gTextEditServices = nullptr;
+
+// Commands whose keys the editor hands to the command manager.
+CmLinkedList& passThroughCommands()
+{
+    static CmLinkedList* list = [] {
+        auto* l = new CmLinkedList;
+        l->ownership = CmContainer::kTakesOver;
+        return l;
+    }();
+    return *list;
+}
+
+bool textIsBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool textIsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the bytes at the position match the pattern.
+bool textMatchesAt(const char* text, const char* pattern, int32_t length, bool matchCase)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(pattern[i]);
+        if (matchCase ? a != b : std::tolower(a) != std::tolower(b))
+            return false;
+    }
+    return true;
+}
+
+// Components create a text editor value by its class id; it comes as its value face.
+constexpr FUID kTextEditorValueClassId { 0x9CB036D5, 0xD1F34E26, 0x908E80AD, 0x78962E01 };
+
+FUnknown* newTextEditorValue()
+{
+    return static_cast<IValue2*>(new UTextEditorValue);
+}
+
+void registerTextEditorHostClass()
+{
+    FHostClasses::registerClass(kTextEditorValueClassId, &newTextEditorValue);
+}
+
+FStartupRegistration gTextEditorHostClass(&registerTextEditorHostClass);
+
+} // namespace
+
+// ---- services ----
+
+UTextEditServices& UTextEditServices::get()
+{
+    return gTextEditServices ? *gTextEditServices : gDefaultTextEditServices;
+}
+
+void UTextEditServices::set(UTextEditServices* services)
+{
+    gTextEditServices = services;
+}
+
+void UTextEditServices::putClipboardText(const char* text)
+{
+    FString bytes(text ? text : "");
+    std::unique_ptr<platform::text::SystemString> unicode(bytes.toCFString());
+    std::string utf8;
+    if (unicode && unicode->getBytes(platform::text::Encoding::UTF8, utf8))
+        platform::ui::backend().setClipboardText(utf8);
+}
+
+bool UTextEditServices::getClipboardText(FString& out)
+{
+    const std::string clip = platform::ui::backend().getClipboardText();
+    if (clip.empty())
+        return false;
+    out.setFromUTF8(clip.c_str());
+    return true;
+}
+
+// ---- UTextEditorBuffer ----
+
+UTextEditorBuffer::UTextEditorBuffer(const UTextEditorBuffer& other)
+    : CmBuffer(other)
+    , cursor(other.cursor)
+{
+}
+
+const char* UTextEditorBuffer::getText() const
+{
+    return getData() && getFillSize() > 0 ? reinterpret_cast<const char*>(getData()) : "";
+}
+
+void UTextEditorBuffer::setText(const char* text)
+{
+    rewind();
+    putText(text ? text : "");
+    putChar(0);
+}
+
+void UTextEditorBuffer::updateView()
+{
+    if (view)
+        view->setText(getText());
+}
+
+int32_t UTextEditorBuffer::updateFromView()
+{
+    if (!view)
+        return cursor;
+    view->getText(*this);
+    cursor = view->getCursor();
+    return cursor;
+}
+
+bool UTextEditorBuffer::store(FArchive& archive) const
+{
+    // What is stored is what the screen shows.
+    if (view)
+        view->getText(const_cast<UTextEditorBuffer&>(*this));
+    FStream* stream = archive.getStream();
+    if (!stream || !CmBuffer::store(archive))
+        return false;
+    bool ok = stream->writeInt32(cursor);
+    ok = stream->writeInt32(0) && ok;
+    ok = stream->writeInt32(0) && ok;
+    return ok && archive.getError() == 0;
+}
+
+bool UTextEditorBuffer::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream || !CmBuffer::load(archive))
+        return false;
+    int32_t spare = 0;
+    if (!stream->readInt32(cursor) || !stream->readInt32(spare) || !stream->readInt32(spare))
+        return false;
+    updateView();
+    return true;
+}
+
+bool UTextEditorBuffer::storeAttributes(FAttributes& list) const
+{
+    if (view)
+        view->getText(const_cast<UTextEditorBuffer&>(*this));
+    list.setBinary("Data", getData(), int32_t(getFillSize()), true);
+    list.setIntAttribute("Cursor", cursor);
+    return true;
+}
+
+bool UTextEditorBuffer::loadAttributes(FAttributes& list)
+{
+    const uint32_t n = list.getBinarySize("Data");
+    if (n > 0) {
+        setSize(n);
+        list.getBinary("Data", getData(), n);
+        setFillSize(n);
+        // A text always ends with its zero, whatever the list held.
+        getData()[n - 1] = 0;
+    }
+    list.getInt("Cursor", cursor);
+    return true;
+}
+
+// ---- UTextEditorValue ----
+
+UTextEditorValue::UTextEditorValue(UTextEditorBuffer* b)
+    : buffer(b)
+{
+    if (buffer)
+        buffer->incRef();
+    else
+        buffer = new UTextEditorBuffer;
+}
+
+UTextEditorValue::UTextEditorValue(const UTextEditorValue& other)
+    : UValue(other)
+    , buffer(other.buffer)
+{
+    buffer->incRef();
+}
+
+UTextEditorValue::~UTextEditorValue()
+{
+    if (buffer)
+        buffer->release();
+}
+
+void UTextEditorValue::setBuffer(UTextEditorBuffer* b)
+{
+    if (b)
+        b->incRef();
+    if (buffer)
+        buffer->release();
+    buffer = b;
+}
+
+void UTextEditorValue::toString(FTypes::String& out) const
+{
+    out = buffer ? buffer->getText() : "";
+}
+
+void UTextEditorValue::fromString(const char* text)
+{
+    if (buffer && buffer->getView())
+        buffer->getView()->setText(text);
+}
+
+// ---- UKeywordList ----
+
+UKeywordList::UKeywordList()
+    : color(18)
+{
+    words.ownership = CmContainer::kTakesOver;
+}
+
+UKeywordList::UKeywordList(const char* const* list)
+    : UKeywordList()
+{
+    for (const char* const* p = list; p && *p; ++p)
+        addWord(*p);
+}
+
+UKeywordList::UKeywordList(const UKeywordList& other)
+    : CmObject(other)
+    , color(other.color)
+{
+    words.ownership = CmContainer::kTakesOver;
+    for (CmHashTableIterator it(other.words); !it.isDone();)
+        if (auto* s = cmCast<CmString>(it.next()))
+            addWord(s->text());
+}
+
+void UKeywordList::addWord(const char* word)
+{
+    if (word)
+        words.add(new CmString(word));
+}
+
+bool UKeywordList::isKeyword(const char* word) const
+{
+    if (!word || !*word)
+        return false;
+    CmString key(word);
+    return words.contains(&key);
+}
+
+// ---- UTextEditorView ----
+
+UTextEditorView::UTextEditorView(const FTypes::Rect& r, int32_t s)
+    : UControl(r, nullptr, static_cast<UValue*>(nullptr))
+    , style(s)
+{
+    init(nullptr, nullptr);
+}
+
+UTextEditorView::UTextEditorView(const FTypes::Rect& r, UValue* v, int32_t s)
+    : UControl(r, nullptr, static_cast<UValue*>(nullptr))
+    , style(s)
+{
+    init(v, nullptr);
+}
+
+UTextEditorView::UTextEditorView(const FTypes::Rect& r, UTextEditorBuffer* buffer, int32_t s)
+    : UControl(r, nullptr, static_cast<UValue*>(nullptr))
+    , style(s)
+{
+    init(nullptr, buffer);
+}
+
+UTextEditorView::UTextEditorView()
+{
+    init(nullptr, nullptr);
+}
+
+UTextEditorView::UTextEditorView(const UTextEditorView& other)
+    : UControl(other)
+    , style(other.style)
+    , findText(other.findText)
+    , findOptions(other.findOptions)
+    , font(other.font)
+    , background(other.background)
+{
+    if (value)
+        value->addDependent(this);
+}
+
+void UTextEditorView::init(UValue* given, UTextEditorBuffer* buffer)
+{
+    background = UColor(1);
+    UValue* use = given;
+    UTextEditorValue* own = nullptr;
+    if (!use)
+        use = own = new UTextEditorValue(buffer);
+    setValue(use);
+    // The control's reference is the only one on a value of our own.
+    if (own)
+        own->release();
+    if (UTextEditorValue* v = getEditorValue())
+        v->getBuffer()->setView(this);
+    setFocusable(true);
+}
+
+UTextEditorView::~UTextEditorView()
+{
+    if (UWindowServices::get().getTextInputView() == this)
+        UWindowServices::get().setTextInputView(nullptr);
+    if (UTextEditorValue* v = getEditorValue())
+        if (v->getBuffer() && v->getBuffer()->getView() == this)
+            v->getBuffer()->clearView();
+    if (area)
+        area->forgetEditor();
+}
+
+UTextEditorValue* UTextEditorView::getEditorValue() const
+{
+    return cmCast<UTextEditorValue>(value);
+}
+
+void UTextEditorView::addPassThroughCommand(const char* category, const char* name)
+{
+    passThroughCommands().append(new GCommand(category, name));
+}
+
+// -- text and selection
+
+void UTextEditorView::setText(const char* t)
+{
+    if (!area)
+        return;
+    text = t ? t : "";
+    anchor = caret = 0;
+    undoStack.clear();
+    redoStack.clear();
+    lastEditTyping = false;
+    textChanged();
+}
+
+void UTextEditorView::getText(CmBuffer& out) const
+{
+    if (!area)
+        return;
+    out.rewind();
+    const int32_t n = text.length();
+    if (n <= 0) {
+        out.putChar(0);
+        return;
+    }
+    out.grow(uint32_t(n) + 1);
+    out.put(text.text(), uint32_t(n));
+    out.putChar(0);
+}
+
+bool UTextEditorView::getSelectedText(CmBuffer& out) const
+{
+    if (!area)
+        return false;
+    const int32_t a = std::min(anchor, caret);
+    const int32_t b = std::max(anchor, caret);
+    out.rewind();
+    out.put(text.text() + a, uint32_t(b - a));
+    out.putChar(0);
+    return true;
+}
+
+void UTextEditorView::storeToValue()
+{
+    if (!value)
+        return;
+    if (UTextEditorValue* v = getEditorValue()) {
+        if (UTextEditorBuffer* buffer = v->getBuffer()) {
+            getText(*buffer);
+            buffer->setCursor(area ? getCursor() : 0);
+            v->notifyTarget();
+        }
+        return;
+    }
+    CmBuffer temp;
+    getText(temp);
+    value->fromString(temp.getData() ? reinterpret_cast<const char*>(temp.getData()) : "");
+}
+
+void UTextEditorView::loadFromValue()
+{
+    if (UTextEditorValue* v = getEditorValue()) {
+        if (UTextEditorBuffer* buffer = v->getBuffer()) {
+            setText(buffer->getText());
+            setCursor(buffer->getCursor());
+        }
+        return;
+    }
+    if (!value) {
+        setText("");
+        return;
+    }
+    FTypes::String s;
+    value->toString(s);
+    setText(s.text());
+}
+
+bool UTextEditorView::setBuffer(UTextEditorBuffer* buffer, bool store)
+{
+    UTextEditorValue* v = getEditorValue();
+    if (!v)
+        return false;
+    if (store)
+        storeToValue();
+    if (UTextEditorBuffer* old = v->getBuffer())
+        if (old->getView() == this)
+            old->clearView();
+    v->setBuffer(buffer);
+    if (buffer)
+        buffer->setView(this);
+    loadFromValue();
+    return true;
+}
+
+void UTextEditorView::setFont(const UFont& f)
+{
+    font = f;
+    if (area)
+        textChanged();
+}
+
+void UTextEditorView::setCursor(int32_t offset)
+{
+    setSelection(offset, offset);
+}
+
+void UTextEditorView::setSelection(int32_t start, int32_t end)
+{
+    if (!area)
+        return;
+    const int32_t n = text.length();
+    anchor = std::clamp(start, 0, n);
+    caret = std::clamp(end, 0, n);
+    lastEditTyping = false;
+    showCaret();
+}
+
+int32_t UTextEditorView::getCursor() const
+{
+    return area ? std::min(anchor, caret) : 0;
+}
+
+void UTextEditorView::getSelection(int32_t& start, int32_t& end) const
+{
+    if (!area)
+        return;
+    start = std::min(anchor, caret);
+    end = std::max(anchor, caret);
+}
+
+int32_t UTextEditorView::getDataSize() const
+{
+    return area ? text.length() : 0;
+}
+
+// -- find
+
+bool UTextEditorView::find(const char* t, int32_t options)
+{
+    findText = t ? t : "";
+    findOptions = options;
+    return findNext();
+}
+
+bool UTextEditorView::findNext()
+{
+    const int32_t length = findText.length();
+    if (length == 0 || !area)
+        return false;
+    const bool matchCase = findOptions & kMatchCase;
+    const bool wholeWord = findOptions & kWholeWord;
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    // From the selection's start: a match already selected is found again.
+    for (int32_t at = std::min(anchor, caret); at + length <= n; ++at) {
+        if (!textMatchesAt(bytes + at, findText.text(), length, matchCase))
+            continue;
+        if (wholeWord && ((at > 0 && textIsWordChar(bytes[at - 1])) ||
+                          (at + length < n && textIsWordChar(bytes[at + length]))))
+            continue;
+        setSelection(at, at + length);
+        return true;
+    }
+    return false;
+}
+
+// -- editing
+
+void UTextEditorView::pushUndo(bool typing)
+{
+    // Typing in a row is one step.
+    if (!(typing && lastEditTyping)) {
+        undoStack.push_back({ text, anchor, caret });
+        if (undoStack.size() > kTextUndoDepth)
+            undoStack.erase(undoStack.begin());
+    }
+    redoStack.clear();
+    lastEditTyping = typing;
+}
+
+void UTextEditorView::replaceSelection(const char* bytes, int32_t count, bool typing)
+{
+    if (!area)
+        return;
+    const int32_t a = std::min(anchor, caret);
+    const int32_t b = std::max(anchor, caret);
+    if (a == b && count <= 0)
+        return;
+    pushUndo(typing && b == a);
+    if (b > a)
+        text.remove(a, b - a);
+    if (count > 0)
+        text.insert(a, bytes, count);
+    anchor = caret = a + std::max(count, 0);
+    textChanged();
+}
+
+void UTextEditorView::insertText(const char* bytes, int32_t count)
+{
+    replaceSelection(bytes, count, true);
+}
+
+void UTextEditorView::undo()
+{
+    if (!area || undoStack.empty())
+        return;
+    redoStack.push_back({ text, anchor, caret });
+    Snapshot s = undoStack.back();
+    undoStack.pop_back();
+    text = s.text;
+    anchor = s.anchor;
+    caret = s.caret;
+    lastEditTyping = false;
+    textChanged();
+}
+
+void UTextEditorView::redo()
+{
+    if (!area || redoStack.empty())
+        return;
+    undoStack.push_back({ text, anchor, caret });
+    Snapshot s = redoStack.back();
+    redoStack.pop_back();
+    text = s.text;
+    anchor = s.anchor;
+    caret = s.caret;
+    lastEditTyping = false;
+    textChanged();
+}
+
+void UTextEditorView::copy()
+{
+    if (!area || anchor == caret)
+        return;
+    const int32_t a = std::min(anchor, caret);
+    const int32_t b = std::max(anchor, caret);
+    FString part(text.text() + a, b - a);
+    UTextEditServices::get().putClipboardText(part.text());
+}
+
+void UTextEditorView::cut()
+{
+    if (!area || anchor == caret)
+        return;
+    copy();
+    replaceSelection(nullptr, 0, false);
+}
+
+void UTextEditorView::paste()
+{
+    FString clip;
+    if (!area || !UTextEditServices::get().getClipboardText(clip))
+        return;
+    replaceSelection(clip.text(), clip.length(), false);
+}
+
+void UTextEditorView::clear()
+{
+    replaceSelection(nullptr, 0, false);
+}
+
+void UTextEditorView::selectAll()
+{
+    setSelection(0, text.length());
+}
+
+// -- layout
+
+int32_t UTextEditorView::getLineHeight() const
+{
+    UTextMetrics m;
+    font.getTextMetrics(m);
+    const int32_t h = m.ascent + m.descent + m.leading;
+    return std::max(h > 0 ? h : font.getSize(), 1);
+}
+
+int32_t UTextEditorView::getAscent() const
+{
+    UTextMetrics m;
+    font.getTextMetrics(m);
+    return m.ascent > 0 ? m.ascent : font.getSize() * 4 / 5;
+}
+
+int32_t UTextEditorView::wrapWidth() const
+{
+    if (!(style & kWrap) || !scrollView)
+        return 0;
+    return std::max(scrollView->getClipWidth() - 2 * kTextLeftMargin, 10);
+}
+
+void UTextEditorView::layout()
+{
+    lines.clear();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    const int32_t limit = wrapWidth();
+    int32_t start = 0;
+    while (true) {
+        int32_t end = start;
+        while (end < n && !textIsBreak(bytes[end]))
+            ++end;
+        // Wrapped lines break after the last blank that fits, else where the width ends.
+        int32_t lineStart = start;
+        while (limit > 0 && lineStart < end) {
+            int32_t lastBlank = -1;
+            int32_t x = 0;
+            int32_t fit = lineStart;
+            const int32_t space = font.getStringWidth(" ");
+            while (fit < end) {
+                const char c = bytes[fit];
+                int32_t advance;
+                if (c == '\t') {
+                    const int32_t tab = std::max(4 * space, 1);
+                    advance = (x / tab + 1) * tab - x;
+                } else {
+                    const char one[2] = { c, 0 };
+                    advance = font.getStringWidth(one);
+                }
+                if (x + advance > limit && fit > lineStart)
+                    break;
+                x += advance;
+                if (c == ' ' || c == '\t')
+                    lastBlank = fit;
+                ++fit;
+            }
+            if (fit >= end)
+                break;
+            const int32_t breakAt = lastBlank >= lineStart ? lastBlank + 1 : fit;
+            lines.push_back({ lineStart, breakAt });
+            lineStart = breakAt;
+        }
+        lines.push_back({ lineStart, end });
+        if (end >= n)
+            break;
+        // CR LF is one break.
+        start = end + ((bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ? 2 : 1);
+        if (start >= n) {
+            lines.push_back({ n, n });
+            break;
+        }
+    }
+}
+
+int32_t UTextEditorView::getOffsetX(int32_t line, int32_t offset) const
+{
+    if (line < 0 || line >= int32_t(lines.size()))
+        return 0;
+    const Line& l = lines[size_t(line)];
+    const char* bytes = text.text();
+    const int32_t space = font.getStringWidth(" ");
+    const int32_t tab = std::max(4 * space, 1);
+    int32_t x = 0;
+    int32_t run = l.start;
+    const int32_t to = std::clamp(offset, l.start, l.end);
+    for (int32_t i = l.start; i <= to; ++i) {
+        if (i == to || bytes[i] == '\t') {
+            if (i > run)
+                x += font.getStringWidth(FString(bytes + run, i - run).text());
+            if (i == to)
+                break;
+            x = (x / tab + 1) * tab;
+            run = i + 1;
+        }
+    }
+    return x;
+}
+
+int32_t UTextEditorView::getLineOfOffset(int32_t offset) const
+{
+    int32_t found = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].start > offset)
+            break;
+        found = int32_t(i);
+    }
+    return found;
+}
+
+int32_t UTextEditorView::getOffsetAt(const FTypes::Point& p) const
+{
+    if (lines.empty())
+        return 0;
+    const int32_t h = getLineHeight();
+    const int32_t line = std::clamp((p.y - kTextTopMargin) / h, 0, int32_t(lines.size()) - 1);
+    const Line& l = lines[size_t(line)];
+    const int32_t x = p.x - kTextLeftMargin;
+    int32_t best = l.start;
+    for (int32_t i = l.start; i <= l.end; ++i) {
+        const int32_t here = getOffsetX(line, i);
+        if (i > l.start) {
+            const int32_t before = getOffsetX(line, i - 1);
+            if (x < (before + here) / 2)
+                break;
+        }
+        best = i;
+    }
+    return best;
+}
+
+int32_t UTextEditorView::lineStartOf(int32_t offset) const
+{
+    return lines.empty() ? 0 : lines[size_t(getLineOfOffset(offset))].start;
+}
+
+int32_t UTextEditorView::lineEndOf(int32_t offset) const
+{
+    return lines.empty() ? 0 : lines[size_t(getLineOfOffset(offset))].end;
+}
+
+void UTextEditorView::textChanged()
+{
+    layout();
+    if (area) {
+        area->updateSize();
+        area->invalidate();
+    }
+    showCaret();
+}
+
+void UTextEditorView::showCaret()
+{
+    if (!area)
+        return;
+    const int32_t line = getLineOfOffset(caret);
+    const int32_t h = getLineHeight();
+    const int32_t x = kTextLeftMargin + getOffsetX(line, caret);
+    const int32_t y = kTextTopMargin + line * h;
+    area->makeRectVisible(FTypes::Rect(std::max(0, x - 2), y, x + 2, y + h));
+    area->invalidate();
+}
+
+void UTextEditorView::moveCaret(int32_t to, bool extend)
+{
+    caret = std::clamp(to, 0, text.length());
+    if (!extend)
+        anchor = caret;
+    lastEditTyping = false;
+    showCaret();
+}
+
+void UTextEditorView::clickAt(const FTypes::Point& p, bool extend)
+{
+    if (!area)
+        return;
+    if (UWindowServices::get().getFocusView() != this)
+        UWindowServices::get().setFocus(this);
+    moveCaret(getOffsetAt(p), extend);
+}
+
+// -- keys
+
+bool UTextEditorView::runEditCommand(const char* name)
+{
+    if (!std::strcmp(name, "Undo"))
+        undo();
+    else if (!std::strcmp(name, "Redo"))
+        redo();
+    else if (!std::strcmp(name, "Cut"))
+        cut();
+    else if (!std::strcmp(name, "Copy"))
+        copy();
+    else if (!std::strcmp(name, "Paste"))
+        paste();
+    else if (!std::strcmp(name, "Select All"))
+        selectAll();
+    else
+        return false;
+    return true;
+}
+
+bool UTextEditorView::handleCommandKeys(const UKeyCode& key)
+{
+    if (!gCommandManager)
+        return false;
+    auto bound = [&](const char* category, const char* name) {
+        CmArray list;
+        list.ownership = CmContainer::kNotOwned;
+        gCommandManager->getKeyCommands(category, name, list);
+        for (int32_t i = 0; i < list.getCount(); ++i)
+            if (auto* k = cmCast<GKeyCommand>(list.at(i)); k && k->getKey() == key)
+                return true;
+        return false;
+    };
+    static const char* const handedOn[][2] = { { "Edit", "Find" }, { "Edit", "Find Next" }, { "File", "Save" } };
+    for (const auto& c : handedOn)
+        if (bound(c[0], c[1]) && gCommandManager->handleKey(key))
+            return true;
+    for (CmLinkedListIterator it(passThroughCommands()); !it.isDone();)
+        if (auto* c = cmCast<GCommand>(it.next()))
+            if (bound(c->getCategory(), c->getName()) && gCommandManager->handleKey(key))
+                return true;
+    return false;
+}
+
+bool UTextEditorView::onKeyDown(const UKeyCode& key)
+{
+    if (handleCommandKeys(key))
+        return true;
+    if ((style & kTypingNotices) && value && value->getTarget()) {
+        FMessage typing("TextEditTyping");
+        typing.setObject("View", this, 0);
+        value->getTarget()->receiveMessage(&typing);
+    }
+    if (gCommandManager) {
+        static const char* const editCommands[] = { "Undo", "Redo", "Copy", "Paste", "Cut", "Select All" };
+        for (const char* name : editCommands) {
+            CmArray list;
+            list.ownership = CmContainer::kNotOwned;
+            gCommandManager->getKeyCommands("Edit", name, list);
+            for (int32_t i = 0; i < list.getCount(); ++i)
+                if (auto* k = cmCast<GKeyCommand>(list.at(i)); k && k->getKey() == key)
+                    return runEditCommand(name);
+        }
+    }
+    if (!area)
+        return false;
+    return handleEditKey(key);
+}
+
+bool UTextEditorView::handleEditKey(const UKeyCode& key)
+{
+    const bool command = key.modifiers & (UKeyCode::kCommand | UKeyCode::kControl);
+    const bool shift = key.modifiers & UKeyCode::kShift;
+    if (command) {
+        // The usual keys when no binding names them.
+        switch (key.character | 0x20) {
+        case 'z':
+            return runEditCommand(shift ? "Redo" : "Undo");
+        case 'y':
+            return runEditCommand("Redo");
+        case 'x':
+            return runEditCommand("Cut");
+        case 'c':
+            return runEditCommand("Copy");
+        case 'v':
+            return runEditCommand("Paste");
+        case 'a':
+            return runEditCommand("Select All");
+        default:
+            break;
+        }
+        if (key.virtualKey != kTextKeyHome && key.virtualKey != kTextKeyEnd)
+            return false;
+    }
+    const int32_t h = getLineHeight();
+    const int32_t page = scrollView ? std::max(scrollView->getClipHeight() / h - 1, 1) : 10;
+    auto vertical = [&](int32_t by) {
+        const int32_t line = getLineOfOffset(caret);
+        const int32_t x = getOffsetX(line, caret);
+        const int32_t to = std::clamp(line + by, 0, int32_t(lines.size()) - 1);
+        if (to == line)
+            return moveCaret(by < 0 ? 0 : text.length(), shift);
+        const FTypes::Point p(kTextLeftMargin + x, kTextTopMargin + to * h + h / 2);
+        moveCaret(getOffsetAt(p), shift);
+    };
+    switch (key.virtualKey) {
+    case kTextKeyBackspace:
+        if (anchor == caret && caret > 0)
+            anchor = caret - 1;
+        replaceSelection(nullptr, 0, false);
+        return true;
+    case kTextKeyDelete:
+        if (anchor == caret && caret < text.length())
+            caret = caret + 1;
+        replaceSelection(nullptr, 0, false);
+        return true;
+    case kTextKeyTab:
+        insertText("\t", 1);
+        return true;
+    case kTextKeyReturn:
+    case kTextKeyEnter:
+        // Each line typed is an undo step of its own.
+        lastEditTyping = false;
+        insertText("\n", 1);
+        lastEditTyping = false;
+        return true;
+    case kTextKeySpace:
+        insertText(" ", 1);
+        return true;
+    case kTextKeyLeft:
+    case kTextKeyRight: {
+        const int32_t lo = std::min(anchor, caret), hi = std::max(anchor, caret);
+        if (!shift && lo != hi)
+            moveCaret(key.virtualKey == kTextKeyLeft ? lo : hi, false);
+        else
+            moveCaret(caret + (key.virtualKey == kTextKeyLeft ? -1 : 1), shift);
+        return true;
+    }
+    case kTextKeyUp:
+        vertical(-1);
+        return true;
+    case kTextKeyDown:
+        vertical(1);
+        return true;
+    case kTextKeyPageUp:
+        vertical(-page);
+        return true;
+    case kTextKeyPageDown:
+        vertical(page);
+        return true;
+    case kTextKeyHome:
+        moveCaret(command ? 0 : lineStartOf(caret), shift);
+        return true;
+    case kTextKeyEnd:
+        moveCaret(command ? text.length() : lineEndOf(caret), shift);
+        return true;
+    default:
+        break;
+    }
+    if (key.character >= 0x20 && key.character != 0x7F) {
+        const char c = char(key.character);
+        insertText(&c, 1);
+        return true;
+    }
+    return false;
+}
+
+// -- messages
+
+void UTextEditorView::update(CmObject* sender, int32_t message)
+{
+    if (sender == value && message == kChanged) {
+        loadFromValue();
+        return;
+    }
+    if (message == kDestroyed)
+        UControl::update(sender, message);
+}
+
+int32_t UTextEditorView::receiveMessage(FMessage* message)
+{
+    if (!area || !message)
+        return UControl::receiveMessage(message);
+    if (message->isName("MenuCanSelect")) {
+        const int64_t tag = message->getInt("Tag");
+        if (tag >= 8 && tag <= 15)
+            return 1;
+        return UControl::receiveMessage(message);
+    }
+    if (message->isName("MenuSelect")) {
+        switch (message->getInt("Tag")) {
+        case 8:
+            undo();
+            break;
+        case 9:
+            redo();
+            break;
+        case 10:
+            cut();
+            break;
+        case 11:
+            copy();
+            break;
+        case 12:
+            paste();
+            break;
+        case 13:
+            clear();
+            break;
+        case 14:
+            selectAll();
+            break;
+        case 15:
+            setCursor(0);
+            break;
+        default:
+            break;
+        }
+        return 1;
+    }
+    // The wheel scrolls the text, not the value.
+    if (message->isName("Wheel"))
+        return scrollView ? scrollView->receiveMessage(message) : 1;
+    return UControl::receiveMessage(message);
+}
+
+// -- view
+
+bool UTextEditorView::draw(const FTypes::Rect&)
+{
+    if (!(style & kFrame))
+        return true;
+    UDrawPort port(this);
+    UPen pen(UColor(0));
+    pen.width = 2;
+    port.setPen(pen);
+    port.frameRect(URect(0, 0, getWidth(), getHeight()));
+    return true;
+}
+
+bool UTextEditorView::onMouseMove(const FTypes::Point&)
+{
+    if (area)
+        UWindowServices::get().setCursor(this, kTextIBeamCursor);
+    return false;
+}
+
+bool UTextEditorView::onMouseEnter(const FTypes::Point&)
+{
+    if (area)
+        UWindowServices::get().setCursor(this, kTextIBeamCursor);
+    return false;
+}
+
+bool UTextEditorView::onMouseLeave(const FTypes::Point&)
+{
+    UWindowServices::get().setCursor(this, -1);
+    return true;
+}
+
+void UTextEditorView::onFocus()
+{
+    focused = true;
+    UWindowServices::get().setTextInputView(this);
+    if (area)
+        area->invalidate();
+}
+
+void UTextEditorView::onBlur()
+{
+    if (style & kStoreOnBlur)
+        storeToValue();
+    focused = false;
+    if (area)
+        area->invalidate();
+    UView::onBlur();
+    if (UWindowServices::get().getTextInputView() == this)
+        UWindowServices::get().setTextInputView(nullptr);
+}
+
+bool UTextEditorView::syncNativeFrames()
+{
+    return UControl::syncNativeFrames();
+}
+
+bool UTextEditorView::onParentResized(const FTypes::Rect& oldBounds)
+{
+    const bool result = UControl::onParentResized(oldBounds);
+    if (area && (style & kWrap) && oldBounds.getWidth() != bounds.getWidth())
+        textChanged();
+    else if (area)
+        area->updateSize();
+    return result;
+}
+
+bool UTextEditorView::onAttach(UView* parent)
+{
+    const bool result = UControl::onAttach(parent);
+    if (area || !parent || !parent->getWindow())
+        return result;
+    URect r(0, 0, getWidth(), getHeight());
+    if (style & kFrame)
+        r.inset(2, 2);
+    uint64_t bars = UScrollView::kVerticalBar;
+    if (!(style & kWrap))
+        bars |= UScrollView::kHorizontalBar;
+    area = new UTextEditorArea(URect(0, 0, r.getWidth(), r.getHeight()), this);
+    scrollView = new UScrollView(r, bars, area);
+    scrollView->setAttachment(0x100 | 0x200 | 0x400 | 0x800);
+    addView(scrollView);
+    loadFromValue();
+    return result;
+}
+
+bool UTextEditorView::onDetach(UView* parent)
+{
+    if (style & kStoreOnDetach)
+        storeToValue();
+    if (scrollView) {
+        UScrollView* holder = scrollView;
+        scrollView = nullptr;
+        removeView(holder);
+        if (area)
+            area->forgetEditor();
+        area = nullptr;
+        holder->release();
+    }
+    if (UWindowServices::get().getTextInputView() == this)
+        UWindowServices::get().setTextInputView(nullptr);
+    text = "";
+    lines.clear();
+    undoStack.clear();
+    redoStack.clear();
+    anchor = caret = 0;
+    return UControl::onDetach(parent);
+}
+
+// ---- UTextEditorArea ----
+
+UTextEditorArea::UTextEditorArea(const FTypes::Rect& r, UTextEditorView* e)
+    : UView(r)
+    , editor(e)
+{
+}
+
+void UTextEditorArea::updateSize()
+{
+    if (!editor)
+        return;
+    int32_t width = 0;
+    const auto& lines = editor->getLines();
+    if (!(editor->getStyle() & UTextEditorView::kWrap))
+        for (size_t i = 0; i < lines.size(); ++i)
+            width = std::max(width, editor->getOffsetX(int32_t(i), lines[i].end));
+    width += 2 * kTextLeftMargin + 2;
+    int32_t height = int32_t(lines.size()) * editor->getLineHeight() + 2 * kTextTopMargin;
+    if (UScrollView* holder = editor->getScrollView()) {
+        width = std::max(width, holder->getClipWidth());
+        height = std::max(height, holder->getClipHeight());
+    }
+    if (width != frame.getWidth() || height != frame.getHeight()) {
+        setFrame(URect(frame.left, frame.top, frame.left + width, frame.top + height), true);
+        if (UScrollView* holder = editor->getScrollView())
+            holder->updateScrollRanges();
+    }
+}
+
+bool UTextEditorArea::draw(const FTypes::Rect& update)
+{
+    UDrawPort port(this);
+    UBrush brush;
+    brush.color = editor ? editor->getBackgroundColor() : UColor(1);
+    port.setBrush(brush);
+    port.fillRect(update);
+    if (!editor)
+        return true;
+    const UFont& font = editor->getFont();
+    UFont plain(font);
+    port.setFont(plain);
+    const auto& lines = editor->getLines();
+    const FString& text = editor->getEditText();
+    const char* bytes = text.text();
+    const int32_t h = editor->getLineHeight();
+    const int32_t ascent = editor->getAscent();
+    const int32_t first = std::max(0, (update.top - kTextTopMargin) / h);
+    const int32_t selA = std::min(editor->getSelectionAnchor(), editor->getCaret());
+    const int32_t selB = std::max(editor->getSelectionAnchor(), editor->getCaret());
+    for (int32_t i = first; i < int32_t(lines.size()); ++i) {
+        const int32_t top = kTextTopMargin + i * h;
+        if (top > update.bottom)
+            break;
+        const auto& line = lines[size_t(i)];
+        // Runs between tabs, each at its own x.
+        int32_t run = line.start;
+        for (int32_t k = line.start; k <= line.end; ++k) {
+            if (k < line.end && bytes[k] != '\t')
+                continue;
+            if (k > run) {
+                FString part(bytes + run, k - run);
+                port.drawString(part.text(),
+                                FTypes::Point(kTextLeftMargin + editor->getOffsetX(i, run), top + ascent));
+            }
+            run = k + 1;
+        }
+        if (selB > selA && editor->isFocused() && selA <= line.end && selB >= line.start) {
+            const int32_t a = kTextLeftMargin + editor->getOffsetX(i, std::max(selA, line.start));
+            int32_t b = kTextLeftMargin + editor->getOffsetX(i, std::min(selB, line.end));
+            // A selected line break shows as a little room after the line.
+            if (selB > line.end)
+                b += 4;
+            if (b > a)
+                port.invertRect(URect(a, top, b, top + h));
+        }
+    }
+    if (editor->isFocused() && selA == selB) {
+        const int32_t line = editor->getLineOfOffset(selA);
+        const int32_t x = kTextLeftMargin + editor->getOffsetX(line, selA);
+        const int32_t top = kTextTopMargin + line * h;
+        UPen pen(font.getColor());
+        port.setPen(pen);
+        port.moveTo(FTypes::Point(x, top));
+        port.lineTo(FTypes::Point(x, top + h - 1));
+    }
+    return true;
+}
+
+bool UTextEditorArea::onMouseDown(const FTypes::Point& p)
+{
+    if (editor)
+        editor->clickAt(p, UInputState::getKeyModifiers() & UKeyCode::kShift);
+    return true;
+}
+
+bool UTextEditorArea::onMouseMove(const FTypes::Point& p)
+{
+    if (!editor)
+        return false;
+    UWindowServices::get().setCursor(editor, kTextIBeamCursor);
+    // Dragging with the button held extends the selection.
+    if ((UWindowServices::get().getMouseButtons() & 1) && editor->isFocused())
+        editor->clickAt(p, true);
+    return false;
+}
+
+// ---- the file type ----
+
+const FFileType& getTextEditorFileType()
+{
+    static const FFileType type("Text File", "TXT", "txt", "txt");
+    return type;
+}

@@ -1,0 +1,303 @@
+#pragma once
+#include "framework/base/cmbuffer.h"
+#include "framework/base/cmhashtable.h"
+#include "framework/base/fstring.h"
+#include "framework/base/urect.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/ufont.h"
+#include "framework/gui/values/uvalue.h"
+
+#include <cstdint>
+#include <vector>
+
+class FFileType;
+class UScrollView;
+class UTextEditorArea;
+class UTextEditorView;
+
+// What the text editors ask of the shell above them: the clipboard's text
+// and the modal editor that a text view's in-place editing runs. Without the
+// shell the system clipboard is used and no editor runs. Main thread.
+class UTextEditServices
+{
+public:
+    virtual ~UTextEditServices() = default;
+    static UTextEditServices& get();
+    // Null puts the defaults back. Not owned.
+    static void set(UTextEditServices* services);
+
+    virtual void putClipboardText(const char* text);
+    // False when the clipboard holds no text.
+    virtual bool getClipboardText(FString& out);
+    // Edits the text in a modal editor of that size; false when cancelled.
+    virtual bool editTextModally(const FTypes::Rect& /*size*/, const char* /*title*/, const UFont& /*font*/,
+                                 FString& /*text*/)
+    {
+        return false;
+    }
+};
+
+// The document of a text editor: 8-bit text stored with its terminating zero
+// (the fill position counts it) and a caret offset. At most one view shows
+// it at a time; the link is not counted. Main thread.
+class UTextEditorBuffer : public CmBuffer
+{
+public:
+    UTextEditorBuffer() = default;
+    // The copy is shown by no view.
+    UTextEditorBuffer(const UTextEditorBuffer& other);
+
+    // Buffer form, then the cursor and two zeros.
+    bool store(FArchive& archive) const override;
+    bool load(FArchive& archive) override;
+    // "Data" (the bytes with their zero) and "Cursor".
+    bool storeAttributes(FAttributes& list) const override;
+    bool loadAttributes(FAttributes& list) override;
+
+    // The text; "" for a buffer never filled.
+    const char* getText() const;
+    void setText(const char* text);
+
+    // The bound view shows the buffer's text.
+    void updateView();
+    // Takes the bound view's text and selection start; answers the cursor.
+    int32_t updateFromView();
+
+    UTextEditorView* getView() const { return view; }
+    void setView(UTextEditorView* v) { view = v; }
+    void clearView() { view = nullptr; }
+    int32_t getCursor() const { return cursor; }
+    void setCursor(int32_t c) { cursor = c; }
+
+    CM_DECLARE_CLASS(UTextEditorBuffer, CmBuffer)
+
+private:
+    UTextEditorView* view = nullptr;
+    int32_t cursor = 0;
+};
+
+// The value that carries a text editor buffer, so that the editor fits the
+// value and control model.
+class UTextEditorValue : public UValue
+{
+public:
+    // A new empty buffer when none is given.
+    explicit UTextEditorValue(UTextEditorBuffer* buffer = nullptr);
+    // Shares the buffer.
+    UTextEditorValue(const UTextEditorValue& other);
+    ~UTextEditorValue() override;
+
+    // Takes a reference on the new buffer; view links are not touched.
+    void setBuffer(UTextEditorBuffer* buffer);
+    UTextEditorBuffer* getBuffer() const { return buffer; }
+
+    void toString(FTypes::String& text) const override;
+    // Only a buffer that a view shows takes the text, through the view.
+    void fromString(const char* text) override;
+    int32_t getValueType() const override { return 3; }
+
+    CM_DECLARE_CLASS(UTextEditorValue, UValue)
+
+private:
+    UTextEditorBuffer* buffer = nullptr;
+};
+
+// Words drawn in a colour of their own.
+class UKeywordList : public CmObject
+{
+public:
+    UKeywordList();
+    // The words up to the first null entry; a null array adds none.
+    explicit UKeywordList(const char* const* words);
+    UKeywordList(const UKeywordList& other);
+
+    void addWord(const char* word);
+    bool isKeyword(const char* word) const;
+    int32_t getCount() const { return words.getCount(); }
+    const UColor& getColor() const { return color; }
+    void setColor(const UColor& c) { color = c; }
+
+    CM_DECLARE_CLASS(UKeywordList, CmObject)
+
+private:
+    UColor color;
+    CmHashTable words { 20 };
+};
+
+// The multi-line plain-text editor control. It edits the text of its value
+// (a text editor value's buffer, or any value through its text form) inside a
+// scroll view of its own while it is attached to a window; detached, it holds
+// no text and text operations do nothing. Offsets are byte offsets. Keys come
+// to it as the focus view; Tab, Left and Right always reach the text.
+class UTextEditorView : public UControl
+{
+public:
+    enum : int32_t {
+        kFrame = 0x01,
+        kWrap = 0x02,
+        kStoreOnDetach = 0x04,
+        kStoreOnBlur = 0x08,
+        kSpellCheck = 0x10,
+        kNormalBars = 0x20,
+        kTypingNotices = 0x40,
+    };
+    enum : int32_t { kMatchCase = 1, kWholeWord = 2 };
+
+    UTextEditorView(const FTypes::Rect& frame, int32_t style);
+    UTextEditorView(const FTypes::Rect& frame, UValue* value, int32_t style);
+    UTextEditorView(const FTypes::Rect& frame, UTextEditorBuffer* buffer, int32_t style);
+    UTextEditorView();
+    // Shares the value; no text until attached.
+    UTextEditorView(const UTextEditorView& other);
+    ~UTextEditorView() override;
+
+    // Replaces the whole text; nothing when not attached.
+    void setText(const char* text);
+    // The whole text with its zero; the buffer is left alone when not attached.
+    void getText(CmBuffer& out) const;
+    bool getSelectedText(CmBuffer& out) const;
+    void storeToValue();
+    void loadFromValue();
+    // Only over a text editor value: binds the new buffer (storing into the old one first when asked).
+    bool setBuffer(UTextEditorBuffer* buffer, bool store);
+    void setFont(const UFont& font);
+    const UFont& getFont() const { return font; }
+    // Takes effect at the next attach.
+    void setBackgroundColor(const UColor& c) { background = c; }
+    const UColor& getBackgroundColor() const { return background; }
+    bool find(const char* text, int32_t options);
+    // From the selection's start to the end; no wrap-around.
+    bool findNext();
+    void setFindText(const char* text) { findText = text ? text : ""; }
+    void setFindOptions(int32_t options) { findOptions = options; }
+    void setCursor(int32_t offset);
+    void setSelection(int32_t start, int32_t end);
+    int32_t getCursor() const;
+    void getSelection(int32_t& start, int32_t& end) const;
+    int32_t getDataSize() const;
+    bool isTextAttached() const { return area != nullptr; }
+    int32_t getStyle() const { return style; }
+    UScrollView* getScrollView() const { return scrollView; }
+    UTextEditorArea* getTextArea() const { return area; }
+
+    bool canUndo() const { return !undoStack.empty(); }
+    bool canRedo() const { return !redoStack.empty(); }
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void clear();
+    void selectAll();
+    // Inserts bytes over the selection, as typing does.
+    void insertText(const char* bytes, int32_t count);
+
+    // Keys of these commands go to the command manager before the editor.
+    static void addPassThroughCommand(const char* category, const char* name);
+
+    void update(CmObject* sender, int32_t message) override;
+    int32_t receiveMessage(FMessage* message) override;
+    bool draw(const FTypes::Rect& update) override;
+    bool drawBackground(const FTypes::Rect&) override { return true; }
+    bool onMouseMove(const FTypes::Point& p) override;
+    bool onMouseEnter(const FTypes::Point& p) override;
+    bool onMouseLeave(const FTypes::Point& p) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    void onFocus() override;
+    void onBlur() override;
+    bool syncNativeFrames() override;
+    bool onParentResized(const FTypes::Rect& oldBounds) override;
+    bool onDetach(UView* parent) override;
+    bool onAttach(UView* parent) override;
+    // The editor edits its own text, not a number.
+    bool isEditable() const { return false; }
+
+    // The text as the editor holds it (empty when not attached).
+    const FString& getEditText() const { return text; }
+    bool isFocused() const { return focused; }
+    // Layout for the text area: line starts and ends, pixel geometry.
+    struct Line
+    {
+        int32_t start;
+        int32_t end;
+    };
+    const std::vector<Line>& getLines() const { return lines; }
+    int32_t getLineHeight() const;
+    int32_t getAscent() const;
+    // The x of an offset within its line, from the line's left.
+    int32_t getOffsetX(int32_t line, int32_t offset) const;
+    int32_t getLineOfOffset(int32_t offset) const;
+    int32_t getOffsetAt(const FTypes::Point& p) const;
+    int32_t getSelectionAnchor() const { return anchor; }
+    int32_t getCaret() const { return caret; }
+    // The text area clicked: the caret goes there (extending with Shift).
+    void clickAt(const FTypes::Point& p, bool extend);
+
+    CM_DECLARE_CLASS(UTextEditorView, UControl)
+
+private:
+    struct Snapshot
+    {
+        FString text;
+        int32_t anchor;
+        int32_t caret;
+    };
+
+    void init(UValue* value, UTextEditorBuffer* buffer);
+    UTextEditorValue* getEditorValue() const;
+    void layout();
+    void textChanged();
+    void showCaret();
+    void replaceSelection(const char* bytes, int32_t count, bool typing);
+    void pushUndo(bool typing);
+    void moveCaret(int32_t to, bool extend);
+    bool handleEditKey(const UKeyCode& key);
+    bool handleCommandKeys(const UKeyCode& key);
+    bool runEditCommand(const char* name);
+    int32_t lineStartOf(int32_t offset) const;
+    int32_t lineEndOf(int32_t offset) const;
+    int32_t wrapWidth() const;
+
+    int32_t style = 0;
+    FString findText;
+    int32_t findOptions = 0;
+    UFont font;
+    UColor background;
+    // The engine's state, while attached.
+    FString text;
+    int32_t anchor = 0;
+    int32_t caret = 0;
+    bool focused = false;
+    bool lastEditTyping = false;
+    std::vector<Line> lines;
+    std::vector<Snapshot> undoStack;
+    std::vector<Snapshot> redoStack;
+    UScrollView* scrollView = nullptr;
+    UTextEditorArea* area = nullptr;
+};
+
+// The client of the editor's scroll view: it draws the lines, the selection
+// and the caret, and takes the clicks.
+class UTextEditorArea : public UView
+{
+public:
+    UTextEditorArea(const FTypes::Rect& frame, UTextEditorView* editor);
+    UTextEditorArea() = default;
+
+    bool draw(const FTypes::Rect& update) override;
+    bool onMouseDown(const FTypes::Point& p) override;
+    bool onMouseMove(const FTypes::Point& p) override;
+    UTextEditorView* getEditor() const { return editor; }
+    void forgetEditor() { editor = nullptr; }
+    // Sized to the text, at least to the visible area.
+    void updateSize();
+
+    CM_DECLARE_CLASS(UTextEditorArea, UView)
+
+private:
+    UTextEditorView* editor = nullptr;
+};
+
+// The file type of plain texts that the text editors offer in file dialogs.
+const FFileType& getTextEditorFileType();
