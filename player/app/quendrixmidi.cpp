@@ -112,11 +112,17 @@ void QuendrixMidi::takeFromRing()
 
 int32_t QuendrixMidi::drainEvents(VstEvents* block, int32_t maximum, double dueUntil)
 {
+    block->numEvents = drainEvents(block->events, maximum, dueUntil);
+    return block->numEvents;
+}
+
+int32_t QuendrixMidi::drainEvents(VstEvent* const* records, int32_t maximum, double dueUntil)
+{
     takeFromRing();
     int32_t i = 0;
     int32_t due = 0;
     auto write = [&](int32_t status, int32_t data1, int32_t data2) {
-        auto* record = reinterpret_cast<VstMidiEvent*>(block->events[i++]);
+        auto* record = reinterpret_cast<VstMidiEvent*>(records[i++]);
         record->midiData[0] = char(status);
         record->midiData[1] = char(data1);
         record->midiData[2] = char(data2);
@@ -151,7 +157,6 @@ int32_t QuendrixMidi::drainEvents(VstEvents* block, int32_t maximum, double dueU
     for (int32_t k = due; k < orderedCount; ++k)
         ordered[k - due] = ordered[k];
     orderedCount -= due;
-    block->numEvents = i;
     return i;
 }
 

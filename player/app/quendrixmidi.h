@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+struct VstEvent;
 struct VstEvents;
 struct VstMidiEvent;
 class PMidiEvent;
@@ -67,6 +68,9 @@ public:
     // and drops the other due ones; later events wait for a later buffer.
     // Answers the count, which the block also holds.
     int32_t drainEvents(VstEvents* block, int32_t maximum,
+                        double dueUntil = std::numeric_limits<double>::infinity());
+    // The same into the audio side's preallocated records (VST MIDI events).
+    int32_t drainEvents(VstEvent* const* records, int32_t maximum,
                         double dueUntil = std::numeric_limits<double>::infinity());
     // While the audio is stopped.
     void clearNoteTable();

@@ -28,7 +28,7 @@ public:
     std::vector<std::string> sent;
 };
 
-PMidiEvent* timed(int32_t status, int32_t d1, int32_t d2, double time, double length = 0.0)
+PMidiEvent* timedEvent(int32_t status, int32_t d1, int32_t d2, double time, double length = 0.0)
 {
     auto* e = new PMidiEvent(status, d1, d2);
     e->setTime(time);
@@ -36,7 +36,7 @@ PMidiEvent* timed(int32_t status, int32_t d1, int32_t d2, double time, double le
     return e;
 }
 
-void send(PPort& port, PMidiEvent* e)
+void deliverTo(PPort& port, PMidiEvent* e)
 {
     port.receiveEvent(e);
     e->decRef();
@@ -110,7 +110,7 @@ TEST(MidiInput, DecoupledDeliversOnIdleInArrivalOrder)
     input->receiveMessage(&idle);
     EXPECT_TRUE(log.events.empty());
     for (int key : { 60, 62, 64 })
-        send(*input, timed(0x90, key, 100, 1.0));
+        deliverTo(*input, timedEvent(0x90, key, 100, 1.0));
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(input->countQueued(), 3);
     input->receiveMessage(&idle);
@@ -125,18 +125,18 @@ TEST(MidiInput, DecoupledDeliversOnIdleInArrivalOrder)
     input->receiveMessage(&idle);
     EXPECT_EQ(log.events.size(), 5u);
     // Events still queued go with the input.
-    send(*input, timed(0x90, 1, 1, 1.0));
+    deliverTo(*input, timedEvent(0x90, 1, 1, 1.0));
     input->decRef();
 }
 
 TEST(MidiOutSocket, ImmediateEventsGoAtOnceTimedOnesWait)
 {
     RecordingOutSocket socket(nullptr, "1234");
-    send(socket, timed(0x90, 60, 100, -1.0));
+    deliverTo(socket, timedEvent(0x90, 60, 100, -1.0));
     EXPECT_EQ(socket.sent, (std::vector<std::string> { "90 3C 64@-1" }));
     EXPECT_EQ(socket.countPending(), 0);
 
-    send(socket, timed(0x91, 62, 100, 5.0));
+    deliverTo(socket, timedEvent(0x91, 62, 100, 5.0));
     EXPECT_EQ(socket.countPending(), 1);
     EXPECT_EQ(socket.processQueue(5.0), 0.0);
     EXPECT_EQ(socket.sent.size(), 1u);
@@ -155,35 +155,35 @@ TEST(MidiOutSocket, ImmediateEventsGoAtOnceTimedOnesWait)
 TEST(MidiOutSocket, NoteWithLengthGetsItsNoteOff)
 {
     RecordingOutSocket socket(nullptr, "1");
-    auto* note = timed(0x92, 60, 100, 2.0, 0.5);
+    auto* note = timedEvent(0x92, 60, 100, 2.0, 0.5);
     note->setOffVelocity(33);
-    send(socket, note);
+    deliverTo(socket, note);
     // Length 0 and the guard flag get none.
-    send(socket, timed(0x92, 61, 100, 2.0));
-    auto* guarded = timed(0x92, 62, 100, 2.0, 1.0);
+    deliverTo(socket, timedEvent(0x92, 61, 100, 2.0));
+    auto* guarded = timedEvent(0x92, 62, 100, 2.0, 1.0);
     guarded->setFlags(guarded->getFlags() | PMidiEvent::kNoGeneratedOffFlag);
-    send(socket, guarded);
+    deliverTo(socket, guarded);
     EXPECT_EQ(socket.countPending(), 4);
     socket.processQueue(10.0);
     EXPECT_EQ(socket.sent, (std::vector<std::string> { "92 3C 64@2", "92 3D 64@2", "92 3E 64@2", "82 3C 21@2.5" }));
     // An immediate note-on's note-off is due at its length.
-    send(socket, timed(0x90, 64, 100, -1.0, 0.25));
+    deliverTo(socket, timedEvent(0x90, 64, 100, -1.0, 0.25));
     EXPECT_EQ(socket.countPending(), 1);
 }
 
 TEST(MidiOutSocket, AllNotesOffSendsPendingNoteOffsAndDropsTheRest)
 {
     RecordingOutSocket socket(nullptr, "1");
-    send(socket, timed(0x90, 60, 100, 10.0));
-    send(socket, timed(0x80, 60, 0, 10.5));
+    deliverTo(socket, timedEvent(0x90, 60, 100, 10.0));
+    deliverTo(socket, timedEvent(0x80, 60, 0, 10.5));
     socket.allNotesOff();
     EXPECT_TRUE(socket.sent.empty());
     EXPECT_EQ(socket.countPending(), 0);
 
-    send(socket, timed(0x80, 60, 0, 10.5));
-    send(socket, timed(0xB0, 7, 100, 11.0));
+    deliverTo(socket, timedEvent(0x80, 60, 0, 10.5));
+    deliverTo(socket, timedEvent(0xB0, 7, 100, 11.0));
     // An immediate controller 123 flushes first, then goes out itself.
-    send(socket, timed(0xB2, 123, 0, -1.0));
+    deliverTo(socket, timedEvent(0xB2, 123, 0, -1.0));
     EXPECT_EQ(socket.sent, (std::vector<std::string> { "80 3C 00@0.1", "B2 7B 00@-1" }));
     EXPECT_EQ(socket.countPending(), 0);
 }
@@ -192,10 +192,10 @@ TEST(MidiOutSocket, CancelEventsSendsTheSourcesNoteOffs)
 {
     RecordingOutSocket socket(nullptr, "1");
     PMidiOutput other(nullptr, "Other", nullptr);
-    auto* off = timed(0x80, 60, 0, 3.0);
+    auto* off = timedEvent(0x80, 60, 0, 3.0);
     off->setSource(&socket);
-    send(socket, off);
-    send(socket, timed(0x90, 61, 1, 3.0));
+    deliverTo(socket, off);
+    deliverTo(socket, timedEvent(0x90, 61, 1, 3.0));
     socket.cancelEvents(&other);
     EXPECT_TRUE(socket.sent.empty());
     EXPECT_EQ(socket.countPending(), 2);
