@@ -464,3 +464,16 @@ TEST(MidiSystemChoice, CurrentSystemAndAlsa)
     for (const EndpointEntry& e : alsa->getSources())
         EXPECT_NE(e.displayName.find("Quendrix test"), 0u);
 }
+
+TEST(SmfReader, ThePlayersDemoSong)
+{
+    SmfSong song;
+    std::string error;
+    ASSERT_TRUE(readSmfFile(std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/demo.mid", song, error)) << error;
+    EXPECT_EQ(song.format, 1);
+    EXPECT_EQ(song.trackCount, 2);
+    // A program change, four bars of a held bass note and eight broken-chord
+    // notes, and a final chord of five.
+    EXPECT_EQ(song.countPlayable(), 1 + 4 * 18 + 10);
+    EXPECT_EQ(song.lengthNanos(), 9000000000);
+}
