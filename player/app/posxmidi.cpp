@@ -6,6 +6,8 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "platform/midi/virtualmidi.h"
+#include "platform/sys/clock.h"
 #include "player/app/pmidievent.h"
 #include "player/devices/pportregistry.h"
 #include "player/devices/pstudio.h"
@@ -48,8 +50,24 @@ bool uidOfName(const FString& name, FUID& uid)
     return true;
 }
 
+// The system a start-up without one installed uses: the ALSA sequencer where
+// it opens, else an empty virtual system. It stays until the process ends,
+// since devices may let go of their clients late in the exit.
+platform::midi::MidiSystem* gStartupMidiSystem = nullptr;
+
+void ensureMidiSystem()
+{
+    if (platform::midi::currentMidiSystem())
+        return;
+    gStartupMidiSystem = platform::midi::openAlsaSequencer(platform::sys::currentClock()).release();
+    if (!gStartupMidiSystem)
+        gStartupMidiSystem = new platform::midi::VirtualMidiSystem;
+    platform::midi::setCurrentMidiSystem(gStartupMidiSystem);
+}
+
 bool startOSXMidi()
 {
+    ensureMidiSystem();
     auto* device = new POSXMidi;
     if (gStudio && device->isAvailable() && gStudio->addDevice(device, 0x82))
         return true;

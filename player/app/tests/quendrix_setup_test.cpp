@@ -79,7 +79,7 @@ public:
     CmObject table;
 };
 
-class Preferences : public ::testing::Test
+class PlayerPreferences : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -108,7 +108,7 @@ protected:
 
 } // namespace
 
-TEST_F(Preferences, RoutingRowsFollowTheSpeakerGroups)
+TEST_F(PlayerPreferences, RoutingRowsFollowTheSpeakerGroups)
 {
     VstPlugRoutingDef def(plug, &audio);
     ASSERT_EQ(def.countRows(), 9);
@@ -126,7 +126,7 @@ TEST_F(Preferences, RoutingRowsFollowTheSpeakerGroups)
     EXPECT_STREQ(def.getRouteText(8), "");
 }
 
-TEST_F(Preferences, ChoosingADriverOutput)
+TEST_F(PlayerPreferences, ChoosingADriverOutput)
 {
     VstPlugRoutingDef def(plug, &audio);
     EXPECT_FALSE(def.chooseDriverOutput(0, 0));
@@ -140,7 +140,7 @@ TEST_F(Preferences, ChoosingADriverOutput)
     EXPECT_FALSE(def.chooseDriverOutput(2, 4));
 }
 
-TEST_F(Preferences, ValuesStartFromTheSettingsAndTempoStaysInRange)
+TEST_F(PlayerPreferences, ValuesStartFromTheSettingsAndTempoStaysInRange)
 {
     gDefaultPool->setInt(QuendrixSetup::kSettingsGroup, "Tempo", 90);
     auto* setup = new QuendrixSetup(&host, plug, midi);
@@ -175,7 +175,7 @@ TEST_F(Preferences, ValuesStartFromTheSettingsAndTempoStaysInRange)
     currentQuendrixTempo() = QuendrixTempo();
 }
 
-TEST_F(Preferences, ADriverThatFailsKeepsThePreviousOneRunning)
+TEST_F(PlayerPreferences, ADriverThatFailsKeepsThePreviousOneRunning)
 {
     auto* setup = new QuendrixSetup(&host, plug, midi);
     UValue* driver = value(*setup, "asioDevice");
@@ -189,7 +189,7 @@ TEST_F(Preferences, ADriverThatFailsKeepsThePreviousOneRunning)
     setup->decRef();
 }
 
-TEST_F(Preferences, MidiResetAndInputChoice)
+TEST_F(PlayerPreferences, MidiResetAndInputChoice)
 {
     auto* setup = new QuendrixSetup(&host, plug, midi);
     value(*setup, "midiReset")->setValueNotify(1);
@@ -206,7 +206,7 @@ TEST_F(Preferences, MidiResetAndInputChoice)
     device->decRef();
 }
 
-TEST_F(Preferences, WithoutTheAudioSideOnlyMidiRemains)
+TEST_F(PlayerPreferences, WithoutTheAudioSideOnlyMidiRemains)
 {
     setQuendrixSetupAudio(nullptr);
     auto* setup = new QuendrixSetup(&host, plug, nullptr);
@@ -219,7 +219,7 @@ TEST_F(Preferences, WithoutTheAudioSideOnlyMidiRemains)
     setup->decRef();
 }
 
-TEST_F(Preferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
+TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
 {
     std::string stored = QuendrixSetup::kTemplateText;
     EXPECT_EQ(std::string(QuendrixSetup::templateText().text()).size(), stored.size());
