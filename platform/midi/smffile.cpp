@@ -19,7 +19,7 @@ constexpr size_t kMaxSmfEvents = 4 * 1024 * 1024;
 // Microseconds per quarter note until a tempo event says otherwise.
 constexpr uint32_t kDefaultTempo = 500000;
 
-std::string at(size_t pos)
+std::string atByte(size_t pos)
 {
     return " at byte " + std::to_string(pos);
 }
@@ -65,12 +65,12 @@ public:
                 return false;
             tick += delta;
             if (pos >= end)
-                return fail("event cut short after its delta time" + at(pos));
+                return fail("event cut short after its delta time" + atByte(pos));
             size_t eventStart = pos;
             uint8_t status = file[pos];
             if (status < 0x80) {
                 if (!running)
-                    return fail("data byte " + hexByte(status) + " without a running status" + at(pos));
+                    return fail("data byte " + hexByte(status) + " without a running status" + atByte(pos));
                 status = running;
             } else {
                 ++pos;
@@ -80,11 +80,11 @@ public:
                 uint8_t command = status & 0xF0;
                 uint32_t n = command == 0xC0 || command == 0xD0 ? 1 : 2;
                 if (end - pos < n)
-                    return fail("message cut short" + at(eventStart));
+                    return fail("message cut short" + atByte(eventStart));
                 for (uint32_t k = 0; k < n; ++k)
                     if (file[pos + k] >= 0x80)
                         return fail("status byte " + hexByte(file[pos + k]) + " where a data byte belongs"
-                                    + at(pos + k));
+                                    + atByte(pos + k));
                 uint8_t bytes[3] = { status, file[pos], n > 1 ? file[pos + 1] : uint8_t(0) };
                 pos += n;
                 if (!add(tick, SmfEvent::kMessage, 0, bytes, n + 1))
@@ -98,8 +98,8 @@ public:
                 if (!readNumber(length, "system-exclusive length"))
                     return false;
                 if (length > end - pos)
-                    return fail("system-exclusive data of " + std::to_string(length) + " bytes" + at(pos)
-                                + " runs past the track's end" + at(end));
+                    return fail("system-exclusive data of " + std::to_string(length) + " bytes" + atByte(pos)
+                                + " runs past the track's end" + atByte(end));
                 // F0 packets start with their status; an F7 escape is raw bytes.
                 if (!add(tick, SmfEvent::kSysex, 0, status == 0xF0 ? &status : nullptr, status == 0xF0 ? 1 : 0,
                          file + pos, length))
@@ -109,14 +109,14 @@ public:
             }
             if (status == 0xFF) {
                 if (pos >= end)
-                    return fail("meta event cut short" + at(eventStart));
+                    return fail("meta event cut short" + atByte(eventStart));
                 uint8_t type = file[pos++];
                 uint32_t length = 0;
                 if (!readNumber(length, "meta event length"))
                     return false;
                 if (length > end - pos)
-                    return fail("meta event of " + std::to_string(length) + " bytes" + at(pos)
-                                + " runs past the track's end" + at(end));
+                    return fail("meta event of " + std::to_string(length) + " bytes" + atByte(pos)
+                                + " runs past the track's end" + atByte(end));
                 if (!add(tick, SmfEvent::kMeta, type, nullptr, 0, file + pos, length))
                     return false;
                 pos += length;
@@ -124,7 +124,7 @@ public:
                     return true;
                 continue;
             }
-            return fail("status byte " + hexByte(status) + " is not allowed in a file" + at(eventStart));
+            return fail("status byte " + hexByte(status) + " is not allowed in a file" + atByte(eventStart));
         }
         return true;
     }
@@ -143,20 +143,20 @@ private:
         value = 0;
         for (int i = 0; i < 4; ++i) {
             if (pos >= end)
-                return fail(std::string(what) + " cut short" + at(start));
+                return fail(std::string(what) + " cut short" + atByte(start));
             uint8_t b = file[pos++];
             value = value << 7 | (b & 0x7F);
             if (!(b & 0x80))
                 return true;
         }
-        return fail(std::string(what) + " longer than four bytes" + at(start));
+        return fail(std::string(what) + " longer than four bytes" + atByte(start));
     }
 
     bool add(uint64_t tick, SmfEvent::Kind kind, uint8_t metaType, const uint8_t* head, uint32_t headLength,
              const uint8_t* body = nullptr, uint32_t bodyLength = 0)
     {
         if (song.events.size() >= kMaxSmfEvents)
-            return fail("more than " + std::to_string(kMaxSmfEvents) + " events" + at(pos));
+            return fail("more than " + std::to_string(kMaxSmfEvents) + " events" + atByte(pos));
         SmfEvent e;
         e.tick = tick;
         e.kind = kind;
@@ -232,44 +232,44 @@ bool readSmf(const uint8_t* data, size_t size, SmfSong& song, std::string& error
     if (size < 4 || memcmp(data, "MThd", 4) != 0)
         return failed("not a Standard MIDI File (no \"MThd\" at byte 0)");
     if (size < 8)
-        return failed("header cut short" + at(4));
+        return failed("header cut short" + atByte(4));
     uint32_t headerLength = be32(data + 4);
     if (headerLength < 6)
-        return failed("header of " + std::to_string(headerLength) + " bytes is shorter than 6" + at(4));
+        return failed("header of " + std::to_string(headerLength) + " bytes is shorter than 6" + atByte(4));
     if (headerLength > size - 8)
-        return failed("header of " + std::to_string(headerLength) + " bytes" + at(8) + " runs past the end"
-                      + at(size));
+        return failed("header of " + std::to_string(headerLength) + " bytes" + atByte(8) + " runs past the end"
+                      + atByte(size));
     song.format = be16(data + 8);
     song.trackCount = be16(data + 10);
     song.division = be16(data + 12);
     if (song.format > 2)
-        return failed("unknown format " + std::to_string(song.format) + at(8));
+        return failed("unknown format " + std::to_string(song.format) + atByte(8));
     if (song.trackCount == 0)
-        return failed("no tracks" + at(10));
+        return failed("no tracks" + atByte(10));
     if ((song.division & 0x8000) == 0 && song.division == 0)
-        return failed("a division of 0 ticks" + at(12));
+        return failed("a division of 0 ticks" + atByte(12));
     if (song.division & 0x8000) {
         int32_t fps = -int32_t(int8_t(uint16_t(song.division) >> 8));
         if (fps != 24 && fps != 25 && fps != 29 && fps != 30)
-            return failed("unknown SMPTE frame rate " + std::to_string(fps) + at(12));
+            return failed("unknown SMPTE frame rate " + std::to_string(fps) + atByte(12));
     }
     size_t pos = 8 + size_t(headerLength);
     int32_t track = 0;
     while (track < song.trackCount) {
         if (size - pos < 8) {
             if (pos == size)
-                return failed("track " + std::to_string(track + 1) + " is missing (the file ends" + at(pos) + ")");
-            return failed("track " + std::to_string(track + 1) + " is cut short (chunk header" + at(pos)
-                          + " runs past the end" + at(size) + ")");
+                return failed("track " + std::to_string(track + 1) + " is missing (the file ends" + atByte(pos) + ")");
+            return failed("track " + std::to_string(track + 1) + " is cut short (chunk header" + atByte(pos)
+                          + " runs past the end" + atByte(size) + ")");
         }
         uint32_t length = be32(data + pos + 4);
         bool isTrack = memcmp(data + pos, "MTrk", 4) == 0;
         if (length > size - pos - 8) {
             if (isTrack)
                 return failed("track " + std::to_string(track + 1) + " is cut short (its chunk of "
-                              + std::to_string(length) + " bytes" + at(pos) + " runs past the end" + at(size) + ")");
-            return failed("chunk of " + std::to_string(length) + " bytes" + at(pos) + " runs past the end"
-                          + at(size));
+                              + std::to_string(length) + " bytes" + atByte(pos) + " runs past the end" + atByte(size) + ")");
+            return failed("chunk of " + std::to_string(length) + " bytes" + atByte(pos) + " runs past the end"
+                          + atByte(size));
         }
         size_t begin = pos + 8;
         pos = begin + length;

@@ -84,7 +84,8 @@ public:
     void resetMidi();
 
     PMidiInput* getInput() const { return input; }
-    // Events waiting for the render side, in the ring and in its array.
+    // Events waiting for the render side, in the ring and in its array; not
+    // while rendering.
     int32_t countWaiting() const;
     int32_t countDropped() const { return dropped.load(); }
     bool isSounding(int32_t channel, int32_t key) const { return notes[channel & 15][key & 127] > 0; }
