@@ -406,3 +406,16 @@ TEST_F(MergedInputs, IncludingAPortTheQueryRefusesConnectsNothing)
     EXPECT_EQ(merged->countExcluded(), 0);
     EXPECT_FALSE(merged->getInputPort()->isConnectedTo(&foreign));
 }
+
+TEST(MidiOutSocket, ResetMidiGoesOutAtOnce)
+{
+    RecordingOutSocket socket(nullptr, "1");
+    deliverTo(socket, timedEvent(0x80, 60, 0, 4.0));
+    FMessage reset("Reset MIDI");
+    reset.setInt("Channel", 2);
+    reset.setInt("Reduced", 1);
+    EXPECT_EQ(socket.receiveMessage(&reset), 1);
+    // All notes off sends the pending note-off first.
+    EXPECT_EQ(socket.sent, (std::vector<std::string> { "B1 79 00@-1", "80 3C 00@0.1", "B1 7B 00@-1" }));
+    EXPECT_EQ(socket.countPending(), 0);
+}
