@@ -1,5 +1,7 @@
 #include "midi_test_support.h"
 
+#include "framework/gui/app/tests/app_test_support.h"
+
 #include "framework/core/fdefaults.h"
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/values/ustringvalue.h"
@@ -246,4 +248,46 @@ TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
     EXPECT_EQ(rewire->getRoutingDef(), nullptr);
     view->release();
     rewire->decRef();
+}
+
+namespace {
+
+// Counts the views of a class in a tree.
+int32_t countViews(UView* view, const char* className)
+{
+    if (!view)
+        return 0;
+    int32_t n = view->isKindOf(className) ? 1 : 0;
+    if (const auto* list = view->getSubviews())
+        for (UView* v : *list)
+            n += countViews(v, className);
+    return n;
+}
+
+} // namespace
+
+TEST_F(PlayerPreferences, TheDialogWindowHoldsTheMatrixOnlyWithAudio)
+{
+    AppTestEnvironment environment;
+    auto* app = new UApplication(1, "PreferencesTest");
+    app->prepareSchemes();
+    if (!UTemplateBuilder::get()) {
+        app->release();
+        GTEST_SKIP() << "no template builder in this program";
+    }
+    UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
+    auto* dialog = new QuendrixSetupDialog(&host, plug, midi);
+    EXPECT_STREQ(dialog->getName(), "Preferences");
+    EXPECT_EQ(countViews(dialog, "UMatrixView"), 1);
+    // The AUDIO, MIDI and TEMPO groups.
+    EXPECT_EQ(countViews(dialog, "UFrame"), 3);
+    EXPECT_GT(dialog->getWidth(), 0);
+    dialog->close();
+
+    setQuendrixSetupAudio(nullptr);
+    auto* rewire = new QuendrixSetupDialog(&host, plug, midi);
+    EXPECT_EQ(countViews(rewire, "UMatrixView"), 0);
+    EXPECT_EQ(countViews(rewire, "UFrame"), 1);
+    rewire->close();
+    app->release();
 }
