@@ -1,11 +1,23 @@
 // Control classes that skins name with "control" nodes and that the
-// description itself provides.
+// description itself provides, and the classes of the view kinds whose views
+// live in the layers below: each reads its own node kind, or the same words
+// from the attributes of a "control" node that names it.
 #include "framework/core/fcontroller.h"
+#include "framework/gui/controls/ualternateview.h"
+#include "framework/gui/controls/uexpandview.h"
+#include "framework/gui/controls/uhoverpad.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/fviewnodekinds.h"
+#include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/ucombobox.h"
+#include "framework/gui/lists/umultipane.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uextensibleview.h"
+#include "framework/gui/views/utabview.h"
+
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -26,7 +38,134 @@ UView* controlClassComboBox(FViewNode* node, IController* controller)
     return box;
 }
 
+// The node as its own kind: itself, or for a "control" node a node of the
+// kind that read the control's attributes. Null for another kind.
+template <class Node>
+const Node* controlClassKind(FViewNode* node, std::unique_ptr<Node>& scratch)
+{
+    if (!node)
+        return nullptr;
+    if (node->isKindOf(Node::kType))
+        return static_cast<const Node*>(node);
+    if (node->getType() != FControlNode::kType)
+        return nullptr;
+    scratch = std::make_unique<Node>();
+    if (const UIAttributes* list = static_cast<FControlNode*>(node)->attributes)
+        scratch->readAttributes(*list);
+    return scratch.get();
+}
+
+// The value bound by the node's name, held for the time of the build.
+class ControlClassBinding
+{
+public:
+    ControlClassBinding(FViewNode* node, IController* controller)
+        : wizard(UIWizard::getBuilding())
+    {
+        value = wizard->findNodeValue(node, controller, owned);
+    }
+    ~ControlClassBinding()
+    {
+        if (owned)
+            owned->release();
+    }
+    ControlClassBinding(const ControlClassBinding&) = delete;
+    ControlClassBinding& operator=(const ControlClassBinding&) = delete;
+
+    UIWizard* wizard;
+    UValue* value = nullptr;
+    UValue* owned = nullptr;
+};
+
+UView* controlClassAlternateView(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FAlternateViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    return new UAlternateView(node->getRect(), binding.value, kind->style);
+}
+
+UView* controlClassHoverPad(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FHoverPadNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    return new UHoverPad(node->getRect(), binding.value, kind->style);
+}
+
+// The content is built from "expandtemplate" with the building controller
+// when the view first expands; "start-expand" expands it at once.
+UView* controlClassExpandView(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FExpandViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    FString title(binding.wizard->substitute(node->title.text()));
+    auto* view = new UExpandView(node->getRect(), kind->style, title.text(), binding.value);
+    view->setId(kind->id.text());
+    if (!kind->expandTemplate.isEmpty())
+        view->setTemplate(kind->expandTemplate.text(), controller);
+    return view;
+}
+
+// "multipane": the value selects the shown pane.
+template <class Pane>
+UView* controlClassPanes(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FMultiPaneNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    auto* view = new Pane(node->getRect(), kind->style);
+    if (!node->title.isEmpty())
+        view->setName(node->title.text());
+    view->setValue(binding.value);
+    if (kind->tabWidth > 0) {
+        if constexpr (std::is_same_v<Pane, UTabView>)
+            view->setFixedTabWidth(kind->tabWidth);
+        else
+            view->setTabWidth(kind->tabWidth);
+    }
+    return view;
+}
+
+// The base part is built from the "base" template with the sub-controller
+// named by "data"; nothing without a value or that template.
+UView* controlClassExtensibleView(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FExtensibleViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    UIDescription* description = binding.wizard->peekDescription();
+    FTemplateNode* base = description ? description->findTemplate(kind->base.text()) : nullptr;
+    if (!binding.value || !base)
+        return nullptr;
+    IController* use = controller;
+    if (!node->data.isEmpty() && controller)
+        if (IController* sub = controller->getController(node->getData()))
+            use = sub;
+    UView* baseView = binding.wizard->buildView(base, use, nullptr);
+    if (!baseView)
+        return nullptr;
+    return new UExtensibleView(node->getRect(), binding.value, kind->style, baseView, use, kind->extension.text());
+}
+
 [[maybe_unused]] const bool controlClassesRegistered =
-    (UIWizard::registerControlClass("combobox", &controlClassComboBox), true);
+    (UIWizard::registerControlClass("combobox", &controlClassComboBox),
+     UIWizard::registerControlClass("UAlternateView", &controlClassAlternateView),
+     UIWizard::registerControlClass("UHoverPad", &controlClassHoverPad),
+     UIWizard::registerControlClass("UExpandView", &controlClassExpandView),
+     UIWizard::registerControlClass("UTabView", &controlClassPanes<UTabView>),
+     UIWizard::registerControlClass("UMultiPane", &controlClassPanes<UMultiPane>),
+     UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView), true);
 
 } // namespace

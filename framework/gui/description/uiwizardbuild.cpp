@@ -138,6 +138,25 @@ bool buildHasFont(const FTagNode* node, UFont& font)
     return FFontNode::findFontFor(node, font);
 }
 
+UIWizard* gBuildingWizard = nullptr;
+
+// Control classes that the builder asks build with the builder that asks.
+class BuildingScope
+{
+public:
+    explicit BuildingScope(UIWizard* wizard)
+        : outer(gBuildingWizard)
+    {
+        gBuildingWizard = wizard;
+    }
+    ~BuildingScope() { gBuildingWizard = outer; }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+
+private:
+    UIWizard* outer;
+};
+
 } // namespace
 
 // ---- templates
@@ -159,6 +178,7 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
         || int32_t(building.size()) >= kMaxTemplateNesting)
         return nullptr;
     building.push_back(templateNode);
+    BuildingScope scope(this);
 
     URect r = templateNode->getRect();
     UView* view = target;
@@ -401,23 +421,35 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
 
 // ---- one node's view
 
+UIWizard* UIWizard::getBuilding()
+{
+    return gBuildingWizard ? gBuildingWizard : getInstance();
+}
+
+UValue* UIWizard::findNodeValue(FViewNode* node, IController* controller, UValue*& owned)
+{
+    owned = nullptr;
+    if (!node || node->name.isEmpty())
+        return nullptr;
+    FString valueName(substitute(node->getName()));
+    owned = UGuiValues::findValue(valueName.text(), controller);
+    if (owned)
+        return owned;
+    return controller ? buildAsValue(controller->findValue(valueName.text())) : nullptr;
+}
+
 UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* controller)
 {
     if (!node)
         return nullptr;
+    BuildingScope scope(this);
     URect r = node->getRect();
     int32_t type = node->getType();
     UValue* value = nullptr;
     UValue* ownedValue = nullptr;
-    FString valueName;
     if (type != FViewNode::kType && type != FControlNode::kType && type != FAlignViewNode::kType
-        && type != FCustomViewNode::kType && !node->name.isEmpty()) {
-        valueName = substitute(node->getName());
-        ownedValue = UGuiValues::findValue(valueName.text(), controller);
-        value = ownedValue;
-        if (!value && controller)
-            value = buildAsValue(controller->findValue(valueName.text()));
-    }
+        && type != FCustomViewNode::kType)
+        value = findNodeValue(node, controller, ownedValue);
     UFont font;
     bool hasFont = buildHasFont(node, font);
     UIDescription* skin = description;

@@ -35,9 +35,8 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "UAlternateView", "UExpandView", "UTabView", "UMultiPane", "UGraphicsView",
-                              "ULinkView", "UCustomView", "UTextEditorView", "UPathSelectorView", "UMatrixView",
-                              "UExtensibleView", "UHoverPad" })
+    for (const char* name : { "TestControl", "UGraphicsView", "ULinkView", "UCustomView", "UTextEditorView",
+                              "UPathSelectorView", "UMatrixView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -104,11 +103,10 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         const char* name;
         const char* className;
     } named[] = {
-        { "Plain", "UView" },          { "made ctl", "UView" },       { "made alt", "UView" },
-        { "made exp", "UView" },       { "made mp", "UView" },        { "made gfx", "UView" },
+        { "Plain", "UView" },          { "made ctl", "UView" },       { "made gfx", "UView" },
         { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
-        { "made ps", "UView" },        { "made mx", "UView" },        { "made xt", "UView" },
-        { "made hp", "UView" },        { "Frame", "UFrame" },         { "Some text", "UTextView" },
+        { "made ps", "UView" },        { "made mx", "UView" },        { "Frame", "UFrame" },
+        { "Some text", "UTextView" },
     };
     for (const Named& n : named) {
         UView* v = findNamed(built.view, n.name);
@@ -134,7 +132,8 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     for (const char* className : { "USeparatorView", "UAlignView", "UTextButton", "UHelpButton", "UCheckBox",
                                    "URadioButton", "URadioGroup", "UScrollBar", "URationalValueBox", "UUpDownBox",
                                    "UOptionMenu", "UOptionToggle", "UScaledImage", "ULabel", "URowColumn",
-                                   "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle" })
+                                   "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle",
+                                   "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
     // A knob with a film strip and no size takes one frame's size at 0, 0.
     EXPECT_EQ(findBound(built.view, "knstrip", built.controller)->getFrame(), URect(0, 0, 8, 16));
@@ -145,7 +144,8 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         EXPECT_EQ(one->getFrame().top, 0);
         EXPECT_EQ(two->getFrame().top, 24);
     }
-    EXPECT_EQ(built.controller.templatesBuilt, 1);
+    // The template, the expand view's content and the extensible view's base.
+    EXPECT_EQ(built.controller.templatesBuilt, 3);
 }
 
 TEST_F(DescriptionBuilder, ValuesBindThroughTheControllerAndSharedNamesComeFirst)

@@ -1,0 +1,218 @@
+// The view kinds whose views live below the builder: the classes they are
+// registered under make them from their nodes, or from a "control" node
+// that names the class, and templates build into them when they ask.
+#include "description_builder_support.h"
+
+#include "framework/gui/controls/ualternateview.h"
+#include "framework/gui/controls/uexpandview.h"
+#include "framework/gui/controls/uhoverpad.h"
+#include "framework/gui/lists/umultipane.h"
+#include "framework/gui/values/uintvalue.h"
+#include "framework/gui/views/uextensibleview.h"
+#include "framework/gui/views/useparatorview.h"
+#include "framework/gui/views/utabview.h"
+
+#include <cstring>
+
+namespace {
+
+using DescriptionKinds = DescriptionTest;
+
+// Tells its dependents at once, not at the next idle pass.
+UIntValue* kindsValue(int32_t maximum)
+{
+    auto* value = new UIntValue(0, maximum);
+    value->setImmediateNotify(true);
+    return value;
+}
+
+UView* kindsFind(UView* root, const char* className)
+{
+    if (!root)
+        return nullptr;
+    if (std::strcmp(root->getClassName(), className) == 0)
+        return root;
+    if (const auto* list = root->getSubviews())
+        for (UView* v : *list)
+            if (UView* found = kindsFind(v, className))
+                return found;
+    return nullptr;
+}
+
+// Builds the template "t" of the skin text for the controller.
+class KindsBuild
+{
+public:
+    KindsBuild(const std::string& skin, BuilderController& controller)
+    {
+        builderLoad(skin);
+        view = UIWizard::getInstance()->createView("t", &controller, nullptr);
+    }
+    ~KindsBuild()
+    {
+        if (view)
+            view->release();
+    }
+    KindsBuild(const KindsBuild&) = delete;
+    KindsBuild& operator=(const KindsBuild&) = delete;
+    UView* view = nullptr;
+};
+
+TEST_F(DescriptionKinds, EachKindMakesItsViewWithItsWordsAndValue)
+{
+    BuilderController controller;
+    for (const char* name : { "alt", "hp", "mp", "tabs" })
+        controller.addValue(name, new UIntValue(0, 5));
+    KindsBuild built("<skin><template name=\"t\" size=\"0,0,300,200\">"
+                     "<alternative name=\"alt\" size=\"0,0,50,50\" style=\"resizeToChild|limitLast\"/>"
+                     "<hoverpad name=\"hp\" size=\"60,0,90,30\" style=\"modified\"/>"
+                     "<multipane name=\"mp\" size=\"0,60,100,100\" style=\"tabsTop\" tabwidth=\"40\" title=\"Panes\"/>"
+                     "<multipane name=\"tabs\" size=\"0,110,100,150\" style=\"hideFrame\"/>"
+                     "</template></skin>",
+                     controller);
+    ASSERT_NE(built.view, nullptr);
+    std::string dump = builderDump(built.view);
+    auto* alt = dynamic_cast<UAlternateView*>(kindsFind(built.view, "UAlternateView"));
+    ASSERT_NE(alt, nullptr) << dump;
+    EXPECT_EQ(alt->getStyle(), 0x9);
+    EXPECT_EQ(alt->getValue(), controller.values["alt"]);
+    auto* pad = dynamic_cast<UHoverPad*>(kindsFind(built.view, "UHoverPad"));
+    ASSERT_NE(pad, nullptr) << dump;
+    EXPECT_EQ(pad->getPadFlags(), 0x2);
+    EXPECT_EQ(pad->getValue(), controller.values["hp"]);
+    auto* panes = dynamic_cast<UMultiPane*>(kindsFind(built.view, "UMultiPane"));
+    ASSERT_NE(panes, nullptr) << dump;
+    EXPECT_STREQ(panes->getName(), "Panes");
+    EXPECT_EQ(panes->getValue(), controller.values["mp"]);
+    auto* tabs = dynamic_cast<UTabView*>(kindsFind(built.view, "UTabView"));
+    ASSERT_NE(tabs, nullptr) << dump;
+    EXPECT_EQ(tabs->getValue(), controller.values["tabs"]);
+}
+
+TEST_F(DescriptionKinds, AControlNodeNamingAKindsClassReadsTheKindsWords)
+{
+    BuilderController controller;
+    controller.addValue("hp", new UIntValue(0, 1));
+    KindsBuild built("<skin><template name=\"t\" size=\"0,0,100,100\">"
+                     "<control name=\"hp\" class=\"UHoverPad\" size=\"0,0,30,30\" style=\"hesitate|modified\"/>"
+                     "</template></skin>",
+                     controller);
+    auto* pad = dynamic_cast<UHoverPad*>(kindsFind(built.view, "UHoverPad"));
+    ASSERT_NE(pad, nullptr) << builderDump(built.view);
+    EXPECT_EQ(pad->getPadFlags(), 0x3);
+    EXPECT_EQ(pad->getValue(), controller.values["hp"]);
+    EXPECT_EQ(pad->getFrame(), URect(0, 0, 30, 30));
+}
+
+const char kKindsExpandSkin[] = "<skin>"
+                                "<template name=\"content\" size=\"0,0,80,40\"><view name=\"in\" title=\"in\" size=\"0,0,10,10\"/></template>"
+                                "<template name=\"t\" size=\"0,0,100,200\">"
+                                "<expandable name=\"open\" size=\"0,0,100,20\" style=\"title\" title=\"More\" "
+                                "expandtemplate=\"content\" id=\"section\"/>"
+                                "<expandable name=\"now\" size=\"0,100,100,120\" style=\"start-expand\" expandtemplate=\"content\"/>"
+                                "</template></skin>";
+
+TEST_F(DescriptionKinds, AnExpandViewBuildsItsTemplateOnExpanding)
+{
+    BuilderController controller;
+    controller.addValue("open", kindsValue(1));
+    KindsBuild built(kKindsExpandSkin, controller);
+    ASSERT_NE(built.view, nullptr);
+    std::vector<UExpandView*> views;
+    for (UView* v : *built.view->getSubviews())
+        if (auto* e = dynamic_cast<UExpandView*>(v))
+            views.push_back(e);
+    ASSERT_EQ(views.size(), 2u) << builderDump(built.view);
+    UExpandView* open = views[0];
+    EXPECT_STREQ(open->getId(), "section");
+    EXPECT_EQ(open->getContentView(), nullptr);
+    EXPECT_EQ(open->getFrame().getHeight(), 20);
+
+    controller.values["open"]->setValueNotify(1);
+    ASSERT_NE(open->getContentView(), nullptr);
+    EXPECT_TRUE(open->isExpanded());
+    EXPECT_EQ(open->getFrame().getHeight(), 60);
+    EXPECT_EQ(open->getContentView()->getFrame(), URect(0, 20, 100, 60));
+    EXPECT_NE(builderDump(open).find("'in'"), std::string::npos);
+    controller.values["open"]->setValueNotify(0);
+    EXPECT_FALSE(open->isExpanded());
+    EXPECT_EQ(open->getFrame().getHeight(), 20);
+
+    // "start-expand" builds its content while the template is built.
+    EXPECT_TRUE(views[1]->isExpanded());
+    EXPECT_NE(views[1]->getContentView(), nullptr);
+}
+
+const char kKindsExtensibleSkin[] = "<skin>"
+                                    "<template name=\"base\" size=\"0,0,60,40\"/>"
+                                    "<template name=\"ext\" size=\"0,0,50,40\">"
+                                    " <separated style=\"vertical\" min-topleft=\"5\" min-bottomright=\"5\">"
+                                    "  <view name=\"upper\" title=\"upper\" size=\"0,0,50,18\" attach=\"left|right|top\"/>"
+                                    "  <view name=\"lower\" title=\"lower\" size=\"0,22,50,40\" attach=\"all\"/>"
+                                    " </separated>"
+                                    "</template>"
+                                    "<template name=\"wide\" size=\"0,0,500,40\"/>"
+                                    "<template name=\"t\" size=\"0,0,300,100\">"
+                                    "<extensible name=\"more\" size=\"0,0,200,100\" style=\"right|separator|remember-ext\" "
+                                    "base=\"base\" extension=\"ext\"/>"
+                                    "<extensible name=\"wide\" size=\"0,0,200,100\" style=\"left\" base=\"base\" extension=\"wide\"/>"
+                                    "<extensible name=\"novalue\" size=\"0,0,200,100\" style=\"left\" base=\"base\" extension=\"ext\"/>"
+                                    "<extensible name=\"more\" size=\"0,0,200,100\" style=\"left\" base=\"nobase\" extension=\"ext\"/>"
+                                    "</template></skin>";
+
+TEST_F(DescriptionKinds, AnExtensibleViewRemembersItsExtensionsSizeAndState)
+{
+    BuilderController controller;
+    controller.addValue("more", kindsValue(1));
+    controller.addValue("wide", kindsValue(1));
+    KindsBuild built(kKindsExtensibleSkin, controller);
+    ASSERT_NE(built.view, nullptr);
+    std::vector<UExtensibleView*> views;
+    for (UView* v : *built.view->getSubviews())
+        if (auto* e = dynamic_cast<UExtensibleView*>(v))
+            views.push_back(e);
+    // Without a value, or without its base template, no view.
+    ASSERT_EQ(views.size(), 2u) << builderDump(built.view);
+    UExtensibleView* more = views[0];
+    ASSERT_NE(more->getBaseView(), nullptr);
+    EXPECT_EQ(more->getExtension(), nullptr);
+
+    UValue* value = controller.values["more"];
+    value->setValueNotify(1);
+    UView* extension = more->getExtension();
+    ASSERT_NE(extension, nullptr);
+    // At the right, behind a separator.
+    EXPECT_EQ(extension->getFrame().right, 200);
+    int32_t width = extension->getFrame().getWidth();
+    EXPECT_LE(width, 50);
+    auto* outer = dynamic_cast<USeparatorView*>(more->getSeparator());
+    ASSERT_NE(outer, nullptr);
+    // The user widens the extension and moves the separator inside it.
+    outer->moveBy(-20, false);
+    ASSERT_EQ(extension->getFrame().getWidth(), width + 20);
+    auto* inner = dynamic_cast<USeparatorView*>(kindsFind(extension, "USeparatorView"));
+    ASSERT_NE(inner, nullptr) << builderDump(extension);
+    int32_t innerBefore = inner->getPosition();
+    inner->moveBy(12, false);
+    int32_t innerMoved = inner->getPosition();
+    ASSERT_NE(innerMoved, innerBefore);
+
+    value->setValueNotify(0);
+    EXPECT_EQ(more->getExtension(), nullptr);
+    value->setValueNotify(1);
+    extension = more->getExtension();
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->getFrame().getWidth(), width + 20);
+    inner = dynamic_cast<USeparatorView*>(kindsFind(extension, "USeparatorView"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getPosition(), innerMoved);
+
+    // Without "resize" an extension wider than the view leaves the base 10 pixels.
+    controller.values["wide"]->setValueNotify(1);
+    UExtensibleView* wide = views[1];
+    ASSERT_NE(wide->getExtension(), nullptr);
+    EXPECT_EQ(wide->getBaseView()->getFrame().getWidth(), 10);
+    EXPECT_EQ(wide->getFrame().getWidth(), 200);
+}
+
+} // namespace
