@@ -3,6 +3,7 @@
 // live in the layers below: each reads its own node kind, or the same words
 // from the attributes of a "control" node that names it.
 #include "framework/core/fcontroller.h"
+#include "framework/gui/app/upathselectorview.h"
 #include "framework/gui/controls/ualternateview.h"
 #include "framework/gui/controls/uexpandview.h"
 #include "framework/gui/controls/uhoverpad.h"
@@ -159,6 +160,20 @@ UView* controlClassExtensibleView(FViewNode* node, IController* controller)
     return new UExtensibleView(node->getRect(), binding.value, kind->style, baseView, use, kind->extension.text());
 }
 
+// "pathselector": the path in the bound value's text, the title as the
+// label and the translated "Browse..." on the button.
+UView* controlClassPathSelector(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FPathSelectorNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    FString title(binding.wizard->substitute(node->title.text()));
+    return new UPathSelectorView(node->getRect(), kind->style, nullptr, title.isEmpty() ? nullptr : title.text(),
+                                 UPathSelectorView::getBrowseText(), binding.value);
+}
+
 [[maybe_unused]] const bool controlClassesRegistered =
     (UIWizard::registerControlClass("combobox", &controlClassComboBox),
      UIWizard::registerControlClass("UAlternateView", &controlClassAlternateView),
@@ -166,6 +181,7 @@ UView* controlClassExtensibleView(FViewNode* node, IController* controller)
      UIWizard::registerControlClass("UExpandView", &controlClassExpandView),
      UIWizard::registerControlClass("UTabView", &controlClassPanes<UTabView>),
      UIWizard::registerControlClass("UMultiPane", &controlClassPanes<UMultiPane>),
-     UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView), true);
+     UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView),
+     UIWizard::registerControlClass("UPathSelectorView", &controlClassPathSelector), true);
 
 } // namespace

@@ -36,7 +36,7 @@ void builderRegisterStandIns()
         return;
     done = true;
     for (const char* name : { "TestControl", "UGraphicsView", "ULinkView", "UCustomView", "UTextEditorView",
-                              "UPathSelectorView", "UMatrixView" })
+                              "UMatrixView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     } named[] = {
         { "Plain", "UView" },          { "made ctl", "UView" },       { "made gfx", "UView" },
         { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
-        { "made ps", "UView" },        { "made mx", "UView" },        { "Frame", "UFrame" },
+        { "made mx", "UView" },        { "Frame", "UFrame" },
         { "Some text", "UTextView" },
     };
     for (const Named& n : named) {
@@ -133,7 +133,8 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
                                    "URadioButton", "URadioGroup", "UScrollBar", "URationalValueBox", "UUpDownBox",
                                    "UOptionMenu", "UOptionToggle", "UScaledImage", "ULabel", "URowColumn",
                                    "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle",
-                                   "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad" })
+                                   "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
+                                   "UPathSelectorView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
     // A knob with a film strip and no size takes one frame's size at 0, 0.
     EXPECT_EQ(findBound(built.view, "knstrip", built.controller)->getFrame(), URect(0, 0, 8, 16));
