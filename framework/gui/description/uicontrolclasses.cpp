@@ -7,11 +7,15 @@
 #include "framework/gui/controls/ualternateview.h"
 #include "framework/gui/controls/uexpandview.h"
 #include "framework/gui/controls/uhoverpad.h"
+#include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/fviewnodekinds.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ucombobox.h"
+#include "framework/gui/lists/umatrixvalue.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/umultipane.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uextensibleview.h"
@@ -174,6 +178,50 @@ UView* controlClassPathSelector(FViewNode* node, IController* controller)
                                  UPathSelectorView::getBrowseText(), binding.value);
 }
 
+// "matrix": a table only over a matrix value. The first "columns" child
+// gives the column list and, per "column", a column of the value's
+// definition; the header keeps its setup under the "autosave" key.
+UView* controlClassMatrix(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FMatrixViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    ControlClassBinding binding(node, controller);
+    auto* value = binding.value && binding.value->isKindOf("UMatrixValue") ? static_cast<UMatrixValue*>(binding.value)
+                                                                          : nullptr;
+    UPlugMatrixDef* definition = value ? value->getDefinition() : nullptr;
+    if (!definition)
+        return nullptr;
+    const FColumnListNode* columnsNode = nullptr;
+    for (FTagNode* child : node->children)
+        if (child->getType() == FColumnListNode::kType) {
+            columnsNode = static_cast<const FColumnListNode*>(child);
+            break;
+        }
+    UColumnList* columns = nullptr;
+    if (columnsNode) {
+        columns = new UColumnList(columnsNode->style);
+        UIDescription* description = binding.wizard->peekDescription();
+        for (FTagNode* child : columnsNode->children) {
+            if (child->getType() != FColumnNode::kType)
+                continue;
+            auto* column = static_cast<const FColumnNode*>(child);
+            columns->addColumn(column->width, column->title.text(), column->minwidth, column->disable,
+                               column->tip.text());
+            UBitmap* bitmap = nullptr;
+            if ((column->style & 0xFFFF) == UPlugColDef::kBitmap && description && !column->data.isEmpty())
+                bitmap = description->getBitmap(column->data.text());
+            definition->addColumn(column->getName(), column->style, column->just, bitmap);
+        }
+    }
+    definition->addRef();
+    auto* view = new UMatrixView(node->getRect(), uint64_t(int64_t(kind->style)), definition, columns, 16, 0);
+    if (columnsNode && !columnsNode->autosave.isEmpty() && view->getHeader())
+        view->getHeader()->restoreSetup(columnsNode->autosave.text());
+    return view;
+}
+
 [[maybe_unused]] const bool controlClassesRegistered =
     (UIWizard::registerControlClass("combobox", &controlClassComboBox),
      UIWizard::registerControlClass("UAlternateView", &controlClassAlternateView),
@@ -182,6 +230,7 @@ UView* controlClassPathSelector(FViewNode* node, IController* controller)
      UIWizard::registerControlClass("UTabView", &controlClassPanes<UTabView>),
      UIWizard::registerControlClass("UMultiPane", &controlClassPanes<UMultiPane>),
      UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView),
-     UIWizard::registerControlClass("UPathSelectorView", &controlClassPathSelector), true);
+     UIWizard::registerControlClass("UPathSelectorView", &controlClassPathSelector),
+     UIWizard::registerControlClass("UMatrixView", &controlClassMatrix), true);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/gui/controls/upopupslider.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ucolumnscontroller.h"
+#include "framework/gui/lists/umatrixvalue.h"
 #include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/controls/uswitch.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -35,8 +36,7 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "UGraphicsView", "ULinkView", "UCustomView", "UTextEditorView",
-                              "UMatrixView" })
+    for (const char* name : { "TestControl", "UGraphicsView", "ULinkView", "UCustomView", "UTextEditorView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -78,6 +78,8 @@ public:
         builderGivePixels(wizard, "pix", 8, 32);
         for (const char* name : { "tx", "ed", "vb", "sl", "kn", "knstrip", "sw", "swbits", "swtext", "xt", "bs", "bd" })
             controller.addValue(name, new UIntValue(0, 10));
+        matrix = new UMatrixValue;
+        controller.addValue("mx", matrix);
         view = wizard->createView(templateName, &controller, nullptr);
     }
     ~BuiltFixture()
@@ -87,6 +89,7 @@ public:
     }
     UIWizard* wizard;
     BuilderController controller;
+    UMatrixValue* matrix = nullptr;
     UView* view = nullptr;
 };
 
@@ -105,7 +108,7 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     } named[] = {
         { "Plain", "UView" },          { "made ctl", "UView" },       { "made gfx", "UView" },
         { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
-        { "made mx", "UView" },        { "Frame", "UFrame" },
+        { "Frame", "UFrame" },
         { "Some text", "UTextView" },
     };
     for (const Named& n : named) {
@@ -136,6 +139,15 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
                                    "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
                                    "UPathSelectorView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
+    // The table over the matrix value, with the column of its "columns" node.
+    UMatrixView* table = built.matrix->getDefinition()->getView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getFrame(), URect(190, 260, 270, 300));
+    ASSERT_NE(table->getColumnList(), nullptr);
+    EXPECT_EQ(table->getColumnList()->getCount(), 1);
+    ASSERT_EQ(built.matrix->getDefinition()->getColumnCount(), 1);
+    EXPECT_EQ(built.matrix->getDefinition()->getColumn(0)->getStyle(), 0x10010);
+    EXPECT_NE(built.matrix->getDefinition()->getColumn(0)->getBitmap(), nullptr);
     // A knob with a film strip and no size takes one frame's size at 0, 0.
     EXPECT_EQ(findBound(built.view, "knstrip", built.controller)->getFrame(), URect(0, 0, 8, 16));
     // The radio group stacks its buttons: tops 0 and 24.

@@ -6,6 +6,9 @@
 #include "framework/gui/controls/ualternateview.h"
 #include "framework/gui/controls/uexpandview.h"
 #include "framework/gui/controls/uhoverpad.h"
+#include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/umatrixvalue.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/umultipane.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uextensibleview.h"
@@ -213,6 +216,54 @@ TEST_F(DescriptionKinds, AnExtensibleViewRemembersItsExtensionsSizeAndState)
     ASSERT_NE(wide->getExtension(), nullptr);
     EXPECT_EQ(wide->getBaseView()->getFrame().getWidth(), 10);
     EXPECT_EQ(wide->getFrame().getWidth(), 200);
+}
+
+TEST_F(DescriptionKinds, AMatrixNeedsAMatrixValueAndTakesItsColumnsFromTheFirstColumnsNode)
+{
+    BuilderController controller;
+    auto* withColumns = new UMatrixValue;
+    auto* without = new UMatrixValue;
+    controller.addValue("table", withColumns);
+    controller.addValue("bare", without);
+    controller.addValue("plain", new UIntValue(0, 3));
+    KindsBuild built("<skin><template name=\"t\" size=\"0,0,300,300\">"
+                     "<matrix name=\"table\" size=\"0,0,200,100\" style=\"title|vscroll\">"
+                     " <columns style=\"move|size\">"
+                     "  <column name=\"file\" title=\"File\" width=\"80\" minwidth=\"20\" style=\"text|edit\"/>"
+                     "  <column name=\"on\" title=\"On\" width=\"30\" style=\"checkbox\" just=\"center\" disable=\"hideable\"/>"
+                     " </columns>"
+                     " <columns><column name=\"ignored\" title=\"Ignored\" width=\"10\"/></columns>"
+                     "</matrix>"
+                     "<matrix name=\"bare\" size=\"0,110,200,200\"/>"
+                     "<matrix name=\"plain\" size=\"0,210,200,300\"/>"
+                     "</template></skin>",
+                     controller);
+    ASSERT_NE(built.view, nullptr);
+    // Over a value that is no matrix value, no table.
+    EXPECT_EQ(built.view->getSubviewCount(), 2) << builderDump(built.view);
+    UPlugMatrixDef* def = withColumns->getDefinition();
+    UMatrixView* table = def->getView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getDefinition(), def);
+    UColumnList* columns = table->getColumnList();
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->getCount(), 2);
+    EXPECT_EQ(columns->getFlags(), 3);
+    EXPECT_NE(table->getHeader(), nullptr);
+    ASSERT_EQ(def->getColumnCount(), 2);
+    EXPECT_STREQ(def->getColumn(0)->getName(), "file");
+    EXPECT_EQ(def->getColumn(0)->getStyle(), 0x10001);
+    EXPECT_EQ(def->getColumn(1)->getJustification(), 0);
+    EXPECT_EQ(def->findColumn("ignored"), -1);
+    // Rows the value sets reach the table.
+    withColumns->setRowCount(4);
+    EXPECT_EQ(table->getRowCount(), 4);
+
+    UMatrixView* plainTable = without->getDefinition()->getView();
+    ASSERT_NE(plainTable, nullptr);
+    // No column list given: the table's own single column, no definitions.
+    EXPECT_EQ(without->getDefinition()->getColumnCount(), 0);
+    EXPECT_EQ(plainTable->getHeader(), nullptr);
 }
 
 } // namespace
