@@ -9,6 +9,8 @@
 #include "framework/gui/controls/uhoverpad.h"
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/ucustomview.h"
+#include "framework/gui/description/ugraphicsview.h"
 #include "framework/gui/description/fviewnodekinds.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
@@ -222,6 +224,45 @@ UView* controlClassMatrix(FViewNode* node, IController* controller)
     return view;
 }
 
+// "graphics": only with the description's script of that name.
+UView* controlClassGraphics(FViewNode* node, IController*)
+{
+    std::unique_ptr<FGraphicsViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    UIWizard* wizard = UIWizard::getBuilding();
+    UIDescription* description = wizard->peekDescription();
+    CmObject* script = kind && description ? description->getScript(kind->script.text()) : nullptr;
+    if (!script)
+        return nullptr;
+    FString title(wizard->substitute(node->title.text()));
+    return new UGraphicsView(node->getRect(), title.text(), script);
+}
+
+// "customview": the settings the controller's sub-controller of the node's
+// name stands for, else the description's of that name; none, no view.
+UView* controlClassCustomView(FViewNode* node, IController* controller)
+{
+    std::unique_ptr<FCustomViewNode> scratch;
+    const auto* kind = controlClassKind(node, scratch);
+    if (!kind)
+        return nullptr;
+    CmObject* settings = nullptr;
+    if (IController* sub = controller ? controller->getController(node->getName()) : nullptr)
+        if (CmObject* object = sub->getObject(); object && object->isKindOf("UCustomViewSettings")) {
+            settings = object;
+            settings->addRef();
+        }
+    if (!settings)
+        if (UIDescription* description = UIWizard::getBuilding()->peekDescription())
+            settings = description->getCustomViewSettings(node->getName());
+    if (!settings)
+        return nullptr;
+    auto* view = new UCustomView(settings, controller, node->getRect());
+    settings->release();
+    view->setMetrics(kind->spacingPosition.x, kind->spacingPosition.y, kind->spacingSize.x, kind->spacingSize.y);
+    return view;
+}
+
 [[maybe_unused]] const bool controlClassesRegistered =
     (UIWizard::registerControlClass("combobox", &controlClassComboBox),
      UIWizard::registerControlClass("UAlternateView", &controlClassAlternateView),
@@ -231,6 +272,8 @@ UView* controlClassMatrix(FViewNode* node, IController* controller)
      UIWizard::registerControlClass("UMultiPane", &controlClassPanes<UMultiPane>),
      UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView),
      UIWizard::registerControlClass("UPathSelectorView", &controlClassPathSelector),
-     UIWizard::registerControlClass("UMatrixView", &controlClassMatrix), true);
+     UIWizard::registerControlClass("UMatrixView", &controlClassMatrix),
+     UIWizard::registerControlClass("UGraphicsView", &controlClassGraphics),
+     UIWizard::registerControlClass("UCustomView", &controlClassCustomView), true);
 
 } // namespace

@@ -36,7 +36,7 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "UGraphicsView", "ULinkView", "UCustomView", "UTextEditorView" })
+    for (const char* name : { "TestControl", "ULinkView", "UTextEditorView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -80,15 +80,21 @@ public:
             controller.addValue(name, new UIntValue(0, 10));
         matrix = new UMatrixValue;
         controller.addValue("mx", matrix);
+        controller.subs["cv"] = &customController;
+        UIDescription::setScriptCompiler(&builderCompileScript);
         view = wizard->createView(templateName, &controller, nullptr);
     }
     ~BuiltFixture()
     {
+        UIDescription::setScriptCompiler(nullptr);
+        settings->release();
         if (view)
             view->release();
     }
     UIWizard* wizard;
     BuilderController controller;
+    BuilderCustomSettings* settings = new BuilderCustomSettings;
+    BuilderObjectController customController { settings };
     UMatrixValue* matrix = nullptr;
     UView* view = nullptr;
 };
@@ -106,8 +112,8 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         const char* name;
         const char* className;
     } named[] = {
-        { "Plain", "UView" },          { "made ctl", "UView" },       { "made gfx", "UView" },
-        { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
+        { "Plain", "UView" },          { "made ctl", "UView" },       { "made link", "UView" },
+        { "made te", "UView" },
         { "Frame", "UFrame" },
         { "Some text", "UTextView" },
     };
@@ -137,7 +143,7 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
                                    "UOptionMenu", "UOptionToggle", "UScaledImage", "ULabel", "URowColumn",
                                    "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle",
                                    "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
-                                   "UPathSelectorView" })
+                                   "UPathSelectorView", "UGraphicsView", "UCustomView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
     // The table over the matrix value, with the column of its "columns" node.
     UMatrixView* table = built.matrix->getDefinition()->getView();

@@ -267,3 +267,103 @@ TEST_F(DescriptionKinds, AMatrixNeedsAMatrixValueAndTakesItsColumnsFromTheFirstC
 }
 
 } // namespace
+
+#include "framework/core/fmessage.h"
+#include "framework/gui/description/ucustomview.h"
+#include "framework/gui/description/ugraphicsview.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/views/udrawport.h"
+
+namespace {
+
+std::vector<std::pair<CmObject*, UView*>> gKindsScriptRuns;
+
+void kindsRunScript(CmObject* script, UView* view)
+{
+    gKindsScriptRuns.emplace_back(script, view);
+}
+
+const char kKindsGraphicsSkin[] = "<skin><scripts><script name=\"dial\">port.lineTo(5, 5);</script></scripts>"
+                                  "<template name=\"t\" size=\"0,0,100,100\">"
+                                  "<graphics name=\"g\" size=\"0,0,40,40\" title=\"Dial\" script=\"dial\">"
+                                  " <view name=\"inside\" title=\"inside\" size=\"5,5,10,10\"/>"
+                                  "</graphics>"
+                                  "<graphics name=\"missing\" size=\"50,0,90,40\" script=\"nosuch\"/>"
+                                  "</template></skin>";
+
+TEST_F(DescriptionKinds, AGraphicsViewNeedsItsScriptAndRunsItAtEveryDraw)
+{
+    BuilderController controller;
+    {
+        // Without the script runtime the description compiles nothing: no view.
+        KindsBuild built(kKindsGraphicsSkin, controller);
+        ASSERT_NE(built.view, nullptr);
+        EXPECT_EQ(built.view->getSubviewCount(), 0);
+    }
+    UIDescription::setScriptCompiler(&builderCompileScript);
+    UGraphicsView::setScriptRunner(&kindsRunScript);
+    gKindsScriptRuns.clear();
+    {
+        KindsBuild built(kKindsGraphicsSkin, controller);
+        ASSERT_EQ(built.view->getSubviewCount(), 1);
+        auto* graphics = dynamic_cast<UGraphicsView*>(built.view->getSubviews()->front());
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_STREQ(graphics->getName(), "Dial");
+        // The node's children are built into it.
+        EXPECT_EQ(graphics->getSubviewCount(), 1);
+        CmObject* script = UIWizard::getInstance()->getDescription()->getScript("dial");
+        EXPECT_EQ(graphics->getScript(), script);
+        // Compiled once and kept.
+        EXPECT_EQ(UIWizard::getInstance()->getDescription()->getScript("dial"), script);
+        graphics->draw(graphics->getBounds());
+        graphics->draw(graphics->getBounds());
+        ASSERT_EQ(gKindsScriptRuns.size(), 2u);
+        EXPECT_EQ(gKindsScriptRuns[0].first, script);
+        EXPECT_EQ(gKindsScriptRuns[0].second, graphics);
+    }
+    UGraphicsView::setScriptRunner(nullptr);
+    UIDescription::setScriptCompiler(nullptr);
+}
+
+TEST_F(DescriptionKinds, ACustomViewTakesItsSettingsFromTheControllerAndItsSpacingFromTheNode)
+{
+    auto* settings = new BuilderCustomSettings;
+    BuilderObjectController settingsController(settings);
+    BuilderController controller;
+    controller.subs["tools"] = &settingsController;
+    controller.addValue("open", kindsValue(1));
+    KindsBuild built("<skin><template name=\"content\" size=\"0,0,40,30\"/>"
+                     "<template name=\"t\" size=\"0,0,300,100\">"
+                     "<customview name=\"tools\" size=\"0,0,200,60\" spacing=\"2,3,4,5\">"
+                     " <expandable name=\"open\" size=\"0,0,50,20\" style=\"title\" expandtemplate=\"content\"/>"
+                     " <expandable name=\"other\" size=\"0,0,50,20\" style=\"title\" expandtemplate=\"content\"/>"
+                     "</customview>"
+                     "<customview name=\"nosettings\" size=\"0,70,200,90\"/>"
+                     "</template></skin>",
+                     controller);
+    ASSERT_NE(built.view, nullptr);
+    ASSERT_EQ(built.view->getSubviewCount(), 1) << builderDump(built.view);
+    auto* custom = dynamic_cast<UCustomView*>(built.view->getSubviews()->front());
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->getSettings(), settings);
+    FMessage aware("UExpandViewAware");
+    EXPECT_EQ(custom->receiveMessage(&aware), 1);
+    // Laid out in a row from the margins with the gap between.
+    ASSERT_EQ(custom->getSubviewCount(), 2);
+    UView* first = (*custom->getSubviews())[0];
+    UView* second = (*custom->getSubviews())[1];
+    EXPECT_EQ(first->getFrame().left, 2);
+    EXPECT_EQ(first->getFrame().top, 3);
+    EXPECT_EQ(second->getFrame().left, first->getFrame().right + 4);
+    // Expanding one makes the other collapse: the custom view groups them.
+    auto* other = dynamic_cast<UExpandView*>(second);
+    ASSERT_NE(other, nullptr);
+    other->setExpanded(true);
+    ASSERT_TRUE(other->isExpanded());
+    dynamic_cast<UExpandView*>(first)->toggle(0);
+    EXPECT_TRUE(dynamic_cast<UExpandView*>(first)->isExpanded());
+    EXPECT_FALSE(other->isExpanded());
+    settings->release();
+}
+
+} // namespace
