@@ -51,6 +51,7 @@
 #include "framework/gui/views/useparatorview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
+#include "framework/gui/views/uwindowshape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +191,7 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     } else {
         base = new UBaseView(r, 0, templateNode->title.text());
         base->setPersistentName(templateNode->getName());
+        base->setShapeName(templateNode->getName());
         view = base;
     }
     if (!templateNode->data.isEmpty())
@@ -208,9 +210,19 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     if (scheme)
         UScheme::setCurrent(scheme);
 
+    if (!templateNode->shape.isEmpty() && description)
+        if (UComplexWindowShape* shape = description->getWindowShape(templateNode->shape.text()))
+            templateNode->setWindowShape(shape);
     UView* content = view;
     if (!templateNode->background.isEmpty()) {
         if (UBitmap* bitmap = description ? description->getBitmap(templateNode->background.text()) : nullptr) {
+            // A colour key cuts the window's outline, unless the template has one already.
+            FBitmapNode* bitmapNode = description->findBitmapNode(templateNode->background.text());
+            if (bitmapNode && bitmapNode->getMask() && !templateNode->getWindowShape()) {
+                auto* cut = new UWindowShape(bitmap, *bitmapNode->getMask());
+                templateNode->setWindowShape(cut);
+                cut->release();
+            }
             URect imageFrame(0, 0, bitmap->getWidth(), bitmap->getHeight());
             if (UView* image = buildImage(imageFrame, bitmap, templateNode->backgroundStyle, nullptr)) {
                 if (templateNode->backgroundStyle)
@@ -1064,6 +1076,12 @@ public:
         return true;
     }
     const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
+    IWindowShape* getTemplateShape(const char* templateName) override
+    {
+        UIDescription* d = UIWizard::getInstance()->peekDescription();
+        FTemplateNode* t = d && templateName ? d->findTemplate(templateName) : nullptr;
+        return t ? t->getWindowShape() : nullptr;
+    }
     void loadDescriptionText(const char* text) override { UIWizard::getInstance()->loadDescriptionText(text); }
     UView* buildFromText(const char* text, const char* templateName, IController* controller,
                          CmObject*& keeper) override

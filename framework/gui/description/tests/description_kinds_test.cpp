@@ -367,3 +367,60 @@ TEST_F(DescriptionKinds, ACustomViewTakesItsSettingsFromTheControllerAndItsSpaci
 }
 
 } // namespace
+
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowshape.h"
+
+namespace {
+
+const char kKindsShapeSkin[] = "<skin><resources>"
+                               " <bitmap name=\"keyed\" path=\"keyed.png\" mask=\"#FF00FF\"/>"
+                               " <bitmap name=\"plain\" path=\"plain.png\"/>"
+                               " <shape name=\"outline\"><area bitmap=\"keyed\" attach=\"left|top\"/></shape>"
+                               "</resources>"
+                               "<template name=\"named\" size=\"0,0,60,40\" shape=\"outline\"/>"
+                               "<template name=\"cut\" background=\"keyed\"/>"
+                               "<template name=\"both\" background=\"keyed\" shape=\"outline\"/>"
+                               "<template name=\"square\" background=\"plain\"/>"
+                               "</skin>";
+
+TEST_F(DescriptionKinds, TemplatesGiveTheirWindowsTheirShape)
+{
+    UIWizard* wizard = builderLoad(kKindsShapeSkin);
+    UIDescription* description = wizard->getDescription();
+    builderGivePixels(wizard, "keyed", 30, 20);
+    builderGivePixels(wizard, "plain", 30, 20);
+    BuilderController controller;
+    struct Case
+    {
+        const char* name;
+        bool named;
+        bool cut;
+    } cases[] = { { "named", true, false }, { "cut", false, true }, { "both", true, false }, { "square", false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UView* view = wizard->createView(c.name, &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        IWindowShape* shape = description->findTemplate(c.name)->getWindowShape();
+        if (c.named)
+            EXPECT_EQ(shape, description->getWindowShape("outline"));
+        else if (c.cut)
+            EXPECT_NE(shape, nullptr);
+        else
+            EXPECT_EQ(shape, nullptr);
+        // The view's own window takes the shape when the view becomes its content.
+        auto* window = new UDocWindow(FTypes::Rect(0, 0, 100, 100), 0, "shaped");
+        window->addView(view);
+        window->show();
+        EXPECT_EQ(window->getShape(), shape);
+        window->release();
+    }
+    // Built again, a cut template keeps its shape.
+    IWindowShape* first = description->findTemplate("cut")->getWindowShape();
+    UView* again = wizard->createView("cut", &controller, nullptr);
+    EXPECT_EQ(description->findTemplate("cut")->getWindowShape(), first);
+    again->release();
+}
+
+} // namespace
