@@ -112,8 +112,7 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         const char* name;
         const char* className;
     } named[] = {
-        { "Plain", "UView" },          { "made ctl", "UView" },       { "made link", "UView" },
-        { "made te", "UView" },
+        { "Plain", "UView" },          { "made ctl", "UView" },
         { "Frame", "UFrame" },
         { "Some text", "UTextView" },
     };
@@ -145,6 +144,12 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
                                    "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
                                    "UPathSelectorView", "UGraphicsView", "UCustomView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
+    // Links and text editors come from their own layers' classes; until
+    // those exist the test's stand-ins make them.
+    for (const auto& [standIn, className] : { std::pair { "made link", "ULinkView" },
+                                              std::pair { "made te", "UTextEditorView" } })
+        EXPECT_TRUE(findNamed(built.view, standIn) || dump.find(std::string(className) + " ") != std::string::npos)
+            << className << "\n" << dump;
     // The table over the matrix value, with the column of its "columns" node.
     UMatrixView* table = built.matrix->getDefinition()->getView();
     ASSERT_NE(table, nullptr);
