@@ -144,3 +144,69 @@ TEST_F(MatrixValueFixture, ColumnsAreFoundByNameAndTheSourceAnswersThroughTheVal
 }
 
 } // namespace
+
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/values/ustringvalue.h"
+
+namespace {
+
+// Pixels of the area that are not the background any more.
+int32_t matrixPainted(UDIBitmap* target, const FTypes::Rect& r)
+{
+    int32_t count = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            count += (target->getPixel(x, y) & 0xFFFFFF) != 0;
+    return count;
+}
+
+TEST_F(MatrixValueFixture, ABitmapCellShowsItsBitmapCentredOnlyWhileItsFlagIsSet)
+{
+    auto* picture = new UDIBitmap(UPoint(4, 4), 32);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            picture->setPixel(x, y, 0xFF20C040u);
+    UPlugMatrixDef* def = value->getDefinition();
+    def->addColumn("pic", UPlugColDef::kBitmap, 1, picture);
+    picture->release();
+    def->addColumn("name", UPlugColDef::kText, 1, nullptr);
+    auto* target = new UDIBitmap(UPoint(20, 20), 32);
+    auto* port = new UOffscreen(target);
+    FTypes::Rect cell(0, 0, 20, 20);
+    EXPECT_TRUE(def->drawCell(*port, cell, 0, 0));
+    EXPECT_EQ(matrixPainted(target, cell), 0);
+    cells->checks[MatrixCells::key(0, "pic")] = 1;
+    EXPECT_TRUE(def->drawCell(*port, cell, 0, 0));
+    EXPECT_EQ(matrixPainted(target, FTypes::Rect(8, 8, 12, 12)), 16);
+    EXPECT_EQ(matrixPainted(target, cell), 16);
+    // A text the source does not give leaves the cell undrawn.
+    EXPECT_FALSE(def->drawCell(*port, cell, 1, 0));
+    // Out of range, or without a source, nothing is drawn.
+    EXPECT_FALSE(def->drawCell(*port, cell, 5, 0));
+    value->setSource(nullptr);
+    EXPECT_FALSE(def->drawCell(*port, cell, 0, 0));
+    port->release();
+    target->release();
+}
+
+TEST_F(MatrixValueFixture, AnEditedTextGoesBackToTheSourceOnlyForATextColumn)
+{
+    UPlugMatrixDef* def = value->getDefinition();
+    def->addColumn("name", UPlugColDef::kText | UPlugColDef::kEdit, 1, nullptr);
+    def->addColumn("on", UPlugColDef::kCheckBox | UPlugColDef::kEdit, 1, nullptr);
+    value->setRowCount(3);
+    show();
+    auto* typed = new UStringValue("Snare");
+    view->setFocusRow(2);
+    view->setFocusColumn(0);
+    def->update(typed, kChanged);
+    EXPECT_STREQ(value->getCellText(2, "name"), "Snare");
+    view->setFocusColumn(1);
+    typed->setText("Other");
+    def->update(typed, kChanged);
+    EXPECT_EQ(cells->texts.count(MatrixCells::key(2, "on")), 0u);
+    typed->release();
+}
+
+} // namespace
