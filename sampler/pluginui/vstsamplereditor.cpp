@@ -3,6 +3,7 @@
 #include "framework/files/fnpath.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsamplerclipboard.h"
 
 #include <memory>
 
@@ -37,6 +38,16 @@ VstSamplerEditor::~VstSamplerEditor()
 {
     // The window asks this editor while it closes.
     VstSamplerEditor::closeEditor();
+    if (clipboard)
+        clipboard->release();
+}
+
+VstSamplerClipboard* VstSamplerEditor::getClipboard()
+{
+    VstSampler* sampler = getSampler();
+    if (!clipboard && sampler)
+        clipboard = new VstSamplerClipboard(sampler, sampler->getSamplePool());
+    return clipboard;
 }
 
 VstSampler* VstSamplerEditor::getSampler() const { return static_cast<VstSampler*>(getInstrument()); }

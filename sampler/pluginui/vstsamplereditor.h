@@ -8,6 +8,7 @@
 
 class UValue;
 class UView;
+class VstSamplerClipboard;
 
 // How the on-screen keyboard plays and edits notes through its editor.
 class IKeyboardPlayer
@@ -84,6 +85,14 @@ public:
         (void)tag;
         return nullptr;
     }
+    // A parameter proxy applied an edit or a typed text.
+    virtual void onParameterChanged(int32_t tag, float value)
+    {
+        (void)tag;
+        (void)value;
+    }
+    // The clipboard of the instrument's programs and zones, made on first use.
+    VstSamplerClipboard* getClipboard();
     void setPluginFormat(int32_t format) { pluginFormat = format; }
     int32_t getPluginFormat() const { return pluginFormat; }
     // The key the keyboard view has selected, -1 without a keyboard view.
@@ -142,6 +151,7 @@ protected:
 
 private:
     UView* keyboardView = nullptr;
+    VstSamplerClipboard* clipboard = nullptr;
     int32_t pluginFormat = kFormatAudioUnit;
     int32_t contentWidth = kDefaultWidth;
     int32_t contentHeight = kDefaultHeight;
