@@ -11,6 +11,7 @@
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vspatchcategory.h"
+#include "sampler/pluginui/archiveinfocontroller.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void pluginUIStartApplication()
     if (pluginUIApplication)
         pluginUIApplication->start();
     setClipboardTextBackend(&pluginUIClipboard);
+    installArchivePictureDecoder();
 }
 
 void pluginUICreateFileSystem()
