@@ -92,6 +92,8 @@ public:
 protected:
     // Takes over the caller's reference.
     void setEditorWindow(UWindow* w) { window = w; }
+    // The parent the editor opened in, for a reload.
+    void setOpenParent(void* parent) { lastParent = parent; }
 
 private:
     UWindow* window = nullptr;

@@ -72,6 +72,7 @@ bool VstSamplerEditor::openEditor(void* parent)
     getEditorRect(r);
     auto* window = new BriselChildWindow(pluginParentWindowId(parent), r, this, 0, nullptr);
     setEditorWindow(window);
+    setOpenParent(parent);
     buildContent(window);
     window->show();
     return true;

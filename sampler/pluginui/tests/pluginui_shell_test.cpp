@@ -168,6 +168,17 @@ TEST_F(PluginShell, WhileUpdatesAreSuspendedARedrawOnlyDefers)
     EXPECT_TRUE(editor()->fileLoaded(VstPath(), true));
 }
 
+TEST_F(PluginShell, ASkinReloadOpensTheEditorAgainInTheSameHostWindow)
+{
+    const uint64_t host = reinterpret_cast<uintptr_t>(editor()->getParentWindow());
+    UWindow* before = editor()->getEditorWindow();
+    editor()->reloadSkin();
+    ASSERT_NE(editor()->getEditorWindow(), nullptr);
+    EXPECT_NE(editor()->getEditorWindow(), before);
+    EXPECT_EQ(pluginUIChildWindowsOf(host), 1);
+    window = editor()->getEditorWindow();
+}
+
 TEST(PluginShellApplication, HostIdleWithoutInstancesDoesNothing)
 {
     pluginUIHeadless();
