@@ -179,6 +179,35 @@ TEST_F(PluginShell, ASkinReloadOpensTheEditorAgainInTheSameHostWindow)
     window = editor()->getEditorWindow();
 }
 
+namespace {
+
+// An instrument whose host says it runs it as a ReWire device.
+class ShellRewireSampler : public VstSamplerEdit
+{
+public:
+    ShellRewireSampler()
+        : VstSamplerEdit(nullptr)
+    {
+    }
+    int32_t canHostDo(const char* text) override { return std::strcmp(text, "KorvelundRewireSlaveMode") == 0 ? 1 : 0; }
+};
+
+} // namespace
+
+TEST(PluginShellApplication, ThePluginFormatFollowsTheEntryAndTheHost)
+{
+    pluginUIHeadless();
+    plugintest::Bundle bundle;
+    ShellRewireSampler sampler;
+    auto* own = dynamic_cast<VstSamplerEditor*>(sampler.getEditorObject());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getPluginFormat(), VstSamplerEditor::kFormatVst) << "made without the plug-in kit";
+    EXPECT_EQ(sampler.getEditor(), static_cast<IVsEditor*>(own));
+    VstSamplerEditor rewire(&sampler);
+    EXPECT_EQ(rewire.getPluginFormat(), VstSamplerEditor::kFormatRewire);
+    EXPECT_EQ(rewire.getHostMode(), IVsEditor::kHostModeRewireDevice);
+}
+
 TEST(PluginShellApplication, HostIdleWithoutInstancesDoesNothing)
 {
     pluginUIHeadless();
