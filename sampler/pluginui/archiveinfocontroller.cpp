@@ -306,8 +306,11 @@ bool ArchiveInfoController::showArchiveInfos(CmContainer& descriptions, const ch
     container->addView(new UOptionMenu(FTypes::Rect(0, area.bottom + 5, area.getWidth(), area.bottom + 25), 0, choice,
                                        nullptr, 0));
     container->sizeToFit(10, 10);
-    if (selectedIndex >= 0)
+    if (selectedIndex >= 0) {
         choice->setValue(selectedIndex);
+        // The value's notice would reach the panes only after the dialog opened.
+        panes->setActivePane(selectedIndex);
+    }
     const bool answer = UModalDialog::runView(container, 0, false, title);
     choice->release();
     return answer;

@@ -7,7 +7,12 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uimage.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/lists/umultipane.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/image/png.h"
 #include "sampler/files/archiveinfo.h"
+#include "framework/base/cmarray.h"
 #include "sampler/pluginui/archiveinfocontroller.h"
 
 #include <string>
@@ -141,6 +146,96 @@ TEST_F(ArchiveInfoDialog, TheDialogOffersCancelOnlyWhenTheDescriptionMayBeEdited
     EXPECT_TRUE(ArchiveInfoController::editArchiveInfo(description, "Show", 0)) << "without Cancel always true";
     UController::setModalLoopRunner(nullptr);
     EXPECT_EQ(runs, 2);
+}
+
+namespace {
+
+UMultiPane* archiveFindPanes(UView* view)
+{
+    if (auto* panes = cmCast<UMultiPane>(view))
+        return panes;
+    if (view && view->getSubviews())
+        for (UView* child : *view->getSubviews())
+            if (UMultiPane* found = archiveFindPanes(child))
+                return found;
+    return nullptr;
+}
+
+// A PNG of the size, in the folder.
+std::string archiveWritePicture(const std::string& path, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> rgba(size_t(width * height * 4), 0x80);
+    std::string error;
+    EXPECT_TRUE(platform::image::writePngFile(path, rgba.data(), width, height, width * 4, error)) << error;
+    return path;
+}
+
+} // namespace
+
+TEST_F(ArchiveInfoDialog, ThePagedDialogShowsOnePanePerDescriptionOnTheSelectedOne)
+{
+    CmArray none;
+    EXPECT_FALSE(ArchiveInfoController::showArchiveInfos(none, "About Content...", 0, nullptr));
+
+    auto* other = new ArchiveInfo;
+    other->setValue("ShortName", "Strings");
+    CmArray list;
+    list.add(description);
+    list.add(other);
+    int32_t panes = -1;
+    int32_t active = -1;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        if (UMultiPane* found = archiveFindPanes(w)) {
+            panes = found->getPaneCount();
+            active = found->getActivePane();
+        }
+        gController->endModal(w);
+    });
+    EXPECT_TRUE(ArchiveInfoController::showArchiveInfos(list, "About Content...", 0, other));
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(panes, 2);
+    EXPECT_EQ(active, 1);
+    list.removeAll();
+    other->decRef();
+}
+
+TEST_F(ArchiveInfoDialog, ABigIconAsksToShrinkAndCancelKeepsWhatWasThere)
+{
+    namespace script = platform::dialogs::script;
+    const std::string picture = archiveWritePicture(folder.file("big.png"), 256, 256);
+    auto* controller = new ArchiveInfoController(description, ArchiveInfoController::kCanEdit);
+    auto* select = static_cast<UValue*>(controller->findValue("selectIcon"));
+    script::reset();
+    script::answerFiles({ picture });
+    script::answerButton(1);
+    select->setValueNotify(1);
+    EXPECT_EQ(description->getBitmap("archive-icon"), nullptr);
+    const auto asked = script::asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].file.title, "Select Image...");
+    EXPECT_EQ(asked[1].alert.message.rfind("Image too big, size will be adjusted to 16 x 16.", 0), 0u)
+        << asked[1].alert.message;
+
+    script::answerFiles({ picture });
+    script::answerButton(0);
+    select->setValueNotify(0);
+    select->setValueNotify(1);
+    auto* icon = cmCast<UBitmap>(description->getBitmap("archive-icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getWidth(), 16);
+    EXPECT_EQ(icon->getHeight(), 16);
+    EXPECT_TRUE(controller->checkCondition("archive-icon"));
+
+    script::reset();
+    script::answerFiles({ folder.file("missing.png") });
+    select->setValueNotify(0);
+    select->setValueNotify(1);
+    const auto failed = script::asked();
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[1].alert.message, "Failed to load image missing.png!");
+    EXPECT_EQ(description->getBitmap("archive-icon"), static_cast<CmObject*>(icon)) << "the old icon stays";
+    script::reset();
+    controller->decRef();
 }
 
 } // namespace pluginuitest
