@@ -4,6 +4,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/upen.h"
+#include "platform/fonts/tests/testfonts.h"
 #include "platform/image/png.h"
 #include "platform/sys/clock.h"
 #include "sampler/pluginui/cview.h"
@@ -205,6 +206,8 @@ TEST_F(PluginWidgets, AControlClickWithShiftIsASecondaryClickAlone)
 
 TEST_F(PluginWidgets, AWidgetWithLinesTextAndAnOffscreenMatchesItsGoldenPicture)
 {
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
     TestWidget* w = addWidget(URect(0, 0, 200, 100));
     COffscreenContext offscreen(w, 60, 40, CColor { 40, 80, 160, 255 });
     offscreen.setFillColor(colorYellow);
