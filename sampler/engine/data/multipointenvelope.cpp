@@ -478,7 +478,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     // The position only grows, so a run whose ends lie inside the segment
     // needs no clamp (and the loop then has no branch).
     const bool inside = count > 0 && elapsed >= 0.0 && (elapsed + double(count - 1)) * perFrame <= 1.0;
-    if (p.curve == 0.0 || delta == 0.0) {
+    if (delta == 0.0) {
+        // A flat segment (the default envelope's hold): delta times any
+        // position is a zero of delta's sign, so every frame is the first.
+        if (count > 0)
+            std::fill(out, out + count, segmentAt(p, length, elapsed, 0));
+        return;
+    }
+    if (p.curve == 0.0) {
         if (inside) {
             for (int32_t j = 0; j < count; ++j)
                 out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
