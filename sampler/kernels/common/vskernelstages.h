@@ -32,8 +32,8 @@ inline VsStageFloat4 vsStageSplat(float x)
 // One channel's samples at four window positions (0 <= position < twice
 // the window; the frame wraps at the window's length) of a one-channel
 // window, plus the guard. Quality 0 is linear, 1 the three-point curve, 2
-// Catmull-Rom: lane for lane the sums of vsKernelInterpolate.
-template <int32_t Quality, int32_t WindowLength>
+// Catmull-Rom: lane for lane the sums of vsKernelInterpolate (Grid as there).
+template <int32_t Quality, int32_t WindowLength, bool Grid = false>
 __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
     const float* window, VsStageFloat4 pos, float guard)
 {
@@ -59,6 +59,11 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
         if constexpr (Quality == 2) {
             const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
             const VsStageFloat4 a = (p2 - p0) * 0.5f;
+            if constexpr (Grid) {
+                const VsStageFloat4 b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+                const VsStageFloat4 c = (p3 - p0) * 0.5f + (p1 - p2) * 1.5f;
+                return ((c * t + b) * t + a) * t + p1 + guard;
+            }
             const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);
             const VsStageDouble4 d1 = __builtin_convertvector(p1, VsStageDouble4);
             const VsStageDouble4 d2 = __builtin_convertvector(p2, VsStageDouble4);

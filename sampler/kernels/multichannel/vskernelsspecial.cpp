@@ -387,6 +387,8 @@ struct VsSpecialMonoVoice
     float p1 = 0;
     float p2 = 0;
     float p3 = 0;
+    // The window on the 16-bit grid: Catmull-Rom sums in single precision.
+    bool grid;
 
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
@@ -415,6 +417,7 @@ struct VsSpecialMonoVoice
         , low(voice.lowState[0])
         , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
+        , grid(voice.windowOnGrid)
     {
         const float panNow = voice.mod.target(M::kTargetPan);
         targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
@@ -425,6 +428,7 @@ struct VsSpecialMonoVoice
     {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, 1);
+            grid = v.windowOnGrid;
             pos -= float(kLength);
         }
     }
@@ -444,7 +448,21 @@ struct VsSpecialMonoVoice
 
     __attribute__((always_inline)) VsStageFloat4 interpolate4() const
     {
-        return vsStageInterpolateMono4<Quality, kLength>(window, VsStageFloat4 {pos, p1, p2, p3}, guard);
+        const VsStageFloat4 at {pos, p1, p2, p3};
+        if (Quality == 2 && grid)
+            return vsStageInterpolateMono4<Quality, kLength, true>(window, at, guard);
+        return vsStageInterpolateMono4<Quality, kLength>(window, at, guard);
+    }
+
+    // The sample at the position.
+    __attribute__((always_inline)) float interpolate() const
+    {
+        const int32_t whole = int32_t(pos);
+        const float* w = window + (whole & (kLength - 1));
+        const float t = pos - float(whole);
+        if (Quality == 2 && grid)
+            return vsKernelInterpolate<Quality, true>(w, 1, t, guard);
+        return vsKernelInterpolate<Quality>(w, 1, t, guard);
     }
 
     // Whether sample j's filter follows its controls (every 33rd sample);
@@ -558,8 +576,7 @@ struct VsSpecialMonoVoice
         for (int32_t s = 0; s < 4; ++s) {
             if (s > 0)
                 refill();
-            const int32_t whole = int32_t(pos);
-            x[s] = vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard);
+            x[s] = interpolate();
             pos = pos + step;
         }
         return x;
@@ -568,8 +585,7 @@ struct VsSpecialMonoVoice
     // One sample at j, after fits (which set p1).
     __attribute__((always_inline)) void single(int32_t j)
     {
-        const int32_t whole = int32_t(pos);
-        mix(j, filter(j, vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard)));
+        mix(j, filter(j, interpolate()));
         pos = p1;
     }
 
