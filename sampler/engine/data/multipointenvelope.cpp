@@ -670,13 +670,16 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
                 segmentRun(p, len, elapsed, out + n, whole);
             } else {
                 const int32_t end = n + whole;
+                // A flat segment's frames are all its first (see segmentRun).
+                const bool flat = p.delta == 0.0;
+                const float first0 = flat && whole > 0 ? segmentAt(p, len, elapsed, 0) : 0.0f;
                 if (n == 0 && whole > 0)
-                    out[0] = segmentAt(p, len, elapsed, 0);
+                    out[0] = flat ? first0 : segmentAt(p, len, elapsed, 0);
                 if (frames - 1 >= n && frames - 1 < end)
-                    out[frames - 1] = segmentAt(p, len, elapsed, frames - 1 - n);
+                    out[frames - 1] = flat ? first0 : segmentAt(p, len, elapsed, frames - 1 - n);
                 int32_t j = mpeGridFrom(n, first, every);
                 for (; j < end; j += every)
-                    out[j] = segmentAt(p, len, elapsed, j - n);
+                    out[j] = flat ? first0 : segmentAt(p, len, elapsed, j - n);
             }
             value = segmentValue(p, len, elapsed + whole);
         }

@@ -632,8 +632,8 @@ TEST(MultiPointEnvelope, PlayerSpillsOnlyLongEnvelopes)
 TEST(MultiPointEnvelope, FlatSegmentsPlayTheValueEachFrameWouldHave)
 {
     // A flat segment fills its run at once: every frame, its sign of zero
-    // included, is the one the frame-by-frame formula gives (two grids of
-    // every other frame, from 0 and from 1, read that formula on each frame).
+    // included, is the level plus delta (a zero) times the position, and the
+    // grids of every other frame, from 0 and from 1, read the same.
     for (const double level : {0.8, 0.0, -0.0, 1e-30, -0.25}) {
         SCOPED_TRACE(level);
         for (const double curve : {0.0, -0.5, 0.7}) {
@@ -661,6 +661,10 @@ TEST(MultiPointEnvelope, FlatSegmentsPlayTheValueEachFrameWouldHave)
                 full.process(wanted.data(), n);
                 even.processEvery(a0.data(), n, 0, 2);
                 odd.processEvery(a1.data(), n, 1, 2);
+                // The first segment lasts 44.1 frames.
+                const float flat = float(level + (level - level) * 0.5);
+                for (int32_t j = 0; round == 0 && j < 44; ++j)
+                    ASSERT_EQ(std::memcmp(&flat, &wanted[size_t(j)], sizeof(float)), 0) << j;
                 for (int32_t j = 0; j < n; ++j) {
                     const float each = (j % 2 == 0 ? a0 : a1)[size_t(j)];
                     ASSERT_EQ(std::memcmp(&each, &wanted[size_t(j)], sizeof(float)), 0)
