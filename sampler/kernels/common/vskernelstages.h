@@ -60,8 +60,11 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
             const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
             const VsStageFloat4 a = (p2 - p0) * 0.5f;
             if constexpr (Grid) {
-                const VsStageFloat4 b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
-                const VsStageFloat4 c = (p3 - p0) * 0.5f + (p1 - p2) * 1.5f;
+                // Exact on the grid, so any order of the sums gives the same
+                // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
+                const VsStageFloat4 half = vsStageSplat(0.5f);
+                const VsStageFloat4 c = (p3 - p0) * half + (p1 - p2) * vsStageSplat(1.5f);
+                const VsStageFloat4 b = (p0 + p2) * half - p1 - c;
                 return ((c * t + b) * t + a) * t + p1 + guard;
             }
             const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);

@@ -529,6 +529,7 @@ struct VsSpecialMonoVoice
     __attribute__((always_inline)) void mix4(int32_t j, VsStageFloat4 y)
     {
         if constexpr (Steady) {
+            // The envelope's value is taken up at the end of the block.
             const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
             const VsStageFloat4 left = y * (gainL * e);
             const VsStageFloat4 right = y * (gainR * e);
@@ -536,8 +537,6 @@ struct VsSpecialMonoVoice
             most = vsStageMax(vsStageMagnitude(right), most);
             vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
             vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
-            if (dca)
-                dcaNow = e[3];
         } else {
             mix(j, y[0]);
             mix(j + 1, y[1]);
@@ -598,6 +597,8 @@ struct VsSpecialMonoVoice
         if (n > 0) {
             if (dcf)
                 dcfNow = k.dcfRun[n - 1];
+            if (dca)
+                dcaNow = k.dcaRun[n - 1];
             m.source(M::kSourceFilterEnvelope) = dcfNow;
             m.source(M::kSourceAmpEnvelope) = dcaNow;
             m.source(M::kSourceOutput) = low;
