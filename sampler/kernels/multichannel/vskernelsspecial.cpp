@@ -446,12 +446,18 @@ struct VsSpecialMonoVoice
     // Whether the four samples from here need no filter refresh.
     __attribute__((always_inline)) bool steadyFilter() const { return counter < 29; }
 
+    // The four positions lie inside the window here, so their frames need
+    // no wrap.
     __attribute__((always_inline)) VsStageFloat4 interpolate4() const
     {
-        const VsStageFloat4 at {pos, p1, p2, p3};
+        const VsStageFloat4 t = vsStageFraction(VsStageFloat4 {pos, p1, p2, p3});
+        const float* w0 = window + int64_t(pos);
+        const float* w1 = window + int64_t(p1);
+        const float* w2 = window + int64_t(p2);
+        const float* w3 = window + int64_t(p3);
         if (Quality == 2 && grid)
-            return vsStageInterpolateMono4<Quality, kLength, true>(window, at, guard);
-        return vsStageInterpolateMono4<Quality, kLength>(window, at, guard);
+            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, guard);
+        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, guard);
     }
 
     // The sample at the position.
