@@ -8,6 +8,7 @@
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -360,7 +361,6 @@ struct VsSpecialMonoVoice
     VstSamplerVoice& v;
     const VsSpecialFastBlock& k;
     const bool dcf;
-    const bool dca;
     const float slew;
     const float guard;
     const float step;
@@ -394,7 +394,6 @@ struct VsSpecialMonoVoice
         : v(voice)
         , k(block)
         , dcf((block.bits & kVoiceFilterEnvelope) != 0)
-        , dca((block.bits & kVoiceAmpEnvelope) != 0)
         , slew(voice.gainSlew)
         , guard(block.guard)
         , step((voice.modUsage & VstSample::kModPitch)
@@ -510,8 +509,7 @@ struct VsSpecialMonoVoice
     // One sample's gains, level and output.
     __attribute__((always_inline)) void mix(int32_t j, float x)
     {
-        if (dca)
-            dcaNow = k.dcaRun[j];
+        dcaNow = k.dcaRun[j];
         gainL = smoothGain(targetLeft, gainL, slew);
         gainR = smoothGain(targetRight, gainR, slew);
         const float left = x * (gainL * dcaNow);
@@ -536,7 +534,7 @@ struct VsSpecialMonoVoice
     {
         if constexpr (Steady) {
             // The envelope's value is taken up at the end of the block.
-            const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
+            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
             const VsStageFloat4 left = y * (gainL * e);
             const VsStageFloat4 right = y * (gainR * e);
             most = vsStageMax(vsStageMagnitude(left), most);
@@ -603,8 +601,7 @@ struct VsSpecialMonoVoice
         if (n > 0) {
             if (dcf)
                 dcfNow = k.dcfRun[n - 1];
-            if (dca)
-                dcaNow = k.dcaRun[n - 1];
+            dcaNow = k.dcaRun[n - 1];
             m.source(M::kSourceFilterEnvelope) = dcfNow;
             m.source(M::kSourceAmpEnvelope) = dcaNow;
             m.source(M::kSourceOutput) = low;
@@ -902,6 +899,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             k.lfo1 = lfo1;
             k.step = step;
             k.sends = sends;
+            if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+                // The one-channel loop reads the amplitude from its run
+                // always: without the envelope the run holds the source's
+                // value, which the sample loop would hold all block.
+                if (!sends && !(bits & kVoiceAmpEnvelope)) {
+                    std::fill(dcaRun, dcaRun + n, srcDca);
+                    k.bits |= kVoiceAmpEnvelope;
+                }
+            }
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
                     defer->k = k;
