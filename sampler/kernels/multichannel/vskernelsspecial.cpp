@@ -447,13 +447,13 @@ struct VsSpecialMonoVoice
 
     // The four positions lie inside the window here, so their frames need
     // no wrap.
-    __attribute__((always_inline)) VsStageFloat4 interpolate4() const
+    __attribute__((always_inline)) VsStageFloat4 interpolate4(float q0, float q1, float q2, float q3) const
     {
-        const VsStageFloat4 t = vsStageFraction(VsStageFloat4 {pos, p1, p2, p3});
-        const float* w0 = window + int64_t(pos);
-        const float* w1 = window + int64_t(p1);
-        const float* w2 = window + int64_t(p2);
-        const float* w3 = window + int64_t(p3);
+        const VsStageFloat4 t = vsStageFraction(VsStageFloat4 {q0, q1, q2, q3});
+        const float* w0 = window + int64_t(q0);
+        const float* w1 = window + int64_t(q1);
+        const float* w2 = window + int64_t(q2);
+        const float* w3 = window + int64_t(q3);
         if (Quality == 2 && grid)
             return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, guard);
         return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, guard);
@@ -552,7 +552,7 @@ struct VsSpecialMonoVoice
     // Four samples from j, after fits said they fit.
     __attribute__((always_inline)) void group(int32_t j)
     {
-        const VsStageFloat4 x = interpolate4();
+        const VsStageFloat4 x = interpolate4(pos, p1, p2, p3);
         const float y0 = filter(j, x[0]);
         const float y1 = filter(j + 1, x[1]);
         const float y2 = filter(j + 2, x[2]);
@@ -567,12 +567,12 @@ struct VsSpecialMonoVoice
     __attribute__((always_inline)) VsStageFloat4 input4()
     {
         refill();
-        p1 = pos + step;
-        p2 = p1 + step;
-        p3 = p2 + step;
-        if (p3 < float(kLength)) {
-            const VsStageFloat4 x = interpolate4();
-            pos = p3 + step;
+        const float q1 = pos + step;
+        const float q2 = q1 + step;
+        const float q3 = q2 + step;
+        if (q3 < float(kLength)) {
+            const VsStageFloat4 x = interpolate4(pos, q1, q2, q3);
+            pos = q3 + step;
             return x;
         }
         VsStageFloat4 x;
