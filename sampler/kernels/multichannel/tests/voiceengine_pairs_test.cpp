@@ -81,9 +81,9 @@ bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
 
 } // namespace
 
-// The engine renders voices of the fast 12 dB kernel in groups, two at a
-// time; the outputs and every voice's state are those of rendering them one
-// by one, to the bit.
+// The engine renders voices of the fast 12 dB kernel in groups, two or four
+// at a time; the outputs and every voice's state are those of rendering them
+// one by one, to the bit.
 TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
 {
     for (int32_t quality : {0, 1, 2}) {
