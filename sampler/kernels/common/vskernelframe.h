@@ -95,7 +95,7 @@ inline float smoothGain(float target, float current, float step)
 // One channel at fraction t between window frames; w points at frame i of
 // that channel, stride floats per frame. Quality 0 is linear, 1 the
 // three-point curve, 2 Catmull-Rom.
-// Grid: the window lies on the 16-bit grid (VstSamplerVoice::onSampleGrid),
+// Grid: the window holds 16-bit samples (VstSamplerVoice::windowOnGrid),
 // where the Catmull-Rom sums are exact in single precision: the same floats.
 template <int32_t Quality, bool Grid = false>
 inline float vsKernelInterpolate(const float* w, int32_t stride, float t, float guard)
@@ -109,7 +109,7 @@ inline float vsKernelInterpolate(const float* w, int32_t stride, float t, float 
         const float p3 = w[3 * stride];
         const float a = (p2 - p0) * 0.5f;
         // b and c in double: a single-precision sum differs from it by more
-        // than the kernels may at large sample values.
+        // than the kernels may at large sample values (off the grid).
         float b;
         float c;
         if constexpr (Grid) {
