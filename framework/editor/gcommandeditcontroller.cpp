@@ -4,6 +4,7 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/commands/gkeycommandimport.h"
 #include "framework/commands/gmacrocommand.h"
+#include "framework/core/fdependencies.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
@@ -390,21 +391,35 @@ void GCommandEditController::forgetViews()
 {
     if (GTreeViewer* viewer = getCommandViewer())
         viewer->removeDependent(this);
+    // A name still being typed ends with the dialog.
+    for (GTreeViewer* viewer : { getCommandViewer(), getMacroViewer() }) {
+        if (viewer && viewer->getEditControl())
+            viewer->setEditControl(nullptr);
+        // Notices still waiting would reach views that are gone.
+        if (viewer && gDependencies) {
+            gDependencies->cancelDeferred(viewer);
+            gDependencies->cancelDeferred(viewer->getTree());
+        }
+    }
     if (keyInput)
         keyInput->removeDependent(this);
     if (macroInformer)
         macroInformer->setController(nullptr);
-    // Controls that are hidden belong to nobody but us.
-    if (macroControls && !macroControls->getParent())
-        macroControls->release();
-    macroControls = nullptr;
+    // The controller holds one reference to each view it keeps, so the views
+    // it asks about never outlive their pointers here.
+    auto drop = [](auto*& view) {
+        if (view)
+            view->release();
+        view = nullptr;
+    };
+    drop(commandTree);
+    drop(macroView);
+    drop(keyList);
+    drop(alternateSetList);
+    drop(keyInput);
+    drop(macroControls);
+    drop(showMacrosView);
     macroControlsParent = nullptr;
-    showMacrosView = nullptr;
-    keyList = nullptr;
-    alternateSetList = nullptr;
-    keyInput = nullptr;
-    commandTree = nullptr;
-    macroView = nullptr;
     commandInformer = nullptr;
     macroInformer = nullptr;
 }
@@ -506,8 +521,6 @@ void GCommandEditController::dispatchValue(UValue* value)
     switch (value->getTag()) {
     case kOk:
         closeDialog(value);
-        if (dialog)
-            dialog->requestClose();
         saveKeyCommands();
         break;
     case kResetAll:
@@ -640,8 +653,7 @@ int32_t GCommandEditController::notify(FMessage* message)
         auto* action = cmCast<GAction>(message->getObject("Action"));
         if (action && commandNamesEqual(action->getCategory(), "File")
             && commandNamesEqual(action->getName(), "Key Commands")) {
-            if (dialog)
-                dialog->requestClose();
+            closeDialog(nullptr);
             return 1;
         }
     }
@@ -665,6 +677,7 @@ UView* GCommandEditController::createControl(FViewNode* node, CmObject*)
                                    0x13, 16);
         commandInformer = informer;
         commandTree = view;
+        view->incRef();
         if (GTreeViewer* viewer = view->getTreeViewer())
             viewer->addDependent(this);
         tree->getRoot()->setFlags(GTreeEntry::kExpanded, false);
@@ -676,12 +689,14 @@ UView* GCommandEditController::createControl(FViewNode* node, CmObject*)
     if (!strcmp(name, "keyList")) {
         keyList = new UStringList(frame, 0x180012, 0, translateLiteral("Keys"));
         keyList->setTarget(this, kKeyListTag);
+        keyList->incRef();
         return keyList;
     }
     if (!strcmp(name, "keyInput")) {
         keyInput = new UKeyCodeEdit(frame, 1);
         keyInput->setFocusable(true);
         keyInput->addDependent(this);
+        keyInput->incRef();
         return keyInput;
     }
     if (!strcmp(name, "macroView")) {
@@ -692,6 +707,7 @@ UView* GCommandEditController::createControl(FViewNode* node, CmObject*)
         view->setName(translateLiteral("Macros"));
         macroInformer = informer;
         macroView = view;
+        view->incRef();
         tree->expandEntry(tree->getRoot(), true);
         informer->decRef();
         tree->decRef();
@@ -699,6 +715,7 @@ UView* GCommandEditController::createControl(FViewNode* node, CmObject*)
     }
     if (!strcmp(name, "altKeySetList")) {
         alternateSetList = new UStringList(frame, 0x180012, 0, translateLiteral("Alternative Key Sets"));
+        alternateSetList->incRef();
         return alternateSetList;
     }
     return nullptr;
@@ -708,10 +725,17 @@ UView* GCommandEditController::viewCreated(UView* view, FViewNode* node)
 {
     UTemplateBuilder* builder = UTemplateBuilder::get();
     const char* name = builder ? builder->getNodeName(node) : nullptr;
+    UView** slot = nullptr;
     if (name && !strcmp(name, "showMacros"))
-        showMacrosView = view;
+        slot = &showMacrosView;
     else if (name && !strcmp(name, "macroControls"))
-        macroControls = view;
+        slot = &macroControls;
+    if (slot && *slot != view) {
+        if (*slot)
+            (*slot)->release();
+        *slot = view;
+        view->incRef();
+    }
     return view;
 }
 
@@ -947,13 +971,13 @@ void GCommandEditController::showMacroControls(bool show)
     if (shown != show && macroControlsParent) {
         UScheme* scheme = UScheme::getDialogScheme();
         int32_t gap = scheme ? scheme->getMetric(0) : 8;
+        // The parent holds a reference of its own while they are shown.
         if (show) {
-            macroControlsParent->addViewPushing(macroControls, gap, UView::kPushDown);
-            // The parent holds it now.
-            macroControls->release();
-        } else {
             macroControls->incRef();
-            macroControlsParent->removeViewClosingGap(macroControls, gap, UView::kPushDown);
+            macroControlsParent->addViewPushing(macroControls, gap, UView::kPushDown);
+        } else if (macroControlsParent->removeViewClosingGap(macroControls, gap, UView::kPushDown)) {
+            // Taking a view out does not let go of the parent's reference.
+            macroControls->release();
         }
     }
     if (showMacrosView) {

@@ -133,12 +133,9 @@ public:
     ~GCommandEditController() override;
     GCommandEditController* clone() const override { return new GCommandEditController(*this); }
 
-    // Counted through the object, so the builder's views may hold the face.
-    void attach() override { incRef(); }
-    void detach() override { decRef(); }
-    CmObject* getObject() override { return this; }
 
     void update(CmObject* sender, int32_t message) override;
+    using UDialogController::findValue;
     CmObject* findValue(const char* name, int32_t flags) override;
     int32_t notify(FMessage* message) override;
     UView* createControl(FViewNode* node, CmObject* description) override;
