@@ -349,3 +349,21 @@ TEST_F(KeyCommandEditor, WithoutTheTemplateTheBuiltInEditorRunsAndOkSaves)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyModifierWords, TheControllerAndTheKeyCodesReadAndWriteTheSameWords)
+{
+    for (const char* text : { "Shift", "Alt", "Option", "Ctrl", "Command", "Meta", "Control", "Shift+Ctrl+Alt+Meta",
+                              "shift", "", "Command+Option+F5" })
+        EXPECT_EQ(UController::parseKeyModifiers(text), UKeyCode::parseModifiers(text)) << text;
+    for (int32_t bits = 0; bits < 16; bits++) {
+        UKeyCode key('a', 0, uint8_t(bits));
+        FTypes::String written;
+        key.toString(written, false);
+        EXPECT_EQ(UKeyCode::parseModifiers(written.text()), bits) << written.text();
+        EXPECT_EQ(UController::parseKeyModifiers(UController::keyModifiersText(bits)), bits);
+    }
+}
+
+} // namespace
