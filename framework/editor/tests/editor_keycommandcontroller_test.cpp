@@ -9,6 +9,7 @@
 #include "framework/editor/upresetwidgets.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/ucolumnlist.h"
@@ -324,6 +325,15 @@ TEST_F(KeyCommandController, NewMacroTwiceMakesOneAndUndoIsRefused)
         ASSERT_NE(viewer, nullptr);
         ASSERT_NE(viewer->getFocusEntry(), nullptr);
         EXPECT_EQ(viewer->getFocusEntry()->getObject(), macro);
+        // Typing the name in place names the macro and titles it alike.
+        auto* field = cmCast<UControl>(viewer->getEditControl());
+        ASSERT_NE(field, nullptr);
+        field->getValue()->fromString("Typed Name");
+        viewer->setEditControl(nullptr);
+        EXPECT_STREQ(macro->getName(), "Typed Name");
+        EXPECT_STREQ(macro->getTitle(), "Typed Name");
+        macro->setName("New Command");
+        macro->setTitle("New Command");
 
         ASSERT_TRUE(c.selectCommand("Edit", "Undo"));
         platform::dialogs::script::answerButton(0);
