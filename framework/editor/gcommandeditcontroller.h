@@ -234,5 +234,6 @@ private:
 };
 
 // Opens the key-command editor over the manager: the skin's template
-// "KeyCommands" when there is one, else the built-in dialog. Runs modally.
-void openKeyCommandEditor(GCommandManager* manager);
+// "KeyCommands" when there is one, else the built-in dialog. Runs modally;
+// with the flag set it does nothing. Answers 0.
+int32_t openKeyCommandEditor(GCommandManager* manager, bool flag = false);

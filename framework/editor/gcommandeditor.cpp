@@ -985,19 +985,20 @@ void GCommandEditor::showMacroPanel(bool show)
 
 // ---------------------------------------------------------------------------
 
-void openKeyCommandEditor(GCommandManager* manager)
+int32_t openKeyCommandEditor(GCommandManager* manager, bool flag)
 {
-    if (!manager)
-        return;
+    if (!manager || flag)
+        return 0;
     UTemplateBuilder* builder = UTemplateBuilder::get();
     UTemplateInfo info;
     if (builder && builder->getTemplateInfo(GCommandEditController::kTemplateName, info)) {
         auto* controller = new GCommandEditController(manager);
         controller->createDialog(0x3001, translateLiteral("Key Commands"));
         controller->release();
-        return;
+        return 0;
     }
     auto* editor = new GCommandEditor(manager);
     editor->runModal();
     editor->release();
+    return 0;
 }

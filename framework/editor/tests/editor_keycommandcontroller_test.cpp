@@ -288,6 +288,19 @@ TEST_F(KeyCommandController, OkClosesAndWritesTheFileThatReadsBackToTheSameBindi
     EXPECT_STREQ(gLastCommand.getName(), "Zoom In");
 }
 
+TEST_F(KeyCommandController, TheKeyCommandsCommandClosesTheOpenEditor)
+{
+    run([&](GCommandEditController& c) {
+        auto* action = new GAction("File", "Key Commands");
+        FMessage message("Interpret");
+        message.setObject("Action", action, 0);
+        EXPECT_EQ(c.getDialog()->receiveMessage(&message), 1);
+        action->release();
+        EXPECT_EQ(c.getCommandTree(), nullptr);
+    });
+    EXPECT_FALSE(settingsFileExists("Key Commands"));
+}
+
 TEST_F(KeyCommandController, SearchFindsTitlesContainingTheTextAndWraps)
 {
     run([&](GCommandEditController& c) {
