@@ -14,7 +14,6 @@
 #include "framework/editor/gtreeviewer.h"
 #include "framework/editor/upresetwidgets.h"
 #include "framework/files/ffilestream.h"
-#include "framework/gui/description/fviewnode.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fsavefile.h"
@@ -22,6 +21,7 @@
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/app/utemplatebuilder.h"
+#include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextview.h"
@@ -971,13 +971,31 @@ void GCommandEditController::showMacroControls(bool show)
     if (shown != show && macroControlsParent) {
         UScheme* scheme = UScheme::getDialogScheme();
         int32_t gap = scheme ? scheme->getMetric(0) : 8;
+        int32_t room = macroControls->getHeight() + gap;
         // The parent holds a reference of its own while they are shown.
         if (show) {
             macroControls->incRef();
             macroControlsParent->addViewPushing(macroControls, gap, UView::kPushDown);
         } else if (macroControlsParent->removeViewClosingGap(macroControls, gap, UView::kPushDown)) {
-            // Taking a view out does not let go of the parent's reference.
             macroControls->release();
+        } else {
+            room = 0;
+        }
+        // The dialog and the template's view grow or shrink by the controls'
+        // room; the views inside stay where the push left them.
+        // While the template is being built it has no dialog yet.
+        UView* top = macroControlsParent->getParent();
+        if (room && (dialog ? top == dialog : !top)) {
+            int32_t d = show ? room : -room;
+            for (UView* v : { top, macroControlsParent }) {
+                if (!v)
+                    continue;
+                v->setNoChildLayout(true);
+                FTypes::Rect f = v->getFrame();
+                f.bottom += d;
+                v->setFrame(f, v == dialog);
+                v->setNoChildLayout(false);
+            }
         }
     }
     if (showMacrosView) {

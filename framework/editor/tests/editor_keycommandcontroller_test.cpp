@@ -171,12 +171,17 @@ TEST_F(KeyCommandController, TemplateGetsEveryNamedView)
         EXPECT_NE(c.getKeyInput(), nullptr);
         EXPECT_NE(c.getAlternateSetList(), nullptr);
         ASSERT_NE(c.getMacroControls(), nullptr);
-        // Hidden until "showMacros".
+        // Hidden until "showMacros"; the dialog grows by their room.
         EXPECT_EQ(c.getMacroControls()->getParent(), nullptr);
+        const int32_t height = c.getDialog()->getHeight();
+        // The template is 460 high; the hidden controls take no room.
+        EXPECT_LE(height, 460 - c.getMacroControls()->getHeight());
         press(c, "showMacros");
         EXPECT_NE(c.getMacroControls()->getParent(), nullptr);
+        EXPECT_GT(c.getDialog()->getHeight(), height + c.getMacroControls()->getHeight() - 1);
         press(c, "showMacros");
         EXPECT_EQ(c.getMacroControls()->getParent(), nullptr);
+        EXPECT_EQ(c.getDialog()->getHeight(), height);
         EXPECT_TRUE(c.checkCondition("macroCommands"));
         EXPECT_FALSE(c.checkCondition("other"));
     });
