@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,15 +151,24 @@ GCommandEditorView::GCommandEditorView(const FTypes::Rect& frame, GCommandManage
     const Button buttons[] = { { kReset, "Reset", true, 0 },   { kRemove, "Remove", true, 1 },
                                { kAssign, "Assign", true, 2 }, { kExport, "Export", false, 0 },
                                { kImport, "Import", false, 1 }, { kShowList, "Show List", false, 2 } };
-    const int32_t width = std::min(bw, pw / 2 - m0 / 2);
+    // Sized to fit; a title wider than the scheme's button makes all six as wide as the widest.
+    std::vector<std::pair<UView*, const Button*>> made;
+    int32_t width = bw;
     for (const Button& b : buttons) {
-        const int32_t bottom = h - b.slot * (bh + m0);
-        const int32_t left = b.right ? pw - width : 0;
-        if (UView* button = commandEditorButton(FTypes::Rect(left, bottom - bh, left + width, bottom), this, b.tag,
-                                                translateLiteral(b.title))) {
-            button->setAttachment(int16_t((b.right ? kAttachRight : kAttachLeft) | kAttachBottom));
-            panel->addView(button);
-        }
+        UView* button = commandEditorButton(FTypes::Rect(0, 0, bw, bh), this, b.tag, translateLiteral(b.title));
+        if (!button)
+            continue;
+        button->sizeToFit(0, 0);
+        width = std::max(width, button->getWidth());
+        made.emplace_back(button, &b);
+    }
+    width = std::min(width, pw / 2 - m0 / 2);
+    for (const auto& [button, b] : made) {
+        const int32_t bottom = h - b->slot * (bh + m0);
+        const int32_t left = b->right ? pw - width : 0;
+        button->setFrame(FTypes::Rect(left, bottom - bh, left + width, bottom), false);
+        button->setAttachment(int16_t((b->right ? kAttachRight : kAttachLeft) | kAttachBottom));
+        panel->addView(button);
     }
     fillCategories();
     fillCommands();

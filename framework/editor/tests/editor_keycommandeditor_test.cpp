@@ -181,6 +181,21 @@ TEST_F(KeyCommandEditor, ResetAllGivesEveryCommandItsDefaults)
     editor->release();
 }
 
+TEST_F(KeyCommandEditor, TheSixButtonsShareOneWidth)
+{
+    auto* editor = new GCommandEditor(manager);
+    int32_t width = -1;
+    for (int32_t tag = GCommandEditorView::kAssign; tag <= GCommandEditorView::kShowList; tag++) {
+        UControl* button = UModalDialog::findControl(editor, tag);
+        ASSERT_NE(button, nullptr) << tag;
+        if (width < 0)
+            width = button->getWidth();
+        EXPECT_EQ(button->getWidth(), width) << tag;
+    }
+    EXPECT_GT(width, 0);
+    editor->release();
+}
+
 TEST_F(KeyCommandEditor, CommandsThatAreNotExecutableAreNotListed)
 {
     manager->findCommand("View", "Zoom Out")->setExecutable(false);
