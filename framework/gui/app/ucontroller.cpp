@@ -651,37 +651,18 @@ void UController::sleepUntil(int32_t time)
 
 int32_t UController::parseKeyModifiers(const char* text)
 {
-    if (!text)
-        return 0;
-    int32_t modifiers = 0;
-    if (std::strstr(text, "Shift"))
-        modifiers |= UKeyCode::kShift;
-    if (std::strstr(text, "Alt") || std::strstr(text, "Option"))
-        modifiers |= UKeyCode::kOption;
-    if (std::strstr(text, "Ctrl") || std::strstr(text, "Command"))
-        modifiers |= UKeyCode::kCommand;
-    if (std::strstr(text, "Meta") || std::strstr(text, "Control"))
-        modifiers |= UKeyCode::kControl;
-    return modifiers;
+    return UKeyCode::parseModifiers(text);
 }
 
 const char* UController::keyModifiersText(int32_t modifiers)
 {
     static std::string text;
     text.clear();
-    static constexpr struct
-    {
-        int32_t bit;
-        const char* name;
-    } names[] = { { UKeyCode::kShift, "Shift" },
-                  { UKeyCode::kCommand, "Command" },
-                  { UKeyCode::kOption, "Option" },
-                  { UKeyCode::kControl, "Control" } };
-    for (const auto& entry : names) {
-        if (modifiers & entry.bit) {
+    for (int32_t bit : { UKeyCode::kShift, UKeyCode::kCommand, UKeyCode::kOption, UKeyCode::kControl }) {
+        if (modifiers & bit) {
             if (!text.empty())
                 text += "+";
-            text += entry.name;
+            text += UKeyCode::getModifierWord(bit);
         }
     }
     return text.c_str();
