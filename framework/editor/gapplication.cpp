@@ -8,6 +8,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
+#include "framework/editor/geditcontroller.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/grecentdocuments.h"
 #include "framework/files/fnativefilesystem.h"
@@ -397,7 +398,11 @@ void GApplication::updateEditMenus()
         gDesktop->collectWindows("UWindow", &windows);
         for (int32_t i = 0; i < windows.getCount(); ++i) {
             auto* window = static_cast<UWindow*>(windows.at(i));
-            (void)window;
+            auto* bar = cmCast<UMenuBar>(window->getMenuBar());
+            IController* controller = window->getController();
+            auto* edit = controller ? cmCast<GEditController>(controller->getObject()) : nullptr;
+            if (bar && edit)
+                updateUndoRedoItems(bar, edit->getActionProcessor());
         }
         return;
     }
