@@ -3,6 +3,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/uhostservices.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "platform/dialogs/dialogs.h"
@@ -278,6 +279,31 @@ TEST_F(EditorApplication, SettingsAreWrittenToTheDefaultsAndReadAtStart)
     ASSERT_TRUE(gDefaultPool->getInt("GApplication", "Startup Action", value));
     EXPECT_EQ(value, 3);
     app->setAutoSave(false);
+}
+
+TEST_F(EditorApplication, AComponentsMenuItemsGoAtTheChosenSeparatorAndLeaveByTheirTag)
+{
+    gController->setMenuBar(app->createMenuBar());
+    UMenu* edit = app->getEditMenu();
+    int32_t second = -1;
+    for (int32_t i = 0, seen = 0; i < edit->countItems(); ++i)
+        if (edit->getItem(i)->isSeparator() && ++seen == 2)
+            second = i;
+    ASSERT_GT(second, 0);
+    int32_t before = edit->countItems();
+    UHostMenuBar host;
+    EXPECT_EQ(host.addMenuItem(7, "Edit", 0, 1, "Plug", "Inserted"), kResultOk);
+    EXPECT_EQ(host.addMenuItem(7, "Edit", 0, 5, "Plug", "Appended"), kResultOk);
+    EXPECT_EQ(host.addMenuItem(8, "File", 0, 5, "Plug", "Kept"), kResultOk);
+    ASSERT_EQ(edit->countItems(), before + 2);
+    EXPECT_STREQ(static_cast<GCommand*>(edit->getItem(second)->getTarget())->getName(), "Inserted");
+    EXPECT_STREQ(static_cast<GCommand*>(edit->getItem(before + 1)->getTarget())->getName(), "Appended");
+
+    EXPECT_EQ(host.removeMenuItems(7), kResultOk);
+    EXPECT_EQ(edit->countItems(), before);
+    UMenuItem* kept = app->getFileMenu()->getItem(app->getFileMenu()->countItems() - 1);
+    EXPECT_STREQ(kept->getName(), "8");
+    gController->setMenuBar(nullptr);
 }
 
 } // namespace
