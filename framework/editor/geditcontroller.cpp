@@ -240,6 +240,9 @@ GEditController::GEditController()
 
 GEditController::~GEditController()
 {
+    // The Edit menu must not keep following a processor that goes with us.
+    if (GApplication* app = getGApplication(); app && processor && app->getActionProcessor() == processor)
+        app->setActionProcessor(nullptr);
     if (processor)
         processor->release();
     processor = nullptr;

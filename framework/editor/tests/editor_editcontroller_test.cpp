@@ -212,6 +212,13 @@ TEST_F(EditController, ActivatingTheWindowMakesItsProcessorTheApplicationsCurren
     off.setInt("State", 0);
     controller->receiveMessage(&off);
     EXPECT_EQ(app->getActionProcessor(), global);
+
+    // A controller that goes while its processor is current hands the Edit menu back.
+    controller->receiveMessage(&on);
+    EXPECT_EQ(app->getActionProcessor(), own);
+    controller->release();
+    controller = new GEditController;
+    EXPECT_EQ(app->getActionProcessor(), global);
 }
 
 TEST(EditControllerNavigation, CommandNamesMapToTheirKeys)

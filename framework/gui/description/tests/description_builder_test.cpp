@@ -36,7 +36,7 @@ void builderRegisterStandIns()
         return;
     done = true;
     for (const char* name : { "TestControl", "UAlternateView", "UExpandView", "UTabView", "UMultiPane", "UGraphicsView",
-                              "ULinkView", "UCustomView", "UTextEditorView", "UPathSelectorView", "UMatrixView",
+                              "UCustomView", "UTextEditorView", "UPathSelectorView", "UMatrixView",
                               "UExtensibleView", "UHoverPad" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
@@ -106,7 +106,7 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     } named[] = {
         { "Plain", "UView" },          { "made ctl", "UView" },       { "made alt", "UView" },
         { "made exp", "UView" },       { "made mp", "UView" },        { "made gfx", "UView" },
-        { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
+        { "mailto:me@example.org", "ULabel" }, { "made cv", "UView" },        { "made te", "UView" },
         { "made ps", "UView" },        { "made mx", "UView" },        { "made xt", "UView" },
         { "made hp", "UView" },        { "Frame", "UFrame" },         { "Some text", "UTextView" },
     };
@@ -115,6 +115,10 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         ASSERT_NE(v, nullptr) << n.name << "\n" << dump;
         EXPECT_STREQ(v->getClassName(), n.className) << n.name;
     }
+    // A link node is a real link: its label shows the address ("%url").
+    UView* label = findNamed(built.view, "mailto:me@example.org");
+    ASSERT_NE(label->getParent(), nullptr);
+    EXPECT_STREQ(label->getParent()->getClassName(), "ULinkView");
     struct Bound
     {
         const char* value;
