@@ -1,4 +1,6 @@
 #include "framework/gui/app/ucontroller.h"
+
+#include "framework/core/geditmodifiers.h"
 #include "framework/gui/app/utooltips.h"
 
 #include "framework/gui/app/ucursor.h"
@@ -651,21 +653,12 @@ void UController::sleepUntil(int32_t time)
 
 int32_t UController::parseKeyModifiers(const char* text)
 {
-    return UKeyCode::parseModifiers(text);
+    return parseModifierText(text);
 }
 
 const char* UController::keyModifiersText(int32_t modifiers)
 {
-    static std::string text;
-    text.clear();
-    for (int32_t bit : { UKeyCode::kShift, UKeyCode::kCommand, UKeyCode::kOption, UKeyCode::kControl }) {
-        if (modifiers & bit) {
-            if (!text.empty())
-                text += "+";
-            text += UKeyCode::getModifierWord(bit);
-        }
-    }
-    return text.c_str();
+    return modifierText(modifiers);
 }
 
 int32_t UController::cursorIdFromName(const char* name)

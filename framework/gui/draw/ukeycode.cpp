@@ -1,6 +1,7 @@
 #include "framework/gui/draw/ukeycode.h"
 
 #include "framework/core/fstartup.h"
+#include "framework/core/geditmodifiers.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
 
@@ -82,34 +83,12 @@ bool UKeyCode::initDisplayNames()
 
 int32_t UKeyCode::parseModifiers(const char* text)
 {
-    if (!text)
-        return 0;
-    int32_t flags = 0;
-    if (strstr(text, "Shift"))
-        flags |= kShift;
-    if (strstr(text, "Alt") || strstr(text, "Option"))
-        flags |= kOption;
-    if (strstr(text, "Ctrl") || strstr(text, "Command"))
-        flags |= kCommand;
-    if (strstr(text, "Meta") || strstr(text, "Control"))
-        flags |= kControl;
-    return flags;
+    return parseModifierText(text);
 }
 
 const char* UKeyCode::getModifierWord(int32_t bit)
 {
-    switch (bit) {
-    case kShift:
-        return "Shift";
-    case kOption:
-        return "Option";
-    case kCommand:
-        return "Command";
-    case kControl:
-        return "Control";
-    default:
-        return "";
-    }
+    return modifierWord(bit);
 }
 
 const char* UKeyCode::getKeyName(int32_t key)

@@ -36,7 +36,7 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "ULinkView", "UTextEditorView" })
+    for (const char* name : { "TestControl", "UTextEditorView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -121,6 +121,10 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         ASSERT_NE(v, nullptr) << n.name << "\n" << dump;
         EXPECT_STREQ(v->getClassName(), n.className) << n.name;
     }
+    // A link node is a real link: its label shows the address ("%url").
+    UView* label = findNamed(built.view, "mailto:me@example.org");
+    ASSERT_NE(label->getParent(), nullptr);
+    EXPECT_STREQ(label->getParent()->getClassName(), "ULinkView");
     struct Bound
     {
         const char* value;
