@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum class IfcFormat { S8, U8, S16, S16BE, S24LE, S24BE, S32, S32BE, F32, F32BE, F32Clip, F32BEClip };
@@ -76,6 +80,42 @@ inline float ifcRead1(IfcFormat f, const uint8_t* p, float gain, int32_t shift)
     return float(s) * ifcScale(f) * gain;
 }
 
+#if defined(__SSE2__)
+// Each value v goes in as the low half of the float 256 + (v + 32768) / 32768
+// (the bias flips its top bit), so one exact subtraction of 257 leaves v / 32768:
+// the bits of the scalar path's float(v) * (1 / 32768), without a conversion.
+// The gain is the same second product. Answers how many values it converted.
+int32_t ifcReadS16Vector(bool swapped, const uint8_t* p, float* dst, int32_t count, float gain)
+{
+    const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i high = _mm_set1_epi16(0x4380); // 256.0f's top half
+    const __m128 offset = _mm_set1_ps(257.0f);
+    const __m128 g = _mm_set1_ps(gain);
+    const bool unity = gain == 1.0f; // x * 1 is x for every value here
+    auto four = [&](__m128 x, float* to) {
+        x = _mm_sub_ps(x, offset);
+        if (!unity) x = _mm_mul_ps(x, g);
+        _mm_storeu_ps(to, x);
+    };
+    auto eight = [&](__m128i v, float* to) {
+        if (swapped) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        v = _mm_xor_si128(v, bias);
+        four(_mm_castsi128_ps(_mm_unpacklo_epi16(v, high)), to);
+        four(_mm_castsi128_ps(_mm_unpackhi_epi16(v, high)), to + 4);
+    };
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16, p += 32) {
+        eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), dst + i);
+        eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), dst + i + 8);
+    }
+    if (i + 8 <= count) {
+        eight(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), dst + i);
+        i += 8;
+    }
+    return i;
+}
+#endif
+
 void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)
 {
     if (!src || !dst || frames <= 0) return;
@@ -85,7 +125,14 @@ void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float
         return;
     }
     const int n = ifcBytes(f);
-    for (int32_t i = 0; i < frames; ++i, p += n)
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (f == IfcFormat::S16 || f == IfcFormat::S16BE) {
+        i = ifcReadS16Vector(f == IfcFormat::S16BE, p, dst, frames, gain);
+        p += int64_t(i) * n;
+    }
+#endif
+    for (; i < frames; ++i, p += n)
         dst[i] = ifcRead1(f, p, gain, shift);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
@@ -74,6 +75,70 @@ TEST(IntFloatConverter, StereoReadersSplitInterleavedFrames)
     EXPECT_EQ(r[0], -1.0f);
     EXPECT_EQ(l[1], 0.25f);
     EXPECT_EQ(r[1], 0.0f);
+}
+
+// Every 16-bit value, little- and big-endian, at every byte offset in a
+// vector's width and at lengths that leave every tail: each float is the bits
+// of the value times 1/32768 times the gain, in that order.
+TEST(IntFloatConverter, SixteenBitReadersGiveTheScalarBitsForEveryValueOffsetAndLength)
+{
+    IntFloatTestConverter c;
+    constexpr int32_t kValues = 65536;
+    std::vector<uint8_t> le(2 * kValues + 16), be(2 * kValues + 16);
+    for (int32_t v = 0; v < kValues; ++v) {
+        le[2 * v] = uint8_t(v);
+        le[2 * v + 1] = uint8_t(v >> 8);
+        be[2 * v] = uint8_t(v >> 8);
+        be[2 * v + 1] = uint8_t(v);
+    }
+    auto bits = [](float x) {
+        uint32_t u;
+        std::memcpy(&u, &x, 4);
+        return u;
+    };
+    auto expected = [](const uint8_t* p, bool swapped, float gain) {
+        const auto s = int16_t(uint16_t(swapped ? (p[0] << 8 | p[1]) : (p[0] | p[1] << 8)));
+        return float(s) * (1.0f / 32768.0f) * gain;
+    };
+    struct Reader
+    {
+        const char* name;
+        void (IntFloatConverter::*read)(const void*, float*, int32_t, float);
+        bool swapped;
+        const std::vector<uint8_t>& bytes;
+    };
+    const Reader readers[] = {
+        { "s16", &IntFloatConverter::readS16, false, le },
+        { "s16be", &IntFloatConverter::readS16Swapped, true, be },
+    };
+    const float gains[] = { 1.0f, 0.5f, 0.7f, -1.3f };
+    std::vector<float> out(kValues + 8);
+    for (const Reader& r : readers) {
+        for (float gain : gains) {
+            // The whole range from each byte offset: odd ones are off the values' grid.
+            for (int32_t offset = 0; offset < 16; ++offset) {
+                const uint8_t* src = r.bytes.data() + offset;
+                const int32_t count = kValues - 8;
+                // An output one float off its vector alignment too.
+                float* dst = out.data() + (offset & 1);
+                (c.c->*r.read)(src, dst, count, gain);
+                int32_t wrong = 0;
+                for (int32_t i = 0; i < count; ++i)
+                    if (bits(dst[i]) != bits(expected(src + 2 * i, r.swapped, gain))) ++wrong;
+                EXPECT_EQ(wrong, 0) << r.name << " gain " << gain << " offset " << offset;
+            }
+            // Short lengths: nothing past the last value is written.
+            for (int32_t count = 0; count <= 35; ++count) {
+                const uint8_t* src = r.bytes.data() + 2 * 32760 + (count % 3);
+                std::fill(out.begin(), out.end(), 9.0f);
+                (c.c->*r.read)(src, out.data(), count, gain);
+                for (int32_t i = 0; i < count; ++i)
+                    EXPECT_EQ(bits(out[size_t(i)]), bits(expected(src + 2 * i, r.swapped, gain)))
+                        << r.name << " length " << count << " at " << i;
+                EXPECT_EQ(out[size_t(count)], 9.0f) << r.name << " length " << count;
+            }
+        }
+    }
 }
 
 TEST(IntFloatConverter, SixteenBitWriterLimitsAndRoundsAwayFromZero)

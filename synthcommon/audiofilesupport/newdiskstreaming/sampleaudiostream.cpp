@@ -240,6 +240,22 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         return true;
     }
 
+    // The common read of a looping voice: a stretch short of the loop's fade
+    // region (released: of its end) is one plain read, and one copy when the
+    // window holds it.
+    if (SampleAudioLoop* L = file->getLoop(loopIndex); L && L->isActive()) {
+        const bool released = (flags & kReleased) && !(flags & kInRegion);
+        if (int64_t(p) + frames <= (released ? L->loopEnd : L->fadeRegionStart)) {
+            flags &= ~kInRegion;
+            loopTune = p >= L->loopStart ? L->tune : 0;
+            if (p >= windowStart && p + frames <= windowEnd)
+                std::memcpy(out, window + int64_t(p - windowStart) * c, size_t(frames) * c * sizeof(float));
+            else
+                readPlain(out, p, frames, c);
+            return true;
+        }
+    }
+
     while (left > 0) {
         loopTune = 0;
         SampleAudioLoop* L = file->getLoop(loopIndex);

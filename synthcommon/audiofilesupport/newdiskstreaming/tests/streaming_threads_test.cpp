@@ -227,6 +227,45 @@ TEST_F(StreamingTest, CrossfadedLoopPlaysOnPastTheJump)
     s->release();
 }
 
+// Reads of every length from one frame to over a window, starting anywhere:
+// inside the window, across its edge, into and through the crossfade and over
+// the jump, several passes round the loop. Each frame is the file's or the
+// fade's, and the tune is the loop's from the loop start on.
+TEST_F(StreamingTest, ReadsOfAnyLengthFollowTheLoopFrameForFrame)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "anylength.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    SampleLoopDescription d { 1000, 5000, 0.25, 1000, 1 };
+    ASSERT_TRUE(zone.file->setLoop(&d, 0));
+    SampleAudioLoop* loop = zone.file->getLoop(0);
+    ASSERT_TRUE(loop->isActive());
+    ASSERT_EQ(loop->fadeRegionStart, 4500);
+    ASSERT_EQ(loop->fadeRegionEnd, 5500);
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> block(400);
+    uint32_t seed = 12345;
+    int32_t reads = 0;
+    for (int32_t pos = 0; pos < 18000; ++reads) {
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t n = 1 + int32_t((seed >> 8) % 300);
+        ASSERT_TRUE(s->read(block.data(), pos, n)) << pos;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t p = pos + i;
+            while (p >= 5500)
+                p -= 4000;
+            const float w = p >= 4500 ? loop->fadeBuffer[p - 4500] : want[size_t(p)];
+            ASSERT_EQ(block[size_t(i)], w) << "read at " << pos << " frame " << i;
+        }
+        EXPECT_EQ(s->getLoopTune(), pos < 1000 ? 0.0 : 0.25) << pos;
+        pos += n;
+    }
+    EXPECT_GT(reads, 100);
+    s->release();
+}
+
 TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
 {
     const int32_t frames = 70000;
