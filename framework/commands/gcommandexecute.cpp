@@ -38,8 +38,8 @@ int32_t GCommand::execute(uint32_t packedKey)
     if (!isExecutable())
         return -1;
     GCommandServices& services = GCommandServices::get();
-    std::string group = std::string("GCommandFire-") + getCategory() + getName();
-    services.reportUsage(group.c_str(), 1);
+    std::string source = std::string("GCommandFire-") + getCategory();
+    services.reportUsage(source.c_str(), getName(), 1);
     GAction* action = newAction(true);
     if (packedKey)
         action->setInt("KeyCommand", int64_t(packedKey));

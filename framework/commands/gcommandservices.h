@@ -37,8 +37,9 @@ public:
     virtual bool isMainThread();
     // Milliseconds of the clock that undo steps are timed with.
     virtual uint32_t getMilliseconds();
-    // A command reports its use to the application.
-    virtual void reportUsage(const char* /*group*/, int32_t /*count*/) {}
+    // A command reports its use to the application: "GCommandFire-" and its
+    // category as source, its name.
+    virtual void reportUsage(const char* /*source*/, const char* /*name*/, int32_t /*count*/) {}
     // A note alert with one button.
     virtual void showAlert(const char* text);
 

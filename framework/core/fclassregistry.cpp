@@ -7,6 +7,22 @@
 
 FClassRegistry* gClassRegistry = nullptr;
 
+namespace {
+
+// Static descriptors only: the chain costs no heap, so nothing of it is left at exit.
+FClassRegistry::FClassWrapper* gClassChain = nullptr;
+
+void classRegistryChain(FClassRegistry::FClassWrapper* record)
+{
+    if (record->chained)
+        return;
+    record->chained = true;
+    record->nextRegistered = gClassChain;
+    gClassChain = record;
+}
+
+} // namespace
+
 // The tree's element: one pointer to a descriptor. A value without a record
 // equals nothing and sorts first.
 struct FClassRegistry::Entry
@@ -74,9 +90,12 @@ void FClassRegistry::registerClass(FClassWrapper* record, const char* name, FCla
     record->factory = factory;
     record->size = size;
     record->version = version;
-    if (!gClassRegistry)
-        new FClassRegistry;
-    gClassRegistry->add(record);
+    bool fresh = !gClassRegistry;
+    classRegistryChain(record);
+    // A registry built now already holds the chained record.
+    FClassRegistry* registry = get();
+    if (!fresh)
+        registry->add(record);
 }
 
 void FClassRegistry::registerAlias(FClassWrapper* record, FClassWrapper* target, const char* alias)
@@ -89,18 +108,43 @@ void FClassRegistry::registerAlias(FClassWrapper* record, FClassWrapper* target,
     record->factory = target->factory;
     record->aliasOf = target;
     target->storageName = alias;
-    if (!gClassRegistry)
-        new FClassRegistry;
-    gClassRegistry->add(record);
+    bool fresh = !gClassRegistry;
+    classRegistryChain(record);
+    FClassRegistry* registry = get();
+    if (!fresh)
+        registry->add(record);
+}
+
+void FClassRegistry::unchain(FClassWrapper* record)
+{
+    if (gClassRegistry)
+        gClassRegistry->remove(record);
+    for (FClassWrapper** link = &gClassChain; *link; link = &(*link)->nextRegistered)
+        if (*link == record) {
+            *link = record->nextRegistered;
+            break;
+        }
+    record->chained = false;
+    record->nextRegistered = nullptr;
+}
+
+FClassRegistry* FClassRegistry::get()
+{
+    if (gClassRegistry)
+        return gClassRegistry;
+    auto* registry = new FClassRegistry;
+    for (FClassWrapper* record = gClassChain; record; record = record->nextRegistered)
+        registry->add(record);
+    return registry;
 }
 
 FClassRegistry::FClassWrapper* FClassRegistry::findClass(const char* name)
 {
-    if (!gClassRegistry || !name)
+    if (!name || (!gClassRegistry && !gClassChain))
         return nullptr;
     FClassWrapper key(name);
     Entry probe { &key };
-    Entry* found = gClassRegistry->tree->lookup(probe);
+    Entry* found = get()->tree->lookup(probe);
     return found ? found->record : nullptr;
 }
 

@@ -25,6 +25,8 @@ public:
         uint16_t version = 0; // storage version handed to a loading object
         Factory factory = nullptr;
         FClassWrapper* aliasOf = nullptr; // the class an alias creates
+        FClassWrapper* nextRegistered = nullptr; // the chain of every descriptor ever registered
+        bool chained = false;
 
         constexpr FClassWrapper() = default;
         // A lookup key.
@@ -66,8 +68,14 @@ public:
     // Calls f for every descriptor in name order.
     void forEach(void (*f)(const FClassWrapper*, void*), void* context) const;
 
-    // Destroys the registry at module shut-down.
+    // Destroys the registry at module shut-down. The descriptors stay chained,
+    // so a later registration or lookup builds it again from them.
     static void terminate();
+    // The registry, built again from the registered descriptors when it was terminated.
+    static FClassRegistry* get();
+    // Takes a descriptor that does not outlive the program (a test's) off the
+    // chain and out of the registry.
+    static void unchain(FClassWrapper* record);
 
     struct Entry;
 

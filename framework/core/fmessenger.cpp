@@ -520,3 +520,8 @@ int32_t FNotifiyInThread::run()
     release();
     return 0;
 }
+
+FMessenger* FMessenger::getMain()
+{
+    return &gTheMessenger;
+}

@@ -82,6 +82,8 @@ class FMessenger : public CmObject, public FMessengerInterface
     CM_DECLARE_CLASS(FMessenger, CmObject)
 public:
     FMessenger();
+    // The program's one queue, which gMessenger points at while the program runs.
+    static FMessenger* getMain();
     // A copy starts empty.
     FMessenger(const FMessenger&);
     // Releases every queued message, the names and the groups.

@@ -13,6 +13,13 @@
 class GEditModifiers : public CmObject
 {
 public:
+    enum : int32_t {
+        kShift = 1,
+        kOption = 2,
+        kCommand = 4,
+        kControl = 8,
+    };
+
     explicit GEditModifiers(const char* name = nullptr);
     // The name and the actions.
     GEditModifiers(const GEditModifiers& other);
@@ -29,6 +36,11 @@ public:
     const char* getActionName(int32_t position) const;
     int64_t getModifiersAt(int32_t position) const;
     bool setModifiersAt(int32_t position, int64_t modifiers);
+
+    // One text per action: its modifier text, or "none".
+    bool storeAttributes(FAttributes& list) const override;
+    // Texts that name no action are ignored; actions not named keep their keys.
+    bool loadAttributes(FAttributes& list) override;
 
     CM_DECLARE_CLASS(GEditModifiers, CmObject)
 
@@ -52,6 +64,18 @@ public:
     GEditModifiers* at(int32_t position) const;
     int32_t getCount() const { return sets.getCount(); }
 
+    // One nested list per set, named by the set.
+    bool storeAttributes(FAttributes& list) const override;
+    bool loadAttributes(FAttributes& list) override;
+
+    // The switch that lets the first set added to the main pool register the
+    // page of the preferences; off until a program turns it on.
+    static void enablePreference(bool on = true);
+    static bool isPreferenceEnabled();
+    // What registers that page; the editor installs it.
+    using PreferenceMaker = void (*)();
+    static void setPreferenceMaker(PreferenceMaker maker);
+
     CM_DECLARE_CLASS(GEditModifierPool, CmObject)
 
 private:
@@ -60,3 +84,14 @@ private:
 
 // The pool every module registers its sets in and looks them up in.
 extern GEditModifierPool gEditModifierPool;
+
+// The stored texts of modifier bits: "Shift", "Command", "Option" and
+// "Control" in that order, joined by "+"; empty for none. One buffer that
+// every call reuses.
+const char* modifierText(int32_t modifiers);
+// 1 when "Shift" occurs, 2 for "Alt" or "Option", 4 for "Ctrl" or "Command",
+// 8 for "Meta" or "Control" (case-sensitive).
+int32_t parseModifierText(const char* text);
+
+// Makes the destination a copy of the source without its not-copied attributes.
+void cloneOrderedArray(FAttributeSet& destination, const FAttributeSet& source);

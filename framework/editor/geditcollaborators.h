@@ -2,6 +2,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/upoint.h"
 #include "framework/core/fcontroller.h"
+#include "framework/editor/geditcontroller.h"
 #include "framework/gui/app/udragpack.h"
 
 #include <cstdint>
@@ -94,55 +95,6 @@ public:
     // The offset between the pressed point and the dragged items.
     UPoint extent;
     uint32_t feedbackFlags = 0;
-};
-
-// The viewers of one edited unit, which show their cross-hairs in step.
-class GEditUnitController : public CmObject, public IController
-{
-    CM_DECLARE_IDENTITY(GEditUnitController, CmObject)
-public:
-    explicit GEditUnitController(GEditController* editController = nullptr)
-        : editController(editController)
-    {
-    }
-    GEditUnitController(const GEditUnitController&) = delete;
-    GEditUnitController& operator=(const GEditUnitController&) = delete;
-    ~GEditUnitController() override;
-    GEditUnitController* clone() const override { return nullptr; }
-
-    CmObject* getObject() override { return this; }
-    CmObject* findValue(const char*) override { return nullptr; }
-
-    virtual void addViewer(GViewer* viewer);
-    virtual void removeViewer(GViewer* viewer);
-    virtual bool activate();
-    virtual void bringViewerToFront(GViewer* viewer);
-    virtual GEditController* getEditController() { return editController; }
-    virtual void showCrossHairs(const UPoint& where, CmObject* context, GViewer* source);
-    virtual void moveCrossHairs(const UPoint& where, CmObject* context, GViewer* source);
-    virtual void hideCrossHairs(GViewer* source);
-
-    const CmLinkedList& getViewers() const { return viewers; }
-
-protected:
-    GEditController* editController;
-    CmLinkedList viewers;
-};
-
-// The edit controller of an editor window.
-class GEditController : public CmObject
-{
-    CM_DECLARE_CLASS_UNREGISTERED(GEditController, CmObject)
-public:
-    GEditController() = default;
-    GEditController(const GEditController& other) = default;
-
-    virtual void setTracking(bool /*state*/) {}
-    // The own processor, else the global one.
-    virtual GActionProcessorBase* getActionProcessor();
-
-    GEditUnitController* activeUnit = nullptr;
-    GActionProcessorBase* processor = nullptr;
 };
 
 // The modifier sets of dragging: Copy, Shared Copy and Constraint Direction.

@@ -10,6 +10,7 @@
 #include "framework/files/fstream.h"
 #include "framework/files/furl.h"
 #include "framework/files/nmessengerthreads.h"
+#include "platform/fs/folders.h"
 #include "platform/net/address.h"
 
 #include <string>
@@ -45,6 +46,13 @@ FString& nmessengerVersion()
 {
     static FString version("Uninitialized");
     return version;
+}
+
+// Empty until the application names the program.
+FString& nmessengerProgramName()
+{
+    static FString name;
+    return name;
 }
 
 void nmessengerSendRemote(const char* name, FMessage* message)
@@ -96,6 +104,20 @@ FString NMessenger::getProgramVersion()
 {
     FGuard hold(nmessengerVersionLock());
     return nmessengerVersion();
+}
+
+void NMessenger::setProgramName(const char* name)
+{
+    FGuard hold(nmessengerVersionLock());
+    nmessengerProgramName().assign(name ? name : "");
+}
+
+FString NMessenger::getProgramName()
+{
+    FGuard hold(nmessengerVersionLock());
+    if (nmessengerProgramName().isEmpty())
+        return FString(platform::fs::applicationName().c_str());
+    return nmessengerProgramName();
 }
 
 NMessenger::NMessenger()

@@ -122,6 +122,9 @@ public:
     // The program's version text in the announcement, set at start-up.
     static void setProgramVersion(const char* version);
     static FString getProgramVersion();
+    // The program's name in the announcement; empty: the platform's name of it.
+    static void setProgramName(const char* name);
+    static FString getProgramName();
 
     // The first messenger made, until it goes.
     static NMessenger* getGlobal();

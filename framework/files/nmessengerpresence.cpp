@@ -60,7 +60,7 @@ void NMessenger::sendByeBye(uint16_t announcePort)
 
 void NMessenger::buildAnnouncementBody(FString& text)
 {
-    FString program(platform::fs::applicationName().c_str());
+    FString program = getProgramName();
     program.replaceChar(' ', '_');
     FString version = getProgramVersion();
     version.replaceChar(' ', '_');

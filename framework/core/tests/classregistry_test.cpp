@@ -106,7 +106,23 @@ TEST(ClassRegistry, SecondRegistryStartsEmptyAndRestoresNothingGlobal)
         FClassRegistry::registerClass(&w, "Lonely", nullptr, nullptr, 8, 0);
         EXPECT_EQ(fresh.getCount(), 1);
         EXPECT_EQ(FClassRegistry::findClass("Lonely"), &w);
+        FClassRegistry::unchain(&w);
     }
+    EXPECT_EQ(gClassRegistry, nullptr);
+    gClassRegistry = saved;
+}
+
+TEST(ClassRegistry, ATerminatedRegistryIsBuiltAgainFromTheRegisteredClasses)
+{
+    FClassRegistry* saved = gClassRegistry;
+    int32_t count = saved->getCount();
+    // The test keeps the old registry and puts it back afterwards.
+    gClassRegistry = nullptr;
+    FClassRegistry::FClassWrapper* found = FClassRegistry::findClass("CmObject");
+    ASSERT_NE(gClassRegistry, nullptr);
+    EXPECT_EQ(found, &CmObject::classInfo);
+    EXPECT_EQ(gClassRegistry->getCount(), count);
+    FClassRegistry::terminate();
     EXPECT_EQ(gClassRegistry, nullptr);
     gClassRegistry = saved;
 }

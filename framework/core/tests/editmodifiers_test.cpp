@@ -1,4 +1,5 @@
 #include "framework/core/geditmodifiers.h"
+#include "framework/xml/fattributes.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,99 @@ TEST(EditModifiers, PoolFindsTheFirstSetOfANameAndCopiesHoldClones)
     EXPECT_EQ(copied->getModifiers("Reset to Default Value"), 4);
     copied->setModifiers("Reset to Default Value", 1);
     EXPECT_EQ(first->getModifiers("Reset to Default Value"), 4);
+}
+
+TEST(EditModifiers, ActionsAreStoredAsModifierTextsAndReadBack)
+{
+    GEditModifiers set("Controls");
+    set.setModifiers("Reset to Default Value", 4);
+    set.setModifiers("Fine", 0);
+    set.setModifiers("Both", 5);
+    FAttributes list;
+    ASSERT_TRUE(set.storeAttributes(list));
+    EXPECT_STREQ(list.getString("Reset to Default Value"), "Command");
+    EXPECT_STREQ(list.getString("Fine"), "none");
+    EXPECT_STREQ(list.getString("Both"), "Shift+Command");
+
+    struct Case
+    {
+        const char* text;
+        int64_t bits;
+    } cases[] = { { "Shift+Option", 3 }, { "Alt", 2 }, { "Ctrl+Meta", 12 }, { "none", 0 }, { "Command", 4 },
+                  { "Shift+Command+Option+Control", 15 } };
+    for (const Case& c : cases) {
+        FAttributes in;
+        in.setString("Both", c.text, true);
+        in.setString("Unknown", "Shift", true);
+        ASSERT_TRUE(set.loadAttributes(in));
+        EXPECT_EQ(set.getModifiers("Both"), c.bits) << c.text;
+        EXPECT_EQ(set.getModifiers("Reset to Default Value"), 4) << "not named, kept";
+        EXPECT_EQ(set.getActionCount(), 3) << "an unknown action is not added";
+    }
+    EXPECT_STREQ(modifierText(0), "");
+    EXPECT_EQ(parseModifierText(nullptr), 0);
+}
+
+TEST(EditModifiers, ThePoolStoresOneNestedListPerSetAndIgnoresUnknownOnes)
+{
+    GEditModifierPool pool;
+    auto* controls = new GEditModifiers("Controls");
+    controls->setModifiers("Reset to Default Value", 4);
+    auto* drag = new GEditModifiers("Drag & Drop");
+    drag->setModifiers("Copy", 2);
+    pool.addModifiers(controls);
+    pool.addModifiers(drag);
+    FAttributes list;
+    ASSERT_TRUE(pool.storeAttributes(list));
+    FAttributes* nested = list.getAttributes("Controls");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_STREQ(nested->getString("Reset to Default Value"), "Command");
+
+    GEditModifierPool other(pool);
+    other.findModifiers("Controls")->setModifiers("Reset to Default Value", 1);
+    FAttributes changed;
+    other.storeAttributes(changed);
+    changed.removeAll();
+    auto* only = new FAttributes;
+    only->setString("Reset to Default Value", "Shift", true);
+    changed.setObject("Controls", only, FAttributes::kOwned);
+    auto* stray = new FAttributes;
+    stray->setString("Copy", "Shift", true);
+    changed.setObject("Nobody", stray, FAttributes::kOwned);
+    ASSERT_TRUE(pool.loadAttributes(changed));
+    EXPECT_EQ(controls->getModifiers("Reset to Default Value"), 1);
+    EXPECT_EQ(drag->getModifiers("Copy"), 2) << "no list for it: unchanged";
+}
+
+TEST(EditModifiers, OnlyTheFirstSetOfTheMainPoolWithTheSwitchOnRegistersThePage)
+{
+    static int made = 0;
+    made = 0;
+    GEditModifierPool::setPreferenceMaker([] { ++made; });
+    GEditModifierPool local;
+    GEditModifierPool::enablePreference(true);
+    local.addModifiers(new GEditModifiers("Local"));
+    EXPECT_EQ(made, 0) << "not the main pool";
+    bool empty = gEditModifierPool.getCount() == 0;
+    gEditModifierPool.addModifiers(new GEditModifiers("Test Set"));
+    EXPECT_EQ(made, empty ? 1 : 0);
+    gEditModifierPool.addModifiers(new GEditModifiers("Test Set 2"));
+    EXPECT_EQ(made, empty ? 1 : 0) << "only the first";
+    GEditModifierPool::enablePreference(false);
+    GEditModifierPool::setPreferenceMaker(nullptr);
+}
+
+TEST(EditModifiers, ACopyLeavesOutTheAttributesThatAreNotCopied)
+{
+    FAttributeSet source;
+    source.setInt("kept", 1);
+    source.setInt("left", 2, FAttributeSet::kNotCopied);
+    FAttributeSet copy;
+    copy.setInt("old", 3);
+    cloneOrderedArray(copy, source);
+    EXPECT_EQ(copy.getCount(), 1);
+    EXPECT_EQ(copy.getInt("kept"), 1);
+    EXPECT_EQ(copy.find("left"), nullptr);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fclassregistry.h"
 #include "framework/core/fmessenger.h"
+#include "framework/files/nmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
 #include "framework/gui/app/uaboutdialog.h"
@@ -73,6 +75,11 @@ UApplication::UApplication(int32_t mode, const char* text, bool flag)
 {
     name = text ? text : translateLiteral("Application");
     gApplication = this;
+    // The queue goes with the application before it; a new one starts with it again.
+    if (!gMessenger)
+        gMessenger = FMessenger::getMain();
+    NMessenger::setProgramName(name.c_str());
+    NMessenger::setProgramVersion(version.c_str());
     controller = new UController(mode);
     if (controller->isQuitting()) {
         failed = true;
@@ -108,14 +115,27 @@ UApplication::~UApplication()
     // Edit-menu updates and other notices may still wait for it.
     if (gMessenger)
         gMessenger->cancelPosted(this);
+    // The network messenger stops before the queue its messages go through.
+    if (NMessenger* net = NMessenger::getGlobal())
+        net->stop();
+    gMessenger = nullptr;
     if (gApplication == this)
         gApplication = nullptr;
+    // Last, after every object that holds a class record; a later lookup builds it again.
+    FClassRegistry::terminate();
+}
+
+void UApplication::setName(const char* text)
+{
+    name = text ? text : "";
+    NMessenger::setProgramName(name.c_str());
 }
 
 void UApplication::setVersion(const char* text, const char* detail)
 {
     version = text ? text : "";
     versionDetail = detail ? detail : "";
+    NMessenger::setProgramVersion(version.c_str());
 }
 
 bool UApplication::initialize()

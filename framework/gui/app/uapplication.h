@@ -43,7 +43,7 @@ public:
     virtual bool acceptsLoadedSkin() { return true; }
     virtual bool canQuit() { return true; }
     virtual const char* getName() const { return name.c_str(); }
-    virtual void setName(const char* text) { name = text ? text : ""; }
+    virtual void setName(const char* text);
     virtual const char* getVersion() const { return version.c_str(); }
     virtual const char* getVersionDetail() const { return versionDetail.c_str(); }
     virtual void setVersion(const char* text, const char* detail);

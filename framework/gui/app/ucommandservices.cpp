@@ -92,10 +92,10 @@ uint32_t UCommandServices::getMilliseconds()
     return gController ? uint32_t(gController->getTicks()) : GCommandServices::getMilliseconds();
 }
 
-void UCommandServices::reportUsage(const char* group, int32_t count)
+void UCommandServices::reportUsage(const char* source, const char* name, int32_t count)
 {
     if (gApplication)
-        gApplication->recordUsage(group, "", count);
+        gApplication->recordUsage(source, name, count);
 }
 
 void UCommandServices::showAlert(const char* text)

@@ -20,7 +20,7 @@ public:
     bool setMouseTracking(bool state) override;
     bool isMainThread() override;
     uint32_t getMilliseconds() override;
-    void reportUsage(const char* group, int32_t count) override;
+    void reportUsage(const char* source, const char* name, int32_t count) override;
     void showAlert(const char* text) override;
     void visitMenuItems(const MenuItemVisitor& visitor) override;
     CmObject* newMenu(const char* title, int32_t flags) override;

@@ -1,4 +1,6 @@
 #include "framework/gui/app/ucontroller.h"
+
+#include "framework/core/geditmodifiers.h"
 #include "framework/gui/app/utooltips.h"
 
 #include "framework/gui/app/ucursor.h"
@@ -634,40 +636,12 @@ void UController::sleepUntil(int32_t time)
 
 int32_t UController::parseKeyModifiers(const char* text)
 {
-    if (!text)
-        return 0;
-    int32_t modifiers = 0;
-    if (std::strstr(text, "Shift"))
-        modifiers |= UKeyCode::kShift;
-    if (std::strstr(text, "Alt") || std::strstr(text, "Option"))
-        modifiers |= UKeyCode::kOption;
-    if (std::strstr(text, "Ctrl") || std::strstr(text, "Command"))
-        modifiers |= UKeyCode::kCommand;
-    if (std::strstr(text, "Meta") || std::strstr(text, "Control"))
-        modifiers |= UKeyCode::kControl;
-    return modifiers;
+    return parseModifierText(text);
 }
 
 const char* UController::keyModifiersText(int32_t modifiers)
 {
-    static std::string text;
-    text.clear();
-    static constexpr struct
-    {
-        int32_t bit;
-        const char* name;
-    } names[] = { { UKeyCode::kShift, "Shift" },
-                  { UKeyCode::kCommand, "Command" },
-                  { UKeyCode::kOption, "Option" },
-                  { UKeyCode::kControl, "Control" } };
-    for (const auto& entry : names) {
-        if (modifiers & entry.bit) {
-            if (!text.empty())
-                text += "+";
-            text += entry.name;
-        }
-    }
-    return text.c_str();
+    return modifierText(modifiers);
 }
 
 int32_t UController::cursorIdFromName(const char* name)

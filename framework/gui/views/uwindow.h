@@ -234,6 +234,12 @@ public:
     void setMaximizable(bool state);
     const char* getDefaultsName();
     int32_t getDefaultsId() const { return defaultsVersion; }
+    // The group that keeps the window's state; empty: named after its class.
+    void setDefaultsName(const char* name, int32_t version)
+    {
+        defaultsName = name ? name : "";
+        defaultsVersion = version;
+    }
     // Writes the remembered state into the window's defaults section.
     void storeState();
     void setAlertOption(bool state) { setStateBit(kAlertOption, state); }

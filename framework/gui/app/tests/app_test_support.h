@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
 #include "framework/core/fexception.h"
+#include "framework/core/fmessenger.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ public:
     }
     ~AppTestEnvironment()
     {
+        // The application clears the queue pointer when it goes; tests after it still post.
+        if (!gMessenger)
+            gMessenger = FMessenger::getMain();
         platform::ui::setBackend(nullptr);
         platform::dialogs::script::reset();
         std::error_code ignored;

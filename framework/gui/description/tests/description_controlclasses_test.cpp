@@ -7,6 +7,8 @@
 #include "framework/gui/controls/uoffsetview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/ucontrolclasses.h"
+#include "framework/gui/app/ulinkview.h"
+#include "framework/gui/values/ustringvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,46 @@ TEST(ViewClassIdentity, ViewsWithoutIdentityAnswerAsPlainViews)
     }
     crossHair->release();
     preview->release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DescriptionControlClasses, ALinkNodeMakesATextLinkToItsAddressOrItsValuesText)
+{
+    DescriptionRead r("<template name=\"t\">"
+                      "<a name=\"\" title=\"Our page\" href=\"http://example.com\" size=\"0,0,300,40\"/>"
+                      "<a name=\"site\" title=\"%url\" href=\"http://unused\" size=\"0,0,300,40\"/>"
+                      "<a name=\"\" href=\"mailto:help@example.com\" size=\"1,2,30,40\"/>"
+                      "</template>");
+    ASSERT_TRUE(r.ok);
+    UIControlClassFactory factory = UIWizard::findControlClass("ULinkView");
+    ASSERT_NE(factory, nullptr);
+    ControlClassController controller;
+    auto* site = new UStringValue("http://value.example");
+    controller.values["site"] = site;
+
+    auto* first = dynamic_cast<ULinkView*>(factory(controlNode(r, 0), &controller));
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->getAddress(), "http://example.com");
+    ASSERT_NE(first->getContentView(), nullptr);
+    EXPECT_STREQ(first->getContentView()->getName(), "Our page");
+    first->release();
+
+    auto* second = dynamic_cast<ULinkView*>(factory(controlNode(r, 1), &controller));
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->getAddress(), "http://value.example") << "the value's text";
+    ASSERT_NE(second->getContentView(), nullptr);
+    EXPECT_STREQ(second->getContentView()->getName(), "http://value.example") << "%url shows the address";
+    second->release();
+
+    auto* plain = dynamic_cast<ULinkView*>(factory(controlNode(r, 2), &controller));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getContentView(), nullptr);
+    EXPECT_STREQ(plain->getAddress(), "mailto:help@example.com");
+    plain->release();
+    site->release();
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+#pragma once
+#include "framework/base/cmlinkedlist.h"
+#include "framework/base/fstring.h"
+#include "framework/base/upoint.h"
+#include "framework/base/urect.h"
+#include "framework/core/fcontroller.h"
+#include "framework/gui/views/uview.h"
+
+#include <cstdint>
+
+class FDefaults;
+class GAction;
+class GActionProcessor;
+class GEditController;
+class GTool;
+class GViewer;
+class UBaseView;
+class UDocWindow;
+class UIntValue;
+class UWindow;
+class UWindowController;
+
+// One edited thing of an editor window: the viewers that show it (the one
+// focused last first), its tools, and its answers to the window's messages.
+// Main thread.
+class GEditUnitController : public CmObject, public IController
+{
+    CM_DECLARE_IDENTITY(GEditUnitController, CmObject)
+public:
+    explicit GEditUnitController(GEditController* editController = nullptr);
+    GEditUnitController(const GEditUnitController&) = delete;
+    GEditUnitController& operator=(const GEditUnitController&) = delete;
+    ~GEditUnitController() override;
+    GEditUnitController* clone() const override { return nullptr; }
+
+    // IController.
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+    int32_t notify(FMessage* message) override { return receiveMessage(message); }
+    CmObject* findValue(const char*) override { return nullptr; }
+
+    void update(CmObject* sender, int32_t message) override;
+    bool storeAttributes(FAttributes& /*list*/) const override { return true; }
+    bool loadAttributes(FAttributes& /*list*/) override { return true; }
+    // The focus viewer first, then the others; 2 lets the walk go on.
+    int32_t receiveMessage(FMessage* message) override;
+
+    virtual UView* createMainView(const FTypes::Rect& /*rect*/) { return nullptr; }
+    virtual int32_t getDefaultWidth() { return 300; }
+    virtual bool getMinimumSize(int32_t& /*height*/, int32_t& /*width*/) { return false; }
+    virtual UView* createToolbar() { return nullptr; }
+    virtual bool getWindowName(FString& /*text*/) { return false; }
+    virtual bool getHelpLocator(FString& /*text*/) { return false; }
+    // The class name and version 0.
+    virtual bool getDefaultsName(FString& name, int32_t& version);
+    // Renames the window.
+    virtual void setActive(bool state);
+    virtual bool activate();
+    virtual bool isActive() const;
+    virtual void activateWindow(bool /*active*/) {}
+    virtual void bringViewerToFront(GViewer* viewer);
+    virtual bool canClose() { return true; }
+    virtual void setTool(GTool* tool);
+    virtual void addViewer(GViewer* viewer);
+    virtual void removeViewer(GViewer* viewer);
+    virtual GViewer* getViewer(int32_t position) const;
+    virtual GViewer* getFocusViewer() const;
+    virtual bool invalidateViewers();
+    virtual UView* getMainView() const { return mainView; }
+    virtual GEditController* getEditController() { return editController; }
+    virtual void setEditController(GEditController* controller) { editController = controller; }
+    virtual void setMainView(UView* view) { mainView = view; }
+    virtual void showCrossHairs(const UPoint& where, CmObject* context, GViewer* source);
+    virtual void moveCrossHairs(const UPoint& where, CmObject* context, GViewer* source);
+    virtual void hideCrossHairs(GViewer* source);
+    virtual UWindow* getWindow() const;
+
+    FDefaults* getDefaults();
+    // Takes over the caller's reference.
+    void addTool(GTool* tool);
+    GTool* getTool() const { return tool; }
+    const CmLinkedList& getViewers() const { return viewers; }
+    const CmLinkedList& getTools() const { return tools; }
+
+protected:
+    GEditController* editController;
+    UView* mainView = nullptr;
+    CmLinkedList viewers;
+    CmLinkedList tools;
+    GTool* tool = nullptr;
+};
+
+// The controller of an editor window: it builds the window, owns its undo
+// processor, holds the units (one of them active) and passes the window's
+// messages and commands to them. Answers: 1 handled, -1 refused, 0 not
+// handled; a unit's 2 asks for the action to be performed through the undo
+// processor. Main thread.
+class GEditController : public CmObject, public IController
+{
+    CM_DECLARE_IDENTITY(GEditController, CmObject)
+public:
+    enum : uint32_t {
+        kNoContextCommands = 0x1,
+        kNoActionProcessor = 0x2,
+    };
+    static constexpr int32_t kToolValueTag = 500000;
+
+    GEditController();
+    GEditController(const GEditController&) = delete;
+    GEditController& operator=(const GEditController&) = delete;
+    ~GEditController() override;
+    GEditController* clone() const override { return nullptr; }
+
+    int32_t receiveMessage(FMessage* message) override;
+    bool storeAttributes(FAttributes& list) const override;
+    bool loadAttributes(FAttributes& list) override;
+
+    // IController.
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+    int32_t notify(FMessage* message) override;
+    CmObject* findValue(const char* name) override;
+    bool checkCondition(const char* condition) override;
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    UView* viewCreated(UView* view, FViewNode* node) override;
+    bool storeViewState(FAttributes& list) const { return storeAttributes(list); }
+    bool loadViewState(FAttributes& list) { return loadAttributes(list); }
+
+    // The caller shows the window.
+    virtual UDocWindow* createWindow(const FTypes::Rect& rect, uint32_t style);
+    virtual UBaseView* createContentView(const FTypes::Rect& rect);
+    virtual UView* createToolbar();
+    virtual UView* createMainView(const FTypes::Rect& rect);
+    virtual void getSizeLimits(FTypes::Rect& rect);
+    virtual void windowResized(const FTypes::Rect& /*oldSize*/, const FTypes::Rect& /*client*/) {}
+    virtual bool getWindowName(FString& text);
+    virtual bool getDefaultsName(FString& name, int32_t& version);
+    virtual void updateWindowName();
+    virtual bool getHelpLocator(FString& text);
+    virtual bool addUnit(GEditUnitController* unit);
+    virtual bool removeUnit(GEditUnitController* unit);
+    virtual bool setActiveUnit(GEditUnitController* unit);
+    // None with kNoActionProcessor; else the own, else the global one.
+    virtual GActionProcessor* getActionProcessor();
+    // Takes over the caller's reference.
+    virtual GActionProcessor* setActionProcessor(GActionProcessor* processor);
+    virtual void setTracking(bool /*state*/) {}
+    virtual bool activateWindow(bool active);
+    virtual bool installToolbar(UView* toolbar, UView* contentView);
+    virtual void setTool(GTool* tool);
+
+    GEditUnitController* getActiveUnit() const { return activeUnit; }
+    GEditUnitController* getUnit(int32_t position) const;
+    int32_t countUnits() const { return units.getCount(); }
+    FDefaults* getDefaults();
+    static UView* findToolbar(UView* contentView);
+    UWindow* findWindow();
+    static bool parseNavigationCommand(const char* name, int32_t& virtualKey, bool& extend);
+    uint32_t getFlags() const { return flags; }
+    void setFlags(uint32_t bits) { flags = bits; }
+    UIntValue* getToolValue() const { return toolValue; }
+    UWindowController* getWindowController() const { return windowController; }
+
+private:
+    int32_t passOn(FMessage* message);
+
+    GActionProcessor* processor = nullptr;
+    UIntValue* toolValue = nullptr;
+    UWindowController* windowController = nullptr;
+    uint32_t flags = 0;
+    CmLinkedList units;
+    GEditUnitController* activeUnit = nullptr;
+};
+
+// The main view of a unit: a click or a context-menu request in it makes the
+// unit active; the viewers placed inside it join the unit.
+class GEditFrame : public UView
+{
+    CM_DECLARE_IDENTITY(GEditFrame, UView)
+public:
+    GEditFrame() = default;
+    GEditFrame(const FTypes::Rect& rect, GEditUnitController* unit);
+    GEditFrame(const GEditFrame& other) = default;
+    GEditFrame* clone() const override { return new GEditFrame(*this); }
+
+    GEditUnitController* getUnitController() const { return unit; }
+    GEditController* getEditController() const;
+    bool onMouseDown(const FTypes::Point& p) override;
+    int32_t receiveMessage(FMessage* message) override;
+    GViewer* findViewerUnderMouse();
+
+private:
+    GEditUnitController* unit = nullptr;
+};
