@@ -580,6 +580,23 @@ const char* UController::getApplicationName() const
     return gApplication ? gApplication->getName() : "";
 }
 
+namespace {
+UController::BundleNameHook uControllerBundleNameHook = nullptr;
+} // namespace
+
+void UController::setBundleNameHook(BundleNameHook hook) { uControllerBundleNameHook = hook; }
+
+std::string UController::getBundleName() const
+{
+    if (mode == kPluginMode && uControllerBundleNameHook)
+        return uControllerBundleNameHook();
+    std::string folder = applicationFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
 const char* UController::getCompanyName()
 {
     return uControllerCompany.c_str();
