@@ -4,6 +4,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "player/app/vstplughost.h"
 
 #include <cstdio>
@@ -111,7 +112,12 @@ bool VstPlugHost::openEditor(VstPlug* plug)
     auto* window = new VstPlugEditorWind(frame, plug, title.text());
     plug->editorWindow = window;
     plug->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window->getPlatformWindow())));
-    window->moveOnScreen();
+    // Only a window that does not fit the desktop is moved onto it.
+    const FTypes::Rect desktop = UWindowServices::get().getDesktopBounds();
+    const FTypes::Rect& placed = window->getFrame();
+    if (placed.left < desktop.left || placed.top < desktop.top || placed.right > desktop.right
+        || placed.bottom > desktop.bottom)
+        window->moveOnScreen();
     window->show();
     return true;
 }
