@@ -7,6 +7,8 @@
 #include "player/app/quendrixaudio.h"
 #include "player/app/vstplugeditorwind.h"
 #include "player/app/vstplughost.h"
+#include "platform/audio/audiodevice.h"
+#include "platform/audio/nulldevice.h"
 #include "platform/bundle/image.h"
 #include "platform/vst2/vst2sine.h"
 
@@ -30,6 +32,8 @@ protected:
     void SetUp() override
     {
         environment = std::make_unique<AppTestEnvironment>();
+        // Earlier tests leave their own device lists behind.
+        platform::audio::System::instance().setDevices({ std::make_shared<platform::audio::NullDevice>() });
         contents = environment->home + "/Player.app/Contents";
         std::filesystem::create_directories(contents);
         platform::bundle::setContentsFolderOverride(contents);
@@ -49,6 +53,7 @@ protected:
         app = nullptr;
         QuendrixApplication::setSetupDialogOpener(nullptr);
         platform::bundle::setContentsFolderOverride("");
+        platform::audio::System::instance().setDevices({});
         environment.reset();
     }
 
