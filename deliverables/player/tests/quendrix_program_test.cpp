@@ -192,4 +192,22 @@ TEST_F(QuendrixProgram, SamplerStartsFromTheBuiltBundleAndQuits)
     EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
 }
 
+TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
+{
+    const std::string module = binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+    ASSERT_TRUE(fs::exists(module));
+    FILE* pipe = popen(("nm -D --defined-only '" + module + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string names;
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe)) {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        fields >> address >> kind >> name;
+        names += name + "\n";
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(names, "VSTPluginMain\n");
+}
+
 } // namespace
