@@ -332,6 +332,7 @@ bool VstPlugHost::closePlugin(VstPlug* plug)
     auto at = std::find(loaded.begin(), loaded.end(), plug);
     if (!plug || at == loaded.end())
         return false;
+    closeEditor(plug);
     plug->dispatch(effClose);
     loaded.erase(at);
     for (size_t i = 0; i < loaded.size(); ++i)

@@ -9,6 +9,8 @@
 #include <vector>
 
 class FStream;
+class UWindow;
+class VstPlugEditorWind;
 class VstPlugHost;
 
 namespace platform::bundle {
@@ -58,6 +60,24 @@ public:
     bool readProgram(FStream& stream);
     bool readBank(FStream& stream);
 
+    // The File menu's commands: a file dialog, then the record written
+    // (through a temporary file and a rename) or read. 1 done, 0 cancelled
+    // (or a bank save of a plug-in without programs), -1 when the file
+    // cannot be opened; a record that is not taken ends quietly.
+    int32_t saveProgram();
+    int32_t loadProgram();
+    int32_t saveBank();
+    int32_t loadBank();
+    // The same without the dialog.
+    int32_t saveProgramTo(const std::string& path);
+    int32_t saveBankTo(const std::string& path);
+    int32_t loadProgramFrom(const std::string& path);
+    int32_t loadBankFrom(const std::string& path);
+    // Sends the wheel request; false when the plug-in throws.
+    bool sendWheel(int32_t distance);
+
+    VstPlugEditorWind* getEditorWindow() const { return editorWindow; }
+
     // "Idle": effIdle when the plug-in asked for idle time.
     int32_t receiveMessage(FMessage* message) override;
 
@@ -70,6 +90,7 @@ public:
 
 private:
     friend class VstPlugHost;
+    friend class VstPlugEditorWind;
 
     bool accepts(bool bank, int32_t version, int32_t id, int32_t fxVersion, int32_t count);
 
@@ -80,6 +101,7 @@ private:
     FString name;
     bool needsIdle = false;
     bool suspended = true;
+    VstPlugEditorWind* editorWindow = nullptr;
 };
 
 // The host of the player's plug-ins: finds "plugin.vst" in the player's own
@@ -110,6 +132,11 @@ public:
     // The same from an entry function the caller has already (tests, built-ins).
     VstPlug* loadPluginEntry(const char* name, VstPluginMainProc entry, int32_t foundIndex = -1);
     bool closePlugin(VstPlug* plug);
+    // Opens the plug-in's editor in a window of its own (or brings it to the
+    // front); false when the plug-in gives no editor rectangle.
+    bool openEditor(VstPlug* plug);
+    void closeEditor(VstPlug* plug);
+    UWindow* getEditorWindow(VstPlug* plug) const;
     int32_t getLoadedCount() const { return int32_t(loaded.size()); }
     VstPlug* getLoaded(int32_t index) const;
 
@@ -140,3 +167,8 @@ private:
     std::string currentFile;
     VstTimeInfo timeInfo;
 };
+
+class FFileType;
+// The file types of program ("fxp") and bank ("fxb") files.
+const FFileType& vstProgramFileType();
+const FFileType& vstBankFileType();

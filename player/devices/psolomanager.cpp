@@ -198,6 +198,9 @@ PSoloManager::PSoloManager()
 
 PSoloManager::~PSoloManager()
 {
+    // A program whose shut-down terminators never ran still has us listed.
+    if (gCommandManager)
+        gCommandManager->removeHandler(this);
     mutedValue.setTarget(nullptr, 0);
     soloValue.setTarget(nullptr, 0);
 }

@@ -1,0 +1,7 @@
+#include "platform/vst2/vst2sine.h"
+
+// The sine test instrument as a "plugin.vst" module.
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    return vst2SineMain(host);
+}

@@ -1,0 +1,365 @@
+#include "player/app/quendrixapplication.h"
+
+#include "framework/base/fstring.h"
+#include "framework/commands/gaction.h"
+#include "framework/commands/gcommandmanager.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/core/utranslator.h"
+#include "framework/editor/gpreferencemanager.h"
+#include "framework/gui/app/ghtmlbrowser.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ushellhelpers.h"
+#include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenubar.h"
+#include "player/app/quendrixaudio.h"
+#include "player/app/vstplugeditorwind.h"
+#include "player/app/vstplughost.h"
+#include "player/devices/pstudio.h"
+#include "platform/bundle/bundle.h"
+#include "platform/bundle/image.h"
+
+#include <cstdio>
+#include <string>
+
+#ifndef QUENDRIX_HOME_PAGE
+#define QUENDRIX_HOME_PAGE "https://www.korvelund.example/"
+#endif
+#ifndef QUENDRIX_FORUM_PAGE
+#define QUENDRIX_FORUM_PAGE "https://forum.korvelund.example/"
+#endif
+#ifndef QUENDRIX_UPDATES_PAGE
+#define QUENDRIX_UPDATES_PAGE "https://www.korvelund.example/updates/"
+#endif
+
+namespace {
+
+QuendrixApplication::SetupDialogOpener quendrixSetupOpener = nullptr;
+
+std::string quendrixFormat(const char* pattern, const char* text)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), translateLiteral(pattern), text ? text : "");
+    return buffer;
+}
+
+int32_t quendrixDefaultInt(const char* key, int32_t fallback)
+{
+    int32_t value = fallback;
+    if (gDefaultPool && gDefaultPool->getInt(QuendrixApplication::kGroup, key, value))
+        return value;
+    return fallback;
+}
+
+} // namespace
+
+void QuendrixApplication::setSetupDialogOpener(SetupDialogOpener opener)
+{
+    quendrixSetupOpener = opener;
+}
+
+std::string QuendrixApplication::makeApplicationName(const std::string& bundleName)
+{
+    return (bundleName.empty() ? std::string("Quendrix") : bundleName) + " Standalone";
+}
+
+QuendrixApplication::QuendrixApplication(const char* name)
+    : GApplication(1, name)
+{
+    if (!gPreferenceManager)
+        gPreferenceManager = new GPreferenceManager;
+    // No skin: the only described view is the preferences dialog's own template.
+    auto* description = new UIDescription;
+    UIWizard::getInstance()->setDescription(description);
+    description->release();
+    studio = new PStudio;
+    if (!gHTMLBrowser)
+        gHTMLBrowser = new GHTMLBrowser(1);
+    // The start-up screen is closed by the start-up itself.
+    setStartupWindowTime(0);
+}
+
+QuendrixApplication::~QuendrixApplication()
+{
+    if (FMessenger* messenger = FMessenger::getMain())
+        messenger->cancelPosted(this);
+    stopAudio();
+    if (studio) {
+        studio->removeAllDevices();
+        studio->release();
+        studio = nullptr;
+    }
+    if (plug && host)
+        host->closePlugin(plug);
+    plug = nullptr;
+    delete host;
+    host = nullptr;
+    if (gDefaultPool)
+        gDefaultPool->save(true);
+    delete gHTMLBrowser;
+    gHTMLBrowser = nullptr;
+    if (fileMenu)
+        fileMenu->release();
+    UIWizard::destroyInstance();
+}
+
+bool QuendrixApplication::initialize()
+{
+    UApplication::initialize();
+    return gDefaultPool && gDefaultPool->load();
+}
+
+void QuendrixApplication::onStartup()
+{
+    UApplication::onStartup();
+    startup();
+}
+
+void QuendrixApplication::startup()
+{
+    if (started)
+        return;
+    started = true;
+    if (gDefaultPool)
+        gDefaultPool->restoreAutoSavers();
+    host = new VstPlugHost;
+    {
+        UWaitCursorScope wait(true);
+        plug = host->loadPlugin(0);
+    }
+    if (!plug) {
+        FString expected;
+        host->getExpectedPluginName(expected);
+        UAlert::show(quendrixFormat(kNotFoundAlert, expected.text()).c_str());
+        closeAbout();
+        gController->requestQuit();
+        return;
+    }
+    closeAbout();
+    if (!renderMode && !host->openEditor(plug)) {
+        UAlert::show(translateLiteral(kEditorFailedAlert));
+        gController->requestQuit();
+        return;
+    }
+    {
+        UWaitCursorScope wait(true);
+        addHelpItems();
+        addDefaultBankItem();
+    }
+    // MIDI input comes with its own unit; the audio side starts here.
+    QuendrixAudioStart audio = startPlayerAudio(plug);
+    if (!audio.started) {
+        UAlert::show(translateLiteral(audio.alert.c_str()));
+        gController->requestQuit();
+        return;
+    }
+    audioStarted = true;
+    installAsioControlPanel();
+    int32_t firstStart = 0;
+    if (!renderMode && gDefaultPool && !gDefaultPool->getInt(kGroup, kFirstStartKey, firstStart)) {
+        if (gCommandManager)
+            gCommandManager->executeCommand("File", "Preferences");
+        gDefaultPool->setInt(kGroup, kFirstStartKey, 1);
+        if (UWindow* window = host->getEditorWindow(plug))
+            window->activateWindow();
+    }
+    if (QuendrixAudio* processor = QuendrixAudio::getInstance())
+        host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
+                          quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+void QuendrixApplication::stopAudio()
+{
+    if (!audioStarted)
+        return;
+    audioStarted = false;
+    stopPlayerAudio();
+}
+
+bool QuendrixApplication::vendorAsk(const char* code)
+{
+    if (!plug || !code || std::strlen(code) != 4)
+        return false;
+    const int32_t value = int32_t((uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
+                                  | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3])));
+    const float option = code[0] == '?' ? 0.0f : 1.0f;
+    return plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), value, nullptr, option) == 1;
+}
+
+void QuendrixApplication::addHelpItems()
+{
+    UMenuBar* bar = gController ? gController->getMenuBar() : nullptr;
+    UMenu* help = bar ? bar->getHelpMenu() : nullptr;
+    if (!help)
+        return;
+    if (vendorAsk("?Hel")) {
+        help->addItem(translateLiteral("Help..."), kTagHelp, this);
+        help->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
+    }
+    help->addItem(translateLiteral("Korvelund Home Page"), kTagHomePage, this);
+    help->addItem(translateLiteral("Users Forum"), kTagForum, this);
+    help->addItem(translateLiteral("Product Updates"), kTagUpdates, this);
+    if (vendorAsk("?Abo")) {
+        help->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
+        if (UMenuItem* about = help->addItem(quendrixFormat("About %s", plug->getName().text()).c_str(), kTagAbout,
+                                             this))
+            about->setName("about item");
+    }
+}
+
+void QuendrixApplication::addDefaultBankItem()
+{
+    if (!fileMenu || !vendorAsk("?ADB"))
+        return;
+    UMenuItem* bank = fileMenu->findItemByTag(kTagSaveBank);
+    const int32_t index = bank ? fileMenu->getItemIndex(bank) + 1 : -1;
+    fileMenu->insertItem(index, translateLiteral("Save as Default Bank"), kTagSaveDefaultBank, this);
+}
+
+UMenuBar* QuendrixApplication::createMenuBar()
+{
+    if (gCommandManager)
+        gCommandManager->findOrCreateCommand("File", "Preferences...", nullptr);
+    auto* bar = new UMenuBar(this, getName());
+    if (fileMenu)
+        fileMenu->release();
+    fileMenu = new UMenu(translateLiteral("File"));
+    const auto commandKey = [](char letter) {
+        return UKeyCode(uint8_t(letter), uint8_t(letter + UKeyCode::kCharacterKeyOffset), UKeyCode::kCommand);
+    };
+    if (UMenuItem* item = fileMenu->addItem(translateLiteral("Preferences..."), kTagPreferences, this)) {
+        item->setKey(UKeyCode(0, 40, UKeyCode::kCommand));
+        item->setName("preferences item");
+    }
+    fileMenu->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
+    if (UMenuItem* item = fileMenu->addItem(translateLiteral("Save Program..."), kTagSaveProgram, this))
+        item->setKey(commandKey('S'));
+    if (UMenuItem* item = fileMenu->addItem(translateLiteral("Load Program..."), kTagLoadProgram, this))
+        item->setKey(commandKey('O'));
+    fileMenu->addItem(translateLiteral("Save Bank..."), kTagSaveBank, this);
+    fileMenu->addItem(translateLiteral("Load Bank..."), kTagLoadBank, this);
+    fileMenu->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
+    if (UMenuItem* item = fileMenu->addItem(translateLiteral("Reset MIDI"), kTagResetMidi, this))
+        item->setKey(commandKey('R'));
+    fileMenu->addItem(UMenuItem::kSeparatorTitle, 0, nullptr);
+    if (UMenuItem* item = fileMenu->addItem(translateLiteral("Quit"), 7, this)) {
+        item->setKey(commandKey('Q'));
+        item->setName("quit item");
+    }
+    fileMenu->setFlags(fileMenu->getFlags() | UMenuItem::kFixedEnabling);
+    auto* help = new UMenu(translateLiteral("Help"));
+    fileMenu->addRef();
+    bar->addMenu(fileMenu);
+    bar->setHelpMenu(help);
+    return bar;
+}
+
+void QuendrixApplication::openWebPage(int32_t tag)
+{
+    const char* address = tag == kTagHomePage ? QUENDRIX_HOME_PAGE
+                          : tag == kTagForum  ? QUENDRIX_FORUM_PAGE
+                                              : QUENDRIX_UPDATES_PAGE;
+    if (gHTMLBrowser)
+        gHTMLBrowser->openURL(address);
+}
+
+int32_t QuendrixApplication::receiveMessage(FMessage* message)
+{
+    if (message->isName(kQuitMessage)) {
+        quitConfirmed = true;
+        if (gController)
+            gController->requestQuit();
+        return 1;
+    }
+    if (message->isName("MenuSelect")) {
+        const int32_t tag = int32_t(message->getInt("Tag"));
+        switch (tag) {
+        case kTagAbout:
+            if (plug && vendorAsk("SAbo"))
+                return 1;
+            break;
+        case kTagPreferences:
+            openSetupDialog();
+            break;
+        case kTagSaveProgram:
+            if (plug)
+                plug->saveProgram();
+            break;
+        case kTagLoadProgram:
+            if (plug)
+                plug->loadProgram();
+            break;
+        case kTagSaveBank:
+            if (plug)
+                plug->saveBank();
+            break;
+        case kTagSaveDefaultBank:
+            if (plug && vendorAsk("SADB"))
+                return 1;
+            break;
+        case kTagLoadBank:
+            if (plug)
+                plug->loadBank();
+            break;
+        case kTagHomePage:
+        case kTagForum:
+        case kTagUpdates:
+            openWebPage(tag);
+            break;
+        case kTagHelp:
+            if (plug && vendorAsk("SHel"))
+                return 1;
+            break;
+        default:
+            break;
+        }
+        const int32_t answer = UApplication::receiveMessage(message);
+        return answer ? answer : (tag > 1000 ? 1 : 0);
+    }
+    if (message->isName("MenuCanSelect"))
+        return 1;
+    if (message->isName("Interpret"))
+        if (auto* action = cmCast<GAction>(message->getObject("Action")))
+            if (std::strcmp(action->getCategory(), "File") == 0 && std::strcmp(action->getName(), "Preferences") == 0) {
+                openSetupDialog();
+                return 1;
+            }
+    return GApplication::receiveMessage(message);
+}
+
+void QuendrixApplication::openSetupDialog()
+{
+    if (quendrixSetupOpener)
+        quendrixSetupOpener(this);
+}
+
+bool QuendrixApplication::canQuit()
+{
+    if (quitConfirmed)
+        return true;
+    if (!plug || !host || !host->getEditorWindow(plug))
+        return true;
+    const int32_t answer = UAlert::ask(quendrixFormat(kQuitQuestion, getName()).c_str(), translateLiteral("Quit"),
+                                       translateLiteral("Cancel"));
+    if (answer != 1)
+        return false;
+    quitConfirmed = true;
+    return true;
+}
+
+void QuendrixApplication::showAbout(bool atStartup)
+{
+    // No start-up screen: start-up is quick and a render shows nothing.
+    if (!atStartup)
+        UApplication::showAbout(false);
+}
+
+void QuendrixApplication::closeAbout()
+{
+    if (host)
+        UApplication::closeAbout();
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include "framework/editor/gapplication.h"
+
+#include <cstdint>
+#include <string>
+
+class PStudio;
+class UMenu;
+class VstPlug;
+class VstPlugHost;
+
+// The standalone player: hosts the one instrument in its bundle's
+// "plugin.vst", shows its editor in a window, plays it through the audio
+// side and answers the File and Help menus. Main thread.
+class QuendrixApplication : public GApplication
+{
+    CM_DECLARE_IDENTITY(QuendrixApplication, GApplication)
+public:
+    static constexpr const char* kGroup = "Quendrix";
+    static constexpr const char* kFirstStartKey = "First Start";
+    static constexpr const char* kHybridRewireKey = "HybridRewireMode";
+    static constexpr const char* kTempoKey = "Tempo";
+    static constexpr const char* kNumeratorKey = "SigNumerator";
+    static constexpr const char* kDenominatorKey = "SigDenominator";
+    static constexpr const char* kNotFoundAlert = "Plugin \"%s\" not found!";
+    static constexpr const char* kEditorFailedAlert = "Failed to open Plugin Editor!";
+    static constexpr const char* kQuitQuestion = "Do you want to quit %s?";
+    // Posted when the program is told to end: quits without asking.
+    static constexpr const char* kQuitMessage = "QuendrixQuit";
+
+    // Menu tags.
+    enum : int32_t {
+        kTagAbout = 16,
+        kTagPreferences = 1001,
+        kTagSaveProgram = 1002,
+        kTagLoadProgram = 1003,
+        kTagSaveBank = 1004,
+        kTagSaveDefaultBank = 1005,
+        kTagLoadBank = 1006,
+        kTagShowMeter = 1007,
+        kTagResetMidi = 1008,
+        kTagHomePage = 1010,
+        kTagForum = 1011,
+        kTagUpdates = 1012,
+        kTagHelp = 1013,
+    };
+
+    explicit QuendrixApplication(const char* name = nullptr);
+    ~QuendrixApplication() override;
+
+    int32_t receiveMessage(FMessage* message) override;
+    bool initialize() override;
+    void onStartup() override;
+    UMenuBar* createMenuBar() override;
+    UMenu* getFileMenu() const override { return fileMenu; }
+    bool canQuit() override;
+    void showAbout(bool atStartup) override;
+    void closeAbout() override;
+
+    // The start-up sequence after the framework's own start-up hook: the
+    // plug-in, its editor, the menus, MIDI and audio. Any failure asks to quit.
+    void startup();
+    void openSetupDialog();
+    void addHelpItems();
+    void addDefaultBankItem();
+    void stopAudio();
+
+    // A render opens no window: no editor, no first-start dialog.
+    void setRenderMode(bool state) { renderMode = state; }
+    bool isRenderMode() const { return renderMode; }
+    VstPlug* getPlug() const { return plug; }
+    VstPlugHost* getHost() const { return host; }
+    bool isQuitConfirmed() const { return quitConfirmed; }
+    bool isAudioStarted() const { return audioStarted; }
+
+    // Opens the preferences dialog (the setup dialog's unit installs it);
+    // without one the command does nothing.
+    using SetupDialogOpener = void (*)(QuendrixApplication* application);
+    static void setSetupDialogOpener(SetupDialogOpener opener);
+
+    // "Quendrix" from a bundle without a name, with " Standalone" after it.
+    static std::string makeApplicationName(const std::string& bundleName);
+
+private:
+    bool vendorAsk(const char* code);
+    void openWebPage(int32_t tag);
+
+    UMenu* fileMenu = nullptr;
+    VstPlugHost* host = nullptr;
+    VstPlug* plug = nullptr;
+    PStudio* studio = nullptr;
+    bool quitConfirmed = false;
+    bool renderMode = false;
+    bool audioStarted = false;
+    bool started = false;
+};
+
+// The program: picks the user-interface backend, builds the application
+// from the bundle's name and runs it. 2 when there is no display to show
+// the player on; else 0.
+int runApplication();
+int quendrixMain(int argc, char** argv);
+// Set before quendrixMain: the program renders and shows nothing (the
+// render's own backends are chosen by the caller).
+void quendrixSetRenderMode(bool state);

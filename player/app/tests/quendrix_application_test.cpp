@@ -1,0 +1,189 @@
+#include "framework/commands/gcommandmanager.h"
+#include "framework/core/fdefaults.h"
+#include "framework/gui/app/tests/app_test_support.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenubar.h"
+#include "player/app/quendrixapplication.h"
+#include "player/app/quendrixaudio.h"
+#include "player/app/vstplugeditorwind.h"
+#include "player/app/vstplughost.h"
+#include "platform/audio/audiodevice.h"
+#include "platform/audio/nulldevice.h"
+#include "platform/bundle/image.h"
+#include "platform/vst2/vst2sine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The application's start-up, menus and quit question over the sine test
+// instrument, loaded as "plugin.vst" from a Contents folder the test lays out.
+
+namespace {
+
+int quendrixTestSetupOpened = 0;
+
+class QuendrixApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment = std::make_unique<AppTestEnvironment>();
+        // Earlier tests leave their own device lists behind.
+        platform::audio::System::instance().setDevices({ std::make_shared<platform::audio::NullDevice>() });
+        contents = environment->home + "/Player.app/Contents";
+        std::filesystem::create_directories(contents);
+        platform::bundle::setContentsFolderOverride(contents);
+        if (!gCommandManager)
+            new GCommandManager;
+        quendrixTestSetupOpened = 0;
+        // Every test is a first start.
+        if (FDefaults* group = gDefaultPool ? gDefaultPool->getDefaults(QuendrixApplication::kGroup) : nullptr)
+            group->remove(QuendrixApplication::kFirstStartKey);
+        QuendrixApplication::setSetupDialogOpener([](QuendrixApplication*) { ++quendrixTestSetupOpened; });
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            app->release();
+        app = nullptr;
+        QuendrixApplication::setSetupDialogOpener(nullptr);
+        platform::bundle::setContentsFolderOverride("");
+        platform::audio::System::instance().setDevices({});
+        environment.reset();
+    }
+
+    void installSine()
+    {
+        const std::string linux = contents + "/plugin.vst/Contents/Linux";
+        std::filesystem::create_directories(linux);
+        std::filesystem::copy_file(std::string(brisel_binary_dir()) + "/deliverables/player/modules/quendrix_sine_module.so",
+                                   linux + "/plugin.so");
+    }
+
+    void start()
+    {
+        app = new QuendrixApplication("Test Standalone");
+        gController->setMenuBar(app->createMenuBar());
+        app->startup();
+    }
+
+    static std::vector<std::string> alerts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& asked : platform::dialogs::script::asked())
+            if (asked.what == platform::dialogs::script::Asked::What::Alert)
+                texts.push_back(asked.alert.message);
+        return texts;
+    }
+
+    static std::vector<std::string> titles(UMenu* menu)
+    {
+        std::vector<std::string> list;
+        for (int32_t i = 0; menu && i < menu->countItems(); ++i)
+            list.push_back(menu->getItem(i)->getTitle());
+        return list;
+    }
+
+    std::unique_ptr<AppTestEnvironment> environment;
+    std::string contents;
+    QuendrixApplication* app = nullptr;
+};
+
+TEST_F(QuendrixApplicationTest, NameOfABundleWithoutNameIsQuendrixStandalone)
+{
+    EXPECT_EQ(QuendrixApplication::makeApplicationName(""), "Quendrix Standalone");
+    EXPECT_EQ(QuendrixApplication::makeApplicationName("Brisel"), "Brisel Standalone");
+}
+
+TEST_F(QuendrixApplicationTest, WithoutPluginOneAlertAndQuitWithoutAudio)
+{
+    start();
+    EXPECT_EQ(alerts(), std::vector<std::string> { "Plugin \"plugin.vst\" not found!" });
+    EXPECT_TRUE(gController->isQuitting());
+    EXPECT_EQ(app->getPlug(), nullptr);
+    EXPECT_FALSE(app->isAudioStarted());
+    EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
+}
+
+TEST_F(QuendrixApplicationTest, SineStartsWithItsEditorWindowMenusAndFirstStart)
+{
+    installSine();
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_FALSE(gController->isQuitting());
+    EXPECT_TRUE(app->isAudioStarted());
+
+    // The editor: 600 x 400 content at left 20, top 50, opened in our window.
+    UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getFrame().left, 20);
+    EXPECT_EQ(window->getFrame().top, 50);
+    EXPECT_EQ(window->getFrame().getWidth(), 600);
+    EXPECT_EQ(window->getFrame().getHeight(), 400);
+    Vst2SineState* sine = vst2SineState(app->getPlug()->getEffect());
+    ASSERT_NE(sine, nullptr);
+    EXPECT_TRUE(sine->editorOpen);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sine->editorWindow), uintptr_t(window->getPlatformWindow()));
+
+    // The sine answers no vendor request: three web pages, no default bank item.
+    UMenuBar* bar = gController->getMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(titles(bar->getHelpMenu()),
+              (std::vector<std::string> { "Korvelund Home Page", "Users Forum", "Product Updates" }));
+    EXPECT_EQ(app->getFileMenu()->findItemByTag(QuendrixApplication::kTagSaveDefaultBank), nullptr);
+    EXPECT_NE(app->getFileMenu()->findItemByTag(QuendrixApplication::kTagLoadBank), nullptr);
+
+    // First start: the preferences opened once and the key stored.
+    EXPECT_EQ(quendrixTestSetupOpened, 1);
+    int32_t firstStart = 0;
+    EXPECT_TRUE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart));
+    EXPECT_EQ(firstStart, 1);
+    EXPECT_EQ(app->getHost()->getTimeInfo().tempo, 120);
+}
+
+TEST_F(QuendrixApplicationTest, QuitAsksOnceWhileTheEditorIsOpen)
+{
+    installSine();
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    platform::dialogs::script::reset();
+    platform::dialogs::script::answerButton(1); // Cancel
+    EXPECT_FALSE(app->canQuit());
+    platform::dialogs::script::answerButton(0); // Quit
+    EXPECT_TRUE(app->canQuit());
+    EXPECT_TRUE(app->canQuit());
+    const std::vector<std::string> asked = alerts();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Do you want to quit Test Standalone?");
+}
+
+TEST_F(QuendrixApplicationTest, RenderModeOpensNoEditorAndNoFirstStartDialog)
+{
+    installSine();
+    app = new QuendrixApplication("Test Standalone");
+    app->setRenderMode(true);
+    gController->setMenuBar(app->createMenuBar());
+    app->startup();
+    ASSERT_NE(app->getPlug(), nullptr);
+    EXPECT_EQ(app->getHost()->getEditorWindow(app->getPlug()), nullptr);
+    EXPECT_EQ(quendrixTestSetupOpened, 0);
+    int32_t firstStart = 0;
+    EXPECT_FALSE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart));
+}
+
+TEST(VstPlugEditorWindKeys, CommandAndControlSwapIntoThePluginsBits)
+{
+    EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kShift), MODIFIER_SHIFT);
+    EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kOption), MODIFIER_ALTERNATE);
+    EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kCommand), MODIFIER_CONTROL);
+    EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kControl), MODIFIER_COMMAND);
+    EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kCommand | UKeyCode::kShift), MODIFIER_CONTROL | MODIFIER_SHIFT);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "framework/core/utranslator.h"
+#include "framework/files/ffilestream.h"
+#include "framework/files/ffiletype.h"
+#include "player/app/vstplughost.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// The File menu's program and bank commands.
+
+const FFileType& vstProgramFileType()
+{
+    static const FFileType type("VST Effect Program", "AFxP", "fxp", nullptr,
+                                "application/x-vnd.Korvelund-vst-effect-program");
+    return type;
+}
+
+const FFileType& vstBankFileType()
+{
+    static const FFileType type("VST Effect Bank", "AFxB", "fxb", nullptr,
+                                "application/x-vnd.Korvelund-vst-effect-bank");
+    return type;
+}
+
+namespace {
+
+// The host's current file is set while a record is read or written, so the
+// plug-in can ask for it; cleared whatever the result.
+class VstPlugCurrentFile
+{
+public:
+    explicit VstPlugCurrentFile(const std::string& path)
+    {
+        if (VstPlugHost* host = VstPlugHost::getInstance())
+            host->setCurrentFile(path.c_str());
+    }
+    ~VstPlugCurrentFile()
+    {
+        if (VstPlugHost* host = VstPlugHost::getInstance())
+            host->setCurrentFile(nullptr);
+    }
+    VstPlugCurrentFile(const VstPlugCurrentFile&) = delete;
+    VstPlugCurrentFile& operator=(const VstPlugCurrentFile&) = delete;
+};
+
+std::string vstPlugAskFile(bool save, const FFileType& type, const char* displayName, const std::string& title)
+{
+    platform::dialogs::FileDialogRequest request;
+    request.kind = save ? platform::dialogs::FileDialogKind::SaveFile : platform::dialogs::FileDialogKind::OpenFile;
+    request.title = title;
+    platform::dialogs::FileFilter filter;
+    filter.name = translateLiteral(displayName);
+    filter.extension = type.getExtension();
+    filter.typeCode = 0;
+    request.filters.push_back(filter);
+    std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    if (chosen.empty())
+        return {};
+    std::string path = chosen.front();
+    const std::string extension = std::string(".") + type.getExtension();
+    if (save && (path.size() < extension.size()
+                 || path.compare(path.size() - extension.size(), extension.size(), extension) != 0))
+        path += extension;
+    return path;
+}
+
+std::string vstPlugTitle(const char* pattern, const FString& name)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), translateLiteral(pattern), name.text());
+    return text;
+}
+
+} // namespace
+
+// Written beside the target and renamed over it, so a failed write leaves
+// the older file as it was.
+static int32_t vstPlugWriteFile(VstPlug* plug, const std::string& path, bool bank)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return -1;
+    FILE* file = fdopen(descriptor, "w+b");
+    if (!file) {
+        ::close(descriptor);
+        unlink(temporary.c_str());
+        return -1;
+    }
+    bool written = false;
+    {
+        FFileStream stream;
+        stream.setFile(file);
+        VstPlugCurrentFile current(path);
+        written = bank ? plug->writeBank(stream) : plug->writeProgram(stream);
+        stream.flush();
+        written = written && !stream.hasError();
+    }
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return written ? -1 : 0;
+    }
+    return 1;
+}
+
+static int32_t vstPlugReadFile(VstPlug* plug, const std::string& path, bool bank)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    FFileStream stream;
+    stream.setFile(file);
+    VstPlugCurrentFile current(path);
+    return (bank ? plug->readBank(stream) : plug->readProgram(stream)) ? 1 : 0;
+}
+
+int32_t VstPlug::saveProgramTo(const std::string& path)
+{
+    return vstPlugWriteFile(this, path, false);
+}
+
+int32_t VstPlug::saveBankTo(const std::string& path)
+{
+    if (!effect || effect->numPrograms <= 0)
+        return 0;
+    return vstPlugWriteFile(this, path, true);
+}
+
+int32_t VstPlug::loadProgramFrom(const std::string& path)
+{
+    return vstPlugReadFile(this, path, false);
+}
+
+int32_t VstPlug::loadBankFrom(const std::string& path)
+{
+    return vstPlugReadFile(this, path, true);
+}
+
+int32_t VstPlug::saveProgram()
+{
+    const std::string path =
+        vstPlugAskFile(true, vstProgramFileType(), "Effect Program", vstPlugTitle("Save %s Program", name));
+    return path.empty() ? 0 : saveProgramTo(path);
+}
+
+int32_t VstPlug::saveBank()
+{
+    if (!effect || effect->numPrograms <= 0)
+        return 0;
+    const std::string path =
+        vstPlugAskFile(true, vstBankFileType(), "Effect Bank", vstPlugTitle("Save %s Bank", name));
+    return path.empty() ? 0 : saveBankTo(path);
+}
+
+int32_t VstPlug::loadProgram()
+{
+    const std::string path =
+        vstPlugAskFile(false, vstProgramFileType(), "Effect Program", translateLiteral("Open Effect Program"));
+    return path.empty() ? 0 : loadProgramFrom(path);
+}
+
+int32_t VstPlug::loadBank()
+{
+    const std::string path =
+        vstPlugAskFile(false, vstBankFileType(), "Effect Bank", translateLiteral("Open Effect Bank"));
+    return path.empty() ? 0 : loadBankFrom(path);
+}

@@ -1,0 +1,148 @@
+#include "player/app/vstplugeditorwind.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/views/uwindowservices.h"
+#include "player/app/vstplughost.h"
+
+#include <cstdio>
+#include <string>
+
+CM_IMPLEMENT_CLASS(VstPlugEditorWind, UDocWindow)
+
+VstPlugEditorWind::VstPlugEditorWind(const FTypes::Rect& frame, VstPlug* plug, const char* title)
+    : UDocWindow(frame, kStyle, title), plug(plug)
+{
+    setIdleEnabled(true);
+    char product[kVstTextSize + 1] = {};
+    if (plug && plug->dispatch(effGetProductString, 0, 0, product) == 1 && product[0])
+        setWindowTitle(product);
+}
+
+VstPlugEditorWind::~VstPlugEditorWind()
+{
+    if (plug && plug->editorWindow == this)
+        plug->editorWindow = nullptr;
+}
+
+int32_t VstPlugEditorWind::keyModifiers(uint8_t modifiers)
+{
+    int32_t option = modifiers & (UKeyCode::kShift | UKeyCode::kOption);
+    if (modifiers & UKeyCode::kCommand)
+        option |= MODIFIER_CONTROL;
+    if (modifiers & UKeyCode::kControl)
+        option |= MODIFIER_COMMAND;
+    return option;
+}
+
+int32_t VstPlugEditorWind::receiveMessage(FMessage* message)
+{
+    if (message->isName("Wheel")) {
+        if (plug)
+            plug->sendWheel(int32_t(message->getInt("Distance")));
+        return 1;
+    }
+    return UDocWindow::receiveMessage(message);
+}
+
+bool VstPlugEditorWind::onKeyDown(const UKeyCode& key)
+{
+    if (!plug)
+        return false;
+    try {
+        return plug->dispatch(effEditKeyDown, key.character, key.virtualKey, nullptr,
+                              float(keyModifiers(key.modifiers)))
+            > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void VstPlugEditorWind::onIdle(int64_t /*now*/)
+{
+    if (plug)
+        plug->dispatch(effEditIdle);
+}
+
+bool VstPlugEditorWind::mayClose()
+{
+    if (!UDocWindow::mayClose())
+        return false;
+    // Quit has been confirmed already when the desktop closes every window.
+    if (gController && gController->isQuitting())
+        return true;
+    char text[512];
+    std::snprintf(text, sizeof(text), translateLiteral(kQuitQuestion), getWindowTitle());
+    return UAlert::ask(text, translateLiteral("Quit"), translateLiteral("Cancel")) == 1;
+}
+
+void VstPlugEditorWind::close()
+{
+    if (plug && plug->editorWindow == this) {
+        plug->dispatch(effEditClose);
+        plug->editorWindow = nullptr;
+    }
+    plug = nullptr;
+    UDocWindow::close();
+    if (gController)
+        gController->requestQuit();
+}
+
+bool VstPlugHost::openEditor(VstPlug* plug)
+{
+    if (!plug || !plug->effect)
+        return false;
+    if (plug->editorWindow) {
+        plug->editorWindow->bringToFront();
+        return true;
+    }
+    ERect* rect = nullptr;
+    plug->dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect)
+        return false;
+    const int32_t offset = 20 * plug->loadedIndex;
+    const int32_t left = 20 + offset;
+    const int32_t top = 50 + offset;
+    const FTypes::Rect frame(left, top, left + (rect->right - rect->left), top + (rect->bottom - rect->top));
+    FString title;
+    if (!getFileName(plug->foundIndex, title))
+        title = plug->name;
+    auto* window = new VstPlugEditorWind(frame, plug, title.text());
+    plug->editorWindow = window;
+    plug->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window->getPlatformWindow())));
+    // Only a window that does not fit the desktop is moved onto it.
+    const FTypes::Rect desktop = UWindowServices::get().getDesktopBounds();
+    const FTypes::Rect& placed = window->getFrame();
+    if (placed.left < desktop.left || placed.top < desktop.top || placed.right > desktop.right
+        || placed.bottom > desktop.bottom)
+        window->moveOnScreen();
+    window->show();
+    return true;
+}
+
+void VstPlugHost::closeEditor(VstPlug* plug)
+{
+    if (!plug || !plug->editorWindow)
+        return;
+    VstPlugEditorWind* window = plug->editorWindow;
+    plug->dispatch(effEditClose);
+    plug->editorWindow = nullptr;
+    window->close();
+}
+
+UWindow* VstPlugHost::getEditorWindow(VstPlug* plug) const
+{
+    return plug ? plug->editorWindow : nullptr;
+}
+
+bool VstPlug::sendWheel(int32_t distance)
+{
+    try {
+        dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Whee"), nullptr, float(distance));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

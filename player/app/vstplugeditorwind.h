@@ -1,0 +1,35 @@
+#pragma once
+#include "framework/gui/app/udesktop.h"
+
+class VstPlug;
+
+// The window that shows a plug-in's editor: it passes keys, wheel turns and
+// idle time to the plug-in and asks before it closes, since closing it quits
+// the player.
+class VstPlugEditorWind : public UDocWindow
+{
+public:
+    static constexpr const char* kQuitQuestion = "Do you want to quit %s?";
+    // A title bar and a minimize box; neither sizable nor maximizable.
+    static constexpr uint32_t kStyle = UWindow::kTitle | UWindow::kMinimize | UWindow::kCloseBox;
+
+    VstPlugEditorWind() = default;
+    VstPlugEditorWind(const FTypes::Rect& frame, VstPlug* plug, const char* title);
+    ~VstPlugEditorWind() override;
+
+    int32_t receiveMessage(FMessage* message) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    void onIdle(int64_t now) override;
+    bool mayClose() override;
+    void close() override;
+
+    VstPlug* getPlug() const { return plug; }
+    // The option of the key request: Shift and Option as they are, the
+    // framework's Command and Control swapped into the plug-in's bits.
+    static int32_t keyModifiers(uint8_t modifiers);
+
+    CM_DECLARE_CLASS(VstPlugEditorWind, UDocWindow)
+
+private:
+    VstPlug* plug = nullptr;
+};
