@@ -259,11 +259,40 @@ bool invokeNative(duk_context* ctx, NativeKind kind)
     return ok;
 }
 
+// Gives the error at the top the calling script's file and line rather than
+// the native function's.
+void blameCaller(duk_context* ctx)
+{
+    duk_inspect_callstack_entry(ctx, -2);
+    if (!duk_is_object(ctx, -1)) {
+        duk_pop(ctx);
+        return;
+    }
+    duk_get_prop_string(ctx, -1, "lineNumber");
+    duk_int_t line = duk_get_int(ctx, -1);
+    duk_pop(ctx);
+    duk_get_prop_string(ctx, -1, "function");
+    duk_get_prop_string(ctx, -1, "fileName");
+    // [ error entry function fileName ]
+    if (duk_is_string(ctx, -1)) {
+        duk_push_string(ctx, "fileName");
+        duk_dup(ctx, -2);
+        duk_def_prop(ctx, -6, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    }
+    duk_pop_3(ctx);
+    duk_push_string(ctx, "lineNumber");
+    duk_push_int(ctx, line);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+}
+
 duk_ret_t finishNative(duk_context* ctx, bool ok)
 {
     State* s = stateOf(ctx);
-    if (!ok)
-        return duk_error(ctx, DUK_ERR_ERROR, "%s", s->failure.c_str());
+    if (!ok) {
+        duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", s->failure.c_str());
+        blameCaller(ctx);
+        return duk_throw(ctx);
+    }
     pushValue(ctx, s->pending);
     return 1;
 }
@@ -338,8 +367,23 @@ duk_ret_t runSafe(duk_context* ctx, void* udata)
     if (!duk_get_prop_index(ctx, -1, duk_uarridx_t(job->handle)) || !duk_is_function(ctx, -1))
         return duk_error(ctx, DUK_ERR_REFERENCE_ERROR, "no such script");
     job->found = true;
-    duk_call(ctx, 0);
+    State* s = stateOf(ctx);
+    for (const Value& argument : s->arguments)
+        pushValue(ctx, argument);
+    duk_call(ctx, duk_idx_t(s->arguments.size()));
     takeResult(ctx);
+    return 0;
+}
+
+duk_ret_t keepFunctionSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    duk_push_global_stash(ctx);
+    duk_get_global_string(ctx, job->name);
+    if (!duk_is_function(ctx, -1))
+        return 0;
+    job->found = true;
+    duk_put_prop_index(ctx, -2, duk_uarridx_t(job->handle));
     return 0;
 }
 
@@ -510,9 +554,22 @@ int32_t Context::compile(const char* text, size_t length, const char* sourceName
 
 bool Context::run(int32_t handle, Value* result, Error* error)
 {
+    return callHandle(handle, {}, result, error);
+}
+
+bool Context::callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result, Error* error)
+{
     duk_context* ctx = state->ctx;
+    if (!duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
+        if (error)
+            *error = Error { "", 0, "RangeError: out of stack" };
+        return false;
+    }
     ResultJob job { handle, nullptr, 0, false };
-    if (duk_safe_call(ctx, runSafe, &job, 0, 1) != DUK_EXEC_SUCCESS) {
+    state->arguments = arguments;
+    bool ok = duk_safe_call(ctx, runSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    state->arguments.clear();
+    if (!ok) {
         takeError(ctx, error, nullptr);
         return false;
     }
@@ -587,6 +644,21 @@ bool Context::call(const char* name, const std::vector<Value>& arguments, Value*
         *result = std::move(state->pending);
     state->pending = Value();
     return true;
+}
+
+int32_t Context::findFunction(const char* name)
+{
+    if (!name)
+        return 0;
+    ResultJob job { state->nextHandle, name, 0, false };
+    bool ok = duk_safe_call(state->ctx, keepFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(state->ctx);
+    if (!ok || !job.found)
+        return 0;
+    ++state->nextHandle;
+    if (state->nextHandle <= 0)
+        state->nextHandle = 1;
+    return job.handle;
 }
 
 bool Context::hasGlobalFunction(const char* name)

@@ -118,6 +118,12 @@ public:
     bool call(const char* name, const std::vector<Value>& arguments, Value* result = nullptr,
               Error* error = nullptr);
     bool hasGlobalFunction(const char* name);
+    // A handle of the global function of that name, 0 when there is none;
+    // released like a compiled program.
+    int32_t findFunction(const char* name);
+    // Calls a function handle (or runs a compiled program) with arguments.
+    bool callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result = nullptr,
+                    Error* error = nullptr);
 
     // Frees what is no longer reachable.
     void collectGarbage();

@@ -140,8 +140,11 @@ TEST_F(ScriptContextTest, NativeObjectFunctionsAndProperties)
     Error error;
     EXPECT_FALSE(context->evaluate("\nhost.width = 'wide';", "set.js", nullptr, &error));
     EXPECT_NE(error.message.find("cannot set width"), std::string::npos) << error.message;
+    EXPECT_EQ(error.line, 2);
     EXPECT_FALSE(context->evaluate("\n\nhost.refuse();", "refuse.js", nullptr, &error));
     EXPECT_NE(error.message.find("not now"), std::string::npos) << error.message;
+    EXPECT_EQ(error.source, "refuse.js");
+    EXPECT_EQ(error.line, 3);
     EXPECT_FALSE(context->evaluate("host.throwing()", "throw.js", nullptr, &error));
     EXPECT_NE(error.message.find("broken"), std::string::npos) << error.message;
     // A script catches a native failure like any other error.
@@ -164,4 +167,14 @@ TEST_F(ScriptContextTest, CallsNamedFunctions)
     EXPECT_FALSE(context->call("bad", {}, &result, &error));
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(error.source, "test.js");
+
+    // A kept handle still calls the function after the global name changed.
+    int32_t handle = context->findFunction("onTimer");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(context->findFunction("onLoad"), 0);
+    eval("onTimer = 5");
+    ASSERT_TRUE(context->callHandle(handle, { Value::of(1), Value::of("k") }, &result, &error)) << error.message;
+    EXPECT_EQ(result.text, "k:2");
+    context->release(handle);
+    EXPECT_FALSE(context->callHandle(handle, {}, &result, &error));
 }
