@@ -11,36 +11,36 @@
 
 namespace {
 
-namespace ps = platform::script;
+namespace scriptlayer = platform::script;
 
-ps::Value scriptValueOf(const FScriptValue& v)
+scriptlayer::Value scriptValueOf(const FScriptValue& v)
 {
     if (v.type & FVariant::kFunction)
-        return ps::Value();
+        return scriptlayer::Value();
     if (v.type & FVariant::kString)
-        return ps::Value::of(v.string ? v.string : "");
+        return scriptlayer::Value::of(v.string ? v.string : "");
     if (v.type & FVariant::kFloat)
-        return ps::Value::of(v.floatValue);
+        return scriptlayer::Value::of(v.floatValue);
     if (v.type & FVariant::kInteger)
-        return ps::Value::of(double(v.intValue));
-    return ps::Value();
+        return scriptlayer::Value::of(double(v.intValue));
+    return scriptlayer::Value();
 }
 
 // Whole numbers become integers, as the framework's objects read them first.
-void hostValueOf(const ps::Value& v, FScriptValue& out)
+void hostValueOf(const scriptlayer::Value& v, FScriptValue& out)
 {
     out.clear();
     switch (v.type) {
-    case ps::Value::Type::Boolean:
+    case scriptlayer::Value::Type::Boolean:
         out = FVariant(int64_t(v.boolean ? 1 : 0));
         break;
-    case ps::Value::Type::Number:
+    case scriptlayer::Value::Type::Number:
         if (std::trunc(v.number) == v.number && std::fabs(v.number) < 9.0e15)
             out = FVariant(int64_t(v.number));
         else
             out = FVariant(v.number);
         break;
-    case ps::Value::Type::String:
+    case scriptlayer::Value::Type::String:
         out.setString(v.text.c_str());
         break;
     default:
@@ -48,7 +48,7 @@ void hostValueOf(const ps::Value& v, FScriptValue& out)
     }
 }
 
-std::vector<FScriptValue> hostArguments(const ps::Call& call)
+std::vector<FScriptValue> hostArguments(const scriptlayer::Call& call)
 {
     std::vector<FScriptValue> values(size_t(call.count()));
     for (int32_t i = 0; i < call.count(); ++i)
@@ -59,7 +59,7 @@ std::vector<FScriptValue> hostArguments(const ps::Call& call)
 class UScriptEngineContext final : public FUnknownImplementation<IScriptEngineContext>
 {
 public:
-    explicit UScriptEngineContext(std::unique_ptr<ps::Context> c)
+    explicit UScriptEngineContext(std::unique_ptr<scriptlayer::Context> c)
         : context(std::move(c))
     {
     }
@@ -89,7 +89,7 @@ public:
         if (!name || !*name || !object)
             return kResultFalse;
         auto* info = static_cast<const FScriptClassInfo*>(object->getClassInfo());
-        ps::ObjectDescriptor d;
+        scriptlayer::ObjectDescriptor d;
         d.name = name;
         if (info) {
             for (int32_t i = 0; i < info->propertyCount; ++i) {
@@ -101,10 +101,10 @@ public:
                                          [object, id] {
                                              FScriptValue v;
                                              if (object->getProperty(id, v) != kResultOk)
-                                                 return ps::Value();
+                                                 return scriptlayer::Value();
                                              return scriptValueOf(v);
                                          },
-                                         [object, id](const ps::Value& value) {
+                                         [object, id](const scriptlayer::Value& value) {
                                              FScriptValue v;
                                              hostValueOf(value, v);
                                              object->setProperty(id, v);
@@ -116,7 +116,7 @@ public:
                 if (!m.name || !*m.name)
                     continue;
                 auto id = uint8_t(m.id);
-                d.functions.push_back({ m.name, [this, object, id](ps::Call& call) {
+                d.functions.push_back({ m.name, [this, object, id](scriptlayer::Call& call) {
                                            std::vector<FScriptValue> arguments = hostArguments(call);
                                            FScriptValue result;
                                            FScriptCall c { int32_t(arguments.size()), arguments.data(), &result,
@@ -138,13 +138,13 @@ public:
         if (!name || !*name || !function)
             return kResultFalse;
         std::string functionName = name;
-        bool ok = context->addGlobalFunction(name, [this, function, data, functionName](ps::Call& call) {
+        bool ok = context->addGlobalFunction(name, [this, function, data, functionName](scriptlayer::Call& call) {
             std::vector<FScriptValue> arguments = hostArguments(call);
             FScriptValue result;
             FScriptCall c { int32_t(arguments.size()), arguments.data(), &result, this };
             if (function(c, data) != kResultOk) {
                 call.fail((functionName + " failed").c_str());
-                return ps::Value();
+                return scriptlayer::Value();
             }
             return scriptValueOf(result);
         });
@@ -154,11 +154,11 @@ public:
     int32_t callFunction(int32_t function, const FScriptValue* arguments, int32_t count,
                          FScriptValue* result) override
     {
-        std::vector<ps::Value> values;
+        std::vector<scriptlayer::Value> values;
         for (int32_t i = 0; arguments && i < count; ++i)
             values.push_back(scriptValueOf(arguments[i]));
-        ps::Value answer;
-        ps::Error error;
+        scriptlayer::Value answer;
+        scriptlayer::Error error;
         if (!context->callHandle(function, values, &answer, &error)) {
             report(error);
             return kResultFalse;
@@ -187,7 +187,7 @@ public:
         if (!handle || !text || length < 0)
             return kResultFalse;
         auto* sourceName = static_cast<const char*>(argument);
-        ps::Error error;
+        scriptlayer::Error error;
         *handle = context->compile(text, size_t(length), sourceName ? sourceName : "script", &error);
         if (!*handle) {
             report(error);
@@ -208,7 +208,7 @@ public:
     }
 
 private:
-    void report(const ps::Error& error)
+    void report(const scriptlayer::Error& error)
     {
         if (!hook)
             return;
@@ -221,7 +221,7 @@ private:
         hook->onError(nullptr, &e);
     }
 
-    std::unique_ptr<ps::Context> context;
+    std::unique_ptr<scriptlayer::Context> context;
     FUnknown* owner = nullptr;
     IScriptErrorHook* hook = nullptr;
     std::vector<IScriptObject*> objects;
@@ -255,7 +255,7 @@ int32_t UScriptEngine::createContext(IScriptEngineContext** out, int32_t /*flags
     if (!out)
         return kResultFalse;
     *out = nullptr;
-    std::unique_ptr<ps::Context> context = ps::Context::create(kHeapCap);
+    std::unique_ptr<scriptlayer::Context> context = scriptlayer::Context::create(kHeapCap);
     if (!context)
         return kResultFalse;
     *out = new UScriptEngineContext(std::move(context));
