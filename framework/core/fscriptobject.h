@@ -9,6 +9,55 @@ class CmOrderedArray;
 class CmVariant;
 class FConsole;
 class IScriptEngineContext;
+class IScriptObject;
+
+// The value record of scripts: integer, double, text, object (its
+// IScriptObject face) or function handle (kFunction) by type.
+using FScriptValue = FVariant;
+
+// What a method, a class creator or a native function receives. The result
+// starts empty; a creator answers the new object instead.
+struct FScriptCall
+{
+    int32_t count = 0;
+    const FScriptValue* arguments = nullptr;
+    FScriptValue* result = nullptr;
+    IScriptEngineContext* context = nullptr;
+};
+
+// A new object of a class from constructor arguments (one reference for the
+// caller), or null.
+using FScriptCreator = IScriptObject* (*)(FScriptCall& call);
+// 0 when handled; 1 makes the call fail in the script.
+using FScriptNativeFunction = int32_t (*)(FScriptCall& call, void* data);
+
+struct FScriptPropertyInfo
+{
+    int32_t id;
+    const char* name;
+    int32_t flags;
+};
+
+struct FScriptMethodInfo
+{
+    int32_t id;
+    const char* name;
+    int32_t argumentCount;
+    int32_t flags;
+};
+
+// One static record per script class. A class without properties (or
+// methods) still has one entry, id 128 with an empty name, that no script
+// name matches.
+struct FScriptClassInfo
+{
+    char name[100];
+    FScriptCreator creator;
+    int32_t propertyCount;
+    const FScriptPropertyInfo* properties;
+    int32_t methodCount;
+    const FScriptMethodInfo* methods;
+};
 
 // A framework object as scripts see it: properties and methods by 8-bit ids.
 class IScriptObject : public FUnknown
@@ -18,7 +67,7 @@ public:
     virtual const void* getClassInfo() = 0;
     virtual int32_t setProperty(uint8_t id, const FVariant& value) = 0;
     virtual int32_t getProperty(uint8_t id, FVariant& value) = 0;
-    // 1 when the method is not handled.
+    // 1 when the method is not handled; the arguments are an FScriptCall.
     virtual int32_t invokeMethod(uint8_t id, void* arguments) = 0;
 
     static constexpr FUID iid { 0x2E7C3C7C, 0x5DFA4340, 0xBD91244A, 0x51679FE7 };
@@ -52,22 +101,62 @@ protected:
     ~IScriptErrorHook() = default;
 };
 
-// One context of a script engine: compiles and runs scripts by handle. Only
-// the operations the program calls are fixed; the slots between them belong
-// to the engine and default to "not handled".
+// One context of a script engine: compiles and runs scripts by handle. The
+// operations the program does not need from every engine answer "not handled"
+// by default. Results are 0 (kResultOk) on success.
 class IScriptEngineContext : public FUnknown
 {
 public:
     virtual int32_t setOwner(FUnknown* owner) = 0;
-    virtual int32_t engineSlot2() { return kResultFalse; }
+    // A global object of the object's class (its getClassInfo); the engine
+    // keeps a reference until the context goes.
+    virtual int32_t addGlobalObject(const char* name, IScriptObject* object)
+    {
+        (void)name;
+        (void)object;
+        return kResultFalse;
+    }
     virtual int32_t setErrorHook(IScriptErrorHook* hook) = 0;
-    virtual int32_t engineSlot4() { return kResultFalse; }
-    virtual int32_t engineSlot5() { return kResultFalse; }
-    virtual int32_t engineSlot6() { return kResultFalse; }
-    virtual int32_t engineSlot7() { return kResultFalse; }
-    virtual int32_t engineSlot8() { return kResultFalse; }
+    // A class that scripts make with "new <name>(...)" through its creator.
+    virtual int32_t registerClass(const FScriptClassInfo* info)
+    {
+        (void)info;
+        return kResultFalse;
+    }
+    // A global function; data goes back to every call.
+    virtual int32_t addNativeFunction(const char* name, FScriptNativeFunction function, void* data)
+    {
+        (void)name;
+        (void)function;
+        (void)data;
+        return kResultFalse;
+    }
+    // Calls a function handle (from a kFunction value or findFunction).
+    virtual int32_t callFunction(int32_t function, const FScriptValue* arguments, int32_t count,
+                                 FScriptValue* result)
+    {
+        (void)function;
+        (void)arguments;
+        (void)count;
+        (void)result;
+        return kResultFalse;
+    }
+    // A handle of the global function of that name; the caller releases it
+    // with releaseFunction.
+    virtual int32_t findFunction(const char* name, int32_t* function)
+    {
+        (void)name;
+        (void)function;
+        return kResultFalse;
+    }
+    virtual int32_t releaseFunction(int32_t function)
+    {
+        (void)function;
+        return kResultFalse;
+    }
     virtual int32_t engineSlot9() { return kResultFalse; }
-    // 0 and a handle other than 0 on success.
+    // 0 and a handle other than 0 on success. The argument is the source
+    // name (a text) that errors name, or null.
     virtual int32_t compile(int32_t* handle, const char* text, int32_t length, int32_t flags, void* argument) = 0;
     // 0 on success; the result goes to the variant when one is given.
     virtual int32_t run(int32_t handle, FVariant* result) = 0;

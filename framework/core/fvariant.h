@@ -13,6 +13,8 @@ struct FVariant
         kString = 4,
         kObject = 8,
         kOwner = 0x10,
+        // A script function handle in intValue.
+        kFunction = 0x200,
     };
 
     uint16_t type = kEmpty;

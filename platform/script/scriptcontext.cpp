@@ -1,0 +1,694 @@
+#include "platform/script/scriptcontext.h"
+
+#include <duktape.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+// Duktape unwinds script errors with longjmp. Every function that may be left
+// that way (the safe-call bodies and the native trampolines) keeps only
+// trivially destructible locals; C++ values cross through the State.
+
+namespace platform::script {
+
+Value Value::null()
+{
+    Value v;
+    v.type = Type::Null;
+    return v;
+}
+
+Value Value::of(bool b)
+{
+    Value v;
+    v.type = Type::Boolean;
+    v.boolean = b;
+    return v;
+}
+
+Value Value::of(double d)
+{
+    Value v;
+    v.type = Type::Number;
+    v.number = d;
+    return v;
+}
+
+Value Value::of(const char* s)
+{
+    return of(std::string(s ? s : ""));
+}
+
+Value Value::of(std::string s)
+{
+    Value v;
+    v.type = Type::String;
+    v.text = std::move(s);
+    return v;
+}
+
+int32_t Value::toInt() const
+{
+    if (type == Type::Boolean)
+        return boolean ? 1 : 0;
+    if (type != Type::Number || std::isnan(number))
+        return 0;
+    if (number >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (number <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(number);
+}
+
+struct Context::State
+{
+    duk_context* ctx = nullptr;
+    size_t cap = 0;
+    size_t used = 0;
+    int32_t refused = 0;
+    int32_t nextHandle = 1;
+    std::vector<NativeFunction> functions;
+    std::vector<PropertyEntry> properties;
+    // Crossing values of the trampolines and safe calls.
+    Value pending;
+    std::string failure;
+    std::vector<Value> arguments;
+};
+
+namespace {
+
+using State = Context::State;
+
+// Each block carries its size in front, so the cap counts what is live.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+void* scriptAlloc(void* udata, duk_size_t size)
+{
+    auto* s = static_cast<State*>(udata);
+    if (size > s->cap || s->used + size > s->cap) {
+        ++s->refused;
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, &size, sizeof(size));
+    s->used += size;
+    return block + kBlockHeader;
+}
+
+void scriptFree(void* udata, void* ptr)
+{
+    if (!ptr)
+        return;
+    auto* s = static_cast<State*>(udata);
+    auto* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+    size_t size;
+    std::memcpy(&size, block, sizeof(size));
+    s->used -= size;
+    std::free(block);
+}
+
+void* scriptRealloc(void* udata, void* ptr, duk_size_t size)
+{
+    if (!ptr)
+        return scriptAlloc(udata, size);
+    if (size == 0) {
+        scriptFree(udata, ptr);
+        return nullptr;
+    }
+    auto* s = static_cast<State*>(udata);
+    auto* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
+    size_t old;
+    std::memcpy(&old, block, sizeof(old));
+    if (size > old && (size > s->cap || s->used - old + size > s->cap)) {
+        ++s->refused;
+        return nullptr;
+    }
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+    if (!grown)
+        return nullptr;
+    std::memcpy(grown, &size, sizeof(size));
+    s->used = s->used - old + size;
+    return grown + kBlockHeader;
+}
+
+// Reached only by an error outside every protected call, which this file
+// never makes; there is no way back into the caller from here.
+void scriptFatal(void*, const char* message)
+{
+    std::fprintf(stderr, "script engine: fatal error: %s\n", message ? message : "");
+    std::abort();
+}
+
+State* stateOf(duk_context* ctx)
+{
+    duk_memory_functions functions;
+    duk_get_memory_functions(ctx, &functions);
+    return static_cast<State*>(functions.udata);
+}
+
+Value valueAt(duk_context* ctx, duk_idx_t index)
+{
+    switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_NULL:
+        return Value::null();
+    case DUK_TYPE_BOOLEAN:
+        return Value::of(duk_get_boolean(ctx, index) != 0);
+    case DUK_TYPE_NUMBER:
+        return Value::of(double(duk_get_number(ctx, index)));
+    case DUK_TYPE_STRING: {
+        duk_size_t length = 0;
+        const char* text = duk_get_lstring(ctx, index, &length);
+        return Value::of(std::string(text, length));
+    }
+    default:
+        return Value();
+    }
+}
+
+void pushValue(duk_context* ctx, const Value& value)
+{
+    switch (value.type) {
+    case Value::Type::Undefined:
+        duk_push_undefined(ctx);
+        break;
+    case Value::Type::Null:
+        duk_push_null(ctx);
+        break;
+    case Value::Type::Boolean:
+        duk_push_boolean(ctx, value.boolean);
+        break;
+    case Value::Type::Number:
+        duk_push_number(ctx, value.number);
+        break;
+    case Value::Type::String:
+        duk_push_lstring(ctx, value.text.data(), value.text.size());
+        break;
+    }
+}
+
+class CallArguments final : public Call
+{
+public:
+    explicit CallArguments(duk_context* c)
+        : ctx(c)
+        , n(int32_t(duk_get_top(c)))
+    {
+    }
+
+    int32_t count() const override { return n; }
+    Value argument(int32_t index) const override
+    {
+        return index >= 0 && index < n ? valueAt(ctx, index) : Value();
+    }
+    void fail(const char* message) override
+    {
+        failed = true;
+        failure = message ? message : "";
+    }
+
+    duk_context* ctx;
+    int32_t n;
+    bool failed = false;
+    std::string failure;
+};
+
+enum class NativeKind { Function, Getter, Setter };
+
+// The C++ side of a native call; true with the result in the state's
+// pending value, false with the message in its failure.
+bool invokeNative(duk_context* ctx, NativeKind kind)
+{
+    State* s = stateOf(ctx);
+    auto index = size_t(duk_get_current_magic(ctx));
+    Value result;
+    bool ok = true;
+    std::string failure;
+    try {
+        if (kind == NativeKind::Function && index < s->functions.size()) {
+            CallArguments call(ctx);
+            result = s->functions[index](call);
+            if (call.failed) {
+                ok = false;
+                failure = std::move(call.failure);
+            }
+        } else if (kind == NativeKind::Getter && index < s->properties.size() && s->properties[index].get) {
+            result = s->properties[index].get();
+        } else if (kind == NativeKind::Setter && index < s->properties.size() && s->properties[index].set) {
+            if (!s->properties[index].set(valueAt(ctx, 0))) {
+                ok = false;
+                failure = "cannot set " + s->properties[index].name;
+            }
+        } else {
+            ok = false;
+            failure = "no such native function";
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        failure = e.what();
+    } catch (...) {
+        ok = false;
+        failure = "native function failed";
+    }
+    s->pending = ok ? std::move(result) : Value();
+    s->failure = std::move(failure);
+    return ok;
+}
+
+// Gives the error at the top the calling script's file and line rather than
+// the native function's.
+void blameCaller(duk_context* ctx)
+{
+    duk_inspect_callstack_entry(ctx, -2);
+    if (!duk_is_object(ctx, -1)) {
+        duk_pop(ctx);
+        return;
+    }
+    duk_get_prop_string(ctx, -1, "lineNumber");
+    duk_int_t line = duk_get_int(ctx, -1);
+    duk_pop(ctx);
+    duk_get_prop_string(ctx, -1, "function");
+    duk_get_prop_string(ctx, -1, "fileName");
+    // [ error entry function fileName ]
+    if (duk_is_string(ctx, -1)) {
+        duk_push_string(ctx, "fileName");
+        duk_dup(ctx, -2);
+        duk_def_prop(ctx, -6, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+    }
+    duk_pop_3(ctx);
+    duk_push_string(ctx, "lineNumber");
+    duk_push_int(ctx, line);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE);
+}
+
+duk_ret_t finishNative(duk_context* ctx, bool ok)
+{
+    State* s = stateOf(ctx);
+    if (!ok) {
+        duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", s->failure.c_str());
+        blameCaller(ctx);
+        return duk_throw(ctx);
+    }
+    pushValue(ctx, s->pending);
+    return 1;
+}
+
+duk_ret_t nativeFunction(duk_context* ctx)
+{
+    return finishNative(ctx, invokeNative(ctx, NativeKind::Function));
+}
+
+duk_ret_t nativeGetter(duk_context* ctx)
+{
+    return finishNative(ctx, invokeNative(ctx, NativeKind::Getter));
+}
+
+duk_ret_t nativeSetter(duk_context* ctx)
+{
+    bool ok = invokeNative(ctx, NativeKind::Setter);
+    if (!ok)
+        return finishNative(ctx, false);
+    return 0;
+}
+
+// Removes what some builds add to the global scope beyond the language.
+duk_ret_t trimGlobals(duk_context* ctx, void*)
+{
+    duk_push_global_object(ctx);
+    duk_del_prop_string(ctx, -1, "print");
+    duk_del_prop_string(ctx, -1, "alert");
+    duk_del_prop_string(ctx, -1, "require");
+    duk_pop(ctx);
+    return 0;
+}
+
+struct CompileJob
+{
+    const char* name;
+    const char* text;
+    size_t length;
+    int32_t handle;
+};
+
+duk_ret_t compileSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<CompileJob*>(udata);
+    duk_push_string(ctx, job->name);
+    duk_compile_lstring_filename(ctx, 0, job->text, job->length);
+    duk_push_global_stash(ctx);
+    duk_swap_top(ctx, -2);
+    duk_put_prop_index(ctx, -2, duk_uarridx_t(job->handle));
+    duk_pop(ctx);
+    return 0;
+}
+
+struct ResultJob
+{
+    int32_t handle;
+    const char* name;
+    int32_t argumentCount;
+    bool found;
+};
+
+// The top value into the state's pending value.
+void takeResult(duk_context* ctx)
+{
+    stateOf(ctx)->pending = valueAt(ctx, -1);
+}
+
+duk_ret_t runSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    duk_push_global_stash(ctx);
+    if (!duk_get_prop_index(ctx, -1, duk_uarridx_t(job->handle)) || !duk_is_function(ctx, -1))
+        return duk_error(ctx, DUK_ERR_REFERENCE_ERROR, "no such script");
+    job->found = true;
+    State* s = stateOf(ctx);
+    for (const Value& argument : s->arguments)
+        pushValue(ctx, argument);
+    duk_call(ctx, duk_idx_t(s->arguments.size()));
+    takeResult(ctx);
+    return 0;
+}
+
+duk_ret_t keepFunctionSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    duk_push_global_stash(ctx);
+    duk_get_global_string(ctx, job->name);
+    if (!duk_is_function(ctx, -1))
+        return 0;
+    job->found = true;
+    duk_put_prop_index(ctx, -2, duk_uarridx_t(job->handle));
+    return 0;
+}
+
+duk_ret_t releaseSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    duk_push_global_stash(ctx);
+    duk_del_prop_index(ctx, -1, duk_uarridx_t(job->handle));
+    return 0;
+}
+
+duk_ret_t callSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    State* s = stateOf(ctx);
+    duk_get_global_string(ctx, job->name);
+    if (!duk_is_function(ctx, -1))
+        return duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s is not a function", job->name);
+    job->found = true;
+    for (const Value& argument : s->arguments)
+        pushValue(ctx, argument);
+    duk_call(ctx, duk_idx_t(s->arguments.size()));
+    takeResult(ctx);
+    return 0;
+}
+
+duk_ret_t hasFunctionSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ResultJob*>(udata);
+    duk_get_global_string(ctx, job->name);
+    job->found = duk_is_function(ctx, -1);
+    return 0;
+}
+
+struct ErrorJob
+{
+    Error* error;
+};
+
+// [ thrown ] -> [ thrown ]
+duk_ret_t describeSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ErrorJob*>(udata);
+    if (duk_is_error(ctx, -1)) {
+        if (duk_get_prop_string(ctx, -1, "fileName") && duk_is_string(ctx, -1))
+            job->error->source = duk_get_string(ctx, -1);
+        duk_pop(ctx);
+        if (duk_get_prop_string(ctx, -1, "lineNumber"))
+            job->error->line = duk_get_int(ctx, -1);
+        duk_pop(ctx);
+    }
+    job->error->message = duk_safe_to_string(ctx, -1);
+    return 0;
+}
+
+// Reads the thrown value at the top into the error (when wanted) and pops it.
+void takeError(duk_context* ctx, Error* error, const char* sourceName)
+{
+    if (error) {
+        *error = Error();
+        ErrorJob job { error };
+        duk_dup_top(ctx);
+        if (duk_safe_call(ctx, describeSafe, &job, 1, 1) != DUK_EXEC_SUCCESS && error->message.empty())
+            error->message = "Error";
+        duk_pop(ctx);
+        if (error->source.empty() && sourceName)
+            error->source = sourceName;
+    }
+    duk_pop(ctx);
+}
+
+struct DefineJob
+{
+    const ObjectDescriptor* descriptor;
+    size_t firstFunction;
+    size_t firstProperty;
+    const char* functionName;
+};
+
+duk_ret_t defineObjectSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<DefineJob*>(udata);
+    const ObjectDescriptor& d = *job->descriptor;
+    duk_push_global_object(ctx);
+    duk_push_object(ctx);
+    for (size_t i = 0; i < d.functions.size(); ++i) {
+        duk_push_c_function(ctx, nativeFunction, DUK_VARARGS);
+        duk_set_magic(ctx, -1, duk_int_t(job->firstFunction + i));
+        duk_put_prop_lstring(ctx, -2, d.functions[i].name.data(), d.functions[i].name.size());
+    }
+    for (size_t i = 0; i < d.properties.size(); ++i) {
+        const PropertyEntry& p = d.properties[i];
+        duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE;
+        duk_push_lstring(ctx, p.name.data(), p.name.size());
+        duk_push_c_function(ctx, nativeGetter, 0);
+        duk_set_magic(ctx, -1, duk_int_t(job->firstProperty + i));
+        if (p.set) {
+            flags |= DUK_DEFPROP_HAVE_SETTER;
+            duk_push_c_function(ctx, nativeSetter, 1);
+            duk_set_magic(ctx, -1, duk_int_t(job->firstProperty + i));
+        }
+        duk_def_prop(ctx, p.set ? -4 : -3, flags);
+    }
+    duk_put_prop_lstring(ctx, -2, d.name.data(), d.name.size());
+    return 0;
+}
+
+duk_ret_t defineFunctionSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<DefineJob*>(udata);
+    duk_push_global_object(ctx);
+    duk_push_c_function(ctx, nativeFunction, DUK_VARARGS);
+    duk_set_magic(ctx, -1, duk_int_t(job->firstFunction));
+    duk_put_prop_string(ctx, -2, job->functionName);
+    return 0;
+}
+
+// Magic numbers are 16-bit.
+constexpr size_t kMaxNatives = 32767;
+
+} // namespace
+
+std::unique_ptr<Context> Context::create(size_t heapCap)
+{
+    auto state = std::make_unique<State>();
+    state->cap = heapCap;
+    state->ctx = duk_create_heap(scriptAlloc, scriptRealloc, scriptFree, state.get(), scriptFatal);
+    if (!state->ctx)
+        return nullptr;
+    if (duk_safe_call(state->ctx, trimGlobals, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        duk_destroy_heap(state->ctx);
+        return nullptr;
+    }
+    duk_pop(state->ctx);
+    return std::unique_ptr<Context>(new Context(std::move(state)));
+}
+
+Context::Context(std::unique_ptr<State> s)
+    : state(std::move(s))
+{
+}
+
+Context::~Context()
+{
+    duk_destroy_heap(state->ctx);
+}
+
+int32_t Context::compile(const char* text, size_t length, const char* sourceName, Error* error)
+{
+    duk_context* ctx = state->ctx;
+    const char* name = sourceName ? sourceName : "";
+    CompileJob job { name, text ? text : "", text ? length : 0, state->nextHandle };
+    if (!duk_check_stack(ctx, 4)) {
+        if (error)
+            *error = Error { name, 0, "RangeError: out of stack" };
+        return 0;
+    }
+    if (duk_safe_call(ctx, compileSafe, &job, 0, 1) != DUK_EXEC_SUCCESS) {
+        takeError(ctx, error, name);
+        return 0;
+    }
+    duk_pop(ctx);
+    ++state->nextHandle;
+    if (state->nextHandle <= 0)
+        state->nextHandle = 1;
+    return job.handle;
+}
+
+bool Context::run(int32_t handle, Value* result, Error* error)
+{
+    return callHandle(handle, {}, result, error);
+}
+
+bool Context::callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result, Error* error)
+{
+    duk_context* ctx = state->ctx;
+    if (!duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
+        if (error)
+            *error = Error { "", 0, "RangeError: out of stack" };
+        return false;
+    }
+    ResultJob job { handle, nullptr, 0, false };
+    state->arguments = arguments;
+    bool ok = duk_safe_call(ctx, runSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    state->arguments.clear();
+    if (!ok) {
+        takeError(ctx, error, nullptr);
+        return false;
+    }
+    duk_pop(ctx);
+    if (result)
+        *result = std::move(state->pending);
+    state->pending = Value();
+    return true;
+}
+
+void Context::release(int32_t handle)
+{
+    ResultJob job { handle, nullptr, 0, false };
+    duk_safe_call(state->ctx, releaseSafe, &job, 0, 1);
+    duk_pop(state->ctx);
+}
+
+bool Context::evaluate(const char* text, const char* sourceName, Value* result, Error* error)
+{
+    int32_t handle = compile(text, text ? std::strlen(text) : 0, sourceName, error);
+    if (!handle)
+        return false;
+    bool ok = run(handle, result, error);
+    release(handle);
+    return ok;
+}
+
+bool Context::addGlobalObject(const ObjectDescriptor& descriptor)
+{
+    if (state->functions.size() + descriptor.functions.size() > kMaxNatives
+        || state->properties.size() + descriptor.properties.size() > kMaxNatives)
+        return false;
+    DefineJob job { &descriptor, state->functions.size(), state->properties.size(), nullptr };
+    for (const FunctionEntry& f : descriptor.functions)
+        state->functions.push_back(f.function);
+    for (const PropertyEntry& p : descriptor.properties)
+        state->properties.push_back(p);
+    bool ok = duk_safe_call(state->ctx, defineObjectSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(state->ctx);
+    return ok;
+}
+
+bool Context::addGlobalFunction(const std::string& name, NativeFunction function)
+{
+    if (state->functions.size() >= kMaxNatives)
+        return false;
+    DefineJob job { nullptr, state->functions.size(), 0, name.c_str() };
+    state->functions.push_back(std::move(function));
+    bool ok = duk_safe_call(state->ctx, defineFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(state->ctx);
+    return ok;
+}
+
+bool Context::call(const char* name, const std::vector<Value>& arguments, Value* result, Error* error)
+{
+    duk_context* ctx = state->ctx;
+    if (!name || !duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
+        if (error)
+            *error = Error { "", 0, "RangeError: out of stack" };
+        return false;
+    }
+    ResultJob job { 0, name, int32_t(arguments.size()), false };
+    state->arguments = arguments;
+    bool ok = duk_safe_call(ctx, callSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    state->arguments.clear();
+    if (!ok) {
+        takeError(ctx, error, nullptr);
+        return false;
+    }
+    duk_pop(ctx);
+    if (result)
+        *result = std::move(state->pending);
+    state->pending = Value();
+    return true;
+}
+
+int32_t Context::findFunction(const char* name)
+{
+    if (!name)
+        return 0;
+    ResultJob job { state->nextHandle, name, 0, false };
+    bool ok = duk_safe_call(state->ctx, keepFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(state->ctx);
+    if (!ok || !job.found)
+        return 0;
+    ++state->nextHandle;
+    if (state->nextHandle <= 0)
+        state->nextHandle = 1;
+    return job.handle;
+}
+
+bool Context::hasGlobalFunction(const char* name)
+{
+    if (!name)
+        return false;
+    ResultJob job { 0, name, 0, false };
+    bool ok = duk_safe_call(state->ctx, hasFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
+    duk_pop(state->ctx);
+    return ok && job.found;
+}
+
+void Context::collectGarbage()
+{
+    duk_gc(state->ctx, 0);
+}
+
+size_t Context::heapBytes() const
+{
+    return state->used;
+}
+
+size_t Context::heapCap() const
+{
+    return state->cap;
+}
+
+int32_t Context::refusedAllocations() const
+{
+    return state->refused;
+}
+
+} // namespace platform::script

@@ -1,0 +1,142 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::script {
+
+// A scalar or text as it crosses between scripts and the host. Objects and
+// functions of the script side arrive as undefined.
+struct Value
+{
+    enum class Type : uint8_t { Undefined, Null, Boolean, Number, String };
+
+    Type type = Type::Undefined;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;
+
+    Value() = default;
+    static Value null();
+    static Value of(bool b);
+    static Value of(double d);
+    static Value of(int32_t i) { return of(double(i)); }
+    static Value of(const char* s);
+    static Value of(std::string s);
+
+    bool isUndefined() const { return type == Type::Undefined; }
+    bool isNumber() const { return type == Type::Number; }
+    bool isString() const { return type == Type::String; }
+    // Numbers truncated toward zero and saturated; booleans 0 or 1; else 0.
+    int32_t toInt() const;
+};
+
+// The line of a script that failed: source name, 1-based line (0 when the
+// engine knows none) and the message, e.g. "SyntaxError: parse error".
+struct Error
+{
+    std::string source;
+    int32_t line = 0;
+    std::string message;
+};
+
+// The arguments of a native function and its way to fail. The callback must
+// not keep the reference.
+class Call
+{
+public:
+    virtual int32_t count() const = 0;
+    // Undefined past the end.
+    virtual Value argument(int32_t index) const = 0;
+    // Makes the call throw an Error with the message once the callback returns.
+    virtual void fail(const char* message) = 0;
+
+protected:
+    ~Call() = default;
+};
+
+using NativeFunction = std::function<Value(Call& call)>;
+using PropertyGetter = std::function<Value()>;
+// False makes the assignment throw.
+using PropertySetter = std::function<bool(const Value& value)>;
+
+struct FunctionEntry
+{
+    std::string name;
+    NativeFunction function;
+};
+
+// A property without a setter is read-only.
+struct PropertyEntry
+{
+    std::string name;
+    PropertyGetter get;
+    PropertySetter set;
+};
+
+struct ObjectDescriptor
+{
+    std::string name;
+    std::vector<FunctionEntry> functions;
+    std::vector<PropertyEntry> properties;
+};
+
+// One script heap with its global scope. The heap grows only through our own
+// allocator and never past the cap; a script that would exceed it fails with
+// an error instead. The global scope holds the language's own built-ins and
+// what the caller adds: no file, process or network access. One thread at a
+// time; callbacks run on the calling thread.
+class Context
+{
+public:
+    static constexpr size_t kDefaultHeapCap = 16u << 20;
+
+    // Null when the heap cannot be made.
+    static std::unique_ptr<Context> create(size_t heapCap = kDefaultHeapCap);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Compiles the text as a program under the source name; a handle other
+    // than 0, or 0 with the error filled in.
+    int32_t compile(const char* text, size_t length, const char* sourceName, Error* error = nullptr);
+    // Runs a compiled program; the value of its last statement goes to the
+    // result. False with the error when it throws or the handle is unknown.
+    bool run(int32_t handle, Value* result = nullptr, Error* error = nullptr);
+    void release(int32_t handle);
+    // Compile and run at once.
+    bool evaluate(const char* text, const char* sourceName, Value* result = nullptr, Error* error = nullptr);
+
+    // Adds (or replaces) a global object of native functions and properties.
+    bool addGlobalObject(const ObjectDescriptor& descriptor);
+    bool addGlobalFunction(const std::string& name, NativeFunction function);
+    // Calls the global function of that name. False with the error when
+    // there is no such function or it throws.
+    bool call(const char* name, const std::vector<Value>& arguments, Value* result = nullptr,
+              Error* error = nullptr);
+    bool hasGlobalFunction(const char* name);
+    // A handle of the global function of that name, 0 when there is none;
+    // released like a compiled program.
+    int32_t findFunction(const char* name);
+    // Calls a function handle (or runs a compiled program) with arguments.
+    bool callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result = nullptr,
+                    Error* error = nullptr);
+
+    // Frees what is no longer reachable.
+    void collectGarbage();
+    size_t heapBytes() const;
+    size_t heapCap() const;
+    // Allocations refused because of the cap so far.
+    int32_t refusedAllocations() const;
+
+    struct State;
+
+private:
+    explicit Context(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};
+
+} // namespace platform::script

@@ -1,0 +1,180 @@
+#include "platform/script/scriptcontext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform::script;
+
+namespace {
+
+class ScriptContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        context = Context::create(4u << 20);
+        ASSERT_TRUE(context);
+    }
+
+    Value eval(const char* text)
+    {
+        Value result;
+        Error error;
+        EXPECT_TRUE(context->evaluate(text, "test.js", &result, &error)) << error.message;
+        return result;
+    }
+
+    std::unique_ptr<Context> context;
+};
+
+} // namespace
+
+TEST_F(ScriptContextTest, ValuesComeBackByType)
+{
+    EXPECT_EQ(eval("6 * 7").number, 42.0);
+    EXPECT_EQ(eval("'ab' + 'c'").text, "abc");
+    EXPECT_TRUE(eval("1 < 2").boolean);
+    EXPECT_EQ(eval("null").type, Value::Type::Null);
+    EXPECT_TRUE(eval("({})").isUndefined());
+    EXPECT_EQ(eval("'a\\u0000b'").text, std::string("a\0b", 3));
+}
+
+TEST_F(ScriptContextTest, ErrorsCarrySourceAndLine)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t line;
+        const char* messageStart;
+    } cases[] = {
+        { "var a = 1;\nvar b = ;\n", 2, "SyntaxError" },
+        { "var a = 1;\n\n\nthrow new Error('boom');\n", 4, "Error: boom" },
+        { "\nundefinedName();", 2, "ReferenceError" },
+    };
+    for (const Case& c : cases) {
+        Error error;
+        EXPECT_FALSE(context->evaluate(c.text, "skin/onload.js", nullptr, &error)) << c.text;
+        EXPECT_EQ(error.source, "skin/onload.js") << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_EQ(error.message.rfind(c.messageStart, 0), 0u) << error.message;
+    }
+    // The context goes on after a failure.
+    EXPECT_EQ(eval("1 + 1").number, 2.0);
+}
+
+TEST_F(ScriptContextTest, CompiledScriptsRunUntilReleased)
+{
+    Error error;
+    int32_t handle = context->compile("var n = (typeof n == 'number') ? n + 1 : 1; n", 45, "count.js", &error);
+    ASSERT_NE(handle, 0) << error.message;
+    Value result;
+    ASSERT_TRUE(context->run(handle, &result));
+    ASSERT_TRUE(context->run(handle, &result));
+    EXPECT_EQ(result.number, 2.0);
+    context->release(handle);
+    EXPECT_FALSE(context->run(handle, &result, &error));
+    EXPECT_FALSE(error.message.empty());
+    EXPECT_EQ(context->compile("}", 1, "bad.js", &error), 0);
+    EXPECT_EQ(error.line, 1);
+}
+
+TEST_F(ScriptContextTest, RunawayAllocationStopsAtTheCap)
+{
+    auto small = Context::create(1u << 20);
+    ASSERT_TRUE(small);
+    Error error;
+    EXPECT_FALSE(small->evaluate("(function () { var a = []; for (;;) a.push('x' + a.length + "
+                                 "new Array(64).join('y')); })()",
+                                 "grow.js", nullptr, &error));
+    EXPECT_NE(error.message.find("alloc failed"), std::string::npos) << error.message;
+    EXPECT_GT(small->refusedAllocations(), 0);
+    EXPECT_LE(small->heapBytes(), small->heapCap());
+    small->collectGarbage();
+    Value result;
+    ASSERT_TRUE(small->evaluate("[1, 2, 3].length", "after.js", &result, &error)) << error.message;
+    EXPECT_EQ(result.number, 3.0);
+}
+
+TEST_F(ScriptContextTest, NoHostAccessInTheGlobalScope)
+{
+    for (const char* name : { "print", "alert", "require", "process", "XMLHttpRequest", "load" })
+        EXPECT_EQ(eval((std::string("typeof ") + name).c_str()).text, "undefined") << name;
+}
+
+TEST_F(ScriptContextTest, NativeObjectFunctionsAndProperties)
+{
+    int32_t width = 10;
+    std::string said;
+    ObjectDescriptor d;
+    d.name = "host";
+    d.functions.push_back({ "add", [](Call& call) {
+                               return Value::of(call.argument(0).number + call.argument(1).number);
+                           } });
+    d.functions.push_back({ "say", [&](Call& call) {
+                               said = call.argument(0).text;
+                               return Value::of(call.count());
+                           } });
+    d.functions.push_back({ "refuse", [](Call& call) {
+                               call.fail("not now");
+                               return Value();
+                           } });
+    d.functions.push_back({ "throwing", [](Call&) -> Value { throw std::runtime_error("broken"); } });
+    d.properties.push_back({ "width", [&] { return Value::of(width); },
+                             [&](const Value& v) {
+                                 if (!v.isNumber())
+                                     return false;
+                                 width = v.toInt();
+                                 return true;
+                             } });
+    d.properties.push_back({ "version", [] { return Value::of("1.0"); }, nullptr });
+    ASSERT_TRUE(context->addGlobalObject(d));
+
+    EXPECT_EQ(eval("host.add(2, 3)").number, 5.0);
+    EXPECT_EQ(eval("host.say('hi', 1, 2)").number, 3.0);
+    EXPECT_EQ(said, "hi");
+    EXPECT_EQ(eval("host.width = host.width * 2; host.width").number, 20.0);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(eval("host.version = 'x'; host.version").text, "1.0");
+
+    Error error;
+    EXPECT_FALSE(context->evaluate("\nhost.width = 'wide';", "set.js", nullptr, &error));
+    EXPECT_NE(error.message.find("cannot set width"), std::string::npos) << error.message;
+    EXPECT_EQ(error.line, 2);
+    EXPECT_FALSE(context->evaluate("\n\nhost.refuse();", "refuse.js", nullptr, &error));
+    EXPECT_NE(error.message.find("not now"), std::string::npos) << error.message;
+    EXPECT_EQ(error.source, "refuse.js");
+    EXPECT_EQ(error.line, 3);
+    EXPECT_FALSE(context->evaluate("host.throwing()", "throw.js", nullptr, &error));
+    EXPECT_NE(error.message.find("broken"), std::string::npos) << error.message;
+    // A script catches a native failure like any other error.
+    EXPECT_EQ(eval("try { host.refuse(); 'no' } catch (e) { e.message }").text, "not now");
+}
+
+TEST_F(ScriptContextTest, CallsNamedFunctions)
+{
+    ASSERT_TRUE(context->addGlobalFunction("twice", [](Call& call) {
+        return Value::of(call.argument(0).number * 2);
+    }));
+    eval("function onTimer(n, s) { return s + ':' + twice(n); }\nfunction bad() {\n  throw new Error('x');\n}");
+    EXPECT_TRUE(context->hasGlobalFunction("onTimer"));
+    EXPECT_FALSE(context->hasGlobalFunction("onLoad"));
+    Value result;
+    Error error;
+    ASSERT_TRUE(context->call("onTimer", { Value::of(21), Value::of("t") }, &result, &error)) << error.message;
+    EXPECT_EQ(result.text, "t:42");
+    EXPECT_FALSE(context->call("onLoad", {}, &result, &error));
+    EXPECT_FALSE(context->call("bad", {}, &result, &error));
+    EXPECT_EQ(error.line, 3);
+    EXPECT_EQ(error.source, "test.js");
+
+    // A kept handle still calls the function after the global name changed.
+    int32_t handle = context->findFunction("onTimer");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(context->findFunction("onLoad"), 0);
+    eval("onTimer = 5");
+    ASSERT_TRUE(context->callHandle(handle, { Value::of(1), Value::of("k") }, &result, &error)) << error.message;
+    EXPECT_EQ(result.text, "k:2");
+    context->release(handle);
+    EXPECT_FALSE(context->callHandle(handle, {}, &result, &error));
+}
