@@ -18,6 +18,7 @@ protected:
     }
     void TearDown() override
     {
+        UScheme::setCurrent(nullptr);
         UScheme::setApplicationScheme(nullptr);
         scheme->release();
     }

@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         clearManager();
+        UScheme::setCurrent(nullptr);
         UScheme::setApplicationScheme(nullptr);
         scheme->release();
         UIWizard::destroyInstance();
