@@ -1,17 +1,20 @@
 // The skin settings that come back from the settings file. The first byte
 // picks the reader: 0 a colour theme's stored state, 1 a colour set's
-// binary form, 2 a colour set's attribute form; the attribute forms are
-// given in the binary attribute archive. What was read is stored again and
+// binary form, 2 a colour set's attribute form, 3 a customisable view's
+// stored "Setup"; the attribute forms are given in the binary attribute
+// archive. What was read is stored again and
 // must read back the same.
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fsimplearchive.h"
 #include "framework/gui/skins/ucolorset.h"
 #include "framework/gui/skins/ucolortheme.h"
+#include "framework/gui/skins/ucustomviewsettings.h"
 #include "framework/xml/fattributes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -105,21 +108,50 @@ void colorSetAttributes(const uint8_t* data, size_t size)
         abort();
 }
 
+void viewSetup(const uint8_t* data, size_t size)
+{
+    FAttributes* setup = readAttributeArchive(data, size);
+    if (!setup)
+        return;
+    UCustomViewSettings settings("Fuzz");
+    const char* names[] = { "a", "b", "c", "d" };
+    for (int32_t i = 0; i < 4; i++)
+        settings.addItem(new UCustomSettingsItem(names[i], names[i], "", i == 3 ? UCustomSettingsItem::kFixed : 0, 0));
+    bool taken = settings.applyState(*setup);
+    setup->release();
+    // Nothing is lost or doubled, and a rejected order leaves the declared one.
+    if (settings.countItems() != 4)
+        abort();
+    for (int32_t i = 0; i < 4; i++)
+        if (!taken && strcmp(settings.getItem(i)->getName(), names[i]) != 0)
+            abort();
+    if (settings.findItem("d")->isHidden())
+        abort();
+    auto* again = new FAttributes;
+    settings.storeItemState(*again);
+    if (!settings.applyState(*again))
+        abort();
+    again->release();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         themeState(data + 1, size - 1);
         break;
     case 1:
         colorSetBinary(data + 1, size - 1);
         break;
-    default:
+    case 2:
         colorSetAttributes(data + 1, size - 1);
+        break;
+    default:
+        viewSetup(data + 1, size - 1);
         break;
     }
     return 0;
