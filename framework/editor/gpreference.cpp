@@ -4,6 +4,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/ulanguage.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/app/upathselectorview.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/ulabel.h"
@@ -587,40 +588,36 @@ void GPathPreference::resetToDefault()
     if (!path || !defaultPath)
         return;
     path->assign(*defaultPath);
-    if (auto* text = cmCast<UStringValue>(editText)) {
-        FTypes::String full;
-        defaultPath->getFullPath(full);
-        text->setText(full.text());
+    if (view) {
+        if (auto* shown = cmCast<FNPath>(view->getPath()))
+            shown->assign(*defaultPath);
+        view->showPath();
     }
 }
 
 void GPathPreference::applyEdit()
 {
-    auto* text = cmCast<UStringValue>(editText);
-    if (!text || !path)
+    if (!view || !path)
         return;
-    path->setFullPath(text->getString().text(), path->getKind());
+    if (auto* shown = cmCast<FNPath>(view->getPath()))
+        path->assign(*shown);
 }
 
 UView* GPathPreference::createView(const FTypes::Rect& rect)
 {
     if (!path)
         return nullptr;
-    if (!editText)
-        editText = new UStringValue;
-    FTypes::String full;
-    path->getFullPath(full);
-    static_cast<UStringValue*>(editText)->setText(full.text());
     FTypes::Rect r(rect.left, rect.top, rect.right, rect.top + 2 * dialogMetric(1));
-    return new UTextEdit(r, 1, editText, getName().text(), 2 * getPreferenceLabelWidth());
+    view = new UPathSelectorView(r, 33, nullptr, getName().text(), UPathSelectorView::getBrowseText(), nullptr);
+    if (auto* shown = cmCast<FNPath>(view->getPath()))
+        shown->assign(*path);
+    view->showPath();
+    return view;
 }
 
 void GPathPreference::closeEdit()
 {
-    if (editText) {
-        editText->release();
-        editText = nullptr;
-    }
+    view = nullptr;
 }
 
 void GPathPreference::setDefaultsKey(const char* g, const char* k)
@@ -651,23 +648,18 @@ void GPathPreference::loadDefaults()
 
 bool GPathPreference::storeAttributes(FAttributes& list) const
 {
-    if (auto* text = cmCast<UStringValue>(editText)) {
-        FNPath shown(*path);
-        shown.setFullPath(text->getString().text(), path->getKind());
-        shown.storeAttributes(list);
-    } else if (path) {
-        path->storeAttributes(list);
-    }
+    // While a page edits the path, the shown path is the one a preset takes.
+    if (FPath* shown = view ? view->getPath() : path)
+        shown->storeAttributes(list);
     return true;
 }
 
 bool GPathPreference::loadAttributes(FAttributes& list)
 {
-    if (auto* text = cmCast<UStringValue>(editText)) {
-        FTypes::String full;
-        if (path)
-            path->getFullPath(full);
-        text->setText(full.text());
+    if (view) {
+        if (FPath* shown = view->getPath())
+            shown->loadAttributes(list);
+        view->showPath();
     } else if (path) {
         path->loadAttributes(list);
     }

@@ -6,6 +6,7 @@
 
 class FNPath;
 class FPath;
+class UPathSelectorView;
 class UValue;
 class UView;
 
@@ -166,8 +167,8 @@ public:
 
     FPath* getPath() const { return path; }
     FNPath* getDefaultPath() const { return defaultPath; }
-    // The text the open page edits, or none.
-    UValue* getEditText() const { return editText; }
+    // The path selector of the open page, or none.
+    UPathSelectorView* getView() const { return view; }
 
     void resetToDefault() override;
     void applyEdit() override;
@@ -183,7 +184,7 @@ public:
 private:
     FPath* path = nullptr;
     FNPath* defaultPath = nullptr;
-    UValue* editText = nullptr;
+    UPathSelectorView* view = nullptr; // not counted: the page holds it
 };
 
 // The label width of the preference views: 80, 120 for a double-byte script.

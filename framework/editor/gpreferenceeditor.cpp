@@ -378,10 +378,28 @@ void GPreferenceEditor::showSelected()
     if (!selected) {
         if (titleDisplay)
             titleDisplay->setText("");
+        // The first entry with preferences of its own or of its children.
+        GTreeEntry* first = nullptr;
+        if (tree && tree->getRoot())
+            for (GTreeIterator it(tree, 8); !it.isDone() && !first;) {
+                GTreeEntry* e = it.next();
+                if (e != tree->getRoot() && (e->getObject() || e->countObjects(false) > 0))
+                    first = e;
+            }
+        if (first)
+            selectEntry(first);
         return;
     }
-    if (titleDisplay)
-        titleDisplay->setText(pageTitle(tree, selected).text());
+    // A path wider than the title line widens the dialog by the difference.
+    int32_t titleGrow = 0;
+    if (titleDisplay) {
+        FString title = pageTitle(tree, selected);
+        titleDisplay->setText(title.text());
+        UScheme* app = UScheme::getApplicationScheme();
+        UFont* font = titleDisplay->getFont();
+        int32_t needed = (font ? font->getStringWidth(title.text()) : 0) + 2 * metricOf(app, 0, 4);
+        titleGrow = std::max(0, needed - titleDisplay->getWidth());
+    }
     UView* page = nullptr;
     auto cached = pageCache.find(selected);
     if (cached != pageCache.end()) {
@@ -395,7 +413,7 @@ void GPreferenceEditor::showSelected()
         pageCache[selected] = page;
     }
     // A larger page makes the dialog grow; it never shrinks.
-    int32_t growW = std::max(0, page->getWidth() - (area.right - area.left));
+    int32_t growW = std::max({ 0, page->getWidth() - (area.right - area.left), titleGrow });
     int32_t growH = std::max(0, page->getHeight() - (area.bottom - area.top));
     if (growW || growH) {
         const URect& f = getFrame();

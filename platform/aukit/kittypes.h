@@ -228,6 +228,7 @@ struct ComponentCall
     uint32_t frames = 0;
     BufferList* buffers = nullptr;
     MusicDevice* unit = nullptr; // create view: the unit to show
+    uint64_t window = 0; // create view: the host window's native id
     float x = 0;
     float y = 0;
 };

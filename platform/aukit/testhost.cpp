@@ -13,7 +13,11 @@ TestHost::TestHost(ComponentEntry entry, const ComponentDescription& description
     instance.description = description;
 }
 
-TestHost::~TestHost() { close(); }
+TestHost::~TestHost()
+{
+    closeView();
+    close();
+}
 
 void TestHost::setIdentity(const std::string& bundleIdentifier, const std::string& version, const std::string& vendor)
 {
@@ -45,6 +49,45 @@ Status TestHost::close()
     Status s = entry(&c, instance.storage);
     instance.storage = nullptr;
     outputs.clear();
+    return s;
+}
+
+Status TestHost::openView(ComponentEntry viewEntryPoint, uint64_t hostWindow, float x, float y)
+{
+    if (!isOpen())
+        return kUninitialized;
+    if (isViewOpen() || !viewEntryPoint)
+        return kGenericFailure;
+    ComponentCall o;
+    o.selector = kSelectOpen;
+    o.instance = &viewInstance;
+    Status s = viewEntryPoint(&o, nullptr);
+    if (s != kNoErr || !viewInstance.storage) {
+        viewInstance.storage = nullptr;
+        return s != kNoErr ? s : kGenericFailure;
+    }
+    viewEntry = viewEntryPoint;
+    ComponentCall create;
+    create.selector = kSelectCreateView;
+    create.unit = unit();
+    create.window = hostWindow;
+    create.x = x;
+    create.y = y;
+    s = viewEntry(&create, viewInstance.storage);
+    if (s != kNoErr)
+        closeView();
+    return s;
+}
+
+Status TestHost::closeView()
+{
+    if (!isViewOpen())
+        return kNoErr;
+    ComponentCall c;
+    c.selector = kSelectClose;
+    c.instance = &viewInstance;
+    Status s = viewEntry(&c, viewInstance.storage);
+    viewInstance.storage = nullptr;
     return s;
 }
 

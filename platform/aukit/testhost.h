@@ -63,6 +63,14 @@ public:
     const std::vector<float>& output(uint32_t element, uint32_t channel) const;
     double sampleTime() const { return time.sampleTime; }
 
+    // The unit's editor view: opens the view component through its entry and
+    // has it build its contents in the host window (a native window id) at
+    // the offset; closing destroys it. One view at a time.
+    Status openView(ComponentEntry viewEntry, uint64_t hostWindow, float x = 0, float y = 0);
+    Status closeView();
+    bool isViewOpen() const { return viewInstance.storage != nullptr; }
+    void* viewStorage() const { return viewInstance.storage; }
+
     Status saveState(SavedState& state);
     Status restoreState(const SavedState& state);
 
@@ -72,6 +80,8 @@ public:
 private:
     ComponentEntry entry;
     ComponentInstance instance;
+    ComponentEntry viewEntry = nullptr;
+    ComponentInstance viewInstance;
     TimeStamp time;
     std::vector<std::vector<std::vector<float>>> outputs; // element, channel, frame
     std::vector<AudioBuffer> renderBuffers;

@@ -19,6 +19,8 @@ public:
     virtual Status CreateUI(float x, float y) = 0;
 
     MusicDevice* GetEditUnit() const { return unit; }
+    // The native id of the host window the view shows in; 0 before CreateUI.
+    uint64_t GetHostWindow() const { return hostWindow; }
     ComponentInstance* GetComponentInstance() const { return instance; }
 
     Status dispatch(ComponentCall& call)
@@ -30,6 +32,7 @@ public:
             return 0;
         case kSelectCreateView:
             unit = call.unit;
+            hostWindow = call.window;
             return CreateUI(call.x, call.y);
         default:
             return kUnimplemented;
@@ -39,6 +42,7 @@ public:
 private:
     ComponentInstance* instance;
     MusicDevice* unit = nullptr;
+    uint64_t hostWindow = 0;
 };
 
 } // namespace platform::aukit

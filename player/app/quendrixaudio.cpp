@@ -9,6 +9,7 @@
 #include "player/app/vstplugrouting.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,7 +17,8 @@
 namespace {
 
 QuendrixAudio* gQuendrixAudio = nullptr;
-IQuendrixMidiDrain* gQuendrixMidiDrain = nullptr;
+// Installed on the main thread, read by the audio thread.
+std::atomic<IQuendrixMidiDrain*> gQuendrixMidiDrain { nullptr };
 
 float** quendrixAudioBuffers(int32_t count, int32_t frames)
 {
@@ -47,12 +49,12 @@ void quendrixAudioAdd(float* __restrict dst, const float* __restrict src, int32_
 
 void setQuendrixMidiDrain(IQuendrixMidiDrain* drain)
 {
-    gQuendrixMidiDrain = drain;
+    gQuendrixMidiDrain.store(drain, std::memory_order_release);
 }
 
 IQuendrixMidiDrain* getQuendrixMidiDrain()
 {
-    return gQuendrixMidiDrain;
+    return gQuendrixMidiDrain.load(std::memory_order_acquire);
 }
 
 QuendrixAudio::QuendrixAudio(VstPlug* p)
@@ -157,8 +159,8 @@ void QuendrixAudio::prepare(int32_t size, double rate)
 
 void QuendrixAudio::start()
 {
-    if (gQuendrixMidiDrain)
-        gQuendrixMidiDrain->clearNoteTable();
+    if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain())
+        drain->clearNoteTable();
     if (plug)
         plug->resume();
     if (display)
@@ -169,8 +171,8 @@ void QuendrixAudio::stop()
 {
     if (plug)
         plug->suspend();
-    if (gQuendrixMidiDrain)
-        gQuendrixMidiDrain->clearNoteTable();
+    if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain())
+        drain->clearNoteTable();
     if (display)
         display->stop();
 }
@@ -239,8 +241,8 @@ void QuendrixAudio::process()
     const int32_t n = std::min(setup->getBufferSize(), blockSize);
     if (VstPlugHost* host = VstPlugHost::getInstance())
         host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
-    if (gQuendrixMidiDrain) {
-        int32_t drained = gQuendrixMidiDrain->drainEvents(events->events, kMaxEvents);
+    if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
+        int32_t drained = drain->drainEvents(events->events, kMaxEvents);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);

@@ -324,4 +324,23 @@ bool Brisel::getOutputProperties(int32_t index, VstPinProperties* pin)
 VstSamplerEdit::VstSamplerEdit(platform::aukit::ComponentInstance* instance)
     : Brisel(instance, 1, kParameterCount)
 {
+    if (pluginModuleHooks().createEditor)
+        editor = pluginModuleHooks().createEditor(this, instance ? 2 : 0, &editorFace);
+    if (!editor)
+        editorFace = nullptr;
+}
+
+VstSamplerEdit::~VstSamplerEdit()
+{
+    // The editor goes while the instrument is still whole; the engine's
+    // shut-down further down finds none.
+    editorFace = nullptr;
+    delete editor;
+    editor = nullptr;
+}
+
+void VstSamplerEdit::shutDown()
+{
+    editorFace = nullptr;
+    Brisel::shutDown();
 }

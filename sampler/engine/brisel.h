@@ -52,13 +52,18 @@ public:
     bool isAcceptedChunkId(int32_t id) override;
 };
 
-// The class the component entry creates: one program and 3920 parameters.
-// The editor object joins it once the editor exists.
+// The class the component entry creates: one program and 3920 parameters,
+// with the editor object the module's editor hook makes (none without it).
 class VstSamplerEdit : public Brisel
 {
 public:
     static constexpr int32_t kParameterCount = 3920;
 
     explicit VstSamplerEdit(platform::aukit::ComponentInstance* instance);
-    IVsEditor* getEditor() override { return nullptr; }
+    ~VstSamplerEdit() override;
+    IVsEditor* getEditor() override { return editorFace; }
+    void shutDown() override;
+
+private:
+    IVsEditor* editorFace = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "sampler/engine/cplugin.h"
 #include "sampler/engine/pluginmodule.h"
 
+#include <algorithm>
+#include <cstring>
+
 CAUView::CAUView(platform::aukit::ComponentInstance* instance)
     : ViewComponent(instance)
 {
@@ -37,9 +40,17 @@ platform::aukit::Status CAUView::CreateUI(float x, float y)
     yOffset = y;
     PluginGUIEditor::Rect* rect = nullptr;
     editor->getRect(&rect);
-    // Sizing the pane and embedding the editor's root control belong to the
-    // toolkit's Carbon-style view, which joins with the editor.
-    editor->open(nullptr);
+    if (rect) {
+        paneWidth = rect->right;
+        paneHeight = rect->bottom;
+    }
+    // The host window travels as its native id.
+    const uint64_t window = GetHostWindow();
+    void* parent = nullptr;
+    std::memcpy(&parent, &window, std::min(sizeof parent, sizeof window));
+    editor->open(parent);
+    // An editor that did not open holds no content; nothing is embedded then.
+    embedded = editor->embedContent(int32_t(xOffset), int32_t(yOffset));
     if (!idleTimerStarted && pluginModuleHooks().startIdleTimer) {
         pluginModuleHooks().startIdleTimer();
         idleTimerStarted = true;

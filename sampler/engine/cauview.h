@@ -18,10 +18,17 @@ public:
     float getXOffset() const { return xOffset; }
     float getYOffset() const { return yOffset; }
     PluginGUIEditor* getEditor() const { return editor; }
+    // The pane's size: right and bottom of the editor's rectangle.
+    int32_t getPaneWidth() const { return paneWidth; }
+    int32_t getPaneHeight() const { return paneHeight; }
+    bool isContentEmbedded() const { return embedded; }
 
 private:
     float xOffset = 0;
     float yOffset = 0;
     PluginGUIEditor* editor = nullptr;
+    int32_t paneWidth = 0;
+    int32_t paneHeight = 0;
+    bool embedded = false;
     bool idleTimerStarted = false;
 };

@@ -49,6 +49,14 @@ public:
     virtual void postUpdate() { updatePending = true; }
     virtual int32_t reservedQuery() { return 0; }
     virtual void* getHostView() { return hostView; }
+    // After a successful open: places the editor's content at the offset in
+    // the host window; false when the editor holds no content to place.
+    virtual bool embedContent(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
     // The view that embeds the editor sets itself here.
     void setHostView(void* view) { hostView = view; }
     CPlugIn* getPlugin() const { return plugin; }

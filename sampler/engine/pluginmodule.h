@@ -5,6 +5,8 @@
 #include <string>
 
 class FNPath;
+class IVsEditor;
+class PluginGUIEditor;
 class VstSampler;
 
 // What the process shares between all instrument instances: the one-time
@@ -30,6 +32,11 @@ struct PluginModuleHooks
     // The toolkit's idle timer, reference-counted by the views.
     void (*startIdleTimer)() = nullptr;
     void (*stopIdleTimer)() = nullptr;
+    // The editor object of a new instrument and, through face, the face the
+    // engine reports to; the instrument owns the object. Format: 2 opened
+    // through the plug-in kit, 0 through the VST 2-style entry. Null (or an
+    // empty hook): an instrument without editor.
+    PluginGUIEditor* (*createEditor)(VstSampler* instrument, int32_t pluginFormat, IVsEditor** face) = nullptr;
 };
 
 constexpr const char* kPluginApplicationName = "Brisel 3";

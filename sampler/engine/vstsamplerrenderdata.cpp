@@ -69,7 +69,7 @@ void VstSamplerRenderData::setSampleRate(double rate, int32_t frames)
     workBlock = vstRenderDataAllocate(int64_t(kWorkBuffers) * blockSize);
     if (!workBlock)
         return;
-    // Scratch, sends and program buses follow each other; the pair kernel's
+    // Scratch, sends and program buses follow each other; the group kernel's
     // runs come last.
     float* p = workBlock;
     for (int32_t i = 0; i < kScratchPairFilterEnvelope; ++i) {

@@ -552,14 +552,24 @@ bool VstSamplerVoice::refillWindow(int32_t first)
     // The window and the frames kept for the interpolation: at most 131
     // frames of 8 channels, the buffer's size.
     const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
-    return fetchSamples(readBuffer, first, kWindowLength + margin);
+    const bool read = fetchSamples(readBuffer, first, kWindowLength + margin);
+    noteWindowGrid(channels, true);
+    return read;
+}
+
+void VstSamplerVoice::noteWindowGrid(int32_t frameChannels, bool kept)
+{
+    windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
 }
 
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
 {
+    fetchedOnGrid = false;
     if (!stream || !stream->isOpen())
         return false;
-    return stream->read(destination, position, count);
+    const bool read = stream->read(destination, position, count);
+    fetchedOnGrid = stream->lastReadOnGrid();
+    return read;
 }
 
 double VstSamplerVoice::getStreamPitchOffset()

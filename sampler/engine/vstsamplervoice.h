@@ -156,6 +156,9 @@ public:
     void useParts(const VsVoicePartsMemory& memory);
     bool hasEnvelopes() const { return ampEnvelope != nullptr; }
     bool fetchSamples(float* destination, int32_t position, int32_t count);
+    // Sets windowOnGrid for the window just filled (frames of `frameChannels`);
+    // kept: whether the frames kept from the last window were on the grid.
+    void noteWindowGrid(int32_t frameChannels, bool kept);
     double getStreamPitchOffset();
     bool isStreamAtEnd();
     void updateKeyPitch();
@@ -264,6 +267,11 @@ public:
     uint8_t rowCount = 0;
     uint8_t peakCounter = 0;
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
+    // A one-channel window whose every float its stream vouched for as a
+    // converted 16-bit or 8-bit sample (or silence): its Catmull-Rom sums
+    // are exact in single precision. And whether the last read was.
+    bool windowOnGrid = false;
+    bool fetchedOnGrid = false;
     std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
     std::atomic<bool> killing {false}; // set by kill, cleared by start
 

@@ -398,3 +398,45 @@ TEST_F(PreferenceEditorTest, TheRegistryMakesAnEditorWithoutPages)
     EXPECT_TRUE(made->isKindOf("UModalDialog"));
     made->release();
 }
+
+TEST_F(PreferenceEditorTest, WithNothingSelectedTheFirstEntryWithPreferencesIsShown)
+{
+    // "A Folder" comes first but holds only a folder; its child holds the preference.
+    const char* const nested[] = { "A Folder", "Inside", nullptr };
+    GPreferenceValue* inside = add("Inside Value", nested, 5);
+    run([&](GPreferenceEditor* e) {
+        e->selectPage(2);
+        e->selectEntry(nullptr);
+        GTreeEntry* shown = e->getSelectedEntry();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->getOwnName(), "Inside");
+        EXPECT_STREQ(e->getTitleText(), "A Folder-Inside");
+        EXPECT_TRUE(inside->isEditMarked());
+        press(e, -1);
+    });
+}
+
+TEST_F(PreferenceEditorTest, ALongPathWidensTheDialogAndAShortOneDoesNotNarrowIt)
+{
+    // Each part is short in the tree; together they make a long title.
+    std::string part(16, 'w');
+    std::string p1 = part + "1", p2 = part + "2", p3 = part + "3", p4 = part + "4", longName = part + "5";
+    const char* const deep[] = { p1.c_str(), p2.c_str(), p3.c_str(), p4.c_str(), longName.c_str(), nullptr };
+    add("Deep", deep, 1);
+    run([&](GPreferenceEditor* e) {
+        e->selectPage(1);
+        int32_t before = e->getWidth();
+        ASSERT_STREQ(e->getTitleText(), "General");
+        GTreeEntry* longEntry = nullptr;
+        for (GTreeEntry* page : e->getPages())
+            if (page->getOwnName() && longName == page->getOwnName())
+                longEntry = page;
+        ASSERT_NE(longEntry, nullptr);
+        e->selectEntry(longEntry);
+        int32_t widened = e->getWidth();
+        EXPECT_GT(widened, before + 100);
+        e->selectPage(1);
+        EXPECT_EQ(e->getWidth(), widened);
+        press(e, -1);
+    });
+}

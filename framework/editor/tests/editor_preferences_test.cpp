@@ -7,6 +7,7 @@
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/app/upathselectorview.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/uintvalue.h"
@@ -267,6 +268,44 @@ TEST_F(PreferenceTest, PathPreferencesStoreAndReturnToTheirDefault)
     pref->resetToDefault();
     path->getFullPath(text);
     EXPECT_STREQ(text.text(), "/tmp/first");
+    pref->release();
+    path->release();
+}
+
+TEST_F(PreferenceTest, APathPreferenceEditsItsPathInAPathSelectorUntilApplied)
+{
+    auto* path = new FNPath("/tmp/first", FPath::kFolder);
+    auto* pref = new GPathPreference("Samples", path);
+    UView* made = pref->createView(FTypes::Rect(10, 20, 310, 40));
+    auto* view = dynamic_cast<UPathSelectorView*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(pref->getView(), view);
+    EXPECT_EQ(view->getPathFlags(), 33);
+    EXPECT_EQ(view->getFrame().left, 10);
+    EXPECT_EQ(view->getFrame().top, 20);
+    EXPECT_EQ(view->getFrame().getWidth(), 300);
+    ASSERT_NE(view->getBrowseButton(), nullptr);
+    // The view shows a copy of the path: typing changes only the copy.
+    EXPECT_NE(view->getPath(), path);
+    FTypes::String text;
+    view->getTextValue()->toString(text);
+    EXPECT_STREQ(text.text(), "/tmp/first");
+    view->getTextValue()->fromString("/tmp/typed");
+    view->update(view->getTextValue(), kChanged);
+    path->getFullPath(text);
+    EXPECT_STREQ(text.text(), "/tmp/first");
+    pref->applyEdit();
+    path->getFullPath(text);
+    EXPECT_STREQ(text.text(), "/tmp/typed");
+    // Defaults reach the path and the view.
+    pref->resetToDefault();
+    path->getFullPath(text);
+    EXPECT_STREQ(text.text(), "/tmp/first");
+    view->getTextValue()->toString(text);
+    EXPECT_STREQ(text.text(), "/tmp/first");
+    pref->closeEdit();
+    EXPECT_EQ(pref->getView(), nullptr);
+    made->release();
     pref->release();
     path->release();
 }

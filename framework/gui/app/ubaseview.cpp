@@ -6,6 +6,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udialog.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uintvalue.h"
@@ -222,10 +223,20 @@ bool UBaseView::onDetach(UView* p)
     return UView::onDetach(p);
 }
 
+IWindowShape* UBaseView::getWindowShape() const
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    return builder && shapeName.length() > 0 ? builder->getTemplateShape(shapeName.text()) : nullptr;
+}
+
 bool UBaseView::onAttach(UView* p)
 {
-    if (UWindow* w = p ? p->getWindow() : nullptr; w && title.length() > 0)
-        w->setName(title.text());
+    if (UWindow* w = p ? p->getWindow() : nullptr) {
+        if (title.length() > 0)
+            w->setName(title.text());
+        if (IWindowShape* shape = getWindowShape())
+            w->setShape(shape);
+    }
     return UView::onAttach(p);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class IWindowShape;
 class UIntValue;
 class UStringValue;
 class UValue;
@@ -53,6 +54,11 @@ public:
     const char* getTitle() const { return title.text(); }
     const char* getPersistentName() const { return persistentName.text(); }
     void setPersistentName(const char* text) { persistentName = text ? text : ""; }
+    // The skin template whose window shape the view's own window takes.
+    void setShapeName(const char* text) { shapeName = text ? text : ""; }
+    const char* getShapeName() const { return shapeName.text(); }
+    // Null without a skin builder or such a template with a shape.
+    IWindowShape* getWindowShape() const;
     UWindow* getOwnWindow() const;
     void setPosition(const FTypes::Point& p);
     FTypes::Point getPosition() const;

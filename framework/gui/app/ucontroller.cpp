@@ -578,6 +578,23 @@ const char* UController::getApplicationName() const
     return gApplication ? gApplication->getName() : "";
 }
 
+namespace {
+UController::BundleNameHook uControllerBundleNameHook = nullptr;
+} // namespace
+
+void UController::setBundleNameHook(BundleNameHook hook) { uControllerBundleNameHook = hook; }
+
+std::string UController::getBundleName() const
+{
+    if (mode == kPluginMode && uControllerBundleNameHook)
+        return uControllerBundleNameHook();
+    std::string folder = applicationFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
 const char* UController::getCompanyName()
 {
     return uControllerCompany.c_str();
@@ -634,37 +651,18 @@ void UController::sleepUntil(int32_t time)
 
 int32_t UController::parseKeyModifiers(const char* text)
 {
-    if (!text)
-        return 0;
-    int32_t modifiers = 0;
-    if (std::strstr(text, "Shift"))
-        modifiers |= UKeyCode::kShift;
-    if (std::strstr(text, "Alt") || std::strstr(text, "Option"))
-        modifiers |= UKeyCode::kOption;
-    if (std::strstr(text, "Ctrl") || std::strstr(text, "Command"))
-        modifiers |= UKeyCode::kCommand;
-    if (std::strstr(text, "Meta") || std::strstr(text, "Control"))
-        modifiers |= UKeyCode::kControl;
-    return modifiers;
+    return UKeyCode::parseModifiers(text);
 }
 
 const char* UController::keyModifiersText(int32_t modifiers)
 {
     static std::string text;
     text.clear();
-    static constexpr struct
-    {
-        int32_t bit;
-        const char* name;
-    } names[] = { { UKeyCode::kShift, "Shift" },
-                  { UKeyCode::kCommand, "Command" },
-                  { UKeyCode::kOption, "Option" },
-                  { UKeyCode::kControl, "Control" } };
-    for (const auto& entry : names) {
-        if (modifiers & entry.bit) {
+    for (int32_t bit : { UKeyCode::kShift, UKeyCode::kCommand, UKeyCode::kOption, UKeyCode::kControl }) {
+        if (modifiers & bit) {
             if (!text.empty())
                 text += "+";
-            text += entry.name;
+            text += UKeyCode::getModifierWord(bit);
         }
     }
     return text.c_str();

@@ -174,6 +174,12 @@ public:
     void postNotification(const char* text);
 
     const char* getApplicationName() const;
+    // The file name of the bundle the application folder came from: the
+    // application's, or in plug-in mode the module's (through the hook the
+    // plug-in installs).
+    std::string getBundleName() const;
+    using BundleNameHook = std::string (*)();
+    static void setBundleNameHook(BundleNameHook hook);
     static const char* getCompanyName();
     static void setCompanyName(const char* name);
     const std::string& getApplicationPath() const { return applicationFolder; }

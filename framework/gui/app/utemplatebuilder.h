@@ -7,6 +7,7 @@
 class CmObject;
 class FViewNode;
 class IController;
+class IWindowShape;
 class UView;
 
 // What a skin template says about the dialog it becomes.
@@ -39,6 +40,9 @@ public:
     // parse or holds no such template; keeper is then null too.
     virtual UView* buildFromText(const char* text, const char* templateName, IController* controller,
                                  CmObject*& keeper) = 0;
+
+    // The window shape of the template of that name; null when it has none.
+    virtual IWindowShape* getTemplateShape(const char* /*templateName*/) { return nullptr; }
 
     static UTemplateBuilder* get() { return installed; }
     static void set(UTemplateBuilder* builder) { installed = builder; }

@@ -2,6 +2,7 @@
 #include "framework/gui/description/ftagnode.h"
 #include "framework/gui/draw/ucolor.h"
 
+class IWindowShape;
 class UBrush;
 
 // The attribute and record operations a view node kind replaces.
@@ -74,6 +75,10 @@ class FTemplateNode : public FViewNode
     UI_DECLARE_NODE(FTemplateNode, FViewNode, 47)
     UI_VIEW_NODE_IO
     FViewNode* getTemplateNode() const override { return const_cast<FTemplateNode*>(this); }
+    ~FTemplateNode() override;
+    // The outline its window takes: held, replaced when set again.
+    void setWindowShape(IWindowShape* shape);
+    IWindowShape* getWindowShape() const { return windowShape; }
 
     FString background;
     FString shape;
@@ -84,6 +89,9 @@ class FTemplateNode : public FViewNode
     int32_t backgroundStyle = 0;
     FString help;
     URect sizeLimit;
+
+private:
+    IWindowShape* windowShape = nullptr;
 };
 
 // Valid only with a "class" attribute; keeps a copy of every attribute.

@@ -9,6 +9,7 @@
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
+#include "framework/gui/views/uwindowshape.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -384,6 +385,22 @@ bool parseJustifyAttribute(const UIAttributes& list, int32_t& bits)
 }
 
 // ---- template, control, custom view, graphics, link
+
+FTemplateNode::~FTemplateNode()
+{
+    setWindowShape(nullptr);
+}
+
+void FTemplateNode::setWindowShape(IWindowShape* shape)
+{
+    if (shape == windowShape)
+        return;
+    if (shape)
+        shape->addRef();
+    if (windowShape)
+        windowShape->release();
+    windowShape = shape;
+}
 
 void FTemplateNode::readAttributes(const UIAttributes& list)
 {

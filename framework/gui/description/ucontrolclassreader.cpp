@@ -24,9 +24,10 @@ public:
 
 UIControlNodeReader gUIControlNodeReader;
 
-UView* buildViewTemplate(const char* templateName, IController* controller, UView* parent)
+// The parent only asks; the content is a view of its own that it adds.
+UView* buildViewTemplate(const char* templateName, IController* controller, UView*)
 {
-    return UIWizard::getInstance()->createView(templateName, controller, parent);
+    return UIWizard::getBuilding()->createView(templateName, controller, nullptr);
 }
 
 [[maybe_unused]] const bool controlClassSeamsInstalled

@@ -222,6 +222,41 @@ FScriptNode* UIDescription::findScriptNode(const char* name) const
     return static_cast<FScriptNode*>(root->getScripts()->findChild(name, FScriptNode::kType, false));
 }
 
+namespace {
+
+UIDescription::ScriptCompiler gDescriptionScriptCompiler = nullptr;
+UIDescription::CustomSettingsMaker gDescriptionSettingsMaker = nullptr;
+
+} // namespace
+
+void UIDescription::setScriptCompiler(ScriptCompiler compiler)
+{
+    gDescriptionScriptCompiler = compiler;
+}
+
+CmObject* UIDescription::getScript(const char* name)
+{
+    FScriptNode* node = name && *name ? findScriptNode(name) : nullptr;
+    if (!node)
+        return nullptr;
+    if (!node->compiled && gDescriptionScriptCompiler)
+        node->compiled = gDescriptionScriptCompiler(this, node);
+    return node->compiled;
+}
+
+void UIDescription::setCustomSettingsMaker(CustomSettingsMaker maker)
+{
+    gDescriptionSettingsMaker = maker;
+}
+
+CmObject* UIDescription::getCustomViewSettings(const char* name)
+{
+    if (!gDescriptionSettingsMaker || !name || !*name)
+        return nullptr;
+    FTagNode* node = root->getResources()->findChildIndexed(name, FCustomSettingsNode::kType);
+    return node ? gDescriptionSettingsMaker(this, node) : nullptr;
+}
+
 FBitmapNode* UIDescription::findBitmapNode(const char* name) const
 {
     return static_cast<FBitmapNode*>(root->getResources()->findChildIndexed(name, FBitmapNode::kType));

@@ -84,6 +84,17 @@ public:
     bool getHeaderInfo(const char* name, FTypes::String& out) const;
     bool setHeaderInfo(const char* name, const char* value, bool create);
     FScriptNode* findScriptNode(const char* name) const;
+    // The script of that name, compiled on first use by the skin's script
+    // runtime and kept in its node; null without the runtime or the script.
+    using ScriptCompiler = CmObject* (*)(UIDescription* description, FScriptNode* node);
+    static void setScriptCompiler(ScriptCompiler compiler);
+    CmObject* getScript(const char* name);
+    // New settings of a customisable view made from the "customsettings"
+    // resource of that name (one reference for the caller) by the installed
+    // maker; null without either.
+    using CustomSettingsMaker = CmObject* (*)(UIDescription* description, FTagNode* node);
+    static void setCustomSettingsMaker(CustomSettingsMaker maker);
+    CmObject* getCustomViewSettings(const char* name);
     FBitmapNode* findBitmapNode(const char* name) const;
     FShapeNode* findShapeNode(const char* name) const;
     bool hasSchemeSection() const;

@@ -16,6 +16,7 @@ class UWindow;
 class UIDescription;
 class UResource;
 class UScheme;
+class UValue;
 class UView;
 
 // Makers of views, controls and schemes that skins name by class.
@@ -158,6 +159,13 @@ public:
     static void placeInWindow(UView* view, UWindow* window, int32_t margin);
     // How deep templates nest through their "view" nodes at most.
     static constexpr int32_t kMaxTemplateNesting = 32;
+    // The value a node binds by its (substituted) name: "ctrl:" and "glob:"
+    // names first, then the controller's. A reference the caller must
+    // release comes back in owned as well.
+    UValue* findNodeValue(FViewNode* node, IController* controller, UValue*& owned);
+    // The builder whose build runs now (control classes build with it), else
+    // the process's builder.
+    static UIWizard* getBuilding();
 
     CM_DECLARE_CLASS_ABSTRACT(UIWizard, CmObject)
 

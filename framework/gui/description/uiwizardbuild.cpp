@@ -51,6 +51,7 @@
 #include "framework/gui/views/useparatorview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
+#include "framework/gui/views/uwindowshape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,6 +139,25 @@ bool buildHasFont(const FTagNode* node, UFont& font)
     return FFontNode::findFontFor(node, font);
 }
 
+UIWizard* gBuildingWizard = nullptr;
+
+// Control classes that the builder asks build with the builder that asks.
+class BuildingScope
+{
+public:
+    explicit BuildingScope(UIWizard* wizard)
+        : outer(gBuildingWizard)
+    {
+        gBuildingWizard = wizard;
+    }
+    ~BuildingScope() { gBuildingWizard = outer; }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+
+private:
+    UIWizard* outer;
+};
+
 } // namespace
 
 // ---- templates
@@ -159,6 +179,7 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
         || int32_t(building.size()) >= kMaxTemplateNesting)
         return nullptr;
     building.push_back(templateNode);
+    BuildingScope scope(this);
 
     URect r = templateNode->getRect();
     UView* view = target;
@@ -170,6 +191,7 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     } else {
         base = new UBaseView(r, 0, templateNode->title.text());
         base->setPersistentName(templateNode->getName());
+        base->setShapeName(templateNode->getName());
         view = base;
     }
     if (!templateNode->data.isEmpty())
@@ -188,9 +210,19 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     if (scheme)
         UScheme::setCurrent(scheme);
 
+    if (!templateNode->shape.isEmpty() && description)
+        if (UComplexWindowShape* shape = description->getWindowShape(templateNode->shape.text()))
+            templateNode->setWindowShape(shape);
     UView* content = view;
     if (!templateNode->background.isEmpty()) {
         if (UBitmap* bitmap = description ? description->getBitmap(templateNode->background.text()) : nullptr) {
+            // A colour key cuts the window's outline, unless the template has one already.
+            FBitmapNode* bitmapNode = description->findBitmapNode(templateNode->background.text());
+            if (bitmapNode && bitmapNode->getMask() && !templateNode->getWindowShape()) {
+                auto* cut = new UWindowShape(bitmap, *bitmapNode->getMask());
+                templateNode->setWindowShape(cut);
+                cut->release();
+            }
             URect imageFrame(0, 0, bitmap->getWidth(), bitmap->getHeight());
             if (UView* image = buildImage(imageFrame, bitmap, templateNode->backgroundStyle, nullptr)) {
                 if (templateNode->backgroundStyle)
@@ -401,23 +433,35 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
 
 // ---- one node's view
 
+UIWizard* UIWizard::getBuilding()
+{
+    return gBuildingWizard ? gBuildingWizard : getInstance();
+}
+
+UValue* UIWizard::findNodeValue(FViewNode* node, IController* controller, UValue*& owned)
+{
+    owned = nullptr;
+    if (!node || node->name.isEmpty())
+        return nullptr;
+    FString valueName(substitute(node->getName()));
+    owned = UGuiValues::findValue(valueName.text(), controller);
+    if (owned)
+        return owned;
+    return controller ? buildAsValue(controller->findValue(valueName.text())) : nullptr;
+}
+
 UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* controller)
 {
     if (!node)
         return nullptr;
+    BuildingScope scope(this);
     URect r = node->getRect();
     int32_t type = node->getType();
     UValue* value = nullptr;
     UValue* ownedValue = nullptr;
-    FString valueName;
     if (type != FViewNode::kType && type != FControlNode::kType && type != FAlignViewNode::kType
-        && type != FCustomViewNode::kType && !node->name.isEmpty()) {
-        valueName = substitute(node->getName());
-        ownedValue = UGuiValues::findValue(valueName.text(), controller);
-        value = ownedValue;
-        if (!value && controller)
-            value = buildAsValue(controller->findValue(valueName.text()));
-    }
+        && type != FCustomViewNode::kType)
+        value = findNodeValue(node, controller, ownedValue);
     UFont font;
     bool hasFont = buildHasFont(node, font);
     UIDescription* skin = description;
@@ -1032,6 +1076,12 @@ public:
         return true;
     }
     const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
+    IWindowShape* getTemplateShape(const char* templateName) override
+    {
+        UIDescription* d = UIWizard::getInstance()->peekDescription();
+        FTemplateNode* t = d && templateName ? d->findTemplate(templateName) : nullptr;
+        return t ? t->getWindowShape() : nullptr;
+    }
     void loadDescriptionText(const char* text) override { UIWizard::getInstance()->loadDescriptionText(text); }
     UView* buildFromText(const char* text, const char* templateName, IController* controller,
                          CmObject*& keeper) override

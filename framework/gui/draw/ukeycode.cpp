@@ -31,39 +31,6 @@ bool gKeyDisplayNamesMade = false;
 
 const FInitializer gKeyCodeInitializer(&UKeyCode::initDisplayNames, "UKeyCode");
 
-// The platform controller's modifier words, until the controller owns them:
-// file texts name modifiers by these substrings, case-sensitive.
-int32_t keyCodeModifierFlags(const char* text)
-{
-    int32_t flags = 0;
-    if (strstr(text, "Shift"))
-        flags |= UKeyCode::kShift;
-    if (strstr(text, "Alt") || strstr(text, "Option"))
-        flags |= UKeyCode::kOption;
-    if (strstr(text, "Ctrl") || strstr(text, "Command"))
-        flags |= UKeyCode::kCommand;
-    if (strstr(text, "Meta") || strstr(text, "Control"))
-        flags |= UKeyCode::kControl;
-    return flags;
-}
-
-// The controller's English word of one modifier bit.
-const char* keyCodeModifierText(uint8_t bit)
-{
-    switch (bit) {
-    case UKeyCode::kShift:
-        return "Shift";
-    case UKeyCode::kOption:
-        return "Option";
-    case UKeyCode::kCommand:
-        return "Command";
-    case UKeyCode::kControl:
-        return "Control";
-    default:
-        return "";
-    }
-}
-
 // The translation of "<English>[Key]", cut before a "[Key]" the translation still holds.
 std::string keyCodeTranslate(const char* english)
 {
@@ -108,9 +75,41 @@ bool UKeyCode::initDisplayNames()
     for (int32_t i = 1; i <= kKeyNameCount; ++i)
         gKeyDisplayNames[i] = keyCodeTranslate(gKeyNames[i]);
     for (int32_t i = 0; i < 4; ++i)
-        gModifierDisplayNames[i] = keyCodeTranslate(keyCodeModifierText(kKeyModifierOrder[i]));
+        gModifierDisplayNames[i] = keyCodeTranslate(UKeyCode::getModifierWord(kKeyModifierOrder[i]));
     gKeyDisplayNamesMade = true;
     return true;
+}
+
+int32_t UKeyCode::parseModifiers(const char* text)
+{
+    if (!text)
+        return 0;
+    int32_t flags = 0;
+    if (strstr(text, "Shift"))
+        flags |= kShift;
+    if (strstr(text, "Alt") || strstr(text, "Option"))
+        flags |= kOption;
+    if (strstr(text, "Ctrl") || strstr(text, "Command"))
+        flags |= kCommand;
+    if (strstr(text, "Meta") || strstr(text, "Control"))
+        flags |= kControl;
+    return flags;
+}
+
+const char* UKeyCode::getModifierWord(int32_t bit)
+{
+    switch (bit) {
+    case kShift:
+        return "Shift";
+    case kOption:
+        return "Option";
+    case kCommand:
+        return "Command";
+    case kControl:
+        return "Control";
+    default:
+        return "";
+    }
 }
 
 const char* UKeyCode::getKeyName(int32_t key)
@@ -168,7 +167,7 @@ void UKeyCode::parse(const char* text, bool displayForm)
             if (!gModifierDisplayNames[i].empty() && strstr(text, gModifierDisplayNames[i].c_str()))
                 modifiers |= kKeyModifierOrder[i];
     } else {
-        modifiers = uint8_t(keyCodeModifierFlags(text));
+        modifiers = uint8_t(parseModifiers(text));
     }
 
     std::string whole(text);
@@ -224,7 +223,7 @@ void UKeyCode::toString(FTypes::String& out, bool displayForm, bool modifiersOnl
                 continue;
             if (wrote)
                 out.append('+');
-            out.append(displayForm ? gModifierDisplayNames[i].c_str() : keyCodeModifierText(kKeyModifierOrder[i]));
+            out.append(displayForm ? gModifierDisplayNames[i].c_str() : UKeyCode::getModifierWord(kKeyModifierOrder[i]));
             wrote = true;
         }
     }

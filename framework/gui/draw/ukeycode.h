@@ -47,6 +47,14 @@ struct UKeyCode
     void parse(const char* text, bool displayForm);
     void toString(FTypes::String& out, bool displayForm, bool modifiersOnly = false) const;
 
+    // The modifier words of file texts, one table for the whole program (the
+    // shell's controller reads and writes modifiers through these too):
+    // "Shift", "Option" or "Alt", "Command" or "Ctrl", "Control" or "Meta",
+    // found anywhere in the text, case-sensitive.
+    static int32_t parseModifiers(const char* text);
+    // The English word of one modifier bit; "" for anything else.
+    static const char* getModifierWord(int32_t bit);
+
     // The English name of a named key 1 to 64; "" otherwise.
     static const char* getKeyName(int32_t virtualKey);
     // Fills the translated key and modifier names; run once at start-up.

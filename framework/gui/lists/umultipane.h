@@ -37,6 +37,7 @@ public:
     ~UMultiPane() override;
 
     void setValue(UValue* value);
+    UValue* getValue() const { return value; }
     void setTabWidth(int32_t width) { fixedTabWidth = width; }
     int32_t getActivePane() const { return activeIndex; }
     int32_t getPaneCount() const { return int32_t(panes.size()); }

@@ -56,6 +56,8 @@ public:
     const UBrush& getBrush() const { return brush; }
     // The text last read from or written to the value.
     const char* getCommittedText() const { return text.text(); }
+    // While a value hears of its edit: whether Return or Enter ended it.
+    static bool isEndedByReturn() { return endedByReturn; }
 
     CM_DECLARE_CLASS(UTextEditCell, CmObject)
 

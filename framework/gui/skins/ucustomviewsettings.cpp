@@ -25,22 +25,14 @@ constexpr const char* kSetupKey = "Setup";
 // A stored slot far beyond any item list is damage, not an order.
 constexpr int64_t kMaxStoredSlot = 4096;
 
-UView* makeCustomView(FViewNode* node, IController* controller)
+// The settings a "customview" node shows when its controller has none.
+CmObject* makeSkinCustomSettings(UIDescription* description, FTagNode* node)
 {
-    UIDescription* description = UIWizard::getCurrentDescription();
-    UCustomViewSettings* settings
-        = description ? UCustomViewSettings::createFromDescription(description, node->getName()) : nullptr;
-    if (!settings)
-        return nullptr;
-    auto* view = new UCustomView(settings, controller, node->getRect());
-    settings->release();
-    if (auto* custom = dynamic_cast<FCustomViewNode*>(node))
-        view->setSpacing(custom->spacingPosition.x, custom->spacingPosition.y, custom->spacingSize.x,
-                         custom->spacingSize.y);
-    return view;
+    return node ? UCustomViewSettings::createFromDescription(description, node->getName()) : nullptr;
 }
 
-[[maybe_unused]] const bool gCustomViewClassSet = (UIWizard::registerControlClass("UCustomView", &makeCustomView), true);
+[[maybe_unused]] const bool gCustomSettingsMakerSet
+    = (UIDescription::setCustomSettingsMaker(&makeSkinCustomSettings), true);
 
 } // namespace
 
@@ -299,16 +291,14 @@ UView* UCustomViewSettings::createItemView(UCustomSettingsItem* item, IControlle
 
 void UCustomViewSettings::buildItems()
 {
-    auto* custom = dynamic_cast<UCustomView*>(view);
-    if (!custom)
+    if (!view)
         return;
     for (UCustomSettingsItem* item : items) {
         if (item->isHidden() || !isItemEnabled(item))
             continue;
         if (UView* made = createItemView(item, controller))
-            custom->addView(made);
+            view->addView(made);
     }
-    custom->arrange();
 }
 
 void UCustomViewSettings::setItemVisible(UCustomSettingsItem* item, bool visible)
@@ -343,75 +333,26 @@ void UCustomViewSettings::setView(UView* shown, IController* forController)
     controller = forController;
 }
 
-// ---- UCustomView
-
-UCustomView::UCustomView(UCustomViewSettings* shown, IController* controller, const FTypes::Rect& frame)
-    : UView(frame)
-    , settings(shown)
+void UCustomViewSettings::customViewCreated(UCustomView* shown, IController* forController)
 {
-    if (settings) {
-        settings->incRef();
-        settings->setView(this, controller);
-    }
+    setView(shown, forController);
+    if (shown)
+        shown->setStyle((style & kVertical ? UViewLayouter::kVertical : UViewLayouter::kHorizontal)
+                        | UViewLayouter::kEqualSize);
 }
 
-UCustomView::~UCustomView()
+void UCustomViewSettings::customViewAttached(UCustomView* shown)
 {
-    if (settings) {
-        settings->saveState();
-        settings->setView(nullptr, nullptr);
-        settings->release();
-    }
-}
-
-void UCustomView::setSpacing(int32_t left, int32_t top, int32_t horizontal, int32_t vertical)
-{
-    spacing[0] = left;
-    spacing[1] = top;
-    spacing[2] = horizontal;
-    spacing[3] = vertical;
-}
-
-bool UCustomView::onAttach(UView* parent)
-{
-    bool attached = UView::onAttach(parent);
-    if (pendingState && settings) {
-        pendingState = false;
-        settings->restoreState();
-        settings->rebuild();
-    }
-    return attached;
-}
-
-void UCustomView::arrange()
-{
-    const bool column = settings && (settings->getStyle() & UCustomViewSettings::kVertical);
-    const std::vector<UView*>* subviews = getSubviews();
-    if (!subviews)
+    if (shown != view)
         return;
-    int32_t x = spacing[0];
-    int32_t y = spacing[1];
-    int32_t farRight = 0;
-    int32_t farBottom = 0;
-    int32_t across = 0;
-    for (UView* v : *subviews)
-        if (!URect(v->getFrame()).isEmpty())
-            across = std::max(across, column ? v->getWidth() : v->getHeight());
-    for (UView* v : *subviews) {
-        URect f = v->getFrame();
-        if (f.isEmpty())
-            continue;
-        int32_t w = column ? across : f.getWidth();
-        int32_t h = column ? f.getHeight() : across;
-        v->setFrame(URect(x, y, x + w, y + h), false);
-        farRight = std::max(farRight, x + w);
-        farBottom = std::max(farBottom, y + h);
-        if (column)
-            y += h + spacing[3];
-        else
-            x += w + spacing[2];
-    }
-    URect frame = getFrame();
-    setFrame(URect(frame.left, frame.top, frame.left + farRight + spacing[0], frame.top + farBottom + spacing[1]),
-             false);
+    restoreState();
+    rebuild();
+}
+
+void UCustomViewSettings::customViewRemoved(UCustomView* shown)
+{
+    if (shown != view)
+        return;
+    saveState();
+    setView(nullptr, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "framework/base/cmobject.h"
 #include "framework/base/fstring.h"
 #include "framework/editor/upresetlistvalue.h"
+#include "framework/gui/description/ucustomview.h"
 #include "framework/gui/views/uview.h"
 #include "framework/xml/fattributes.h"
 
@@ -50,8 +51,9 @@ public:
 
 // The model of a customisable view: its items in display order, variants,
 // the hidden flags and the order the user chose, kept in the settings under
-// the settings' name, key "Setup", and as presets.
-class UCustomViewSettings : public CmObject, public IPresetStorage
+// the settings' name, key "Setup", and as presets. The view showing them
+// gets only the shown items, in this order.
+class UCustomViewSettings : public CmObject, public IPresetStorage, public ICustomViewContent
 {
 public:
     enum : uint16_t {
@@ -99,6 +101,10 @@ public:
     CmObject* makePreset(void* context) override { return storePreset(static_cast<CmObject*>(context)); }
     int32_t applyPreset(void* context, CmObject* preset) override;
 
+    void customViewCreated(UCustomView* shown, IController* forController) override;
+    void customViewAttached(UCustomView* shown) override;
+    void customViewRemoved(UCustomView* shown) override;
+
     // The items' state: a list per item under its name ("Order", and
     // "Hidden" 1 for a hidden one).
     void storeItemState(FAttributes& list) const;
@@ -127,30 +133,4 @@ public:
     int16_t currentVariant = -1;
     UView* view = nullptr;
     IController* controller = nullptr;
-};
-
-// Shows a customisable view's items in a row (or a column), built from
-// their templates; reads the stored state when first attached and writes it
-// when it goes.
-class UCustomView : public UView
-{
-public:
-    UCustomView(UCustomViewSettings* settings, IController* controller, const FTypes::Rect& frame);
-    UCustomView(const UCustomView& other) = delete;
-    ~UCustomView() override;
-    UView* clone() const override { return nullptr; }
-
-    bool onAttach(UView* parent) override;
-    UCustomViewSettings* getSettings() const { return settings; }
-    // Left and top margin, horizontal and vertical gap.
-    void setSpacing(int32_t left, int32_t top, int32_t horizontal, int32_t vertical);
-    // Places the shown item views one after the other and fits the frame.
-    void arrange();
-
-    CM_DECLARE_IDENTITY(UCustomView, UView)
-
-private:
-    UCustomViewSettings* settings = nullptr;
-    int32_t spacing[4] = { 0, 0, 0, 0 };
-    bool pendingState = true;
 };

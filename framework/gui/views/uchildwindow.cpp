@@ -38,6 +38,16 @@ UChildWindow::~UChildWindow()
     embeddedView = 0;
 }
 
+void UChildWindow::getMousePosition(FTypes::Point& p)
+{
+    UWindow::getMousePosition(p);
+    platform::ui::Rect host;
+    if (!(style & kOverlay) && hostWindow && platform::ui::backend().getForeignWindowFrame(hostWindow, host)) {
+        p.x -= host.x;
+        p.y -= host.y;
+    }
+}
+
 void UChildWindow::attachToHost()
 {
     platform::ui::Backend& b = platform::ui::backend();

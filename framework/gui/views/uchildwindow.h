@@ -49,6 +49,8 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     // Relative to the host (global for an overlay), and not kept on the displays.
     void setPosition(const FTypes::Point& p) override;
+    // In the content's coordinates: the frame is relative to the host's content.
+    void getMousePosition(FTypes::Point& p) override;
 
     CM_DECLARE_CLASS(UChildWindow, UWindow)
 

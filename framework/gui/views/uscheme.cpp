@@ -377,6 +377,9 @@ void UScheme::setCurrent(UScheme* scheme)
 
 void UScheme::setApplicationScheme(UScheme* scheme)
 {
+    // The current scheme is not held: it must not outlive the scheme it names.
+    if (gSchemeCurrent && gSchemeCurrent == gSchemeApplication && scheme != gSchemeApplication)
+        gSchemeCurrent = nullptr;
     schemeHold(gSchemeApplication, scheme);
     if (scheme)
         UBitmap::setDefaultKeyColor(scheme->getTransparentColor());

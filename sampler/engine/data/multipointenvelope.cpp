@@ -478,7 +478,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     // The position only grows, so a run whose ends lie inside the segment
     // needs no clamp (and the loop then has no branch).
     const bool inside = count > 0 && elapsed >= 0.0 && (elapsed + double(count - 1)) * perFrame <= 1.0;
-    if (p.curve == 0.0 || delta == 0.0) {
+    if (delta == 0.0) {
+        // A flat segment (the default envelope's hold): delta times any
+        // position is a zero of delta's sign, so every frame is the first.
+        if (count > 0)
+            std::fill(out, out + count, segmentAt(p, length, elapsed, 0));
+        return;
+    }
+    if (p.curve == 0.0) {
         if (inside) {
             for (int32_t j = 0; j < count; ++j)
                 out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
@@ -663,13 +670,16 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
                 segmentRun(p, len, elapsed, out + n, whole);
             } else {
                 const int32_t end = n + whole;
+                // A flat segment's frames are all its first (see segmentRun).
+                const bool flat = p.delta == 0.0;
+                const float first0 = flat && whole > 0 ? segmentAt(p, len, elapsed, 0) : 0.0f;
                 if (n == 0 && whole > 0)
-                    out[0] = segmentAt(p, len, elapsed, 0);
+                    out[0] = flat ? first0 : segmentAt(p, len, elapsed, 0);
                 if (frames - 1 >= n && frames - 1 < end)
-                    out[frames - 1] = segmentAt(p, len, elapsed, frames - 1 - n);
+                    out[frames - 1] = flat ? first0 : segmentAt(p, len, elapsed, frames - 1 - n);
                 int32_t j = mpeGridFrom(n, first, every);
                 for (; j < end; j += every)
-                    out[j] = segmentAt(p, len, elapsed, j - n);
+                    out[j] = flat ? first0 : segmentAt(p, len, elapsed, j - n);
             }
             value = segmentValue(p, len, elapsed + whole);
         }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <atomic>
@@ -75,14 +77,25 @@ protected:
     {
         std::vector<unsigned char> data;
         for (int32_t f = 0; f < frames; ++f) {
+            if (floatWaves) {
+                uint32_t bits = 0;
+                const float x = engineTestFloat(f);
+                std::memcpy(&bits, &x, sizeof(bits));
+                for (int32_t k = 0; k < 4; ++k)
+                    data.push_back(uint8_t(bits >> (8 * k)));
+                continue;
+            }
             const uint16_t v = uint16_t(engineTestSample(f));
             data.push_back(uint8_t(v & 0xFF));
             data.push_back(uint8_t(v >> 8));
         }
         const std::string path = folder.file(name);
-        filesWriteBytes(path, audioWave(1, 1, 44100, 16, data));
+        filesWriteBytes(path, floatWaves ? audioWave(3, 1, 44100, 32, data) : audioWave(1, 1, 44100, 16, data));
         return path;
     }
+
+    // The same values as 32-bit float files instead of 16-bit ones.
+    bool floatWaves = false;
 
     // A zone of `frames` frames over keys low..high, root 60, filter and
     // envelopes bypassed, its audio loaded.

@@ -95,7 +95,9 @@ inline float smoothGain(float target, float current, float step)
 // One channel at fraction t between window frames; w points at frame i of
 // that channel, stride floats per frame. Quality 0 is linear, 1 the
 // three-point curve, 2 Catmull-Rom.
-template <int32_t Quality>
+// Grid: the window holds 16-bit samples (VstSamplerVoice::windowOnGrid),
+// where the Catmull-Rom sums are exact in single precision: the same floats.
+template <int32_t Quality, bool Grid = false>
 inline float vsKernelInterpolate(const float* w, int32_t stride, float t, float guard)
 {
     const float p0 = w[0];
@@ -107,9 +109,16 @@ inline float vsKernelInterpolate(const float* w, int32_t stride, float t, float 
         const float p3 = w[3 * stride];
         const float a = (p2 - p0) * 0.5f;
         // b and c in double: a single-precision sum differs from it by more
-        // than the kernels may at large sample values.
-        const float b = float(double(p0) - 2.5 * double(p1) + 2.0 * double(p2) - 0.5 * double(p3));
-        const float c = float(double(p3 - p0) * 0.5 + double(p1 - p2) * 1.5);
+        // than the kernels may at large sample values (off the grid).
+        float b;
+        float c;
+        if constexpr (Grid) {
+            b = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
+            c = (p3 - p0) * 0.5f + (p1 - p2) * 1.5f;
+        } else {
+            b = float(double(p0) - 2.5 * double(p1) + 2.0 * double(p2) - 0.5 * double(p3));
+            c = float(double(p3 - p0) * 0.5 + double(p1 - p2) * 1.5);
+        }
         return ((c * t + b) * t + a) * t + p1 + guard;
     } else {
         const float p2 = w[2 * stride];
@@ -189,7 +198,9 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
     std::memmove(v.readBuffer, v.readBuffer + kLength * channels, sizeof(float) * size_t(margin * channels));
+    const bool kept = v.fetchedOnGrid || margin == 0;
     v.fetchSamples(v.readBuffer + margin * channels, v.fetchPosition, kLength);
+    v.noteWindowGrid(channels, kept);
 }
 
 inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,

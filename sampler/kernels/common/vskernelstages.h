@@ -29,22 +29,20 @@ inline VsStageFloat4 vsStageSplat(float x)
     return VsStageFloat4 {x, x, x, x};
 }
 
-// One channel's samples at four window positions (0 <= position < twice
-// the window; the frame wraps at the window's length) of a one-channel
-// window, plus the guard. Quality 0 is linear, 1 the three-point curve, 2
-// Catmull-Rom: lane for lane the sums of vsKernelInterpolate.
-template <int32_t Quality, int32_t WindowLength>
-__attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
-    const float* window, VsStageFloat4 pos, float guard)
+// One channel's samples at four window positions, each from its own four
+// frames (w0..w3 point at the frame of each position, t holds the
+// fractions), plus the guard. Quality 0 is linear, 1 the three-point curve,
+// 2 Catmull-Rom: lane for lane the sums of vsKernelInterpolate (Grid as
+// there).
+template <int32_t Quality, bool Grid = false>
+__attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
+    const float* w0, const float* w1, const float* w2, const float* w3, VsStageFloat4 t, float guard)
 {
-    const VsStageInt4 whole = __builtin_convertvector(pos, VsStageInt4);
-    const VsStageFloat4 t = pos - __builtin_convertvector(whole, VsStageFloat4);
-    const VsStageInt4 frame = whole & (WindowLength - 1);
     // Four frames from each sample's own index, turned into one vector per tap.
-    const VsStageFloat4 r0 = vsStageLoad(window + frame[0]);
-    const VsStageFloat4 r1 = vsStageLoad(window + frame[1]);
-    const VsStageFloat4 r2 = vsStageLoad(window + frame[2]);
-    const VsStageFloat4 r3 = vsStageLoad(window + frame[3]);
+    const VsStageFloat4 r0 = vsStageLoad(w0);
+    const VsStageFloat4 r1 = vsStageLoad(w1);
+    const VsStageFloat4 r2 = vsStageLoad(w2);
+    const VsStageFloat4 r3 = vsStageLoad(w3);
     const VsStageFloat4 lo01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
     const VsStageFloat4 lo23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
     const VsStageFloat4 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
@@ -59,6 +57,14 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
         if constexpr (Quality == 2) {
             const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
             const VsStageFloat4 a = (p2 - p0) * 0.5f;
+            if constexpr (Grid) {
+                // Exact on the grid, so any order of the sums gives the same
+                // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
+                const VsStageFloat4 half = vsStageSplat(0.5f);
+                const VsStageFloat4 c = (p3 - p0) * half + (p1 - p2) * vsStageSplat(1.5f);
+                const VsStageFloat4 b = (p0 + p2) * half - p1 - c;
+                return ((c * t + b) * t + a) * t + p1 + guard;
+            }
             const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);
             const VsStageDouble4 d1 = __builtin_convertvector(p1, VsStageDouble4);
             const VsStageDouble4 d2 = __builtin_convertvector(p2, VsStageDouble4);
@@ -75,6 +81,23 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
         }
     }
     return y + guard;
+}
+
+// The fractions of four positions.
+inline VsStageFloat4 vsStageFraction(VsStageFloat4 pos)
+{
+    return pos - __builtin_convertvector(__builtin_convertvector(pos, VsStageInt4), VsStageFloat4);
+}
+
+// The same at four window positions (0 <= position < twice the window; the
+// frame wraps at the window's length) of a one-channel window.
+template <int32_t Quality, int32_t WindowLength, bool Grid = false>
+__attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateMono4(
+    const float* window, VsStageFloat4 pos, float guard)
+{
+    const VsStageInt4 frame = __builtin_convertvector(pos, VsStageInt4) & (WindowLength - 1);
+    return vsStageInterpolateRows4<Quality, Grid>(window + frame[0], window + frame[1], window + frame[2],
+        window + frame[3], vsStageFraction(pos), guard);
 }
 
 // Magnitudes by the sign bit.

@@ -8,6 +8,7 @@
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -360,7 +361,6 @@ struct VsSpecialMonoVoice
     VstSamplerVoice& v;
     const VsSpecialFastBlock& k;
     const bool dcf;
-    const bool dca;
     const float slew;
     const float guard;
     const float step;
@@ -387,12 +387,13 @@ struct VsSpecialMonoVoice
     float p1 = 0;
     float p2 = 0;
     float p3 = 0;
+    // The window on the 16-bit grid: Catmull-Rom sums in single precision.
+    bool grid;
 
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
         , k(block)
         , dcf((block.bits & kVoiceFilterEnvelope) != 0)
-        , dca((block.bits & kVoiceAmpEnvelope) != 0)
         , slew(voice.gainSlew)
         , guard(block.guard)
         , step((voice.modUsage & VstSample::kModPitch)
@@ -415,6 +416,7 @@ struct VsSpecialMonoVoice
         , low(voice.lowState[0])
         , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
+        , grid(voice.windowOnGrid)
     {
         const float panNow = voice.mod.target(M::kTargetPan);
         targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
@@ -425,6 +427,7 @@ struct VsSpecialMonoVoice
     {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, 1);
+            grid = v.windowOnGrid;
             pos -= float(kLength);
         }
     }
@@ -442,9 +445,29 @@ struct VsSpecialMonoVoice
     // Whether the four samples from here need no filter refresh.
     __attribute__((always_inline)) bool steadyFilter() const { return counter < 29; }
 
-    __attribute__((always_inline)) VsStageFloat4 interpolate4() const
+    // The four positions lie inside the window here, so their frames need
+    // no wrap.
+    __attribute__((always_inline)) VsStageFloat4 interpolate4(float q0, float q1, float q2, float q3) const
     {
-        return vsStageInterpolateMono4<Quality, kLength>(window, VsStageFloat4 {pos, p1, p2, p3}, guard);
+        const VsStageFloat4 t = vsStageFraction(VsStageFloat4 {q0, q1, q2, q3});
+        const float* w0 = window + int64_t(q0);
+        const float* w1 = window + int64_t(q1);
+        const float* w2 = window + int64_t(q2);
+        const float* w3 = window + int64_t(q3);
+        if (Quality == 2 && grid)
+            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, guard);
+        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, guard);
+    }
+
+    // The sample at the position.
+    __attribute__((always_inline)) float interpolate() const
+    {
+        const int32_t whole = int32_t(pos);
+        const float* w = window + (whole & (kLength - 1));
+        const float t = pos - float(whole);
+        if (Quality == 2 && grid)
+            return vsKernelInterpolate<Quality, true>(w, 1, t, guard);
+        return vsKernelInterpolate<Quality>(w, 1, t, guard);
     }
 
     // Whether sample j's filter follows its controls (every 33rd sample);
@@ -486,8 +509,7 @@ struct VsSpecialMonoVoice
     // One sample's gains, level and output.
     __attribute__((always_inline)) void mix(int32_t j, float x)
     {
-        if (dca)
-            dcaNow = k.dcaRun[j];
+        dcaNow = k.dcaRun[j];
         gainL = smoothGain(targetLeft, gainL, slew);
         gainR = smoothGain(targetRight, gainR, slew);
         const float left = x * (gainL * dcaNow);
@@ -511,15 +533,14 @@ struct VsSpecialMonoVoice
     __attribute__((always_inline)) void mix4(int32_t j, VsStageFloat4 y)
     {
         if constexpr (Steady) {
-            const VsStageFloat4 e = dca ? vsStageLoad(k.dcaRun + j) : vsStageSplat(dcaNow);
+            // The envelope's value is taken up at the end of the block.
+            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
             const VsStageFloat4 left = y * (gainL * e);
             const VsStageFloat4 right = y * (gainR * e);
             most = vsStageMax(vsStageMagnitude(left), most);
             most = vsStageMax(vsStageMagnitude(right), most);
             vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
             vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
-            if (dca)
-                dcaNow = e[3];
         } else {
             mix(j, y[0]);
             mix(j + 1, y[1]);
@@ -531,7 +552,7 @@ struct VsSpecialMonoVoice
     // Four samples from j, after fits said they fit.
     __attribute__((always_inline)) void group(int32_t j)
     {
-        const VsStageFloat4 x = interpolate4();
+        const VsStageFloat4 x = interpolate4(pos, p1, p2, p3);
         const float y0 = filter(j, x[0]);
         const float y1 = filter(j + 1, x[1]);
         const float y2 = filter(j + 2, x[2]);
@@ -546,20 +567,19 @@ struct VsSpecialMonoVoice
     __attribute__((always_inline)) VsStageFloat4 input4()
     {
         refill();
-        p1 = pos + step;
-        p2 = p1 + step;
-        p3 = p2 + step;
-        if (p3 < float(kLength)) {
-            const VsStageFloat4 x = interpolate4();
-            pos = p3 + step;
+        const float q1 = pos + step;
+        const float q2 = q1 + step;
+        const float q3 = q2 + step;
+        if (q3 < float(kLength)) {
+            const VsStageFloat4 x = interpolate4(pos, q1, q2, q3);
+            pos = q3 + step;
             return x;
         }
         VsStageFloat4 x;
         for (int32_t s = 0; s < 4; ++s) {
             if (s > 0)
                 refill();
-            const int32_t whole = int32_t(pos);
-            x[s] = vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard);
+            x[s] = interpolate();
             pos = pos + step;
         }
         return x;
@@ -568,8 +588,7 @@ struct VsSpecialMonoVoice
     // One sample at j, after fits (which set p1).
     __attribute__((always_inline)) void single(int32_t j)
     {
-        const int32_t whole = int32_t(pos);
-        mix(j, filter(j, vsKernelInterpolate<Quality>(window + (whole & (kLength - 1)), 1, pos - float(whole), guard)));
+        mix(j, filter(j, interpolate()));
         pos = p1;
     }
 
@@ -582,6 +601,7 @@ struct VsSpecialMonoVoice
         if (n > 0) {
             if (dcf)
                 dcfNow = k.dcfRun[n - 1];
+            dcaNow = k.dcaRun[n - 1];
             m.source(M::kSourceFilterEnvelope) = dcfNow;
             m.source(M::kSourceAmpEnvelope) = dcaNow;
             m.source(M::kSourceOutput) = low;
@@ -698,6 +718,102 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
     }
     a.finish(n, positionA, levelA);
     b.finish(n, positionB, levelB);
+}
+
+// Four voices through the loop above as the pair does, their filters in
+// the four lanes of one vector, so that one chain of sums serves four. Only
+// for voices whose gains hold still. Each sample of a voice goes to the
+// outputs before the next voice's, as when they render one after the other.
+template <int32_t Quality>
+void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    using Voice = VsSpecialMonoVoice<Quality, true>;
+    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
+    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
+    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
+    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
+    VsStageFloat4 notch {a.notch, b.notch, c.notch, d.notch};
+    VsStageFloat4 high {a.high, b.high, c.high, d.high};
+    VsStageFloat4 band {a.band, b.band, c.band, d.band};
+    VsStageFloat4 low {a.low, b.low, c.low, d.low};
+    VsStageFloat4 damping {a.damping, b.damping, c.damping, d.damping};
+    VsStageFloat4 frequency {a.frequency, b.frequency, c.frequency, d.frequency};
+    auto step = [&](int32_t j, VsStageFloat4 x, auto ticks) __attribute__((always_inline)) {
+        if constexpr (decltype(ticks)::value) {
+            const bool followA = a.tick(j);
+            const bool followB = b.tick(j);
+            const bool followC = c.tick(j);
+            const bool followD = d.tick(j);
+            if (followA || followB || followC || followD) {
+                damping = VsStageFloat4 {a.damping, b.damping, c.damping, d.damping};
+                frequency = VsStageFloat4 {a.frequency, b.frequency, c.frequency, d.frequency};
+            }
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    // Lanes to samples and back: the same 4 x 4 turn both ways.
+    auto turn = [](VsStageFloat4 w, VsStageFloat4 x, VsStageFloat4 y, VsStageFloat4 z, VsStageFloat4* out)
+        __attribute__((always_inline)) {
+        const VsStageFloat4 wx01 = __builtin_shufflevector(w, x, 0, 4, 1, 5);
+        const VsStageFloat4 wx23 = __builtin_shufflevector(w, x, 2, 6, 3, 7);
+        const VsStageFloat4 yz01 = __builtin_shufflevector(y, z, 0, 4, 1, 5);
+        const VsStageFloat4 yz23 = __builtin_shufflevector(y, z, 2, 6, 3, 7);
+        out[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 4, 5);
+        out[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 6, 7);
+        out[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 4, 5);
+        out[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 6, 7);
+    };
+    const int32_t n = deferred[0].k.frames;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const VsStageFloat4 xa = a.input4();
+        const VsStageFloat4 xb = b.input4();
+        const VsStageFloat4 xc = c.input4();
+        const VsStageFloat4 xd = d.input4();
+        VsStageFloat4 in[4];
+        turn(xa, xb, xc, xd, in);
+        VsStageFloat4 s[4];
+        if (a.steadyFilter() && b.steadyFilter() && c.steadyFilter() && d.steadyFilter()) {
+            s[0] = step(j, in[0], std::false_type());
+            s[1] = step(j + 1, in[1], std::false_type());
+            s[2] = step(j + 2, in[2], std::false_type());
+            s[3] = step(j + 3, in[3], std::false_type());
+            a.counter = uint8_t(a.counter + 4);
+            b.counter = uint8_t(b.counter + 4);
+            c.counter = uint8_t(c.counter + 4);
+            d.counter = uint8_t(d.counter + 4);
+        } else {
+            s[0] = step(j, in[0], std::true_type());
+            s[1] = step(j + 1, in[1], std::true_type());
+            s[2] = step(j + 2, in[2], std::true_type());
+            s[3] = step(j + 3, in[3], std::true_type());
+        }
+        VsStageFloat4 y[4];
+        turn(s[0], s[1], s[2], s[3], y);
+        a.mix4(j, y[0]);
+        b.mix4(j, y[1]);
+        c.mix4(j, y[2]);
+        d.mix4(j, y[3]);
+    }
+    a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
+    b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
+    c.notch = notch[2], c.high = high[2], c.band = band[2], c.low = low[2];
+    d.notch = notch[3], d.high = high[3], d.band = band[3], d.low = low[3];
+    for (; j < n; ++j) {
+        for (Voice* v : {&a, &b, &c, &d}) {
+            v->refill();
+            v->fits(j, n);
+            v->single(j);
+        }
+    }
+    a.finish(n, deferred[0].pos, deferred[0].peak);
+    b.finish(n, deferred[1].pos, deferred[1].peak);
+    c.finish(n, deferred[2].pos, deferred[2].peak);
+    d.finish(n, deferred[3].pos, deferred[3].peak);
 }
 
 // Settled gains stay settled: their targets hold still for the block.
@@ -879,6 +995,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             k.lfo1 = lfo1;
             k.step = step;
             k.sends = sends;
+            if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+                // The one-channel loop reads the amplitude from its run
+                // always: without the envelope the run holds the source's
+                // value, which the sample loop would hold all block.
+                if (!sends && !(bits & kVoiceAmpEnvelope)) {
+                    std::fill(dcaRun, dcaRun + n, srcDca);
+                    k.bits |= kVoiceAmpEnvelope;
+                }
+            }
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
                     defer->k = k;
@@ -1074,8 +1199,47 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
 
 void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
-    // Pairs: four voices in the lanes of one vector did no better, their
-    // state no longer fitting the registers.
+    // Four voices whose gains hold still share one vector of filters; else
+    // pairs.
+    if (count == 4) {
+        bool low[4];
+        bool takes = true;
+        for (int32_t i = 0; i < 4; ++i) {
+            low[i] = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+            takes = takes && vsSpecialMonoLoopTakes(*voices[i], low[i]);
+        }
+        if (takes) {
+            static constexpr VsSpecialScratch kRuns[4] = {{},
+                {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope},
+                {VstSamplerRenderData::kScratchThirdFilterEnvelope, VstSamplerRenderData::kScratchThirdAmpEnvelope},
+                {VstSamplerRenderData::kScratchFourthFilterEnvelope,
+                    VstSamplerRenderData::kScratchFourthAmpEnvelope}};
+            VsSpecialDeferred d[4];
+            bool steady = true;
+            for (int32_t i = 0; i < 4; ++i) {
+                vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(*voices[i], outputs[i], frames,
+                    kRuns[i], &d[i], low[i]);
+                steady = steady && d[i].steady;
+            }
+            if (steady && d[0].quality == 0)
+                vsSpecialFastMonoQuad<0>(voices, d);
+            else if (steady && d[0].quality == 2)
+                vsSpecialFastMonoQuad<2>(voices, d);
+            else if (steady)
+                vsSpecialFastMonoQuad<1>(voices, d);
+            for (int32_t i = 0; !steady && i < 4; i += 2) {
+                if (d[0].quality == 0)
+                    vsSpecialPairFor<0>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+                else if (d[0].quality == 2)
+                    vsSpecialPairFor<2>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+                else
+                    vsSpecialPairFor<1>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+            }
+            for (int32_t i = 0; i < 4; ++i)
+                vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
+            return;
+        }
+    }
     int32_t i = 0;
     for (; i + 1 < count; i += 2)
         renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);

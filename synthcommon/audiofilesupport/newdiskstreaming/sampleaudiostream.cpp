@@ -56,6 +56,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     file->addRef();
     if (file->isBackward()) nextPrefetch = file->getPageCount() - 1;
     channels = file->getChannels();
+    gridFile = file->getFrameSize() > 0 && file->getFrameSize() / channels <= 2;
     windowFrames = kWindowFloats / channels;
     dest->init(file, window, kWindowFloats, 0);
     int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
@@ -180,6 +181,9 @@ int32_t SampleAudioStreamNewDs::readPlain(float* out, int32_t p, int32_t n, int3
 
 bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frames)
 {
+    // Frames from the file and silence keep the file's grid; the end fade
+    // and loop crossfades leave it.
+    readOnGrid = gridFile && file;
     if (frames <= 0) return !(flags & kFinished);
     if ((flags & kFinished) || !source || !file || !window || !buffer) {
         finish(buffer, frames);
@@ -211,6 +215,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
             int32_t n = std::min(left, r);
             if (n > 0) {
                 if (readPlain(out, p, n, c) > 0) delivered = true;
+                readOnGrid = false;
                 float gain = float(r) / 64.0f;
                 for (int32_t i = 0; i < n; ++i, gain -= 1.0f / 64.0f)
                     for (int32_t k = 0; k < c; ++k)
@@ -270,6 +275,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         if (p < L->fadeRegionEnd) {
             if (L->fadeBuffer && L->fadeLength > 0 && p >= L->fadeRegionStart) {
                 flags |= kInRegion;
+                readOnGrid = false;
                 loopTune = L->tune;
                 int32_t n = std::min(left, L->fadeRegionEnd - p);
                 std::memcpy(out, L->fadeBuffer + int64_t(p - L->fadeRegionStart) * c,

@@ -26,6 +26,10 @@ public:
     virtual double getLoopTune() = 0;
     virtual bool isValid() = 0;
     virtual int32_t reserved() { return 0; }
+    // Whether every value the last read delivered was a converted 16-bit or
+    // 8-bit sample, or silence: whole multiples of 2^-15 within full scale.
+    // False when the stream cannot vouch for it.
+    virtual bool lastReadOnGrid() { return false; }
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -58,6 +62,7 @@ public:
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
     bool useWindow(float* floats) override;
+    bool lastReadOnGrid() override { return readOnGrid; }
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -89,6 +94,9 @@ private:
     int32_t lastEnd = 0;
     int32_t flags = 0;
     int32_t nextPrefetch = 0;
+    // Samples of at most two bytes: the file's frames are on the grid.
+    bool gridFile = false;
+    bool readOnGrid = false;
 };
 
 // A new stream, one reference.

@@ -48,6 +48,35 @@ public:
     int templatesBuilt = 0;
 };
 
+// Settings of a customisable view as far as the builder looks at them.
+class BuilderCustomSettings : public CmObject
+{
+public:
+    bool isKindOf(const char* name) const override
+    {
+        return std::string(name ? name : "") == "UCustomViewSettings" || CmObject::isKindOf(name);
+    }
+};
+
+// A sub-controller that stands for an object.
+class BuilderObjectController : public IController
+{
+public:
+    explicit BuilderObjectController(CmObject* object)
+        : object(object)
+    {
+    }
+    CmObject* findValue(const char*) override { return nullptr; }
+    CmObject* getObject() override { return object; }
+    CmObject* object;
+};
+
+// A compiled script stand-in: any object the description keeps.
+inline CmObject* builderCompileScript(UIDescription*, FScriptNode*)
+{
+    return new CmObject;
+}
+
 // Per view: its class, name and frame, the subviews indented below it.
 inline void builderDump(const UView* view, std::string& out, int depth = 0)
 {

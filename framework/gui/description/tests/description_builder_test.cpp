@@ -8,6 +8,7 @@
 #include "framework/gui/controls/upopupslider.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ucolumnscontroller.h"
+#include "framework/gui/lists/umatrixvalue.h"
 #include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/controls/uswitch.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -35,9 +36,7 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "UAlternateView", "UExpandView", "UTabView", "UMultiPane", "UGraphicsView",
-                              "ULinkView", "UCustomView", "UTextEditorView", "UPathSelectorView", "UMatrixView",
-                              "UExtensibleView", "UHoverPad" })
+    for (const char* name : { "TestControl", "ULinkView", "UTextEditorView" })
         UIWizard::registerControlClass(name, &builderStandIn);
 }
 
@@ -79,15 +78,24 @@ public:
         builderGivePixels(wizard, "pix", 8, 32);
         for (const char* name : { "tx", "ed", "vb", "sl", "kn", "knstrip", "sw", "swbits", "swtext", "xt", "bs", "bd" })
             controller.addValue(name, new UIntValue(0, 10));
+        matrix = new UMatrixValue;
+        controller.addValue("mx", matrix);
+        controller.subs["cv"] = &customController;
+        UIDescription::setScriptCompiler(&builderCompileScript);
         view = wizard->createView(templateName, &controller, nullptr);
     }
     ~BuiltFixture()
     {
+        UIDescription::setScriptCompiler(nullptr);
+        settings->release();
         if (view)
             view->release();
     }
     UIWizard* wizard;
     BuilderController controller;
+    BuilderCustomSettings* settings = new BuilderCustomSettings;
+    BuilderObjectController customController { settings };
+    UMatrixValue* matrix = nullptr;
     UView* view = nullptr;
 };
 
@@ -104,11 +112,9 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         const char* name;
         const char* className;
     } named[] = {
-        { "Plain", "UView" },          { "made ctl", "UView" },       { "made alt", "UView" },
-        { "made exp", "UView" },       { "made mp", "UView" },        { "made gfx", "UView" },
-        { "made link", "UView" },      { "made cv", "UView" },        { "made te", "UView" },
-        { "made ps", "UView" },        { "made mx", "UView" },        { "made xt", "UView" },
-        { "made hp", "UView" },        { "Frame", "UFrame" },         { "Some text", "UTextView" },
+        { "Plain", "UView" },          { "made ctl", "UView" },
+        { "Frame", "UFrame" },
+        { "Some text", "UTextView" },
     };
     for (const Named& n : named) {
         UView* v = findNamed(built.view, n.name);
@@ -134,8 +140,25 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     for (const char* className : { "USeparatorView", "UAlignView", "UTextButton", "UHelpButton", "UCheckBox",
                                    "URadioButton", "URadioGroup", "UScrollBar", "URationalValueBox", "UUpDownBox",
                                    "UOptionMenu", "UOptionToggle", "UScaledImage", "ULabel", "URowColumn",
-                                   "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle" })
+                                   "URackView", "UListBox", "UProgressBar", "UScrollDisplay", "USizeHandle",
+                                   "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
+                                   "UPathSelectorView", "UGraphicsView", "UCustomView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
+    // Links and text editors come from their own layers' classes; until
+    // those exist the test's stand-ins make them.
+    for (const auto& [standIn, className] : { std::pair { "made link", "ULinkView" },
+                                              std::pair { "made te", "UTextEditorView" } })
+        EXPECT_TRUE(findNamed(built.view, standIn) || dump.find(std::string(className) + " ") != std::string::npos)
+            << className << "\n" << dump;
+    // The table over the matrix value, with the column of its "columns" node.
+    UMatrixView* table = built.matrix->getDefinition()->getView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getFrame(), URect(190, 260, 270, 300));
+    ASSERT_NE(table->getColumnList(), nullptr);
+    EXPECT_EQ(table->getColumnList()->getCount(), 1);
+    ASSERT_EQ(built.matrix->getDefinition()->getColumnCount(), 1);
+    EXPECT_EQ(built.matrix->getDefinition()->getColumn(0)->getStyle(), 0x10010);
+    EXPECT_NE(built.matrix->getDefinition()->getColumn(0)->getBitmap(), nullptr);
     // A knob with a film strip and no size takes one frame's size at 0, 0.
     EXPECT_EQ(findBound(built.view, "knstrip", built.controller)->getFrame(), URect(0, 0, 8, 16));
     // The radio group stacks its buttons: tops 0 and 24.
@@ -145,7 +168,8 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
         EXPECT_EQ(one->getFrame().top, 0);
         EXPECT_EQ(two->getFrame().top, 24);
     }
-    EXPECT_EQ(built.controller.templatesBuilt, 1);
+    // The template, the expand view's content and the extensible view's base.
+    EXPECT_EQ(built.controller.templatesBuilt, 3);
 }
 
 TEST_F(DescriptionBuilder, ValuesBindThroughTheControllerAndSharedNamesComeFirst)

@@ -10,6 +10,8 @@ inline const char kFixtureSkin[] = R"(<skin>
  <filmstrip name="strip" path="pix" framecount="2"/>
  <filmstrip name="strip2" path="pix" framecount="4"/>
 </resources>
+<scripts><script name="draw">port.moveTo(0, 0);
+</script></scripts>
 <template name="box" size="0,0,200,100" title="Box"><view name="inside" title="inside" size="5,5,20,20"/></template>
 <template name="base" size="0,0,60,40"/>
 <template name="ext" size="0,0,30,40"/>

@@ -1,6 +1,7 @@
 // The scheme's standard elements and a scroll view, drawn by the driver.
 #include "driver_test_support.h"
 
+#include "framework/base/urect.h"
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/theme/theme.h"
 

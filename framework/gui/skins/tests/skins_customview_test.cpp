@@ -74,8 +74,16 @@ protected:
                 widths.push_back(v->getWidth());
         return widths;
     }
+    static UCustomViewSettings* settingsOf(UCustomView* view)
+    {
+        return view ? cmCast<UCustomViewSettings>(view->getSettings()) : nullptr;
+    }
     static std::vector<std::string> order(UCustomViewSettings* s)
     {
+        if (!s) {
+            ADD_FAILURE() << "no skin settings";
+            return {};
+        }
         std::vector<std::string> names;
         for (int32_t i = 0; i < s->countItems(); i++)
             names.push_back(s->getItem(i)->getName());
@@ -99,7 +107,7 @@ TEST_F(CustomViewTest, TheSkinDeclaresTheItemsAndTheViewShowsTheVisibleOnesInARo
     ASSERT_NE(main, nullptr);
     UCustomView* custom = findCustom(main);
     ASSERT_NE(custom, nullptr);
-    EXPECT_EQ(order(custom->getSettings()), (std::vector<std::string> { "itemA", "itemB", "itemC", "itemFixed" }));
+    EXPECT_EQ(order(settingsOf(custom)), (std::vector<std::string> { "itemA", "itemB", "itemC", "itemFixed" }));
     EXPECT_EQ(shownWidths(custom), (std::vector<int32_t> { 10, 30, 40 }));
     // Margins 1 and 2, gaps of 3 between.
     const std::vector<UView*>& subs = *custom->getSubviews();
@@ -111,7 +119,7 @@ TEST_F(CustomViewTest, TheSkinDeclaresTheItemsAndTheViewShowsTheVisibleOnesInARo
 TEST_F(CustomViewTest, HiddenAndReorderedItemsPersistUnderSetupAndComeBackOnRebuild)
 {
     UView* main = buildMain();
-    UCustomViewSettings* settings = findCustom(main)->getSettings();
+    UCustomViewSettings* settings = settingsOf(findCustom(main));
     settings->setItemVisible(settings->findItem("itemA"), false);
     settings->setItemVisible(settings->findItem("itemB"), true);
     FAttributes* swap = orders({ { "itemA", 0 }, { "itemB", 2 }, { "itemC", 1 }, { "itemFixed", 3 } });
@@ -130,7 +138,7 @@ TEST_F(CustomViewTest, HiddenAndReorderedItemsPersistUnderSetupAndComeBackOnRebu
 
     UView* again = buildMain();
     UCustomView* custom = findCustom(again);
-    EXPECT_EQ(order(custom->getSettings()), (std::vector<std::string> { "itemA", "itemC", "itemB", "itemFixed" }));
+    EXPECT_EQ(order(settingsOf(custom)), (std::vector<std::string> { "itemA", "itemC", "itemB", "itemFixed" }));
     EXPECT_EQ(shownWidths(custom), (std::vector<int32_t> { 30, 20, 40 }));
     drop(again);
 }

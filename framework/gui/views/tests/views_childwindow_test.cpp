@@ -218,3 +218,17 @@ TEST_F(ChildWindowTest, ACloneKeepsTheHostButHasNoWindowOfItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChildWindowTest, TheMousePositionIsInTheContentsCoordinatesInsideTheHost)
+{
+    auto* w = new UChildWindow(hostNative, FTypes::Rect(10, 20, 210, 120), 0, "c");
+    headless->warpPointer(100 + 10 + 5, 80 + 20 + 7);
+    FTypes::Point p;
+    w->getMousePosition(p);
+    EXPECT_EQ(p, FTypes::Point(5, 7));
+    w->release();
+}
+
+} // namespace

@@ -628,3 +628,49 @@ TEST(MultiPointEnvelope, PlayerSpillsOnlyLongEnvelopes)
         EXPECT_EQ(spillTouched(), points > MPEProcessor::kOwnPoints);
     }
 }
+
+TEST(MultiPointEnvelope, FlatSegmentsPlayTheValueEachFrameWouldHave)
+{
+    // A flat segment fills its run at once: every frame, its sign of zero
+    // included, is the level plus delta (a zero) times the position, and the
+    // grids of every other frame, from 0 and from 1, read the same.
+    for (const double level : {0.8, 0.0, -0.0, 1e-30, -0.25}) {
+        SCOPED_TRACE(level);
+        for (const double curve : {0.0, -0.5, 0.7}) {
+            MultiPointEnvelope env;
+            MpePoint a { 0.0001, level, 0, curve }, b { 0.0003, level, 0, curve }, c { 0.0002, 0.5, 0, 0 },
+                d { 0.0005, 0.0, 0, 0 };
+            env.setPoint(0, &a);
+            env.setPoint(1, &b);
+            env.setPoint(2, &c);
+            env.setPoint(3, &d);
+            env.setSustainPoint(3);
+            MPEProcessor full(kMpeRate);
+            MPEProcessor even(kMpeRate);
+            MPEProcessor odd(kMpeRate);
+            for (MPEProcessor* p : {&full, &even, &odd}) {
+                p->loadFrom(env);
+                p->start(0);
+            }
+            static constexpr int32_t kBlocks[] = {256, 7, 100, 33, 1, 64};
+            std::vector<float> wanted(256);
+            std::vector<float> a0(256);
+            std::vector<float> a1(256);
+            for (int32_t round = 0; round < 12; ++round) {
+                const int32_t n = kBlocks[round % 6];
+                full.process(wanted.data(), n);
+                even.processEvery(a0.data(), n, 0, 2);
+                odd.processEvery(a1.data(), n, 1, 2);
+                // The first segment lasts 44.1 frames.
+                const float flat = float(level + (level - level) * 0.5);
+                for (int32_t j = 0; round == 0 && j < 44; ++j)
+                    ASSERT_EQ(std::memcmp(&flat, &wanted[size_t(j)], sizeof(float)), 0) << j;
+                for (int32_t j = 0; j < n; ++j) {
+                    const float each = (j % 2 == 0 ? a0 : a1)[size_t(j)];
+                    ASSERT_EQ(std::memcmp(&each, &wanted[size_t(j)], sizeof(float)), 0)
+                        << "round " << round << " frame " << j << ": " << each << " " << wanted[size_t(j)];
+                }
+            }
+        }
+    }
+}

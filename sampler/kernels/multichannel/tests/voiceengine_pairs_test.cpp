@@ -29,11 +29,14 @@ public:
     {
         std::vector<float> out;
         std::vector<double> state;
+        int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
     };
 
-    Result play(int32_t quality)
+    // floats: the sample as a 32-bit float file of the same values.
+    Result play(int32_t quality, bool floats = false)
     {
         SetUp();
+        floatWaves = floats;
         Result r;
         VstSample* zone = addZone(12000);
         zone->setLoopMode(0, 1);
@@ -55,6 +58,8 @@ public:
                 for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
                     if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
                         static_cast<VstSamplerVoice*>(v)->filterTap[0].store(VstSamplerVoice::kTapBand);
+            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+                r.gridBlocks += static_cast<VstSamplerVoice*>(v)->windowOnGrid ? 1 : 0;
             render();
             for (const auto& buffer : buffers)
                 r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
@@ -76,9 +81,9 @@ bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
 
 } // namespace
 
-// The engine renders voices of the fast 12 dB kernel in groups, two at a
-// time; the outputs and every voice's state are those of rendering them one
-// by one, to the bit.
+// The engine renders voices of the fast 12 dB kernel in groups, two or four
+// at a time; the outputs and every voice's state are those of rendering them
+// one by one, to the bit.
 TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
 {
     for (int32_t quality : {0, 1, 2}) {
@@ -100,6 +105,20 @@ TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
             energy += double(x) * x;
         EXPECT_GT(energy, 1.0);
     }
+}
+
+// Catmull-Rom sums in single precision where the window holds 16-bit
+// samples: the same notes from a 16-bit file and from a float file of the
+// same values (whose sums stay in double) play the same bits.
+TEST(VoiceEnginePairs, SixteenBitWindowsPlayAsTheirFloatCopies)
+{
+    EnginePairScenario::Result whole = EnginePairScenario().play(2);
+    EnginePairScenario::Result floats = EnginePairScenario().play(2, true);
+    EXPECT_GT(whole.gridBlocks, 100);
+    EXPECT_EQ(floats.gridBlocks, 0);
+    ASSERT_FALSE(whole.state.empty());
+    EXPECT_TRUE(engineSameBits(whole.out, floats.out));
+    EXPECT_EQ(whole.state, floats.state);
 }
 
 } // namespace plugintest

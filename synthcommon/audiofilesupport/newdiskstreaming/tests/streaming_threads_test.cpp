@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -333,5 +334,74 @@ TEST_F(StreamingTest, BackwardZoneStartsAtThePlayEndAndReadsDown)
     const int32_t q = zone.file->getPlayStart() + zone.file->getPlayEnd() - 1;
     for (int32_t i = 0; i < 3000; ++i)
         ASSERT_EQ(out[size_t(i)], want[size_t(q - i)]) << i;
+    s->release();
+}
+
+// A stream vouches for the 16-bit grid only where it delivers the file's
+// frames (or silence): not through a loop's crossfade, nor the end fade, nor
+// from a file of wider samples; and what it vouches for lies on the grid.
+TEST_F(StreamingTest, OnlyPlainReadsOfNarrowSamplesAreOnTheGrid)
+{
+    auto onGrid = [](const std::vector<float>& v, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const double s = double(v[i]) * 32768.0;
+            if (s != std::floor(s) || std::fabs(s) > 32768.0)
+                return false;
+        }
+        return true;
+    };
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "grid.wav", frames);
+    openOn(path, frames);
+    SampleLoopDescription d { 1000, 5000, 0.0, 1000, 1 };
+    ASSERT_TRUE(zone.file->setLoop(&d, 0));
+    auto* s = SampleAudioStream::createStream();
+    EXPECT_FALSE(s->lastReadOnGrid());
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> block(250);
+    int32_t vouched = 0;
+    for (int32_t pos = 0; pos < 8000; pos += 250) {
+        ASSERT_TRUE(s->read(block.data(), pos, 250));
+        // The crossfade region plays 4500..5500.
+        const bool crossfaded = pos + 250 > 4500 && pos < 5500;
+        EXPECT_EQ(s->lastReadOnGrid(), !crossfaded) << pos;
+        if (s->lastReadOnGrid()) {
+            ASSERT_TRUE(onGrid(block, block.size())) << pos;
+            ++vouched;
+        }
+    }
+    EXPECT_GT(vouched, 20);
+    s->release();
+
+    // The end fade of a plain zone.
+    zone.file->unlockAllPages();
+    DsManager::instance().closeFile(zone.file);
+    zone.file = nullptr;
+    openOn(path, frames);
+    s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    ASSERT_TRUE(s->read(block.data(), 1000, 250));
+    EXPECT_TRUE(s->lastReadOnGrid());
+    s->read(block.data(), frames - 100, 250);
+    EXPECT_FALSE(s->lastReadOnGrid());
+    s->release();
+
+    // 24-bit samples.
+    zone.file->unlockAllPages();
+    DsManager::instance().closeFile(zone.file);
+    zone.file = nullptr;
+    std::vector<unsigned char> data;
+    for (int32_t i = 0; i < frames; ++i) {
+        const int32_t v = int32_t(streamTestValue(i)) * 256;
+        for (int32_t k = 0; k < 3; ++k)
+            data.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    }
+    const std::string wide = folder.file("wide.wav");
+    filesWriteBytes(wide, audioWave(1, 1, 48000, 24, data));
+    openOn(wide, frames);
+    s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    ASSERT_TRUE(s->read(block.data(), 1000, 250));
+    EXPECT_FALSE(s->lastReadOnGrid());
     s->release();
 }

@@ -1,0 +1,159 @@
+#pragma once
+#include "framework/base/fstring.h"
+#include "framework/core/funknown.h"
+#include "framework/gui/lists/umatrixdef.h"
+#include "framework/gui/values/uvalue.h"
+
+#include <cstdint>
+#include <vector>
+
+class UBitmap;
+class UMatrixValue;
+
+// The cells of a table that a component fills: texts and check flags by row
+// and column name. Every call answers 0 when done.
+class IMatrixSource : public FUnknown
+{
+public:
+    // The text is borrowed.
+    virtual int32_t getCellText(int32_t row, const char* column, const char*& text) = 0;
+    virtual int32_t setCellText(int32_t row, const char* column, const char* text) = 0;
+    virtual int32_t getCellCheck(int32_t row, const char* column, uint8_t& flag) = 0;
+    virtual int32_t setCellCheck(int32_t row, const char* column, uint8_t flag) = 0;
+};
+
+// What a component does to the table of a matrix value. Row -1 means every row.
+class IMatrix
+{
+public:
+    virtual ~IMatrix() = default;
+    virtual void setSource(IMatrixSource* source) = 0;
+    virtual void setRowCount(int32_t count) = 0;
+    virtual void invalidateRow(int32_t row) = 0;
+    virtual void selectRow(int32_t row) = 0;
+    virtual void deselectRow(int32_t row) = 0;
+    virtual int32_t getRowCount() = 0;
+    virtual bool isRowSelected(int32_t row) = 0;
+    virtual int32_t getFirstSelectedRow() = 0;
+    virtual void showCell(const char* column, int32_t row) = 0;
+};
+
+// One column of a component's table: the name its source knows it by, the
+// kind (low 16 bits) and flags, the justification and, for a bitmap
+// column, the bitmap (held).
+class UPlugColDef : public CmObject
+{
+public:
+    enum : int32_t {
+        kText = 1,
+        kCounter = 2,
+        kCheckBox = 4,
+        kCheckMark = 8,
+        kBitmap = 16,
+        kEdit = 0x10000,
+        kDoubleClick = 0x20000,
+    };
+
+    UPlugColDef() = default;
+    UPlugColDef(const char* name, int32_t style, int32_t justification, UBitmap* bitmap);
+    UPlugColDef(const UPlugColDef& other);
+    UPlugColDef& operator=(const UPlugColDef&) = delete;
+    ~UPlugColDef() override;
+
+    const char* getName() const { return name.text(); }
+    int32_t getStyle() const { return style; }
+    int32_t getKind() const { return style & 0xFFFF; }
+    int32_t getJustification() const { return justification; }
+    UBitmap* getBitmap() const { return bitmap; }
+
+    CM_DECLARE_CLASS(UPlugColDef, CmObject)
+
+private:
+    FTypes::String name;
+    int32_t style = 0;
+    int32_t justification = 0;
+    UBitmap* bitmap = nullptr;
+};
+
+// The definition of a component's table: draws each cell from the source
+// and turns clicks and in-place edits into calls back to it. Row counts are
+// kept while no view shows it.
+class UPlugMatrixDef : public UMatrixDef
+{
+    CM_DECLARE_IDENTITY(UPlugMatrixDef, UMatrixDef)
+public:
+    explicit UPlugMatrixDef(UMatrixValue* owner = nullptr);
+    UPlugMatrixDef(const UPlugMatrixDef& other);
+    UPlugMatrixDef& operator=(const UPlugMatrixDef&) = delete;
+    ~UPlugMatrixDef() override;
+    UPlugMatrixDef* clone() const override { return new UPlugMatrixDef(*this); }
+
+    void addColumn(const char* name, int32_t style, int32_t justification, UBitmap* bitmap);
+    void removeAllColumns();
+    // -1 for an unknown name.
+    int32_t findColumn(const char* name) const;
+    int32_t getColumnCount() const { return int32_t(columns.size()); }
+    UPlugColDef* getColumn(int32_t index) const;
+    void setSource(IMatrixSource* newSource);
+    IMatrixSource* getSource() const { return source; }
+    void setRowCount(int32_t count);
+    int32_t getRowCount() const;
+    void setOwner(UMatrixValue* value) { owner = value; }
+
+    void setView(UMatrixView* v) override;
+    bool drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row) override;
+    bool onCellClick(const FTypes::Rect& rect, int32_t column, int32_t row, bool byKey) override;
+    bool selectRow(int32_t row) override;
+    // The in-place editor's text value reports its text.
+    void update(CmObject* sender, int32_t message) override;
+
+private:
+    IMatrixSource* source = nullptr;
+    UMatrixValue* owner = nullptr;
+    std::vector<UPlugColDef*> columns;
+    int32_t storedRowCount = 0;
+};
+
+// A value whose table a component fills: the selected row is its value, the
+// row count less one its maximum. It holds its definition; the table view
+// that shows it holds another reference.
+class UMatrixValue : public UValue, public IMatrix
+{
+public:
+    UMatrixValue();
+    UMatrixValue(const UMatrixValue& other);
+    UMatrixValue& operator=(const UMatrixValue&) = delete;
+    ~UMatrixValue() override;
+
+    UPlugMatrixDef* getDefinition() const { return definition; }
+
+    void setSource(IMatrixSource* source) override;
+    void setRowCount(int32_t count) override;
+    void invalidateRow(int32_t row) override;
+    void selectRow(int32_t row) override;
+    void deselectRow(int32_t row) override;
+    int32_t getRowCount() override;
+    bool isRowSelected(int32_t row) override;
+    int32_t getFirstSelectedRow() override;
+    void showCell(const char* column, int32_t row) override;
+
+    // Straight to the source; null or false when it refuses or there is none.
+    const char* getCellText(int32_t row, const char* column);
+    int32_t setCellText(int32_t row, const char* column, const char* text);
+    bool getCellCheck(int32_t row, const char* column);
+    int32_t setCellCheck(int32_t row, const char* column, bool flag);
+
+    void setValue(int32_t row) override;
+    int32_t getValue() const override;
+    int32_t getMin() const override { return 0; }
+    void setMin(int32_t) override {}
+    int32_t getMax() const override;
+    void setMax(int32_t maximum) override;
+
+    CM_DECLARE_CLASS(UMatrixValue, UValue)
+
+private:
+    UMatrixView* getView() const;
+
+    UPlugMatrixDef* definition = nullptr;
+};

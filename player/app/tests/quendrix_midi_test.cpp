@@ -1,0 +1,159 @@
+#include "midi_test_support.h"
+
+#include "framework/core/fdefaults.h"
+#include "platform/vst2/vst2.h"
+#include "player/app/pmidiinterface.h"
+#include "player/app/quendrixmidi.h"
+#include "player/devices/pstudio.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MidiQueue : public ::testing::Test
+{
+protected:
+    void post(int32_t status, int32_t d1, int32_t d2, double time = -1.0)
+    {
+        auto* e = new PMidiEvent(status, d1, d2);
+        e->setTime(time);
+        queue->getInput()->receiveEvent(e);
+        e->decRef();
+    }
+    std::vector<std::string> drain(int32_t maximum = QuendrixMidi::kMaxPerBuffer,
+                                   double until = std::numeric_limits<double>::infinity())
+    {
+        int32_t n = queue->drainEvents(block.events(), maximum, until);
+        EXPECT_EQ(n, block.count());
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < n; ++i) {
+            const VstMidiEvent& r = block.at(i);
+            EXPECT_EQ(r.deltaFrames, 0);
+            char text[16];
+            snprintf(text, sizeof text, "%02X %02X %02X", uint8_t(r.midiData[0]), uint8_t(r.midiData[1]),
+                     uint8_t(r.midiData[2]));
+            out.push_back(text);
+        }
+        return out;
+    }
+    void TearDown() override { queue->decRef(); }
+
+    QuendrixMidi* queue = new QuendrixMidi;
+    QuendrixMidiBlock block { QuendrixMidi::kMaxPerBuffer };
+};
+
+} // namespace
+
+TEST_F(MidiQueue, ASoundingKeyEndsBeforeItStartsAgain)
+{
+    post(0x90, 60, 100);
+    post(0x90, 60, 100);
+    EXPECT_EQ(drain(), (std::vector<std::string> { "90 3C 64", "80 3C 00", "90 3C 64" }));
+    EXPECT_TRUE(queue->isSounding(0, 60));
+
+    // Velocity 0 clears a sounding key and passes unchanged.
+    post(0x90, 60, 0);
+    EXPECT_EQ(drain(), (std::vector<std::string> { "90 3C 00" }));
+    EXPECT_FALSE(queue->isSounding(0, 60));
+    // On a silent key it marks it sounding.
+    post(0x92, 61, 0);
+    drain();
+    EXPECT_TRUE(queue->isSounding(2, 61));
+    queue->clearNoteTable();
+    EXPECT_FALSE(queue->isSounding(2, 61));
+}
+
+TEST_F(MidiQueue, TimeOrderWithEqualTimesInArrivalOrder)
+{
+    post(0x90, 1, 1, 2.0);
+    post(0x90, 2, 1, 1.0);
+    post(0x90, 3, 1, 1.0);
+    EXPECT_EQ(drain(), (std::vector<std::string> { "90 02 01", "90 03 01", "90 01 01" }));
+    EXPECT_EQ(queue->countWaiting(), 0);
+}
+
+TEST_F(MidiQueue, ABufferTakesAtMost4096AndDropsTheRest)
+{
+    for (int32_t i = 0; i < 5000; ++i)
+        post(0xB0, 7, i & 127, double(i));
+    EXPECT_EQ(drain().size(), 4096u);
+    EXPECT_EQ(queue->countWaiting(), 0);
+    EXPECT_TRUE(drain().empty());
+
+    // A maximum of 1 with a sounding key writes only the note-off.
+    post(0x90, 60, 100);
+    drain();
+    post(0x90, 60, 90);
+    post(0xB0, 1, 1);
+    EXPECT_EQ(drain(1), (std::vector<std::string> { "80 3C 00" }));
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(MidiQueue, EventsLaterThanTheBufferWait)
+{
+    post(0x90, 1, 1, 0.5);
+    post(0x90, 2, 1, 0.01);
+    post(0x90, 3, 1, -1.0);
+    EXPECT_EQ(drain(QuendrixMidi::kMaxPerBuffer, 0.1), (std::vector<std::string> { "90 03 01", "90 02 01" }));
+    EXPECT_EQ(queue->countWaiting(), 1);
+    EXPECT_TRUE(drain(QuendrixMidi::kMaxPerBuffer, 0.2).empty());
+    EXPECT_EQ(drain(QuendrixMidi::kMaxPerBuffer, 0.5), (std::vector<std::string> { "90 01 01" }));
+}
+
+TEST_F(MidiQueue, OnlyMessagesForThePlugInAreQueued)
+{
+    auto* sysex = new PSysexEvent;
+    sysex->appendBytes("\xF0\x01\xF7", 3);
+    queue->getInput()->receiveEvent(sysex);
+    sysex->decRef();
+    post(0xF8, 0, 0);
+    EXPECT_EQ(drain(), (std::vector<std::string> { "F8 00 00" }));
+}
+
+TEST_F(MidiQueue, ResetMidiQueuesTheResets)
+{
+    queue->resetMidi();
+    std::vector<std::string> got = drain();
+    ASSERT_EQ(got.size(), 112u);
+    EXPECT_EQ(got.front(), "B0 01 00");
+    EXPECT_EQ(got.back(), "EF 00 40");
+}
+
+TEST_F(MidiQueue, TheConnectedPortIsRememberedByName)
+{
+    PlayerHome home;
+    auto* studio = new PStudio;
+    auto* merged = new PMergedMidiInput;
+    ASSERT_TRUE(studio->addDevice(merged, 0x82));
+    gDefaultPool->setString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey, "All MIDI Inputs");
+    EXPECT_TRUE(queue->connectConfiguredInput());
+    EXPECT_TRUE(queue->getInput()->isConnectedTo(merged->getOutputPort()));
+
+    // An event from a source reaches the queue through "All MIDI Inputs".
+    auto* box = new PMidiInterface("Box");
+    auto* socket = new PMidiInSocket(box, "5");
+    box->addOutput(socket, true);
+    runMainLoopStep();
+    auto* e = new PMidiEvent(0x90, 70, 70);
+    socket->sendEvent(e);
+    e->decRef();
+    EXPECT_EQ(drain(), (std::vector<std::string> { "90 46 46" }));
+
+    queue->disconnect();
+    EXPECT_EQ(queue->getInput(), nullptr);
+    EXPECT_STREQ(gDefaultPool->getString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey), "All MIDI Inputs");
+    box->decRef();
+    studio->removeAllDevices();
+    studio->decRef();
+    runMainLoopStep();
+
+    // A name that matches nothing leaves the input alone; the next quit stores "".
+    auto* other = new QuendrixMidi;
+    gDefaultPool->setString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey, "Gone");
+    EXPECT_FALSE(other->connectConfiguredInput());
+    other->disconnect();
+    EXPECT_STREQ(gDefaultPool->getString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey), "");
+    other->decRef();
+    gDefaultPool->removeDefaults(QuendrixMidi::kSettingsGroup, 0);
+    gDefaultPool->removeDefaults(PMergedMidiInput::kName, 0);
+}

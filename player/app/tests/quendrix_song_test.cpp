@@ -1,0 +1,129 @@
+#include "midi_test_support.h"
+
+#include "platform/midi/smffile.h"
+#include "platform/vst2/vst2.h"
+#include "player/app/posxmidi.h"
+#include "player/app/quendrixmidi.h"
+#include "player/app/quendrixsong.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SongBytes = std::vector<uint8_t>;
+
+const SongBytes kSongEnd = { 0x00, 0xFF, 0x2F, 0x00 };
+
+// 96 ticks a quarter at 120 beats per minute: 96 ticks are half a second.
+SongBytes songTrack()
+{
+    return { 0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x60, 0x90, 0x40, 0x50, 0x00, 0xFF, 0x2F, 0x00 };
+}
+
+class SongFiles
+{
+public:
+    SongFiles()
+    {
+        char folder[] = "/tmp/quendrix-song-test-XXXXXX";
+        if (mkdtemp(folder))
+            path = folder;
+    }
+    ~SongFiles() { std::filesystem::remove_all(path); }
+    std::string write(const char* name, const SongBytes& bytes)
+    {
+        std::string p = path + "/" + name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        return p;
+    }
+
+    std::string path;
+};
+
+} // namespace
+
+TEST(QuendrixSongFile, FaultsAreOneLineNamingTheFile)
+{
+    SongFiles files;
+    std::string text = files.write("notes.txt", { 'C', ' ', 'D', '\n' });
+    SongBytes two = platform::midi::writeSmf(1, 96, { songTrack(), songTrack() });
+    std::string cut = files.write("cut.mid", SongBytes(two.begin(), two.end() - 5));
+    struct Case
+    {
+        std::string path;
+        std::string line;
+    };
+    const Case cases[] = {
+        { text, "quendrix: " + text + ": not a Standard MIDI File (no \"MThd\" at byte 0)" },
+        { files.path + "/missing.mid",
+          "quendrix: " + files.path + "/missing.mid: cannot be opened (No such file or directory)" },
+        { cut, "quendrix: " + cut + ": track 2 is cut short (its chunk of 16 bytes at byte 38 runs past the end at "
+                                    "byte 57)" },
+    };
+    for (const Case& c : cases) {
+        QuendrixSong song;
+        std::string line;
+        EXPECT_FALSE(song.load(c.path, line));
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+// The song through the whole MIDI side: its endpoint, "MIDI System", "All
+// MIDI Inputs" and the queue, drained buffer by buffer on the device clock.
+TEST(QuendrixSongFile, PlaysIntoTheQueueBufferByBuffer)
+{
+    PlayerHome home;
+    SongFiles files;
+    std::string path = files.write("song.mid", platform::midi::writeSmf(0, 96, { songTrack() }));
+    QuendrixSong song;
+    std::string line;
+    ASSERT_TRUE(song.load(path, line)) << line;
+    EXPECT_EQ(song.getLengthSeconds(), 1.0);
+    song.install();
+
+    auto* device = new POSXMidi;
+    auto* merged = new PMergedMidiInput;
+    auto* queue = new QuendrixMidi;
+    ASSERT_TRUE(device->activatePorts());
+    ASSERT_EQ(device->countOutputs(), 1);
+    EXPECT_STREQ(device->getOutput(0)->getSystemName().text(), "song.mid");
+    merged->activatePorts();
+    ASSERT_TRUE(queue->getInput()->connect(merged->getOutputPort()));
+
+    const int64_t start = 0;
+    song.start(start);
+    EXPECT_EQ(song.getStopTime(), 3000000000);
+    QuendrixMidiBlock block(QuendrixMidi::kMaxPerBuffer);
+    constexpr int64_t kFrames = 512;
+    constexpr int64_t kRate = 44100;
+    std::vector<std::string> heard;
+    for (int64_t buffer = 0;; ++buffer) {
+        int64_t end = start + (buffer + 1) * kFrames * 1000000000 / kRate;
+        if (end > song.getStopTime())
+            break;
+        song.pumpUntil(end);
+        int32_t n = queue->drainEvents(block.events(), QuendrixMidi::kMaxPerBuffer, double(end) / 1e9);
+        for (int32_t i = 0; i < n; ++i) {
+            char text[32];
+            snprintf(text, sizeof text, "%lld: %02X %02X", (long long)buffer, uint8_t(block.at(i).midiData[0]),
+                     uint8_t(block.at(i).midiData[1]));
+            heard.push_back(text);
+        }
+    }
+    // Half a second is frame 22050, in the buffer of frames 22016 to 22527.
+    EXPECT_EQ(heard, (std::vector<std::string> { "0: 90 3C", "43: 80 3C", "86: 90 40" }));
+
+    queue->getInput()->disconnectAll();
+    queue->decRef();
+    merged->deactivatePorts();
+    merged->decRef();
+    device->decRef();
+    runMainLoopStep();
+    song.uninstall();
+}

@@ -1,0 +1,70 @@
+#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/common/vskernelstages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+bool vsGridSame(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// A window of 131 frames of 16-bit values, the extremes among them.
+std::vector<float> vsGridWindow(std::mt19937& random, bool onGrid)
+{
+    std::vector<float> w(131);
+    for (size_t k = 0; k < w.size(); ++k) {
+        const int32_t n = int32_t(random() % 65536u) - 32768;
+        w[k] = onGrid ? float(n) / 32768.0f : float(n) / 32768.0f + float(random() % 1000u) * 1.0e-7f;
+    }
+    w[5] = -1.0f;
+    w[6] = 32767.0f / 32768.0f;
+    w[7] = -1.0f;
+    w[8] = 32767.0f / 32768.0f;
+    return w;
+}
+
+} // namespace
+
+// Catmull-Rom sums in single precision on a window of 16-bit samples: every
+// partial sum is exact there, so the sample and four-lane forms give the
+// bits of the double sums; off the grid they would not.
+TEST(VsKernelGrid, CatmullRomInSinglePrecisionOnSixteenBitWindowsIsTheDoubleSum)
+{
+    std::mt19937 random(108u);
+    int32_t differOffGrid = 0;
+    for (int32_t round = 0; round < 400; ++round) {
+        const bool onGrid = round % 4 != 3;
+        const std::vector<float> w = vsGridWindow(random, onGrid);
+        const float guard = round % 2 ? 1e-9f : -1e-9f;
+        for (int32_t s = 0; s < 32; ++s) {
+            float at[4];
+            for (float& p : at)
+                p = float(random() % 127u) + float(random() % 65536u) / 65536.0f;
+            if (s == 0)
+                at[0] = 5.0f;
+            const VsStageFloat4 pos {at[0], at[1], at[2], at[3]};
+            const VsStageFloat4 wide = vsStageInterpolateMono4<2, 128>(w.data(), pos, guard);
+            const VsStageFloat4 narrow = vsStageInterpolateMono4<2, 128, true>(w.data(), pos, guard);
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                const int32_t i = int32_t(at[lane]);
+                const float t = at[lane] - float(i);
+                const float sum = vsKernelInterpolate<2>(w.data() + i, 1, t, guard);
+                const float single = vsKernelInterpolate<2, true>(w.data() + i, 1, t, guard);
+                ASSERT_TRUE(vsGridSame(wide[lane], sum)) << round;
+                if (onGrid) {
+                    ASSERT_TRUE(vsGridSame(single, sum)) << round << " " << at[lane] << ": " << single << " " << sum;
+                    ASSERT_TRUE(vsGridSame(narrow[lane], sum)) << round << " lane " << lane;
+                } else {
+                    differOffGrid += vsGridSame(single, sum) ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(differOffGrid, 0);
+}

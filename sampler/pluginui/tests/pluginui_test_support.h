@@ -1,0 +1,118 @@
+#pragma once
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "platform/aukit/testhost.h"
+#include "platform/ui/headless.h"
+#include "sampler/engine/cauview.h"
+#include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/pluginui/vstsamplereditor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace pluginuitest {
+
+namespace aukit = platform::aukit;
+
+// The program's one headless backend, set before the first instrument makes
+// the module's application object, with the GUI hooks installed.
+inline platform::ui::HeadlessBackend& pluginUIHeadless()
+{
+    static platform::ui::HeadlessBackend* ui = [] {
+        auto backend = std::make_unique<platform::ui::HeadlessBackend>();
+        platform::ui::HeadlessBackend* raw = backend.get();
+        platform::ui::setBackend(std::move(backend));
+        installPluginUIHooks();
+        return raw;
+    }();
+    return *ui;
+}
+
+// What a host's event loop does for the toolkit: every waiting event to the
+// event layer.
+inline void pluginUIPump()
+{
+    platform::ui::Event event;
+    while (pluginUIHeadless().nextEvent(event, 0))
+        if (gEventHandler)
+            gEventHandler->handleEvent(event);
+}
+
+// Moves the virtual clock, then handles what fell due.
+inline void pluginUIAdvance(uint32_t ms)
+{
+    pluginUIHeadless().advance(ms);
+    pluginUIPump();
+}
+
+// A host window of the headless backend; its native id.
+inline uint64_t pluginUIHostWindow(int32_t width = 1000, int32_t height = 700)
+{
+    platform::ui::WindowSpec spec;
+    spec.frame = { 50, 40, width, height };
+    const uint64_t w = pluginUIHeadless().createWindow(spec);
+    return pluginUIHeadless().getNativeId(w);
+}
+
+// Windows the backend holds that live inside the given host window.
+inline int32_t pluginUIChildWindowsOf(uint64_t hostNative)
+{
+    int32_t n = 0;
+    for (uint64_t w : pluginUIHeadless().getStacking()) {
+        platform::ui::HeadlessBackend::WindowRecord r;
+        if (pluginUIHeadless().getWindowRecord(w, r) && r.desc.foreignParent == hostNative)
+            ++n;
+    }
+    return n;
+}
+
+// The editor object of the instrument a host opened.
+inline VstSamplerEditor* pluginUIEditorOf(aukit::TestHost& host)
+{
+    auto* instrument = dynamic_cast<VstSamplerEdit*>(host.unit());
+    return instrument ? dynamic_cast<VstSamplerEditor*>(instrument->getEditorObject()) : nullptr;
+}
+
+// An editor that counts the notes it is told of and the threads they came on.
+class CountingEditor : public VstSamplerEditor
+{
+public:
+    using VstSamplerEditor::VstSamplerEditor;
+
+    void notePlayed(int32_t channel, int32_t key, int32_t velocity, bool on) override
+    {
+        VstSamplerEditor::notePlayed(channel, key, velocity, on);
+        ++notes;
+        if (std::this_thread::get_id() != mainThread)
+            ++offMain;
+    }
+
+    static VstSamplerEditor* make(VstSampler* instrument) { return new CountingEditor(instrument); }
+
+    std::atomic<int32_t> notes { 0 };
+    std::atomic<int32_t> offMain { 0 };
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+// An opened instrument made through the module's entry, whose program 0
+// takes zones on small WAVE files; the editor is a counting one.
+class PluginUIFixture : public plugintest::VoiceEngineFixture
+{
+protected:
+    PluginUIFixture()
+        : VoiceEngineFixture(&BriselPluginEntry)
+    {
+        pluginUIHeadless();
+        setPluginEditorFactory(&CountingEditor::make);
+    }
+    ~PluginUIFixture() override { setPluginEditorFactory(nullptr); }
+
+    CountingEditor* editor() { return static_cast<CountingEditor*>(pluginUIEditorOf(host)); }
+    CAUView* view() { return static_cast<CAUView*>(static_cast<aukit::ViewComponent*>(host.viewStorage())); }
+};
+
+} // namespace pluginuitest

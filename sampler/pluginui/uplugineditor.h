@@ -1,0 +1,104 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/base/urect.h"
+#include "framework/gui/app/uapplication.h"
+#include "framework/gui/draw/ukeycode.h"
+
+#include <cstdint>
+
+class UWindow;
+
+// The application object of a plug-in: no run loop of its own (the host
+// runs it), settings loaded with the module and saved when it goes. Main
+// thread.
+class UPluginApplication : public UApplication
+{
+    CM_DECLARE_IDENTITY(UPluginApplication, UApplication)
+public:
+    explicit UPluginApplication(const char* name);
+    // Saves the defaults pool when it changed, then closes it.
+    ~UPluginApplication() override;
+
+    void run() override {}
+    // The base, then the defaults pool loads its settings file.
+    bool initialize() override;
+    // The post-initializers, then the auto-savers get their state. Unlike a
+    // program's start it leaves the host's working folder alone.
+    void onStartup() override;
+    // Schemes, settings and start-up initializers; false when the start-up
+    // was skipped or an initializer failed.
+    virtual bool start();
+    // The host's idle between its events; nothing here.
+    virtual void hostIdle() {}
+    // The start-up and shut-down lists are then discarded unrun.
+    void setSkipStartup(bool state) { skipStartup = state; }
+    bool isStarted() const { return started; }
+
+    // A plain scheme when none exists; the dialog and added-window roles
+    // take it when unset; it becomes the current scheme.
+    bool createSchemes() override;
+
+private:
+    bool skipStartup = false;
+    bool started = false;
+};
+
+// The toolkit side of one plug-in editor: the host's drawing, key, wheel and
+// idle calls passed into the view tree of the editor's window. Main thread.
+class UPluginEditor : public CmObject
+{
+    CM_DECLARE_IDENTITY(UPluginEditor, CmObject)
+public:
+    UPluginEditor() = default;
+    // Closes an open editor window.
+    ~UPluginEditor() override;
+    UPluginEditor(const UPluginEditor&) = delete;
+    UPluginEditor& operator=(const UPluginEditor&) = delete;
+    UPluginEditor* clone() const override { return nullptr; }
+
+    // Empty here; an editor answers its size.
+    virtual void getEditorRect(URect& rect) { rect = URect(); }
+    virtual bool isEditorOpen() { return window != nullptr; }
+    // The parent is the host window's native id carried in a pointer.
+    virtual bool openEditor(void* parent)
+    {
+        (void)parent;
+        return false;
+    }
+    // Closes the window and forgets it.
+    virtual void closeEditor();
+    // One idle pass of the controller, with the window's updates deferred,
+    // once the controller's next idle time is at most 5 ms away.
+    virtual void idleEditor();
+    virtual bool keyDown(const UKeyCode& key);
+    virtual bool keyUp(const UKeyCode& key);
+    // "Wheel" with "Distance" to the view under the mouse that wants it, and
+    // up its parents until one takes it.
+    virtual bool onWheel(float distance);
+    virtual bool drawEditor(const URect& area);
+    virtual bool mouseDownEditor(const UPoint& where);
+
+    UWindow* getEditorWindow() const { return window; }
+
+    // Loads the skin once per process (the last used one without a path);
+    // later calls only answer true.
+    static bool loadSkinOnce(const char* skinPath);
+    // How many times loadSkinOnce loaded a skin in this process.
+    static int32_t getSkinLoadCount();
+    // Closes an open editor, reloads the skin description and opens it again
+    // in the same parent; whether the reload succeeded.
+    bool reloadSkin();
+
+protected:
+    // Takes over the caller's reference.
+    void setEditorWindow(UWindow* w) { window = w; }
+    // The parent the editor opened in, for a reload.
+    void setOpenParent(void* parent) { lastParent = parent; }
+
+private:
+    UWindow* window = nullptr;
+    void* lastParent = nullptr;
+};
+
+// The native window id a host hands over in the pointer of an open call.
+uint64_t pluginParentWindowId(void* parent);

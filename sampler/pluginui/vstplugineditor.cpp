@@ -1,0 +1,136 @@
+#include "sampler/pluginui/vstplugineditor.h"
+
+#include "framework/files/fnativefilesystem.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/uchildwindow.h"
+#include "sampler/engine/vstsampler.h"
+
+#include <algorithm>
+
+namespace {
+FVstFileSystem* vstPluginFileSystem = nullptr;
+} // namespace
+
+// ---- VSTPluginEditor ----
+
+VSTPluginEditor::VSTPluginEditor(CPlugIn* instrument)
+    : PluginGUIEditor(instrument)
+{
+}
+
+int32_t VSTPluginEditor::getRect(Rect** rect)
+{
+    URect r;
+    getEditorRect(r);
+    hostRect.top = int16_t(r.top);
+    hostRect.left = int16_t(r.left);
+    hostRect.bottom = int16_t(r.bottom);
+    hostRect.right = int16_t(r.right);
+    if (rect)
+        *rect = &hostRect;
+    return 1;
+}
+
+int32_t VSTPluginEditor::open(void* window)
+{
+    if (gEventHandler)
+        gEventHandler->installApplicationHandlers();
+    PluginGUIEditor::open(window);
+    return openEditor(window) ? 1 : 0;
+}
+
+void VSTPluginEditor::close()
+{
+    if (gEventHandler)
+        gEventHandler->removeApplicationHandlers();
+    PluginGUIEditor::close();
+    closeEditor();
+}
+
+bool VSTPluginEditor::embedContent(int32_t x, int32_t y)
+{
+    auto* child = cmCast<UChildWindow>(getEditorWindow());
+    if (!child)
+        return false;
+    child->setPosition(FTypes::Point(x, y));
+    return true;
+}
+
+void VSTPluginEditor::setEditorSize(const URect& rect)
+{
+    if (auto* child = cmCast<UChildWindow>(getEditorWindow()))
+        child->setSize(FTypes::Point(rect.getWidth(), rect.getHeight()));
+}
+
+// ---- VSTPluginApplication ----
+
+VSTPluginApplication::VSTPluginApplication(const char* name)
+    : UPluginApplication(name)
+{
+    instances.reserve(10);
+}
+
+VSTPluginApplication::~VSTPluginApplication() = default;
+
+void VSTPluginApplication::addInstance(VstSampler* instrument)
+{
+    if (instances.size() == instances.capacity())
+        instances.reserve(instances.size() + 10);
+    instances.push_back(instrument);
+}
+
+void VSTPluginApplication::removeInstance(VstSampler* instrument)
+{
+    auto found = std::find(instances.begin(), instances.end(), instrument);
+    if (found != instances.end())
+        instances.erase(found);
+}
+
+void VSTPluginApplication::hostIdle()
+{
+    // The instrument has no host-idle work of its own: its engine is
+    // serviced by the module's idle timer.
+}
+
+void setFileSystem(FVstFileSystem* fileSystem) { vstPluginFileSystem = fileSystem; }
+
+FVstFileSystem* getFileSystem() { return vstPluginFileSystem; }
+
+// ---- PluginFileSelector ----
+
+PluginFileSelector::PluginFileSelector(CPlugIn* instrument)
+    : instrument(instrument)
+{
+}
+
+PluginFileSelector::~PluginFileSelector()
+{
+    for (int32_t i = 0; i < paths.getCount(); ++i)
+        if (FNPath* p = paths.at(i))
+            p->release();
+}
+
+bool PluginFileSelector::hostHasFileSelector()
+{
+    return instrument && instrument->canHostDo("openFileSelector") != 0 && instrument->canHostDo("closeFileSelector") != 0;
+}
+
+FPath* PluginFileSelector::selectFile(const char* title, const CmTContainer<FFileType*>* filters)
+{
+    if (hostHasFileSelector() || !gFileSystem)
+        return nullptr;
+    return gFileSystem->chooseFile(title, filters, -1, nullptr);
+}
+
+int32_t PluginFileSelector::selectFiles(const char* title, CmTContainer<FNPath*>& result, const CmTContainer<FFileType*>* filters)
+{
+    if (hostHasFileSelector()) {
+        for (int32_t i = 0; i < paths.getCount(); ++i)
+            result.add(paths.at(i));
+        paths.removeAll();
+        return result.getCount();
+    }
+    if (!gFileSystem)
+        return 0;
+    return gFileSystem->chooseFiles(title, result, filters, -1, nullptr);
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "sampler/engine/cplugin.h"
+#include "sampler/pluginui/uplugineditor.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/base/cmtarray.h"
+
+class FFileType;
+class FNPath;
+class FPath;
+class FVstFileSystem;
+class VstSampler;
+
+// The editor object of one instrument: the face the host's view talks to
+// (size, open in the host's window, close, idle) over the toolkit's editor
+// shell. The instrument owns it; the editor owns its window. Main thread.
+class VSTPluginEditor : public PluginGUIEditor, public UPluginEditor
+{
+    CM_DECLARE_IDENTITY(VSTPluginEditor, UPluginEditor)
+public:
+    explicit VSTPluginEditor(CPlugIn* instrument);
+    ~VSTPluginEditor() override = default;
+
+    // The editor's rectangle as the host reads it (top, left, bottom,
+    // right); the field stays valid for the editor's life.
+    int32_t getRect(Rect** rect) override;
+    // Installs the toolkit's application handlers, then opens the shell in
+    // the window.
+    int32_t open(void* window) override;
+    // Removes the handlers (which stops the shared idle timer), forgets the
+    // host view and closes the shell.
+    void close() override;
+    void idle() override { idleEditor(); }
+    bool embedContent(int32_t x, int32_t y) override;
+    bool onWheel(float distance) override { return UPluginEditor::onWheel(distance); }
+
+    // Sizes an open child window to the rectangle's width and height.
+    void setEditorSize(const URect& rect);
+    CPlugIn* getInstrument() const { return getPlugin(); }
+
+private:
+    Rect hostRect;
+};
+
+// The module's application object: the toolkit in plug-in mode with the
+// live instruments in creation order. Main thread.
+class VSTPluginApplication : public UPluginApplication
+{
+    CM_DECLARE_IDENTITY(VSTPluginApplication, UPluginApplication)
+public:
+    explicit VSTPluginApplication(const char* name);
+    ~VSTPluginApplication() override;
+
+    void addInstance(VstSampler* instrument);
+    // The first entry equal to it, if any.
+    void removeInstance(VstSampler* instrument);
+    const std::vector<VstSampler*>& getInstances() const { return instances; }
+    // The host's idle: nothing for this instrument.
+    void hostIdle() override;
+
+private:
+    std::vector<VstSampler*> instances;
+};
+
+// The process's plug-in file system, set once by the module set-up before
+// the first instrument opens.
+void setFileSystem(FVstFileSystem* fileSystem);
+FVstFileSystem* getFileSystem();
+
+// What the editor's import and repair commands ask the user for files with:
+// the host's own selector when it offers one (an Audio Unit host does not),
+// else the toolkit's dialogs. Lives on the caller's stack.
+class PluginFileSelector
+{
+public:
+    explicit PluginFileSelector(CPlugIn* instrument);
+    ~PluginFileSelector();
+    PluginFileSelector(const PluginFileSelector&) = delete;
+    PluginFileSelector& operator=(const PluginFileSelector&) = delete;
+
+    bool hostHasFileSelector();
+    // One file's path (the caller releases it), or null; filters may be null.
+    FPath* selectFile(const char* title, const CmTContainer<FFileType*>* filters);
+    // Paths join the result (the caller owns them); answers the result's
+    // count with a host selector, else how many were added.
+    int32_t selectFiles(const char* title, CmTContainer<FNPath*>& result, const CmTContainer<FFileType*>* filters);
+
+private:
+    CPlugIn* instrument;
+    CmTArray<FNPath*> paths;
+};
