@@ -10,12 +10,13 @@ namespace {
 
 struct DialogsAnswer
 {
-    enum class Kind { Files, Cancel, Button, Login } kind;
+    enum class Kind { Files, Cancel, Button, Login, Color } kind;
     std::vector<std::string> paths;
     int32_t button = 0;
     bool ticked = false;
     std::string name;
     std::string password;
+    ColorRequest color;
 };
 
 class ScriptedBackend final : public Backend
@@ -24,7 +25,7 @@ public:
     std::vector<std::string> runFileDialog(const FileDialogRequest& request) override
     {
         std::lock_guard<std::mutex> guard(lock);
-        script::Asked a { script::Asked::What::FileDialog, request, {}, {}, {}, {} };
+        script::Asked a { script::Asked::What::FileDialog, request, {}, {}, {}, {}, {} };
         log.push_back(a);
         DialogsAnswer answer;
         if (!take(answer) || answer.kind != DialogsAnswer::Kind::Files)
@@ -44,7 +45,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         optionTicked = false;
-        script::Asked a { script::Asked::What::Alert, {}, request, {}, {}, {} };
+        script::Asked a { script::Asked::What::Alert, {}, request, {}, {}, {}, {} };
         log.push_back(a);
         DialogsAnswer answer;
         int32_t count = request.buttons.empty() ? 1 : int32_t(request.buttons.size());
@@ -58,13 +59,28 @@ public:
     bool runLogin(const LoginRequest& request, std::string& name, std::string& password) override
     {
         std::lock_guard<std::mutex> guard(lock);
-        script::Asked a { script::Asked::What::Login, {}, {}, request.title, request.message, request.initialName };
+        script::Asked a { script::Asked::What::Login, {}, {}, request.title, request.message, request.initialName, {} };
         log.push_back(a);
         DialogsAnswer answer;
         if (!take(answer) || answer.kind != DialogsAnswer::Kind::Login)
             return false;
         name = answer.name;
         password = answer.password;
+        return true;
+    }
+
+    bool runColorDialog(const ColorRequest& request, ColorRequest& answer) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        script::Asked a { script::Asked::What::Color, {}, {}, {}, {}, {}, request };
+        log.push_back(a);
+        DialogsAnswer queued;
+        if (!take(queued) || queued.kind != DialogsAnswer::Kind::Color)
+            return false;
+        answer = request;
+        answer.red = queued.color.red;
+        answer.green = queued.color.green;
+        answer.blue = queued.color.blue;
         return true;
     }
 
@@ -115,6 +131,7 @@ ScriptedBackend& scripted()
 }
 
 std::atomic<Backend*> installed { nullptr };
+std::atomic<ColorChooser> colorChooser { nullptr };
 
 Backend& current()
 {
@@ -123,6 +140,22 @@ Backend& current()
 }
 
 } // namespace
+
+bool Backend::runColorDialog(const ColorRequest& request, ColorRequest& answer)
+{
+    ColorChooser chooser = colorChooser.load();
+    return chooser && chooser(request, answer);
+}
+
+void setColorChooser(ColorChooser chooser)
+{
+    colorChooser.store(chooser);
+}
+
+bool chooseColor(const ColorRequest& request, ColorRequest& answer)
+{
+    return current().runColorDialog(request, answer);
+}
 
 Backend* setBackend(Backend* backend)
 {
@@ -186,7 +219,7 @@ namespace script {
 
 void answerFiles(const std::vector<std::string>& paths)
 {
-    DialogsAnswer a { DialogsAnswer::Kind::Files, paths, 0, false, {}, {} };
+    DialogsAnswer a { DialogsAnswer::Kind::Files, paths, 0, false, {}, {}, {} };
     // An empty choice is a cancel.
     if (paths.empty())
         a.kind = DialogsAnswer::Kind::Cancel;
@@ -195,17 +228,26 @@ void answerFiles(const std::vector<std::string>& paths)
 
 void answerCancel()
 {
-    scripted().queue({ DialogsAnswer::Kind::Cancel, {}, 0, false, {}, {} });
+    scripted().queue({ DialogsAnswer::Kind::Cancel, {}, 0, false, {}, {}, {} });
 }
 
 void answerButton(int32_t index, bool optionTicked)
 {
-    scripted().queue({ DialogsAnswer::Kind::Button, {}, index, optionTicked, {}, {} });
+    scripted().queue({ DialogsAnswer::Kind::Button, {}, index, optionTicked, {}, {}, {} });
 }
 
 void answerLogin(const std::string& name, const std::string& password)
 {
-    scripted().queue({ DialogsAnswer::Kind::Login, {}, 0, false, name, password });
+    scripted().queue({ DialogsAnswer::Kind::Login, {}, 0, false, name, password, {} });
+}
+
+void answerColor(uint16_t red, uint16_t green, uint16_t blue)
+{
+    DialogsAnswer a { DialogsAnswer::Kind::Color, {}, 0, false, {}, {}, {} };
+    a.color.red = red;
+    a.color.green = green;
+    a.color.blue = blue;
+    scripted().queue(std::move(a));
 }
 
 void reset()

@@ -62,6 +62,15 @@ struct LoginRequest
     std::string initialPassword; // never logged or recorded
 };
 
+// A colour chooser's request and answer: 16-bit channels.
+struct ColorRequest
+{
+    std::string title;
+    uint16_t red = 0;
+    uint16_t green = 0;
+    uint16_t blue = 0;
+};
+
 // What shows the dialogs.
 class Backend
 {
@@ -80,7 +89,15 @@ public:
     }
     // True with the two texts filled on OK; false (texts untouched) on Cancel.
     virtual bool runLogin(const LoginRequest& request, std::string& name, std::string& password) = 0;
+    // True with the chosen colour in the answer; false (answer untouched) on
+    // Cancel. By default the toolkit's colour chooser runs, when one is set.
+    virtual bool runColorDialog(const ColorRequest& request, ColorRequest& answer);
 };
+
+// The toolkit's own colour chooser, which backends without one of their own
+// use; null: none, and every colour dialog is cancelled.
+using ColorChooser = bool (*)(const ColorRequest& request, ColorRequest& answer);
+void setColorChooser(ColorChooser chooser);
 
 // Installs a backend (not owned); null returns to the scripted one. Answers
 // the backend that was installed before.
@@ -99,6 +116,8 @@ int32_t askWithOption(const std::string& message, const std::string& explanation
                       bool& optionTicked, const std::string& button1, const std::string& button2 = {},
                       const std::string& button3 = {});
 bool askLogin(const LoginRequest& request, std::string& name, std::string& password);
+// A colour chooser starting at the request's colour; true with the choice.
+bool chooseColor(const ColorRequest& request, ColorRequest& answer);
 
 // The scripted backend: answers are taken in the order they were queued. An
 // answer of another kind than the dialog asked for cancels that dialog (and
@@ -112,6 +131,8 @@ void answerCancel();
 // 0 for the first button; optionTicked answers a question's check box.
 void answerButton(int32_t index, bool optionTicked = false);
 void answerLogin(const std::string& name, const std::string& password);
+// The colour a colour dialog answers with; answerCancel cancels one.
+void answerColor(uint16_t red, uint16_t green, uint16_t blue);
 // Drops the queued answers and the record of what was asked.
 void reset();
 size_t pendingAnswers();
@@ -119,12 +140,13 @@ size_t pendingAnswers();
 // What was asked, in order (passwords are never recorded).
 struct Asked
 {
-    enum class What { FileDialog, Alert, Login } what;
+    enum class What { FileDialog, Alert, Login, Color } what;
     FileDialogRequest file;
     AlertRequest alert;
     std::string loginTitle;
     std::string loginMessage;
     std::string loginInitialName;
+    ColorRequest color;
 };
 std::vector<Asked> asked();
 

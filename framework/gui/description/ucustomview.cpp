@@ -17,6 +17,9 @@ UCustomView::UCustomView(CmObject* s, IController* c, const FTypes::Rect& frame)
         settings->addRef();
     if (controller)
         controller->attach();
+    content = dynamic_cast<ICustomViewContent*>(settings);
+    if (content)
+        content->customViewCreated(this, controller);
 }
 
 UCustomView::UCustomView(const UCustomView& other)
@@ -33,6 +36,9 @@ UCustomView::UCustomView(const UCustomView& other)
 
 UCustomView::~UCustomView()
 {
+    // Only the view the settings were made for tells them; copies just share them.
+    if (content)
+        content->customViewRemoved(this);
     if (settings)
         settings->release();
     if (controller)
@@ -44,6 +50,16 @@ int32_t UCustomView::receiveMessage(FMessage* message)
     if (message && message->isName("UExpandViewAware"))
         return 1;
     return UView::receiveMessage(message);
+}
+
+bool UCustomView::onAttach(UView* parent)
+{
+    bool attached = UView::onAttach(parent);
+    if (pendingContent && content) {
+        pendingContent = false;
+        content->customViewAttached(this);
+    }
+    return attached;
 }
 
 bool UCustomView::addView(UView* view)

@@ -3,6 +3,21 @@
 #include "framework/gui/views/uview.h"
 
 class IController;
+class UCustomView;
+
+// Settings that fill the view showing them implement this: they are told of
+// the view when it is made, when it is first attached (to build their items)
+// and when it goes (to keep their state).
+class ICustomViewContent
+{
+public:
+    virtual void customViewCreated(UCustomView* view, IController* controller) = 0;
+    virtual void customViewAttached(UCustomView* view) = 0;
+    virtual void customViewRemoved(UCustomView* view) = 0;
+
+protected:
+    ~ICustomViewContent() = default;
+};
 
 // The view that shows a customisable view's settings: its items side by
 // side, or one below the other for vertical settings, laid out again when
@@ -23,6 +38,7 @@ public:
     IController* getController() const { return controller; }
 
     int32_t receiveMessage(FMessage* message) override;
+    bool onAttach(UView* parent) override;
     bool addView(UView* view) override;
     bool removeView(UView* view) override;
     bool setSubviewFrame(UView* subview, const FTypes::Rect& r, bool redraw) override;
@@ -32,4 +48,6 @@ public:
 private:
     CmObject* settings = nullptr;
     IController* controller = nullptr;
+    ICustomViewContent* content = nullptr;
+    bool pendingContent = true;
 };

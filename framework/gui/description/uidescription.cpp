@@ -26,6 +26,7 @@
 uint32_t gDescriptionOptions = kDescriptionDefaultOptions;
 
 static UIDescription::PresetSink gPresetSink = nullptr;
+static UIDescription::ThemeBitmapMaker gThemeBitmapMaker = nullptr;
 
 CM_IMPLEMENT_CLASS(UIDescription, CmObject)
 
@@ -347,6 +348,11 @@ void UIDescription::loadTranslations()
     }
 }
 
+void UIDescription::setThemeBitmapMaker(ThemeBitmapMaker maker)
+{
+    gThemeBitmapMaker = maker;
+}
+
 void UIDescription::setPresetSink(PresetSink sink)
 {
     gPresetSink = sink;
@@ -531,7 +537,7 @@ UBitmap* UIDescription::makeDynamicBitmap(FDynamicBitmapNode* node)
 
 UBitmap* UIDescription::makeThemeBitmap(FThemeBitmapNode* node)
 {
-    // Until colour-themed bitmaps exist the node shows its source as it is.
+    // Without the skins layer the node shows its source as it is.
     bool fromFile = false;
     UBitmap* source = makeFromSource(node, true, fromFile);
     if (!source)
@@ -540,7 +546,8 @@ UBitmap* UIDescription::makeThemeBitmap(FThemeBitmapNode* node)
         source->release();
         return nullptr;
     }
-    node->setBitmap(new UDelegatedBitmap(source));
+    UBitmap* tinted = gThemeBitmapMaker ? gThemeBitmapMaker(source, node->group.text()) : nullptr;
+    node->setBitmap(tinted ? tinted : new UDelegatedBitmap(source));
     source->release();
     return node->bitmap;
 }

@@ -113,6 +113,10 @@ public:
     // preset reference passes to the sink.
     using PresetSink = void (*)(const char* listName, const char* presetName, CmObject* preset, bool canModify);
     static void setPresetSink(PresetSink sink);
+    // Makes the tinted bitmap of a "themebitmap" node from its source and
+    // item name (a new reference); the skins layer above installs it.
+    using ThemeBitmapMaker = UBitmap* (*)(UBitmap* source, const char* itemName);
+    static void setThemeBitmapMaker(ThemeBitmapMaker maker);
     // The resources' "preset" files, each handed to the sink; a file that
     // does not open or read is skipped.
     void loadPresets();

@@ -203,6 +203,27 @@ FFileSystem* UIWizard::openSkinFileSystem(FPath* skinPath, FPath& innerPath)
     return system;
 }
 
+namespace {
+
+UIWizard::SkinLoadedHook gSkinLoadedHook = nullptr;
+
+void tellSkinLoaded(UIDescription* loaded)
+{
+    if (!gSkinLoadedHook)
+        return;
+    FString name;
+    if (loaded)
+        loaded->getHeaderInfo("Skin-Name", name);
+    gSkinLoadedHook(name.text());
+}
+
+} // namespace
+
+void UIWizard::setSkinLoadedHook(SkinLoadedHook hook)
+{
+    gSkinLoadedHook = hook;
+}
+
 bool UIWizard::loadSkin(FPath* path)
 {
     applyLanguageSymbols();
@@ -218,6 +239,7 @@ bool UIWizard::loadSkin(FPath* path)
         return false;
     setDescription(loaded);
     loaded->release();
+    tellSkinLoaded(description);
     return true;
 }
 
@@ -306,6 +328,7 @@ bool UIWizard::loadSkinResource(UResource* resource)
             setDescription(loaded);
             loaded->release();
             ok = true;
+            tellSkinLoaded(description);
         }
     }
     system->release();

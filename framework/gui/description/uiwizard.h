@@ -72,6 +72,10 @@ public:
     UIDescription* peekDescription() const { return description; }
     // True when the skin was read and is now in force.
     bool loadSkin(FPath* path);
+    // Told with the header's "Skin-Name" (empty when missing) after a skin
+    // file or resource was loaded; the colour themes above install it.
+    using SkinLoadedHook = void (*)(const char* skinName);
+    static void setSkinLoadedHook(SkinLoadedHook hook);
     // The file system in which the skin's description lies and its name there.
     FFileSystem* openSkinFileSystem(FPath* skinPath, FPath& innerPath);
     // A new description (one reference), or null.

@@ -182,3 +182,59 @@ TEST_F(Dialogs, QuestionWithOptionReportsTheTickOnlyWhenAnOptionWasOffered)
 }
 
 } // namespace
+
+namespace {
+
+bool chooseTeal(const dlg::ColorRequest&, dlg::ColorRequest& answer)
+{
+    answer.red = 0;
+    answer.green = 0x8000;
+    answer.blue = 0x8000;
+    return true;
+}
+
+class ForwardingBackend : public dlg::Backend
+{
+public:
+    std::vector<std::string> runFileDialog(const dlg::FileDialogRequest&) override { return {}; }
+    int32_t runAlert(const dlg::AlertRequest&) override { return 0; }
+    bool runLogin(const dlg::LoginRequest&, std::string&, std::string&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(Dialogs, ColorDialogTakesTheScriptedColourAndACancelLeavesTheAnswer)
+{
+    dlg::script::answerColor(0x1200, 0x3400, 0x5600);
+    dlg::script::answerCancel();
+    dlg::script::answerButton(0); // out of step: cancels the colour dialog
+    dlg::ColorRequest request { "Pick", 0xFF00, 0, 0 };
+    dlg::ColorRequest answer;
+    ASSERT_TRUE(dlg::chooseColor(request, answer));
+    EXPECT_EQ(answer.red, 0x1200);
+    EXPECT_EQ(answer.green, 0x3400);
+    EXPECT_EQ(answer.blue, 0x5600);
+    for (int i = 0; i < 3; i++) {
+        dlg::ColorRequest untouched { "", 1, 2, 3 };
+        EXPECT_FALSE(dlg::chooseColor(request, untouched)) << i;
+        EXPECT_EQ(untouched.red, 1);
+    }
+    auto asked = dlg::script::asked();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].what, dlg::script::Asked::What::Color);
+    EXPECT_EQ(asked[0].color.title, "Pick");
+    EXPECT_EQ(asked[0].color.red, 0xFF00);
+}
+
+TEST_F(Dialogs, BackendsWithoutAColourDialogUseTheToolkitChooser)
+{
+    ForwardingBackend backend;
+    dlg::Backend* before = dlg::setBackend(&backend);
+    dlg::ColorRequest answer;
+    EXPECT_FALSE(dlg::chooseColor({}, answer));
+    dlg::setColorChooser(&chooseTeal);
+    EXPECT_TRUE(dlg::chooseColor({}, answer));
+    EXPECT_EQ(answer.green, 0x8000);
+    dlg::setColorChooser(nullptr);
+    dlg::setBackend(before);
+}

@@ -1,0 +1,136 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/base/fstring.h"
+#include "framework/editor/upresetlistvalue.h"
+#include "framework/gui/description/ucustomview.h"
+#include "framework/gui/views/uview.h"
+#include "framework/xml/fattributes.h"
+
+#include <cstdint>
+#include <vector>
+
+class IController;
+class UIDescription;
+
+// One item of a customisable view: the template that builds its view, its
+// title and condition, and whether it is hidden, fixed or a variant.
+class UCustomSettingsItem : public CmObject
+{
+public:
+    enum : uint16_t {
+        kFixed = 0x1,
+        kHidden = 0x2,
+        kVariant = 0x8,
+        kSizable = 0x10,
+        kFloating = 0x20,
+    };
+
+    UCustomSettingsItem() = default;
+    UCustomSettingsItem(const char* name, const char* title, const char* condition, uint16_t style, int16_t group);
+    UCustomSettingsItem(const UCustomSettingsItem& other) = default;
+
+    const char* getName() const { return name.text(); }
+    const char* getTitle() const { return title.text(); }
+    bool isHidden() const { return flags & kHidden; }
+    bool isFixed() const { return flags & kFixed; }
+    void setHidden(bool hidden) { flags = hidden ? uint16_t(flags | kHidden) : uint16_t(flags & ~kHidden); }
+
+    CM_DECLARE_CLASS(UCustomSettingsItem, CmObject)
+
+public:
+    FString name;
+    FString alternative;
+    FString title;
+    FString condition;
+    int16_t group = 0;
+    int16_t declarationIndex = -1;
+    uint16_t flags = 0;
+    // The hidden flag as declared, for "Default".
+    bool declaredHidden = false;
+};
+
+// The model of a customisable view: its items in display order, variants,
+// the hidden flags and the order the user chose, kept in the settings under
+// the settings' name, key "Setup", and as presets. The view showing them
+// gets only the shown items, in this order.
+class UCustomViewSettings : public CmObject, public IPresetStorage, public ICustomViewContent
+{
+public:
+    enum : uint16_t {
+        kGrouping = 0x1,
+        kReorder = 0x2,
+        kSizeWindow = 0x4,
+        kExtended = 0x8,
+        kNoMenu = 0x10,
+        kVertical = 0x20,
+        kCommands = 0x80,
+        kDefaultLayout = 0x100,
+        kSeparators = 0x200,
+    };
+
+    explicit UCustomViewSettings(const char* name = nullptr, const char* title = nullptr);
+    UCustomViewSettings(const UCustomViewSettings& other);
+    ~UCustomViewSettings() override;
+
+    // The settings the skin declares under the name; null when none does.
+    static UCustomViewSettings* createFromDescription(UIDescription* description, const char* name);
+
+    const char* getName() const { return name.text(); }
+    const char* getTitle() const { return title.text(); }
+    uint16_t getStyle() const { return style; }
+    void setStyle(uint16_t bits) { style = bits; }
+    int32_t countItems() const { return int32_t(items.size()); }
+    UCustomSettingsItem* getItem(int32_t index) const { return items[size_t(index)]; }
+    int32_t countVariants() const { return int32_t(variants.size()); }
+    int16_t getCurrentVariant() const { return currentVariant; }
+    // Takes over the caller's reference.
+    void addItem(UCustomSettingsItem* item);
+    UCustomSettingsItem* findItem(const char* itemName) const;
+
+    virtual bool prepare() { return true; }
+    virtual bool isItemEnabled(UCustomSettingsItem* item);
+    virtual void clearView();
+    virtual void restoreState();
+    virtual void saveState();
+    virtual FAttributes* storePreset(CmObject* object);
+    virtual bool loadPreset(CmObject* object, FAttributes* attributes);
+    virtual void buildItems();
+    virtual void setItemVisible(UCustomSettingsItem* item, bool visible);
+    virtual UView* createItemView(UCustomSettingsItem* item, IController* controller);
+
+    CmObject* makePreset(void* context) override { return storePreset(static_cast<CmObject*>(context)); }
+    int32_t applyPreset(void* context, CmObject* preset) override;
+
+    void customViewCreated(UCustomView* shown, IController* forController) override;
+    void customViewAttached(UCustomView* shown) override;
+    void customViewRemoved(UCustomView* shown) override;
+
+    // The items' state: a list per item under its name ("Order", and
+    // "Hidden" 1 for a hidden one).
+    void storeItemState(FAttributes& list) const;
+    // False (order untouched) when the stored order is damaged or moves a
+    // fixed item; the hidden flags of listed items apply all the same.
+    bool applyState(FAttributes& list);
+    // The declared order and hidden flags.
+    void restoreDefaults();
+    void showAll();
+    void selectVariant(int32_t index);
+    void rebuild();
+
+    // The view that shows the settings and the controller its items are built for.
+    void setView(UView* shown, IController* controller);
+    UView* getView() const { return view; }
+    IController* getController() const { return controller; }
+
+    CM_DECLARE_CLASS(UCustomViewSettings, CmObject)
+
+public:
+    std::vector<UCustomSettingsItem*> items;
+    std::vector<UCustomSettingsItem*> variants;
+    FString name;
+    FString title;
+    uint16_t style = 0;
+    int16_t currentVariant = -1;
+    UView* view = nullptr;
+    IController* controller = nullptr;
+};
