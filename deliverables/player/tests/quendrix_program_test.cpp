@@ -286,6 +286,8 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     // Notes sound from the first second to the song's end.
     for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
         EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
+    // The last notes' releases are over well inside the tail.
+    EXPECT_LT(wavPeak(samples, song.getLengthSeconds() + 1, seconds), 1e-6f);
     // The settings were read, not saved.
     EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
 }
