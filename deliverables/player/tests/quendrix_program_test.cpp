@@ -305,4 +305,8 @@ TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
         EXPECT_FALSE(fs::exists(out)) << songPath;
     }
+    // An older file of that name stays as it was.
+    std::ofstream(out) << "older";
+    EXPECT_EQ(run(builtProgram(), false, false, false, { "--render", out, text.string() }).status, 1);
+    EXPECT_EQ(readText(out), "older");
 }
