@@ -17,6 +17,8 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/pmidiport.h"
+#include "player/app/quendrixmidi.h"
 #include "player/app/vstplugeditorwind.h"
 #include "player/app/vstplughost.h"
 #include "player/devices/pstudio.h"
@@ -88,6 +90,11 @@ QuendrixApplication::~QuendrixApplication()
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
     stopAudio();
+    if (midi) {
+        midi->disconnect();
+        midi->decRef();
+        midi = nullptr;
+    }
     if (studio) {
         studio->removeAllDevices();
         studio->release();
@@ -98,7 +105,8 @@ QuendrixApplication::~QuendrixApplication()
     plug = nullptr;
     delete host;
     host = nullptr;
-    if (gDefaultPool)
+    // A render leaves what the user set as it was.
+    if (gDefaultPool && !renderMode)
         gDefaultPool->save(true);
     delete gHTMLBrowser;
     gHTMLBrowser = nullptr;
@@ -150,7 +158,16 @@ void QuendrixApplication::startup()
         addHelpItems();
         addDefaultBankItem();
     }
-    // MIDI input comes with its own unit; the audio side starts here.
+    // A render listens to every source: its song is the only one.
+    if (renderMode && gDefaultPool)
+        gDefaultPool->setString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey, PMergedMidiInput::kName);
+    midi = new QuendrixMidi;
+    midi->connectConfiguredInput();
+    // The merged input may have looked for sources before the MIDI system's
+    // sockets existed; a render's song must be heard from its first event.
+    if (renderMode && studio)
+        if (auto* merged = cmCast<PMergedMidiInput>(studio->findDevice(PMergedMidiInput::kName)))
+            merged->activatePorts();
     QuendrixAudioStart audio = startPlayerAudio(plug);
     if (!audio.started) {
         UAlert::show(translateLiteral(audio.alert.c_str()));

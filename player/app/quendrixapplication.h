@@ -5,6 +5,7 @@
 #include <string>
 
 class PStudio;
+class QuendrixMidi;
 class UMenu;
 class VstPlug;
 class VstPlugHost;
@@ -89,6 +90,7 @@ private:
     VstPlugHost* host = nullptr;
     VstPlug* plug = nullptr;
     PStudio* studio = nullptr;
+    QuendrixMidi* midi = nullptr;
     bool quitConfirmed = false;
     bool renderMode = false;
     bool audioStarted = false;

@@ -1,4 +1,5 @@
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixsong.h"
 
 #include "framework/base/fstring.h"
 #include "framework/core/fdefaults.h"
@@ -19,6 +20,7 @@ namespace {
 QuendrixAudio* gQuendrixAudio = nullptr;
 // Installed on the main thread, read by the audio thread.
 std::atomic<IQuendrixMidiDrain*> gQuendrixMidiDrain { nullptr };
+std::atomic<QuendrixSong*> gQuendrixRenderSong { nullptr };
 
 float** quendrixAudioBuffers(int32_t count, int32_t frames)
 {
@@ -50,6 +52,11 @@ void quendrixAudioAdd(float* __restrict dst, const float* __restrict src, int32_
 void setQuendrixMidiDrain(IQuendrixMidiDrain* drain)
 {
     gQuendrixMidiDrain.store(drain, std::memory_order_release);
+}
+
+void setQuendrixRenderSong(QuendrixSong* song)
+{
+    gQuendrixRenderSong.store(song, std::memory_order_release);
 }
 
 IQuendrixMidiDrain* getQuendrixMidiDrain()
@@ -241,6 +248,11 @@ void QuendrixAudio::process()
     const int32_t n = std::min(setup->getBufferSize(), blockSize);
     if (VstPlugHost* host = VstPlugHost::getInstance())
         host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
+    if (QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire)) {
+        // The song's events up to this buffer's end, on the device's frame clock.
+        const double end = setup->getSamplePosition() + double(n);
+        song->pumpUntil(sampleRate > 0 ? int64_t(end * 1e9 / sampleRate) : 0);
+    }
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
         int32_t drained = drain->drainEvents(events->events, kMaxEvents);
         if (drained > 0) {

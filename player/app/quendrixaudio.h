@@ -7,6 +7,7 @@
 #include <string>
 
 class FString;
+class QuendrixSong;
 class VstPlug;
 class VstPlugRouting;
 struct VstEvent;
@@ -28,6 +29,8 @@ protected:
     ~IQuendrixMidiDrain() = default;
 };
 void setQuendrixMidiDrain(IQuendrixMidiDrain* drain);
+// A render's song: played up to the end of each buffer before the drain.
+void setQuendrixRenderSong(QuendrixSong* song);
 IQuendrixMidiDrain* getQuendrixMidiDrain();
 
 // The VU meter window as the audio processor feeds it. process runs on the

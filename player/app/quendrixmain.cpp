@@ -2,6 +2,10 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ucontroller.h"
 #include "player/app/quendrixapplication.h"
+#include "player/app/quendrixaudio.h"
+#include "player/app/quendrixsong.h"
+#include "platform/audio/audiodevice.h"
+#include "platform/audio/nulldevice.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
 #include "platform/dialogs/dialogs.h"
@@ -15,7 +19,9 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -119,6 +125,17 @@ std::string quendrixBundleName()
 
 bool quendrixRenderMode = false;
 
+// What `--render OUT.wav SONG.mid` set up before start-up.
+struct QuendrixRender
+{
+    std::string songPath;
+    QuendrixSong song;
+    std::shared_ptr<platform::audio::WavFileWriter> writer;
+};
+QuendrixRender* quendrixRender = nullptr;
+
+constexpr double kRenderRate = 44100;
+
 } // namespace
 
 int runApplication()
@@ -126,23 +143,62 @@ int runApplication()
     const std::string name = QuendrixApplication::makeApplicationName(quendrixBundleName());
     auto* application = new QuendrixApplication(name.c_str());
     application->setRenderMode(quendrixRenderMode);
+    std::atomic<bool> running { true };
+    std::thread finisher;
+    // The file is whole once the writer reaches its last frame: then quit
+    // as a start-up failure does, without a question.
+    if (quendrixRender) {
+        finisher = std::thread([application, &running] {
+            while (running.load()) {
+                if (quendrixRender->writer->waitFinished(50)) {
+                    FMessenger::getMain()->post(application, new FMessage(QuendrixApplication::kQuitMessage), true);
+                    platform::ui::backend().wake();
+                    return;
+                }
+            }
+        });
+    }
     {
         QuendrixSignalWatcher watcher(application);
         application->run();
     }
+    running.store(false);
+    if (finisher.joinable())
+        finisher.join();
     application->release();
+    if (quendrixRender) {
+        if (!quendrixRender->writer->finished())
+            return 1;
+        const double seconds = double(quendrixRender->writer->framesWritten()) / kRenderRate;
+        std::printf("quendrix: rendered %s (%.1f s) to %s\n", quendrixRender->songPath.c_str(), seconds,
+                    quendrixRender->writer->getPath().c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }
 
-int quendrixMain(int argc, char** argv)
+namespace {
+
+// Reads the song and puts the writer in place as the only audio device;
+// false, with the song's one line printed, when the song cannot be read.
+bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const char* songPath)
 {
-    (void)argv;
-    // Blocked before any thread starts, so every thread inherits it.
-    const sigset_t quitSignals = QuendrixSignalWatcher::signals();
-    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
-    quendrixRaiseLimits();
-    const char* choice = std::getenv("BRISEL_UI");
-    const bool headless = (choice && std::strcmp(choice, "headless") == 0) || quendrixRenderMode;
+    render.songPath = songPath;
+    std::string errorLine;
+    if (!render.song.load(songPath, errorLine)) {
+        std::fprintf(stderr, "%s\n", errorLine.c_str());
+        return false;
+    }
+    render.song.install();
+    render.song.start(0);
+    const uint64_t frames = uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9));
+    render.writer = std::make_shared<platform::audio::WavFileWriter>(outPath, frames, kRenderRate);
+    platform::audio::System::instance().setDevices({ render.writer });
+    return true;
+}
+
+int quendrixRun(bool headless)
+{
     if (headless) {
         platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
     } else if (auto x11 = platform::ui::createX11Backend(nullptr)) {
@@ -154,8 +210,38 @@ int quendrixMain(int argc, char** argv)
     static QuendrixStderrDialogs stderrDialogs;
     if (headless)
         platform::dialogs::setBackend(&stderrDialogs);
-    (void)argc;
     return runApplication();
+}
+
+} // namespace
+
+int quendrixMain(int argc, char** argv)
+{
+    const bool render = argc >= 2 && std::strcmp(argv[1], "--render") == 0;
+    if (render && argc != 4) {
+        std::fprintf(stderr, "quendrix: usage: quendrix --render OUT.wav SONG.mid\n");
+        return 2;
+    }
+    // Blocked before any thread starts, so every thread inherits it.
+    const sigset_t quitSignals = QuendrixSignalWatcher::signals();
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+    quendrixRaiseLimits();
+    if (render) {
+        QuendrixRender job;
+        if (!quendrixPrepareRender(job, argv[2], argv[3]))
+            return 1;
+        quendrixRenderMode = true;
+        quendrixRender = &job;
+        setQuendrixRenderSong(&job.song);
+        const int result = quendrixRun(true);
+        setQuendrixRenderSong(nullptr);
+        platform::audio::System::instance().setDevices({});
+        quendrixRender = nullptr;
+        return result;
+    }
+    const char* choice = std::getenv("BRISEL_UI");
+    const bool headless = (choice && std::strcmp(choice, "headless") == 0) || quendrixRenderMode;
+    return quendrixRun(headless);
 }
 
 void quendrixSetRenderMode(bool state)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include "player/app/quendrixsong.h"
 
 // The built program started as a child on the headless backend with a
 // private home, in the built bundle or in bundles the tests lay out.
@@ -44,6 +50,7 @@ struct QuendrixRun
 {
     int status = -1;
     std::string errors;
+    std::string output;
 };
 
 class QuendrixProgram : public ::testing::Test
@@ -83,7 +90,8 @@ protected:
 
     // Runs the program to its end. With `quit`, a termination request is
     // sent at once; the child holds it back until the program can take it.
-    QuendrixRun run(const std::string& program, bool quit, bool headless = true, bool leakCheck = true)
+    QuendrixRun run(const std::string& program, bool quit, bool headless = true, bool leakCheck = true,
+                    const std::vector<std::string>& args = {})
     {
         const fs::path errors = root / "stderr.txt";
         // Held from before the fork, so the child cannot be ended before
@@ -110,7 +118,13 @@ protected:
                 setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             FILE* out = std::freopen(errors.c_str(), "w", stderr);
             (void)out;
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            out = std::freopen((root / "stdout.txt").c_str(), "w", stdout);
+            (void)out;
+            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -123,6 +137,7 @@ protected:
         waitpid(child, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.errors = readText(errors);
+        result.output = readText(root / "stdout.txt");
         return result;
     }
 
@@ -211,3 +226,87 @@ TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
 }
 
 } // namespace
+
+namespace {
+
+// The samples of a 2-channel 32-bit float WAV file, interleaved; empty when
+// the file is not one.
+std::vector<float> readFloatWav(const fs::path& path)
+{
+    const std::string bytes = readText(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return {};
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / sizeof(float);
+            std::vector<float> samples(count);
+            std::memcpy(samples.data(), bytes.data() + at + 8, count * sizeof(float));
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+float wavPeak(const std::vector<float>& samples, double fromSeconds, double toSeconds)
+{
+    const size_t from = std::min(samples.size(), size_t(fromSeconds * 44100) * 2);
+    const size_t to = std::min(samples.size(), size_t(toSeconds * 44100) * 2);
+    float most = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        most = std::max(most, std::fabs(samples[i]));
+    return most;
+}
+
+std::string demoSong()
+{
+    return std::string(brisel_source_dir()) + "/deliverables/player/demo.mid";
+}
+
+} // namespace
+
+TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
+{
+    QuendrixSong song;
+    std::string fault;
+    ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
+    const double seconds = double(song.getStopTime()) / 1e9;
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, demoSong() });
+    EXPECT_EQ(result.status, 0) << result.errors;
+    char line[512];
+    std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
+                  out.c_str());
+    EXPECT_EQ(result.output, line);
+    const std::vector<float> samples = readFloatWav(out);
+    EXPECT_EQ(samples.size(), size_t(std::ceil(seconds * 44100)) * 2);
+    // Notes sound from the first second to the song's end.
+    for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
+        EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
+    // The last notes' releases are over well inside the tail.
+    EXPECT_LT(wavPeak(samples, song.getLengthSeconds() + 1, seconds), 1e-6f);
+    // The settings were read, not saved.
+    EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
+}
+
+TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
+{
+    const fs::path text = root / "notes.txt";
+    std::ofstream(text) << "not a song\n";
+    const std::string missing = (root / "missing.mid").string();
+    const std::string out = (root / "out.wav").string();
+    for (const std::string& songPath : { text.string(), missing }) {
+        const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, songPath });
+        EXPECT_EQ(result.status, 1) << songPath;
+        EXPECT_EQ(result.errors.rfind("quendrix: " + songPath + ": ", 0), 0u) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+        EXPECT_FALSE(fs::exists(out)) << songPath;
+    }
+    // An older file of that name stays as it was.
+    std::ofstream(out) << "older";
+    EXPECT_EQ(run(builtProgram(), false, false, false, { "--render", out, text.string() }).status, 1);
+    EXPECT_EQ(readText(out), "older");
+}
