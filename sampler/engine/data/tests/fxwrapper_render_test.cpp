@@ -2,15 +2,12 @@
 // program counts, on the thread that asks, every allocation and every wait
 // on a mutex, read-write lock, condition or semaphore.
 #include "fxwrappertesthelpers.h"
+#include "platform/sys/tests/renderprobe.h"
 #include "sampler/effects/fx.h"
 #include "sampler/engine/data/fxwrapper.h"
 #include "sampler/engine/data/vseffect.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <pthread.h>
-#include <semaphore.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,143 +15,16 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-thread_local bool fxWrapperRenderCounting = false;
-thread_local int64_t fxWrapperRenderAllocations = 0;
-thread_local int64_t fxWrapperRenderLocks = 0;
-
-void fxWrapperRenderCountAllocation()
-{
-    if (fxWrapperRenderCounting)
-        ++fxWrapperRenderAllocations;
-}
-
-void fxWrapperRenderCountLock()
-{
-    if (fxWrapperRenderCounting)
-        ++fxWrapperRenderLocks;
-}
-
-template <class F>
-F fxWrapperRenderNext(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-struct FXWrapperRenderCount
-{
-    FXWrapperRenderCount()
-    {
-        fxWrapperRenderAllocations = 0;
-        fxWrapperRenderLocks = 0;
-        fxWrapperRenderCounting = true;
-    }
-    ~FXWrapperRenderCount() { fxWrapperRenderCounting = false; }
-};
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    fxWrapperRenderCountAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    fxWrapperRenderCountAllocation();
-    return std::malloc(size ? size : 1);
-}
-
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-
-extern "C" {
-
-int pthread_mutex_lock(pthread_mutex_t* m) noexcept
-{
-    static auto next = fxWrapperRenderNext<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-    fxWrapperRenderCountLock();
-    return next(m);
-}
-
-int pthread_mutex_trylock(pthread_mutex_t* m) noexcept
-{
-    static auto next = fxWrapperRenderNext<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-    fxWrapperRenderCountLock();
-    return next(m);
-}
-
-int pthread_rwlock_rdlock(pthread_rwlock_t* l) noexcept
-{
-    static auto next = fxWrapperRenderNext<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
-    fxWrapperRenderCountLock();
-    return next(l);
-}
-
-int pthread_rwlock_wrlock(pthread_rwlock_t* l) noexcept
-{
-    static auto next = fxWrapperRenderNext<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
-    fxWrapperRenderCountLock();
-    return next(l);
-}
-
-int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m)
-{
-    static auto next = fxWrapperRenderNext<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
-    fxWrapperRenderCountLock();
-    return next(c, m);
-}
-
-int sem_wait(sem_t* s)
-{
-    static auto next = fxWrapperRenderNext<int (*)(sem_t*)>("sem_wait");
-    fxWrapperRenderCountLock();
-    return next(s);
-}
-
-} // extern "C"
-
 TEST(FXWrapperRender, TheCountersSeeAllocationsAndLocks)
 {
     std::mutex m;
     int* p = nullptr;
     {
-        FXWrapperRenderCount count;
+        RenderProbeCount count;
         p = new int(3);
         std::lock_guard<std::mutex> hold(m);
-        EXPECT_EQ(fxWrapperRenderAllocations, 1);
-        EXPECT_EQ(fxWrapperRenderLocks, 1);
+        EXPECT_EQ(renderProbeAllocations, 1);
+        EXPECT_EQ(renderProbeLocks, 1);
     }
     delete p;
 }
@@ -201,7 +71,7 @@ TEST(FXWrapperRender, WrappedEffectsProcessWithoutAllocatingOrLocking)
             right[size_t(i)] = -left[size_t(i)];
         }
         double tempo = block % 10 < 5 ? 120.0 : 87.0 + block;
-        FXWrapperRenderCount count;
+        RenderProbeCount count;
         for (FXWrapper* w : wrappers)
             for (int32_t p = 0; p < w->getNumParameters(); ++p)
                 if (block % 7 == p % 7)
@@ -211,8 +81,8 @@ TEST(FXWrapperRender, WrappedEffectsProcessWithoutAllocatingOrLocking)
             for (int32_t k = 0; k < 4; ++k)
                 bank->processSlot(k, in, out, 256, tempo, position);
         }
-        allocations += fxWrapperRenderAllocations;
-        locks += fxWrapperRenderLocks;
+        allocations += renderProbeAllocations;
+        locks += renderProbeLocks;
         position += 256.0 * tempo / (60.0 * 48000.0);
     }
     EXPECT_EQ(allocations, 0);
