@@ -52,9 +52,9 @@ inline void pluginUIAdvance(uint32_t ms)
 // A host window of the headless backend; its native id.
 inline uint64_t pluginUIHostWindow(int32_t width = 1000, int32_t height = 700)
 {
-    platform::ui::WindowSpec spec;
-    spec.frame = { 50, 40, width, height };
-    const uint64_t w = pluginUIHeadless().createWindow(spec);
+    platform::ui::WindowSpec window;
+    window.frame = { 50, 40, width, height };
+    const uint64_t w = pluginUIHeadless().createWindow(window);
     return pluginUIHeadless().getNativeId(w);
 }
 
