@@ -20,8 +20,8 @@ constexpr uint32_t kAlsaChannels = 2;
 } // namespace
 
 AlsaDevice::AlsaDevice(std::string name, const char* displayName)
-    : Device(displayName, "ALSA", kTransportOther, 0, kAlsaChannels, 44100, kAlsaMinFrames, kAlsaMaxFrames,
-             kAlsaFrames),
+    : ThreadedDevice(displayName, "ALSA", kTransportOther, 0, kAlsaChannels, 44100, kAlsaMinFrames, kAlsaMaxFrames,
+                     kAlsaFrames),
       pcmName(std::move(name))
 {
 }
@@ -79,16 +79,13 @@ int32_t AlsaDevice::startIO()
     }
     pcm = handle;
     periods.store(0);
-    quit.store(false);
-    worker = std::thread([this] { loop(); });
+    startThread();
     return kNoError;
 }
 
 void AlsaDevice::stopIO()
 {
-    quit.store(true);
-    if (worker.joinable())
-        worker.join();
+    stopThread();
     if (pcm) {
         snd_pcm_drop(static_cast<snd_pcm_t*>(pcm));
         snd_pcm_close(static_cast<snd_pcm_t*>(pcm));
@@ -100,7 +97,7 @@ void AlsaDevice::loop()
 {
     auto* handle = static_cast<snd_pcm_t*>(pcm);
     uint64_t frames = 0;
-    while (!quit.load(std::memory_order_acquire)) {
+    while (!stopping()) {
         TimeStamp stamp;
         stamp.hostNanos = framesToNanos(frames, cycleRate());
         stamp.sampleTime = double(frames);
@@ -108,7 +105,7 @@ void AlsaDevice::loop()
         const BufferList& out = outputList();
         const auto* data = static_cast<const float*>(out.count ? out.buffers[0].data : nullptr);
         snd_pcm_uframes_t left = cycleFrames();
-        while (data && left && !quit.load(std::memory_order_acquire)) {
+        while (data && left && !stopping()) {
             snd_pcm_sframes_t n = snd_pcm_writei(handle, data, left);
             if (n < 0) {
                 // An underrun is the hardware's overload report.

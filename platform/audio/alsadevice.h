@@ -4,7 +4,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform::audio {
@@ -12,7 +11,7 @@ namespace platform::audio {
 // An ALSA playback device: two float outputs written with blocking writes
 // from a thread of its own, which the device's period paces. Answers false
 // from available() when built without ALSA.
-class AlsaDevice : public Device
+class AlsaDevice : public ThreadedDevice
 {
 public:
     AlsaDevice(std::string pcmName, const char* displayName);
@@ -31,11 +30,9 @@ protected:
     void stopIO() override;
 
 private:
-    void loop();
+    void loop() override;
     std::string pcmName;
     void* pcm = nullptr; // snd_pcm_t, kept out of this header
-    std::thread worker;
-    std::atomic<bool> quit { false };
     std::atomic<uint64_t> periods { 0 };
 };
 

@@ -64,6 +64,19 @@ Device::Device(const char* name, const char* manufacturer, uint32_t transport, u
 
 Device::~Device() = default;
 
+void ThreadedDevice::startThread()
+{
+    quit.store(false, std::memory_order_release);
+    worker = std::thread([this] { loop(); });
+}
+
+void ThreadedDevice::stopThread()
+{
+    quit.store(true, std::memory_order_release);
+    if (worker.joinable())
+        worker.join();
+}
+
 int32_t Device::getPropertyInfo(Scope scope, uint32_t property, uint32_t& size, bool& writable)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The audio hardware layer: devices with an input and an output side, each
@@ -197,6 +198,24 @@ private:
     std::vector<float> outputSamples;
     BufferList input;
     BufferList output;
+};
+
+// A device that drives its cycles from a thread of its own: startThread
+// runs loop() until stopThread; loop() polls stopping().
+class ThreadedDevice : public Device
+{
+public:
+    using Device::Device;
+
+protected:
+    void startThread();
+    void stopThread();
+    bool stopping() const { return quit.load(std::memory_order_acquire); }
+    virtual void loop() = 0;
+
+private:
+    std::thread worker;
+    std::atomic<bool> quit { false };
 };
 
 // The process's devices. The default list holds the ALSA playback devices,

@@ -80,8 +80,8 @@ int64_t framesToNanos(uint64_t frames, double rate)
 }
 
 NullDevice::NullDevice()
-    : Device(System::kNullDeviceName, "Brisel", kTransportVirtual, 0, kClockedChannels, 44100, kClockedMinFrames,
-             kClockedMaxFrames, kClockedFrames)
+    : ThreadedDevice(System::kNullDeviceName, "Brisel", kTransportVirtual, 0, kClockedChannels, 44100,
+                     kClockedMinFrames, kClockedMaxFrames, kClockedFrames)
 {
 }
 
@@ -92,16 +92,13 @@ NullDevice::~NullDevice()
 
 int32_t NullDevice::startIO()
 {
-    quit.store(false);
-    worker = std::thread([this] { loop(); });
+    startThread();
     return kNoError;
 }
 
 void NullDevice::stopIO()
 {
-    quit.store(true);
-    if (worker.joinable())
-        worker.join();
+    stopThread();
 }
 
 void NullDevice::loop()
@@ -109,7 +106,7 @@ void NullDevice::loop()
     platform::sys::Clock& clock = platform::sys::currentClock();
     const int64_t origin = clock.nowNanos();
     uint64_t frames = 0;
-    while (!quit.load(std::memory_order_acquire)) {
+    while (!stopping()) {
         const int64_t due = origin + framesToNanos(frames, cycleRate());
         const int64_t now = clock.nowNanos();
         if (now < due) {
@@ -126,8 +123,8 @@ void NullDevice::loop()
 }
 
 WavFileWriter::WavFileWriter(std::string target, uint64_t frameLimit, double rate)
-    : Device(System::kWavWriterName, "Brisel", kTransportVirtual, 0, kClockedChannels, rate, kClockedMinFrames,
-             kClockedMaxFrames, kClockedFrames),
+    : ThreadedDevice(System::kWavWriterName, "Brisel", kTransportVirtual, 0, kClockedChannels, rate,
+                     kClockedMinFrames, kClockedMaxFrames, kClockedFrames),
       path(std::move(target)),
       limit(frameLimit)
 {
@@ -170,16 +167,13 @@ int32_t WavFileWriter::startIO()
         return kDeviceFailed;
     }
     written.store(0);
-    quit.store(false);
-    worker = std::thread([this] { loop(); });
+    startThread();
     return kNoError;
 }
 
 void WavFileWriter::stopIO()
 {
-    quit.store(true);
-    if (worker.joinable())
-        worker.join();
+    stopThread();
     if (fd >= 0)
         discard();
 }
@@ -208,7 +202,7 @@ bool WavFileWriter::finish()
 void WavFileWriter::loop()
 {
     uint64_t frames = 0;
-    while (!quit.load(std::memory_order_acquire)) {
+    while (!stopping()) {
         TimeStamp stamp;
         stamp.hostNanos = framesToNanos(frames, cycleRate());
         stamp.sampleTime = double(frames);

@@ -4,13 +4,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace platform::audio {
 
 // "Null Audio Device": two outputs that go nowhere, one cycle per buffer
 // period of the current clock, on a thread of its own.
-class NullDevice : public Device
+class NullDevice : public ThreadedDevice
 {
 public:
     NullDevice();
@@ -21,9 +20,7 @@ protected:
     void stopIO() override;
 
 private:
-    void loop();
-    std::thread worker;
-    std::atomic<bool> quit { false };
+    void loop() override;
 };
 
 // "WAV File Writer": two outputs written to a 32-bit float WAV file, as fast
@@ -31,7 +28,7 @@ private:
 // under a temporary name in the target's folder and renamed over the target
 // once the frame limit is reached, so a render that is stopped early, or
 // killed, leaves no partial file and an older file of that name unchanged.
-class WavFileWriter : public Device
+class WavFileWriter : public ThreadedDevice
 {
 public:
     // frameLimit 0: no limit (the file is finished only by a stop).
@@ -50,15 +47,13 @@ protected:
     void stopIO() override;
 
 private:
-    void loop();
+    void loop() override;
     bool finish();
     void discard();
     std::string path;
     std::string temporary;
     uint64_t limit;
     int fd = -1;
-    std::thread worker;
-    std::atomic<bool> quit { false };
     std::atomic<bool> done { false };
     std::atomic<uint64_t> written { 0 };
 };
