@@ -15,17 +15,16 @@ std::vector<std::string> selectorLines(const std::vector<std::string>& lines)
     return out;
 }
 
-class DriverSelector : public DriverRun
+class DriverSelector : public DriverConfigRun
 {
 protected:
     void SetUp() override
     {
-        DriverRun::SetUp();
+        DriverConfigRun::SetUp();
         files = folder + "/files";
         std::filesystem::create_directories(files + "/Drums");
         for (const char* file : { "Drums/Kick.wav", "Drums/Snare.wav", "Drums/Hat.aif", "Pad.aif", "Song.wav" })
             std::ofstream(files + "/" + file) << "x";
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     }
     std::vector<std::string> run(const std::string& script)
     {

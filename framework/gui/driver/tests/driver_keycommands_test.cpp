@@ -1,46 +1,19 @@
 #include "driver_test_support.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 // Scripts over the key-command editors, with the preferences folder in the
 // test's own folder.
-class DriverKeyCommands : public DriverRun
+class DriverKeyCommands : public DriverConfigRun
 {
 protected:
-    void SetUp() override
-    {
-        DriverRun::SetUp();
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        savedConfig = old ? old : "";
-        hadConfig = old != nullptr;
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (hadConfig)
-            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        DriverRun::TearDown();
-    }
     std::vector<std::string> run(const std::string& script)
     {
-        int32_t result = -1;
-        std::vector<std::string> lines = runScriptLines("app 1\n" + script, result);
-        EXPECT_EQ(result, UDriver::kOk) << errors;
-        std::vector<std::string> kept;
-        for (const std::string& l : lines)
-            for (const char* prefix : { "keyeditor ", "selected ", "assigned ", "asked ", "keys ", "keyfile ",
-                                        "toggle ", "notice ", "found " })
-                if (l.rfind(prefix, 0) == 0)
-                    kept.push_back(l);
-        return kept;
+        return runApp(script, { "keyeditor ", "selected ", "assigned ", "asked ", "keys ", "keyfile ", "toggle ",
+                                "notice ", "found " });
     }
-    std::string savedConfig;
-    bool hadConfig = false;
 };
 
 TEST_F(DriverKeyCommands, BuiltInEditorAsksBeforeItMovesAKeyAndOkSaves)

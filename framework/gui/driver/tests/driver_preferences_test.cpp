@@ -1,7 +1,6 @@
 #include "driver_test_support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,41 +9,14 @@ namespace {
 
 // Scripts over the preference editor and the organise dialog, with the
 // preferences folder in the test's own folder.
-class DriverPreferences : public DriverRun
+class DriverPreferences : public DriverConfigRun
 {
 protected:
-    void SetUp() override
-    {
-        DriverRun::SetUp();
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        savedConfig = old ? old : "";
-        hadConfig = old != nullptr;
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (hadConfig)
-            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        DriverRun::TearDown();
-    }
-    // The log lines the commands wrote.
     std::vector<std::string> run(const std::string& script)
     {
-        int32_t result = -1;
-        std::vector<std::string> lines = runScriptLines("app 1\n" + script, result);
-        EXPECT_EQ(result, UDriver::kOk) << errors;
-        std::vector<std::string> kept;
-        for (const std::string& l : lines)
-            for (const char* prefix : { "editor ", "prefs ", "defaults ", "page ", "mark ", "organize ", "list ", "files ",
-                                        "modal " })
-                if (l.rfind(prefix, 0) == 0)
-                    kept.push_back(l);
-        return kept;
+        return runApp(script, { "editor ", "prefs ", "defaults ", "page ", "mark ", "organize ", "list ", "files ",
+                                "modal " });
     }
-    std::string savedConfig;
-    bool hadConfig = false;
 };
 
 TEST_F(DriverPreferences, CancelDropsApplyKeepsOpenAndOKWritesTheDefaults)

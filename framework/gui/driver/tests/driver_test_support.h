@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,48 @@ protected:
     std::string folder;
     std::string errors;
     std::vector<std::string> logLines;
+};
+
+// A driver run whose preferences folder lies in the test's own folder; the
+// caller's XDG_CONFIG_HOME comes back afterwards.
+class DriverConfigRun : public DriverRun
+{
+protected:
+    void SetUp() override
+    {
+        DriverRun::SetUp();
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        savedConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        DriverRun::TearDown();
+    }
+
+    // Runs the script in an application and answers the log lines that begin
+    // with one of the prefixes.
+    std::vector<std::string> runApp(const std::string& script, std::initializer_list<const char*> prefixes)
+    {
+        int32_t result = -1;
+        std::vector<std::string> lines = runScriptLines("app 1\n" + script, result);
+        EXPECT_EQ(result, UDriver::kOk) << errors;
+        std::vector<std::string> kept;
+        for (const std::string& l : lines)
+            for (const char* prefix : prefixes)
+                if (l.rfind(prefix, 0) == 0)
+                    kept.push_back(l);
+        return kept;
+    }
+
+private:
+    std::string savedConfig;
+    bool hadConfig = false;
 };
 
 // Channels of two words differ by at most the tolerance.
