@@ -180,3 +180,45 @@ TEST_F(QuendrixRewireProgram, WithoutAMixerItRegistersItsDeviceAndPlaysAsUsual)
             settings += rewireProgramText(entry.path());
     EXPECT_NE(settings.find("First Start"), std::string::npos);
 }
+
+TEST_F(QuendrixRewireProgram, TheSamplerPlaysItsDefaultBankForTheMixer)
+{
+    // The built bundle's instrument in place of the sine.
+    fs::remove_all(contents / "plugin.vst");
+    fs::copy(std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst", contents / "plugin.vst",
+             fs::copy_options::recursive);
+    ReWireDeviceDesc desc;
+    desc.init(place->ipcName.c_str(), "QPRG");
+    copyReWireText(desc.deviceDLLName, "PlayerReWire.rwdef");
+    desc.setOutputs(1, 0, 0, "Brisel");
+    ASSERT_TRUE(desc.writeFile((contents / "PlayerReWire.rwdef").string()));
+    ASSERT_TRUE(mixer.start({ "QPRG", place->ipcName + "IPC", 2, 16384, 1024 }));
+    spawn();
+    ASSERT_TRUE(mixer.waitFor(kPanelReady, 60000));
+    ASSERT_TRUE(mixer.sendAudioInfo(512, 44100.0f));
+    ASSERT_TRUE(mixer.waitFor(kPanelPrepared, 60000));
+    // Middle C at the start of the first request; the bank's tone decays
+    // over a second, so some of the next 40 blocks must sound.
+    ReWireMixerEvent note;
+    note.record.status = 0x90;
+    note.record.data1 = 60;
+    note.record.data2 = 110;
+    ReWireMixerRequest request;
+    request.request(0);
+    request.request(1);
+    request.frameCount = 512;
+    request.playing = 1;
+    float loudest = 0;
+    for (int32_t block = 0; block < 40; ++block) {
+        request.events = block == 0 ? &note : nullptr;
+        request.eventCount = block == 0 ? 1 : 0;
+        request.songPosition = block * 512 * 15360 / 22050; // 120 BPM at 44.1 kHz
+        uint32_t served[8] = {};
+        ASSERT_TRUE(mixer.request(request, 60000, nullptr, 0, served)) << block;
+        EXPECT_EQ(served[0], 3u) << block;
+        loudest = std::max({ loudest, peak(0, 512), peak(1, 512) });
+    }
+    EXPECT_GT(loudest, 0.01f);
+    ASSERT_TRUE(mixer.send(kQuit));
+    EXPECT_EQ(finish(), 0);
+}
