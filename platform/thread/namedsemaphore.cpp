@@ -76,9 +76,9 @@ bool NamedSemaphore::waitFor(int64_t ms)
                 return false;
         return true;
     }
-    // sem_clockwait keeps the wait on the monotonic clock.
+    // sem_timedwait, which every tool knows as a wait, on the wall clock.
     timespec until {};
-    clock_gettime(CLOCK_MONOTONIC, &until);
+    clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += time_t(ms / 1000);
     until.tv_nsec += long(ms % 1000) * 1000000L;
     if (until.tv_nsec >= 1000000000L) {
@@ -86,7 +86,7 @@ bool NamedSemaphore::waitFor(int64_t ms)
         ++until.tv_sec;
     }
     for (;;) {
-        if (sem_clockwait(handle, CLOCK_MONOTONIC, &until) == 0)
+        if (sem_timedwait(handle, &until) == 0)
             return true;
         if (errno != EINTR)
             return false;

@@ -1,141 +1,7 @@
-// The application's start-up with a mixer running (the test mixer, its
-// socket thread in this process) and without one, over the sine test
-// instrument and a device description the test lays out beside it.
-#include "framework/commands/gcommandmanager.h"
-#include "framework/core/fdefaults.h"
-#include "framework/core/fmessage.h"
-#include "framework/gui/app/tests/app_test_support.h"
-#include "platform/audio/audiodevice.h"
-#include "platform/audio/nulldevice.h"
-#include "platform/bundle/image.h"
-#include "platform/rewire/rewirepanellib.h"
-#include "platform/rewire/rewiretestmixer.h"
-#include "platform/rewire/tests/rewire_test_support.h"
-#include "player/app/pmidievent.h"
-#include "player/app/quendrixapplication.h"
-#include "player/app/quendrixaudio.h"
-#include "player/app/quendrixmidi.h"
-#include "player/app/quendrixrewireengine.h"
-#include "player/app/rewiredevicedesc.h"
-#include "player/app/vstplugeditorwind.h"
-#include "player/app/vstplughost.h"
+// The application in ReWire mode: the test mixer runs and the player
+// renders for it on its ReWire thread.
+#include "quendrixrewiretest.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <vector>
-
-using namespace platform::rewire;
-
-namespace {
-
-int32_t gRewireAppWaited = 0;
-
-class QuendrixRewireTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        environment = std::make_unique<AppTestEnvironment>();
-        place = std::make_unique<ReWireTestPlace>();
-        platform::audio::System::instance().setDevices({ std::make_shared<platform::audio::NullDevice>() });
-        contents = environment->home + "/Player.app/Contents";
-        std::filesystem::create_directories(contents + "/plugin.vst/Contents/Linux");
-        std::filesystem::copy_file(std::string(brisel_binary_dir())
-                                       + "/deliverables/player/modules/quendrix_sine_module.so",
-                                   contents + "/plugin.vst/Contents/Linux/plugin.so");
-        platform::bundle::setContentsFolderOverride(contents);
-        if (!gCommandManager)
-            new GCommandManager;
-        if (FDefaults* group = gDefaultPool ? gDefaultPool->getDefaults(QuendrixApplication::kGroup) : nullptr)
-            group->remove(QuendrixApplication::kHybridRewireKey);
-        gRewireAppWaited = 0;
-        QuendrixRewireEngine::setSleeper([](int32_t ms) { gRewireAppWaited += ms; });
-        // The sine's two stereo pairs as four channels.
-        ReWireDeviceDesc desc;
-        desc.init(place->ipcName.c_str(), "QTST");
-        copyReWireText(desc.deviceDLLName, "PlayerReWire.rwdef");
-        desc.setOutputs(2, 0, 0, "Sine");
-        ASSERT_TRUE(desc.writeFile(contents + "/PlayerReWire.rwdef"));
-    }
-
-    void TearDown() override
-    {
-        if (app)
-            app->release();
-        app = nullptr;
-        mixer.stop();
-        QuendrixRewireEngine::setSleeper(nullptr);
-        getReWireDeviceDesc().init();
-        if (FDefaults* group = gDefaultPool ? gDefaultPool->getDefaults(QuendrixApplication::kGroup) : nullptr)
-            group->remove(QuendrixApplication::kHybridRewireKey);
-        platform::bundle::setContentsFolderOverride("");
-        platform::audio::System::instance().setDevices({});
-        place.reset();
-        environment.reset();
-    }
-
-    bool startMixer()
-    {
-        return mixer.start({ "QTST", place->ipcName + "IPC", 4, 16384, 1024 });
-    }
-
-    void start()
-    {
-        app = new QuendrixApplication("Test Standalone");
-        gController->setMenuBar(app->createMenuBar());
-        app->startup();
-    }
-
-    std::string title() const
-    {
-        UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
-        return window ? window->getWindowTitle() : "";
-    }
-
-    // The 20 ms poll, run until the mixer has `count` messages of the code.
-    bool pollUntil(uint32_t code, int32_t count = 1)
-    {
-        QuendrixRewireEngine* engine = QuendrixRewireEngine::getInstance();
-        for (int32_t i = 0; engine && i < 2000; ++i) {
-            FMessage timer("Timer");
-            engine->receiveMessage(&timer);
-            if (mixer.waitFor(code, 5, count))
-                return true;
-        }
-        return false;
-    }
-
-    // The loudest sample of channel c after a request.
-    float peak(int32_t c, int32_t frames)
-    {
-        const float* samples = mixer.memory().channel(c);
-        float most = 0;
-        for (int32_t i = 0; samples && i < frames; ++i)
-            most = std::max(most, std::fabs(samples[i]));
-        return most;
-    }
-
-    std::unique_ptr<AppTestEnvironment> environment;
-    std::unique_ptr<ReWireTestPlace> place;
-    ReWireTestMixer mixer;
-    std::string contents;
-    QuendrixApplication* app = nullptr;
-};
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-} // namespace
 
 TEST_F(QuendrixRewireTest, WithAMixerThePlayerRendersForItInsteadOfOpeningAudio)
 {
@@ -146,7 +12,7 @@ TEST_F(QuendrixRewireTest, WithAMixerThePlayerRendersForItInsteadOfOpeningAudio)
     EXPECT_FALSE(app->isAudioStarted());
     EXPECT_EQ(QuendrixAudio::getInstance(), nullptr) << "no audio driver";
     EXPECT_EQ(app->getMidi(), nullptr) << "the mixer brings the MIDI";
-    EXPECT_TRUE(endsWith(title(), " (ReWire Slave Mode)")) << title();
+    EXPECT_TRUE(rewireTitleEndsWith(title(), " (ReWire Slave Mode)")) << title();
     EXPECT_FALSE(gController->isQuitting());
     int32_t firstStart = 0;
     EXPECT_FALSE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart))
@@ -208,7 +74,7 @@ TEST_F(QuendrixRewireTest, HybridModeAddsThePlayersOwnMidiInput)
     gDefaultPool->setInt(QuendrixApplication::kGroup, QuendrixApplication::kHybridRewireKey, 1);
     start();
     ASSERT_TRUE(app->isRewireMode());
-    EXPECT_TRUE(endsWith(title(), " (Hybrid ReWire Slave Mode)")) << title();
+    EXPECT_TRUE(rewireTitleEndsWith(title(), " (Hybrid ReWire Slave Mode)")) << title();
     EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
     ASSERT_NE(app->getMidi(), nullptr);
     ASSERT_TRUE(mixer.sendAudioInfo(256, 44100.0f));
@@ -228,43 +94,3 @@ TEST_F(QuendrixRewireTest, HybridModeAddsThePlayersOwnMidiInput)
     EXPECT_GT(peak(0, 256), 0.05f) << "the player's own note, with no mixer events";
 }
 
-TEST_F(QuendrixRewireTest, WithoutAMixerTheDeviceIsRegisteredAndAudioStarts)
-{
-    start();
-    ASSERT_NE(app->getPlug(), nullptr);
-    EXPECT_FALSE(app->isRewireMode());
-    EXPECT_TRUE(app->isAudioStarted());
-    EXPECT_NE(QuendrixAudio::getInstance(), nullptr);
-    EXPECT_EQ(title().find("ReWire"), std::string::npos) << title();
-    EXPECT_EQ(QuendrixRewireEngine::getInstance(), nullptr) << "deleted in normal mode";
-    EXPECT_EQ(gRewireAppWaited, 0) << "nobody to say goodbye to";
-    std::ifstream list(rewireRegistryPath());
-    std::string line;
-    ASSERT_TRUE(std::getline(list, line));
-    EXPECT_EQ(line, contents + "/PlayerReWire.rwdef");
-}
-
-TEST_F(QuendrixRewireTest, ASocketLeftByACrashedMixerLeavesNormalMode)
-{
-    const std::string path = rewireSocketPath();
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    close(fd);
-    start();
-    EXPECT_FALSE(app->isRewireMode());
-    EXPECT_TRUE(app->isAudioStarted());
-    EXPECT_EQ(title().find("ReWire"), std::string::npos);
-}
-
-TEST_F(QuendrixRewireTest, WithoutADescriptionAMixerDoesNotMakeADevice)
-{
-    std::filesystem::remove(contents + "/PlayerReWire.rwdef");
-    ASSERT_TRUE(startMixer());
-    start();
-    EXPECT_FALSE(app->isRewireMode());
-    EXPECT_TRUE(app->isAudioStarted());
-    EXPECT_FALSE(mixer.isConnected());
-}
