@@ -55,8 +55,11 @@ protected:
         platform::bundle::setContentsFolderOverride(contents);
         if (!gCommandManager)
             new GCommandManager;
-        if (FDefaults* group = gDefaultPool ? gDefaultPool->getDefaults(QuendrixApplication::kGroup) : nullptr)
+        // Every test is a first start in normal mode.
+        if (FDefaults* group = gDefaultPool ? gDefaultPool->getDefaults(QuendrixApplication::kGroup) : nullptr) {
             group->remove(QuendrixApplication::kHybridRewireKey);
+            group->remove(QuendrixApplication::kFirstStartKey);
+        }
         gRewireAppWaited = 0;
         QuendrixRewireEngine::setSleeper([](int32_t ms) { gRewireAppWaited += ms; });
         // The sine's two stereo pairs as four channels.
