@@ -118,12 +118,32 @@ std::string applicationDataFolder(bool create)
     return withApplication(dataHome(), create);
 }
 
-std::string privateTempFolder()
+namespace {
+
+std::string tempBase()
 {
     const char* t = getenv("TMPDIR");
     std::string base = t && t[0] == '/' ? t : "/tmp";
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
+    return base;
+}
+
+} // namespace
+
+std::string sharedPrivateTempFolder(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    std::string path = tempBase() + "/" + name + "-" + std::to_string(geteuid());
+    if ((mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(path))
+        return path;
+    return {};
+}
+
+std::string privateTempFolder()
+{
+    std::string base = tempBase();
     std::string name = applicationName();
     std::lock_guard<std::mutex> guard(nameLock);
     if (!tempFolder.empty() && tempFolder.compare(0, base.size() + 1, base + "/") == 0 && isPrivateFolder(tempFolder))

@@ -31,6 +31,10 @@ std::string cacheFolder(bool create);
 // ours, not a real folder or open to others is never used; a fresh private
 // folder is made instead.
 std::string privateTempFolder();
+// The same folder under a name two programs agree on, so both find it:
+// $TMPDIR (else /tmp) / <name>-<uid>. Empty when that folder is not ours
+// or open to others (no other name is tried).
+std::string sharedPrivateTempFolder(const std::string& name);
 
 // Makes the folder and its missing parents with the given mode; true when it
 // exists as a folder afterwards.

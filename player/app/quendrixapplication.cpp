@@ -18,6 +18,7 @@
 #include "framework/gui/lists/umenubar.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/pmidiport.h"
+#include "player/app/quendrixrewireengine.h"
 #include "player/app/quendrixmidi.h"
 #include "player/app/vstplugeditorwind.h"
 #include "player/app/vstplughost.h"
@@ -89,6 +90,10 @@ QuendrixApplication::~QuendrixApplication()
 {
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
+    if (rewireMode) {
+        if (QuendrixRewireEngine* engine = QuendrixRewireEngine::getInstance())
+            engine->closeBridge();
+    }
     stopAudio();
     if (midi) {
         midi->disconnect();
@@ -110,6 +115,7 @@ QuendrixApplication::~QuendrixApplication()
         gDefaultPool->save(true);
     delete gHTMLBrowser;
     gHTMLBrowser = nullptr;
+    QuendrixRewireEngine::destroyInstance();
     if (fileMenu)
         fileMenu->release();
     UIWizard::destroyInstance();
@@ -134,7 +140,11 @@ void QuendrixApplication::startup()
     started = true;
     if (gDefaultPool)
         gDefaultPool->restoreAutoSavers();
+    // A render is never a ReWire device.
+    QuendrixRewireEngine* engine = renderMode ? nullptr : QuendrixRewireEngine::instance();
+    rewireMode = engine && engine->openBridge();
     host = new VstPlugHost;
+    host->setRewireMode(rewireMode);
     {
         UWaitCursorScope wait(true);
         plug = host->loadPlugin(0);
@@ -143,6 +153,8 @@ void QuendrixApplication::startup()
         FString expected;
         host->getExpectedPluginName(expected);
         UAlert::show(quendrixFormat(kNotFoundAlert, expected.text()).c_str());
+        if (engine)
+            engine->closeBridge();
         closeAbout();
         gController->requestQuit();
         return;
@@ -157,6 +169,24 @@ void QuendrixApplication::startup()
         UWaitCursorScope wait(true);
         addHelpItems();
         addDefaultBankItem();
+    }
+    if (rewireMode) {
+        // The mixer drives audio and MIDI; hybrid mode keeps our own input too.
+        hybridMode = quendrixDefaultInt(kHybridRewireKey, 0) != 0;
+        if (hybridMode) {
+            midi = new QuendrixMidi;
+            midi->connectConfiguredInput();
+        }
+        engine->setPlugin(plug);
+        if (UWindow* window = host->getEditorWindow(plug)) {
+            const std::string title = std::string(window->getWindowTitle()) + getRewireTitleSuffix();
+            window->setWindowTitle(title.c_str());
+        }
+        return;
+    }
+    if (engine) {
+        engine->closeBridge();
+        QuendrixRewireEngine::destroyInstance();
     }
     // A render listens to every source: its song is the only one.
     if (renderMode && gDefaultPool)
@@ -187,6 +217,13 @@ void QuendrixApplication::startup()
     if (QuendrixAudio* processor = QuendrixAudio::getInstance())
         host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
                           quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+const char* QuendrixApplication::getRewireTitleSuffix() const
+{
+    if (!rewireMode)
+        return "";
+    return translateLiteral(hybridMode ? kHybridRewireSuffix : kRewireSuffix);
 }
 
 void QuendrixApplication::stopAudio()

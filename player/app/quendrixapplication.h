@@ -25,6 +25,8 @@ public:
     static constexpr const char* kDenominatorKey = "SigDenominator";
     static constexpr const char* kNotFoundAlert = "Plugin \"%s\" not found!";
     static constexpr const char* kEditorFailedAlert = "Failed to open Plugin Editor!";
+    static constexpr const char* kRewireSuffix = " (ReWire Slave Mode)";
+    static constexpr const char* kHybridRewireSuffix = " (Hybrid ReWire Slave Mode)";
     static constexpr const char* kQuitQuestion = "Do you want to quit %s?";
     // Posted when the program is told to end: quits without asking.
     static constexpr const char* kQuitMessage = "QuendrixQuit";
@@ -73,6 +75,11 @@ public:
     VstPlugHost* getHost() const { return host; }
     bool isQuitConfirmed() const { return quitConfirmed; }
     bool isAudioStarted() const { return audioStarted; }
+    // A ReWire mixer drives the audio (fixed at start-up).
+    bool isRewireMode() const { return rewireMode; }
+    QuendrixMidi* getMidi() const { return midi; }
+    // What ReWire mode appends to window titles ("" in normal mode).
+    const char* getRewireTitleSuffix() const;
 
     // Opens the preferences dialog (the setup dialog's unit installs it);
     // without one the command does nothing.
@@ -94,6 +101,8 @@ private:
     bool quitConfirmed = false;
     bool renderMode = false;
     bool audioStarted = false;
+    bool rewireMode = false;
+    bool hybridMode = false;
     bool started = false;
 };
 

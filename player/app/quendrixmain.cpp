@@ -14,6 +14,10 @@
 #include "platform/ui/x11.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -197,10 +201,55 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
     return true;
 }
 
+// The headless backend's clock only moves when told: a program that runs
+// headless (not a render) lets it follow real time, so its timers (the
+// ReWire poll among them) fire as they would on a display.
+class QuendrixHeadlessClock
+{
+public:
+    explicit QuendrixHeadlessClock(platform::ui::HeadlessBackend* backend)
+        : thread([this, backend] {
+            auto last = std::chrono::steady_clock::now();
+            std::unique_lock<std::mutex> hold(lock);
+            while (!done) {
+                changed.wait_for(hold, std::chrono::milliseconds(5));
+                const auto now = std::chrono::steady_clock::now();
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+                if (ms > 0) {
+                    backend->advance(uint32_t(ms));
+                    last += std::chrono::milliseconds(ms);
+                }
+            }
+        })
+    {
+    }
+    ~QuendrixHeadlessClock()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    QuendrixHeadlessClock(const QuendrixHeadlessClock&) = delete;
+    QuendrixHeadlessClock& operator=(const QuendrixHeadlessClock&) = delete;
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread thread;
+};
+
 int quendrixRun(bool headless)
 {
+    std::unique_ptr<QuendrixHeadlessClock> clock;
     if (headless) {
-        platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+        auto backend = std::make_unique<platform::ui::HeadlessBackend>();
+        if (!quendrixRenderMode)
+            clock = std::make_unique<QuendrixHeadlessClock>(backend.get());
+        platform::ui::setBackend(std::move(backend));
     } else if (auto x11 = platform::ui::createX11Backend(nullptr)) {
         platform::ui::setBackend(std::move(x11));
     } else {

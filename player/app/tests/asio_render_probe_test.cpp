@@ -4,6 +4,10 @@
 // read-write lock, condition or semaphore.
 #include "asiotesthost.h"
 #include "platform/sys/tests/renderprobe.h"
+#include "platform/rewire/rewiresharedmemory.h"
+#include "player/app/pmidievent.h"
+#include "player/app/quendrixmidi.h"
+#include "player/app/quendrixrewireengine.h"
 #include "player/app/vstplugrouting.h"
 #include "quendrixtestplug.h"
 
@@ -14,6 +18,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
+#include <unistd.h>
 
 TEST(AsioRenderProbe, TheCountersSeeAllocationsAndLocks)
 {
@@ -62,4 +68,58 @@ TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
         peak = std::max(peak, std::fabs(device->lastOutput()[i * 4]));
     EXPECT_GT(peak, 0.4f) << "the chain made sound";
     stopPlayerAudio();
+}
+
+// A ReWire request, mixer MIDI and the player's own queue included, on the
+// thread that serves it.
+TEST(AsioRenderProbe, AReWireRequestNeitherAllocatesNorLocks)
+{
+    const std::string name = "BriselProbe" + std::to_string(getpid());
+    platform::rewire::ReWireSharedMemory device;
+    ASSERT_TRUE(device.create(name, 4, 1024, 64));
+    QuendrixTestPlug sine;
+    ASSERT_NE(sine.plug, nullptr);
+    QuendrixRewireEngine* engine = QuendrixRewireEngine::instance();
+    ASSERT_TRUE(engine->getMemory().open(name, 4, 0, 0));
+    engine->setPlugin(sine.plug);
+    uint8_t format[8];
+    const int32_t block = 256;
+    const float rate = 44100.0f;
+    std::memcpy(format, &block, 4);
+    std::memcpy(format + 4, &rate, 4);
+    engine->onAudioInfo(format);
+    auto* midi = new QuendrixMidi;
+    platform::rewire::ReWireMixerEvent events[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        events[i].record.time = i * 50;
+        events[i].record.status = 0x90;
+        events[i].record.data1 = uint16_t(60 + i);
+        events[i].record.data2 = 90;
+    }
+    platform::rewire::ReWireMixerRequest request;
+    for (int32_t c = 0; c < 4; ++c)
+        request.request(c);
+    request.frameCount = 256;
+    request.events = events;
+    request.eventCount = 3;
+    device.postRequest(request);
+    engine->processBlock(engine->getMemory()); // notes start
+    int64_t allocations = 0, locks = 0;
+    for (int32_t round = 0; round < 8; ++round) {
+        auto* own = new PMidiEvent(round % 2 ? 0x80 : 0x90, 69, 80);
+        midi->onMidiEvent(0, own);
+        own->decRef();
+        device.postRequest(request);
+        RenderProbeCount count;
+        engine->processBlock(engine->getMemory());
+        allocations += renderProbeAllocations;
+        locks += renderProbeLocks;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(device.read32(platform::rewire::kServedChannelsOffset), 0xFu);
+    EXPECT_GT(std::fabs(device.channel(0)[100]), 0.0f) << "the request made sound";
+    midi->decRef();
+    QuendrixRewireEngine::destroyInstance();
+    device.close();
 }
