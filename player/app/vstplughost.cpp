@@ -344,15 +344,24 @@ bool VstPlugHost::closePlugin(VstPlug* plug)
 void VstPlugHost::setTimeInfo(double sampleRate, double tempo, int32_t numerator, int32_t denominator)
 {
     if (sampleRate >= 16000)
-        timeInfo.sampleRate = sampleRate;
+        pendingTime.sampleRate.store(sampleRate, std::memory_order_relaxed);
     if (tempo >= 10)
-        timeInfo.tempo = tempo;
-    timeInfo.timeSigNumerator = numerator;
-    timeInfo.timeSigDenominator = denominator;
+        pendingTime.tempo.store(tempo, std::memory_order_relaxed);
+    pendingTime.numerator.store(numerator, std::memory_order_relaxed);
+    pendingTime.denominator.store(denominator, std::memory_order_relaxed);
+    pendingTime.changed.store(true, std::memory_order_release);
 }
 
 void VstPlugHost::updateTimeInfo(double samplePosition, double nanoseconds, double quarterPosition, bool playing)
 {
+    if (pendingTime.changed.exchange(false, std::memory_order_acquire)) {
+        if (double rate = pendingTime.sampleRate.load(std::memory_order_relaxed))
+            timeInfo.sampleRate = rate;
+        if (double tempo = pendingTime.tempo.load(std::memory_order_relaxed))
+            timeInfo.tempo = tempo;
+        timeInfo.timeSigNumerator = pendingTime.numerator.load(std::memory_order_relaxed);
+        timeInfo.timeSigDenominator = pendingTime.denominator.load(std::memory_order_relaxed);
+    }
     timeInfo.samplePos = samplePosition;
     timeInfo.flags = kVstTempoValid | kVstTimeSigValid;
     if (nanoseconds != -1) {

@@ -3,6 +3,7 @@
 #include "framework/base/fstring.h"
 #include "platform/vst2/vst2.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,9 +141,11 @@ public:
     int32_t getLoadedCount() const { return int32_t(loaded.size()); }
     VstPlug* getLoaded(int32_t index) const;
 
-    // The rate is taken from 16000 up, the tempo from 10 up.
+    // The rate is taken from 16000 up, the tempo from 10 up. Any thread; the
+    // values apply at the next updateTimeInfo, since the plug-in reads the
+    // time info on the audio thread.
     void setTimeInfo(double sampleRate, double tempo, int32_t numerator, int32_t denominator);
-    // Nanoseconds or quarter position -1: not known.
+    // Audio thread, once a block. Nanoseconds or quarter position -1: not known.
     void updateTimeInfo(double samplePosition, double nanoseconds, double quarterPosition, bool playing);
     const VstTimeInfo& getTimeInfo() const { return timeInfo; }
 
@@ -166,6 +169,14 @@ private:
     bool rewireMode = false;
     std::string currentFile;
     VstTimeInfo timeInfo;
+    struct PendingTime
+    {
+        std::atomic<double> sampleRate { 0 };
+        std::atomic<double> tempo { 0 };
+        std::atomic<int32_t> numerator { 4 };
+        std::atomic<int32_t> denominator { 4 };
+        std::atomic<bool> changed { false };
+    } pendingTime;
 };
 
 class FFileType;

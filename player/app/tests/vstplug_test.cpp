@@ -92,6 +92,9 @@ TEST_F(VstHost, TimeInfoKeepsRatesAndTemposTooLowAndFollowsTheBlocks)
 {
     EXPECT_EQ(host.getTimeInfo().sampleRate, 48000);
     host.setTimeInfo(8000, 5, 3, 4);
+    // The plug-in reads the time info on the audio thread: a change waits for the next block.
+    EXPECT_EQ(host.getTimeInfo().timeSigNumerator, 4);
+    host.updateTimeInfo(0, -1, -1, false);
     EXPECT_EQ(host.getTimeInfo().sampleRate, 48000);
     EXPECT_EQ(host.getTimeInfo().tempo, 120);
     EXPECT_EQ(host.getTimeInfo().timeSigNumerator, 3);
