@@ -120,6 +120,8 @@ TEST_F(LayoutFixture, AnUnfilledLayoutIsNotApplied)
     EXPECT_EQ(documentWindows().size(), 1u);
 }
 
+// A window that is not sizable stores no size: it comes back at its factory's
+// 200 x 150 and keeps it when scaled.
 struct ScaleCase
 {
     const char* name;
@@ -162,9 +164,9 @@ TEST_P(LayoutScaleFixture, PositionsAndSizableSizesFollowTheScreenWhenItShrank)
 INSTANTIATE_TEST_SUITE_P(
     Screens, LayoutScaleFixture,
     ::testing::Values(
-        ScaleCase { "smaller screen", 1440, 900, false, { 300, 150, 900, 600 }, { 600, 300, 800, 500 } },
-        ScaleCase { "larger screen", 2560, 1600, false, { 400, 200, 1200, 800 }, { 800, 400, 1000, 600 } },
-        ScaleCase { "width only stored", 1440, 900, true, { 400, 200, 1200, 800 }, { 800, 400, 1000, 600 } }),
+        ScaleCase { "smaller screen", 1440, 900, false, { 300, 150, 900, 600 }, { 600, 300, 800, 450 } },
+        ScaleCase { "larger screen", 2560, 1600, false, { 400, 200, 1200, 800 }, { 800, 400, 1000, 550 } },
+        ScaleCase { "width only stored", 1440, 900, true, { 400, 200, 1200, 800 }, { 800, 400, 1000, 550 } }),
     [](const ::testing::TestParamInfo<ScaleCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
