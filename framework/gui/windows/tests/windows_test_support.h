@@ -83,9 +83,13 @@ protected:
     void TearDown() override
     {
         UController::setModalLoopRunner(nullptr);
-        if (gDesktop)
-            for (UWindow* w : gDesktop->getAllWindows())
-                w->close();
+        // One at a time: a window closes its child windows with it.
+        for (int32_t guard = 0; gDesktop && guard < 100; ++guard) {
+            std::vector<UWindow*> open = gDesktop->getAllWindows();
+            if (open.empty())
+                break;
+            open.front()->close();
+        }
         pump();
         if (app)
             app->release();
