@@ -186,11 +186,16 @@ void UWindowManager::enable()
     if (gWindowManagerEnabled)
         return;
     gWindowManagerEnabled = true;
-    UWindowManager* manager = instance();
-    if (gCommandManager) {
-        gCommandManager->addHandler(manager);
-        gCommandManager->addKeyCommands(kWindowManagerKeys, int32_t(std::size(kWindowManagerKeys)));
-    }
+    instance();
+    registerCommands();
+}
+
+void UWindowManager::registerCommands()
+{
+    if (!gCommandManager)
+        return;
+    gCommandManager->addHandler(instance());
+    gCommandManager->addKeyCommands(kWindowManagerKeys, int32_t(std::size(kWindowManagerKeys)));
 }
 
 bool UWindowManager::isEnabled()

@@ -62,6 +62,9 @@ public:
     // Deletes the process-wide manager (shut-down).
     static void destroyInstance();
     static void enable();
+    // Adds the manager to the global command manager's handlers and its key
+    // commands to the bindings; enable does it when a command manager exists.
+    static void registerCommands();
     static bool isEnabled();
     void enableCommands();
     void disableCommands();
