@@ -1,5 +1,6 @@
 #include "windows_test_support.h"
 
+#include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/app/umodaldialog.h"
@@ -154,6 +155,59 @@ TEST_F(BrowserWindowFixture, InAnyOtherModeTheBrowserIsAWindowWithoutActivate)
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](UWindow* w) { return w->isKindOf("GWindowsBrowserWindow"); }),
               1);
     browser->requestClose();
+}
+
+TEST_F(BrowserFixture, ADoubleClickOnAnEntryBringsItsWindowToTheFront)
+{
+    openDocument("A", FTypes::Rect(100, 100, 300, 300));
+    openDocument("B", FTypes::Rect(150, 150, 350, 350));
+    auto* informer = new GWindowsInformer;
+    GTreeEntry* entryA = nullptr;
+    GTreeIterator it(informer->getTree(), 9);
+    while (GTreeEntry* entry = it.next())
+        if (entry->getObject() == findWindow("A"))
+            entryA = entry;
+    ASSERT_NE(entryA, nullptr);
+    // A single click (or a second bit) does nothing.
+    EXPECT_FALSE(informer->editCell(entryA, FTypes::Rect(), 0, nullptr, 0));
+    EXPECT_FALSE(informer->editCell(entryA, FTypes::Rect(), 0, nullptr, 3));
+    EXPECT_EQ(documentWindows().front(), "B");
+    EXPECT_TRUE(informer->editCell(entryA, FTypes::Rect(), 0, nullptr, 1));
+    pump();
+    EXPECT_EQ(documentWindows().front(), "A");
+    informer->release();
+}
+
+TEST_F(BrowserWindowFixture, TheBrowserWindowRemembersItsPlace)
+{
+    if (UWindowServices::get().getApplicationMode() == 0)
+        GTEST_SKIP() << "the application runs in mode 0";
+    // The window's own memory of an earlier browser in this process would win when it is shown.
+    if (FDefaults* own = gDefaultPool->getDefaults("GWindowsBrowserWindow", 0, false)) {
+        own->remove("Location");
+        own->remove("Size");
+    }
+    FDefaults* group = gDefaultPool->getDefaults("GWindowsBrowser", 0, true);
+    group->setInt("XPos", 120);
+    group->setInt("YPos", 140);
+    group->setInt("Width", 400);
+    group->setInt("Height", 380);
+    auto* browser = new GWindowsBrowserWindow;
+    FTypes::Point where;
+    FTypes::Point size;
+    browser->getPosition(where);
+    browser->getSize(size);
+    EXPECT_EQ(where, FTypes::Point(120, 140));
+    EXPECT_EQ(size, FTypes::Point(400, 380));
+    browser->setPosition(FTypes::Point(200, 210));
+    browser->close();
+    pump();
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(group->getInt("XPos", x));
+    ASSERT_TRUE(group->getInt("YPos", y));
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 210);
 }
 
 // A component's factory: claims windows named by its id.
