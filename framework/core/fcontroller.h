@@ -4,9 +4,20 @@
 
 #include <cstdint>
 
+class FAttributes;
 class FMessage;
 class UView;
 class FViewNode;
+
+// Keeps what a controller adds to its window's stored state: the window's
+// store and load hand it the same list after their own keys.
+class IStateHandler
+{
+public:
+    virtual ~IStateHandler() = default;
+    virtual bool storeState(FAttributes& list) = 0;
+    virtual bool loadState(FAttributes& list) = 0;
+};
 
 // The interface through which views built from a skin description reach the
 // object that owns their values. Every operation but findValue has a default.
@@ -34,6 +45,8 @@ public:
     virtual UView* viewCreated(UView* view, FViewNode* /*node*/) { return view; }
     // A whole template view is built, sized and has its controller.
     virtual void templateBuilt(UView* /*view*/, FViewNode* /*templateNode*/) {}
+    // What keeps the controller's part of its window's stored state; none by default.
+    virtual IStateHandler* getStateHandler() { return nullptr; }
 };
 
 // Passes every question on to another controller, which it does not own and
@@ -60,6 +73,7 @@ public:
     UView* createControl(FViewNode* node, CmObject* description) override;
     UView* viewCreated(UView* view, FViewNode* node) override;
     void templateBuilt(UView* view, FViewNode* templateNode) override;
+    IStateHandler* getStateHandler() override { return delegate ? delegate->getStateHandler() : nullptr; }
 
 protected:
     IController* delegate;

@@ -289,6 +289,34 @@ void HeadlessBackend::setWindowResizable(uint64_t window, bool resizable)
     flags = resizable ? (flags | kResizable) : (flags & ~uint32_t(kResizable));
 }
 
+void HeadlessBackend::setWindowModified(uint64_t window, bool modified)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.modified = modified;
+}
+
+void HeadlessBackend::setWindowUserFrame(uint64_t window, const Rect& frame)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.userFrame = frame;
+}
+
+void HeadlessBackend::setLiveResize(bool live)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    liveResize = live;
+}
+
+bool HeadlessBackend::getLiveResize()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return liveResize;
+}
+
 bool HeadlessBackend::readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width,
                                        int32_t& height)
 {

@@ -37,6 +37,8 @@ public:
         Rect lastPresented;
         bool attention = false;      // a request for the user's attention stands
         int32_t attentionRequests = 0;
+        bool modified = false;
+        Rect userFrame;
     };
 
     // Test and script side.
@@ -66,6 +68,8 @@ public:
     // What the toolkit answered: -1 nothing yet, else 0 or 1.
     int32_t getDragAnswer(uint64_t dragId);
     int32_t getDragFinish(uint64_t dragId);
+    // The last live-resize choice the toolkit passed down (on at start).
+    bool getLiveResize();
 
     // Backend.
     const char* getName() const override { return "headless"; }
@@ -80,6 +84,9 @@ public:
     void setWindowOpacity(uint64_t window, float opacity) override;
     void setWindowState(uint64_t window, WindowState state) override;
     void setWindowResizable(uint64_t window, bool resizable) override;
+    void setWindowModified(uint64_t window, bool modified) override;
+    void setWindowUserFrame(uint64_t window, const Rect& frame) override;
+    void setLiveResize(bool live) override;
     WindowState getWindowState(uint64_t window) override;
     void raiseWindow(uint64_t window) override;
     void lowerWindow(uint64_t window) override;
@@ -126,6 +133,7 @@ private:
     void resizeSurfaceLocked(WindowRecord& record);
 
     std::mutex lock;
+    bool liveResize = true;
     std::condition_variable arrived;
     std::deque<Event> queue;
     std::vector<Display> displays;

@@ -185,6 +185,13 @@ public:
     virtual void setWindowState(uint64_t window, WindowState state) = 0;
     // Whether the user may resize the window; changes the flag it was made with.
     virtual void setWindowResizable(uint64_t /*window*/, bool /*resizable*/) {}
+    // A document's unsaved-changes mark, the frame the window returns to when
+    // it leaves the zoomed state (content area, global coordinates), and
+    // whether windows redraw their content while the user resizes them. A
+    // backend without a counterpart ignores them.
+    virtual void setWindowModified(uint64_t /*window*/, bool /*modified*/) {}
+    virtual void setWindowUserFrame(uint64_t /*window*/, const Rect& /*frame*/) {}
+    virtual void setLiveResize(bool /*live*/) {}
     virtual WindowState getWindowState(uint64_t window) = 0;
     // Stacking: raise puts the window on top of its kind's group.
     virtual void raiseWindow(uint64_t window) = 0;

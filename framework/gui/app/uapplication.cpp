@@ -21,6 +21,7 @@
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowmanagerseam.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/lists/umenu.h"
@@ -98,6 +99,9 @@ UApplication::~UApplication()
         skinLoadThread->join(-1);
         delete skinLoadThread;
     }
+    // The window manager goes while the windows and menus it knows still exist.
+    if (UWindowManagerSeam::destroyManager)
+        UWindowManagerSeam::destroyManager();
     delete UWindowMover::get();
     UWindowMover::set(nullptr);
     // The skin builder goes before the controller and the views it served.
@@ -123,6 +127,12 @@ UApplication::~UApplication()
         gApplication = nullptr;
     // Last, after every object that holds a class record; a later lookup builds it again.
     FClassRegistry::terminate();
+}
+
+void UApplication::forgetObject(CmObject* object)
+{
+    if (UWindowManagerSeam::forgetObject)
+        UWindowManagerSeam::forgetObject(object);
 }
 
 void UApplication::setName(const char* text)

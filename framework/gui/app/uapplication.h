@@ -70,7 +70,10 @@ public:
     virtual bool openFile(const char* text);
     virtual bool onKeyDown(const UKeyCode& key, bool flag);
     // A menu is being destroyed; whoever keeps it lets go here.
-    virtual void menuDestroyed(CmObject* /*menu*/) {}
+    virtual void menuDestroyed(CmObject* menu) { forgetObject(menu); }
+    // An object goes away: the window manager, when there is one, drops it
+    // from its lists. Subclasses first drop it from their own.
+    virtual void forgetObject(CmObject* object);
     // Usage reports of the command system and component notices: nothing here.
     virtual void recordUsage(const char* /*category*/, const char* /*name*/, int32_t /*count*/) {}
     virtual void setUsageProfileEnabled(bool /*state*/) {}

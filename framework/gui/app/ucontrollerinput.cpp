@@ -7,6 +7,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/views/uwindowmanagerseam.h"
 #include "framework/gui/app/uonlinehelp.h"
 #include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/ucommandservices.h"
@@ -97,6 +98,12 @@ public:
         return help && help->showTopic(topic);
     }
     bool checkDragStart() override { return controller.checkDragStart(); }
+    // Whoever follows the desktop (the windows browser) hears of it on the main loop.
+    void windowListChanged() override
+    {
+        if (gDesktop)
+            gDesktop->deferChanged();
+    }
     void menuDestroyed(CmObject* menu) override
     {
         if (gApplication)
@@ -617,7 +624,8 @@ void UController::setFocus(UView* view)
 
 void UController::focusWindow(UWindow* window)
 {
-    if (!window)
+    // A layout being restored keeps the focus where it is.
+    if (!window || UWindowManagerSeam::restoring())
         return;
     window->onFocus();
     UView* wanted = window->getFocusView();

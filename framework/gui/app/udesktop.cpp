@@ -16,6 +16,7 @@
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/uwindowservices.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
@@ -66,8 +67,11 @@ bool UWindowPlane::addView(UView* view)
     auto* window = cmCast<UWindow>(view);
     if (!window)
         return false;
+    bool known = std::find(windows.begin(), windows.end(), window) != windows.end();
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     windows.insert(windows.begin(), window);
+    if (!known)
+        UWindowServices::get().windowListChanged();
     return true;
 }
 
@@ -77,6 +81,7 @@ bool UWindowPlane::removeView(UView* view)
     if (it == windows.end())
         return false;
     windows.erase(it);
+    UWindowServices::get().windowListChanged();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/views/uwindowmanagerseam.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
@@ -115,6 +116,9 @@ bool UMenuBar::createWindowsMenu()
     menu->addItem(translateLiteral("Minimize All"), kTagMinimizeAll, this);
     menu->addItem(translateLiteral("Restore All"), kTagRestoreAll, this);
     menu->addItem(UMenuItem::kSeparatorTitle);
+    if (UWindowManagerSeam::enabled() && UWindowManagerSeam::createWorkspacesMenu)
+        if (auto* workspaces = cmCast<UMenu>(UWindowManagerSeam::createWorkspacesMenu()))
+            menu->appendMenuItem(workspaces);
     menu->addItem(translateLiteral("Windows..."), kTagWindowsBrowser, this);
     menu->setFixedCount(menu->countItems());
     windowsMenu = menu;
@@ -395,6 +399,9 @@ int32_t UMenuBar::receiveMessage(FMessage* message)
             w->setMinimized(false);
         return 1;
     case kTagWindowsBrowser:
+        if (UWindowManagerSeam::openWindowsBrowser)
+            UWindowManagerSeam::openWindowsBrowser();
+        return 1;
     case kTagTileHorizontally:
     case kTagTileVertically:
     case kTagCascade:

@@ -250,9 +250,10 @@ bool UWindow::hide()
     return true;
 }
 
-void UWindow::setModified(bool)
+void UWindow::setModified(bool state)
 {
-    // The windowing layer shows no modified mark.
+    if (platformWindow)
+        platform::ui::backend().setWindowModified(platformWindow, state);
 }
 
 bool UWindow::setHilite(bool s)
@@ -1296,6 +1297,9 @@ bool UWindow::storeAttributes(FAttributes& list) const
         list.setFloat("Opacity", opacity);
     if (style & kRememberViews)
         self->storeSubviewStates(list);
+    if (controller)
+        if (IStateHandler* handler = controller->getStateHandler())
+            handler->storeState(list);
     return true;
 }
 
@@ -1326,12 +1330,16 @@ bool UWindow::loadAttributes(FAttributes& list)
     }
     if (style & kRememberViews)
         restoreSubviewStates(list);
+    if (controller)
+        if (IStateHandler* handler = controller->getStateHandler())
+            handler->loadState(list);
     return true;
 }
 
 void UWindow::setLiveResize(bool s)
 {
     gWindowLiveResize = s;
+    platform::ui::backend().setLiveResize(s);
 }
 
 bool UWindow::getLiveResize()

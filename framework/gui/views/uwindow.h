@@ -244,12 +244,15 @@ public:
     void storeState();
     void setAlertOption(bool state) { setStateBit(kAlertOption, state); }
     uint32_t getState() const { return state; }
+    // A window a layout restores: show then leaves out what its defaults remember.
+    void markRestoredByLayout() { state |= kStateApplied; }
     static void setLiveResize(bool state);
     // While set, a new position is taken as it is instead of being kept on the screens.
     static void setFollowingMouse(bool state);
     static bool getLiveResize();
     // While on, minimizing and restoring a window does the same to its child windows.
     static void setMinimizeChildren(bool state);
+    static bool getMinimizeChildren();
     // While on, windows may close although a modal loop runs.
     static void setCloseWhileModal(bool state);
     static bool getCloseWhileModal();

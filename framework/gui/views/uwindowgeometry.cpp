@@ -171,6 +171,9 @@ void UWindow::getSizeLimits(FTypes::Rect& r) const
 void UWindow::setUserState(const FTypes::Rect& r)
 {
     userState.set(r);
+    if (platformWindow)
+        platform::ui::backend().setWindowUserFrame(
+            platformWindow, platform::ui::Rect { r.left, r.top, r.getWidth(), r.getHeight() });
 }
 
 void UWindow::getUserState(FTypes::Rect& r) const
@@ -312,6 +315,11 @@ bool UWindow::setMaximizedState(bool b)
 void UWindow::setMinimizeChildren(bool s)
 {
     gWindowGeometryMinimizeChildren = s;
+}
+
+bool UWindow::getMinimizeChildren()
+{
+    return gWindowGeometryMinimizeChildren;
 }
 
 int32_t UWindow::setState(int32_t s)

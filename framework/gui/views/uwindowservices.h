@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/upoint.h"
 #include "framework/base/urect.h"
+#include "framework/gui/views/uwindowmanagerseam.h"
 
 #include <cstdint>
 
@@ -97,7 +98,8 @@ public:
     virtual bool closeWindowThroughView(UView* /*view*/, UWindow* /*window*/) { return false; }
     // False while a modal loop or a progress dialog forbids closing windows.
     virtual bool mayCloseWindows() { return true; }
-    virtual bool isRestoringLayout() { return false; }
+    // While the window manager restores a layout.
+    virtual bool isRestoringLayout() { return UWindowManagerSeam::restoring(); }
     // Every display's bounds joined, and the rectangle to centre a frame on.
     virtual FTypes::Rect getDesktopBounds();
     virtual FTypes::Rect getCenteringArea();
