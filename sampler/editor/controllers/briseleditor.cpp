@@ -102,6 +102,8 @@ BriselEditor::~BriselEditor()
 {
     if (idleRegistered && gController)
         gController->removeIdleHandler(static_cast<UPluginEditor*>(this));
+    if (gMessenger)
+        gMessenger->cancelPosted(static_cast<FUnknown*>(static_cast<CmObject*>(static_cast<UPluginEditor*>(this))));
     BriselEditor::closeEditor();
 }
 
@@ -800,8 +802,10 @@ bool BriselEditor::suspendUpdates(bool on)
     // What was held back is drawn once, when the last lock ends.
     if (was && !on)
         if (UWindow* window = getEditorWindow())
-            if (window->isUpdateDeferred())
+            if (window->isUpdateDeferred()) {
+                window->setUpdateDeferred(false);
                 window->redrawWindow(true);
+            }
     return was;
 }
 

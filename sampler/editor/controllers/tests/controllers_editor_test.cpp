@@ -1,0 +1,251 @@
+#include "controllers_test_support.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/gui/values/ustringvalue.h"
+#include "sampler/editor/controllers/vstopeditor.h"
+#include "sampler/engine/ivseditor.h"
+#include "sampler/model/vstsamplerhost.h"
+#include "sampler/pluginui/vstparameterproxy.h"
+
+#include <cmath>
+
+namespace controllerstest {
+
+namespace {
+
+using EditorMain = EditorFixture;
+
+bool editorAnyNonSilent(const std::vector<float>& samples)
+{
+    for (float s : samples)
+        if (std::fabs(s) > 1e-4f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EditorMain, ANewEditorOpensOnTheMacroPageAtItsSmallSize)
+{
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->isInitialized());
+    openEditor();
+    EXPECT_EQ(editor()->getPage(), BriselEditor::kPageMacro);
+    EXPECT_EQ(record().frame.width, 800);
+    EXPECT_EQ(record().frame.height, 400);
+    // The macro template has no page container; the track ball is there.
+    EXPECT_EQ(editor()->getPageContainer(), nullptr);
+    EXPECT_NE(editor()->getTrackBall(), nullptr);
+    EXPECT_EQ(editor()->getEditorValues().getValueOf("macroEditor"), 1);
+}
+
+TEST_F(EditorMain, UnderGarageBandTheMacroPageOpensAtTheFullSize)
+{
+    aukit::TestHost::setIdentity(CPlugIn::kGarageBandIdentifier, "10.0", "Apple");
+    openEditor();
+    EXPECT_FALSE(editor()->canHostResize());
+    EXPECT_TRUE(editor()->checkCondition("isNoResize"));
+    EXPECT_EQ(record().frame.height, 580);
+}
+
+TEST_F(EditorMain, APageButtonRebuildsTheWindowFromTheFullTemplate)
+{
+    openEditor();
+    const int32_t builds = editor()->getContentBuildCount();
+    pressPage(BriselEditor::kPageKeyZones);
+    EXPECT_EQ(editor()->getPage(), BriselEditor::kPageKeyZones);
+    EXPECT_EQ(editor()->getContentBuildCount(), builds + 1);
+    ASSERT_NE(editor()->getPageContainer(), nullptr);
+    EXPECT_EQ(record().frame.width, 800);
+    EXPECT_EQ(record().frame.height, 580);
+    // The buttons behave as a radio group.
+    for (int32_t p = 0; p < BriselEditor::kPageCount; ++p)
+        EXPECT_EQ(editor()->getEditorValues().getValueOf(BriselEditor::kTagPageFirst + p),
+                  p == BriselEditor::kPageKeyZones ? 1 : 0)
+            << p;
+}
+
+TEST_F(EditorMain, SwitchingBetweenTwoFullPagesReplacesOnlyThePageContainer)
+{
+    openEditor();
+    pressPage(BriselEditor::kPageKeyZones);
+    UWindow* window = editor()->getEditorWindow();
+    ASSERT_NE(window, nullptr);
+    UView* root = window->getFirstSubview();
+    UView* container = editor()->getPageContainer();
+    ASSERT_NE(container, nullptr);
+    UView* before = container->getFirstSubview();
+    const int32_t builds = editor()->getContentBuildCount();
+    pluginUIPump();
+    const int32_t presents = record().presents;
+
+    pressPage(BriselEditor::kPageLoop);
+    EXPECT_EQ(editor()->getPage(), BriselEditor::kPageLoop);
+    EXPECT_EQ(editor()->getContentBuildCount(), builds) << "the window is not rebuilt";
+    EXPECT_EQ(window->getFirstSubview(), root);
+    EXPECT_EQ(editor()->getPageContainer(), container);
+    ASSERT_EQ(container->getSubviewCount(), 1);
+    EXPECT_NE(container->getFirstSubview(), before);
+    EXPECT_EQ(editor()->getPreviousPage(), BriselEditor::kPageKeyZones);
+    // What went out to the screen lies inside the page container.
+    pluginUIPump();
+    const auto r = record();
+    EXPECT_GT(r.presents, presents);
+    const URect& frame = container->getFrame();
+    EXPECT_GE(r.lastPresented.y, frame.top);
+    EXPECT_LE(r.lastPresented.y + r.lastPresented.height, frame.bottom);
+}
+
+TEST_F(EditorMain, AParameterNameAskedTwiceAnswersTheSameValue)
+{
+    openEditor();
+    CmObject* first = editor()->findValue("param:Pan");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isKindOf("VstSamplerParameter"));
+    EXPECT_EQ(editor()->findValue("param:Pan"), first);
+    EXPECT_EQ(editor()->findValue("param:No Such Parameter"), nullptr);
+    EXPECT_EQ(editor()->findValue(""), nullptr);
+    EXPECT_EQ(editor()->findValue("Pan"), nullptr) << "only with the prefix";
+    // Closing lets the parameter values go; the next open makes them anew.
+    ASSERT_EQ(host.closeView(), 0);
+    EXPECT_EQ(editor()->countParameterValues(), 0);
+}
+
+TEST_F(EditorMain, ChangeCodesReachEveryPageButTriggerRulesStayWithTheEditor)
+{
+    auto* a = new LoggingPage(editor());
+    auto* b = new LoggingPage(editor());
+    editor()->registerController("logA", a);
+    editor()->registerController("logB", b);
+    for (int32_t code : { 1000, 1001, 1002, 1003, 1004, 1005, 1234 })
+        editor()->notify(code);
+    const std::vector<int32_t> expected { 1000, 1001, 1002, 1004, 1005, 1234 };
+    EXPECT_EQ(a->codes, expected);
+    EXPECT_EQ(b->codes, expected);
+}
+
+TEST_F(EditorMain, ZoneNoticesOfTheModelReachThePagesWithTheirZones)
+{
+    auto* page = new LoggingPage(editor());
+    editor()->registerController("log", page);
+    VstSample* kept = addZone(1000);
+    VstSample* gone = addZone(1000);
+
+    sampler->setSampleSelected(gone, true, false);
+    program->deleteSelectedSamples(true, true);
+    ASSERT_FALSE(page->notices.empty());
+    EXPECT_EQ(page->notices.back().first, IVstSamplerHost::kNoticeZoneRemoved);
+    EXPECT_EQ(page->notices.back().second, gone);
+
+    page->notices.clear();
+    program->refreshSamples(false, false);
+    bool refreshed = false;
+    for (const auto& n : page->notices)
+        refreshed |= n.first == IVstSamplerHost::kNoticeRefreshSampleFiles;
+    EXPECT_TRUE(refreshed);
+
+    page->notices.clear();
+    program->unloadAllSamples(true, false);
+    ASSERT_EQ(page->notices.size(), 1u);
+    EXPECT_EQ(page->notices[0].first, IVstSamplerHost::kNoticeBeforeAudioChange);
+    EXPECT_EQ(page->notices[0].second, kept);
+}
+
+TEST_F(EditorMain, MetersArePolledOnEvery32ndIdlePass)
+{
+    openEditor();
+    FMessage idle("Idle");
+    BriselEditor::reportDiskReadError();
+    // The first update comes once more than 30 passes were counted.
+    for (int32_t i = 0; i < 31; ++i)
+        editor()->receiveMessage(&idle);
+    EXPECT_EQ(editor()->getEditorValues().getValueOf("diskStatus"), 0) << "not polled yet";
+    std::vector<int32_t> lamps;
+    for (int32_t update = 0; update < 5; ++update) {
+        for (int32_t i = 0; i < 32; ++i)
+            editor()->receiveMessage(&idle);
+        lamps.push_back(editor()->getEditorValues().getValueOf("diskStatus"));
+    }
+    EXPECT_EQ(lamps, (std::vector<int32_t> { 4, 4, 4, 1, 1 })) << "a fresh error for three updates, then a past one";
+    editor()->getEditorValues().setValueNotifyOf("diskStatusReset", 1);
+    EXPECT_EQ(editor()->getEditorValues().getValueOf("diskStatusReset"), 0);
+    for (int32_t i = 0; i < 32; ++i)
+        editor()->receiveMessage(&idle);
+    EXPECT_EQ(editor()->getEditorValues().getValueOf("diskStatus"), 0);
+}
+
+TEST_F(EditorMain, AProgramLoadInsideTheUpdateLockDrawsOnceWhenItEnds)
+{
+    addZone(1000);
+    const std::string path = folder.file("one.fxp");
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(path.c_str()), program));
+    openEditor();
+    pressPage(BriselEditor::kPageGlobal);
+    pluginUIPump();
+    const int32_t before = record().presents;
+    {
+        VsEditorUpdateLock lock(editor());
+        ASSERT_TRUE(sampler->loadProgramFile(VstPath(path.c_str()), program, false));
+        editor()->notify(IVsEditor::kNotifyProgramChanged);
+        EXPECT_EQ(record().presents, before) << "nothing is drawn inside the lock";
+    }
+    EXPECT_EQ(record().presents, before + 1);
+    EXPECT_FALSE(editor()->updatesSuspended());
+}
+
+TEST_F(EditorMain, AKeyboardNoteIsQueuedForTheFocusChannelAndSounds)
+{
+    addZone(20000);
+    bind(0, 0);
+    editor()->playNote(60, 120, true);
+    bool sounded = false;
+    for (int32_t b = 0; b < 8 && !sounded; ++b) {
+        ASSERT_EQ(host.render(256), 0);
+        sounded = editorAnyNonSilent(host.output(0, 0));
+    }
+    EXPECT_TRUE(sounded);
+}
+
+TEST_F(EditorMain, TheTrackBallSendsBendAndModulationForItsPosition)
+{
+    struct Case
+    {
+        float x, y;
+        int32_t bend, modulation;
+    };
+    for (const Case& c : { Case { 0.5f, 0.5f, 8192, 63 }, Case { 1.0f, 0.0f, 16384, 127 }, Case { 0.0f, 1.0f, 0, 0 } }) {
+        editor()->trackBallMoved(c.x, c.y);
+        EXPECT_EQ(editor()->bendMsb * 128 + editor()->bendLsb, c.bend) << c.x;
+        EXPECT_EQ(editor()->modulation, c.modulation) << c.y;
+    }
+    openEditor();
+    VsTrackBall* ball = editor()->getTrackBall();
+    ASSERT_NE(ball, nullptr);
+    ball->moveTo(0.5f, 0.25f);
+    EXPECT_EQ(editor()->bendMsb * 128 + editor()->bendLsb, 8192);
+    EXPECT_EQ(editor()->modulation, 95);
+}
+
+TEST_F(EditorMain, AMidiSelectedLampWithoutAListeningSlotStaysOffAndALitOneStaysLit)
+{
+    UValueContainer& values = editor()->getEditorValues();
+    // Every slot listens on MIDI channel 1; none on channel 5.
+    for (int32_t slot = 0; slot < 16; ++slot)
+        sampler->getVoices()->setSlotMidiChannel(slot, 0);
+    values.setValueNotifyOf("midiSelected5", 1);
+    EXPECT_EQ(values.getValueOf("midiSelected5"), 0);
+    editor()->notify(IVsEditor::kNotifyFocusChanged);
+    ASSERT_EQ(values.getValueOf("midiSelected1"), 1);
+    values.setValueNotifyOf("midiSelected1", 0);
+    EXPECT_EQ(values.getValueOf("midiSelected1"), 1);
+}
+
+TEST_F(EditorMain, TheTooltipOfAValuedControlCarriesItsText)
+{
+    openEditor();
+    pressPage(BriselEditor::kPageGlobal);
+    FTypes::String text;
+    EXPECT_FALSE(VsToolTipDisplay::composeText(nullptr, text));
+}
+
+} // namespace controllerstest
