@@ -24,7 +24,8 @@ VsPanValue::VsPanValue()
 void VsPanValue::toString(FTypes::String& text) const
 {
     const double x = getNormalized();
-    if (x >= 0.48 && x <= 0.52)
+    // The value keeps a float: 0.48 must still read as the centre.
+    if (x >= 0.48 - 1e-6 && x <= 0.52 + 1e-6)
         text = "<C>";
     else if (x < 0.5)
         text.printf("L%2d", int32_t((0.5 - x) * 128.0 + 0.5));

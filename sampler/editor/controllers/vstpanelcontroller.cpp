@@ -84,13 +84,14 @@ bool VstPanelController::openPanel(PanelItem* item)
         base->addView(built);
     }
     base->setWindowStyle(item->windowStyle);
+    // The window takes the view over.
     UWindow* window = base->setWindowMode(UBaseView::kPanel, true, true);
-    // The window holds the view now.
-    base->decRef();
-    if (window) {
-        window->setController(item->controller);
-        window->setAlertOption(true);
+    if (!window) {
+        base->decRef();
+        return false;
     }
+    window->setController(item->controller);
+    window->setAlertOption(true);
     item->view = base;
     return true;
 }
