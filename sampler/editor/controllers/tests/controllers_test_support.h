@@ -5,6 +5,7 @@
 #include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
+#include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
 
@@ -69,6 +70,13 @@ public:
     using BriselEditor::BriselEditor;
 
     static VstSamplerEditor* make(VstSampler* instrument) { return new TestEditor(instrument); }
+
+    // The pages this layer has, as the full editor registers them.
+    bool createPageControllers() override
+    {
+        registerController("global", new VsGlobalEditorController(this));
+        return true;
+    }
 
     int32_t bendLsb = -1;
     int32_t bendMsb = -1;
