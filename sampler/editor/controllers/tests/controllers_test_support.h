@@ -6,6 +6,7 @@
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
+#include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
 
@@ -75,6 +76,7 @@ public:
     bool createPageControllers() override
     {
         registerController("global", new VsGlobalEditorController(this));
+        registerController("plexor", new VsPlexorController(this));
         return true;
     }
 
