@@ -899,19 +899,60 @@ void BriselEditor::applyPendingKey()
             consumed = true;
         }
         if (consumed && gController)
-            gController->setFocus(nullptr);
+            gController->killFocus();
+        VstSampler* sampler = getSampler();
+        if (!consumed && sampler && (sampler->getOptionFlags() & VstSampler::kOptionKeyActivatesSample))
+            selectZonesByKey(sampler->getFocusPatch());
         pendingKey = -1;
     }
     if (pendingVelocity >= 0) {
+        bool consumed = false;
         if (value && value->isKindOf("VsKeyValue") && static_cast<VsKeyValue*>(value)->getNumericMode() == 1) {
             value->setNormalized(float(pendingVelocity) / 127.0f);
             value->notifyTarget();
+            consumed = true;
         } else if (value && value->isKindOf("VstSamplerParameter")
                    && (value->getTag() == 202 || value->getTag() == 203)) {
             value->setNormalized(float(pendingVelocity) / 127.0f);
+            consumed = true;
         }
+        if (consumed && gController && focus == gController->getFocusView())
+            gController->killFocus();
         pendingVelocity = -1;
     }
+    pendingChannel = -1;
+}
+
+VstSample* BriselEditor::selectZonesByKey(VstSamplerPatch* program)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler || !program)
+        return nullptr;
+    VsEditorUpdateLock lock(this);
+    if (pendingChannel >= 0 && program->getProgramPatch() != sampler->getChannelPatch(pendingChannel))
+        return nullptr;
+    VstSample* candidate = nullptr;
+    for (int32_t c = 0; c < program->getChildCount(); ++c)
+        candidate = selectZonesByKey(program->getChild(c));
+    if (!program->isHidden())
+        for (int32_t i = 0; i < program->getSampleCount(); ++i) {
+            VstSample* zone = program->getSample(i);
+            if (!zone || zone->isMuted())
+                continue;
+            if (pendingKey < zone->keyLow || pendingKey > zone->keyHigh || pendingVelocity < zone->velocityLow
+                || pendingVelocity > zone->velocityHigh)
+                continue;
+            sampler->setSampleSelected(zone, true, false);
+            if (!candidate)
+                candidate = zone;
+        }
+    if (candidate) {
+        const bool wasCurrent = candidate == sampler->getCurrentSample();
+        sampler->changeCurrentSample(candidate);
+        if (wasCurrent)
+            changeCode(IVsEditor::kNotifySelectionChanged);
+    }
+    return candidate;
 }
 
 void BriselEditor::stepSpiral()

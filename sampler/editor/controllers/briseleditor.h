@@ -101,6 +101,9 @@ public:
     void updateMeters();
     void updateSelectionStatus();
     void refreshKeyboardMarks(bool withKeyMarks);
+    // Selects the zones of the program (folders first) that the pending
+    // note plays and makes the first of them current; answers it.
+    VstSample* selectZonesByKey(VstSamplerPatch* program);
     // A track-ball position (0..1 each) as bend and modulation for the
     // focus channel.
     void trackBallMoved(float x, float y);

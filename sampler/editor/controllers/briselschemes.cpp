@@ -1,15 +1,47 @@
 #include "sampler/editor/controllers/briselschemes.h"
 
+#include "framework/core/fstartup.h"
 #include "framework/gui/controls/ubitmapscrollbar.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/fviewnodekinds.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/utextdisplay.h"
+#include "framework/gui/values/upatternvalue.h"
 
 namespace {
 
 BriselScheme* editorScheme = nullptr;
 BriselDialogScheme* dialogScheme = nullptr;
 
+// "patterntext": a text display over a pattern value made from the node's
+// text, whose '%' names are the values of the node's controller.
+UView* briselPatternText(FViewNode* node, IController* controller)
+{
+    if (!node)
+        return nullptr;
+    auto* control = static_cast<FControlNode*>(node);
+    auto* value = new UPatternValue(node->title.text(), controller);
+    auto* display = new UTextDisplay(node->getRect(), parseTextStyle(control->getAttributeText("style"), false), value,
+                                     nullptr, 0);
+    const char* just = control->getAttributeText("just");
+    if (just && *just)
+        display->setJustification(UTextDisplay::parseJustificationWords(just));
+    value->release();
+    return display;
+}
+
+bool registerBriselControls()
+{
+    registerBriselControlClasses();
+    return true;
+}
+
+const FInitializer gBriselControlsInitializer(&registerBriselControls, "BriselControls");
+
 } // namespace
+
+void registerBriselControlClasses() { UIWizard::registerControlClass("patterntext", &briselPatternText); }
 
 // ---- BriselScheme ----
 

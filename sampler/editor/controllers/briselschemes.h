@@ -61,3 +61,8 @@ private:
     UFont font;
     UBrush brush { 1 };
 };
+
+// Registers the skin control class "patterntext" (a text display over a
+// pattern of the controller's values); the start-up initializer
+// "BriselControls" runs it.
+void registerBriselControlClasses();

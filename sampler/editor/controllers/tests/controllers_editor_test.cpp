@@ -3,6 +3,10 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/editor/controllers/vstopeditor.h"
+#include "sampler/editor/controllers/vsdisplayvalues.h"
+#include "framework/base/cmarray.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/utextdisplay.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/pluginui/vstparameterproxy.h"
@@ -240,12 +244,91 @@ TEST_F(EditorMain, AMidiSelectedLampWithoutAListeningSlotStaysOffAndALitOneStays
     EXPECT_EQ(values.getValueOf("midiSelected1"), 1);
 }
 
+TEST_F(EditorMain, APlayedKeyWithTheRootKeyFocusedSetsTheRootKeyAndSelectsNoZone)
+{
+    bind(0, 0);
+    VstSample* zone = addZone(1000, 0, 127);
+    sampler->changeCurrentSample(zone);
+    sampler->setOptionFlags(sampler->getOptionFlags() | VstSampler::kOptionKeyActivatesSample);
+    openEditor();
+    auto* top = static_cast<VsTopEditor*>(editor()->findControllerObject("topEditor", "VsTopEditor"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top->getFocusView(VsTopEditor::kRootKey), nullptr);
+    FMessage focus("Focus");
+    focus.setString("name", "Focus RootKey");
+    EXPECT_EQ(top->notify(&focus), 1);
+    EXPECT_EQ(gController->getFocusView(), top->getFocusView(VsTopEditor::kRootKey));
+    focus.setString("name", "Focus Nothing");
+    EXPECT_EQ(top->notify(&focus), 1) << "taken, nothing done";
+
+    editor()->notePlayed(sampler->getFocusChannel(), 64, 100, true);
+    FMessage idle("Idle");
+    editor()->receiveMessage(&idle);
+    EXPECT_EQ(zone->rootKey, 64);
+    EXPECT_NE(gController->getFocusView(), top->getFocusView(VsTopEditor::kRootKey)) << "the control gives up the focus";
+}
+
+TEST_F(EditorMain, WithKeyActivatesSampleAPlayedKeySelectsItsZones)
+{
+    bind(0, 0);
+    VstSample* low = addZone(1000, 0, 59);
+    VstSample* high = addZone(1000, 60, 127);
+    VstSample* muted = addZone(1000, 60, 127);
+    muted->muteWord |= VstSample::kMuteMuted;
+    sampler->changeCurrentSample(low);
+    openEditor();
+    FMessage idle("Idle");
+    editor()->notePlayed(sampler->getFocusChannel(), 70, 100, true);
+    editor()->receiveMessage(&idle);
+    EXPECT_EQ(sampler->getCurrentSample(), low) << "the option is off";
+
+    sampler->setOptionFlags(sampler->getOptionFlags() | VstSampler::kOptionKeyActivatesSample);
+    editor()->notePlayed(sampler->getFocusChannel(), 70, 100, true);
+    editor()->receiveMessage(&idle);
+    EXPECT_EQ(sampler->getCurrentSample(), high);
+    EXPECT_TRUE(high->isSelected());
+    EXPECT_FALSE(muted->isSelected());
+    EXPECT_FALSE(editor()->updatesSuspended());
+}
+
 TEST_F(EditorMain, TheTooltipOfAValuedControlCarriesItsText)
 {
-    openEditor();
-    pressPage(BriselEditor::kPageGlobal);
     FTypes::String text;
     EXPECT_FALSE(VsToolTipDisplay::composeText(nullptr, text));
+    auto* pan = new VsPanValue;
+    pan->setNormalized(0.0f);
+    auto* control = new UTextDisplay(FTypes::Rect(0, 0, 40, 16), 0, pan, nullptr, 0);
+    control->setTooltip("Pan");
+    ASSERT_TRUE(VsToolTipDisplay::composeText(control, text));
+    EXPECT_STREQ(text.text(), "Pan [L64]");
+    control->release();
+    pan->release();
+
+    auto* plain = new UValue;
+    auto* button = new UTextDisplay(FTypes::Rect(0, 0, 40, 16), 0, plain, nullptr, 0);
+    EXPECT_FALSE(VsToolTipDisplay::composeText(button, text)) << "a plain value adds nothing";
+    button->release();
+    plain->release();
+}
+
+TEST_F(EditorMain, APatternTextShowsTheEditorsValuesInItsText)
+{
+    sampler->setPatchName(sampler->getFocusPatch(), "Strings");
+    editor()->notify(IVsEditor::kNotifyProgramChanged);
+    openEditor();
+    CmArray displays;
+    editor()->getEditorWindow()->collectViewsOfKind("UTextDisplay", &displays, true);
+    bool found = false;
+    for (int32_t i = 0; i < displays.getCount(); ++i) {
+        UValue* v = static_cast<UControl*>(displays.at(i))->getValue();
+        if (v && v->isKindOf("UPatternValue")) {
+            FTypes::String t;
+            v->toString(t);
+            EXPECT_STREQ(t.text(), "Program: Strings");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace controllerstest
