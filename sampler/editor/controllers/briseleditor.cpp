@@ -17,7 +17,10 @@
 #include "sampler/editor/controllers/vstpanelcontroller.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/app/ualert.h"
 #include "sampler/engine/pluginmodule.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
@@ -138,6 +141,20 @@ void BriselEditor::initialize()
     selectPage(kPageMacro);
     registerController("tipDisplay", new VsToolTipDisplay);
     createPageControllers();
+    {
+        VstSettingsGroup general("General");
+        int32_t show = 0;
+        if (general.getInt("Show Samples Range on Keyboard", show))
+            showSampleRange = show > 0;
+        VstSettingsGroup favorites("Favorites");
+        char key[16];
+        for (int32_t n = 1; n <= 5; ++n) {
+            std::snprintf(key, sizeof key, "Fav%d", n);
+            if (const char* text = favorites.getString(key))
+                if (*text)
+                    VsPatchCategory::setUserName(n - 1, text);
+        }
+    }
     changeCode(IVsEditor::kNotifyProgramChanged);
     changeCode(IVsEditor::kNotifySampleChanged);
     setMidiSelectedLamps();
@@ -172,7 +189,10 @@ void BriselEditor::createControllers()
     buildOutputMenu(outputs, 0, 0);
     editorValues.addValue(new UMenuValue(outputs, true), self, kTagSampleOutput, "sampleOutput");
     outputs->release();
-    editorValues.addValue(new UMenuValue(nullptr, true), self, kTagProgCategory, "progCategory");
+    auto* categories = new UMenu;
+    fillCategoryMenu(categories, false, false);
+    editorValues.addValue(new UMenuValue(categories, true), self, kTagProgCategory, "progCategory");
+    categories->release();
     editorValues.addValue(new UMenuValue(nullptr, true), self, kTagProgSubCategory, "progSubCategory");
     registerController("keyzones", new VsKeyZonesController(this));
     editorValues.addBoolValue(self, kTagSustenutoPedal, "sustenutoPedal");
@@ -588,6 +608,59 @@ void BriselEditor::valueChanged(UValue* value)
             changeCode(IVsEditor::kNotifySampleChanged);
         }
         break;
+    case kTagLearn:
+        learnChanged(value);
+        break;
+    case kTagProgramList:
+        if (value->getValue() > 0 && sampler) {
+            auto* menu = new UMenu;
+            buildProgramListMenu(menu);
+            int32_t chosen = -1;
+            int32_t current = -1;
+            for (int32_t slot = 0; slot < 128; ++slot)
+                if (sampler->getProgramSlot(slot) && sampler->getProgramSlot(slot) == sampler->getFocusPatch())
+                    current = slot;
+            if (popupMenu(menu, current, chosen) && chosen >= 0)
+                if (sampler->getProgramSlot(chosen))
+                    sampler->setChannelProgram(sampler->getFocusChannel(), chosen, true, true);
+            menu->release();
+            value->setValue(0);
+        }
+        break;
+    case kTagSampleList:
+        if (value->getValue() > 0 && sampler) {
+            VsEditorUpdateLock lock(this);
+            auto* menu = new UMenu;
+            const int32_t current = buildSampleListMenu(menu);
+            int32_t chosen = -1;
+            if (popupMenu(menu, current, chosen) && chosen >= 0)
+                if (VstSamplerPatch* program = sampler->getFocusPatch()) {
+                    int32_t n = 0;
+                    VstPatchSampleIterator walk(program);
+                    for (VstSample* zone = walk.next(); zone; zone = walk.next(), ++n)
+                        if (n == chosen) {
+                            sampler->changeCurrentSample(zone);
+                            break;
+                        }
+                }
+            menu->release();
+            value->setValue(0);
+        }
+        break;
+    case kTagProgCategory:
+        if (auto* sub = static_cast<UMenuValue*>(editorValues.findValueByTag(kTagProgSubCategory))) {
+            fillSubCategoryMenu(sub->getMenuObject(), value->getValue(), 0, false);
+            if (VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr) {
+                program->category = int16_t(value->getValue());
+                program->subCategory = 0;
+                sub->setValue(0);
+            }
+        }
+        break;
+    case kTagProgSubCategory:
+        if (VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr)
+            program->subCategory = int16_t(value->getValue());
+        break;
     case kTagSampleOutput:
         if (sampler) {
             const float total = float(sampler->getOutputCount(0) + 8);
@@ -606,6 +679,159 @@ void BriselEditor::valueChanged(UValue* value)
     default:
         break;
     }
+}
+
+void BriselEditor::learnChanged(UValue* value)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplerVoices* voices = sampler ? sampler->getVoices() : nullptr;
+    if (!voices)
+        return;
+    const bool command = gController && (gController->getKeyModifiers() & UKeyCode::kCommand);
+    if (editorValues.getValueOf(kTagLearning) == 1 && command) {
+        value->setValue(0);
+        if (UAlert::ask("Do you want to reload all samples (unloaded by the RAMSave)?", "Reload", "Cancel") == 1) {
+            for (int32_t c = 0; c < 16; ++c)
+                if (VstSamplerPatch* program = sampler->getChannelPatch(c))
+                    program->loadSamples(true, false);
+            changeCode(IVsEditor::kNotifyProgramChanged);
+        }
+        return;
+    }
+    const bool on = value->getValue() > 0;
+    editorValues.setValueOf(kTagLearning, on ? 0 : 1);
+    if (on) {
+        voices->startCollectingPlayedZones();
+        return;
+    }
+    voices->stopCollectingPlayedZones();
+    if (UAlert::ask("Are you sure you want to apply the RAMSave process?\n (This will unload any unused samples from "
+                    "RAM.\nYou can reload these samples using the \"Reload Samples (from RAMSave)\" option in the "
+                    "context menu.)",
+                    "Apply", "Cancel")
+        == 1)
+        voices->unloadUnplayedZones();
+    changeCode(IVsEditor::kNotifyProgramChanged);
+}
+
+void BriselEditor::fillCategoryMenu(UMenu* menu, bool withSubMenus, bool withAll)
+{
+    if (!menu)
+        return;
+    for (int32_t index = withAll ? -1 : 0;; ++index) {
+        const char* name = index < 0 ? "All" : VsPatchCategory::getCategoryName({ int16_t(index), 0 }, false);
+        if (!name)
+            break;
+        if (index == 2)
+            menu->addItem("~-~");
+        if (!withSubMenus || index < 0) {
+            menu->addItem(name, index);
+            continue;
+        }
+        auto* sub = new UMenu(name);
+        fillSubCategoryMenu(sub, index, index * 65536, false);
+        menu->appendMenuItem(sub);
+    }
+}
+
+void BriselEditor::fillSubCategoryMenu(UMenu* menu, int32_t category, int32_t baseTag, bool withAll)
+{
+    if (!menu)
+        return;
+    menu->removeAll();
+    for (int32_t index = withAll ? -1 : 0;; ++index) {
+        const char* name = VsPatchCategory::getName({ int16_t(category), int16_t(index) }, false);
+        if (!name)
+            break;
+        if (index == 2)
+            menu->addItem("~-~");
+        menu->addItem(name, baseTag + index);
+    }
+}
+
+void BriselEditor::buildProgramListMenu(UMenu* menu)
+{
+    VstSampler* sampler = getSampler();
+    if (!menu || !sampler)
+        return;
+    char text[200];
+    for (int32_t slot = 0; slot < 128; ++slot) {
+        VstSamplerPatch* program = sampler->getProgramSlot(slot);
+        const char* name = program ? program->name() : "";
+        int32_t channel = -1;
+        for (int32_t c = 0; c < 16 && channel < 0; ++c)
+            if (program && sampler->getChannelPatch(c) == program)
+                if (VstSamplerChannel* s = sampler->getVoices() ? sampler->getVoices()->getSlot(c) : nullptr)
+                    channel = s->getMidiChannel() + 1;
+        if (channel > 0)
+            std::snprintf(text, sizeof text, slot + 1 < 10 ? "0%d. %s [%d]" : "%d. %s [%d]", int(slot + 1), name,
+                          int(channel));
+        else
+            std::snprintf(text, sizeof text, slot + 1 < 10 ? "0%d. %s" : "%d. %s", int(slot + 1), name);
+        menu->addItem(text, slot);
+    }
+}
+
+namespace {
+
+// Folders first, then the zones; tags count the zones of the whole tree in
+// the walking order of VstPatchSampleIterator.
+void briselSampleListLevel(UMenu* menu, VstSamplerPatch* level, VstSample* current, int32_t& tag, int32_t& currentTag)
+{
+    char text[200];
+    for (int32_t c = 0; c < level->getChildCount(); ++c) {
+        VstSamplerPatch* folder = level->getChild(c);
+        if (!folder)
+            continue;
+        auto* sub = new UMenu(folder->name());
+        briselSampleListLevel(sub, folder, current, tag, currentTag);
+        menu->appendMenuItem(sub);
+    }
+    for (int32_t i = 0; i < level->getSampleCount(); ++i) {
+        VstSample* zone = level->getSample(i);
+        if (!zone)
+            continue;
+        char name[128] = {};
+        zone->getName(name);
+        std::snprintf(text, sizeof text, "%d. %s", int(i + 1), name);
+        menu->addItem(text, tag);
+        if (zone == current && currentTag < 0)
+            currentTag = tag;
+        ++tag;
+    }
+}
+
+} // namespace
+
+int32_t BriselEditor::buildSampleListMenu(UMenu* menu)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    if (!menu || !program)
+        return -1;
+    int32_t tag = 0;
+    int32_t currentTag = -1;
+    briselSampleListLevel(menu, program, sampler->getCurrentSample(), tag, currentTag);
+    return currentTag;
+}
+
+bool BriselEditor::popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag)
+{
+    if (!menu || !gController)
+        return false;
+    FTypes::Point where;
+    gController->getMousePosition(where);
+    tag = -1;
+    return menu->popup(where, checkIndex, &tag) >= 0;
+}
+
+void BriselEditor::setShowSampleRange(bool on)
+{
+    showSampleRange = on;
+    VstSettingsGroup("General").setInt("Show Samples Range on Keyboard", on ? 1 : 0);
+    if (UView* keyboard = getKeyboardView())
+        keyboard->invalidate();
+    refreshKeyboardMarks(false);
 }
 
 void BriselEditor::notify(int32_t code) { changeCode(code); }
@@ -651,6 +877,8 @@ void BriselEditor::changeCode(int32_t code)
         if (auto* name = static_cast<UStringValue*>(findEditorValue("currentProgramName")))
             name->setText(program ? program->name() : "No Program");
         editorValues.setValueOf(kTagProgCategory, program ? program->category : 0);
+        if (auto* sub = static_cast<UMenuValue*>(editorValues.findValueByTag(kTagProgSubCategory)))
+            fillSubCategoryMenu(sub->getMenuObject(), program ? program->category : 0, 0, false);
         editorValues.setValueOf(kTagProgSubCategory, program ? program->subCategory : 0);
         refreshKeyboardMarks(true);
         refreshKeyboardMarks(false);

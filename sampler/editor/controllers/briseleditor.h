@@ -112,6 +112,21 @@ public:
 
     // Output menus: kind 0 with the effect busses, 1 with "Program".
     void buildOutputMenu(UMenu* menu, int32_t kind, int32_t baseTag);
+    // The program categories (from index -1, "All", when asked), each an
+    // item with its index as tag, or a sub-menu of its sub-categories with
+    // base tag index x 65536.
+    void fillCategoryMenu(UMenu* menu, bool withSubMenus, bool withAll);
+    // The category's sub-category names, tags from the base tag on.
+    void fillSubCategoryMenu(UMenu* menu, int32_t category, int32_t baseTag, bool withAll);
+    // The 128 program slots: "01. name [1]" with the first MIDI channel
+    // that plays the program, tag = slot.
+    void buildProgramListMenu(UMenu* menu);
+    // The current program's tree: folders as sub-menus (first), zones as
+    // "n. name" with tags counting the zones of the whole tree; answers the
+    // tag of the current zone or -1.
+    int32_t buildSampleListMenu(UMenu* menu);
+    void setShowSampleRange(bool on);
+    bool isShowSampleRange() const { return showSampleRange; }
 
     // A read error of the sample files, for every editor of the plug-in.
     static void reportDiskReadError();
@@ -156,11 +171,14 @@ protected:
     // Where the track ball's bend (two data bytes) and modulation go; the
     // modulation wheel is queued for the focus channel here.
     virtual void sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation);
+    // Pops the menu up at the mouse; the chosen item's tag, or false.
+    virtual bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag);
     void idlePass();
     void stepSpiral();
 
 private:
     void setMidiSelectedLamps();
+    void learnChanged(UValue* value);
     void applyPendingKey();
 
     int32_t diskOverloadCountdown = 0;

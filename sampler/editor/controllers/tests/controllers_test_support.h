@@ -7,6 +7,7 @@
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
+#include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
 
@@ -83,8 +84,22 @@ public:
     int32_t bendLsb = -1;
     int32_t bendMsb = -1;
     int32_t modulation = -1;
+    // What the next pop-up menu answers (-1 cancels) and what it showed.
+    int32_t popupAnswer = -1;
+    int32_t popupCheck = -2;
+    std::vector<std::string> popupTitles;
 
 protected:
+    bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag) override
+    {
+        popupCheck = checkIndex;
+        popupTitles.clear();
+        for (int32_t i = 0; i < menu->countItems(); ++i)
+            popupTitles.push_back(menu->getItem(i)->getTitle());
+        tag = popupAnswer;
+        return popupAnswer >= 0;
+    }
+
     void sendTrackBall(int32_t lsb, int32_t msb, int32_t mod) override
     {
         bendLsb = lsb;
