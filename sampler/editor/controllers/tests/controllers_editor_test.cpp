@@ -1,6 +1,7 @@
 #include "controllers_test_support.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
@@ -176,6 +177,81 @@ TEST_F(EditorMain, MetersArePolledOnEvery32ndIdlePass)
     for (int32_t i = 0; i < 32; ++i)
         editor()->receiveMessage(&idle);
     EXPECT_EQ(editor()->getEditorValues().getValueOf("diskStatus"), 0);
+}
+
+// Counts the idle passes of the application's controller.
+class IdlePassCounter : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (message && message->isName("Idle"))
+            ++passes;
+        return 0;
+    }
+    int32_t passes = 0;
+};
+
+TEST_F(EditorMain, OnTheVirtualClockTheMetersFollowEvery32ndIdlePass)
+{
+    openEditor();
+    IdlePassCounter counter;
+    gController->addIdleHandler(&counter);
+    // Wait for an update: the voices meter shows a value only the update writes.
+    UValueContainer& values = editor()->getEditorValues();
+    values.setValueOf("VoicesAllocated", 999);
+    int32_t guard = 0;
+    while (values.getValueOf("VoicesAllocated") == 999 && guard++ < 200)
+        pluginUIAdvance(40);
+    ASSERT_LT(guard, 200) << "the meters never updated";
+    const int32_t first = counter.passes;
+    values.setValueOf("VoicesAllocated", 999);
+    while (values.getValueOf("VoicesAllocated") == 999 && guard++ < 400)
+        pluginUIAdvance(40);
+    ASSERT_LT(guard, 400);
+    EXPECT_EQ(counter.passes - first, 32);
+    gController->removeIdleHandler(&counter);
+}
+
+TEST_F(EditorMain, TheTrackBallSpiralsOnceAfterTheFirstPageSwitch)
+{
+    openEditor();
+    pressPage(BriselEditor::kPageGlobal);
+    VsTrackBall* ball = editor()->getTrackBall();
+    ASSERT_NE(ball, nullptr);
+    ball->setPosition(0.3f, 0.7f);
+    // The idle passes of the switch itself may have begun it; it restores
+    // the position it found, so start from a known one.
+    FMessage idle("Idle");
+    bool moved = false;
+    for (int32_t step = 0; step < 60; ++step) {
+        editor()->receiveMessage(&idle);
+        moved |= ball->getX() != 0.3f && ball->getX() != 0.5f;
+    }
+    EXPECT_TRUE(moved);
+    const float x = ball->getX();
+    const float y = ball->getY();
+    // Two turns in 40 steps, then the saved position; never again.
+    pressPage(BriselEditor::kPageLoop);
+    for (int32_t step = 0; step < 60; ++step)
+        editor()->receiveMessage(&idle);
+    EXPECT_EQ(ball->getX(), x);
+    EXPECT_EQ(ball->getY(), y);
+}
+
+TEST_F(EditorMain, ConditionsAndPagesOutsideTheRange)
+{
+    EXPECT_TRUE(editor()->checkCondition("isMacroEditor"));
+    EXPECT_FALSE(editor()->checkCondition("isGlobalEditor"));
+    EXPECT_TRUE(editor()->checkCondition("RAMSaveOption"));
+    EXPECT_FALSE(editor()->checkCondition("Nothing"));
+    EXPECT_TRUE(UIWizard::getInstance()->isDefined("AudioUnit"));
+    EXPECT_TRUE(UIWizard::getInstance()->isDefined("MacOS"));
+    editor()->selectPage(9);
+    EXPECT_EQ(editor()->getPage(), BriselEditor::kPageMacro);
+    editor()->selectPage(BriselEditor::kPageSound);
+    EXPECT_TRUE(editor()->checkCondition("isSoundEditor"));
+    EXPECT_EQ(editor()->getEditorValues().getValueOf("soundEditor"), 1);
 }
 
 TEST_F(EditorMain, AProgramLoadInsideTheUpdateLockDrawsOnceWhenItEnds)

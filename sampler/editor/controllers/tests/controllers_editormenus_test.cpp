@@ -98,3 +98,51 @@ TEST_F(EditorMenus, RamSaveLearningUnloadsWhatDidNotPlayAndCommandReloads)
 }
 
 } // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(EditorMenus, TheOutputMenuListsStereoMonoAndSurroundOutputs)
+{
+    struct Case
+    {
+        int32_t mono, stereo, surround, kind;
+        std::vector<std::pair<std::string, int32_t>> items; // top level: title, tag (-100 for a sub-menu)
+    };
+    const std::vector<Case> cases = {
+        { 0, 2, 0, 1, { { "Program", 9 }, { "~-~", 0 }, { "Stereo 1", 10 }, { "Stereo 2", 12 } } },
+        { 2, 1, 0, 2, { { "Stereo 1", 0 }, { "~-~", 0 }, { "Mono 1", 2 }, { "Mono 2", 3 } } },
+        { 0, 1, 1, 0,
+          { { "Ins.1 FX", -1 }, { "Ins.2 FX", -3 }, { "Ins.3 FX", -5 }, { "Ins.4 FX", -7 }, { "~-~", 0 },
+            { "Prog. FX", -9 }, { "~-~", 0 }, { "Stereo 1", 0 }, { "~-~", 0 }, { "5.1", -100 } } },
+    };
+    for (const Case& c : cases) {
+        sampler->setOutputCounts(c.mono, c.stereo, c.surround);
+        UMenu menu;
+        editor()->buildOutputMenu(&menu, c.kind, c.kind == 1 ? 10 : 0);
+        ASSERT_EQ(menu.countItems(), int32_t(c.items.size())) << c.kind;
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            UMenuItem* item = menu.getItem(int32_t(i));
+            EXPECT_EQ(item->getTitle(), c.items[i].first) << c.kind << " " << i;
+            if (c.items[i].second == -100) {
+                ASSERT_NE(item->getSubMenu(), nullptr);
+            } else if (c.items[i].first != "~-~") {
+                EXPECT_EQ(item->getTag(), c.items[i].second) << c.items[i].first;
+            }
+        }
+    }
+    // One 5.1 group after one stereo output: channels 2..7.
+    UMenu menu;
+    sampler->setOutputCounts(0, 1, 1);
+    editor()->buildOutputMenu(&menu, 2, 0);
+    UMenu* surround = menu.getItem(menu.countItems() - 1)->getSubMenu();
+    ASSERT_NE(surround, nullptr);
+    ASSERT_EQ(surround->countItems(), 4);
+    const char* titles[] = { "5.1", "5.1 C", "5.1 LFE", "5.1 LsRs" };
+    const int32_t tags[] = { 2, 4, 5, 6 };
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(surround->getItem(i)->getTitle(), titles[i]);
+        EXPECT_EQ(surround->getItem(i)->getTag(), tags[i]);
+    }
+}
+
+} // namespace controllerstest
