@@ -8,6 +8,7 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/upatternvalue.h"
+#include "framework/gui/views/udrawport.h"
 
 namespace {
 
@@ -65,6 +66,36 @@ UView* BriselScheme::createControl(int32_t kind, const FTypes::Rect& frame, int3
             return new UBitmapScrollBar(frame, &scrollBitmaps, style, value, true, 2, 4);
     }
     return UScheme::createControl(kind, frame, style, value, title);
+}
+
+void BriselScheme::drawValueBar(UDrawPort& port, const FTypes::Rect& r, float fraction, const char* text)
+{
+    UFont font(getFont(4));
+    font.setColor(getColor(31));
+    font.setStyle(0);
+    port.setFont(font);
+    if (fraction < 0) {
+        port.setBrush(getBrush(17));
+        port.fillRect(r);
+        return;
+    }
+    if (progressBitmap.isValid()) {
+        const int32_t w = progressBitmap.getWidth();
+        const int32_t h = progressBitmap.getHeight();
+        const int32_t sourceSplit = int32_t(float(w) * fraction);
+        const int32_t destSplit = r.left + int32_t(float(r.right - r.left) * fraction);
+        // The filled part from the lower frame, the rest from the upper one.
+        if (sourceSplit > 0 && destSplit > r.left)
+            port.drawBitmapPart(&progressBitmap, FTypes::Rect(0, h / 2, sourceSplit, h),
+                                FTypes::Rect(r.left, r.top, destSplit, r.bottom), UBitmap::kModeCopy);
+        if (sourceSplit < w && destSplit < r.right)
+            port.drawBitmapPart(&progressBitmap, FTypes::Rect(sourceSplit, 0, w, h / 2),
+                                FTypes::Rect(destSplit, r.top, r.right, r.bottom), UBitmap::kModeCopy);
+    }
+    if (text && *text) {
+        port.setFont(font);
+        port.drawStringInRect(text, r, 0, 0);
+    }
 }
 
 void BriselScheme::loadIcons()

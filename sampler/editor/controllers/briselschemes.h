@@ -18,6 +18,9 @@ public:
 
     UView* createControl(int32_t kind, const FTypes::Rect& frame, int32_t style, UValue* value,
                          const char* title) override;
+    // The progress bar from the skin's "progressBar": two stacked frames,
+    // the lower one filled, the upper one empty; below 0 a plain fill.
+    void drawValueBar(UDrawPort& port, const FTypes::Rect& r, float fraction, const char* text) override;
     // The skin's folder icon becomes the icon dictionary's.
     virtual void loadIcons();
     void skinChanged() override { loadIcons(); }
@@ -36,6 +39,7 @@ public:
 private:
     USkinBitmapCollection scrollBitmaps { "scrollbar" };
     USkinBitmap folderIcon { "folderIcon" };
+    USkinBitmap progressBitmap { "progressBar" };
 };
 
 // The scheme dialogs are built under: the parent's look with a font and a

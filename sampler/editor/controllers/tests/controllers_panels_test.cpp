@@ -5,6 +5,9 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/controls/ubitmapscrollbar.h"
 #include "framework/gui/views/uscrollvalue.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/views/udrawport.h"
 #include "platform/image/png.h"
 #include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
@@ -203,6 +206,53 @@ TEST_F(EditorSchemes, SkinnedScrollBarsNeedMoreThanElevenBitmapsAndNoNativeSwitc
             bar->release();
         value->release();
     }
+}
+
+TEST_F(EditorSchemes, TheProgressBarShowsTheFilledAndTheEmptyFrameOfItsBitmap)
+{
+    pluginUIHeadless();
+    // 8 x 4: the upper two rows one colour (empty), the lower two another (filled).
+    std::vector<uint32_t> px(8 * 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            px[size_t(y * 8 + x)] = y < 2 ? 0xFF2040C0u : 0xFF30C040u;
+    std::string error;
+    ASSERT_TRUE(platform::image::writePngFile(folder.file("bar.png"), reinterpret_cast<const uint8_t*>(px.data()), 8,
+                                              4, 32, error))
+        << error;
+    std::ofstream(folder.file("skin.xml"))
+        << "<skin><resources><bitmap name=\"progressBar\" path=\"bar.png\"/></resources><template name=\"t\"/></skin>";
+    const std::string path = folder.file("skin.xml");
+    FNPath p(path.c_str(), FNPath::kFile);
+    ASSERT_TRUE(UIWizard::getInstance()->loadSkin(&p));
+    BriselScheme scheme;
+    auto* bitmap = new UDIBitmap(UPoint(40, 10), 32);
+    auto* offscreen = new UOffscreen(bitmap);
+    auto* root = new UView(FTypes::Rect(0, 0, 40, 10));
+    root->setDrawDevice(offscreen);
+    auto at = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint32_t*>(bitmap->getPixels())[y * UDIBitmap::getRowBytes(bitmap) / 4 + x];
+    };
+    auto draw = [&](float fraction) {
+        UDrawPort port(root);
+        scheme.drawValueBar(port, FTypes::Rect(0, 0, 40, 10), fraction, nullptr);
+    };
+    draw(0.0f);
+    const uint32_t empty = at(2, 5);
+    EXPECT_EQ(at(37, 5), empty) << "only the empty frame";
+    draw(1.0f);
+    const uint32_t filled = at(2, 5);
+    EXPECT_EQ(at(37, 5), filled) << "only the filled frame";
+    EXPECT_NE(filled, empty);
+    draw(0.5f);
+    EXPECT_EQ(at(5, 5), filled);
+    EXPECT_EQ(at(35, 5), empty);
+    draw(-1.0f);
+    EXPECT_NE(at(5, 5), filled) << "below 0 a plain fill";
+    EXPECT_EQ(at(5, 5), at(35, 5));
+    root->release();
+    offscreen->release();
+    bitmap->release();
 }
 
 TEST_F(EditorSchemes, TheDialogSchemeHasItsOwnFontAndBrush)
