@@ -154,6 +154,19 @@ TEST_F(EditorMain, ZoneNoticesOfTheModelReachThePagesWithTheirZones)
     ASSERT_EQ(page->notices.size(), 1u);
     EXPECT_EQ(page->notices[0].first, IVstSamplerHost::kNoticeBeforeAudioChange);
     EXPECT_EQ(page->notices[0].second, kept);
+
+    // A sample that moved is linked again by the pool's search.
+    page->notices.clear();
+    char name[VstPath::kMaxText] = {};
+    kept->getSamplePath()->getFileName(name);
+    const std::string moved = folder.file("gone") + "/" + name;
+    VstPath away(moved.c_str());
+    kept->setSamplePath(&away);
+    const std::string here = folder.path + "/";
+    EXPECT_TRUE(sampler->getSamplePool()->searchInFolder(VstPath(here.c_str()), 0, true, nullptr));
+    ASSERT_FALSE(page->notices.empty());
+    EXPECT_EQ(page->notices[0].first, IVstSamplerHost::kNoticeBeforeAudioChange);
+    EXPECT_EQ(page->notices[0].second, kept);
 }
 
 TEST_F(EditorMain, MetersArePolledOnEvery32ndIdlePass)
