@@ -15,6 +15,8 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/model/vstsamplerpatch.h"
 
 #include <algorithm>
@@ -204,11 +206,18 @@ void VsGlobalEditorController::refreshToolTip()
     if (!program || !tips || !tips->getTipValue())
         return;
     std::string text;
+    const char* category = VsPatchCategory::getCategoryName({ program->category, 0 }, false);
+    const char* sub = VsPatchCategory::getName({ program->category, program->subCategory }, false);
+    if (category && sub) {
+        char line[300];
+        std::snprintf(line, sizeof line, "Category: %s - %s\n", category, sub);
+        text += line;
+    }
     const int32_t zones = program->getTotalSampleCount();
     const int64_t bytes = program->getAudioSize(true);
     if (bytes > 0) {
         char size[64];
-        std::snprintf(size, sizeof size, "%lld Bytes", static_cast<long long>(bytes));
+        formatByteSize(size, sizeof size, double(bytes));
         char line[160];
         if (program->getChildCount() == 0)
             std::snprintf(line, sizeof line, "Contains %d Samples\n%s", int(zones), size);

@@ -6,6 +6,8 @@
 #include "framework/gui/lists/umenu.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/editor/controllers/vstopeditor.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/model/vstsamplerpatch.h"
 
 #include <string>
@@ -92,6 +94,23 @@ TEST_F(GlobalPage, TheCurrentRowCannotBeDeselected)
     page()->setValueNotifyOf("PatchSelect4", 0);
     EXPECT_EQ(page()->getValueOf("PatchSelect4"), 1);
     EXPECT_EQ(page()->getValueOf("PatchSelect1"), 0);
+}
+
+TEST_F(GlobalPage, TheToolTipDescribesTheCurrentProgram)
+{
+    bind(0, 0);
+    addZone(1000);
+    addZone(1000);
+    program->category = 3;
+    program->subCategory = 1;
+    editor()->notify(IVsEditor::kNotifyFocusChanged);
+    auto* tips = static_cast<VsToolTipDisplay*>(editor()->findControllerObject("tipDisplay", "VsToolTipDisplay"));
+    ASSERT_NE(tips, nullptr);
+    const std::string text = tips->getText();
+    const std::string category = std::string("Category: ") + VsPatchCategory::getCategoryName({ 3, 0 }, false) + " - "
+                               + VsPatchCategory::getName({ 3, 1 }, false) + "\n";
+    EXPECT_EQ(text.substr(0, category.size()), category);
+    EXPECT_NE(text.find("Contains 2 Samples\n"), std::string::npos) << text;
 }
 
 TEST_F(GlobalPage, ThePageBuildsSixteenRowsBoundToTheirOwnValues)

@@ -129,6 +129,15 @@ protected:
         aukit::setHostIdentity(aukit::HostIdentity());
     }
 
+    // The module is set up once per process, with the first test's bundle:
+    // the skin is loaded from the bundle of whichever test comes first.
+    void SetUp() override
+    {
+        VoiceEngineFixture::SetUp();
+        const std::string skin = bundle.bundle + "/Contents/Resources/" + kPluginSkinFileName;
+        UPluginEditor::loadSkinOnce(skin.c_str());
+    }
+
     TestEditor* editor() { return static_cast<TestEditor*>(pluginuitest::pluginUIEditorOf(host)); }
 
     void openEditor()
