@@ -125,6 +125,8 @@ void BriselEditor::initialize()
     if (initialized)
         return;
     initialized = true;
+    // The editor's schemes serve every editor of the process.
+    BriselScheme::getInstance();
     UIWizard* wizard = UIWizard::getInstance();
     wizard->define("AudioUnit");
     wizard->define("MacOS");

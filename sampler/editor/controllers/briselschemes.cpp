@@ -12,9 +12,6 @@
 
 namespace {
 
-BriselScheme* editorScheme = nullptr;
-BriselDialogScheme* dialogScheme = nullptr;
-
 // "patterntext": a text display over a pattern value made from the node's
 // text, whose '%' names are the values of the node's controller.
 UView* briselPatternText(FViewNode* node, IController* controller)
@@ -48,11 +45,7 @@ void registerBriselControlClasses() { UIWizard::registerControlClass("patterntex
 
 BriselScheme::BriselScheme() = default;
 
-BriselScheme::~BriselScheme()
-{
-    if (editorScheme == this)
-        editorScheme = nullptr;
-}
+BriselScheme::~BriselScheme() = default;
 
 UView* BriselScheme::createControl(int32_t kind, const FTypes::Rect& frame, int32_t style, UValue* value,
                                    const char* title)
@@ -106,33 +99,27 @@ void BriselScheme::loadIcons()
 
 BriselScheme* BriselScheme::getInstance()
 {
-    if (!editorScheme)
-        editorScheme = new BriselScheme;
-    return editorScheme;
+    UScheme* application = UScheme::getApplicationScheme();
+    if (application && application->isKindOf("BriselScheme"))
+        return static_cast<BriselScheme*>(application);
+    // The editor's scheme becomes the application's, so that the skin's
+    // scheme section fills it; dialogs get theirs over it.
+    auto* scheme = new BriselScheme;
+    UScheme::setApplicationScheme(scheme);
+    UScheme::setAddedWindowScheme(scheme);
+    scheme->release();
+    auto* dialog = new BriselDialogScheme(scheme);
+    UScheme::setDialogScheme(dialog);
+    dialog->release();
+    return scheme;
 }
 
 void BriselScheme::makeCurrent() { UScheme::setCurrent(getInstance()); }
 
 UScheme* BriselScheme::getDialogInstance()
 {
-    if (!dialogScheme)
-        dialogScheme = new BriselDialogScheme(getInstance());
-    return dialogScheme;
-}
-
-void BriselScheme::destroyInstances()
-{
-    if (dialogScheme) {
-        dialogScheme->release();
-        dialogScheme = nullptr;
-    }
-    if (editorScheme) {
-        if (UScheme::getCurrent() == editorScheme)
-            UScheme::setCurrent(nullptr);
-        BriselScheme* scheme = editorScheme;
-        editorScheme = nullptr;
-        scheme->release();
-    }
+    getInstance();
+    return UScheme::getDialogScheme();
 }
 
 // ---- BriselDialogScheme ----

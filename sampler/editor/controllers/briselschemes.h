@@ -25,13 +25,13 @@ public:
     virtual void loadIcons();
     void skinChanged() override { loadIcons(); }
 
-    // The process's editor scheme, made on first use.
+    // The process's editor scheme: the application scheme, made on first
+    // use together with the dialog scheme over it.
     static BriselScheme* getInstance();
     // The editor scheme becomes the current one (made when missing).
     static void makeCurrent();
     // Dialogs' scheme over the editor scheme.
     static UScheme* getDialogInstance();
-    static void destroyInstances();
 
     USkinBitmapCollection& getScrollBitmaps() { return scrollBitmaps; }
     USkinBitmap& getFolderIcon() { return folderIcon; }

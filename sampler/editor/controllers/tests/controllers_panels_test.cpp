@@ -145,17 +145,27 @@ TEST(EditorNavigation, AnAreaOutsideTheRangeReadsBackClamped)
 class EditorSchemes : public ::testing::Test
 {
 protected:
+    // The test skins fill a scheme of their own, not the editor's.
     void SetUp() override
     {
         saved = UIWizard::getInstance()->peekDescription();
         if (saved)
             saved->incRef();
+        savedScheme = UScheme::getApplicationScheme();
+        if (savedScheme)
+            savedScheme->incRef();
+        auto* scratch = new UScheme;
+        UScheme::setApplicationScheme(scratch);
+        scratch->release();
     }
     void TearDown() override
     {
         UIWizard::getInstance()->setDescription(saved);
         if (saved)
             saved->decRef();
+        UScheme::setApplicationScheme(savedScheme);
+        if (savedScheme)
+            savedScheme->decRef();
         UIWizard::getInstance()->notifySkinDependents();
     }
 
@@ -181,6 +191,7 @@ protected:
     }
 
     UIDescription* saved = nullptr;
+    UScheme* savedScheme = nullptr;
     FilesTempFolder folder;
 };
 
