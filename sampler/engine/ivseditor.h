@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class VstPath;
+class VstSample;
 
 // What the instrument and its voice engine tell an open editor. Every call
 // comes on the main thread: the voice engine and the instrument post what
@@ -52,6 +53,14 @@ public:
     virtual void setVoiceBufferSize() = 0;
     virtual void refreshStatus() = 0;
     virtual int32_t getHostMode() = 0;
+    // A model notice about a zone (IVstSamplerHost::kNotice*): its audio is
+    // about to change, it was removed, or the sample files must be shown
+    // anew (zone may be null).
+    virtual void zoneNotice(int32_t notice, VstSample* zone)
+    {
+        (void)notice;
+        (void)zone;
+    }
 };
 
 // Suspends the editor's updates for its scope and restores what was before;

@@ -9,10 +9,13 @@ void VstSampler::tellEditor(int32_t code)
 
 void VstSampler::notifyEditor(int32_t notice, VstSample* zone)
 {
-    (void)zone;
-    // Of the model's notices only the selection has a notification of its own.
-    if (notice == kNoticeSelectionChanged)
+    if (notice == kNoticeSelectionChanged) {
         tellEditor(IVsEditor::kNotifySelectionChanged);
+        return;
+    }
+    if (notice == kNoticeBeforeAudioChange || notice == kNoticeZoneRemoved || notice == kNoticeRefreshSampleFiles)
+        if (IVsEditor* editor = getEditor())
+            editor->zoneNotice(notice, zone);
 }
 
 void VstSampler::refreshEditorStatus()

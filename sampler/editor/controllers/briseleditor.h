@@ -1,0 +1,236 @@
+#pragma once
+#include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/pluginui/cview.h"
+#include "sampler/pluginui/vstsamplereditor.h"
+
+#include <cstdint>
+
+class UMenu;
+class UValue;
+class VsNavigation;
+class VsTrackBall;
+class VstSample;
+class VstSamplerPatch;
+
+// The sampler's editor: builds the window from the skin ("macroEditor" for
+// the macro page, "editor" for the others), owns the editor's own values
+// and the named page controllers, switches between the seven pages and
+// answers the engine's notices. Every page controller is a dependent of it
+// and hears its change codes (1000..1005) at once. Main thread: the engine
+// hands its notices over in its service pass.
+class BriselEditor : public VstSamplerEditor, public CControlListener
+{
+    CM_DECLARE_IDENTITY(BriselEditor, VstSamplerEditor)
+public:
+    static constexpr int32_t kPageGlobal = 0;
+    static constexpr int32_t kPageKeyZones = 1;
+    static constexpr int32_t kPageLoop = 2;
+    static constexpr int32_t kPageSound = 3;
+    static constexpr int32_t kPageImport = 4;
+    static constexpr int32_t kPageOptions = 5;
+    static constexpr int32_t kPageMacro = 6;
+    static constexpr int32_t kPageCount = 7;
+    // Change codes beside the engine's own (IVsEditor::kNotify*).
+    enum : int32_t { kCodeTriggerRules = 1003 };
+    // Tags of the editor's own values.
+    enum : int32_t {
+        kTagPageFirst = 100,
+        kTagRelativeEditMode = 200,
+        kTagSelectEditMode = 201,
+        kTagSelectionStatus = 202,
+        kTagLearn = 203,
+        kTagLearning = 204,
+        kTagFxUsed = 205,
+        kTagDiskStatusReset = 206,
+        kTagMidiActivityFirst = 207,
+        kTagDiskStatus = 223,
+        kTagMidiSelectedFirst = 224,
+        kTagVoicesAllocated = 240,
+        kTagPerformancePeak = 241,
+        kTagKeyzoneLocked = 242,
+        kTagCurrentProgramName = 243,
+        kTagCurrentSampleName = 244,
+        kTagProgramList = 245,
+        kTagSampleList = 246,
+        kTagSampleOutput = 247,
+        kTagProgCategory = 248,
+        kTagProgSubCategory = 249,
+        kTagSustenutoPedal = 250,
+        kTagSoftPedal = 251,
+        kTagSustainPedal = 252,
+        kTagAbout = 253,
+    };
+    static constexpr int32_t kWidth = 800;
+    static constexpr int32_t kHeight = 580;
+    static constexpr int32_t kMacroHeight = 400;
+
+    explicit BriselEditor(VstSampler* instrument);
+    ~BriselEditor() override;
+    BriselEditor* clone() const override { return nullptr; }
+
+    // Values, sub-controllers and page controllers; run once when the
+    // instrument first opens.
+    virtual void initialize();
+    bool isInitialized() const { return initialized; }
+    // The full editor adds its pages here.
+    virtual bool createPageControllers() { return true; }
+
+    // The page switch; outside 0..6 nothing changes.
+    void selectPage(int32_t index);
+    int32_t getPage() const { return currentPage; }
+    int32_t getPreviousPage() const { return previousPage; }
+    UView* getPageContainer() const { return pageContainer; }
+    VsTrackBall* getTrackBall() const { return trackBall; }
+    bool canHostResize();
+
+    // Named sub-controllers; the list holds the only reference.
+    void registerController(const char* name, IController* controller);
+    IController* findController(const char* name);
+    // The object behind the named controller, when it is of that kind (any
+    // kind without a class name).
+    CmObject* findControllerObject(const char* name, const char* className = nullptr);
+
+    UValueContainer& getEditorValues() { return editorValues; }
+    UValue* findEditorValue(const char* name);
+    UValue* createParameterValue(int32_t index);
+    int32_t countParameterValues() const { return parameterValues.getCount(); }
+
+    // Reactions.
+    void valueChanged(UValue* value);
+    void changeCode(int32_t code);
+    void updateMeters();
+    void updateSelectionStatus();
+    void refreshKeyboardMarks(bool withKeyMarks);
+    // Selects the zones of the program (folders first) that the pending
+    // note plays and makes the first of them current; answers it.
+    VstSample* selectZonesByKey(VstSamplerPatch* program);
+    // A track-ball position (0..1 each) as bend and modulation for the
+    // focus channel.
+    void trackBallMoved(float x, float y);
+    // The engine's select-edit flag as the editor keeps it.
+    bool isSelectEditMode() const { return selectEditMode; }
+
+    // Output menus: kind 0 with the effect busses, 1 with "Program".
+    void buildOutputMenu(UMenu* menu, int32_t kind, int32_t baseTag);
+    // The program categories (from index -1, "All", when asked), each an
+    // item with its index as tag, or a sub-menu of its sub-categories with
+    // base tag index x 65536.
+    void fillCategoryMenu(UMenu* menu, bool withSubMenus, bool withAll);
+    // The category's sub-category names, tags from the base tag on.
+    void fillSubCategoryMenu(UMenu* menu, int32_t category, int32_t baseTag, bool withAll);
+    // The 128 program slots: "01. name [1]" with the first MIDI channel
+    // that plays the program, tag = slot.
+    void buildProgramListMenu(UMenu* menu);
+    // The current program's tree: folders as sub-menus (first), zones as
+    // "n. name" with tags counting the zones of the whole tree; answers the
+    // tag of the current zone or -1.
+    int32_t buildSampleListMenu(UMenu* menu);
+    void setShowSampleRange(bool on);
+    bool isShowSampleRange() const { return showSampleRange; }
+
+    // A read error of the sample files, for every editor of the plug-in.
+    static void reportDiskReadError();
+    static int32_t getDiskErrorCountdown();
+
+    // VstSamplerEditor and its faces.
+    void getEditorRect(URect& rect) override;
+    bool openEditor(void* parent) override;
+    void closeEditor() override;
+    UValue* findParameterValue(int32_t index) override;
+    void onParameterChanged(int32_t index, float value) override;
+    void update(CmObject* sender, int32_t message) override;
+    int32_t receiveMessage(FMessage* message) override;
+
+    // IVsEditor.
+    void notify(int32_t code) override;
+    void parameterChanged(int32_t index, float value) override;
+    void notePlayed(int32_t channel, int32_t key, int32_t velocity, bool on) override;
+    void showPitchBend(int32_t channel, float value) override;
+    void showModWheel(int32_t channel, float value) override;
+    void showPedal(int32_t channel, int32_t pedal, bool down) override;
+    void instrumentOpened(bool firstOpen) override;
+    bool suspendUpdates(bool on) override;
+    void zoneNotice(int32_t notice, VstSample* zone) override;
+
+    // IController.
+    CmObject* findValue(const char* name) override;
+    IController* getController(const char* name) override { return findController(name); }
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    bool checkCondition(const char* condition) override;
+
+    // CControlListener: the track ball.
+    void valueChanged(CControl* control) override;
+
+    // How many times the window content was built (tests and the draw log).
+    int32_t getContentBuildCount() const { return contentBuilds; }
+
+protected:
+    void buildContent(UWindow* window) override;
+    void forgetViews();
+    void createControllers();
+    // Where the track ball's bend (two data bytes) and modulation go; the
+    // modulation wheel is queued for the focus channel here.
+    virtual void sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation);
+    // Pops the menu up at the mouse; the chosen item's tag, or false.
+    virtual bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag);
+    void idlePass();
+    void stepSpiral();
+
+private:
+    void setMidiSelectedLamps();
+    void learnChanged(UValue* value);
+    void applyPendingKey();
+
+    int32_t diskOverloadCountdown = 0;
+    UView* pageContainer = nullptr;
+    VsTrackBall* trackBall = nullptr;
+    int32_t currentPage = kPageMacro;
+    int32_t requestedPage = kPageMacro;
+    int32_t previousPage = kPageMacro;
+    int32_t pendingChannel = -1;
+    int32_t pendingKey = -1;
+    int32_t pendingVelocity = -1;
+    int32_t idleCount = 0;
+    int32_t contentBuilds = 0;
+    bool showSampleRange = true;
+    bool savedSelectEditMode = true;
+    bool selectEditMode = true;
+    bool initialized = false;
+    bool idleRegistered = false;
+    UValueContainer editorValues;
+    UValueContainer parameterValues;
+    FControllerList controllers;
+
+    struct Spiral
+    {
+        bool done = false;
+        bool running = false;
+        double angle = 0;
+        double savedX = 0.5;
+        double savedY = 0.5;
+    } spiral;
+};
+
+// The pitch-bend and modulation pad: a widget control with a position x, y
+// (0..1 each) that tells its listener when the position changes.
+class VsTrackBall : public CControl
+{
+public:
+    VsTrackBall(const URect& size, CControlListener* listener, int32_t tag);
+
+    void setPosition(float x, float y);
+    float getX() const { return x; }
+    float getY() const { return y; }
+    // The user moved it: stored and told to the listener.
+    void moveTo(float x, float y);
+    void setBitmapNames(const char* background, const char* handle);
+    const char* getBackgroundName() const { return backgroundName; }
+    const char* getHandleName() const { return handleName; }
+    void draw(CDrawContext* context) override;
+
+private:
+    float x = 0.5f;
+    float y = 0.5f;
+    const char* backgroundName = "";
+    const char* handleName = "";
+};

@@ -1,0 +1,142 @@
+#include "controllers_test_support.h"
+
+#include "framework/base/cmarray.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/umenu.h"
+#include "sampler/engine/vstsamplerchannel.h"
+#include "sampler/engine/vstsamplervoices.h"
+#include "sampler/editor/controllers/vstopeditor.h"
+#include "sampler/files/vspatchcategory.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <string>
+
+namespace controllerstest {
+
+namespace {
+
+class GlobalPage : public EditorFixture
+{
+protected:
+    VsGlobalEditorController* page()
+    {
+        return static_cast<VsGlobalEditorController*>(editor()->findControllerObject("global", "VsGlobalEditorController"));
+    }
+    int32_t slotChannel(int32_t slot) { return sampler->getVoices()->getSlot(slot)->getMidiChannel(); }
+};
+
+} // namespace
+
+TEST_F(GlobalPage, AMidiChannelEditReachesTheEngineAndLightsItsLamp)
+{
+    ASSERT_NE(page(), nullptr);
+    sampler->setFocusChannel(0);
+    page()->setValueNotifyOf("MidiChannel1", 7);
+    EXPECT_EQ(slotChannel(0), 6);
+    UValueContainer& lamps = editor()->getEditorValues();
+    for (int32_t n = 1; n <= 16; ++n)
+        EXPECT_EQ(lamps.getValueOf(("midiSelected" + std::to_string(n)).c_str()), n == 7 ? 1 : 0) << n;
+}
+
+TEST_F(GlobalPage, ResetMidiChannelsActsOnlyWithCommandHeld)
+{
+    for (int32_t slot = 0; slot < 16; ++slot)
+        sampler->getVoices()->setSlotMidiChannel(slot, 3);
+    page()->setValueNotifyOf("resetMidiChannel", 1);
+    for (int32_t slot = 0; slot < 16; ++slot)
+        ASSERT_EQ(slotChannel(slot), 3) << "nothing without Command";
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    page()->setValueNotifyOf("resetMidiChannel", 0);
+    page()->setValueNotifyOf("resetMidiChannel", 1);
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        EXPECT_EQ(slotChannel(slot), slot);
+        EXPECT_EQ(page()->getValueOf(("MidiChannel" + std::to_string(slot + 1)).c_str()), slot + 1);
+    }
+}
+
+TEST_F(GlobalPage, TheProgramMenuNumbersItsSlotsAndMarksEmptyOnes)
+{
+    sampler->setPatchName(sampler->getProgramSlot(0), "Piano");
+    sampler->setPatchName(sampler->getProgramSlot(98), "Bells");
+    sampler->setPatchName(sampler->getProgramSlot(99), "Organ");
+    page()->fillProgramMenu();
+    UMenu* menu = page()->getProgramMenu();
+    ASSERT_EQ(menu->countItems(), 128);
+    EXPECT_STREQ(menu->getItem(0)->getTitle(), "01. Piano");
+    EXPECT_STREQ(menu->getItem(98)->getTitle(), "99. Bells");
+    EXPECT_STREQ(menu->getItem(99)->getTitle(), "100. Organ");
+    for (int32_t n = 0; n < 128; ++n) {
+        const std::string title = menu->getItem(n)->getTitle();
+        if (!sampler->getProgramSlot(n))
+            EXPECT_EQ(title, "?") << n;
+        else
+            EXPECT_EQ(title.substr(0, n + 1 < 100 ? 4 : 5), (n + 1 < 10 ? "0" : "") + std::to_string(n + 1) + ". ") << n;
+    }
+}
+
+TEST_F(GlobalPage, ALowRangeAboveTheHighEndSnapsToIt)
+{
+    page()->setValueNotifyOf("ChannelHiRange3", 70);
+    page()->setValueNotifyOf("ChannelLoRange3", 90);
+    EXPECT_EQ(page()->getValueOf("ChannelLoRange3"), 70);
+    VstSamplerChannel* slot = sampler->getVoices()->getSlot(2);
+    EXPECT_EQ(slot->keyRangeLow.load(), 70);
+    EXPECT_EQ(slot->keyRangeHigh.load(), 70);
+    page()->setValueNotifyOf("ChannelHiRange3", 10);
+    EXPECT_EQ(page()->getValueOf("ChannelHiRange3"), 70);
+}
+
+TEST_F(GlobalPage, TheCurrentRowCannotBeDeselected)
+{
+    page()->setValueNotifyOf("PatchSelect4", 1);
+    EXPECT_EQ(sampler->getFocusChannel(), 3);
+    page()->setValueNotifyOf("PatchSelect4", 0);
+    EXPECT_EQ(page()->getValueOf("PatchSelect4"), 1);
+    EXPECT_EQ(page()->getValueOf("PatchSelect1"), 0);
+}
+
+TEST_F(GlobalPage, TheToolTipDescribesTheCurrentProgram)
+{
+    bind(0, 0);
+    addZone(1000);
+    addZone(1000);
+    program->category = 3;
+    program->subCategory = 1;
+    editor()->notify(IVsEditor::kNotifyFocusChanged);
+    auto* tips = static_cast<VsToolTipDisplay*>(editor()->findControllerObject("tipDisplay", "VsToolTipDisplay"));
+    ASSERT_NE(tips, nullptr);
+    const std::string text = tips->getText();
+    const std::string category = std::string("Category: ") + VsPatchCategory::getCategoryName({ 3, 0 }, false) + " - "
+                               + VsPatchCategory::getName({ 3, 1 }, false) + "\n";
+    EXPECT_EQ(text.substr(0, category.size()), category);
+    EXPECT_NE(text.find("Contains 2 Samples\n"), std::string::npos) << text;
+}
+
+TEST_F(GlobalPage, ThePageBuildsSixteenRowsBoundToTheirOwnValues)
+{
+    openEditor();
+    pressPage(BriselEditor::kPageGlobal);
+    EXPECT_EQ(page()->getRowNumber(), 0);
+    UView* container = editor()->getPageContainer();
+    ASSERT_NE(container, nullptr);
+    CmArray columns;
+    container->collectViewsOfKind("URowColumn", &columns, true);
+    ASSERT_EQ(columns.getCount(), 1);
+    auto* column = static_cast<UView*>(columns.at(0));
+    EXPECT_EQ(column->getSubviewCount(), 16);
+    // A row's controls show that row's values; "editor:" names reach the editor.
+    CmArray controls;
+    column->getNextSubview(column->getFirstSubview())->collectViewsOfKind("UControl", &controls, true);
+    bool secondRowName = false;
+    bool editorName = false;
+    for (int32_t i = 0; i < controls.getCount(); ++i) {
+        UValue* v = static_cast<UControl*>(controls.at(i))->getValue();
+        secondRowName |= v == page()->findValue("PatchName2");
+        editorName |= v == editor()->findValue("currentProgramName");
+    }
+    EXPECT_TRUE(secondRowName);
+    EXPECT_TRUE(editorName);
+}
+
+} // namespace controllerstest

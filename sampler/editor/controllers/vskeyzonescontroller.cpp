@@ -1,0 +1,198 @@
+#include "sampler/editor/controllers/vskeyzonescontroller.h"
+
+#include "framework/gui/values/ufloatvalue.h"
+#include "framework/gui/views/uscrollvalue.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/engine/vstsampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- VsNavigation ----
+
+VsNavigation::VsNavigation(CmObject* listener)
+    : listener(listener)
+{
+    addValue(new UScrollValue, this, kTagScrollX, "nX");
+    addValue(new UScrollValue, this, kTagScrollY, "nY");
+    addValue(new UFloatDefValue(0.0f, 100.0f, 50.0f), this, kTagZoomX, "xZ");
+    addValue(new UFloatDefValue(0.0f, 100.0f, 100.0f), this, kTagZoomY, "yZ");
+    addBoolValue(this, kTagZoomInX, "zoomInX");
+    addBoolValue(this, kTagZoomOutX, "zoomOutX");
+    addBoolValue(this, kTagZoomInY, "zoomInY");
+    addBoolValue(this, kTagZoomOutY, "zoomOutY");
+    setFraction(kTagScrollX, 0.5);
+    setFraction(kTagScrollY, 0.5);
+    setNormalizedOf(kTagZoomX, 0.5f);
+    setNormalizedOf(kTagZoomY, 1.0f);
+}
+
+void VsNavigation::setFraction(int32_t tag, double visible)
+{
+    auto* scroll = static_cast<UScrollValue*>(findValueByTag(tag));
+    if (!scroll)
+        return;
+    scroll->setMax(int32_t((1.0 - visible) * scrollRange));
+    scroll->setViewSize(int32_t(visible * scrollRange));
+    scroll->setLineStep(std::max(1, int32_t(visible * 0.1 * scrollRange)));
+    scroll->setPageStep(std::max(1, int32_t(visible * 0.5 * scrollRange)));
+}
+
+void VsNavigation::setHorizontalFraction(double visible) { setFraction(kTagScrollX, visible); }
+
+void VsNavigation::setVerticalFraction(double visible) { setFraction(kTagScrollY, visible); }
+
+void VsNavigation::setScrollRange(int32_t range)
+{
+    if (range == scrollRange || range <= 0)
+        return;
+    auto* x = static_cast<UScrollValue*>(findValueByTag(kTagScrollX));
+    auto* y = static_cast<UScrollValue*>(findValueByTag(kTagScrollY));
+    const double fx = double(x->getViewSize()) / scrollRange;
+    const double fy = double(y->getViewSize()) / scrollRange;
+    scrollRange = range;
+    setHorizontalFraction(fx);
+    setVerticalFraction(fy);
+}
+
+VsNavigation::Area VsNavigation::getArea()
+{
+    Area a;
+    a.x = std::clamp(double(getNormalizedOf(kTagScrollX)) * scaleX + offsetX, 0.0, 1.0);
+    a.y = std::clamp(double(getNormalizedOf(kTagScrollY)) * scaleY + offsetY, 0.0, 1.0);
+    a.zoomX = getNormalizedOf(kTagZoomX);
+    a.zoomY = getNormalizedOf(kTagZoomY);
+    return a;
+}
+
+void VsNavigation::setArea(const Area& area, bool tell)
+{
+    if (scaleX != 0)
+        setNormalizedOf(kTagScrollX, float((area.x - offsetX) / scaleX));
+    if (scaleY != 0)
+        setNormalizedOf(kTagScrollY, float((area.y - offsetY) / scaleY));
+    setNormalizedOf(kTagZoomX, float(area.zoomX));
+    setNormalizedOf(kTagZoomY, float(area.zoomY));
+    if (tell && listener)
+        listener->update(this, kChanged);
+    changed(kChanged);
+}
+
+int32_t VsNavigation::getHorizontalZoomLevel() { return int32_t(getNormalizedOf(kTagZoomX) / zoomStepX + 0.5); }
+
+int32_t VsNavigation::getVerticalZoomLevel() { return int32_t(getNormalizedOf(kTagZoomY) / zoomStepY + 0.5); }
+
+void VsNavigation::update(CmObject* sender, int32_t message)
+{
+    (void)message;
+    if (!sender || !sender->isKindOf("UValue"))
+        return;
+    auto* value = static_cast<UValue*>(sender);
+    const int32_t tag = value->getTag();
+    if (tag >= kTagScrollX && tag <= kTagZoomY) {
+        if (listener)
+            listener->update(this, kChanged);
+        changed(kChanged);
+        return;
+    }
+    if (tag < kTagZoomInX || tag > kTagZoomOutY || value->getValue() == 0)
+        return;
+    const bool horizontal = tag == kTagZoomInX || tag == kTagZoomOutX;
+    const bool in = tag == kTagZoomInX || tag == kTagZoomInY;
+    UValue* zoom = findValueByTag(horizontal ? kTagZoomX : kTagZoomY);
+    const double step = horizontal ? zoomStepX : zoomStepY;
+    const double next = std::clamp(double(zoom->getNormalized()) + (in ? step : -step), 0.0, 1.0);
+    zoom->setNormalized(float(next));
+    zoom->notifyTarget();
+}
+
+// ---- VsKeyZonesController ----
+
+VsKeyZonesController::VsKeyZonesController(BriselEditor* editor)
+    : VsEditorController(editor)
+    , navigation(new VsNavigation(this))
+{
+    navigation->scaleY = 0.9;
+    navigation->offsetY = 0.1;
+    if (editor)
+        static_cast<UPluginEditor*>(editor)->addDependent(this);
+}
+
+VsKeyZonesController::~VsKeyZonesController()
+{
+    if (editor)
+        static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    navigation->listener = nullptr;
+    navigation->release();
+}
+
+CmObject* VsKeyZonesController::findValue(const char* name)
+{
+    if (CmObject* own = UValueContainer::findValue(name))
+        return own;
+    return editor ? editor->findValue(name) : nullptr;
+}
+
+IController* VsKeyZonesController::getController(const char* name)
+{
+    if (name && !std::strcmp(name, "navigation"))
+        return navigation;
+    return nullptr;
+}
+
+bool VsKeyZonesController::isLocked(VstSamplerPatch* program) const
+{
+    auto found = locks.find(program);
+    return found != locks.end() ? found->second : false;
+}
+
+void VsKeyZonesController::takeProgramArea()
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    if (!program)
+        return;
+    auto found = areas.find(program);
+    VsNavigation::Area area = found != areas.end() ? found->second : navigation->getArea();
+    navigation->setArea(area, true);
+}
+
+void VsKeyZonesController::update(CmObject* sender, int32_t message)
+{
+    if (sender == navigation) {
+        applyNavigation();
+        return;
+    }
+    switch (message) {
+    case IVsEditor::kNotifySampleChanged:
+        redraw();
+        break;
+    case IVsEditor::kNotifyProgramChanged: {
+        redraw();
+        takeProgramArea();
+        VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+        locked = isLocked(sampler ? sampler->getFocusPatch() : nullptr);
+        break;
+    }
+    case IVsEditor::kNotifySelectionChanged:
+        redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void VsKeyZonesController::applyNavigation()
+{
+    static const double kScale[3] = { 0.16, 0.6, 0.8 };
+    static const double kVisible[3] = { 0.84, 0.4, 0.2 };
+    const int32_t level = navigation->getHorizontalZoomLevel();
+    const bool known = level >= 0 && level <= 2;
+    navigation->scaleX = known ? kScale[level] : 1.0;
+    navigation->setHorizontalFraction(known ? kVisible[level] : 0.0);
+    viewArea = navigation->getArea();
+    navigation->setVerticalFraction(viewArea.zoomY);
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    if (VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr)
+        areas[program] = viewArea;
+}

@@ -1,0 +1,114 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/vseditorcontroller.h"
+
+#include <map>
+
+class VstSamplerPatch;
+
+// The scroll-and-zoom model of the editor's large views: two scroll values
+// ("nX", "nY") and two zoom values ("xZ", "yZ") with their zoom buttons,
+// converted to and from an area a view draws. Main thread.
+class VsNavigation : public CmObject, public UValueContainer
+{
+    CM_DECLARE_IDENTITY(VsNavigation, CmObject)
+public:
+    // Horizontal and vertical position, horizontal and vertical zoom; 0..1.
+    struct Area
+    {
+        double x = 0;
+        double y = 0;
+        double zoomX = 0;
+        double zoomY = 0;
+    };
+    enum : int32_t {
+        kTagScrollX = 100,
+        kTagScrollY,
+        kTagZoomX,
+        kTagZoomY,
+        kTagZoomInX,
+        kTagZoomOutX,
+        kTagZoomInY,
+        kTagZoomOutY,
+    };
+
+    explicit VsNavigation(CmObject* listener = nullptr);
+    VsNavigation(const VsNavigation&) = delete;
+    VsNavigation& operator=(const VsNavigation&) = delete;
+    VsNavigation* clone() const override { return nullptr; }
+
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+
+    void setHorizontalFraction(double visible);
+    void setVerticalFraction(double visible);
+    void setScrollRange(int32_t range);
+    int32_t getScrollRange() const { return scrollRange; }
+    Area getArea();
+    void setArea(const Area& area, bool tell);
+    int32_t getHorizontalZoomLevel();
+    int32_t getVerticalZoomLevel();
+    void update(CmObject* sender, int32_t message) override;
+
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double zoomStepX = 0.5;
+    double zoomStepY = 0.5;
+    CmObject* listener;
+
+private:
+    void setFraction(int32_t tag, double visible);
+
+    int32_t scrollRange = 500;
+};
+
+// The key-zone page ("keyzones"): keeps the key-zone view's scroll and zoom
+// in a navigation, remembers that area and the key-zone lock per program,
+// and forwards the editor's zone commands to the view once the editor
+// views provide one. Main thread.
+class VsKeyZonesController : public VsEditorController
+{
+    CM_DECLARE_IDENTITY(VsKeyZonesController, VsEditorController)
+public:
+    explicit VsKeyZonesController(BriselEditor* editor);
+    ~VsKeyZonesController() override;
+    VsKeyZonesController(const VsKeyZonesController&) = delete;
+    VsKeyZonesController& operator=(const VsKeyZonesController&) = delete;
+    VsKeyZonesController* clone() const override { return nullptr; }
+
+    CmObject* findValue(const char* name) override;
+    IController* getController(const char* name) override;
+    void update(CmObject* sender, int32_t message) override;
+
+    VsNavigation* getNavigation() const { return navigation; }
+    // The area of the view as the navigation now gives it.
+    const VsNavigation::Area& getViewArea() const { return viewArea; }
+    // Takes the current program's stored area.
+    void takeProgramArea();
+
+    // Forwarders of the editor's zone commands; nothing without a view.
+    void setLocked(bool on) { locked = on; }
+    void setProgramLocked(const VstSamplerPatch* program, bool on)
+    {
+        locks[program] = on;
+        locked = on;
+    }
+    bool isLockedNow() const { return locked; }
+    bool isLocked(VstSamplerPatch* program) const;
+    void redraw() { ++redraws; }
+    int32_t getRedrawCount() const { return redraws; }
+
+private:
+    void applyNavigation();
+
+    VsNavigation* navigation;
+    VsNavigation::Area viewArea;
+    std::map<const VstSamplerPatch*, VsNavigation::Area> areas;
+    std::map<const VstSamplerPatch*, bool> locks;
+    bool locked = false;
+    int32_t redraws = 0;
+};
