@@ -642,6 +642,10 @@ bool GSizeManipulator::track()
             current.y = pressPoint.y;
         else if (vertical && !horizontal)
             current.x = pressPoint.x;
+        // Edges keep their place until the mouse moves: a press on an edge's
+        // last pixel and a release there change nothing.
+        if (current == previous && !commonChanged)
+            continue;
         FTypes::Rect square(current.x - 10, current.y - 10, current.x + 10, current.y + 10);
         if (mayScroll && !visible.rectInside(square)) {
             notifyLabels(false, current);

@@ -29,6 +29,23 @@ int32_t toolDragModifier(const char* action, int32_t fallback)
     return set ? int32_t(set->getModifiers(action)) : fallback;
 }
 
+// With the button held, waits for the mouse to move: true when it does
+// (a drag starts), false when the button is released first. Each step is a
+// step of a tracking loop, so scripted input reaches it.
+bool toolDetectDrag()
+{
+    UWindowServices& services = UWindowServices::get();
+    FTypes::Point start;
+    services.getMousePosition(start);
+    while (services.getMouseButtons() && services.trackIdle()) {
+        FTypes::Point now;
+        services.getMousePosition(now);
+        if (now != start)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- Options ----
@@ -238,7 +255,7 @@ void GSelectTool::toggleSelection(CmObject* object)
 
 GManipulator* GSelectTool::clickObject(CmObject* object, bool toggle)
 {
-    if (UWindowServices::get().checkDragStart()) {
+    if (toolDetectDrag()) {
         selectObject(object, false);
         startDrag(object);
     } else if (toggle)
@@ -270,7 +287,7 @@ GManipulator* GSelectTool::createManipulator(GViewer* viewer, const UPoint& wher
         return new GSelectManipulator(view, where, s);
     }
     if (shift && !command && !option) {
-        if (services.checkDragStart())
+        if (toolDetectDrag())
             return new GSelectManipulator(view, where, s);
         toggleSelection(object);
         if (services.isDoubleClick()) {
@@ -299,7 +316,7 @@ GManipulator* GSelectTool::createManipulator(GViewer* viewer, const UPoint& wher
         action->release();
         return new GNullManipulator(answer > 0);
     }
-    if (services.checkDragStart()) {
+    if (toolDetectDrag()) {
         startDrag(object);
         return new GNullManipulator(true);
     }

@@ -484,7 +484,7 @@ TEST_F(EditorTools, TheSizeToolSendsNewAndOldSizeAndNothingWithoutMovement)
     EXPECT_EQ(viewer->selected(), "a") << "the pressed object became the selection";
 
     viewer->log.clear();
-    mouse.script(FTypes::Point(99, 15), {});
+    mouse.script(FTypes::Point(99, 15), { { { 99, 15 } } });
     viewer->onMouseDown(FTypes::Point(99, 15));
     EXPECT_TRUE(viewer->log.empty()) << "released where it was pressed";
     mouse.script(FTypes::Point(150, 15), { { { 160, 15 } } });
