@@ -21,6 +21,7 @@
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/urubberband.h"
@@ -439,6 +440,59 @@ TEST_F(EditorTools, TheSizeToolsCursorFollowsTheEdgeUnderThePoint)
     got->decRef();
     edge->decRef();
     arrow->decRef();
+}
+
+// Hears the changes a tool button passes on.
+class ToolsButtonTarget : public CmObject
+{
+public:
+    void update(CmObject* sender, int32_t) override { told.push_back(sender); }
+    std::vector<CmObject*> told;
+};
+
+TEST_F(EditorTools, TheSelectedButtonOfAToolWithOptionsOffersThemInAMenu)
+{
+    auto* iconB = new UDIBitmap(UPoint(4, 4), 32);
+    auto* tool = new GLineTool(nullptr);
+    tool->addOption("a", 10, nullptr, nullptr);
+    tool->addOption("b", 20, iconB, nullptr);
+    tool->addOption("c", 30, nullptr, nullptr);
+    tool->incRef();
+    auto* button = new GToolButton(FTypes::Rect(0, 0, 30, 30), nullptr, tool, 0, nullptr);
+    ToolsButtonTarget target;
+    button->getValue()->setTarget(&target, 0);
+    std::string choice;
+    int32_t menus = 0;
+    UMenuWindow::setStepRunner([&] {
+        if (UMenuWindow* open = UMenuWindow::getOpen()) {
+            ++menus;
+            open->pick(choice.c_str());
+        }
+        return true;
+    });
+    EXPECT_TRUE(button->onMouseDown(FTypes::Point(5, 5)));
+    EXPECT_EQ(menus, 0) << "an unselected button is an ordinary switch";
+    EXPECT_EQ(button->getValue()->getValue(), button->getValue()->getMax());
+    target.told.clear();
+
+    choice = "b";
+    EXPECT_TRUE(button->onMouseDown(FTypes::Point(5, 5)));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(tool->getOptionTag(), 20);
+    EXPECT_EQ(target.told, std::vector<CmObject*> { tool });
+    EXPECT_EQ(button->getIcon(), iconB) << "the button shows the option's icon";
+
+    target.told.clear();
+    EXPECT_TRUE(button->onMouseDown(FTypes::Point(5, 5)));
+    EXPECT_EQ(tool->getOptionTag(), 20) << "the marked option again changes nothing";
+    EXPECT_TRUE(target.told.empty());
+
+    tool->setOptionTag(30);
+    EXPECT_EQ(button->getIcon(), tool->getIcon()) << "an option without an icon shows the tool's own";
+    UMenuWindow::setStepRunner(nullptr);
+    button->release();
+    tool->decRef();
+    iconB->release();
 }
 
 // ---- Size and line manipulators ----
