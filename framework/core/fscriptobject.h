@@ -280,7 +280,8 @@ public:
     FLoadedEngine(const FLoadedEngine&) = delete;
     FLoadedEngine& operator=(const FLoadedEngine&) = delete;
     ~FLoadedEngine() override;
-    CmObject* clone() const override { return nullptr; }
+    // The record keeps the plain object's identity; a copy holds no engine.
+    CmObject* clone() const override { return new CmObject; }
 
     IScriptEngine* engine;
     CmObject* component;

@@ -6,7 +6,11 @@
 #include "framework/core/fmessage.h"
 #include "framework/editor/gapplication.h"
 #include "framework/editor/geditcollaborators.h"
+#include "framework/editor/gtoolbutton.h"
 #include "framework/editor/gviewer.h"
+#include "framework/gui/app/utemplatebuilder.h"
+#include "framework/gui/controls/uradiogroup.h"
+#include "framework/gui/description/fviewnode.h"
 #include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/udesktop.h"
@@ -130,6 +134,15 @@ void GEditUnitController::setTool(GTool* newTool)
     if (tool)
         tool->decRef();
     tool = newTool;
+    for (int32_t i = 0; i < viewers.getCount(); ++i) {
+        auto* viewer = static_cast<GViewer*>(viewers.at(i));
+        if (!(viewer->getViewerFlags() & GViewer::kTakesUnitTool))
+            continue;
+        GTool* copy = tool ? tool->clone() : nullptr;
+        viewer->setTool(copy);
+        if (copy)
+            copy->decRef();
+    }
 }
 
 void GEditUnitController::addTool(GTool* added)
@@ -269,6 +282,7 @@ bool GEditController::addUnit(GEditUnitController* unit)
     unit->setEditController(this);
     if (units.getCount() == 1)
         setActiveUnit(unit);
+    resetTools();
     return true;
 }
 
@@ -322,6 +336,7 @@ void GEditController::setTool(GTool* tool)
 {
     for (int32_t i = 0; i < units.getCount(); ++i)
         getUnit(i)->setTool(tool);
+    updateCursor();
 }
 
 bool GEditController::getWindowName(FString& text)
@@ -529,6 +544,10 @@ bool GEditController::checkCondition(const char* condition)
 
 UView* GEditController::createControl(FViewNode* node, CmObject* description)
 {
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    const char* name = builder && node ? builder->getNodeName(node) : nullptr;
+    if (name && std::strcmp(name, "toolGroup") == 0)
+        return createToolGroup(node->getRect());
     for (int32_t i = 0; i < units.getCount(); ++i)
         if (UView* view = getUnit(i)->createControl(node, description))
             return view;
@@ -598,11 +617,29 @@ int32_t GEditController::receiveMessage(FMessage* message)
         return 1;
     if (message->isName("MsgWindowSizeStart") || message->isName("MsgWindowSizeEnd"))
         return 1;
+    if (message->isName("ContextMenu"))
+        return answerContextMenu(message);
+    if (message->isName("Select Tool")) {
+        selectTool(int32_t(message->getInt("Index") & 0xFFFFFFFF));
+        return 1;
+    }
+    if (message->isName("RightMouseClick"))
+        return rightMouseClick(message);
     bool check = message->isName("CanInterpret");
     if (check || message->isName("Interpret")) {
         auto* action = cmCast<GAction>(message->getObject("Action"));
         if (!action)
             return passOn(message);
+        if (commandNamesEqual(action->getCategory(), "Tool")) {
+            if (commandNamesEqual(action->getName(), "Popup Tools")) {
+                if (!check)
+                    GToolPopup::open(this, false);
+                return 1;
+            }
+            if (interpretToolCommand(action, check))
+                return 1;
+            return passOn(message);
+        }
         GActionProcessor* own = getActionProcessor();
         bool undo = editControllerIs(action, "Edit", "Undo");
         if (undo || editControllerIs(action, "Edit", "Redo")) {

@@ -15,7 +15,10 @@ class GEditController;
 class GTool;
 class GViewer;
 class UBaseView;
+class UContextMenu;
 class UDocWindow;
+class UMenu;
+class URadioGroup;
 class UIntValue;
 class UWindow;
 class UWindowController;
@@ -150,6 +153,32 @@ public:
     virtual bool activateWindow(bool active);
     virtual bool installToolbar(UView* toolbar, UView* contentView);
     virtual void setTool(GTool* tool);
+    // Tool commands of category "Tool": a tool by number, the next or
+    // previous one, one by its command name; repeating the current one
+    // cycles its options.
+    virtual bool interpretToolCommand(GAction* action, bool checkOnly);
+
+    // The tool value changed (message 1), or a tool's option (any message).
+    void update(CmObject* sender, int32_t message) override;
+
+    // The tools of the units (units in order), one per class; the list counts nothing.
+    bool collectTools(CmContainer& list, bool includeHidden);
+    bool hasToolChoice() const;
+    void resetTools();
+    void selectTool(int32_t position);
+    void selectToolByClass(const char* className);
+    GTool* getCurrentTool();
+    int32_t getToolOption();
+    void setToolOption(int32_t position);
+    void updateCursor();
+    // The tool box: a radio group of tool buttons over the tool value.
+    URadioGroup* createToolGroup(const FTypes::Rect& rect);
+    void addToolCommands(UContextMenu* menu);
+    bool storeToolState(FAttributes& list);
+    bool loadToolState(FAttributes& list);
+    static void registerPopupToolboxPreference();
+    // The performable commands of the menu (and its sub-menus) into the context menu.
+    void addMenuCommands(UContextMenu* contextMenu, UMenu* menu, bool& separator, UMenu* target);
 
     GEditUnitController* getActiveUnit() const { return activeUnit; }
     GEditUnitController* getUnit(int32_t position) const;
@@ -165,6 +194,8 @@ public:
 
 private:
     int32_t passOn(FMessage* message);
+    int32_t answerContextMenu(FMessage* message);
+    int32_t rightMouseClick(FMessage* message);
 
     GActionProcessor* processor = nullptr;
     UIntValue* toolValue = nullptr;
@@ -173,6 +204,9 @@ private:
     CmLinkedList units;
     GEditUnitController* activeUnit = nullptr;
 };
+
+// Whether a plain right click opens the tool pop-up (a modifier does otherwise).
+extern bool gPopupToolboxOnRightClick;
 
 // The main view of a unit: a click or a context-menu request in it makes the
 // unit active; the viewers placed inside it join the unit.

@@ -16,31 +16,7 @@
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
-
-// ---- Collaborators in their plain form ----
-
-GManipulator* GTool::createManipulator(GViewer*, const UPoint&)
-{
-    return nullptr;
-}
-
-bool GTool::performManipulation(GManipulator* manipulator)
-{
-    return manipulator && manipulator->perform();
-}
-
-UCursor* GTool::getCursor(const UPoint&)
-{
-    return nullptr;
-}
-
-GDragFeedback::GDragFeedback(GViewer* viewer, UDragPack* pack)
-    : viewer(viewer)
-{
-    UPoint offset;
-    if (viewer && pack && viewer->getDragOffset(UPoint(), pack, offset))
-        extent = offset;
-}
+#include "framework/gui/views/uwindowservices.h"
 
 // ---- The viewer ----
 

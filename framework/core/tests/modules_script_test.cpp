@@ -277,4 +277,29 @@ TEST_F(ScriptEngines, TheFirstEngineIsLoadedOnceAndMakesContexts)
     EXPECT_EQ(FakeEngine::gone, 2);
 }
 
+TEST_F(ScriptEngines, ALoadedEngineRecordIsAPlainObjectAndReleasesBothOnItsEnd)
+{
+    FComponentRegistry registry;
+    registry.registerComponent("ScriptEngine", "Fake", 1, makeEngine);
+    FakeEngine::gone = 0;
+    FakeEngine::failInit = false;
+    auto* engines = new FScriptEngineList;
+    IScriptEngineContext* context = newScriptContext(*engines);
+    ASSERT_NE(context, nullptr);
+    context->release();
+    CmObject* record = engines->at(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->getClassName(), "CmObject");
+    EXPECT_TRUE(record->isKindOf("CmObject"));
+    EXPECT_FALSE(record->isKindOf("FLoadedEngine"));
+    CmObject* copy = record->clone();
+    ASSERT_NE(copy, nullptr) << "the copy is a plain object";
+    EXPECT_STREQ(copy->getClassName(), "CmObject");
+    EXPECT_EQ(dynamic_cast<FLoadedEngine*>(copy), nullptr);
+    copy->release();
+    EXPECT_EQ(FakeEngine::gone, 0) << "the copy holds no engine";
+    engines->release();
+    EXPECT_EQ(FakeEngine::gone, 1);
+}
+
 } // namespace

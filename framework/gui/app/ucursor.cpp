@@ -36,10 +36,12 @@ struct CursorCacheEntry
     UCursor* cursor;
 };
 
+// Never destroyed: a cursor asked for after the shut-down released the cache
+// (a window closing last) stays cached, and reachable, to the process's end.
 std::vector<CursorCacheEntry>& cursorCache()
 {
-    static std::vector<CursorCacheEntry> cache;
-    return cache;
+    static auto* cache = new std::vector<CursorCacheEntry>;
+    return *cache;
 }
 
 std::string cursorFileKey(const FPath* file)

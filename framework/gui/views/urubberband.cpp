@@ -1,5 +1,7 @@
 #include "framework/gui/views/urubberband.h"
 
+#include "framework/base/cmarray.h"
+
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
@@ -11,22 +13,27 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// Which overlay the bands over a window draw on. Neither is counted here:
-// the bands hold the overlay's references.
-struct TransWindowConnection
+// The records of the windows that have a band overlay; the list owns them.
+CmArray& rubberBandConnections()
 {
-    UWindow* window = nullptr;
-    UTransparentWindow* overlay = nullptr;
-};
+    static CmArray* list = [] {
+        auto* made = new CmArray;
+        made->ownership = CmContainer::kTakesOver;
+        return made;
+    }();
+    return *list;
+}
 
-std::vector<TransWindowConnection>& rubberBandConnections()
+TransWindowConnection* rubberBandConnectionOf(bool (*match)(TransWindowConnection*, const void*), const void* key)
 {
-    static std::vector<TransWindowConnection> list;
-    return list;
+    CmArray& list = rubberBandConnections();
+    for (int32_t i = 0; i < list.getCount(); ++i)
+        if (auto* c = static_cast<TransWindowConnection*>(list.at(i)); match(c, key))
+            return c;
+    return nullptr;
 }
 
 FTypes::Rect rubberBandMapped(UDrawPort& port, const FTypes::Rect& r)
@@ -45,14 +52,14 @@ URubberBand::URubberBand(UView* v, const FTypes::Rect& r, const FTypes::Point& p
 {
     UWindow* w = view ? view->getWindow() : nullptr;
     if (w) {
-        auto& list = rubberBandConnections();
-        auto it = std::find_if(list.begin(), list.end(), [&](const TransWindowConnection& c) { return c.window == w; });
-        if (it != list.end()) {
-            overlay = it->overlay;
+        TransWindowConnection* c = rubberBandConnectionOf(
+            [](TransWindowConnection* r, const void* key) { return r->rootView == key; }, static_cast<UView*>(w));
+        if (c) {
+            overlay = c->overlay;
             overlay->incRef();
         } else {
             overlay = new UTransparentWindow(w, 0);
-            list.push_back({ w, overlay });
+            rubberBandConnections().add(new TransWindowConnection(w, overlay));
         }
     }
     watchScrollValues(true);
@@ -70,12 +77,10 @@ URubberBand::URubberBand(const FTypes::Rect& r, const FTypes::Point& p, int16_t 
 URubberBand::~URubberBand()
 {
     if (overlay) {
-        if (view && overlay->getRefCount() == 1) {
-            auto& list = rubberBandConnections();
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const TransWindowConnection& c) { return c.overlay == overlay; }),
-                       list.end());
-        }
+        if (view && overlay->getRefCount() == 1)
+            if (TransWindowConnection* c = rubberBandConnectionOf(
+                    [](TransWindowConnection* r, const void* key) { return r->overlay == key; }, overlay))
+                rubberBandConnections().remove(c);
         overlay->release();
         overlay = nullptr;
     }
@@ -84,7 +89,13 @@ URubberBand::~URubberBand()
 
 int32_t URubberBand::getConnectionCount()
 {
-    return int32_t(rubberBandConnections().size());
+    return rubberBandConnections().getCount();
+}
+
+TransWindowConnection* URubberBand::findConnection(const UView* rootView)
+{
+    return rubberBandConnectionOf([](TransWindowConnection* r, const void* key) { return r->rootView == key; },
+                                  rootView);
 }
 
 void URubberBand::watchScrollValues(bool state)

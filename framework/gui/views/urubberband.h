@@ -8,6 +8,26 @@
 class UTransparentWindow;
 class UView;
 
+// Which transparent overlay the rubber bands over a window draw on: the
+// window's root view and the overlay. Neither is counted here; the bands
+// hold the overlay's references. The records live in the bands' global list.
+class TransWindowConnection : public CmObject
+{
+    CM_DECLARE_IDENTITY(TransWindowConnection, CmObject)
+public:
+    TransWindowConnection() = default;
+    TransWindowConnection(UView* rootView, UTransparentWindow* overlay)
+        : rootView(rootView)
+        , overlay(overlay)
+    {
+    }
+    TransWindowConnection(const TransWindowConnection&) = default;
+    TransWindowConnection* clone() const override { return new TransWindowConnection(*this); }
+
+    UView* rootView = nullptr;
+    UTransparentWindow* overlay = nullptr;
+};
+
 // The feedback of a mouse drag over a view: a selection rectangle, a line
 // from a start point, or a rectangle moved or resized by its edges, kept
 // within limits. Its owner feeds it the mouse positions and reads the
@@ -61,6 +81,8 @@ public:
     UTransparentWindow* getOverlay() const { return overlay; }
     // The windows that have a band overlay now.
     static int32_t getConnectionCount();
+    // The record of the window whose root view that is, or null.
+    static TransWindowConnection* findConnection(const UView* rootView);
 
 private:
     void watchScrollValues(bool state);

@@ -57,6 +57,29 @@ TEST_F(ProgressDialogs, EventTurnsAreRateLimited)
     dialog->close();
 }
 
+TEST_F(ProgressDialogs, TwoValuesWithinThirtyMillisecondsOfARedrawRedrawOnce)
+{
+    auto* dialog = new UProgressDialog("Work", nullptr, 0);
+    dialog->show();
+    UValue* progress = dialog->getMainBar()->getValue();
+    ASSERT_TRUE(progress->isKindOf("UProgressIntValue"));
+    progress->setMax(1000);
+    UProgressDialog::resetKeepAlive();
+    const int32_t before = UProgressDialog::getRedrawCount();
+    ui->advance(31);
+    progress->setValue(1);
+    EXPECT_EQ(UProgressDialog::getRedrawCount(), before + 1) << "past 30 ms: a redraw step";
+    ui->advance(10);
+    progress->setValue(2);
+    ui->advance(10);
+    progress->setValue(3);
+    EXPECT_EQ(UProgressDialog::getRedrawCount(), before + 1) << "both within 30 ms of that step";
+    ui->advance(15);
+    progress->setValue(4);
+    EXPECT_EQ(UProgressDialog::getRedrawCount(), before + 2);
+    dialog->close();
+}
+
 TEST_F(ProgressDialogs, KeysCancelOnlyWithAFlagAndAreAllSwallowed)
 {
     struct Case

@@ -366,4 +366,26 @@ TEST_F(DialogHooks, MultiStepHookDrivesStepsAndStepHookTheItem)
     EXPECT_EQ(steps.getDialog(), nullptr);
 }
 
+TEST_F(DialogHooks, AStepHookCopiesThePressedCancelIntoItsTasksFlagAtTheNextReport)
+{
+    UMultiStepDialogHook steps("Import", "Preparing", 0);
+    bool dialogFlag = false;
+    steps.setCancelFlag(&dialogFlag);
+    steps.begin();
+    UStepProgressHook step(&steps);
+    bool taskFlag = false;
+    step.setCancelFlag(&taskFlag);
+    step.setMaximum(10);
+    step.setProgress(1);
+    EXPECT_FALSE(taskFlag);
+    UValue* abort = steps.getMultiStepDialog()->valueNamed("abort");
+    ASSERT_NE(abort, nullptr);
+    abort->setValue(1);
+    abort->notifyTarget();
+    EXPECT_FALSE(taskFlag) << "the task learns it only when it reports";
+    step.setProgress(2);
+    EXPECT_TRUE(taskFlag);
+    steps.end();
+}
+
 } // namespace

@@ -448,10 +448,21 @@ TEST_F(OverlayTest, BandsOverOneWindowShareOneOverlay)
     ASSERT_NE(a->getOverlay(), nullptr);
     EXPECT_EQ(a->getOverlay(), b->getOverlay());
     EXPECT_EQ(URubberBand::getConnectionCount(), before + 1);
+    TransWindowConnection* record = URubberBand::findConnection(view->getWindow());
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isKindOf("TransWindowConnection"));
+    EXPECT_STREQ(record->getClassName(), "TransWindowConnection");
+    EXPECT_EQ(record->overlay, a->getOverlay());
+    CmObject* copy = record->clone();
+    ASSERT_TRUE(copy->isTypeOf("TransWindowConnection"));
+    EXPECT_EQ(static_cast<TransWindowConnection*>(copy)->rootView, static_cast<UView*>(view->getWindow()));
+    EXPECT_EQ(static_cast<TransWindowConnection*>(copy)->overlay, a->getOverlay());
+    copy->release();
     a->release();
     EXPECT_EQ(URubberBand::getConnectionCount(), before + 1);
     b->release();
     EXPECT_EQ(URubberBand::getConnectionCount(), before);
+    EXPECT_EQ(URubberBand::findConnection(view->getWindow()), nullptr);
 }
 
 TEST_F(OverlayTest, BandDrawsOnTheOverlayOnlyAndHidesAgain)
