@@ -50,6 +50,18 @@ UCustomView* enclosingCustomView(UView* view)
     return nullptr;
 }
 
+// The custom view fits its content by itself: the views above it and the
+// window grow by what it grew.
+void growAboveCustomView(UCustomView* custom, const URect& before)
+{
+    if (!custom || !custom->getParent())
+        return;
+    int32_t dx = custom->getWidth() - before.getWidth();
+    int32_t dy = custom->getHeight() - before.getHeight();
+    if (dx || dy)
+        UCustomGroupView::growWithWindow(custom->getParent(), dx, dy);
+}
+
 // Grows a view by (dx, dy) at its top-left corner without laying out its children.
 void growViewBy(UView* view, int32_t dx, int32_t dy)
 {
@@ -60,7 +72,10 @@ void growViewBy(UView* view, int32_t dx, int32_t dy)
     view->setNoChildLayout(true);
     if (auto* window = dynamic_cast<UWindow*>(view)) {
         window->setSizeLimits(URect(1, 1, UCustomGroupView::kUnbounded, UCustomGroupView::kUnbounded));
-        window->setSize(FTypes::Point(frame.getWidth(), frame.getHeight()));
+        if (window->getPlatformWindow())
+            window->setSize(FTypes::Point(frame.getWidth(), frame.getHeight()));
+        else
+            window->setFrame(frame, true);
     } else if (UView* parent = view->getParent()) {
         parent->setSubviewFrame(view, frame, true);
     } else {
@@ -346,8 +361,6 @@ void UExtCustomViewSettings::showInGroup(UExtCustomSettingsItem* item, bool visi
             }
     if (!target)
         return;
-    UCustomView* custom = enclosingCustomView(target);
-    URect before = custom ? custom->getFrame() : URect();
     {
         UDeferredUpdate deferred(target);
         if (visible) {
@@ -369,14 +382,6 @@ void UExtCustomViewSettings::showInGroup(UExtCustomSettingsItem* item, bool visi
             hideDependents(item);
         }
         updateValues();
-    }
-    // The custom view followed its content: the views above and the window grow with it.
-    if (custom && custom->getParent()) {
-        URect after = custom->getFrame();
-        int32_t dx = after.getWidth() - before.getWidth();
-        int32_t dy = after.getHeight() - before.getHeight();
-        if (dx || dy)
-            UCustomGroupView::growWithWindow(custom->getParent(), dx, dy);
     }
 }
 
@@ -760,9 +765,11 @@ URect UCustomGroupView::getCombinedLimits()
         int32_t childCrossMax = vertical ? l.right : l.bottom;
         alongMin = addClamped(alongMin, childAlongMin);
         alongMax = std::max(alongMin, std::max(alongMax, childAlongMax));
-        crossMin = std::min(crossMin, childCrossMin);
+        // Across, all children take one extent: at least the largest minimum.
+        crossMin = crossMin == kUnbounded ? childCrossMin : std::max(crossMin, childCrossMin);
         crossMax = std::min(crossMax, childCrossMax);
     }
+    crossMax = std::max(crossMax, crossMin);
     return vertical ? URect(crossMin, alongMin, crossMax, alongMax) : URect(alongMin, crossMin, alongMax, crossMax);
 }
 
@@ -871,6 +878,8 @@ void UCustomGroupView::insertItem(UExtCustomSettingsItem* item, int32_t position
     UView* v = item->itemView;
     if (!v)
         return;
+    UCustomView* custom = enclosingCustomView(this);
+    URect before = custom ? custom->getFrame() : URect();
     int32_t needed = extentOf(v);
     int32_t used = 0;
     if (const std::vector<UView*>* subs = getSubviews())
@@ -904,6 +913,7 @@ void UCustomGroupView::insertItem(UExtCustomSettingsItem* item, int32_t position
         if (items[size_t(i)]->itemView)
             index++;
     insertViewAt(v, index);
+    growAboveCustomView(custom, before);
     updateSizeLimits(this);
 }
 
@@ -911,6 +921,8 @@ void UCustomGroupView::removeItem(UExtCustomSettingsItem* item)
 {
     auto found = std::find(items.begin(), items.end(), item);
     if (UView* v = item->itemView) {
+        UCustomView* custom = enclosingCustomView(this);
+        URect before = custom ? custom->getFrame() : URect();
         int32_t freed = extentOf(v);
         removeView(v);
         v->release();
@@ -919,6 +931,7 @@ void UCustomGroupView::removeItem(UExtCustomSettingsItem* item)
         if (taken < freed)
             growGroup(taken - freed);
         layout(this);
+        growAboveCustomView(custom, before);
         updateSizeLimits(this);
     }
     if (found != items.end()) {
@@ -933,30 +946,29 @@ bool UCustomGroupView::setSubviewFrame(UView* subview, const FTypes::Rect& r, bo
     if (!nested)
         return URowColumn::setSubviewFrame(subview, r, redraw);
     URect rect(r.left, r.top, r.right, r.bottom);
-    bool wasEmpty = rect.isEmpty();
-    if (wasEmpty)
+    if (rect.isEmpty())
         rect = URect(rect.left, rect.top, rect.left, rect.top);
-    int32_t oldAlong = nested->isVertical() ? nested->getHeight() : nested->getWidth();
     UView::setSubviewFrame(subview, rect, redraw);
-    int32_t newAlong = nested->isVertical() ? nested->getHeight() : nested->getWidth();
-    int32_t largest = 0, smallest = kUnbounded, sum = 0;
+    // Across the axis every child takes the widest content: a group that
+    // lost items lets the others shrink back, one that was only stretched
+    // keeps its stretch.
+    int32_t chosen = 0, sum = 0;
     const std::vector<UView*>& subs = *getSubviews();
     for (UView* v : subs) {
-        largest = std::max(largest, crossExtentOf(v));
-        smallest = std::min(smallest, crossExtentOf(v));
-        sum += extentOf(v);
+        FTypes::Point natural = naturalSize(v);
+        chosen = std::max(chosen, isVertical() ? natural.x : natural.y);
     }
-    int32_t chosen = !wasEmpty && newAlong < oldAlong ? smallest : largest;
-    if (!wasEmpty)
-        for (UView* v : subs)
-            if (crossExtentOf(v) != chosen) {
-                URect f = v->getFrame();
-                if (isVertical())
-                    f.right = f.left + chosen;
-                else
-                    f.bottom = f.top + chosen;
-                v->setFrame(f, redraw);
-            }
+    for (UView* v : subs)
+        if (crossExtentOf(v) != chosen) {
+            URect f = v->getFrame();
+            if (isVertical())
+                f.right = f.left + chosen;
+            else
+                f.bottom = f.top + chosen;
+            v->setFrame(f, redraw);
+        }
+    for (UView* v : subs)
+        sum += extentOf(v);
     URect frame = getFrame();
     URect wanted = isVertical() ? URect(frame.left, frame.top, frame.left + chosen, frame.top + sum)
                                 : URect(frame.left, frame.top, frame.left + sum, frame.top + chosen);
@@ -978,6 +990,21 @@ bool UCustomGroupView::setSubviewFrame(UView* subview, const FTypes::Rect& r, bo
     }
     layout(this);
     return true;
+}
+
+FTypes::Point UCustomGroupView::naturalSize(UView* v)
+{
+    auto* g = dynamic_cast<UCustomGroupView*>(v);
+    const std::vector<UView*>* subs = g ? g->getSubviews() : nullptr;
+    if (!subs)
+        return FTypes::Point(v->getWidth(), v->getHeight());
+    int32_t along = 0, across = 0;
+    for (UView* s : *subs) {
+        FTypes::Point n = naturalSize(s);
+        along += g->isVertical() ? n.y : n.x;
+        across = std::max(across, g->isVertical() ? n.x : n.y);
+    }
+    return g->isVertical() ? FTypes::Point(across, along) : FTypes::Point(along, across);
 }
 
 void UCustomGroupView::growWithWindow(UView* v, int32_t dx, int32_t dy)

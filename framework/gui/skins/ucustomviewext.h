@@ -180,6 +180,8 @@ public:
     int32_t redistribute(int32_t delta);
     void growGroup(int32_t delta);
     static void growWithWindow(UView* view, int32_t dx, int32_t dy);
+    // The size a view's content asks for: a group's items side by side.
+    static FTypes::Point naturalSize(UView* view);
 
     CM_DECLARE_IDENTITY(UCustomGroupView, URowColumn)
 
