@@ -183,10 +183,11 @@ void UCustomViewSettings::clearView()
         auto* message = new FMessage("Reset State");
         message->setObject("Parent", view, false);
         auto* visible = new CmLinkedList;
+        visible->ownership = CmContainer::kTakesOver;
         for (UCustomSettingsItem* item : items)
             if (!item->isHidden())
                 visible->append(new CmString(item->getName()));
-        message->setObject("Visible Items", visible, true);
+        message->setObject("Visible Items", visible, 1);
         delegate->notify(message);
         message->release();
     }

@@ -7,7 +7,9 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/description/ucustomview.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/skins/ucustomviewext.h"
+#include "framework/xml/fattributes.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +36,12 @@ const char kExtSkin[] = R"(<skin>
   <customitem name="extWide" group="row" style="sizable"/>
   <customitem name="extC" group="row" style="hidden"/>
  </customsettings>
+ <customsettings name="Floaty" title="Floaty" style="extended">
+  <customitem name="extA" title="A"/>
+  <customitem name="extFloat" title="Float" style="floating"/>
+  <customitem name="extWide" title="Wide" style="variant"/>
+  <customitem name="extB" title="B2" style="variant"/>
+ </customsettings>
  <customsettings name="Roots" style="extended">
   <customgroup name="first"/>
   <customgroup name="second"/>
@@ -51,6 +59,8 @@ const char kExtSkin[] = R"(<skin>
 <template name="extWide" size="0,0,100,20" sizelimit="40,20,400,20"/>
 <template name="main" size="0,0,200,150"><customview name="Ext" size="0,0,10,10"/></template>
 <template name="roomy" size="0,0,200,150"><customview name="Roomy" size="0,0,10,10"/></template>
+<template name="extFloat" size="0,0,70,30"/>
+<template name="floaty" size="0,0,200,150"><customview name="Floaty" size="0,0,10,10"/></template>
 <template name="roots" size="0,0,200,150"><customview name="Roots" size="0,0,10,10"/></template>
 </skin>)";
 
@@ -62,7 +72,7 @@ protected:
         startApp(1, "ExtCustomViewTest");
         UIWizard::destroyInstance();
         UIWizard::getInstance()->loadDescriptionText(kExtSkin);
-        for (const char* group : { "Ext", "Roomy", "Roots" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty" })
             gDefaultPool->removeDefaults(group, 0);
     }
     void TearDown() override
@@ -71,7 +81,7 @@ protected:
             window->removeView(main);
             main->release();
         }
-        for (const char* group : { "Ext", "Roomy", "Roots" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty" })
             gDefaultPool->removeDefaults(group, 0);
         UIWizard::destroyInstance();
         AppFixture::TearDown();
@@ -272,6 +282,92 @@ TEST_F(ExtCustomViewTest, ItemCommandsToggleTheFirstItemWithThatCommand)
     EXPECT_EQ(settings->receiveMessage(&bare), -1);
     action->release();
     other->release();
+}
+
+TEST_F(ExtCustomViewTest, AFloatingItemLivesInItsOwnWindowAndAUserCloseHidesIt)
+{
+    UExtCustomViewSettings* settings = build("floaty");
+    ASSERT_NE(settings, nullptr);
+    auto* floating = dynamic_cast<UExtCustomSettingsItem*>(settings->findItem("extFloat"));
+    ASSERT_FALSE(floating->isHidden());
+    ASSERT_NE(floating->itemView, nullptr);
+    UWindow* own = floating->itemView->getWindow();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, window);
+    EXPECT_EQ(floating->getVisibleValue()->getValue(), 1);
+    // Only the plain item is in the custom view.
+    EXPECT_EQ(custom->getSubviewCount(), 1);
+
+    // The user closes the window: the item reads as hidden everywhere.
+    own->close();
+    EXPECT_TRUE(floating->isHidden());
+    EXPECT_EQ(floating->itemView, nullptr);
+    EXPECT_EQ(floating->getVisibleValue()->getValue(), 0);
+    UMenu* menu = settings->buildMenu();
+    EXPECT_FALSE(menu->findItemByTag(2)->isChecked());
+    menu->release();
+    settings->saveState();
+    auto* setup = cmCast<FAttributes>(gDefaultPool->getObject("Floaty", "Setup", "FAttributes", 0));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getAttributes("extFloat")->getInt64("Hidden"), 1);
+
+    settings->setItemVisible(floating, true);
+    ASSERT_NE(floating->itemView, nullptr);
+    settings->setItemVisible(floating, false);
+    EXPECT_TRUE(floating->isHidden());
+}
+
+TEST_F(ExtCustomViewTest, AVariantsValueSelectsItAndCannotSwitchItOff)
+{
+    UExtCustomViewSettings* settings = build("floaty");
+    ASSERT_NE(settings, nullptr);
+    auto* wide = cmCast<UValue>(settings->findValue("customview.visible.extWide"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getValue(), 0);
+    wide->setValueNotify(1);
+    deliver();
+    EXPECT_EQ(settings->getCurrentVariant(), 0);
+    EXPECT_EQ(custom->getSubviewCount(), 1);
+    EXPECT_EQ(custom->getSubviews()->front()->getWidth(), 100);
+    wide->setValueNotify(0);
+    deliver();
+    EXPECT_EQ(wide->getValue(), 1);
+    EXPECT_EQ(settings->getCurrentVariant(), 0);
+}
+
+// A window's controller that supplies the settings of a custom view.
+class SupplyingController : public IController
+{
+public:
+    explicit SupplyingController(UCustomViewSettings* settings)
+        : settings(settings)
+    {
+    }
+    CmObject* findValue(const char*) override { return nullptr; }
+    IController* getController(const char* name) override
+    {
+        return name && std::string(name) == "Ext" ? settings : nullptr;
+    }
+    UCustomViewSettings* settings;
+};
+
+TEST_F(ExtCustomViewTest, TheWindowsControllerMaySupplyTheSettingsUnderTheViewsName)
+{
+    auto* own = new UCustomViewSettings("Ext", "Mine");
+    own->addItem(new UCustomSettingsItem("extB", "B", "", 0, 0));
+    SupplyingController controller(own);
+    main = UIWizard::getInstance()->createView("main", &controller, nullptr);
+    ASSERT_NE(main, nullptr);
+    window->addView(main);
+    custom = findView<UCustomView>(main);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->getSettings(), own);
+    ASSERT_EQ(custom->getSubviewCount(), 1);
+    EXPECT_EQ(custom->getSubviews()->front()->getWidth(), 40);
+    window->removeView(main);
+    main->release();
+    main = nullptr;
+    own->release();
 }
 
 } // namespace

@@ -363,4 +363,37 @@ TEST_F(CustomMenuTest, TheDialogMovesItemsBetweenTheListsAndReordersTheShownOnes
     other->release();
 }
 
+TEST_F(CustomMenuTest, ChangesThroughTheMenuAndTheDialogPersistUnderSetupAndComeBackOnRebuild)
+{
+    auto* settings = cmCast<UCustomViewSettings>(showMain()->getSettings());
+    settings->handleMenuTag(3); // shows B
+    settings->handleMenuTag(4); // hides C
+    auto* dialog = new UCustomSettingsDlgController("CustomViewSetup", settings);
+    UView* root = UIWizard::getInstance()->createView("CustomViewSetup", dialog, nullptr);
+    ASSERT_NE(dialog->getShownList(), nullptr);
+    ASSERT_EQ(dialog->getShownList()->getRowCount(), 2);
+    dialog->getShownList()->select(1);
+    cmCast<UValue>(dialog->findValue("moveUp"))->setValueNotify(1);
+    root->release();
+    dialog->release();
+    window->removeView(main);
+    main->release();
+    main = nullptr;
+
+    auto* setup = cmCast<FAttributes>(gDefaultPool->getObject("Row", "Setup", "FAttributes", 0));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getAttributes("rowB")->getInt64("Order"), 1);
+    EXPECT_EQ(setup->getAttributes("rowC")->getInt64("Hidden"), 1);
+
+    UCustomView* custom = showMain();
+    settings = cmCast<UCustomViewSettings>(custom->getSettings());
+    EXPECT_EQ(orderOf(settings), (std::vector<std::string> { "rowFixed", "rowB", "rowA", "rowC" }));
+    EXPECT_FALSE(settings->findItem("rowB")->isHidden());
+    EXPECT_TRUE(settings->findItem("rowC")->isHidden());
+    std::vector<int32_t> widths;
+    for (UView* v : *custom->getSubviews())
+        widths.push_back(v->getWidth());
+    EXPECT_EQ(widths, (std::vector<int32_t> { 5, 20, 10 }));
+}
+
 } // namespace
