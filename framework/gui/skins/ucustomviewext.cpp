@@ -220,9 +220,12 @@ UExtCustomSettingsItem* UExtCustomViewSettings::findCommandItem(const char* comm
 
 void UExtCustomViewSettings::clearView()
 {
+    // The floating windows close for the rebuild, which opens them again.
     for (UCustomSettingsItem* item : items)
-        if (auto* ext = asExtItem(item); ext && ext->isFloating() && ext->itemView)
+        if (auto* ext = asExtItem(item); ext && ext->isFloating() && ext->itemView) {
             showFloating(ext, false);
+            ext->setHidden(false);
+        }
     UCustomViewSettings::clearView();
     // The group views went with the view's subviews.
     for (UCustomSettingsGroup* group : groups)

@@ -313,6 +313,11 @@ TEST_F(ExtCustomViewTest, AFloatingItemLivesInItsOwnWindowAndAUserCloseHidesIt)
 
     settings->setItemVisible(floating, true);
     ASSERT_NE(floating->itemView, nullptr);
+    // A rebuild closes the window and opens it again.
+    settings->rebuild();
+    EXPECT_FALSE(floating->isHidden());
+    ASSERT_NE(floating->itemView, nullptr);
+    EXPECT_NE(floating->itemView->getWindow(), window);
     settings->setItemVisible(floating, false);
     EXPECT_TRUE(floating->isHidden());
 }
