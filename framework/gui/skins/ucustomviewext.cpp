@@ -18,6 +18,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/skins/ucustomviewlayouts.h"
 #include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -992,6 +993,111 @@ bool UCustomGroupView::setSubviewFrame(UView* subview, const FTypes::Rect& r, bo
         setNoChildLayout(hadFlag);
     }
     layout(this);
+    return true;
+}
+
+bool UCustomGroupView::findSplitter(const FTypes::Point& p, UView*& first, UView*& second) const
+{
+    const std::vector<UView*>* subs = getSubviews();
+    if (!subs)
+        return false;
+    URect square(p.x - 5, p.y - 5, p.x + 5, p.y + 5);
+    std::vector<UView*> met;
+    for (UView* v : *subs) {
+        URect f = v->getFrame();
+        if (!f.isEmpty() && f.left < square.right && square.left < f.right && f.top < square.bottom
+            && square.top < f.bottom)
+            met.push_back(v);
+    }
+    if (met.size() != 2)
+        return false;
+    bool vertical = isVertical();
+    std::sort(met.begin(), met.end(), [vertical](UView* a, UView* b) {
+        return vertical ? a->getFrame().top < b->getFrame().top : a->getFrame().left < b->getFrame().left;
+    });
+    for (UView* v : met)
+        if (!itemOfView(v) && !dynamic_cast<UCustomGroupView*>(v))
+            return false;
+    first = met[0];
+    second = met[1];
+    return true;
+}
+
+bool UCustomGroupView::moveSplitter(UView* first, UView* second, int32_t delta)
+{
+    bool vertical = isVertical();
+    URect a = first->getFrame();
+    URect b = second->getFrame();
+    URect limitsA = getSizeLimits(first);
+    URect limitsB = getSizeLimits(second);
+    auto clampExtent = [](int32_t extent, int32_t minimum, int32_t maximum) {
+        return std::clamp(extent, minimum, std::max(minimum, maximum));
+    };
+    if (vertical) {
+        a.bottom = a.top + clampExtent(a.getHeight() + delta, limitsA.top, limitsA.bottom);
+        b.top = b.bottom - clampExtent(b.getHeight() - delta, limitsB.top, limitsB.bottom);
+    } else {
+        a.right = a.left + clampExtent(a.getWidth() + delta, limitsA.left, limitsA.right);
+        b.left = b.right - clampExtent(b.getWidth() - delta, limitsB.left, limitsB.right);
+    }
+    if (a == first->getFrame() && b == second->getFrame())
+        return false;
+    UDeferredUpdate deferred(this);
+    first->setFrame(a, true);
+    second->setFrame(b, true);
+    return true;
+}
+
+void UCustomGroupView::showSplitterCursor(const FTypes::Point& p)
+{
+    if (!separators || !gController)
+        return;
+    UView* first = nullptr;
+    UView* second = nullptr;
+    if (findSplitter(p, first, second))
+        gController->setCursor(isVertical() ? 7 : 6, this);
+    else
+        gController->setCursor(UController::kNoCursor, this);
+}
+
+bool UCustomGroupView::onMouseMove(const FTypes::Point& p)
+{
+    showSplitterCursor(p);
+    return URowColumn::onMouseMove(p);
+}
+
+bool UCustomGroupView::onMouseEnter(const FTypes::Point& p)
+{
+    showSplitterCursor(p);
+    return URowColumn::onMouseEnter(p);
+}
+
+bool UCustomGroupView::onMouseLeave(const FTypes::Point& p)
+{
+    if (separators && gController)
+        gController->setCursor(UController::kNoCursor, this);
+    return URowColumn::onMouseLeave(p);
+}
+
+bool UCustomGroupView::onMouseDown(const FTypes::Point& p)
+{
+    if (URowColumn::onMouseDown(p))
+        return true;
+    UView* first = nullptr;
+    UView* second = nullptr;
+    if (!separators || !findSplitter(p, first, second))
+        return false;
+    UWindowServices& services = UWindowServices::get();
+    FTypes::Point last = p;
+    while (services.trackIdle() && getMouseButtons()) {
+        FTypes::Point now;
+        getMousePosition(now);
+        int32_t delta = isVertical() ? now.y - last.y : now.x - last.x;
+        if (delta) {
+            moveSplitter(first, second, delta);
+            last = now;
+        }
+    }
     return true;
 }
 

@@ -163,8 +163,18 @@ public:
 
     int32_t receiveMessage(FMessage* message) override;
     bool setSubviewFrame(UView* subview, const FTypes::Rect& r, bool redraw) override;
+    // Splitters between the items, with "separators".
+    bool onMouseDown(const FTypes::Point& p) override;
+    bool onMouseMove(const FTypes::Point& p) override;
+    bool onMouseEnter(const FTypes::Point& p) override;
+    bool onMouseLeave(const FTypes::Point& p) override;
 
     UCustomSettingsGroup* getGroup() const { return group; }
+    // The two children that meet within 5 pixels of the point, in order.
+    bool findSplitter(const FTypes::Point& p, UView*& first, UView*& second) const;
+    // Moves the boundary between the two by delta along the axis, each kept
+    // within its size limits; true when a frame changed.
+    bool moveSplitter(UView* first, UView* second, int32_t delta);
     bool isVertical() const { return group && group->isVertical(); }
     // Takes a reference of its own on the item.
     void appendItem(UExtCustomSettingsItem* item);
@@ -195,4 +205,5 @@ private:
     UCustomSettingsGroup* group = nullptr;
     std::vector<UExtCustomSettingsItem*> items;
     bool separators = false;
+    void showSplitterCursor(const FTypes::Point& p);
 };

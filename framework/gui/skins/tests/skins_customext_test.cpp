@@ -42,6 +42,12 @@ const char kExtSkin[] = R"(<skin>
   <customitem name="extWide" title="Wide" style="variant"/>
   <customitem name="extB" title="B2" style="variant"/>
  </customsettings>
+ <customsettings name="Split" style="extended separators">
+  <customgroup name="row"/>
+  <customitem name="extWide" group="row" style="sizable"/>
+  <customitem name="extNarrow" group="row" style="sizable"/>
+  <customitem name="extA" group="row"/>
+ </customsettings>
  <customsettings name="Roots" style="extended">
   <customgroup name="first"/>
   <customgroup name="second"/>
@@ -59,6 +65,8 @@ const char kExtSkin[] = R"(<skin>
 <template name="extWide" size="0,0,100,20" sizelimit="40,20,400,20"/>
 <template name="main" size="0,0,200,150"><customview name="Ext" size="0,0,10,10"/></template>
 <template name="roomy" size="0,0,200,150"><customview name="Roomy" size="0,0,10,10"/></template>
+<template name="extNarrow" size="0,0,60,20" sizelimit="50,20,80,20"/>
+<template name="split" size="0,0,200,150"><customview name="Split" size="0,0,10,10"/></template>
 <template name="extFloat" size="0,0,70,30"/>
 <template name="floaty" size="0,0,200,150"><customview name="Floaty" size="0,0,10,10"/></template>
 <template name="roots" size="0,0,200,150"><customview name="Roots" size="0,0,10,10"/></template>
@@ -72,7 +80,7 @@ protected:
         startApp(1, "ExtCustomViewTest");
         UIWizard::destroyInstance();
         UIWizard::getInstance()->loadDescriptionText(kExtSkin);
-        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split" })
             gDefaultPool->removeDefaults(group, 0);
     }
     void TearDown() override
@@ -81,7 +89,7 @@ protected:
             window->removeView(main);
             main->release();
         }
-        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split" })
             gDefaultPool->removeDefaults(group, 0);
         UIWizard::destroyInstance();
         AppFixture::TearDown();
@@ -373,6 +381,32 @@ TEST_F(ExtCustomViewTest, TheWindowsControllerMaySupplyTheSettingsUnderTheViewsN
     main->release();
     main = nullptr;
     own->release();
+}
+
+TEST_F(ExtCustomViewTest, ASplitterMovesTheBoundaryBetweenTwoItemsWithinTheirLimits)
+{
+    UExtCustomViewSettings* settings = build("split");
+    ASSERT_NE(settings, nullptr);
+    UCustomGroupView* row = settings->findGroup("row")->groupView;
+    ASSERT_EQ(widthsIn(settings->findGroup("row")), (std::vector<int32_t> { 100, 60, 30 }));
+    UView* first = nullptr;
+    UView* second = nullptr;
+    ASSERT_TRUE(row->findSplitter(FTypes::Point(100, 10), first, second));
+    EXPECT_EQ(first->getWidth(), 100);
+    EXPECT_EQ(second->getWidth(), 60);
+    // Far from a boundary there is no splitter.
+    EXPECT_FALSE(row->findSplitter(FTypes::Point(50, 10), first, second));
+
+    ASSERT_TRUE(row->findSplitter(FTypes::Point(100, 10), first, second));
+    EXPECT_TRUE(row->moveSplitter(first, second, -5));
+    EXPECT_EQ(first->getFrame(), URect(0, 0, 95, 20));
+    EXPECT_EQ(second->getFrame(), URect(95, 0, 160, 20));
+    // The second item grows no further than its maximum of 80.
+    row->moveSplitter(first, second, -30);
+    EXPECT_EQ(second->getWidth(), 80);
+    // It shrinks no further than its minimum of 50.
+    row->moveSplitter(first, second, 40);
+    EXPECT_EQ(second->getWidth(), 50);
 }
 
 } // namespace
