@@ -396,4 +396,27 @@ TEST_F(CustomMenuTest, ChangesThroughTheMenuAndTheDialogPersistUnderSetupAndCome
     EXPECT_EQ(widths, (std::vector<int32_t> { 5, 20, 10 }));
 }
 
+TEST_F(CustomMenuTest, SetupRunsTheDialogOverTheSettings)
+{
+    auto* settings = cmCast<UCustomViewSettings>(showMain()->getSettings());
+    std::string title;
+    int32_t shownRows = -1;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        title = w->getName() ? w->getName() : "";
+        auto* dialog = w->getController() ? cmCast<UCustomSettingsDlgController>(w->getController()->getObject())
+                                          : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->getShownList(), nullptr);
+        shownRows = dialog->getShownList()->getRowCount();
+        dialog->getShownList()->select(0);
+        cmCast<UValue>(dialog->findValue("hideItems"))->setValueNotify(1);
+        w->close();
+    });
+    settings->handleMenuTag(UCustomViewSettings::kSetupTag);
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_EQ(title, "Setup...");
+    EXPECT_TRUE(settings->findItem("rowA")->isHidden());
+}
+
 } // namespace
