@@ -7,6 +7,7 @@
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/skins/ucustomsettingsdlg.h"
 #include "framework/gui/skins/ucustomviewext.h"
 #include "framework/gui/skins/ucustomviewlayouts.h"
@@ -129,9 +130,9 @@ protected:
     {
         return UCustomViewSettings::createFromDescription(UIWizard::getCurrentDescription(), name);
     }
-    UCustomView* showMain()
+    UCustomView* showMain(IController* controller = nullptr)
     {
-        main = UIWizard::getInstance()->createView("main", nullptr, nullptr);
+        main = UIWizard::getInstance()->createView("main", controller, nullptr);
         window->addView(main);
         return dynamic_cast<UCustomView*>(main->getSubviews()->front());
     }
@@ -417,6 +418,41 @@ TEST_F(CustomMenuTest, SetupRunsTheDialogOverTheSettings)
     EXPECT_EQ(shownRows, 2);
     EXPECT_EQ(title, "Setup...");
     EXPECT_TRUE(settings->findItem("rowA")->isHidden());
+}
+
+// A window's controller with no values of its own.
+class PlainController : public IController
+{
+public:
+    CmObject* findValue(const char*) override { return nullptr; }
+};
+
+TEST_F(CustomMenuTest, ThePoppedUpMenuPerformsTheChosenEntry)
+{
+    PlainController controller;
+    auto* settings = cmCast<UCustomViewSettings>(showMain(&controller)->getSettings());
+    std::vector<std::string> picks { "B", "Wide" };
+    size_t next = 0;
+    UMenuWindow::setStepRunner([&]() {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (!open || next >= picks.size())
+            return false;
+        EXPECT_TRUE(open->pick(picks[next++].c_str()));
+        return true;
+    });
+    EXPECT_TRUE(settings->popupMenu(FTypes::Point(10, 10)));
+    EXPECT_FALSE(settings->findItem("rowB")->isHidden());
+    EXPECT_TRUE(settings->popupMenu(FTypes::Point(10, 10)));
+    EXPECT_EQ(settings->getCurrentVariant(), 0);
+    UMenuWindow::setStepRunner(nullptr);
+
+    // Without a view there is no menu.
+    UCustomViewSettings* loose = make("Row");
+    EXPECT_FALSE(loose->popupMenu(FTypes::Point(0, 0)));
+    loose->release();
+    window->removeView(main);
+    main->release();
+    main = nullptr;
 }
 
 } // namespace
