@@ -12,6 +12,7 @@
 #include "framework/gui/skins/ucustomviewext.h"
 #include "framework/gui/skins/ucustomviewlayouts.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uinputstate.h"
 #include "framework/xml/fattributes.h"
 
 #include <string>
@@ -430,8 +431,9 @@ public:
 TEST_F(CustomMenuTest, ThePoppedUpMenuPerformsTheChosenEntry)
 {
     PlainController controller;
-    auto* settings = cmCast<UCustomViewSettings>(showMain(&controller)->getSettings());
-    std::vector<std::string> picks { "B", "Wide" };
+    UCustomView* custom = showMain(&controller);
+    auto* settings = cmCast<UCustomViewSettings>(custom->getSettings());
+    std::vector<std::string> picks { "B", "Wide", "Show All" };
     size_t next = 0;
     UMenuWindow::setStepRunner([&]() {
         UMenuWindow* open = UMenuWindow::getOpen();
@@ -444,6 +446,15 @@ TEST_F(CustomMenuTest, ThePoppedUpMenuPerformsTheChosenEntry)
     EXPECT_FALSE(settings->findItem("rowB")->isHidden());
     EXPECT_TRUE(settings->popupMenu(FTypes::Point(10, 10)));
     EXPECT_EQ(settings->getCurrentVariant(), 0);
+    // A primary click is the view's own; a secondary one pops the menu up.
+    UInputState::setEventMouseButtons(1);
+    custom->onMouseDown(FTypes::Point(2, 2));
+    EXPECT_EQ(next, 2u);
+    UInputState::setEventMouseButtons(4);
+    EXPECT_TRUE(custom->onMouseDown(FTypes::Point(2, 2)));
+    UInputState::setEventMouseButtons(0);
+    EXPECT_EQ(next, 3u);
+    EXPECT_EQ(settings->getCurrentVariant(), -1);
     UMenuWindow::setStepRunner(nullptr);
 
     // Without a view there is no menu.
