@@ -817,11 +817,9 @@ void UCustomGroupView::updateSizeLimits(UView* v)
     window->setNoChildLayout(true);
     window->setSizeLimits(limits);
     window->setNoChildLayout(false);
-    if (wasMaximized) {
-        FTypes::Point position;
-        window->getPosition(position);
+    // A window that was maximized takes its smallest size where it is.
+    if (wasMaximized)
         window->setSize(FTypes::Point(limits.left, limits.top));
-    }
 }
 
 void UCustomGroupView::resizeAlong(UView* v, int32_t extent)

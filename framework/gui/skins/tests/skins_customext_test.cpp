@@ -48,6 +48,10 @@ const char kExtSkin[] = R"(<skin>
   <customitem name="extNarrow" group="row" style="sizable"/>
   <customitem name="extA" group="row"/>
  </customsettings>
+ <customsettings name="Open" style="extended">
+  <customgroup name="row" attach="all"/>
+  <customitem name="extGrow" group="row" style="sizable"/>
+ </customsettings>
  <customsettings name="Roots" style="extended">
   <customgroup name="first"/>
   <customgroup name="second"/>
@@ -67,6 +71,8 @@ const char kExtSkin[] = R"(<skin>
 <template name="roomy" size="0,0,200,150"><customview name="Roomy" size="0,0,10,10"/></template>
 <template name="extNarrow" size="0,0,60,20" sizelimit="50,20,80,20"/>
 <template name="split" size="0,0,200,150"><customview name="Split" size="0,0,10,10"/></template>
+<template name="extGrow" size="0,0,80,20" attach="all"/>
+<template name="open" size="0,0,200,150"><customview name="Open" size="0,0,10,10"/></template>
 <template name="extFloat" size="0,0,70,30"/>
 <template name="floaty" size="0,0,200,150"><customview name="Floaty" size="0,0,10,10"/></template>
 <template name="roots" size="0,0,200,150"><customview name="Roots" size="0,0,10,10"/></template>
@@ -80,7 +86,7 @@ protected:
         startApp(1, "ExtCustomViewTest");
         UIWizard::destroyInstance();
         UIWizard::getInstance()->loadDescriptionText(kExtSkin);
-        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split", "Open" })
             gDefaultPool->removeDefaults(group, 0);
     }
     void TearDown() override
@@ -89,7 +95,7 @@ protected:
             window->removeView(main);
             main->release();
         }
-        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split" })
+        for (const char* group : { "Ext", "Roomy", "Roots", "Floaty", "Split", "Open" })
             gDefaultPool->removeDefaults(group, 0);
         UIWizard::destroyInstance();
         AppFixture::TearDown();
@@ -257,6 +263,16 @@ TEST_F(ExtCustomViewTest, TheWindowsSizeLimitsFollowTheContentsLimits)
     EXPECT_EQ(limits, URect(70 + extraX, 20 + extraY, 400 + extraX, 20 + extraY));
     // Bounded content takes the window's maximize ability.
     EXPECT_FALSE(window->getStyle() & UWindow::kMaximize);
+}
+
+TEST_F(ExtCustomViewTest, UnboundedContentGivesTheMaximizeAbilityBack)
+{
+    UExtCustomViewSettings* settings = build("open");
+    ASSERT_NE(settings, nullptr);
+    URect content = settings->findGroup("row")->groupView->getCombinedLimits();
+    EXPECT_EQ(content.right, UCustomGroupView::kUnbounded);
+    EXPECT_EQ(content.bottom, UCustomGroupView::kUnbounded);
+    EXPECT_TRUE(window->getStyle() & UWindow::kMaximize);
 }
 
 TEST_F(ExtCustomViewTest, ItemCommandsToggleTheFirstItemWithThatCommand)
