@@ -45,11 +45,41 @@ UCustomView::~UCustomView()
         controller->detach();
 }
 
+void UCustomView::setSettings(CmObject* s)
+{
+    if (s == settings)
+        return;
+    if (content)
+        content->customViewRemoved(this);
+    if (s)
+        s->addRef();
+    if (settings)
+        settings->release();
+    settings = s;
+    content = dynamic_cast<ICustomViewContent*>(settings);
+    if (!content)
+        return;
+    content->customViewCreated(this, controller);
+    pendingContent = getWindow() == nullptr;
+    if (!pendingContent)
+        content->customViewAttached(this);
+}
+
 int32_t UCustomView::receiveMessage(FMessage* message)
 {
     if (message && message->isName("UExpandViewAware"))
         return 1;
+    if (content)
+        if (int32_t answer = content->customViewMessage(this, message))
+            return answer;
     return UView::receiveMessage(message);
+}
+
+bool UCustomView::onMouseDown(const FTypes::Point& p)
+{
+    if (content && content->customViewMouseDown(this, p))
+        return true;
+    return UView::onMouseDown(p);
 }
 
 bool UCustomView::onAttach(UView* parent)

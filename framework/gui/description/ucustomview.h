@@ -14,6 +14,10 @@ public:
     virtual void customViewCreated(UCustomView* view, IController* controller) = 0;
     virtual void customViewAttached(UCustomView* view) = 0;
     virtual void customViewRemoved(UCustomView* view) = 0;
+    // The view's messages ("ContextMenu") and clicks go to the settings
+    // first; 0 and false leave them to the view.
+    virtual int32_t customViewMessage(UCustomView* /*view*/, FMessage* /*message*/) { return 0; }
+    virtual bool customViewMouseDown(UCustomView* /*view*/, const FTypes::Point& /*p*/) { return false; }
 
 protected:
     ~ICustomViewContent() = default;
@@ -37,7 +41,13 @@ public:
     CmObject* getSettings() const { return settings; }
     IController* getController() const { return controller; }
 
+    // Shows other settings: the old ones are told they lost the view, the
+    // new ones build at once when the view is in a window, else when it is
+    // attached.
+    void setSettings(CmObject* settings);
+
     int32_t receiveMessage(FMessage* message) override;
+    bool onMouseDown(const FTypes::Point& p) override;
     bool onAttach(UView* parent) override;
     bool addView(UView* view) override;
     bool removeView(UView* view) override;

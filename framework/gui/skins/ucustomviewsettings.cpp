@@ -1,12 +1,23 @@
 #include "framework/gui/skins/ucustomviewsettings.h"
 
+#include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmstring.h"
 #include "framework/core/fcontroller.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/core/utranslator.h"
+#include "framework/editor/fpresetpool.h"
+#include "framework/gui/app/ucontroller.h"
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/skins/ucustomsettingsdlg.h"
+#include "framework/gui/skins/ucustomviewext.h"
 #include "framework/gui/views/uview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/xml/fattributes.h"
@@ -60,6 +71,7 @@ UCustomViewSettings::UCustomViewSettings(const char* name, const char* title)
 UCustomViewSettings::UCustomViewSettings(const UCustomViewSettings& other)
     : CmObject(other)
     , IPresetStorage()
+    , UDelegatingController(other.delegate)
     , items(other.items)
     , variants(other.variants)
     , name(other.name)
@@ -71,10 +83,17 @@ UCustomViewSettings::UCustomViewSettings(const UCustomViewSettings& other)
         item->incRef();
     for (UCustomSettingsItem* item : variants)
         item->incRef();
+    if (delegate)
+        delegate->attach();
 }
+
 
 UCustomViewSettings::~UCustomViewSettings()
 {
+    if (gMessenger)
+        gMessenger->cancelPosted(static_cast<CmObject*>(this));
+    if (delegate)
+        delegate->detach();
     for (UCustomSettingsItem* item : items)
         item->release();
     for (UCustomSettingsItem* item : variants)
@@ -91,15 +110,34 @@ UCustomViewSettings* UCustomViewSettings::createFromDescription(UIDescription* d
         auto* node = dynamic_cast<FCustomSettingsNode*>(resources->getChild(i));
         if (!node || strcmp(node->getName(), wanted) != 0)
             continue;
-        auto* settings = new UCustomViewSettings(node->getName(), node->title.text());
+        bool extended = node->style & kExtended;
+        UCustomViewSettings* settings
+            = extended ? new UExtCustomViewSettings(node->getName(), node->title.text(), node->category.text())
+                       : new UCustomViewSettings(node->getName(), node->title.text());
         settings->style = uint16_t(node->style);
+        auto* ext = extended ? static_cast<UExtCustomViewSettings*>(settings) : nullptr;
         for (int32_t k = 0; k < node->getChildCount(); k++) {
+            if (auto* groupNode = dynamic_cast<FCustomGroupNode*>(node->getChild(k))) {
+                if (ext)
+                    ext->addGroup(new UCustomSettingsGroup(groupNode->getName(), groupNode->parentName.text(),
+                                                           uint16_t(groupNode->style), groupNode->attach));
+                continue;
+            }
             auto* itemNode = dynamic_cast<FCustomItemNode*>(node->getChild(k));
             if (!itemNode)
                 continue;
-            auto* item = new UCustomSettingsItem(itemNode->getName(), itemNode->title.text(),
-                                                 itemNode->condition.text(), uint16_t(itemNode->style),
-                                                 int16_t(atoi(itemNode->group.text())));
+            UCustomSettingsItem* item;
+            if (ext) {
+                UKeyCode key;
+                if (!itemNode->shortcut.isEmpty())
+                    key.parse(itemNode->shortcut.text(), false);
+                item = new UExtCustomSettingsItem(itemNode->getName(), itemNode->title.text(),
+                                                  uint16_t(itemNode->style), itemNode->condition.text(),
+                                                  itemNode->group.text(), itemNode->command.text(), key);
+            } else {
+                item = new UCustomSettingsItem(itemNode->getName(), itemNode->title.text(), itemNode->condition.text(),
+                                               uint16_t(itemNode->style), int16_t(atoi(itemNode->group.text())));
+            }
             item->alternative = itemNode->alternative;
             settings->addItem(item);
         }
@@ -134,17 +172,23 @@ bool UCustomViewSettings::isItemEnabled(UCustomSettingsItem* item)
     if (item->condition.isEmpty())
         return true;
     UIWizard* wizard = UIWizard::peekInstance();
-    return wizard && wizard->evaluateCondition(item->condition.text(), controller);
+    return wizard && wizard->evaluateCondition(item->condition.text(), this);
 }
 
 void UCustomViewSettings::clearView()
 {
     if (!view || !UIWizard::peekInstance())
         return;
-    if (controller) {
+    if (delegate) {
         auto* message = new FMessage("Reset State");
         message->setObject("Parent", view, false);
-        controller->notify(message);
+        auto* visible = new CmLinkedList;
+        visible->ownership = CmContainer::kTakesOver;
+        for (UCustomSettingsItem* item : items)
+            if (!item->isHidden())
+                visible->append(new CmString(item->getName()));
+        message->setObject("Visible Items", visible, 1);
+        delegate->notify(message);
         message->release();
     }
     view->removeAllViews();
@@ -296,7 +340,7 @@ void UCustomViewSettings::buildItems()
     for (UCustomSettingsItem* item : items) {
         if (item->isHidden() || !isItemEnabled(item))
             continue;
-        if (UView* made = createItemView(item, controller))
+        if (UView* made = createItemView(item, delegate))
             view->addView(made);
     }
 }
@@ -311,26 +355,45 @@ void UCustomViewSettings::rebuild()
 {
     if (!view)
         return;
+    UDeferredUpdate deferred(view);
     clearView();
     if (items.empty() && currentVariant == -1)
         currentVariant = 0;
     if (currentVariant == -1) {
         buildItems();
     } else if (currentVariant >= 0 && currentVariant < countVariants()) {
-        if (UView* made = createItemView(variants[size_t(currentVariant)], controller)) {
+        if (UView* made = createItemView(variants[size_t(currentVariant)], delegate)) {
             URect frame = view->getFrame();
-            view->setFrame(URect(frame.left, frame.top, frame.left + made->getWidth(), frame.top + made->getHeight()),
-                           false);
+            URect wanted(frame.left, frame.top, frame.left + made->getWidth(), frame.top + made->getHeight());
+            if (wanted != frame) {
+                if (UView* parent = view->getParent())
+                    parent->setSubviewFrame(view, wanted, false);
+                else
+                    view->setFrame(wanted, false);
+            }
             view->addView(made);
         }
+        updateValues();
     }
     view->invalidate();
+    if (style & kSizeWindow)
+        if (UWindow* window = view->getWindow(); window && window != view) {
+            window->setNoChildLayout(true);
+            window->sizeToFit(0, 0);
+            window->setNoChildLayout(false);
+        }
 }
 
 void UCustomViewSettings::setView(UView* shown, IController* forController)
 {
     view = shown;
-    controller = forController;
+    if (forController == delegate)
+        return;
+    if (forController)
+        forController->attach();
+    if (delegate)
+        delegate->detach();
+    delegate = forController;
 }
 
 void UCustomViewSettings::customViewCreated(UCustomView* shown, IController* forController)
@@ -355,4 +418,208 @@ void UCustomViewSettings::customViewRemoved(UCustomView* shown)
         return;
     saveState();
     setView(nullptr, nullptr);
+}
+
+// ---- moving items
+
+namespace {
+
+void moveItemsNextTo(std::vector<UCustomSettingsItem*>& list, UCustomSettingsItem* anchor,
+                     const std::vector<UCustomSettingsItem*>& moved, bool after)
+{
+    for (UCustomSettingsItem* item : moved) {
+        if (item == anchor)
+            continue;
+        auto found = std::find(list.begin(), list.end(), item);
+        if (found == list.end())
+            continue;
+        list.erase(found);
+        auto at = std::find(list.begin(), list.end(), anchor);
+        if (at == list.end()) {
+            list.push_back(item);
+            continue;
+        }
+        list.insert(after ? at + 1 : at, item);
+    }
+}
+
+} // namespace
+
+void UCustomViewSettings::moveItemsBefore(UCustomSettingsItem* anchor, const std::vector<UCustomSettingsItem*>& moved)
+{
+    moveItemsNextTo(items, anchor, moved, false);
+}
+
+void UCustomViewSettings::moveItemsAfter(UCustomSettingsItem* anchor, const std::vector<UCustomSettingsItem*>& moved)
+{
+    moveItemsNextTo(items, anchor, moved, true);
+}
+
+// ---- the customise menu
+
+const char* customizeViewText()
+{
+    static const char* text = translateLiteral("Customize View");
+    return text;
+}
+
+const char* customizeSetupText()
+{
+    static const char* text = translateLiteral("Setup...");
+    return text;
+}
+
+UMenu* UCustomViewSettings::buildMenu()
+{
+    static const char* showAllText = translateLiteral("Show All");
+    static const char* defaultText = translateLiteral("Default");
+    auto* menu = new UMenu(customizeViewText(), 0x400);
+    bool someUnchecked = false;
+    for (size_t i = 0; i < items.size(); i++) {
+        UCustomSettingsItem* item = items[i];
+        if (item->isFixed())
+            continue;
+        bool checked = currentVariant == -1 && !item->isHidden();
+        someUnchecked = someUnchecked || !checked;
+        UMenuItem* entry = menu->addItem(item->getTitle(), int32_t(i) + 1, this);
+        UKeyCode key;
+        if (getItemKey(item, key))
+            entry->setKey(key);
+        entry->setEnabled(isItemEnabled(item));
+        entry->setChecked(checked);
+    }
+    if (!items.empty()) {
+        menu->addItem(UMenuItem::kSeparatorTitle);
+        menu->addItem(showAllText, kShowAllTag, this)->setEnabled(someUnchecked);
+        menu->addItem(defaultText, kDefaultTag, this)->setEnabled(true);
+    }
+    if (!variants.empty()) {
+        if (menu->countItems() > 0)
+            menu->addItem(UMenuItem::kSeparatorTitle);
+        for (size_t i = 0; i < variants.size(); i++) {
+            UMenuItem* entry = menu->addItem(variants[i]->getTitle(), kFirstVariantTag + int32_t(i), this);
+            entry->setEnabled(true);
+            entry->setChecked(currentVariant == int32_t(i));
+        }
+    }
+    if (!name.isEmpty()) {
+        FPresetList* list = getPresetPool()->findList(name.text(), 0);
+        int32_t count = list ? std::min<int32_t>(list->getPresetCount(), kMaxMenuPresets) : 0;
+        if (count > 0) {
+            menu->addItem(UMenuItem::kSeparatorTitle);
+            for (int32_t i = 0; i < count; i++)
+                menu->addItem(list->getPresetName(i), kFirstPresetTag + i, this)->setEnabled(true);
+        }
+    }
+    UIWizard* wizard = UIWizard::peekInstance();
+    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+    if (description && description->findTemplate("CustomViewSetup")) {
+        menu->addItem(UMenuItem::kSeparatorTitle);
+        menu->addItem(customizeSetupText(), kSetupTag, this)->setEnabled(true);
+    }
+    return menu;
+}
+
+void UCustomViewSettings::handleMenuItem(UMenuItem* item)
+{
+    if (item)
+        handleMenuTag(item->getTag());
+}
+
+void UCustomViewSettings::handleMenuTag(int32_t tag)
+{
+    if (tag == kShowAllTag) {
+        showAll();
+    } else if (tag >= 1 && tag <= 1000) {
+        currentVariant = -1;
+        if (size_t(tag - 1) < items.size()) {
+            UCustomSettingsItem* item = items[size_t(tag - 1)];
+            setItemVisible(item, item->isHidden());
+        }
+    } else if (tag == kDefaultTag) {
+        restoreDefaults();
+    } else if (tag >= kFirstVariantTag && tag < kDefaultTag) {
+        if (tag - kFirstVariantTag < countVariants())
+            selectVariant(tag - kFirstVariantTag);
+    } else if (tag >= kFirstPresetTag && tag < kFirstPresetTag + kMaxMenuPresets) {
+        if (name.isEmpty())
+            return;
+        FPresetList* list = getPresetPool()->findList(name.text(), 0);
+        int32_t index = tag - kFirstPresetTag;
+        if (!list || index >= list->getPresetCount())
+            return;
+        CmObject* preset = list->getPresetObject(index);
+        loadPreset(nullptr, cmCast<FAttributes>(preset));
+        if (preset && list->getListKind() == FPresetList::kFolderList)
+            preset->release();
+    } else if (tag == kSetupTag) {
+        runSetupDialog();
+    }
+}
+
+bool UCustomViewSettings::popupMenu(const FTypes::Point& where)
+{
+    if (!view || !delegate)
+        return false;
+    view->incRef();
+    UMenu* menu = buildMenu();
+    UMenuItem* chosen = nullptr;
+    menu->popup(where, -1, nullptr, UMenuItem::kNoMarkTag, &chosen);
+    if (chosen)
+        handleMenuItem(chosen);
+    menu->release();
+    view->release();
+    return true;
+}
+
+int32_t UCustomViewSettings::receiveMessage(FMessage* message)
+{
+    if (message && message->isName("MenuSelect")) {
+        auto* item = dynamic_cast<UMenuItem*>(message->getObject("MenuItem"));
+        if (!item)
+            return 0;
+        handleMenuItem(item);
+        return 1;
+    }
+    return CmObject::receiveMessage(message);
+}
+
+int32_t UCustomViewSettings::customViewMessage(UCustomView* shown, FMessage* message)
+{
+    if (shown != view || !message || !message->isName("ContextMenu"))
+        return 0;
+    auto* context = cmCast<UContextMenu>(message->getObject("ContextMenu"));
+    UMenu* menu = context ? buildContextMenu() : nullptr;
+    if (!menu)
+        return 0;
+    context->appendItem(menu);
+    return 2;
+}
+
+bool UCustomViewSettings::customViewMouseDown(UCustomView* shown, const FTypes::Point& p)
+{
+    if (shown != view || (style & kExtended) || !gController || gController->getEventMouseButtons() != 4)
+        return false;
+    int32_t modifiers = gController->readKeyModifiers();
+    if ((modifiers & UKeyCode::kOption) && (modifiers & UKeyCode::kCommand))
+        return false;
+    // A plain customisable view below the point takes the click itself.
+    for (UView* hit = view->findViewAt(p, true); hit && hit != view; hit = hit->getParent())
+        if (auto* inner = dynamic_cast<UCustomView*>(hit)) {
+            if (auto* settings = cmCast<UCustomViewSettings>(inner->getSettings()); settings && settings != this) {
+                FTypes::Point global = p;
+                view->localToGlobal(global);
+                return settings->popupMenu(global);
+            }
+        }
+    FTypes::Point global = p;
+    view->localToGlobal(global);
+    return popupMenu(global);
+}
+
+void UCustomViewSettings::runSetupDialog()
+{
+    auto* dialog = new UCustomSettingsDlgController("CustomViewSetup", this);
+    dialog->createDialog(0x2000, customizeSetupText());
+    dialog->release();
 }

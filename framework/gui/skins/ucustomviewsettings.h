@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/base/fstring.h"
+#include "framework/core/fcontroller.h"
 #include "framework/editor/upresetlistvalue.h"
 #include "framework/gui/description/ucustomview.h"
 #include "framework/gui/views/uview.h"
@@ -11,6 +12,9 @@
 
 class IController;
 class UIDescription;
+class UKeyCode;
+class UMenu;
+class UMenuItem;
 
 // One item of a customisable view: the template that builds its view, its
 // title and condition, and whether it is hidden, fixed or a variant.
@@ -52,10 +56,24 @@ public:
 // The model of a customisable view: its items in display order, variants,
 // the hidden flags and the order the user chose, kept in the settings under
 // the settings' name, key "Setup", and as presets. The view showing them
-// gets only the shown items, in this order.
-class UCustomViewSettings : public CmObject, public IPresetStorage, public ICustomViewContent
+// gets only the shown items, in this order. As a controller the settings
+// pass every question on to the controller of the view's window.
+class UCustomViewSettings : public CmObject,
+                            public IPresetStorage,
+                            public ICustomViewContent,
+                            public UDelegatingController
 {
 public:
+    // Tags of the customise menu.
+    enum : int32_t {
+        kShowAllTag = 1001,
+        kFirstVariantTag = 1002,
+        kDefaultTag = 2001,
+        kFirstPresetTag = 2002,
+        kSetupTag = 2023,
+        kMaxMenuPresets = 21,
+    };
+
     enum : uint16_t {
         kGrouping = 0x1,
         kReorder = 0x2,
@@ -97,6 +115,32 @@ public:
     virtual void buildItems();
     virtual void setItemVisible(UCustomSettingsItem* item, bool visible);
     virtual UView* createItemView(UCustomSettingsItem* item, IController* controller);
+    virtual void updateValues() {}
+    virtual bool getItemKey(UCustomSettingsItem* /*item*/, UKeyCode& /*key*/) { return false; }
+
+    // The controller face: a holder's reference and the settings themselves.
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+
+    // "Customize View": the items, "Show All", "Default", the variants, the
+    // first presets and "Setup..." when the skin has the dialog.
+    UMenu* buildMenu();
+    void handleMenuItem(UMenuItem* item);
+    void handleMenuTag(int32_t tag);
+    // False without a view or controller.
+    bool popupMenu(const FTypes::Point& where);
+    // The customise dialog over these settings, run modally.
+    void runSetupDialog();
+    // Each item other than the anchor goes right before (after) it.
+    void moveItemsBefore(UCustomSettingsItem* anchor, const std::vector<UCustomSettingsItem*>& moved);
+    void moveItemsAfter(UCustomSettingsItem* anchor, const std::vector<UCustomSettingsItem*>& moved);
+    int32_t receiveMessage(FMessage* message) override;
+    int32_t customViewMessage(UCustomView* shown, FMessage* message) override;
+    bool customViewMouseDown(UCustomView* shown, const FTypes::Point& p) override;
+    // The menu to add to a window's context menu; null when the settings
+    // offer none there.
+    virtual UMenu* buildContextMenu() { return nullptr; }
 
     CmObject* makePreset(void* context) override { return storePreset(static_cast<CmObject*>(context)); }
     int32_t applyPreset(void* context, CmObject* preset) override;
@@ -117,10 +161,14 @@ public:
     void selectVariant(int32_t index);
     void rebuild();
 
-    // The view that shows the settings and the controller its items are built for.
+    // The view that shows the settings and the controller its items are
+    // built for (attached while it is the delegate).
     void setView(UView* shown, IController* controller);
     UView* getView() const { return view; }
-    IController* getController() const { return controller; }
+    IController* getDelegateController() const { return delegate; }
+    // The named layouts these settings belong to, or null.
+    CmObject* getLayoutsOwner() const { return layoutsOwner; }
+    void setLayoutsOwner(CmObject* owner) { layoutsOwner = owner; }
 
     CM_DECLARE_CLASS(UCustomViewSettings, CmObject)
 
@@ -132,5 +180,9 @@ public:
     uint16_t style = 0;
     int16_t currentVariant = -1;
     UView* view = nullptr;
-    IController* controller = nullptr;
+    CmObject* layoutsOwner = nullptr;
 };
+
+// The titles of the customise menu's entries, translated once.
+const char* customizeViewText();
+const char* customizeSetupText();

@@ -123,6 +123,8 @@ public:
 
     virtual void setModified(bool state);
     uint32_t getStyle() const { return style; }
+    // Only the bits change; the platform window keeps what it was made with.
+    void setStyleBits(uint32_t bits, bool on) { style = on ? style | bits : style & ~bits; }
     // Draws the whole window now, unless updates are deferred.
     virtual void redrawWindow(bool flag);
     // Asks the controller and the child windows, then closes.

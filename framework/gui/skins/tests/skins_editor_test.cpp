@@ -1,7 +1,9 @@
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/umatrixview.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/skins/ucolorselector.h"
 #include "framework/gui/skins/ucolortheme.h"
 #include "framework/gui/skins/ucolorthemeeditor.h"
@@ -9,6 +11,7 @@
 #include "framework/gui/views/uscheme.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -136,6 +139,75 @@ TEST_F(ThemeEditorTest, SelectingAnotherThemeClosesTheOpenEditor)
     pump();
     EXPECT_EQ(gDesktop->findWindow("UColorThemePanel"), nullptr);
     gColorThemeManager.removeTheme("Other");
+}
+
+// Each modal run answers the next text with OK, or cancels for a null one.
+void answerTexts(std::vector<const char*> answers)
+{
+    auto next = std::make_shared<size_t>(0);
+    UController::setModalLoopRunner([answers, next](UWindow* w) {
+        auto* d = static_cast<UModalDialog*>(w);
+        const char* answer = *next < answers.size() ? answers[(*next)++] : nullptr;
+        if (!answer) {
+            d->close();
+            return;
+        }
+        // A plain text question edits its field; one with a list edits a value.
+        if (auto* edit = dynamic_cast<UTextEdit*>(d->getFocusView()); edit && !edit->getParent()->isKindOf("UComboBox")) {
+            edit->setText(answer);
+        } else {
+            auto* field = dynamic_cast<UControl*>(d->getFocusView());
+            if (!field && d->getFocusView())
+                field = dynamic_cast<UControl*>(d->getFocusView()->getParent());
+            ASSERT_NE(field, nullptr);
+            field->getValue()->fromString(answer);
+        }
+        UControl* ok = UModalDialog::findControl(d, 1);
+        ASSERT_NE(ok, nullptr);
+        ok->getValue()->setValueNotify(ok->getValue()->getMax());
+    });
+}
+
+TEST_F(ThemeEditorTest, RenamingAnItemRenamesItAndAnEmptyNameDeletesIt)
+{
+    theme->findItem("scheme.Face", true);
+    theme->findItem("scheme.Text", true);
+    auto* view = new UColorThemeView(URect(0, 0, 300, 300), theme);
+    UMatrixView* table = view->getTable();
+    auto* definition = static_cast<UThemeMatrixDef*>(table->getDefinition());
+    EXPECT_EQ(table->getRowCount(), 3);
+
+    answerTexts({ "scheme.Back", nullptr, "" });
+    definition->renameItem(theme->getItem(0));
+    EXPECT_STREQ(theme->getItem(0)->getName(), "scheme.Back");
+    // Cancel leaves the name.
+    definition->renameItem(theme->getItem(0));
+    EXPECT_STREQ(theme->getItem(0)->getName(), "scheme.Back");
+    definition->renameItem(theme->getItem(0));
+    ASSERT_EQ(theme->countItems(), 1);
+    EXPECT_STREQ(theme->getItem(0)->getName(), "scheme.Text");
+    EXPECT_EQ(table->getRowCount(), 2);
+    view->release();
+}
+
+TEST_F(ThemeEditorTest, TheAddRowAddsANamedItemOnce)
+{
+    auto* view = new UColorThemeView(URect(0, 0, 300, 300), theme);
+    UMatrixView* table = view->getTable();
+    auto* definition = static_cast<UThemeMatrixDef*>(table->getDefinition());
+    int32_t before = theme->countItems();
+
+    answerTexts({ "scheme.Face", "scheme.Face", "", nullptr });
+    FTypes::Rect cell;
+    definition->onCellClick(cell, UThemeMatrixDef::kNameColumn, before, false);
+    ASSERT_EQ(theme->countItems(), before + 1);
+    EXPECT_NE(theme->findItem("scheme.Face", false), nullptr);
+    EXPECT_EQ(table->getRowCount(), before + 2);
+    // The same name again, an empty one and Cancel add nothing.
+    for (int i = 0; i < 3; i++)
+        definition->addItem();
+    EXPECT_EQ(theme->countItems(), before + 1);
+    view->release();
 }
 
 } // namespace

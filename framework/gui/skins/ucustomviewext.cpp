@@ -1,0 +1,1124 @@
+#include "framework/gui/skins/ucustomviewext.h"
+
+#include "framework/base/upoint.h"
+#include "framework/commands/gaction.h"
+#include "framework/commands/gcommandmanager.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/core/utranslator.h"
+#include "framework/gui/app/ubaseview.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/ucustomview.h"
+#include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/skins/ucustomviewlayouts.h"
+#include "framework/gui/views/uwindow.h"
+#include "framework/gui/views/uwindowservices.h"
+
+#include <algorithm>
+#include <cstring>
+
+CM_IMPLEMENT_CLASS(UExtCustomSettingsItem, UCustomSettingsItem)
+CM_IMPLEMENT_CLASS(UCustomSettingsGroup, CmObject)
+CM_IMPLEMENT_CLASS(UExtCustomViewSettings, UCustomViewSettings)
+
+namespace {
+
+constexpr const char* kWindowPosKey = "WindowPos";
+
+UExtCustomSettingsItem* asExtItem(UCustomSettingsItem* item)
+{
+    return dynamic_cast<UExtCustomSettingsItem*>(item);
+}
+
+int32_t addClamped(int32_t a, int32_t b)
+{
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, UCustomGroupView::kUnbounded));
+}
+
+// The first custom view at or above the view.
+UCustomView* enclosingCustomView(UView* view)
+{
+    for (UView* v = view; v; v = v->getParent())
+        if (auto* custom = dynamic_cast<UCustomView*>(v))
+            return custom;
+    return nullptr;
+}
+
+// The custom view fits its content by itself: the views above it and the
+// window grow by what it grew.
+void growAboveCustomView(UCustomView* custom, const URect& before)
+{
+    if (!custom || !custom->getParent())
+        return;
+    int32_t dx = custom->getWidth() - before.getWidth();
+    int32_t dy = custom->getHeight() - before.getHeight();
+    if (dx || dy)
+        UCustomGroupView::growWithWindow(custom->getParent(), dx, dy);
+}
+
+// Grows a view by (dx, dy) at its top-left corner without laying out its children.
+void growViewBy(UView* view, int32_t dx, int32_t dy)
+{
+    URect frame = view->getFrame();
+    frame.right += dx;
+    frame.bottom += dy;
+    bool hadFlag = view->getFlags() & UView::kNoChildLayout;
+    view->setNoChildLayout(true);
+    if (auto* window = dynamic_cast<UWindow*>(view)) {
+        window->setSizeLimits(URect(1, 1, UCustomGroupView::kUnbounded, UCustomGroupView::kUnbounded));
+        if (window->getPlatformWindow())
+            window->setSize(FTypes::Point(frame.getWidth(), frame.getHeight()));
+        else
+            window->setFrame(frame, true);
+    } else if (UView* parent = view->getParent()) {
+        parent->setSubviewFrame(view, frame, true);
+    } else {
+        view->setFrame(frame, true);
+    }
+    view->setNoChildLayout(hadFlag);
+}
+
+// The declared size of the template that built an item's view.
+FTemplateNode* itemTemplate(UExtCustomSettingsItem* item)
+{
+    UIDescription* description = UIWizard::peekInstance() ? UIWizard::peekInstance()->peekDescription() : nullptr;
+    if (!description)
+        return nullptr;
+    FTemplateNode* node = description->findTemplate(item->getName());
+    if (!node && !item->alternative.isEmpty())
+        node = description->findTemplate(item->alternative.text());
+    return node;
+}
+
+} // namespace
+
+// ---- UExtCustomSettingsItem
+
+UExtCustomSettingsItem::UExtCustomSettingsItem(const char* name, const char* title, uint16_t style,
+                                               const char* condition, const char* groupName, const char* command,
+                                               const UKeyCode& key)
+    : UCustomSettingsItem(name, title, condition, style, 0)
+    , groupName(groupName)
+    , command(command)
+    , key(key)
+    , visibleValue(new UValue)
+{
+    visibleValue->setTag(kVisibleTag);
+}
+
+UExtCustomSettingsItem::UExtCustomSettingsItem(const UExtCustomSettingsItem& other)
+    : UCustomSettingsItem(other)
+    , groupName(other.groupName)
+    , command(other.command)
+    , key(other.key)
+    , visibleValue(new UValue)
+{
+    visibleValue->setTag(kVisibleTag);
+    visibleValue->setValue(other.visibleValue ? other.visibleValue->getValue() : 0);
+}
+
+UExtCustomSettingsItem::~UExtCustomSettingsItem()
+{
+    if (visibleValue) {
+        visibleValue->setTarget(nullptr, kVisibleTag);
+        visibleValue->release();
+    }
+}
+
+// ---- UCustomSettingsGroup
+
+UCustomSettingsGroup::UCustomSettingsGroup(const char* name, const char* parentName, uint16_t style,
+                                           int32_t attachment)
+    : name(name)
+    , parentName(parentName)
+    , attachment(attachment)
+    , style(style)
+{
+}
+
+// ---- UExtCustomViewSettings
+
+UExtCustomViewSettings::UExtCustomViewSettings(const char* name, const char* title, const char* category)
+    : UCustomViewSettings(name, title)
+    , category(category)
+{
+    style |= kExtended;
+}
+
+UExtCustomViewSettings::UExtCustomViewSettings(const UExtCustomViewSettings& other)
+    : UCustomViewSettings(other)
+    , category(other.category)
+    , groups(other.groups)
+{
+    for (UCustomSettingsGroup* group : groups)
+        group->incRef();
+}
+
+UExtCustomViewSettings::~UExtCustomViewSettings()
+{
+    changed(2);
+    if (handlesCommands && gCommandManager)
+        gCommandManager->removeHandler(this);
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item))
+            ext->visibleValue->setTarget(nullptr, UExtCustomSettingsItem::kVisibleTag);
+    for (UCustomSettingsItem* item : variants)
+        if (auto* ext = asExtItem(item))
+            ext->visibleValue->setTarget(nullptr, UExtCustomSettingsItem::kVisibleTag);
+    for (UCustomSettingsGroup* group : groups)
+        group->release();
+}
+
+bool UExtCustomViewSettings::prepare()
+{
+    if (!(style & kCommands) || category.isEmpty() || !gCommandManager)
+        return true;
+    bool any = false;
+    for (UCustomSettingsItem* item : items) {
+        auto* ext = asExtItem(item);
+        if (!ext || ext->command.isEmpty())
+            continue;
+        any = true;
+        GCommand* command = gCommandManager->findOrCreateCommand(category.text(), ext->command.text(),
+                                                                 translateLiteral(ext->command.text()));
+        if (!command || (!ext->key.character && !ext->key.virtualKey))
+            continue;
+        bool known = false;
+        for (int32_t k = 0; k < command->getKeyCount() && !known; k++)
+            known = command->getKey(k) == ext->key;
+        if (!known)
+            command->addKey(ext->key);
+    }
+    if (any && !handlesCommands) {
+        gCommandManager->addHandler(this);
+        handlesCommands = true;
+    }
+    return true;
+}
+
+UCustomSettingsGroup* UExtCustomViewSettings::findGroup(const char* wanted) const
+{
+    for (UCustomSettingsGroup* group : groups)
+        if (wanted && strcmp(group->getName(), wanted) == 0)
+            return group;
+    return nullptr;
+}
+
+UExtCustomSettingsItem* UExtCustomViewSettings::findCommandItem(const char* commandName) const
+{
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item); ext && !ext->command.isEmpty() && ext->command.compare(commandName, 0) == 0)
+            return ext;
+    return nullptr;
+}
+
+void UExtCustomViewSettings::clearView()
+{
+    // The floating windows close for the rebuild, which opens them again.
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item); ext && ext->isFloating() && ext->itemView) {
+            showFloating(ext, false);
+            ext->setHidden(false);
+        }
+    UCustomViewSettings::clearView();
+    // The group views went with the view's subviews.
+    for (UCustomSettingsGroup* group : groups)
+        group->groupView = nullptr;
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item); ext && !ext->isFloating())
+            ext->itemView = nullptr;
+}
+
+void UExtCustomViewSettings::restoreState()
+{
+    UCustomViewSettings::restoreState();
+    if (name.isEmpty() || !gDefaultPool || !view)
+        return;
+    UWindow* window = view->getWindow();
+    auto* position = cmCast<UPoint>(gDefaultPool->getObject(name.text(), kWindowPosKey, "UPoint", 0));
+    if (window && window != view && position)
+        window->setPosition(*position);
+}
+
+void UExtCustomViewSettings::saveState()
+{
+    UCustomViewSettings::saveState();
+    if (name.isEmpty() || !gDefaultPool || !view)
+        return;
+    UWindow* window = view->getWindow();
+    if (!window || window == view)
+        return;
+    FTypes::Point position;
+    window->getPosition(position);
+    gDefaultPool->setObject(name.text(), kWindowPosKey, new UPoint(position), 0);
+}
+
+void UExtCustomViewSettings::buildItems()
+{
+    if (!view)
+        return;
+    if (groups.empty()) {
+        for (UCustomSettingsItem* item : items) {
+            auto* ext = asExtItem(item);
+            if (item->isHidden() || !isItemEnabled(item) || (ext && ext->isFloating()))
+                continue;
+            if (UView* made = createItemView(item, this)) {
+                if (ext)
+                    ext->itemView = made;
+                view->addView(made);
+            }
+        }
+    } else {
+        UCustomSettingsGroup* rootGroup = nullptr;
+        for (UCustomSettingsGroup* group : groups) {
+            auto* groupView = new UCustomGroupView(group, style & kSeparators);
+            groupView->setAttachment(int16_t(group->attachment));
+            if (group->parentName.isEmpty()) {
+                if (rootGroup) {
+                    // A later top group wins; the earlier one's items keep no view.
+                    for (int32_t i = 0; i < rootGroup->groupView->countItems(); i++)
+                        rootGroup->groupView->getItem(i)->itemView = nullptr;
+                    rootGroup->groupView->release();
+                }
+                rootGroup = group;
+            }
+            for (UCustomSettingsItem* item : items) {
+                auto* ext = asExtItem(item);
+                if (!ext || ext->isFloating() || ext->groupName.compare(group->getName(), 0) != 0)
+                    continue;
+                ext->itemView = ext->isHidden() ? nullptr : createItemView(ext, this);
+                groupView->appendItem(ext);
+                if (ext->itemView)
+                    groupView->addView(ext->itemView);
+            }
+        }
+        if (!rootGroup) {
+            rootGroup = new UCustomSettingsGroup("root", "", 0, 0);
+            groups.push_back(rootGroup);
+            auto* groupView = new UCustomGroupView(rootGroup, style & kSeparators);
+            groupView->setAttachment(int16_t(UView::kAttachMask));
+        }
+        for (UCustomSettingsGroup* group : groups) {
+            if (group == rootGroup || group->parentName.isEmpty() || !group->groupView)
+                continue;
+            UCustomSettingsGroup* parent = findGroup(group->parentName.text());
+            if (!parent || parent == group || !parent->groupView)
+                parent = rootGroup;
+            parent->groupView->addView(group->groupView);
+        }
+        UWindow* window = view->getWindow();
+        if (window && window != view && window->isMaximized())
+            window->setMaximized(false);
+        UCustomGroupView* root = rootGroup->groupView;
+        URect before = view->getFrame();
+        view->addView(root);
+        // The custom view fits its content; the views above and the window follow.
+        URect after = view->getFrame();
+        int32_t dx = after.getWidth() - before.getWidth();
+        int32_t dy = after.getHeight() - before.getHeight();
+        if ((dx || dy) && view->getParent())
+            UCustomGroupView::growWithWindow(view->getParent(), dx, dy);
+        UCustomGroupView::updateSizeLimits(root);
+    }
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item); ext && ext->isFloating() && !ext->isHidden()) {
+            ext->setHidden(true);
+            setItemVisible(ext, true);
+        }
+    updateValues();
+}
+
+void UExtCustomViewSettings::setItemVisible(UCustomSettingsItem* item, bool visible)
+{
+    auto* ext = asExtItem(item);
+    if (!ext || item->isHidden() != visible)
+        return;
+    if (ext->isFloating()) {
+        showFloating(ext, visible);
+        return;
+    }
+    if (groups.empty()) {
+        item->setHidden(!visible);
+        rebuild();
+        updateValues();
+        return;
+    }
+    showInGroup(ext, visible);
+}
+
+void UExtCustomViewSettings::showInGroup(UExtCustomSettingsItem* item, bool visible)
+{
+    UCustomSettingsGroup* group = findGroup(item->groupName.text());
+    UCustomGroupView* target = group ? group->groupView : nullptr;
+    if (!target)
+        for (UCustomSettingsGroup* g : groups)
+            if (g->parentName.isEmpty() && g->groupView) {
+                target = g->groupView;
+                break;
+            }
+    if (!target)
+        return;
+    {
+        UDeferredUpdate deferred(target);
+        if (visible) {
+            int32_t position = 0;
+            if (!item->groupName.isEmpty())
+                for (UCustomSettingsItem* other : items) {
+                    if (other == item)
+                        break;
+                    auto* ext = asExtItem(other);
+                    if (ext && !ext->isHidden() && ext->groupName.compare(item->groupName.text(), 0) == 0)
+                        position++;
+                }
+            item->itemView = createItemView(item, this);
+            item->setHidden(false);
+            target->insertItem(item, position);
+        } else {
+            target->removeItem(item);
+            item->setHidden(true);
+            hideDependents(item);
+        }
+        updateValues();
+    }
+}
+
+void UExtCustomViewSettings::hideDependents(UExtCustomSettingsItem* hidden)
+{
+    UIWizard* wizard = UIWizard::peekInstance();
+    if (!wizard)
+        return;
+    for (UCustomSettingsItem* item : items) {
+        auto* ext = asExtItem(item);
+        if (!ext || ext == hidden || ext->isHidden() || !strstr(ext->condition.text(), hidden->getName()))
+            continue;
+        if (!wizard->evaluateCondition(ext->condition.text(), this))
+            setItemVisible(ext, false);
+    }
+}
+
+void UExtCustomViewSettings::showFloating(UExtCustomSettingsItem* item, bool visible)
+{
+    if (!visible) {
+        UWindow* window = item->itemView ? item->itemView->getWindow() : nullptr;
+        if (window && window != item->itemView) {
+            window->close();
+        } else {
+            if (item->itemView)
+                item->itemView->release();
+            item->itemView = nullptr;
+            item->setHidden(true);
+            updateValues();
+        }
+        return;
+    }
+    auto* floating = new UFloatingItemController(this);
+    UView* made = createItemView(item, floating);
+    auto* base = dynamic_cast<UBaseView*>(made);
+    if (made && !base) {
+        base = new UBaseView(made->getFrame(), 0, nullptr);
+        made->setFrame(made->getFrameExtent(), false);
+        base->addView(made);
+    }
+    if (base) {
+        base->setController(floating);
+        FString section(name);
+        section.append("\\");
+        section.append(item->getName());
+        section.append("\\Floating");
+        base->setPersistentName(section.text());
+        uint32_t windowStyle = base->getWindowStyle() ? base->getWindowStyle() : UWindow::kPanelStyle;
+        if (windowStyle & UWindow::kSizable)
+            windowStyle |= UWindow::kRememberSize;
+        base->setWindowStyle(windowStyle | UWindow::kRememberPos);
+        if (!base->getName() || !*base->getName()) {
+            FString title(gController ? gController->getApplicationName() : "");
+            if (!item->title.isEmpty()) {
+                title.append(" - ");
+                title.append(item->getTitle());
+            }
+            base->setName(title.text());
+            base->setTitle(title.text());
+        }
+        URect frame = base->getFrame();
+        bool placed = frame.left != 0 || frame.top != 0;
+        if (placed)
+            base->setPosition(FTypes::Point(frame.left, frame.top));
+        base->setWindowMode(UBaseView::kRestore, !placed, true);
+        item->itemView = base;
+        item->setHidden(false);
+    }
+    floating->release();
+    updateValues();
+}
+
+bool UExtCustomViewSettings::getItemKey(UCustomSettingsItem* item, UKeyCode& key)
+{
+    auto* ext = asExtItem(item);
+    if (!(style & kCommands) || category.isEmpty() || !ext || ext->command.isEmpty() || !gCommandManager)
+        return false;
+    CmLinkedList bindings;
+    if (!gCommandManager->getKeyCommands(category.text(), ext->command.text(), bindings) || bindings.getCount() == 0)
+        return false;
+    auto* binding = cmCast<GKeyCommand>(bindings.at(0));
+    if (!binding)
+        return false;
+    key = binding->getKey();
+    if (key.character >= 'a' && key.character <= 'z')
+        key.character = uint8_t(key.character - 'a' + 'A');
+    return true;
+}
+
+void UExtCustomViewSettings::updateValues()
+{
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item)) {
+            ext->visibleValue->setValue(!ext->isHidden() && ext->itemView ? 1 : 0);
+            ext->visibleValue->setEnabled(!ext->isFixed() && isItemEnabled(ext));
+        }
+    for (size_t i = 0; i < variants.size(); i++)
+        if (auto* ext = asExtItem(variants[i]))
+            ext->visibleValue->setValue(int32_t(i) == currentVariant ? 1 : 0);
+}
+
+UMenu* UExtCustomViewSettings::buildContextMenu()
+{
+    return style & kNoMenu ? nullptr : buildMenu();
+}
+
+CmObject* UExtCustomViewSettings::findValue(const char* wanted)
+{
+    size_t prefix = strlen(kVisiblePrefix);
+    if (wanted && strncmp(wanted, kVisiblePrefix, prefix) == 0)
+        if (auto* ext = asExtItem(findItem(wanted + prefix))) {
+            ext->visibleValue->setTarget(this, UExtCustomSettingsItem::kVisibleTag);
+            return ext->visibleValue;
+        }
+    return UCustomViewSettings::findValue(wanted);
+}
+
+bool UExtCustomViewSettings::checkCondition(const char* term)
+{
+    if (UCustomSettingsItem* item = term ? findItem(term) : nullptr)
+        return !item->isHidden();
+    return UCustomViewSettings::checkCondition(term);
+}
+
+int32_t UExtCustomViewSettings::notify(FMessage* message)
+{
+    if (message && message->isName("Before Close"))
+        if (auto* window = cmCast<UWindow>(message->getObject("Window")))
+            for (UCustomSettingsItem* item : items)
+                if (auto* ext = asExtItem(item); ext && ext->isFloating() && ext->itemView
+                                                 && ext->itemView->getWindow() == window) {
+                    ext->itemView = nullptr;
+                    ext->setHidden(true);
+                    updateValues();
+                    break;
+                }
+    return UCustomViewSettings::notify(message);
+}
+
+void UExtCustomViewSettings::update(CmObject* sender, int32_t message)
+{
+    auto* value = cmCast<UValue>(sender);
+    if (!value || value->getTag() != UExtCustomSettingsItem::kVisibleTag) {
+        UCustomViewSettings::update(sender, message);
+        return;
+    }
+    for (UCustomSettingsItem* item : items)
+        if (auto* ext = asExtItem(item); ext && ext->visibleValue == value) {
+            if (value->getValue() != 0 || isItemEnabled(ext)) {
+                auto* show = new FMessage("ShowItem");
+                show->setObject("Item", ext, 2);
+                FMessenger::getMain()->post(static_cast<CmObject*>(this), show);
+            }
+            return;
+        }
+    for (size_t i = 0; i < variants.size(); i++)
+        if (auto* ext = asExtItem(variants[i]); ext && ext->visibleValue == value) {
+            if (value->getValue() == 0)
+                value->setValue(1);
+            if (int32_t(i) == currentVariant) {
+                updateValues();
+                return;
+            }
+            auto* select = new FMessage("SetVariant");
+            select->setInt("Variant", int64_t(i));
+            FMessenger::getMain()->post(static_cast<CmObject*>(this), select);
+            return;
+        }
+}
+
+int32_t UExtCustomViewSettings::interpret(FMessage* message, bool perform)
+{
+    auto* action = cmCast<GAction>(message->getObject("Action"));
+    if (!action)
+        return -1;
+    if (category.isEmpty() || category.compare(action->getCategory(), 0) != 0)
+        return 0;
+    UExtCustomSettingsItem* item = findCommandItem(action->getName());
+    if (!item)
+        return 0;
+    bool canAct = item->visibleValue->getValue() != 0 || isItemEnabled(item);
+    if (!perform)
+        return canAct ? 1 : 0;
+    if (canAct)
+        setItemVisible(item, item->visibleValue->getValue() == 0);
+    return 1;
+}
+
+int32_t UExtCustomViewSettings::receiveMessage(FMessage* message)
+{
+    if (!message)
+        return 0;
+    if (message->isName("ShowItem")) {
+        auto* ext = asExtItem(cmCast<UCustomSettingsItem>(message->getObject("Item")));
+        if (!ext)
+            return -1;
+        setItemVisible(ext, ext->visibleValue->getValue() != 0);
+        return 1;
+    }
+    if (message->isName("SetVariant")) {
+        currentVariant = int16_t(message->getInt("Variant"));
+        rebuild();
+        return 0;
+    }
+    if (message->isName("CanInterpret"))
+        return interpret(message, false);
+    if (message->isName("Interpret"))
+        return interpret(message, true);
+    return UCustomViewSettings::receiveMessage(message);
+}
+
+// ---- UFloatingItemController
+
+UFloatingItemController::UFloatingItemController(UExtCustomViewSettings* s)
+    : UDelegatingController(s)
+    , settings(s)
+    , windowController(new UWindowController)
+{
+    windowController->setOwner(this);
+    if (settings)
+        settings->addDependent(this);
+}
+
+UFloatingItemController::~UFloatingItemController()
+{
+    windowController->setOwner(nullptr);
+    windowController->release();
+    if (settings)
+        settings->removeDependent(this);
+}
+
+int32_t UFloatingItemController::notify(FMessage* message)
+{
+    if (message && message->isName("ContextMenu") && settings)
+        if (auto* context = cmCast<UContextMenu>(message->getObject("ContextMenu"))) {
+            if (auto* layouts = dynamic_cast<UCustomViewLayouts*>(settings->getLayoutsOwner()))
+                context->appendItem(layouts->buildMenu());
+            context->appendItem(settings->buildMenu());
+        }
+    return UDelegatingController::notify(message);
+}
+
+bool UFloatingItemController::checkCondition(const char* term)
+{
+    if (term && strcmp(term, "isFloatingItem") == 0)
+        return true;
+    return UDelegatingController::checkCondition(term);
+}
+
+IController* UFloatingItemController::getController(const char* name)
+{
+    if (name && strcmp(name, "floating") == 0)
+        return windowController;
+    return UDelegatingController::getController(name);
+}
+
+void UFloatingItemController::update(CmObject* sender, int32_t message)
+{
+    if (sender != settings || message != 2)
+        return;
+    settings->removeDependent(this);
+    settings = nullptr;
+    setDelegate(nullptr);
+    if (gDesktop)
+        if (UWindow* window = gDesktop->findWindowByController(this))
+            window->postClose();
+}
+
+// ---- UCustomGroupView
+
+UCustomGroupView::UCustomGroupView(UCustomSettingsGroup* g, bool withSeparators)
+    : URowColumn(URect(),
+                 kNoAutoSize | kEqualSize | (g && g->isVertical() ? kVertical : kHorizontal))
+    , group(g)
+    , separators(withSeparators)
+{
+    if (group) {
+        group->incRef();
+        group->groupView = this;
+    }
+}
+
+UCustomGroupView::~UCustomGroupView()
+{
+    if (gMessenger)
+        gMessenger->cancelPosted(static_cast<CmObject*>(this));
+    for (UExtCustomSettingsItem* item : items)
+        item->release();
+    if (group) {
+        if (group->groupView == this)
+            group->groupView = nullptr;
+        group->release();
+    }
+}
+
+int32_t UCustomGroupView::receiveMessage(FMessage* message)
+{
+    if (message && message->isName("updateSizeLimits")) {
+        updateSizeLimits(this);
+        return 1;
+    }
+    return URowColumn::receiveMessage(message);
+}
+
+void UCustomGroupView::appendItem(UExtCustomSettingsItem* item)
+{
+    item->incRef();
+    items.push_back(item);
+}
+
+int32_t UCustomGroupView::extentOf(const UView* v) const
+{
+    return isVertical() ? v->getHeight() : v->getWidth();
+}
+
+int32_t UCustomGroupView::crossExtentOf(const UView* v) const
+{
+    return isVertical() ? v->getWidth() : v->getHeight();
+}
+
+UExtCustomSettingsItem* UCustomGroupView::itemOfView(const UView* v) const
+{
+    for (UExtCustomSettingsItem* item : items)
+        if (item->itemView == v)
+            return item;
+    return nullptr;
+}
+
+bool UCustomGroupView::minimumExtent(UExtCustomSettingsItem* item, bool vertical, int32_t& minimum)
+{
+    FTemplateNode* node = itemTemplate(item);
+    if (!node)
+        return false;
+    if (!node->sizeLimit.isEmpty() || node->sizeLimit.left || node->sizeLimit.top) {
+        minimum = vertical ? node->sizeLimit.top : node->sizeLimit.left;
+        return true;
+    }
+    URect declared = node->getRect();
+    minimum = vertical ? declared.getHeight() : declared.getWidth();
+    return true;
+}
+
+URect UCustomGroupView::getSizeLimits(UView* v)
+{
+    if (auto* nested = dynamic_cast<UCustomGroupView*>(v))
+        return nested->getCombinedLimits();
+    URect present(v->getWidth(), v->getHeight(), v->getWidth(), v->getHeight());
+    auto* parentGroup = dynamic_cast<UCustomGroupView*>(v->getParent());
+    UExtCustomSettingsItem* item = parentGroup ? parentGroup->itemOfView(v) : nullptr;
+    FTemplateNode* node = item ? itemTemplate(item) : nullptr;
+    if (!node || !item->isSizable())
+        return present;
+    const URect& declaredLimits = node->sizeLimit;
+    if (declaredLimits.left || declaredLimits.top || declaredLimits.right || declaredLimits.bottom)
+        return declaredLimits;
+    URect declared = node->getRect();
+    URect limits = present;
+    limits.left = std::min(present.left, declared.getWidth());
+    limits.top = std::min(present.top, declared.getHeight());
+    if (v->getAttachment() & UView::kAttachRight)
+        limits.right = kUnbounded;
+    if (v->getAttachment() & UView::kAttachBottom)
+        limits.bottom = kUnbounded;
+    return limits;
+}
+
+URect UCustomGroupView::getCombinedLimits()
+{
+    const std::vector<UView*>* subs = getSubviews();
+    if (!subs || subs->empty())
+        return URect();
+    bool vertical = isVertical();
+    int32_t alongMin = 0, alongMax = 0, crossMin = kUnbounded, crossMax = kUnbounded;
+    for (UView* v : *subs) {
+        URect l = getSizeLimits(v);
+        if (!l.left && !l.top && !l.right && !l.bottom)
+            continue;
+        int32_t childAlongMin = vertical ? l.top : l.left;
+        int32_t childAlongMax = vertical ? l.bottom : l.right;
+        int32_t childCrossMin = vertical ? l.left : l.top;
+        int32_t childCrossMax = vertical ? l.right : l.bottom;
+        alongMin = addClamped(alongMin, childAlongMin);
+        alongMax = std::max(alongMin, std::max(alongMax, childAlongMax));
+        // Across, all children take one extent: at least the largest minimum.
+        crossMin = crossMin == kUnbounded ? childCrossMin : std::max(crossMin, childCrossMin);
+        crossMax = std::min(crossMax, childCrossMax);
+    }
+    crossMax = std::max(crossMax, crossMin);
+    return vertical ? URect(crossMin, alongMin, crossMax, alongMax) : URect(alongMin, crossMin, alongMax, crossMax);
+}
+
+void UCustomGroupView::updateSizeLimits(UView* v)
+{
+    auto* top = dynamic_cast<UCustomGroupView*>(v);
+    if (!top)
+        return;
+    while (auto* parent = dynamic_cast<UCustomGroupView*>(top->getParent()))
+        top = parent;
+    UWindow* window = top->getWindow();
+    if (!window || static_cast<UView*>(window) == top)
+        return;
+    URect limits = top->getCombinedLimits();
+    FTypes::Point origin(0, 0);
+    top->localToWindow(origin);
+    limits.left = addClamped(limits.left, origin.x);
+    limits.right = addClamped(limits.right, origin.x);
+    limits.top = addClamped(limits.top, origin.y);
+    limits.bottom = addClamped(limits.bottom, origin.y);
+    bool unbounded = limits.right == kUnbounded && limits.bottom == kUnbounded;
+    bool wasMaximized = window->isMaximized();
+    if (!unbounded && wasMaximized) {
+        UCustomView* custom = enclosingCustomView(top);
+        URect kept = custom ? custom->getFrame() : URect();
+        window->setNoChildLayout(true);
+        window->setSizeLimits(URect(1, 1, kUnbounded, kUnbounded));
+        window->setMaximized(false);
+        window->setNoChildLayout(false);
+        if (custom && custom->getParent())
+            custom->getParent()->setSubviewFrame(custom, kept, true);
+    }
+    window->setStyleBits(UWindow::kMaximize, unbounded);
+    // The window's frame around the content grows the limits as well.
+    int32_t extraX = window->getWidth() - (origin.x + top->getWidth());
+    int32_t extraY = window->getHeight() - (origin.y + top->getHeight());
+    limits.left = addClamped(limits.left, extraX);
+    limits.right = addClamped(limits.right, extraX);
+    limits.top = addClamped(limits.top, extraY);
+    limits.bottom = addClamped(limits.bottom, extraY);
+    window->setNoChildLayout(true);
+    window->setSizeLimits(limits);
+    window->setNoChildLayout(false);
+    // A window that was maximized takes its smallest size where it is.
+    if (wasMaximized)
+        window->setSize(FTypes::Point(limits.left, limits.top));
+}
+
+void UCustomGroupView::resizeAlong(UView* v, int32_t extent)
+{
+    URect frame = v->getFrame();
+    if (isVertical())
+        frame.bottom = frame.top + extent;
+    else
+        frame.right = frame.left + extent;
+    v->setFrame(frame, true);
+}
+
+int32_t UCustomGroupView::redistribute(int32_t delta)
+{
+    const std::vector<UView*>* subs = getSubviews();
+    if (!subs)
+        return 0;
+    for (UView* v : *subs) {
+        UExtCustomSettingsItem* item = itemOfView(v);
+        if (!item || !item->isSizable())
+            continue;
+        if (delta >= 0) {
+            resizeAlong(v, extentOf(v) + delta);
+            return delta;
+        }
+        int32_t minimum = 0;
+        if (!minimumExtent(item, isVertical(), minimum))
+            minimum = extentOf(v);
+        if (extentOf(v) + delta >= minimum) {
+            resizeAlong(v, extentOf(v) + delta);
+            return delta;
+        }
+    }
+    return 0;
+}
+
+void UCustomGroupView::growGroup(int32_t delta)
+{
+    URect frame = getFrame();
+    if (isVertical())
+        frame.bottom += delta;
+    else
+        frame.right += delta;
+    bool hadFlag = getFlags() & kNoChildLayout;
+    setNoChildLayout(true);
+    if (UView* parent = getParent())
+        parent->setSubviewFrame(this, frame, true);
+    else
+        setFrame(frame, true);
+    setNoChildLayout(hadFlag);
+}
+
+void UCustomGroupView::insertItem(UExtCustomSettingsItem* item, int32_t position)
+{
+    position = std::clamp<int32_t>(position, 0, int32_t(items.size()));
+    item->incRef();
+    items.insert(items.begin() + position, item);
+    UView* v = item->itemView;
+    if (!v)
+        return;
+    UCustomView* custom = enclosingCustomView(this);
+    URect before = custom ? custom->getFrame() : URect();
+    int32_t needed = extentOf(v);
+    int32_t used = 0;
+    if (const std::vector<UView*>* subs = getSubviews())
+        for (UView* s : *subs)
+            used += extentOf(s);
+    int32_t free = extentOf(this) - used;
+    if (free < needed) {
+        int32_t given = -redistribute(-needed);
+        if (given < needed)
+            free += given;
+        if (free < 1)
+            growGroup(needed - free);
+        else if (item->isSizable())
+            resizeAlong(v, free);
+        else
+            growGroup(needed - free);
+    } else if (needed < free && item->isSizable()) {
+        resizeAlong(v, free);
+    }
+    if (item->isSizable() && crossExtentOf(v) < crossExtentOf(this)) {
+        URect frame = v->getFrame();
+        if (isVertical())
+            frame.right = frame.left + crossExtentOf(this);
+        else
+            frame.bottom = frame.top + crossExtentOf(this);
+        v->setFrame(frame, true);
+    }
+    // Views before the position that are hidden have no subview: count the shown ones.
+    int32_t index = 0;
+    for (int32_t i = 0; i < position; i++)
+        if (items[size_t(i)]->itemView)
+            index++;
+    insertViewAt(v, index);
+    growAboveCustomView(custom, before);
+    updateSizeLimits(this);
+}
+
+void UCustomGroupView::removeItem(UExtCustomSettingsItem* item)
+{
+    auto found = std::find(items.begin(), items.end(), item);
+    if (UView* v = item->itemView) {
+        UCustomView* custom = enclosingCustomView(this);
+        URect before = custom ? custom->getFrame() : URect();
+        int32_t freed = extentOf(v);
+        removeView(v);
+        v->release();
+        item->itemView = nullptr;
+        int32_t taken = redistribute(freed);
+        if (taken < freed)
+            growGroup(taken - freed);
+        layout(this);
+        growAboveCustomView(custom, before);
+        updateSizeLimits(this);
+    }
+    if (found != items.end()) {
+        items.erase(found);
+        item->release();
+    }
+}
+
+bool UCustomGroupView::setSubviewFrame(UView* subview, const FTypes::Rect& r, bool redraw)
+{
+    auto* nested = dynamic_cast<UCustomGroupView*>(subview);
+    if (!nested)
+        return URowColumn::setSubviewFrame(subview, r, redraw);
+    URect rect(r.left, r.top, r.right, r.bottom);
+    if (rect.isEmpty())
+        rect = URect(rect.left, rect.top, rect.left, rect.top);
+    UView::setSubviewFrame(subview, rect, redraw);
+    // Across the axis every child takes the widest content: a group that
+    // lost items lets the others shrink back, one that was only stretched
+    // keeps its stretch.
+    int32_t chosen = 0, sum = 0;
+    const std::vector<UView*>& subs = *getSubviews();
+    for (UView* v : subs) {
+        FTypes::Point natural = naturalSize(v);
+        chosen = std::max(chosen, isVertical() ? natural.x : natural.y);
+    }
+    for (UView* v : subs)
+        if (crossExtentOf(v) != chosen) {
+            URect f = v->getFrame();
+            if (isVertical())
+                f.right = f.left + chosen;
+            else
+                f.bottom = f.top + chosen;
+            v->setFrame(f, redraw);
+        }
+    for (UView* v : subs)
+        sum += extentOf(v);
+    URect frame = getFrame();
+    URect wanted = isVertical() ? URect(frame.left, frame.top, frame.left + chosen, frame.top + sum)
+                                : URect(frame.left, frame.top, frame.left + sum, frame.top + chosen);
+    if (wanted != frame) {
+        bool hadFlag = getFlags() & kNoChildLayout;
+        setNoChildLayout(true);
+        if (auto* parentGroup = dynamic_cast<UCustomGroupView*>(getParent())) {
+            parentGroup->setSubviewFrame(this, wanted, redraw);
+            setNoChildLayout(hadFlag);
+            layout(this);
+            return true;
+        }
+        // The custom view above fits itself; its owner grows the window.
+        if (UView* parent = getParent())
+            parent->setSubviewFrame(this, wanted, redraw);
+        else
+            setFrame(wanted, redraw);
+        setNoChildLayout(hadFlag);
+    }
+    layout(this);
+    return true;
+}
+
+bool UCustomGroupView::findSplitter(const FTypes::Point& p, UView*& first, UView*& second) const
+{
+    const std::vector<UView*>* subs = getSubviews();
+    if (!subs)
+        return false;
+    URect square(p.x - 5, p.y - 5, p.x + 5, p.y + 5);
+    std::vector<UView*> met;
+    for (UView* v : *subs) {
+        URect f = v->getFrame();
+        if (!f.isEmpty() && f.left < square.right && square.left < f.right && f.top < square.bottom
+            && square.top < f.bottom)
+            met.push_back(v);
+    }
+    if (met.size() != 2)
+        return false;
+    bool vertical = isVertical();
+    std::sort(met.begin(), met.end(), [vertical](UView* a, UView* b) {
+        return vertical ? a->getFrame().top < b->getFrame().top : a->getFrame().left < b->getFrame().left;
+    });
+    for (UView* v : met)
+        if (!itemOfView(v) && !dynamic_cast<UCustomGroupView*>(v))
+            return false;
+    first = met[0];
+    second = met[1];
+    return true;
+}
+
+bool UCustomGroupView::moveSplitter(UView* first, UView* second, int32_t delta)
+{
+    bool vertical = isVertical();
+    URect a = first->getFrame();
+    URect b = second->getFrame();
+    URect limitsA = getSizeLimits(first);
+    URect limitsB = getSizeLimits(second);
+    auto clampExtent = [](int32_t extent, int32_t minimum, int32_t maximum) {
+        return std::clamp(extent, minimum, std::max(minimum, maximum));
+    };
+    if (vertical) {
+        a.bottom = a.top + clampExtent(a.getHeight() + delta, limitsA.top, limitsA.bottom);
+        b.top = b.bottom - clampExtent(b.getHeight() - delta, limitsB.top, limitsB.bottom);
+    } else {
+        a.right = a.left + clampExtent(a.getWidth() + delta, limitsA.left, limitsA.right);
+        b.left = b.right - clampExtent(b.getWidth() - delta, limitsB.left, limitsB.right);
+    }
+    if (a == first->getFrame() && b == second->getFrame())
+        return false;
+    UDeferredUpdate deferred(this);
+    first->setFrame(a, true);
+    second->setFrame(b, true);
+    return true;
+}
+
+void UCustomGroupView::showSplitterCursor(const FTypes::Point& p)
+{
+    if (!separators || !gController)
+        return;
+    UView* first = nullptr;
+    UView* second = nullptr;
+    if (findSplitter(p, first, second))
+        gController->setCursor(isVertical() ? 7 : 6, this);
+    else
+        gController->setCursor(UController::kNoCursor, this);
+}
+
+bool UCustomGroupView::onMouseMove(const FTypes::Point& p)
+{
+    showSplitterCursor(p);
+    return URowColumn::onMouseMove(p);
+}
+
+bool UCustomGroupView::onMouseEnter(const FTypes::Point& p)
+{
+    showSplitterCursor(p);
+    return URowColumn::onMouseEnter(p);
+}
+
+bool UCustomGroupView::onMouseLeave(const FTypes::Point& p)
+{
+    if (separators && gController)
+        gController->setCursor(UController::kNoCursor, this);
+    return URowColumn::onMouseLeave(p);
+}
+
+bool UCustomGroupView::onMouseDown(const FTypes::Point& p)
+{
+    if (URowColumn::onMouseDown(p))
+        return true;
+    UView* first = nullptr;
+    UView* second = nullptr;
+    if (!separators || !findSplitter(p, first, second))
+        return false;
+    UWindowServices& services = UWindowServices::get();
+    FTypes::Point last = p;
+    while (services.trackIdle() && getMouseButtons()) {
+        FTypes::Point now;
+        getMousePosition(now);
+        int32_t delta = isVertical() ? now.y - last.y : now.x - last.x;
+        if (delta) {
+            moveSplitter(first, second, delta);
+            last = now;
+        }
+    }
+    return true;
+}
+
+FTypes::Point UCustomGroupView::naturalSize(UView* v)
+{
+    auto* g = dynamic_cast<UCustomGroupView*>(v);
+    const std::vector<UView*>* subs = g ? g->getSubviews() : nullptr;
+    if (!subs)
+        return FTypes::Point(v->getWidth(), v->getHeight());
+    int32_t along = 0, across = 0;
+    for (UView* s : *subs) {
+        FTypes::Point n = naturalSize(s);
+        along += g->isVertical() ? n.y : n.x;
+        across = std::max(across, g->isVertical() ? n.x : n.y);
+    }
+    return g->isVertical() ? FTypes::Point(across, along) : FTypes::Point(along, across);
+}
+
+void UCustomGroupView::growWithWindow(UView* v, int32_t dx, int32_t dy)
+{
+    for (UView* at = v; at; at = at->getParent()) {
+        growViewBy(at, dx, dy);
+        if (dynamic_cast<UWindow*>(at))
+            return;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/base/fstring.h"
+#include "framework/core/fcontroller.h"
+#include "framework/gui/description/ucustomview.h"
+
+#include <cstdint>
+#include <vector>
+
+class UCustomViewSettings;
+class UExtCustomView;
+class UIDescription;
+class UMenu;
+class UValue;
+class UValueContainer;
+
+// One choice of a layout family: a settings definition of the skin.
+class UCustomLayoutItem : public CmObject
+{
+public:
+    enum : int32_t { kDefault = 0x2 };
+
+    UCustomLayoutItem() = default;
+    UCustomLayoutItem(const char* name, const char* title, int32_t flags);
+    UCustomLayoutItem(const UCustomLayoutItem& other) = default;
+
+    const char* getName() const { return name.text(); }
+    const char* getTitle() const { return title.text(); }
+    bool isDefault() const { return flags & kDefault; }
+
+    CM_DECLARE_CLASS(UCustomLayoutItem, CmObject)
+
+public:
+    FString name;
+    FString title;
+    int32_t flags = 0;
+};
+
+// The settings definitions whose names begin with one prefix, of which the
+// user picks one through the "Layout" menu; the choice is kept under the
+// prefix, key "Layout". Controls bound to "customview.visible." and an item
+// of any of the layouts follow whichever layout is shown.
+class UCustomViewLayouts : public CmObject, public IController
+{
+public:
+    UCustomViewLayouts(const char* name = nullptr);
+    UCustomViewLayouts(const UCustomViewLayouts&) = delete;
+    UCustomViewLayouts& operator=(const UCustomViewLayouts&) = delete;
+    ~UCustomViewLayouts() override;
+    UCustomViewLayouts* clone() const override { return nullptr; }
+
+    // Null when no definition's name begins with the prefix.
+    static UCustomViewLayouts* createFromDescription(UIDescription* description, const char* prefix);
+
+    const char* getName() const { return name.text(); }
+    int32_t countLayouts() const { return int32_t(layouts.size()); }
+    UCustomLayoutItem* getLayout(int32_t index) const { return layouts[size_t(index)]; }
+    // Takes over the caller's reference.
+    void addLayout(UCustomLayoutItem* layout) { layouts.push_back(layout); }
+
+    // The chosen layout: the stored one, else the first default, else the first.
+    UCustomLayoutItem* findCurrentLayout() const;
+    // New settings (one reference) of the chosen layout, bound to the values.
+    UCustomViewSettings* createCurrentSettings();
+    UMenu* buildMenu();
+    void switchTo(int32_t index);
+    // The settings shown now, or null.
+    UCustomViewSettings* getCurrentSettings() const;
+    void setView(UExtCustomView* shown, IController* controller);
+    UExtCustomView* getView() const { return view; }
+    void storeChoice();
+
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+    CmObject* findValue(const char* name) override;
+    int32_t receiveMessage(FMessage* message) override;
+
+    CM_DECLARE_IDENTITY(UCustomViewLayouts, CmObject)
+
+private:
+    bool declaresItem(const char* itemName) const;
+    void bindValues(UCustomViewSettings* settings);
+
+    FString name;
+    std::vector<UCustomLayoutItem*> layouts;
+    UValueContainer* values = nullptr;
+    UExtCustomView* view = nullptr;
+    IController* controller = nullptr;
+};
+
+// A custom view whose settings are the layout the user chose among the
+// layouts; its context menu offers the "Layout" menu as well.
+class UExtCustomView : public UCustomView
+{
+public:
+    // The layouts gain a reference.
+    UExtCustomView(UCustomViewLayouts* layouts, IController* controller, const FTypes::Rect& frame);
+    UExtCustomView(const UExtCustomView&) = delete;
+    UExtCustomView& operator=(const UExtCustomView&) = delete;
+    ~UExtCustomView() override;
+    UExtCustomView* clone() const override { return nullptr; }
+
+    int32_t receiveMessage(FMessage* message) override;
+    UCustomViewLayouts* getLayouts() const { return layouts; }
+
+    CM_DECLARE_IDENTITY(UExtCustomView, UCustomView)
+
+private:
+    UCustomViewLayouts* layouts = nullptr;
+};
