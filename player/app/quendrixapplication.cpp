@@ -135,6 +135,9 @@ void QuendrixApplication::startup()
     if (gDefaultPool)
         gDefaultPool->restoreAutoSavers();
     host = new VstPlugHost;
+    // A render is offline: the plug-in may take its time to read its samples.
+    if (renderMode)
+        host->setProcessLevel(kVstProcessLevelOffline);
     {
         UWaitCursorScope wait(true);
         plug = host->loadPlugin(0);

@@ -396,6 +396,8 @@ intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t, intptr_t,
         return 0;
     case audioMasterGetAutomationState:
         return 1;
+    case audioMasterGetCurrentProcessLevel:
+        return processLevel;
     case audioMasterGetVendorString:
         if (!ptr)
             return 0;

@@ -3,11 +3,14 @@
 #include "platform/aukit/testhost.h"
 #include "sampler/engine/cplugin.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -111,6 +114,24 @@ void briselVstApplySettings(BriselVstEffect* self)
     self->kit.initialize();
 }
 
+// A host that renders ahead of real time plays every note from memory: the
+// engine then waits for its disk reads in each block, and processing starts
+// only once the start of every sample is cached (bounded, for a disk that
+// never answers).
+constexpr int32_t kBriselVstCacheWaitMs = 10000;
+
+void briselVstTakeProcessLevel(BriselVstEffect* self)
+{
+    const intptr_t level =
+        self->master ? self->master(&self->effect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0) : 0;
+    self->instrument->setProcessLevel(int32_t(level));
+    VstSamplesPool* pool = self->instrument->getSamplePool();
+    if (level != kVstProcessLevelOffline || !pool)
+        return;
+    for (int32_t waited = 0; waited < kBriselVstCacheWaitMs && !pool->isPreloadCached(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, float option)
 {
     (void)self;
@@ -172,10 +193,12 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
         }
         return 0;
     case effMainsChanged:
-        if (value)
+        if (value) {
             in->resume();
-        else
+            briselVstTakeProcessLevel(self);
+        } else {
             in->suspend();
+        }
         return 0;
     case effEditGetRect: {
         if (!self->editor || !ptr)
