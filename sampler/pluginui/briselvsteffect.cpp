@@ -5,7 +5,11 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/pluginui/vstplugineditor.h"
 #include "sampler/pluginui/vstsamplereditor.h"
+#include "framework/gui/app/uonlinehelp.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -132,12 +136,36 @@ void briselVstTakeProcessLevel(BriselVstEffect* self)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The manual the help request opens: "documentation/Brisel.pdf" in the
+// module's Contents folder (or the user's language's "Brisel_<code>.pdf").
+constexpr const char* kBriselVstManual = "Brisel";
+
+bool briselVstHasManual(VstSampler* in)
+{
+    const char* dir = in->getDirectory();
+    if (!dir)
+        return false;
+    struct stat st {};
+    const std::string path = std::string(dir) + UOnlineHelp::kManualFolder + "/" + kBriselVstManual + ".pdf";
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host's vendor requests ('kvCA'). The about box is the host's own.
 intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, float option)
 {
-    (void)self;
-    (void)option;
-    // Asked for (wheel turns, help, about, default bank): none is answered yet.
-    (void)code;
+    VstSampler* in = self->instrument;
+    if (code == vstFourCC("?ADB"))
+        return 1;
+    if (code == vstFourCC("SADB"))
+        return in->saveDefaultBank() ? 1 : 0;
+    if (code == vstFourCC("?Hel"))
+        return briselVstHasManual(in) ? 1 : 0;
+    if (code == vstFourCC("SHel"))
+        return briselVstHasManual(in) && UOnlineHelp::openManual(kBriselVstManual) ? 1 : 0;
+    if (code == vstFourCC("Whee")) {
+        auto* editor = dynamic_cast<VSTPluginEditor*>(self->editor);
+        return editor && editor->onWheel(option) ? 1 : 0;
+    }
     return 0;
 }
 

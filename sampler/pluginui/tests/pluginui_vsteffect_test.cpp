@@ -2,6 +2,7 @@
 // record by a host of the test's own.
 #include "pluginui_test_support.h"
 
+#include "platform/bundle/image.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,41 @@ TEST_F(VstEffectEntry, AnOfflineHostResumesOnlyOnceEverySamplesStartIsCached)
         dispatch(effMainsChanged, 0, 0);
     }
     gVstEffectLevel = 0;
+}
+
+// The host's vendor requests: the default bank is saved where the
+// instrument loads it from, help is offered only with a manual, the about
+// box and unknown requests are left to the host.
+TEST_F(VstEffectEntry, VendorRequestsForTheDefaultBankHelpAndAbout)
+{
+    const std::string contents = folder.file("Brisel.vst/Contents");
+    std::filesystem::create_directories(contents);
+    platform::bundle::setContentsFolderOverride(contents);
+    const int32_t kvCA = vstFourCC("kvCA");
+    auto ask = [&](const char(&code)[5], float option = 0) {
+        return dispatch(effVendorSpecific, kvCA, vstFourCC(code), nullptr, option);
+    };
+    EXPECT_EQ(ask("?ADB"), 1);
+    EXPECT_EQ(ask("?Hel"), 0);
+    EXPECT_EQ(ask("?Abo"), 0);
+    EXPECT_EQ(ask("SAbo", 1), 0);
+    EXPECT_EQ(ask("Whee", 1), 0); // no editor open
+    EXPECT_EQ(ask("?Xyz"), 0);
+    EXPECT_EQ(dispatch(effVendorSpecific, vstFourCC("kvCB"), vstFourCC("?ADB")), 0);
+
+    EXPECT_EQ(ask("SADB", 1), 1);
+    const std::string bank = contents + "/" + VstSampler::kDefaultBankName;
+    ASSERT_TRUE(std::filesystem::exists(bank));
+    // The instrument's own bank file, which it takes back as its default bank.
+    const std::string copy = folder.file("copy.fxb");
+    ASSERT_TRUE(instrument->saveBankFile(VstPath(copy.c_str()), nullptr));
+    EXPECT_EQ(filesReadBytes(bank), filesReadBytes(copy));
+    EXPECT_TRUE(instrument->loadDefaultBank());
+
+    std::filesystem::create_directories(contents + "/documentation");
+    std::ofstream(contents + "/documentation/Brisel.pdf") << "%PDF-1.4\n";
+    EXPECT_EQ(ask("?Hel"), 1);
+    platform::bundle::setContentsFolderOverride("");
 }
 
 } // namespace pluginuitest
