@@ -1,6 +1,6 @@
 #include "sampler/pluginui/briselvsteffect.h"
 
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/unithost.h"
 #include "sampler/engine/cplugin.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsamplespool.h"
@@ -38,7 +38,7 @@ struct BriselVstEffect
 {
     AEffect effect;
     audioMasterCallback master = nullptr;
-    aukit::TestHost kit { &BriselPluginEntry, briselVstDescription() };
+    aukit::UnitHost kit { &BriselPluginEntry, briselVstDescription() };
     VstSampler* instrument = nullptr;
     PluginGUIEditor* editor = nullptr;
     double sampleRate = 44100;
