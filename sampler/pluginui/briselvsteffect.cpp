@@ -43,6 +43,9 @@ struct BriselVstEffect
     PluginGUIEditor* editor = nullptr;
     double sampleRate = 44100;
     uint32_t blockSize = 1024;
+    // The editor's size the host last heard of.
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
 };
 
 BriselVstEffect* briselVstOf(AEffect* effect)
@@ -169,6 +172,30 @@ intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, float option)
     return 0;
 }
 
+// The editor's size as its rectangle gives it; false without one.
+bool briselVstEditorSize(BriselVstEffect* self, int32_t& width, int32_t& height)
+{
+    PluginGUIEditor::Rect* rect = nullptr;
+    if (!self->editor || !self->editor->getRect(&rect) || !rect)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+// The editor changed its size: the host's window follows.
+void briselVstTellEditorSize(BriselVstEffect* self)
+{
+    int32_t width = 0, height = 0;
+    if (!self->master || !briselVstEditorSize(self, width, height))
+        return;
+    if (width == self->editorWidth && height == self->editorHeight)
+        return;
+    self->editorWidth = width;
+    self->editorHeight = height;
+    self->master(&self->effect, audioMasterSizeWindow, width, height, nullptr, 0);
+}
+
 intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     BriselVstEffect* self = briselVstOf(effect);
@@ -243,14 +270,17 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
         if (self->editor->open(ptr) != 1)
             return 0;
         self->editor->embedContent(0, 0);
+        briselVstEditorSize(self, self->editorWidth, self->editorHeight);
         return 1;
     case effEditClose:
         if (self->editor)
             self->editor->close();
         return 0;
     case effEditIdle:
-        if (self->editor)
+        if (self->editor) {
             self->editor->idle();
+            briselVstTellEditorSize(self);
+        }
         return 0;
     case effIdle:
         in->idle();

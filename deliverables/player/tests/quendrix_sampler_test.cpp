@@ -1,6 +1,7 @@
 #include "platform/aukit/testhost.h"
 #include "platform/bundle/image.h"
 #include "platform/ui/headless.h"
+#include "framework/gui/views/uwindow.h"
 #include "player/app/vstplughost.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/engine/vstsampler.h"
@@ -100,6 +101,37 @@ TEST_F(QuendrixSamplerTest, ACutProgramFileLeavesTheSamplerAsItWas)
     plug->loadProgramFrom(file("one.fxp"));
     EXPECT_EQ(chunk(true), before);
     EXPECT_EQ(plug->loadProgramFrom(file("missing.fxp")), -1);
+}
+
+// The sampler's editor opens inside the player's editor window: its child
+// window lives in the player's window, at the top left, at the editor's size.
+TEST_F(QuendrixSamplerTest, TheEditorOpensInThePlayersWindow)
+{
+    ERect* rect = nullptr;
+    ASSERT_EQ(plug->dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    const int32_t width = rect->right - rect->left;
+    const int32_t height = rect->bottom - rect->top;
+    ASSERT_TRUE(host->openEditor(plug));
+    UWindow* window = host->getEditorWindow(plug);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 20 + width, 50 + height));
+    auto& ui = static_cast<platform::ui::HeadlessBackend&>(platform::ui::backend());
+    const uint64_t native = ui.getNativeId(window->getPlatformWindow());
+    int32_t children = 0;
+    for (uint64_t w : ui.getStacking()) {
+        platform::ui::HeadlessBackend::WindowRecord r;
+        if (!ui.getWindowRecord(w, r) || r.desc.foreignParent != native)
+            continue;
+        ++children;
+        EXPECT_EQ(r.frame.x, 0);
+        EXPECT_EQ(r.frame.y, 0);
+        EXPECT_EQ(r.frame.width, width);
+        EXPECT_EQ(r.frame.height, height);
+    }
+    EXPECT_EQ(children, 1);
+    host->closeEditor(plug);
+    EXPECT_EQ(host->getEditorWindow(plug), nullptr);
 }
 
 // The engine's own readers take the files the player writes.

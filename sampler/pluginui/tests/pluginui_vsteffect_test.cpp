@@ -18,17 +18,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pluginuitest {
 
 namespace {
 
-// What the test's host answers for the process level.
+// What the test's host answers for the process level, and the window sizes
+// the plug-in asked for.
 int32_t gVstEffectLevel = 0;
+std::vector<std::pair<int32_t, int32_t>> gVstEffectSizes;
 
-intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float)
 {
+    if (opcode == audioMasterSizeWindow) {
+        gVstEffectSizes.emplace_back(index, int32_t(value));
+        return 1;
+    }
     return opcode == audioMasterGetCurrentProcessLevel ? gVstEffectLevel : 0;
 }
 
@@ -144,6 +151,25 @@ TEST_F(VstEffectEntry, VendorRequestsForTheDefaultBankHelpAndAbout)
     std::ofstream(contents + "/documentation/Brisel.pdf") << "%PDF-1.4\n";
     EXPECT_EQ(ask("?Hel"), 1);
     platform::bundle::setContentsFolderOverride("");
+}
+
+// The editor in a host window: a change of its size reaches the host at the
+// next editor idle, once.
+TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
+{
+    gVstEffectSizes.clear();
+    const uint64_t host = pluginUIHostWindow();
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(host))), 1);
+    auto* editor = dynamic_cast<VstSamplerEditor*>(instrument->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    dispatch(effEditIdle);
+    EXPECT_TRUE(gVstEffectSizes.empty());
+    editor->setContentSize(640, 480);
+    dispatch(effEditIdle);
+    dispatch(effEditIdle);
+    EXPECT_EQ(gVstEffectSizes, (std::vector<std::pair<int32_t, int32_t>> { { 640, 480 } }));
+    dispatch(effEditClose);
+    gVstEffectSizes.clear();
 }
 
 } // namespace pluginuitest
