@@ -8,9 +8,8 @@
 namespace platform::aukit {
 
 TestHost::TestHost(ComponentEntry entry, const ComponentDescription& description)
-    : entry(entry)
+    : UnitHost(entry, description)
 {
-    instance.description = description;
 }
 
 TestHost::~TestHost()
@@ -29,27 +28,10 @@ void TestHost::setIdentity(const std::string& bundleIdentifier, const std::strin
     setHostIdentity(id);
 }
 
-Status TestHost::open()
-{
-    if (isOpen())
-        return kNoErr;
-    ComponentCall c;
-    c.selector = kSelectOpen;
-    c.instance = &instance;
-    return entry(&c, nullptr);
-}
-
 Status TestHost::close()
 {
-    if (!isOpen())
-        return kNoErr;
-    ComponentCall c;
-    c.selector = kSelectClose;
-    c.instance = &instance;
-    Status s = entry(&c, instance.storage);
-    instance.storage = nullptr;
     outputs.clear();
-    return s;
+    return UnitHost::close();
 }
 
 Status TestHost::openView(ComponentEntry viewEntryPoint, uint64_t hostWindow, float x, float y)
@@ -91,13 +73,9 @@ Status TestHost::closeView()
     return s;
 }
 
-Status TestHost::call(ComponentCall& c) { return entry(&c, instance.storage); }
-
 Status TestHost::initialize()
 {
-    ComponentCall c;
-    c.selector = kSelectInitialize;
-    Status s = call(c);
+    Status s = UnitHost::initialize();
     if (s != kNoErr)
         return s;
     uint32_t maxFrames = 0;
@@ -111,61 +89,6 @@ Status TestHost::initialize()
             outputs[e].assign(f.channelsPerFrame, std::vector<float>(maxFrames, 0.0f));
     }
     return kNoErr;
-}
-
-Status TestHost::uninitialize()
-{
-    ComponentCall c;
-    c.selector = kSelectUninitialize;
-    return call(c);
-}
-
-Status TestHost::setSampleRate(double rate) { return setProperty(kPropertySampleRate, kScopeGlobal, 0, &rate, sizeof rate); }
-
-Status TestHost::setMaxFrames(uint32_t frames)
-{
-    return setProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &frames, sizeof frames);
-}
-
-Status TestHost::setHostCallbacks(const HostCallbacks& callbacks)
-{
-    return setProperty(kPropertyHostCallbacks, kScopeGlobal, 0, &callbacks, sizeof callbacks);
-}
-
-Status TestHost::getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable)
-{
-    ComponentCall c;
-    c.selector = kSelectGetPropertyInfo;
-    c.id = id;
-    c.scope = scope;
-    c.element = element;
-    c.size = &size;
-    c.writable = &writable;
-    return call(c);
-}
-
-Status TestHost::getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size)
-{
-    ComponentCall c;
-    c.selector = kSelectGetProperty;
-    c.id = id;
-    c.scope = scope;
-    c.element = element;
-    c.data = data;
-    c.size = &size;
-    return call(c);
-}
-
-Status TestHost::setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size)
-{
-    ComponentCall c;
-    c.selector = kSelectSetProperty;
-    c.id = id;
-    c.scope = scope;
-    c.element = element;
-    c.data = const_cast<void*>(data);
-    c.size = &size;
-    return call(c);
 }
 
 uint32_t TestHost::elementCount(uint32_t scope)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/aukit/component.h"
 #include "platform/aukit/kittypes.h"
+#include "platform/aukit/unithost.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@
 // One thread, except sendMidi, which may come from one other thread.
 namespace platform::aukit {
 
-class TestHost
+class TestHost : public UnitHost
 {
 public:
     TestHost(ComponentEntry entry, const ComponentDescription& description);
@@ -24,20 +25,9 @@ public:
 
     static void setIdentity(const std::string& bundleIdentifier, const std::string& version, const std::string& vendor);
 
-    Status open();
     Status close();
-    bool isOpen() const { return instance.storage != nullptr; }
+    // Initialises the unit and makes a buffer for every output channel.
     Status initialize();
-    Status uninitialize();
-    Status setSampleRate(double rate);
-    Status setMaxFrames(uint32_t frames);
-    Status setHostCallbacks(const HostCallbacks& callbacks);
-
-    Status call(ComponentCall& c);
-    Status getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable);
-    // size: room in, bytes written out.
-    Status getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size);
-    Status setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size);
 
     uint32_t elementCount(uint32_t scope);
     Status streamFormat(uint32_t scope, uint32_t element, StreamFormat& format);
@@ -74,12 +64,7 @@ public:
     Status saveState(SavedState& state);
     Status restoreState(const SavedState& state);
 
-    MusicDevice* unit() const { return static_cast<MusicDevice*>(instance.storage); }
-    ComponentInstance& componentInstance() { return instance; }
-
 private:
-    ComponentEntry entry;
-    ComponentInstance instance;
     ComponentEntry viewEntry = nullptr;
     ComponentInstance viewInstance;
     TimeStamp time;

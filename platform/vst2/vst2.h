@@ -307,6 +307,12 @@ enum : int32_t {
     audioMasterGetChunkFile = 21,
 };
 
+// Answers to audioMasterGetCurrentProcessLevel: the host renders ahead of
+// real time (offline), so a plug-in may wait for its disk reads.
+constexpr int32_t kVstProcessLevelUnknown = 0;
+constexpr int32_t kVstProcessLevelRealtime = 2;
+constexpr int32_t kVstProcessLevelOffline = 4;
+
 // audioMasterGetChunkFile writes the path of the file being read or written,
 // zero-terminated, in at most this many bytes.
 constexpr int32_t kVstChunkFilePathSize = 1024;

@@ -145,6 +145,9 @@ void QuendrixApplication::startup()
     rewireMode = engine && engine->openBridge();
     host = new VstPlugHost;
     host->setRewireMode(rewireMode);
+    // A render is offline: the plug-in may take its time to read its samples.
+    if (renderMode)
+        host->setProcessLevel(kVstProcessLevelOffline);
     {
         UWaitCursorScope wait(true);
         plug = host->loadPlugin(0);

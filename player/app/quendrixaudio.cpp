@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,31 @@ void setQuendrixRenderSong(QuendrixSong* song)
 IQuendrixMidiDrain* getQuendrixMidiDrain()
 {
     return gQuendrixMidiDrain.load(std::memory_order_acquire);
+}
+
+int64_t QuendrixBufferFrames::frameOf(double seconds, double rate)
+{
+    return int64_t(std::floor(seconds * rate + 0.5));
+}
+
+bool QuendrixBufferFrames::isDue(double seconds) const
+{
+    return seconds < 0 || frameOf(seconds, sampleRate) < first + frames;
+}
+
+int32_t QuendrixBufferFrames::offsetOf(double seconds) const
+{
+    if (seconds < 0 || frames <= 0)
+        return 0;
+    const int64_t offset = frameOf(seconds, sampleRate) - first;
+    return int32_t(std::clamp<int64_t>(offset, 0, frames - 1));
+}
+
+int64_t QuendrixBufferFrames::lastDueNanos() const
+{
+    // Below the middle of the buffer's end frame: times there round into the buffer.
+    const double end = (double(first + frames) - 0.5) * 1e9 / sampleRate;
+    return int64_t(std::ceil(end)) - 1;
 }
 
 QuendrixAudio::QuendrixAudio(VstPlug* p)
@@ -248,13 +274,20 @@ void QuendrixAudio::process()
     const int32_t n = std::min(setup->getBufferSize(), blockSize);
     if (VstPlugHost* host = VstPlugHost::getInstance())
         host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
-    if (QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire)) {
-        // The song's events up to this buffer's end, on the device's frame clock.
-        const double end = setup->getSamplePosition() + double(n);
-        song->pumpUntil(sampleRate > 0 ? int64_t(end * 1e9 / sampleRate) : 0);
-    }
+    // A render's song plays on the device's frame clock: its events up to
+    // this buffer's end, each at its own frame inside the buffer. Live MIDI
+    // carries times of another clock and sounds at the buffer's start.
+    QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
+    QuendrixBufferFrames buffer;
+    // The driver's sample position counts the frames up to this buffer's end.
+    buffer.first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
+    buffer.frames = n;
+    buffer.sampleRate = sampleRate;
+    if (song && sampleRate > 0)
+        song->pumpUntil(buffer.lastDueNanos());
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
-        int32_t drained = drain->drainEvents(events->events, kMaxEvents);
+        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(events->events, kMaxEvents, buffer)
+                                                 : drain->drainEvents(events->events, kMaxEvents);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);

@@ -13,6 +13,25 @@ class VstPlugRouting;
 struct VstEvent;
 struct VstEvents;
 
+// One audio buffer on the device's frame clock, for MIDI whose times are
+// seconds on that clock (a render plays its song on it): an event sounds at
+// its own frame inside the buffer.
+struct QuendrixBufferFrames
+{
+    int64_t first = 0;
+    int32_t frames = 0;
+    double sampleRate = 44100;
+
+    // The frame a time falls on, to the nearest.
+    static int64_t frameOf(double seconds, double sampleRate);
+    // Whether a time falls before the buffer's end; immediate times (below 0) do.
+    bool isDue(double seconds) const;
+    // The offset inside the buffer: 0 for an immediate or late time.
+    int32_t offsetOf(double seconds) const;
+    // The last clock time in nanoseconds that falls inside or before the buffer.
+    int64_t lastDueNanos() const;
+};
+
 // The player's MIDI input as the audio side drains it once per buffer. The
 // MIDI input queue installs itself (setQuendrixMidiDrain); without one no
 // events reach the plug-in.
@@ -22,6 +41,14 @@ public:
     // Copies at most maximum queued events into the records, drops the rest
     // and answers how many were copied. Audio thread.
     virtual int32_t drainEvents(VstEvent* const* records, int32_t maximum) = 0;
+    // The same for the events due in the buffer, each at its offset inside
+    // it (delta frames); later events wait. A drain that keeps no times
+    // passes everything at the buffer's start.
+    virtual int32_t drainEventsAt(VstEvent* const* records, int32_t maximum, const QuendrixBufferFrames& buffer)
+    {
+        (void)buffer;
+        return drainEvents(records, maximum);
+    }
     // Main thread.
     virtual void clearNoteTable() = 0;
 

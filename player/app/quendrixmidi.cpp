@@ -121,19 +121,46 @@ int32_t QuendrixMidi::drainEvents(VstEvents* block, int32_t maximum, double dueU
 
 int32_t QuendrixMidi::drainEvents(VstEvent* const* records, int32_t maximum, double dueUntil)
 {
+    return drainDue(records, maximum, dueUntil, nullptr);
+}
+
+int32_t QuendrixMidi::drainEventsAt(VstEvent* const* records, int32_t maximum, const QuendrixBufferFrames& buffer)
+{
+    return drainDue(records, maximum, 0, &buffer);
+}
+
+int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer)
+{
+    block->numEvents = drainEventsAt(block->events, maximum, buffer);
+    return block->numEvents;
+}
+
+int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double dueUntil,
+                               const QuendrixBufferFrames* buffer)
+{
     takeFromRing();
     int32_t i = 0;
     int32_t due = 0;
+    int32_t offset = 0;
+    // The records are reused from buffer to buffer: every field the queue
+    // sets is written each time.
     auto write = [&](int32_t status, int32_t data1, int32_t data2) {
         auto* record = reinterpret_cast<VstMidiEvent*>(records[i++]);
+        record->deltaFrames = offset;
         record->midiData[0] = char(status);
         record->midiData[1] = char(data1);
         record->midiData[2] = char(data2);
     };
-    while (due < orderedCount && !(ordered[due]->getTime() > dueUntil))
-        ++due;
+    if (buffer) {
+        while (due < orderedCount && buffer->isDue(ordered[due]->getTime()))
+            ++due;
+    } else {
+        while (due < orderedCount && !(ordered[due]->getTime() > dueUntil))
+            ++due;
+    }
     for (int32_t k = 0; k < due && i < maximum; ++k) {
         PMidiEvent* e = ordered[k];
+        offset = buffer ? buffer->offsetOf(e->getTime()) : 0;
         int32_t s = e->getStatus();
         int32_t c = e->getChannel();
         int32_t key = e->getData1() & 127;

@@ -77,6 +77,9 @@ public:
     {
         return drainEvents(records, maximum, std::numeric_limits<double>::infinity());
     }
+    // The events due in the buffer, each at its own frame inside it.
+    int32_t drainEventsAt(VstEvent* const* records, int32_t maximum, const QuendrixBufferFrames& buffer) override;
+    int32_t drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer);
     // While the audio is stopped.
     void clearNoteTable() override;
     // Main thread, at start-up: activates the studio's devices and connects
@@ -96,6 +99,7 @@ public:
     bool isSounding(int32_t channel, int32_t key) const { return notes[channel & 15][key & 127] > 0; }
 
 private:
+    int32_t drainDue(VstEvent* const* records, int32_t maximum, double dueUntil, const QuendrixBufferFrames* buffer);
     bool push(PMidiEvent* event);
     void takeFromRing();
     void insertInOrder(PMidiEvent* event);

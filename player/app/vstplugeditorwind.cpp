@@ -1,6 +1,7 @@
 #include "player/app/vstplugeditorwind.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
@@ -11,6 +12,19 @@
 #include <string>
 
 CM_IMPLEMENT_CLASS(VstPlugEditorWind, UDocWindow)
+
+namespace {
+
+bool vstPlugEditorWindStartup()
+{
+    return true;
+}
+
+} // namespace
+
+// The unit's start-up and shut-down steps: nothing to do, both succeed.
+const FInitializer gVstPlugEditorWindInitializer(&vstPlugEditorWindStartup, "VstPlugEditorWind");
+const FTerminator gVstPlugEditorWindTerminator(&vstPlugEditorWindStartup, "VstPlugEditorWind");
 
 VstPlugEditorWind::VstPlugEditorWind(const FTypes::Rect& frame, VstPlug* plug, const char* title)
     : UDocWindow(frame, kStyle, title), plug(plug)
@@ -78,6 +92,34 @@ bool VstPlugEditorWind::mayClose()
     return UAlert::ask(text, translateLiteral("Quit"), translateLiteral("Cancel")) == 1;
 }
 
+bool VstPlugEditorWind::drawUpdate(const FTypes::Rect& update)
+{
+    drawBackground(update);
+    return true;
+}
+
+void VstPlugEditorWind::setViewSize(int32_t width, int32_t height)
+{
+    viewWidth = width;
+    viewHeight = height;
+}
+
+void VstPlugEditorWind::followViewSize(int32_t width, int32_t height)
+{
+    const int32_t dx = width - viewWidth;
+    const int32_t dy = height - viewHeight;
+    viewWidth = width;
+    viewHeight = height;
+    if (dx == 0 && dy == 0)
+        return;
+    FTypes::Point size;
+    getSize(size);
+    setUpdateDeferred(true);
+    setSize(FTypes::Point(size.x + dx, size.y + dy));
+    setUpdateDeferred(false);
+    redrawWindow(true);
+}
+
 void VstPlugEditorWind::close()
 {
     if (plug && plug->editorWindow == this) {
@@ -110,6 +152,7 @@ bool VstPlugHost::openEditor(VstPlug* plug)
     if (!getFileName(plug->foundIndex, title))
         title = plug->name;
     auto* window = new VstPlugEditorWind(frame, plug, title.text());
+    window->setViewSize(rect->right - rect->left, rect->bottom - rect->top);
     plug->editorWindow = window;
     plug->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window->getPlatformWindow())));
     // Only a window that does not fit the desktop is moved onto it.

@@ -22,6 +22,14 @@ public:
     void onIdle(int64_t now) override;
     bool mayClose() override;
     void close() override;
+    // The plug-in draws the content in its own view: only the background here.
+    bool drawUpdate(const FTypes::Rect& update) override;
+
+    // The plug-in's view took a new size: the window grows or shrinks by the
+    // change, its updates deferred meanwhile. The first size is the view's
+    // as the window opens.
+    void setViewSize(int32_t width, int32_t height);
+    void followViewSize(int32_t width, int32_t height);
 
     VstPlug* getPlug() const { return plug; }
     // The option of the key request: Shift and Option as they are, the
@@ -32,4 +40,6 @@ public:
 
 private:
     VstPlug* plug = nullptr;
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
 };

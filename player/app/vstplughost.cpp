@@ -4,6 +4,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
+#include "player/app/vstplugeditorwind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -388,7 +389,7 @@ intptr_t VstPlugHost::masterCallback(AEffect* effect, int32_t opcode, int32_t in
     return gVstPlugHost ? gVstPlugHost->answer(effect, opcode, index, value, ptr, opt) : 0;
 }
 
-intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
 {
     VstPlug* caller = findLoaded(effect);
     switch (opcode) {
@@ -404,6 +405,14 @@ intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t, intptr_t,
             caller->needsIdle = true;
         return 0;
     case audioMasterGetAutomationState:
+        return 1;
+    case audioMasterGetCurrentProcessLevel:
+        return processLevel;
+    case audioMasterSizeWindow:
+        // The plug-in's view took a new size: its window follows.
+        if (!caller || !caller->editorWindow || index <= 0 || value <= 0)
+            return 0;
+        caller->editorWindow->followViewSize(index, int32_t(value));
         return 1;
     case audioMasterGetVendorString:
         if (!ptr)

@@ -153,6 +153,8 @@ public:
     const std::string& getCurrentFile() const { return currentFile; }
     // In ReWire device mode the host also claims "KorvelundRewireSlaveMode".
     void setRewireMode(bool on) { rewireMode = on; }
+    // Answered to audioMasterGetCurrentProcessLevel: a render runs offline.
+    void setProcessLevel(int32_t level) { processLevel = level; }
     bool getNeedIdle() const { return needIdle; }
 
     static intptr_t masterCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -167,6 +169,7 @@ private:
     std::vector<VstPlug*> loaded;
     bool needIdle = false;
     bool rewireMode = false;
+    int32_t processLevel = kVstProcessLevelUnknown;
     std::string currentFile;
     VstTimeInfo timeInfo;
     struct PendingTime

@@ -506,6 +506,16 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+bool VstSamplesPoolMock::isPreloadCached()
+{
+    VstSamplerPatch* top = walkTop();
+    if (!top) return true;
+    VstPatchSampleIterator walk(top);
+    while (VstSample* zone = walk.next())
+        if (SampleAudioFileNewDs* stream = zone->getStream(); stream && !stream->arePreloadPagesCached()) return false;
+    return true;
+}
+
 bool VstSamplesPoolMock::appendStatusText(FTypes::String& text)
 {
     FProcessorInfo info;

@@ -50,6 +50,9 @@ public:
     virtual void setProcessing(bool on) = 0;
     virtual void setVoiceCount(int32_t count) = 0;
     virtual void waitForStreaming(int32_t milliseconds) = 0;
+    // Whether the start of every zone's sample (its preload) is in memory,
+    // so a note can start at once. Main thread.
+    virtual bool isPreloadCached() { return true; }
     virtual void suspend() = 0;
     virtual void start() = 0;
     virtual bool appendStatusText(FTypes::String& text) = 0;
@@ -142,6 +145,7 @@ public:
     void suspend() override { }
     void start() override { }
     bool appendStatusText(FTypes::String& text) override;
+    bool isPreloadCached() override;
 
     CM_DECLARE_IDENTITY(VstSamplesPoolMock, VstSamplesPool)
 };

@@ -1,13 +1,20 @@
 #include "sampler/pluginui/briselvsteffect.h"
 
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/unithost.h"
 #include "sampler/engine/cplugin.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/pluginui/vstplugineditor.h"
 #include "sampler/pluginui/vstsamplereditor.h"
+#include "framework/gui/app/uonlinehelp.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -31,11 +38,14 @@ struct BriselVstEffect
 {
     AEffect effect;
     audioMasterCallback master = nullptr;
-    aukit::TestHost kit { &BriselPluginEntry, briselVstDescription() };
+    aukit::UnitHost kit { &BriselPluginEntry, briselVstDescription() };
     VstSampler* instrument = nullptr;
     PluginGUIEditor* editor = nullptr;
     double sampleRate = 44100;
     uint32_t blockSize = 1024;
+    // The editor's size the host last heard of.
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
 };
 
 BriselVstEffect* briselVstOf(AEffect* effect)
@@ -111,13 +121,79 @@ void briselVstApplySettings(BriselVstEffect* self)
     self->kit.initialize();
 }
 
+// A host that renders ahead of real time plays every note from memory: the
+// engine then waits for its disk reads in each block, and processing starts
+// only once the start of every sample is cached (bounded, for a disk that
+// never answers).
+constexpr int32_t kBriselVstCacheWaitMs = 10000;
+
+void briselVstTakeProcessLevel(BriselVstEffect* self)
+{
+    const intptr_t level =
+        self->master ? self->master(&self->effect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0) : 0;
+    self->instrument->setProcessLevel(int32_t(level));
+    VstSamplesPool* pool = self->instrument->getSamplePool();
+    if (level != kVstProcessLevelOffline || !pool)
+        return;
+    for (int32_t waited = 0; waited < kBriselVstCacheWaitMs && !pool->isPreloadCached(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The manual the help request opens: "documentation/Brisel.pdf" in the
+// module's Contents folder (or the user's language's "Brisel_<code>.pdf").
+constexpr const char* kBriselVstManual = "Brisel";
+
+bool briselVstHasManual(VstSampler* in)
+{
+    const char* dir = in->getDirectory();
+    if (!dir)
+        return false;
+    struct stat st {};
+    const std::string path = std::string(dir) + UOnlineHelp::kManualFolder + "/" + kBriselVstManual + ".pdf";
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host's vendor requests ('kvCA'). The about box is the host's own.
 intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, float option)
 {
-    (void)self;
-    (void)option;
-    // Asked for (wheel turns, help, about, default bank): none is answered yet.
-    (void)code;
+    VstSampler* in = self->instrument;
+    if (code == vstFourCC("?ADB"))
+        return 1;
+    if (code == vstFourCC("SADB"))
+        return in->saveDefaultBank() ? 1 : 0;
+    if (code == vstFourCC("?Hel"))
+        return briselVstHasManual(in) ? 1 : 0;
+    if (code == vstFourCC("SHel"))
+        return briselVstHasManual(in) && UOnlineHelp::openManual(kBriselVstManual) ? 1 : 0;
+    if (code == vstFourCC("Whee")) {
+        auto* editor = dynamic_cast<VSTPluginEditor*>(self->editor);
+        return editor && editor->onWheel(option) ? 1 : 0;
+    }
     return 0;
+}
+
+// The editor's size as its rectangle gives it; false without one.
+bool briselVstEditorSize(BriselVstEffect* self, int32_t& width, int32_t& height)
+{
+    PluginGUIEditor::Rect* rect = nullptr;
+    if (!self->editor || !self->editor->getRect(&rect) || !rect)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+// The editor changed its size: the host's window follows.
+void briselVstTellEditorSize(BriselVstEffect* self)
+{
+    int32_t width = 0, height = 0;
+    if (!self->master || !briselVstEditorSize(self, width, height))
+        return;
+    if (width == self->editorWidth && height == self->editorHeight)
+        return;
+    self->editorWidth = width;
+    self->editorHeight = height;
+    self->master(&self->effect, audioMasterSizeWindow, width, height, nullptr, 0);
 }
 
 intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -172,10 +248,12 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
         }
         return 0;
     case effMainsChanged:
-        if (value)
+        if (value) {
             in->resume();
-        else
+            briselVstTakeProcessLevel(self);
+        } else {
             in->suspend();
+        }
         return 0;
     case effEditGetRect: {
         if (!self->editor || !ptr)
@@ -192,14 +270,17 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
         if (self->editor->open(ptr) != 1)
             return 0;
         self->editor->embedContent(0, 0);
+        briselVstEditorSize(self, self->editorWidth, self->editorHeight);
         return 1;
     case effEditClose:
         if (self->editor)
             self->editor->close();
         return 0;
     case effEditIdle:
-        if (self->editor)
+        if (self->editor) {
             self->editor->idle();
+            briselVstTellEditorSize(self);
+        }
         return 0;
     case effIdle:
         in->idle();

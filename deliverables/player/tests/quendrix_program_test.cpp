@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/midi/smffile.h"
 #include "player/app/quendrixsong.h"
 
 // The built program started as a child on the headless backend with a
@@ -292,18 +294,159 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
 }
 
+namespace {
+
+// 480 ticks a quarter at 120 beats per minute: a tick is 1/960 s.
+constexpr double kTicksPerSecond = 960;
+
+std::vector<uint8_t> midiDelta(uint32_t ticks)
+{
+    std::vector<uint8_t> bytes { uint8_t(ticks & 0x7F) };
+    while (ticks >>= 7)
+        bytes.insert(bytes.begin(), uint8_t(0x80 | (ticks & 0x7F)));
+    return bytes;
+}
+
+// One track of notes (tick on, tick off, key, velocity), in order of their messages.
+std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes)
+{
+    struct Message
+    {
+        uint32_t tick;
+        uint8_t status, key, velocity;
+    };
+    std::vector<Message> messages;
+    for (const auto& n : notes) {
+        messages.push_back({ n[0], 0x90, uint8_t(n[2]), uint8_t(n[3]) });
+        messages.push_back({ n[1], 0x80, uint8_t(n[2]), 0 });
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const Message& a, const Message& b) { return a.tick < b.tick; });
+    std::vector<uint8_t> track;
+    uint32_t now = 0;
+    for (const Message& m : messages) {
+        std::vector<uint8_t> delta = midiDelta(m.tick - now);
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.insert(track.end(), { m.status, m.key, m.velocity });
+        now = m.tick;
+    }
+    track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
+    return track;
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// The frames of a 16-bit mono WAV file as floats; empty when it is not one.
+std::vector<float> readShortWav(const fs::path& path)
+{
+    const std::string bytes = readText(path);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return {};
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + 40, 4);
+    std::vector<float> frames(std::min<size_t>(size, bytes.size() - 44) / 2);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, bytes.data() + 44 + 2 * i, 2);
+        frames[i] = float(v) / 32768.0f;
+    }
+    return frames;
+}
+
+void writeShortWav(const fs::path& path, const std::vector<float>& frames)
+{
+    auto put32 = [](std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [](std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    std::string out = "RIFF";
+    put32(out, uint32_t(36 + 2 * frames.size()));
+    out += "WAVEfmt ";
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, 1);
+    put32(out, 44100);
+    put32(out, 88200);
+    put16(out, 2);
+    put16(out, 16);
+    out += "data";
+    put32(out, uint32_t(2 * frames.size()));
+    for (float f : frames)
+        put16(out, uint16_t(int16_t(std::lround(std::clamp(f, -1.0f, 32767.0f / 32768.0f) * 32768.0f))));
+    std::ofstream(path, std::ios::binary) << out;
+}
+
+} // namespace
+
+// Four overlapping notes off the buffer grid against a render of our own
+// kept with the sources (its first 0.7 s, mono 16 bits; both channels carry
+// the same signal). Each note starts on its own frame, and a note shifted
+// by a single frame already differs by more than the tolerance. With
+// QUENDRIX_WRITE_REFERENCE=1 the test stores its render as the new one.
+TEST_F(QuendrixProgram, ASmallSongMatchesTheStoredRender)
+{
+    const fs::path song = root / "four.mid";
+    writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack({ { 37, 157, 60, 100 },
+                                                                     { 101, 301, 64, 80 },
+                                                                     { 150, 250, 67, 110 },
+                                                                     { 260, 330, 72, 60 } }) }));
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, song.string() });
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::vector<float> samples = readFloatWav(out);
+    ASSERT_EQ(samples.size(), size_t(std::ceil((330 / kTicksPerSecond + 2) * 44100)) * 2);
+
+    // The first note starts on its own frame, not at its buffer's start.
+    const size_t onset = size_t(std::lround(37 / kTicksPerSecond * 44100));
+    for (size_t i = 0; i < onset * 2; ++i)
+        ASSERT_EQ(samples[i], 0.0f) << i / 2;
+    EXPECT_GT(std::fabs(samples[(onset + 1) * 2]), 1e-3f);
+
+    const fs::path reference = fs::path(brisel_source_dir()) / "deliverables/player/tests/data/four-notes.wav";
+    constexpr size_t kReferenceFrames = 44100 * 7 / 10;
+    if (const char* update = std::getenv("QUENDRIX_WRITE_REFERENCE"); update && *update) {
+        std::vector<float> left(kReferenceFrames);
+        for (size_t i = 0; i < kReferenceFrames; ++i)
+            left[i] = samples[2 * i];
+        writeShortWav(reference, left);
+    }
+    const std::vector<float> expected = readShortWav(reference);
+    ASSERT_EQ(expected.size(), kReferenceFrames);
+    float worst = 0.0f;
+    size_t worstFrame = 0;
+    for (size_t i = 0; i < kReferenceFrames; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (float d = std::fabs(samples[2 * i + c] - expected[i]); d > worst) {
+                worst = d;
+                worstFrame = i;
+            }
+    EXPECT_LT(worst, 1e-3f) << "at frame " << worstFrame;
+    // Past the stored part the releases have faded.
+    EXPECT_LT(wavPeak(samples, 0.7, 330 / kTicksPerSecond + 2), 1e-3f);
+}
+
 TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
 {
     const fs::path text = root / "notes.txt";
     std::ofstream(text) << "not a song\n";
     const std::string missing = (root / "missing.mid").string();
+    // A song whose second track is cut short.
+    const fs::path cut = root / "cut.mid";
+    const std::vector<uint8_t> track = noteTrack({ { 0, 96, 60, 100 } });
+    std::vector<uint8_t> bytes = platform::midi::writeSmf(1, 480, { track, track });
+    bytes.resize(bytes.size() - 5);
+    writeBytes(cut, bytes);
     const std::string out = (root / "out.wav").string();
-    for (const std::string& songPath : { text.string(), missing }) {
+    for (const std::string& songPath : { text.string(), missing, cut.string() }) {
         const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, songPath });
         EXPECT_EQ(result.status, 1) << songPath;
         EXPECT_EQ(result.errors.rfind("quendrix: " + songPath + ": ", 0), 0u) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
         EXPECT_FALSE(fs::exists(out)) << songPath;
+        if (songPath == cut.string()) {
+            EXPECT_NE(result.errors.find(": track 2 is cut short"), std::string::npos) << result.errors;
+        }
     }
     // An older file of that name stays as it was.
     std::ofstream(out) << "older";

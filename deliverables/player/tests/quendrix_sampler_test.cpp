@@ -1,13 +1,22 @@
 #include "platform/aukit/testhost.h"
+#include "platform/bundle/image.h"
 #include "platform/ui/headless.h"
+#include "framework/gui/views/uwindow.h"
 #include "player/app/vstplughost.h"
+#include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The sampler through its VST 2-style entry, hosted by the player's host in
@@ -92,6 +101,143 @@ TEST_F(QuendrixSamplerTest, ACutProgramFileLeavesTheSamplerAsItWas)
     plug->loadProgramFrom(file("one.fxp"));
     EXPECT_EQ(chunk(true), before);
     EXPECT_EQ(plug->loadProgramFrom(file("missing.fxp")), -1);
+}
+
+// The sampler's editor opens inside the player's editor window: its child
+// window lives in the player's window, at the top left, at the editor's size.
+TEST_F(QuendrixSamplerTest, TheEditorOpensInThePlayersWindow)
+{
+    ERect* rect = nullptr;
+    ASSERT_EQ(plug->dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    const int32_t width = rect->right - rect->left;
+    const int32_t height = rect->bottom - rect->top;
+    ASSERT_TRUE(host->openEditor(plug));
+    UWindow* window = host->getEditorWindow(plug);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 20 + width, 50 + height));
+    auto& ui = static_cast<platform::ui::HeadlessBackend&>(platform::ui::backend());
+    const uint64_t native = ui.getNativeId(window->getPlatformWindow());
+    int32_t children = 0;
+    for (uint64_t w : ui.getStacking()) {
+        platform::ui::HeadlessBackend::WindowRecord r;
+        if (!ui.getWindowRecord(w, r) || r.desc.foreignParent != native)
+            continue;
+        ++children;
+        EXPECT_EQ(r.frame.x, 0);
+        EXPECT_EQ(r.frame.y, 0);
+        EXPECT_EQ(r.frame.width, width);
+        EXPECT_EQ(r.frame.height, height);
+    }
+    EXPECT_EQ(children, 1);
+    host->closeEditor(plug);
+    EXPECT_EQ(host->getEditorWindow(plug), nullptr);
+}
+
+// The engine's own readers take the files the player writes.
+TEST_F(QuendrixSamplerTest, TheEnginesReadersAcceptThePlayersFiles)
+{
+    VstSampler* instrument = briselVstInstrument(plug->getEffect());
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_EQ(plug->saveProgramTo(file("one.fxp")), 1);
+    ASSERT_EQ(plug->saveBankTo(file("all.fxb")), 1);
+    EXPECT_TRUE(instrument->loadProgramFile(VstPath(file("one.fxp").c_str()), instrument->getProgramSlot(0), false));
+    EXPECT_TRUE(instrument->loadBankFile(VstPath(file("all.fxb").c_str()), nullptr));
+}
+
+namespace {
+
+// Bounded: a disk that never answers fails the test instead of hanging it.
+bool waitForPreload(VstSampler* instrument)
+{
+    for (int32_t tries = 0; tries < 10000; ++tries) {
+        if (instrument->getSamplePool()->isPreloadCached())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+} // namespace
+
+// The same notes through our VST 2-style entry and through the kit's host,
+// each to a fresh instrument with the shipped default bank: the same samples.
+TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
+{
+    const std::string contents = file("Brisel.vst/Contents");
+    std::filesystem::create_directories(contents);
+    for (const char* name : { VstSampler::kDefaultBankName, "briseldef.wav" })
+        std::filesystem::copy_file(std::string(brisel_binary_dir()) + "/deliverables/plugin/" + name,
+                                   contents + "/" + name);
+    platform::bundle::setContentsFolderOverride(contents);
+
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kBlocks = 40;
+    // Block, offset, status, key, velocity.
+    const std::vector<std::array<int32_t, 5>> notes = {
+        { 0, 100, 0x90, 60, 100 }, { 0, 300, 0x90, 67, 80 }, { 3, 50, 0x80, 60, 0 },
+        { 5, 511, 0x90, 72, 127 }, { 9, 0, 0x80, 67, 0 },    { 12, 200, 0x80, 72, 0 },
+    };
+
+    VstSampler* viaEntry = briselVstInstrument(plug->getEffect());
+    ASSERT_NE(viaEntry, nullptr);
+    ASSERT_TRUE(viaEntry->loadDefaultBank());
+    ASSERT_TRUE(waitForPreload(viaEntry));
+    plug->resume();
+
+    platform::aukit::ComponentDescription description;
+    description.type = platform::aukit::fourCC("aumu");
+    description.subtype = platform::aukit::fourCC("VsSr");
+    description.manufacturer = platform::aukit::fourCC("Kvld");
+    platform::aukit::TestHost kit(&BriselPluginEntry, description);
+    ASSERT_EQ(kit.open(), 0);
+    ASSERT_EQ(kit.setSampleRate(44100), 0);
+    ASSERT_EQ(kit.setMaxFrames(1024), 0);
+    ASSERT_EQ(kit.initialize(), 0);
+    auto* viaKit = dynamic_cast<VstSampler*>(kit.unit());
+    ASSERT_NE(viaKit, nullptr);
+    ASSERT_TRUE(viaKit->loadDefaultBank());
+    ASSERT_TRUE(waitForPreload(viaKit));
+
+    const int32_t outputs = plug->getNumOutputs();
+    ASSERT_GE(outputs, 2);
+    std::vector<std::vector<float>> buffers;
+    buffers.assign(static_cast<size_t>(outputs), std::vector<float>(static_cast<size_t>(kBlock)));
+    std::vector<float*> out;
+    for (auto& b : buffers)
+        out.push_back(b.data());
+    std::vector<VstMidiEvent> records(notes.size());
+    std::vector<char> block(sizeof(VstEvents) + notes.size() * sizeof(VstEvent*));
+    auto* events = reinterpret_cast<VstEvents*>(block.data());
+    float loudest = 0.0f;
+    for (int32_t b = 0; b < kBlocks; ++b) {
+        events->numEvents = 0;
+        for (const auto& n : notes) {
+            if (n[0] != b)
+                continue;
+            VstMidiEvent& r = records[size_t(events->numEvents)];
+            r.deltaFrames = n[1];
+            r.midiData[0] = char(n[2]);
+            r.midiData[1] = char(n[3]);
+            r.midiData[2] = char(n[4]);
+            events->events[events->numEvents++] = reinterpret_cast<VstEvent*>(&r);
+            ASSERT_EQ(kit.sendMidi(uint8_t(n[2]), uint8_t(n[3]), uint8_t(n[4]), uint32_t(n[1])), 0);
+        }
+        if (events->numEvents > 0)
+            plug->dispatch(effProcessEvents, 0, 0, events);
+        plug->processReplacing(nullptr, out.data(), kBlock);
+        ASSERT_EQ(kit.render(kBlock), 0);
+        for (uint32_t c = 0; c < 2; ++c) {
+            const std::vector<float>& expected = kit.output(0, c);
+            for (int32_t f = 0; f < kBlock; ++f) {
+                ASSERT_EQ(buffers[c][size_t(f)], expected[size_t(f)]) << "block " << b << " frame " << f;
+                loudest = std::max(loudest, std::fabs(expected[size_t(f)]));
+            }
+        }
+    }
+    EXPECT_GT(loudest, 0.1f);
+    plug->suspend();
+    platform::bundle::setContentsFolderOverride("");
 }
 
 } // namespace

@@ -130,6 +130,13 @@ TEST_F(QuendrixApplicationTest, SineStartsWithItsEditorWindowMenusAndFirstStart)
     ASSERT_NE(sine, nullptr);
     EXPECT_TRUE(sine->editorOpen);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(sine->editorWindow), uintptr_t(window->getPlatformWindow()));
+    // The plug-in's view grows and shrinks: the window follows, where it is.
+    AEffect* effect = app->getPlug()->getEffect();
+    EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 700, 450, nullptr, 0), 1);
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 720, 500));
+    EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 640, 420, nullptr, 0), 1);
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 660, 470));
+    EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 0, 420, nullptr, 0), 0);
 
     // The sine answers no vendor request: three web pages, no default bank item.
     UMenuBar* bar = gController->getMenuBar();

@@ -100,6 +100,60 @@ TEST_F(MidiQueue, EventsLaterThanTheBufferWait)
     EXPECT_EQ(drain(QuendrixMidi::kMaxPerBuffer, 0.5), (std::vector<std::string> { "90 01 01" }));
 }
 
+// Times on the device's frame clock: each event lands at its own frame
+// inside the 512-frame buffer it falls in.
+TEST_F(MidiQueue, EventsSoundAtTheirOwnFrameInsideTheBuffer)
+{
+    constexpr double kRate = 44100;
+    auto at = [&](double frame) { return frame / kRate; };
+    post(0x90, 1, 1, -1.0);
+    post(0x90, 60, 100, at(100));
+    post(0x90, 2, 1, at(1000));
+    post(0x90, 3, 1, at(1023.4));
+    post(0x90, 4, 1, at(1023.6));
+    post(0x90, 60, 100, at(1200));
+    auto buffer = [&](int64_t index) {
+        QuendrixBufferFrames frames;
+        frames.first = index * 512;
+        frames.frames = 512;
+        frames.sampleRate = kRate;
+        int32_t n = queue->drainEventsAt(block.events(), QuendrixMidi::kMaxPerBuffer, frames);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < n; ++i) {
+            char text[32];
+            snprintf(text, sizeof text, "%02X %02X @%d", uint8_t(block.at(i).midiData[0]),
+                     uint8_t(block.at(i).midiData[1]), block.at(i).deltaFrames);
+            out.push_back(text);
+        }
+        return out;
+    };
+    EXPECT_EQ(buffer(0), (std::vector<std::string> { "90 01 @0", "90 3C @100" }));
+    // Late for its buffer: at the start of the next one.
+    post(0x90, 5, 1, at(10));
+    EXPECT_EQ(buffer(1), (std::vector<std::string> { "90 05 @0", "90 02 @488", "90 03 @511" }));
+    // The note-off of a key that sounds goes with the note-on that ends it.
+    EXPECT_EQ(buffer(2), (std::vector<std::string> { "90 04 @0", "80 3C @176", "90 3C @176" }));
+    // The records are reused: a drain without times puts every event at 0.
+    post(0x80, 60, 0);
+    EXPECT_EQ(drain(), (std::vector<std::string> { "80 3C 00" }));
+}
+
+// The song is played up to the last nanosecond that rounds into the buffer.
+TEST(QuendrixBufferFramesTest, TheLastDueTimeIsTheBuffersLast)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int64_t first : { int64_t(0), int64_t(512), int64_t(22016), int64_t(3600) * 96000 + 7 }) {
+            QuendrixBufferFrames frames;
+            frames.first = first;
+            frames.frames = 512;
+            frames.sampleRate = rate;
+            const int64_t last = frames.lastDueNanos();
+            EXPECT_TRUE(frames.isDue(double(last) / 1e9)) << rate << " " << first;
+            EXPECT_FALSE(frames.isDue(double(last + 1) / 1e9)) << rate << " " << first;
+            EXPECT_EQ(frames.offsetOf(double(last) / 1e9), 511);
+        }
+}
+
 TEST_F(MidiQueue, OnlyMessagesForThePlugInAreQueued)
 {
     auto* sysex = new PSysexEvent;

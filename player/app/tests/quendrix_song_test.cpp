@@ -104,20 +104,24 @@ TEST(QuendrixSongFile, PlaysIntoTheQueueBufferByBuffer)
     constexpr int64_t kRate = 44100;
     std::vector<std::string> heard;
     for (int64_t buffer = 0;; ++buffer) {
-        int64_t end = start + (buffer + 1) * kFrames * 1000000000 / kRate;
-        if (end > song.getStopTime())
+        QuendrixBufferFrames frames;
+        frames.first = buffer * kFrames;
+        frames.frames = int32_t(kFrames);
+        frames.sampleRate = double(kRate);
+        if (frames.lastDueNanos() > song.getStopTime())
             break;
-        song.pumpUntil(end);
-        int32_t n = queue->drainEvents(block.events(), QuendrixMidi::kMaxPerBuffer, double(end) / 1e9);
+        song.pumpUntil(frames.lastDueNanos());
+        int32_t n = queue->drainEventsAt(block.events(), QuendrixMidi::kMaxPerBuffer, frames);
         for (int32_t i = 0; i < n; ++i) {
             char text[32];
-            snprintf(text, sizeof text, "%lld: %02X %02X", (long long)buffer, uint8_t(block.at(i).midiData[0]),
-                     uint8_t(block.at(i).midiData[1]));
+            snprintf(text, sizeof text, "%lld: %02X %02X @%d", (long long)buffer, uint8_t(block.at(i).midiData[0]),
+                     uint8_t(block.at(i).midiData[1]), block.at(i).deltaFrames);
             heard.push_back(text);
         }
     }
-    // Half a second is frame 22050, in the buffer of frames 22016 to 22527.
-    EXPECT_EQ(heard, (std::vector<std::string> { "0: 90 3C", "43: 80 3C", "86: 90 40" }));
+    // Half a second is frame 22050, 34 frames into the buffer of frames
+    // 22016 to 22527; a second is frame 44100, 68 into the buffer from 44032.
+    EXPECT_EQ(heard, (std::vector<std::string> { "0: 90 3C @0", "43: 80 3C @34", "86: 90 40 @68" }));
 
     queue->getInput()->disconnectAll();
     queue->decRef();

@@ -549,6 +549,20 @@ void DsFile::unlockPagesOutside(int32_t a, int32_t b)
         }
 }
 
+bool DsFile::arePreloadPagesCached()
+{
+    synthcommon::Cache::ICache* cache = Manager::instance().getCache();
+    if (!cache) return true;
+    for (size_t p = 0; p < lockBits.size(); ++p) {
+        if (!lockBits[p]) continue;
+        synthcommon::IKey* key = makePageKey(uint32_t(p));
+        const bool cached = key && cache->contains(key);
+        if (key) key->release();
+        if (!cached) return false;
+    }
+    return true;
+}
+
 void DsFile::unlockAllPages()
 {
     for (size_t i = 0; i < lockBits.size(); ++i)

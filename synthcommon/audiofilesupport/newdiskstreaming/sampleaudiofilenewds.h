@@ -95,6 +95,8 @@ public:
     int32_t readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset);
     void updatePreload(bool onlyIfChanged);
     void unlockAllPages();
+    // Whether every page held for the preload has been read into the cache.
+    bool arePreloadPagesCached();
     void unlockPagesOutside(int32_t first, int32_t last);
     void lockPages(int32_t first, int32_t last);
     void lockPreloadPages(int32_t first, int32_t last);
