@@ -1,5 +1,7 @@
 #include "platform/script/scriptcontext.h"
 
+#include "platform/script/scriptwatch.h"
+
 #include <duktape.h>
 
 #include <cmath>
@@ -7,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 // Duktape unwinds script errors with longjmp. Every function that may be left
 // that way (the safe-call bodies and the native trampolines) keeps only
-// trivially destructible locals; C++ values cross through the State.
+// trivially destructible locals; C++ values cross through the State. The
+// same holds for the time bound (scriptwatch.h), which leaves a run that
+// overran by a jump from inside the engine and abandons the heap.
 
 namespace platform::script {
 
@@ -63,9 +68,28 @@ int32_t Value::toInt() const
     return int32_t(number);
 }
 
+namespace {
+
+// Every block of a heap is on its list, so that a heap the engine can no
+// longer be trusted with is freed without it.
+struct alignas(std::max_align_t) BlockHeader
+{
+    BlockHeader* prev;
+    BlockHeader* next;
+    size_t size;
+};
+
+} // namespace
+
 struct Context::State
 {
     duk_context* ctx = nullptr;
+    // A run was stopped at its time limit: the engine's heap is left as it
+    // was and nothing touches it again.
+    bool stopped = false;
+    uint32_t timeLimit = kDefaultTimeLimit;
+    BlockHeader* blocks = nullptr;
+    std::unordered_map<int32_t, std::string> sources;
     size_t cap = 0;
     size_t used = 0;
     int32_t refused = 0;
@@ -83,21 +107,51 @@ namespace {
 using State = Context::State;
 
 // Each block carries its size in front, so the cap counts what is live.
-constexpr size_t kBlockHeader = alignof(std::max_align_t);
-
-void* scriptAlloc(void* udata, duk_size_t size)
+void linkBlock(State* s, BlockHeader* block)
 {
-    auto* s = static_cast<State*>(udata);
+    block->prev = nullptr;
+    block->next = s->blocks;
+    if (s->blocks)
+        s->blocks->prev = block;
+    s->blocks = block;
+}
+
+void unlinkBlock(State* s, BlockHeader* block)
+{
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        s->blocks = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+}
+
+BlockHeader* headerOf(void* ptr)
+{
+    return static_cast<BlockHeader*>(ptr) - 1;
+}
+
+void* allocBlock(State* s, size_t size)
+{
     if (size > s->cap || s->used + size > s->cap) {
         ++s->refused;
         return nullptr;
     }
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+    auto* block = static_cast<BlockHeader*>(std::malloc(size + sizeof(BlockHeader)));
     if (!block)
         return nullptr;
-    std::memcpy(block, &size, sizeof(size));
+    block->size = size;
+    linkBlock(s, block);
     s->used += size;
-    return block + kBlockHeader;
+    return block + 1;
+}
+
+void* scriptAlloc(void* udata, duk_size_t size)
+{
+    // The engine calls this from its own code first of all: where that code
+    // lies is what the time bound needs.
+    watch::noteEngineCode(__builtin_return_address(0));
+    return allocBlock(static_cast<State*>(udata), size);
 }
 
 void scriptFree(void* udata, void* ptr)
@@ -105,35 +159,99 @@ void scriptFree(void* udata, void* ptr)
     if (!ptr)
         return;
     auto* s = static_cast<State*>(udata);
-    auto* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
-    size_t size;
-    std::memcpy(&size, block, sizeof(size));
-    s->used -= size;
+    BlockHeader* block = headerOf(ptr);
+    unlinkBlock(s, block);
+    s->used -= block->size;
     std::free(block);
 }
 
 void* scriptRealloc(void* udata, void* ptr, duk_size_t size)
 {
+    auto* s = static_cast<State*>(udata);
     if (!ptr)
-        return scriptAlloc(udata, size);
+        return allocBlock(s, size);
     if (size == 0) {
         scriptFree(udata, ptr);
         return nullptr;
     }
-    auto* s = static_cast<State*>(udata);
-    auto* block = static_cast<unsigned char*>(ptr) - kBlockHeader;
-    size_t old;
-    std::memcpy(&old, block, sizeof(old));
+    BlockHeader* block = headerOf(ptr);
+    size_t old = block->size;
     if (size > old && (size > s->cap || s->used - old + size > s->cap)) {
         ++s->refused;
         return nullptr;
     }
-    auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
-    if (!grown)
+    unlinkBlock(s, block);
+    auto* grown = static_cast<BlockHeader*>(std::realloc(block, size + sizeof(BlockHeader)));
+    if (!grown) {
+        linkBlock(s, block);
         return nullptr;
-    std::memcpy(grown, &size, sizeof(size));
+    }
+    grown->size = size;
+    linkBlock(s, grown);
     s->used = s->used - old + size;
-    return grown + kBlockHeader;
+    return grown + 1;
+}
+
+void freeAllBlocks(State* s)
+{
+    while (BlockHeader* block = s->blocks) {
+        s->blocks = block->next;
+        std::free(block);
+    }
+    s->used = 0;
+}
+
+// Host code entered from the engine: the time bound does not jump over it.
+void hostEnter()
+{
+    if (watch::Frame* frame = watch::current())
+        frame->hostDepth = frame->hostDepth + 1;
+}
+
+// Back into the engine. A run that overran meanwhile ends here, where no
+// host frame is left above it.
+void hostLeave()
+{
+    watch::Frame* frame = watch::current();
+    if (!frame)
+        return;
+    frame->hostDepth = frame->hostDepth - 1;
+    if (frame->hostDepth == 0 && watch::expired() && frame->jump)
+        siglongjmp(*frame->jump, 1);
+}
+
+enum class Outcome { Done, Failed, Stopped, Refused };
+
+// duk_safe_call under the time bound; on Failed the thrown value is at the
+// top, on Done the call's one result. Stopped leaves the context stopped.
+Outcome guardedCall(State* s, duk_safe_call_function function, void* udata)
+{
+    if (s->stopped)
+        return Outcome::Refused;
+    // A host callback of a run that already overran starts nothing new.
+    if (watch::current() && watch::expired())
+        return Outcome::Refused;
+    sigjmp_buf jump;
+    watch::Frame frame;
+    frame.jump = &jump;
+    volatile Outcome outcome = Outcome::Stopped;
+    if (sigsetjmp(jump, 1) == 0) {
+        watch::enter(&frame, s->timeLimit);
+        outcome = duk_safe_call(s->ctx, function, udata, 0, 1) == DUK_EXEC_SUCCESS ? Outcome::Done : Outcome::Failed;
+    }
+    watch::leave(&frame);
+    if (outcome == Outcome::Stopped)
+        s->stopped = true;
+    return outcome;
+}
+
+constexpr const char* kStoppedMessage = "RangeError: script time limit exceeded";
+constexpr const char* kRefusedMessage = "RangeError: script stopped";
+
+void setError(Error* error, const char* source, const char* message)
+{
+    if (error)
+        *error = Error { source ? source : "", 0, message };
 }
 
 // Reached only by an error outside every protected call, which this file
@@ -299,17 +417,25 @@ duk_ret_t finishNative(duk_context* ctx, bool ok)
 
 duk_ret_t nativeFunction(duk_context* ctx)
 {
-    return finishNative(ctx, invokeNative(ctx, NativeKind::Function));
+    hostEnter();
+    bool ok = invokeNative(ctx, NativeKind::Function);
+    hostLeave();
+    return finishNative(ctx, ok);
 }
 
 duk_ret_t nativeGetter(duk_context* ctx)
 {
-    return finishNative(ctx, invokeNative(ctx, NativeKind::Getter));
+    hostEnter();
+    bool ok = invokeNative(ctx, NativeKind::Getter);
+    hostLeave();
+    return finishNative(ctx, ok);
 }
 
 duk_ret_t nativeSetter(duk_context* ctx)
 {
+    hostEnter();
     bool ok = invokeNative(ctx, NativeKind::Setter);
+    hostLeave();
     if (!ok)
         return finishNative(ctx, false);
     return 0;
@@ -322,6 +448,8 @@ duk_ret_t trimGlobals(duk_context* ctx, void*)
     duk_del_prop_string(ctx, -1, "print");
     duk_del_prop_string(ctx, -1, "alert");
     duk_del_prop_string(ctx, -1, "require");
+    // Its finalizer and error hooks would run script code where no run is.
+    duk_del_prop_string(ctx, -1, "Duktape");
     duk_pop(ctx);
     return 0;
 }
@@ -528,7 +656,30 @@ Context::Context(std::unique_ptr<State> s)
 
 Context::~Context()
 {
-    duk_destroy_heap(state->ctx);
+    if (state->stopped)
+        freeAllBlocks(state.get());
+    else
+        duk_destroy_heap(state->ctx);
+}
+
+bool Context::timeBoundAvailable()
+{
+    return watch::available();
+}
+
+void Context::setTimeLimit(uint32_t milliseconds)
+{
+    state->timeLimit = milliseconds;
+}
+
+uint32_t Context::timeLimit() const
+{
+    return state->timeLimit;
+}
+
+bool Context::stopped() const
+{
+    return state->stopped;
 }
 
 int32_t Context::compile(const char* text, size_t length, const char* sourceName, Error* error)
@@ -536,16 +687,29 @@ int32_t Context::compile(const char* text, size_t length, const char* sourceName
     duk_context* ctx = state->ctx;
     const char* name = sourceName ? sourceName : "";
     CompileJob job { name, text ? text : "", text ? length : 0, state->nextHandle };
-    if (!duk_check_stack(ctx, 4)) {
-        if (error)
-            *error = Error { name, 0, "RangeError: out of stack" };
+    if (state->stopped) {
+        setError(error, name, kRefusedMessage);
         return 0;
     }
-    if (duk_safe_call(ctx, compileSafe, &job, 0, 1) != DUK_EXEC_SUCCESS) {
+    if (!duk_check_stack(ctx, 4)) {
+        setError(error, name, "RangeError: out of stack");
+        return 0;
+    }
+    switch (guardedCall(state.get(), compileSafe, &job)) {
+    case Outcome::Done:
+        break;
+    case Outcome::Failed:
         takeError(ctx, error, name);
+        return 0;
+    case Outcome::Stopped:
+        setError(error, name, kStoppedMessage);
+        return 0;
+    case Outcome::Refused:
+        setError(error, name, kRefusedMessage);
         return 0;
     }
     duk_pop(ctx);
+    state->sources[job.handle] = name;
     ++state->nextHandle;
     if (state->nextHandle <= 0)
         state->nextHandle = 1;
@@ -557,34 +721,61 @@ bool Context::run(int32_t handle, Value* result, Error* error)
     return callHandle(handle, {}, result, error);
 }
 
-bool Context::callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result, Error* error)
+namespace {
+
+// Runs a job that leaves one result in the state's pending value.
+bool runJob(State* s, duk_safe_call_function function, ResultJob& job, const std::vector<Value>& arguments,
+            Value* result, Error* error, const char* source)
 {
-    duk_context* ctx = state->ctx;
-    if (!duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
-        if (error)
-            *error = Error { "", 0, "RangeError: out of stack" };
+    duk_context* ctx = s->ctx;
+    if (s->stopped) {
+        setError(error, source, kRefusedMessage);
         return false;
     }
-    ResultJob job { handle, nullptr, 0, false };
-    state->arguments = arguments;
-    bool ok = duk_safe_call(ctx, runSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    state->arguments.clear();
-    if (!ok) {
+    if (!duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
+        setError(error, source, "RangeError: out of stack");
+        return false;
+    }
+    s->arguments = arguments;
+    Outcome outcome = guardedCall(s, function, &job);
+    s->arguments.clear();
+    switch (outcome) {
+    case Outcome::Done:
+        break;
+    case Outcome::Failed:
         takeError(ctx, error, nullptr);
+        return false;
+    case Outcome::Stopped:
+        setError(error, source, kStoppedMessage);
+        s->pending = Value();
+        return false;
+    case Outcome::Refused:
+        setError(error, source, kRefusedMessage);
         return false;
     }
     duk_pop(ctx);
     if (result)
-        *result = std::move(state->pending);
-    state->pending = Value();
+        *result = std::move(s->pending);
+    s->pending = Value();
     return true;
+}
+
+} // namespace
+
+bool Context::callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result, Error* error)
+{
+    ResultJob job { handle, nullptr, 0, false };
+    auto known = state->sources.find(handle);
+    return runJob(state.get(), runSafe, job, arguments, result, error,
+                  known != state->sources.end() ? known->second.c_str() : nullptr);
 }
 
 void Context::release(int32_t handle)
 {
+    state->sources.erase(handle);
     ResultJob job { handle, nullptr, 0, false };
-    duk_safe_call(state->ctx, releaseSafe, &job, 0, 1);
-    duk_pop(state->ctx);
+    if (guardedCall(state.get(), releaseSafe, &job) <= Outcome::Failed)
+        duk_pop(state->ctx);
 }
 
 bool Context::evaluate(const char* text, const char* sourceName, Value* result, Error* error)
@@ -599,7 +790,7 @@ bool Context::evaluate(const char* text, const char* sourceName, Value* result, 
 
 bool Context::addGlobalObject(const ObjectDescriptor& descriptor)
 {
-    if (state->functions.size() + descriptor.functions.size() > kMaxNatives
+    if (state->stopped || state->functions.size() + descriptor.functions.size() > kMaxNatives
         || state->properties.size() + descriptor.properties.size() > kMaxNatives)
         return false;
     DefineJob job { &descriptor, state->functions.size(), state->properties.size(), nullptr };
@@ -607,43 +798,32 @@ bool Context::addGlobalObject(const ObjectDescriptor& descriptor)
         state->functions.push_back(f.function);
     for (const PropertyEntry& p : descriptor.properties)
         state->properties.push_back(p);
-    bool ok = duk_safe_call(state->ctx, defineObjectSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    duk_pop(state->ctx);
-    return ok;
+    Outcome outcome = guardedCall(state.get(), defineObjectSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(state->ctx);
+    return outcome == Outcome::Done;
 }
 
 bool Context::addGlobalFunction(const std::string& name, NativeFunction function)
 {
-    if (state->functions.size() >= kMaxNatives)
+    if (state->stopped || state->functions.size() >= kMaxNatives)
         return false;
     DefineJob job { nullptr, state->functions.size(), 0, name.c_str() };
     state->functions.push_back(std::move(function));
-    bool ok = duk_safe_call(state->ctx, defineFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    duk_pop(state->ctx);
-    return ok;
+    Outcome outcome = guardedCall(state.get(), defineFunctionSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(state->ctx);
+    return outcome == Outcome::Done;
 }
 
 bool Context::call(const char* name, const std::vector<Value>& arguments, Value* result, Error* error)
 {
-    duk_context* ctx = state->ctx;
-    if (!name || !duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
-        if (error)
-            *error = Error { "", 0, "RangeError: out of stack" };
+    if (!name) {
+        setError(error, "", "TypeError: no function name");
         return false;
     }
     ResultJob job { 0, name, int32_t(arguments.size()), false };
-    state->arguments = arguments;
-    bool ok = duk_safe_call(ctx, callSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    state->arguments.clear();
-    if (!ok) {
-        takeError(ctx, error, nullptr);
-        return false;
-    }
-    duk_pop(ctx);
-    if (result)
-        *result = std::move(state->pending);
-    state->pending = Value();
-    return true;
+    return runJob(state.get(), callSafe, job, arguments, result, error, nullptr);
 }
 
 int32_t Context::findFunction(const char* name)
@@ -651,9 +831,10 @@ int32_t Context::findFunction(const char* name)
     if (!name)
         return 0;
     ResultJob job { state->nextHandle, name, 0, false };
-    bool ok = duk_safe_call(state->ctx, keepFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    duk_pop(state->ctx);
-    if (!ok || !job.found)
+    Outcome outcome = guardedCall(state.get(), keepFunctionSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(state->ctx);
+    if (outcome != Outcome::Done || !job.found)
         return 0;
     ++state->nextHandle;
     if (state->nextHandle <= 0)
@@ -666,14 +847,16 @@ bool Context::hasGlobalFunction(const char* name)
     if (!name)
         return false;
     ResultJob job { 0, name, 0, false };
-    bool ok = duk_safe_call(state->ctx, hasFunctionSafe, &job, 0, 1) == DUK_EXEC_SUCCESS;
-    duk_pop(state->ctx);
-    return ok && job.found;
+    Outcome outcome = guardedCall(state.get(), hasFunctionSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(state->ctx);
+    return outcome == Outcome::Done && job.found;
 }
 
 void Context::collectGarbage()
 {
-    duk_gc(state->ctx, 0);
+    if (!state->stopped)
+        duk_gc(state->ctx, 0);
 }
 
 size_t Context::heapBytes() const

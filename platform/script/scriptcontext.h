@@ -89,10 +89,19 @@ struct ObjectDescriptor
 // an error instead. The global scope holds the language's own built-ins and
 // what the caller adds: no file, process or network access. One thread at a
 // time; callbacks run on the calling thread.
+//
+// Every entry from the host (a run, a call, a compile) is bounded by the
+// CPU time of the thread (timeLimit). A run that overran is stopped, whatever
+// the script catches, and so is the context: its heap is abandoned and every
+// later operation fails with "RangeError: script stopped". Host callbacks are
+// never cut short; the run stops when they return. Runs nested through host
+// callbacks share the outermost run's time, and when it runs out every
+// context with a run on the stack is stopped.
 class Context
 {
 public:
     static constexpr size_t kDefaultHeapCap = 16u << 20;
+    static constexpr uint32_t kDefaultTimeLimit = 1000;
 
     // Null when the heap cannot be made.
     static std::unique_ptr<Context> create(size_t heapCap = kDefaultHeapCap);
@@ -124,6 +133,16 @@ public:
     // Calls a function handle (or runs a compiled program) with arguments.
     bool callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result = nullptr,
                     Error* error = nullptr);
+
+    // CPU milliseconds for each entry from the host; 0 runs unbounded.
+    void setTimeLimit(uint32_t milliseconds);
+    uint32_t timeLimit() const;
+    // A run overran and the context can do nothing more.
+    bool stopped() const;
+    // Whether runs can be stopped on this machine and thread (the engine is
+    // a shared library at a known place and the thread's CPU timer can be
+    // made); without it the limit is not enforced.
+    static bool timeBoundAvailable();
 
     // Frees what is no longer reachable.
     void collectGarbage();

@@ -98,7 +98,7 @@ TEST_F(ScriptContextTest, RunawayAllocationStopsAtTheCap)
 
 TEST_F(ScriptContextTest, NoHostAccessInTheGlobalScope)
 {
-    for (const char* name : { "print", "alert", "require", "process", "XMLHttpRequest", "load" })
+    for (const char* name : { "print", "alert", "require", "process", "XMLHttpRequest", "load", "Duktape" })
         EXPECT_EQ(eval((std::string("typeof ") + name).c_str()).text, "undefined") << name;
 }
 
@@ -177,4 +177,78 @@ TEST_F(ScriptContextTest, CallsNamedFunctions)
     EXPECT_EQ(result.text, "k:2");
     context->release(handle);
     EXPECT_FALSE(context->callHandle(handle, {}, &result, &error));
+}
+
+TEST_F(ScriptContextTest, LoopingScriptsStopAtTheTimeLimit)
+{
+    ASSERT_TRUE(Context::timeBoundAvailable());
+    // Loops that allocate nothing, one that catches every error, and one
+    // that spends its time in native calls.
+    int32_t calls = 0;
+    const char* loops[] = {
+        "while (true) {}",
+        "for (;;) { try { for (var i = 0; ; ++i) {} } catch (e) {} }",
+        "(function f() { for (;;) host(); })()",
+    };
+    for (const char* loop : loops) {
+        auto bounded = Context::create(1u << 20);
+        ASSERT_TRUE(bounded);
+        bounded->setTimeLimit(50);
+        ASSERT_TRUE(bounded->addGlobalFunction("host", [&](Call&) {
+            ++calls;
+            return Value();
+        }));
+        Error error;
+        EXPECT_FALSE(bounded->evaluate(loop, "loop.js", nullptr, &error)) << loop;
+        EXPECT_EQ(error.message, "RangeError: script time limit exceeded") << loop;
+        EXPECT_EQ(error.source, "loop.js");
+        EXPECT_TRUE(bounded->stopped());
+        // A stopped context refuses everything and still goes away cleanly.
+        EXPECT_FALSE(bounded->evaluate("1", "after.js", nullptr, &error));
+        EXPECT_EQ(error.message, "RangeError: script stopped");
+        EXPECT_EQ(bounded->findFunction("host"), 0);
+        EXPECT_FALSE(bounded->addGlobalFunction("more", [](Call&) { return Value(); }));
+    }
+    EXPECT_GT(calls, 0);
+    // Other contexts go on, and the limit applies to each run afresh.
+    context->setTimeLimit(200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(eval("var n = 0; for (var i = 0; i < 1000; ++i) n += i; n").number, 499500.0);
+}
+
+TEST_F(ScriptContextTest, AStopInsideANestedRunUnwindsTheHostFrames)
+{
+    // A host callback starts a run of another context that loops; the
+    // callback's own objects are destroyed and the outer run stops as well.
+    struct Tracker
+    {
+        int32_t* alive;
+        explicit Tracker(int32_t* a)
+            : alive(a)
+        {
+            ++*alive;
+        }
+        ~Tracker() { --*alive; }
+    };
+    int32_t alive = 0;
+    bool innerFailed = false;
+    auto inner = Context::create(1u << 20);
+    ASSERT_TRUE(inner);
+    context->setTimeLimit(50);
+    ASSERT_TRUE(context->addGlobalFunction("nested", [&](Call&) {
+        Tracker tracker(&alive);
+        std::vector<std::string> held(3, std::string(64, 'x'));
+        Error error;
+        innerFailed = !inner->evaluate("for (;;) {}", "inner.js", nullptr, &error);
+        // Once the time ran out nothing new starts from this callback.
+        EXPECT_FALSE(inner->evaluate("1", "again.js", nullptr, &error));
+        return Value::of(int32_t(held.size()));
+    }));
+    Error error;
+    EXPECT_FALSE(context->evaluate("nested(); for (;;) {}", "outer.js", nullptr, &error));
+    EXPECT_EQ(error.message, "RangeError: script time limit exceeded");
+    EXPECT_TRUE(innerFailed);
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(inner->stopped());
+    EXPECT_TRUE(context->stopped());
 }
