@@ -55,6 +55,23 @@ Value Value::of(std::string s)
     return v;
 }
 
+Value Value::ofObject(void* object, int32_t classId)
+{
+    Value v;
+    v.type = Type::Object;
+    v.object = object;
+    v.classId = classId;
+    return v;
+}
+
+Value Value::ofFunction(int32_t handle)
+{
+    Value v;
+    v.type = Type::Function;
+    v.function = handle;
+    return v;
+}
+
 int32_t Value::toInt() const
 {
     if (type == Type::Boolean)
@@ -94,8 +111,29 @@ struct Context::State
     size_t used = 0;
     int32_t refused = 0;
     int32_t nextHandle = 1;
+    // The context's destructor runs: nothing new starts.
+    bool closing = false;
     std::vector<NativeFunction> functions;
     std::vector<PropertyEntry> properties;
+    std::vector<ClassDescriptor> classes;
+    // Class members by magic number: class id and index in its list.
+    struct Member
+    {
+        int32_t classId;
+        int32_t index;
+    };
+    std::vector<Member> members;
+    ObjectLifetime lifetime;
+    // Host objects held by script copies, with their counts.
+    std::unordered_map<void*, int32_t> held;
+    // Owners of handles beyond the first.
+    std::unordered_map<int32_t, int32_t> extraOwners;
+    // The function handles of the native calls going on (0 for other
+    // arguments); each call's start is a local of its trampoline.
+    std::vector<int32_t> argumentHandles;
+    size_t argumentBase = 0;
+    // The host object of the member or constructor being called.
+    void* self = nullptr;
     // Crossing values of the trampolines and safe calls.
     Value pending;
     std::string failure;
@@ -226,7 +264,7 @@ enum class Outcome { Done, Failed, Stopped, Refused };
 // top, on Done the call's one result. Stopped leaves the context stopped.
 Outcome guardedCall(State* s, duk_safe_call_function function, void* udata)
 {
-    if (s->stopped)
+    if (s->stopped || s->closing)
         return Outcome::Refused;
     // A host callback of a run that already overran starts nothing new.
     if (watch::current() && watch::expired())
@@ -269,9 +307,39 @@ State* stateOf(duk_context* ctx)
     return static_cast<State*>(functions.udata);
 }
 
-Value valueAt(duk_context* ctx, duk_idx_t index)
+constexpr const char* kObjectKey = DUK_HIDDEN_SYMBOL("object");
+constexpr const char* kClassKey = DUK_HIDDEN_SYMBOL("class");
+
+// The host object of a script copy of that class (any class for 0), or null.
+void* hostObjectAt(duk_context* ctx, duk_idx_t index, int32_t classId, int32_t* foundClass = nullptr)
+{
+    if (!duk_is_object(ctx, index))
+        return nullptr;
+    index = duk_normalize_index(ctx, index);
+    duk_get_prop_string(ctx, index, kClassKey);
+    int32_t c = duk_get_int(ctx, -1);
+    duk_pop(ctx);
+    if (c <= 0 || (classId && c != classId))
+        return nullptr;
+    duk_get_prop_string(ctx, index, kObjectKey);
+    void* object = duk_get_pointer(ctx, -1);
+    duk_pop(ctx);
+    if (foundClass)
+        *foundClass = c;
+    return object;
+}
+
+Value valueAt(duk_context* ctx, duk_idx_t index, int32_t functionHandle = 0)
 {
     switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_OBJECT: {
+        if (functionHandle && duk_is_function(ctx, index))
+            return Value::ofFunction(functionHandle);
+        int32_t classId = 0;
+        if (void* object = hostObjectAt(ctx, index, 0, &classId))
+            return Value::ofObject(object, classId);
+        return Value();
+    }
     case DUK_TYPE_NULL:
         return Value::null();
     case DUK_TYPE_BOOLEAN:
@@ -288,9 +356,79 @@ Value valueAt(duk_context* ctx, duk_idx_t index)
     }
 }
 
+void releaseHeld(State* s, void* object)
+{
+    auto found = s->held.find(object);
+    if (found != s->held.end() && --found->second <= 0)
+        s->held.erase(found);
+    try {
+        if (s->lifetime.release)
+            s->lifetime.release(object);
+    } catch (...) {
+    }
+}
+
+// The engine collects a script copy of a host object.
+duk_ret_t objectFinalizer(duk_context* ctx)
+{
+    State* s = stateOf(ctx);
+    void* object = hostObjectAt(ctx, 0, 0);
+    if (!object)
+        return 0;
+    duk_del_prop_string(ctx, 0, kObjectKey);
+    hostEnter();
+    releaseHeld(s, object);
+    hostLeave();
+    return 0;
+}
+
+void keyOfClass(char* key, size_t size, int32_t classId)
+{
+    std::snprintf(key, size, "class%d", int(classId));
+}
+
+// A script copy of a host object; adopt takes over a reference the caller
+// holds, else one is added.
+void pushObject(duk_context* ctx, void* object, int32_t classId, bool adopt)
+{
+    State* s = stateOf(ctx);
+    if (!object || classId <= 0 || size_t(classId) > s->classes.size()) {
+        duk_push_undefined(ctx);
+        return;
+    }
+    char key[32];
+    keyOfClass(key, sizeof(key), classId);
+    duk_push_object(ctx);
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, key);
+    duk_set_prototype(ctx, -3);
+    duk_pop(ctx);
+    duk_push_int(ctx, classId);
+    duk_put_prop_string(ctx, -2, kClassKey);
+    duk_push_pointer(ctx, object);
+    duk_put_prop_string(ctx, -2, kObjectKey);
+    duk_push_c_function(ctx, objectFinalizer, 1);
+    duk_set_finalizer(ctx, -2);
+    if (!adopt && s->lifetime.retain)
+        s->lifetime.retain(object);
+    ++s->held[object];
+}
+
 void pushValue(duk_context* ctx, const Value& value)
 {
     switch (value.type) {
+    case Value::Type::Object:
+        pushObject(ctx, value.object, value.classId, false);
+        break;
+    case Value::Type::Function:
+        duk_push_global_stash(ctx);
+        if (!value.function || !duk_get_prop_index(ctx, -1, duk_uarridx_t(value.function))
+            || !duk_is_function(ctx, -1)) {
+            duk_pop(ctx);
+            duk_push_undefined(ctx);
+        }
+        duk_remove(ctx, -2);
+        break;
     case Value::Type::Undefined:
         duk_push_undefined(ctx);
         break;
@@ -315,13 +453,18 @@ public:
     explicit CallArguments(duk_context* c)
         : ctx(c)
         , n(int32_t(duk_get_top(c)))
+        , s(stateOf(c))
+        , base(s->argumentBase)
     {
     }
 
     int32_t count() const override { return n; }
     Value argument(int32_t index) const override
     {
-        return index >= 0 && index < n ? valueAt(ctx, index) : Value();
+        if (index < 0 || index >= n)
+            return Value();
+        size_t slot = base + size_t(index);
+        return valueAt(ctx, index, slot < s->argumentHandles.size() ? s->argumentHandles[slot] : 0);
     }
     void fail(const char* message) override
     {
@@ -331,11 +474,13 @@ public:
 
     duk_context* ctx;
     int32_t n;
+    State* s;
+    size_t base;
     bool failed = false;
     std::string failure;
 };
 
-enum class NativeKind { Function, Getter, Setter };
+enum class NativeKind { Function, Getter, Setter, Construct, ClassGetter, ClassSetter, ClassMethod };
 
 // The C++ side of a native call; true with the result in the state's
 // pending value, false with the message in its failure.
@@ -360,6 +505,38 @@ bool invokeNative(duk_context* ctx, NativeKind kind)
             if (!s->properties[index].set(valueAt(ctx, 0))) {
                 ok = false;
                 failure = "cannot set " + s->properties[index].name;
+            }
+        } else if (kind == NativeKind::Construct && index >= 1 && index <= s->classes.size()
+                   && s->classes[index - 1].construct) {
+            CallArguments call(ctx);
+            s->self = s->classes[index - 1].construct(call);
+            if (call.failed || !s->self) {
+                ok = false;
+                failure = call.failed ? std::move(call.failure) : "cannot make " + s->classes[index - 1].name;
+            }
+        } else if (kind >= NativeKind::ClassGetter && index < s->members.size()) {
+            State::Member member = s->members[index];
+            const ClassDescriptor& c = s->classes[size_t(member.classId - 1)];
+            void* self = s->self;
+            if (kind == NativeKind::ClassGetter) {
+                if (!c.get || !c.get(self, member.index, result)) {
+                    ok = false;
+                    failure = "cannot read " + c.properties[size_t(member.index)];
+                }
+            } else if (kind == NativeKind::ClassSetter) {
+                CallArguments call(ctx);
+                if (!c.set || !c.set(self, member.index, call.argument(0))) {
+                    ok = false;
+                    failure = "cannot set " + c.properties[size_t(member.index)];
+                }
+            } else {
+                CallArguments call(ctx);
+                if (c.invoke)
+                    result = c.invoke(self, member.index, call);
+                if (!c.invoke || call.failed) {
+                    ok = false;
+                    failure = call.failed ? std::move(call.failure) : c.methods[size_t(member.index)] + " failed";
+                }
             }
         } else {
             ok = false;
@@ -415,12 +592,118 @@ duk_ret_t finishNative(duk_context* ctx, bool ok)
     return 1;
 }
 
+// Gives each function argument a handle for the call; answers where the
+// call's handles start.
+size_t holdArguments(duk_context* ctx)
+{
+    State* s = stateOf(ctx);
+    size_t base = s->argumentHandles.size();
+    duk_idx_t top = duk_get_top(ctx);
+    for (duk_idx_t i = 0; i < top; ++i) {
+        int32_t handle = 0;
+        if (duk_is_function(ctx, i)) {
+            handle = s->nextHandle;
+            duk_push_global_stash(ctx);
+            duk_dup(ctx, i);
+            duk_put_prop_index(ctx, -2, duk_uarridx_t(handle));
+            duk_pop(ctx);
+            if (++s->nextHandle <= 0)
+                s->nextHandle = 1;
+        }
+        s->argumentHandles.push_back(handle);
+    }
+    s->argumentBase = base;
+    return base;
+}
+
+void dropHandle(duk_context* ctx, int32_t handle)
+{
+    State* s = stateOf(ctx);
+    auto extra = s->extraOwners.find(handle);
+    if (extra != s->extraOwners.end()) {
+        if (--extra->second <= 0)
+            s->extraOwners.erase(extra);
+        return;
+    }
+    duk_push_global_stash(ctx);
+    duk_del_prop_index(ctx, -1, duk_uarridx_t(handle));
+    duk_pop(ctx);
+}
+
+// The call's own ownership of its function handles ends.
+void dropArguments(duk_context* ctx, size_t base)
+{
+    State* s = stateOf(ctx);
+    while (s->argumentHandles.size() > base) {
+        int32_t handle = s->argumentHandles.back();
+        s->argumentHandles.pop_back();
+        if (handle)
+            dropHandle(ctx, handle);
+    }
+}
+
+duk_ret_t callNative(duk_context* ctx, NativeKind kind)
+{
+    size_t base = holdArguments(ctx);
+    hostEnter();
+    bool ok = invokeNative(ctx, kind);
+    hostLeave();
+    dropArguments(ctx, base);
+    return finishNative(ctx, ok);
+}
+
 duk_ret_t nativeFunction(duk_context* ctx)
 {
+    return callNative(ctx, NativeKind::Function);
+}
+
+// Members reach the host object of "this"; another value there throws.
+duk_ret_t classMember(duk_context* ctx, NativeKind kind)
+{
+    State* s = stateOf(ctx);
+    auto index = size_t(duk_get_current_magic(ctx));
+    int32_t classId = index < s->members.size() ? s->members[index].classId : -1;
+    duk_push_this(ctx);
+    void* self = classId > 0 ? hostObjectAt(ctx, -1, classId) : nullptr;
+    duk_pop(ctx);
+    if (!self)
+        return duk_error(ctx, DUK_ERR_TYPE_ERROR, "not an object of its class");
+    s->self = self;
+    duk_ret_t r = callNative(ctx, kind);
+    return kind == NativeKind::ClassSetter ? 0 : r;
+}
+
+duk_ret_t classGetter(duk_context* ctx)
+{
+    return classMember(ctx, NativeKind::ClassGetter);
+}
+
+duk_ret_t classSetter(duk_context* ctx)
+{
+    return classMember(ctx, NativeKind::ClassSetter);
+}
+
+duk_ret_t classMethod(duk_context* ctx)
+{
+    return classMember(ctx, NativeKind::ClassMethod);
+}
+
+duk_ret_t classConstructor(duk_context* ctx)
+{
+    if (!duk_is_constructor_call(ctx))
+        return duk_error(ctx, DUK_ERR_TYPE_ERROR, "use new");
+    State* s = stateOf(ctx);
+    size_t base = holdArguments(ctx);
     hostEnter();
-    bool ok = invokeNative(ctx, NativeKind::Function);
+    s->self = nullptr;
+    bool ok = invokeNative(ctx, NativeKind::Construct);
+    void* made = s->self;
     hostLeave();
-    return finishNative(ctx, ok);
+    dropArguments(ctx, base);
+    if (!ok)
+        return finishNative(ctx, false);
+    pushObject(ctx, made, int32_t(duk_get_current_magic(ctx)), true);
+    return 1;
 }
 
 duk_ret_t nativeGetter(duk_context* ctx)
@@ -450,6 +733,51 @@ duk_ret_t trimGlobals(duk_context* ctx, void*)
     duk_del_prop_string(ctx, -1, "require");
     // Its finalizer and error hooks would run script code where no run is.
     duk_del_prop_string(ctx, -1, "Duktape");
+    duk_pop(ctx);
+    return 0;
+}
+
+struct ClassJob
+{
+    int32_t classId;
+    size_t firstMember;
+};
+
+duk_ret_t defineClassSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<ClassJob*>(udata);
+    State* s = stateOf(ctx);
+    const ClassDescriptor& d = s->classes[size_t(job->classId - 1)];
+    duk_push_object(ctx);
+    size_t member = job->firstMember;
+    for (const std::string& name : d.properties) {
+        duk_push_lstring(ctx, name.data(), name.size());
+        duk_push_c_function(ctx, classGetter, 0);
+        duk_set_magic(ctx, -1, duk_int_t(member));
+        duk_push_c_function(ctx, classSetter, 1);
+        duk_set_magic(ctx, -1, duk_int_t(member));
+        duk_def_prop(ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_ENUMERABLE);
+        ++member;
+    }
+    for (const std::string& name : d.methods) {
+        duk_push_c_function(ctx, classMethod, DUK_VARARGS);
+        duk_set_magic(ctx, -1, duk_int_t(member));
+        duk_put_prop_lstring(ctx, -2, name.data(), name.size());
+        ++member;
+    }
+    char key[32];
+    keyOfClass(key, sizeof(key), job->classId);
+    duk_push_global_stash(ctx);
+    duk_dup(ctx, -2);
+    duk_put_prop_string(ctx, -2, key);
+    duk_pop(ctx);
+    if (!d.name.empty() && d.construct) {
+        duk_push_c_function(ctx, classConstructor, DUK_VARARGS);
+        duk_set_magic(ctx, -1, duk_int_t(job->classId));
+        duk_dup(ctx, -2);
+        duk_put_prop_string(ctx, -2, "prototype");
+        duk_put_global_lstring(ctx, d.name.data(), d.name.size());
+    }
     duk_pop(ctx);
     return 0;
 }
@@ -656,10 +984,56 @@ Context::Context(std::unique_ptr<State> s)
 
 Context::~Context()
 {
-    if (state->stopped)
-        freeAllBlocks(state.get());
-    else
-        duk_destroy_heap(state->ctx);
+    State* s = state.get();
+    s->closing = true;
+    if (s->stopped) {
+        freeAllBlocks(s);
+    } else {
+        duk_destroy_heap(s->ctx);
+    }
+    // What the engine did not finalise on its way out.
+    auto held = std::move(s->held);
+    for (auto& [object, count] : held)
+        for (int32_t i = 0; i < count; ++i)
+            if (s->lifetime.release)
+                s->lifetime.release(object);
+}
+
+int32_t Context::registerClass(const ClassDescriptor& descriptor)
+{
+    State* s = state.get();
+    size_t memberCount = descriptor.properties.size() + descriptor.methods.size();
+    if (s->stopped || s->members.size() + memberCount > kMaxNatives || s->classes.size() >= kMaxNatives)
+        return 0;
+    s->classes.push_back(descriptor);
+    ClassJob job { int32_t(s->classes.size()), s->members.size() };
+    for (size_t i = 0; i < descriptor.properties.size(); ++i)
+        s->members.push_back({ job.classId, int32_t(i) });
+    for (size_t i = 0; i < descriptor.methods.size(); ++i)
+        s->members.push_back({ job.classId, int32_t(i) });
+    Outcome outcome = guardedCall(s, defineClassSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(s->ctx);
+    return outcome == Outcome::Done ? job.classId : 0;
+}
+
+void Context::setObjectLifetime(ObjectLifetime lifetime)
+{
+    state->lifetime = std::move(lifetime);
+}
+
+int32_t Context::objectsHeld() const
+{
+    int32_t n = 0;
+    for (const auto& entry : state->held)
+        n += entry.second;
+    return n;
+}
+
+void Context::retain(int32_t handle)
+{
+    if (handle && !state->stopped && !state->closing)
+        ++state->extraOwners[handle];
 }
 
 bool Context::timeBoundAvailable()
@@ -772,6 +1146,12 @@ bool Context::callHandle(int32_t handle, const std::vector<Value>& arguments, Va
 
 void Context::release(int32_t handle)
 {
+    auto extra = state->extraOwners.find(handle);
+    if (extra != state->extraOwners.end()) {
+        if (--extra->second <= 0)
+            state->extraOwners.erase(extra);
+        return;
+    }
     state->sources.erase(handle);
     ResultJob job { handle, nullptr, 0, false };
     if (guardedCall(state.get(), releaseSafe, &job) <= Outcome::Failed)

@@ -8,16 +8,24 @@
 
 namespace platform::script {
 
-// A scalar or text as it crosses between scripts and the host. Objects and
-// functions of the script side arrive as undefined.
+// A value as it crosses between scripts and the host: a scalar, a text, a
+// host object of a registered class, or a script function by handle.
+// Functions arrive as handles only in the arguments of native calls (each
+// lives for the call unless the callee retains it); other script objects
+// arrive as undefined.
 struct Value
 {
-    enum class Type : uint8_t { Undefined, Null, Boolean, Number, String };
+    enum class Type : uint8_t { Undefined, Null, Boolean, Number, String, Object, Function };
 
     Type type = Type::Undefined;
     bool boolean = false;
     double number = 0.0;
     std::string text;
+    // Object: the host object (borrowed) and its class id.
+    void* object = nullptr;
+    int32_t classId = 0;
+    // Function: the handle.
+    int32_t function = 0;
 
     Value() = default;
     static Value null();
@@ -26,6 +34,10 @@ struct Value
     static Value of(int32_t i) { return of(double(i)); }
     static Value of(const char* s);
     static Value of(std::string s);
+    // Handing an object to a script adds a reference through the context's
+    // object lifetime functions; the script's copy drops it when collected.
+    static Value ofObject(void* object, int32_t classId);
+    static Value ofFunction(int32_t handle);
 
     bool isUndefined() const { return type == Type::Undefined; }
     bool isNumber() const { return type == Type::Number; }
@@ -84,6 +96,30 @@ struct ObjectDescriptor
     std::vector<PropertyEntry> properties;
 };
 
+// A class of host objects. Scripts reach the properties and methods by
+// name; the host is called with the object and the member's index in its
+// list. A named class is constructible: "new <name>(...)" calls construct,
+// which answers an object with one reference for the script, or null to
+// fail. Failing calls throw in the script, like native functions.
+struct ClassDescriptor
+{
+    std::string name;
+    std::vector<std::string> properties;
+    std::vector<std::string> methods;
+    std::function<void*(Call& call)> construct;
+    // Refusing (false) makes the access throw.
+    std::function<bool(void* object, int32_t property, Value& value)> get;
+    std::function<bool(void* object, int32_t property, const Value& value)> set;
+    std::function<Value(void* object, int32_t method, Call& call)> invoke;
+};
+
+// How the host counts the references that scripts hold to its objects.
+struct ObjectLifetime
+{
+    std::function<void(void* object)> retain;
+    std::function<void(void* object)> release;
+};
+
 // One script heap with its global scope. The heap grows only through our own
 // allocator and never past the cap; a script that would exceed it fails with
 // an error instead. The global scope holds the language's own built-ins and
@@ -122,6 +158,14 @@ public:
     // Adds (or replaces) a global object of native functions and properties.
     bool addGlobalObject(const ObjectDescriptor& descriptor);
     bool addGlobalFunction(const std::string& name, NativeFunction function);
+    // A class id (1 and up) or 0. Registered classes stay for the context's
+    // life; an object is handed to scripts with its class id.
+    int32_t registerClass(const ClassDescriptor& descriptor);
+    // Set before the first object crosses. The context releases what scripts
+    // still hold when it goes.
+    void setObjectLifetime(ObjectLifetime lifetime);
+    // Host objects that scripts hold now (one count per script copy).
+    int32_t objectsHeld() const;
     // Calls the global function of that name. False with the error when
     // there is no such function or it throws.
     bool call(const char* name, const std::vector<Value>& arguments, Value* result = nullptr,
@@ -133,6 +177,8 @@ public:
     // Calls a function handle (or runs a compiled program) with arguments.
     bool callHandle(int32_t handle, const std::vector<Value>& arguments, Value* result = nullptr,
                     Error* error = nullptr);
+    // One more owner of a handle; each owner releases it once.
+    void retain(int32_t handle);
 
     // CPU milliseconds for each entry from the host; 0 runs unbounded.
     void setTimeLimit(uint32_t milliseconds);
