@@ -782,6 +782,20 @@ duk_ret_t defineClassSafe(duk_context* ctx, void* udata)
     return 0;
 }
 
+struct GlobalJob
+{
+    const std::string* name;
+    const Value* value;
+};
+
+duk_ret_t setGlobalSafe(duk_context* ctx, void* udata)
+{
+    auto* job = static_cast<GlobalJob*>(udata);
+    pushValue(ctx, *job->value);
+    duk_put_global_lstring(ctx, job->name->data(), job->name->size());
+    return 0;
+}
+
 struct CompileJob
 {
     const char* name;
@@ -1015,6 +1029,15 @@ int32_t Context::registerClass(const ClassDescriptor& descriptor)
     if (outcome <= Outcome::Failed)
         duk_pop(s->ctx);
     return outcome == Outcome::Done ? job.classId : 0;
+}
+
+bool Context::setGlobal(const std::string& name, const Value& value)
+{
+    GlobalJob job { &name, &value };
+    Outcome outcome = guardedCall(state.get(), setGlobalSafe, &job);
+    if (outcome <= Outcome::Failed)
+        duk_pop(state->ctx);
+    return outcome == Outcome::Done;
 }
 
 void Context::setObjectLifetime(ObjectLifetime lifetime)

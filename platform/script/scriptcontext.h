@@ -158,6 +158,8 @@ public:
     // Adds (or replaces) a global object of native functions and properties.
     bool addGlobalObject(const ObjectDescriptor& descriptor);
     bool addGlobalFunction(const std::string& name, NativeFunction function);
+    // Sets a global variable (an object, a function, a scalar).
+    bool setGlobal(const std::string& name, const Value& value);
     // A class id (1 and up) or 0. Registered classes stay for the context's
     // life; an object is handed to scripts with its class id.
     int32_t registerClass(const ClassDescriptor& descriptor);
