@@ -393,6 +393,8 @@ void pushObject(duk_context* ctx, void* object, int32_t classId, bool adopt)
 {
     State* s = stateOf(ctx);
     if (!object || classId <= 0 || size_t(classId) > s->classes.size()) {
+        if (object && adopt && s->lifetime.release)
+            s->lifetime.release(object);
         duk_push_undefined(ctx);
         return;
     }
@@ -418,7 +420,7 @@ void pushValue(duk_context* ctx, const Value& value)
 {
     switch (value.type) {
     case Value::Type::Object:
-        pushObject(ctx, value.object, value.classId, false);
+        pushObject(ctx, value.object, value.classId, value.owned);
         break;
     case Value::Type::Function:
         duk_push_global_stash(ctx);
@@ -479,6 +481,14 @@ public:
     bool failed = false;
     std::string failure;
 };
+
+// A value that carries a reference and goes nowhere.
+void dropOwned(State* s, Value& value)
+{
+    if (value.type == Value::Type::Object && value.owned && value.object && s->lifetime.release)
+        s->lifetime.release(value.object);
+    value = Value();
+}
 
 enum class NativeKind { Function, Getter, Setter, Construct, ClassGetter, ClassSetter, ClassMethod };
 
@@ -549,6 +559,8 @@ bool invokeNative(duk_context* ctx, NativeKind kind)
         ok = false;
         failure = "native function failed";
     }
+    if (!ok)
+        dropOwned(s, result);
     s->pending = ok ? std::move(result) : Value();
     s->failure = std::move(failure);
     return ok;
@@ -1125,12 +1137,10 @@ bool runJob(State* s, duk_safe_call_function function, ResultJob& job, const std
             Value* result, Error* error, const char* source)
 {
     duk_context* ctx = s->ctx;
-    if (s->stopped) {
-        setError(error, source, kRefusedMessage);
-        return false;
-    }
-    if (!duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
-        setError(error, source, "RangeError: out of stack");
+    if (s->stopped || s->closing || !duk_check_stack(ctx, duk_idx_t(arguments.size() + 4))) {
+        setError(error, source, s->stopped || s->closing ? kRefusedMessage : "RangeError: out of stack");
+        for (Value argument : arguments)
+            dropOwned(s, argument);
         return false;
     }
     s->arguments = arguments;
@@ -1148,6 +1158,8 @@ bool runJob(State* s, duk_safe_call_function function, ResultJob& job, const std
         return false;
     case Outcome::Refused:
         setError(error, source, kRefusedMessage);
+        for (Value argument : arguments)
+            dropOwned(s, argument);
         return false;
     }
     duk_pop(ctx);

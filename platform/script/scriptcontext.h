@@ -21,9 +21,12 @@ struct Value
     bool boolean = false;
     double number = 0.0;
     std::string text;
-    // Object: the host object (borrowed) and its class id.
+    // Object: the host object and its class id; borrowed, unless owned says
+    // that the value carries one reference, which the script's copy takes
+    // over (or the context releases when the value goes nowhere).
     void* object = nullptr;
     int32_t classId = 0;
+    bool owned = false;
     // Function: the handle.
     int32_t function = 0;
 

@@ -36,6 +36,8 @@ public:
     USView* getView() const { return view; }
 
 private:
+    static void forgetGlobal();
+
     USDrawDevice* port = nullptr;
     USView* view = nullptr;
 };
@@ -56,6 +58,7 @@ public:
     // without one or when the text does not compile (the console has why).
     static UIScript* compile(const char* text, const char* sourceName);
 
+    using FScript::run;
     // Runs the script with "port" and "view" bound to the view (when one is
     // given) for the run; true when it ran without error.
     bool run(UView* view);

@@ -64,19 +64,28 @@ struct KnownClass
     std::vector<uint8_t> methodIds;
 };
 
+std::set<IScriptEngineContext*>& liveContexts()
+{
+    static std::set<IScriptEngineContext*> contexts;
+    return contexts;
+}
+
 class UScriptEngineContext final : public FUnknownImplementation<IScriptEngineContext>
 {
 public:
     explicit UScriptEngineContext(std::unique_ptr<scriptlayer::Context> c)
         : context(std::move(c))
     {
+        liveContexts().insert(this);
         context->setObjectLifetime({ [](void* o) { static_cast<IScriptObject*>(o)->addRef(); },
                                      [](void* o) { static_cast<IScriptObject*>(o)->release(); } });
     }
 
     ~UScriptEngineContext() override
     {
-        // The callbacks go before the objects they reach.
+        liveContexts().erase(this);
+        // The callbacks go before the objects they reach; objects that the
+        // heap's end releases find the context gone.
         context.reset();
         for (IScriptObject* object : objects)
             object->release();
@@ -163,12 +172,16 @@ public:
 
     int32_t releaseFunction(int32_t function) override
     {
+        if (!context)
+            return kResultFalse;
         context->release(function);
         return kResultOk;
     }
 
     int32_t retainFunction(int32_t function) override
     {
+        if (!context)
+            return kResultFalse;
         context->retain(function);
         return kResultOk;
     }
@@ -194,6 +207,8 @@ public:
 
     int32_t releaseScript(int32_t handle) override
     {
+        if (!context)
+            return kResultFalse;
         context->release(handle);
         return kResultOk;
     }
@@ -210,9 +225,15 @@ private:
             if (!v.object || v.object->queryInterface(IScriptObject::iid, reinterpret_cast<void**>(&object)) != kResultOk
                 || !object)
                 return scriptlayer::Value();
+            // The value keeps the reference that the query added.
             int32_t classId = classOf(static_cast<const FScriptClassInfo*>(object->getClassInfo()), false);
-            object->release();
-            return classId ? scriptlayer::Value::ofObject(object, classId) : scriptlayer::Value();
+            if (!classId) {
+                object->release();
+                return scriptlayer::Value();
+            }
+            scriptlayer::Value value = scriptlayer::Value::ofObject(object, classId);
+            value.owned = true;
+            return value;
         }
         if (v.type & FVariant::kString)
             return scriptlayer::Value::of(v.string ? v.string : "");
@@ -348,6 +369,11 @@ int32_t UScriptEngine::createContext(IScriptEngineContext** out, int32_t /*flags
         return kResultFalse;
     *out = new UScriptEngineContext(std::move(context));
     return kResultOk;
+}
+
+bool UScriptEngine::isLiveContext(IScriptEngineContext* context)
+{
+    return context && liveContexts().count(context) != 0;
 }
 
 bool UScriptEngine::registerComponent()

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/urect.h"
 #include "framework/core/fscriptobject.h"
+#include "framework/gui/draw/uskinbitmap.h"
 
 #include <map>
 #include <string>
@@ -70,23 +71,19 @@ public:
 
 // "skin": the skin's bitmaps as Bitmap objects, the same object for a name
 // until the skin changes.
-class USSkin : public FScriptObject
+class USSkin : public FScriptObject, public ISkinDependent
 {
     CM_DECLARE_CLASS_UNREGISTERED(USSkin, FScriptObject)
 public:
     USSkin() = default;
+    // An unregistered copy with an empty list.
     USSkin(const USSkin& other);
     ~USSkin() override;
     static const FScriptClassInfo classInfo;
     const void* getClassInfo() override { return &classInfo; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
     // The skin changed: the objects handed out before stay with their holders.
-    void skinChanged();
-
-    // Where "getBitmap" finds bitmaps: the current skin's bitmap of a name
-    // (one reference for the caller), or null. The skin builder installs it.
-    using BitmapFinder = UBitmap* (*)(const char* name);
-    static void setBitmapFinder(BitmapFinder finder);
+    void skinChanged() override;
 
 private:
     std::map<std::string, FScriptObject*> bitmaps;
@@ -187,6 +184,8 @@ public:
     int32_t receiveMessage(FMessage* message) override;
 
     static constexpr const char* kNotAssigned = "Timer::onTimer not assigned!";
+    // Stops every running timer (the UI script context goes).
+    static void stopAll();
     bool isRunning() const { return timer != nullptr; }
     uint32_t getPeriod() const { return period; }
 
