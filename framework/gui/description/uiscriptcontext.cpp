@@ -4,6 +4,7 @@
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/ugraphicsview.h"
 #include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uscriptengine.h"
 #include "framework/gui/description/uscriptobjects.h"
 
 #include <cstring>
@@ -98,6 +99,11 @@ bool UIScriptContext::createGlobal()
     UIDescription::setScriptCompiler(compileDescriptionScript);
     UGraphicsView::setScriptRunner(runGraphicsScript);
     return true;
+}
+
+bool UIScriptContext::enableScripts()
+{
+    return gUIScriptContext || (UScriptEngine::registerComponent() && createGlobal());
 }
 
 void UIScriptContext::deleteGlobal()

@@ -24,6 +24,9 @@ public:
     // none yet, and installs the skin builder's script hooks; whether a
     // global context exists afterwards.
     static bool createGlobal();
+    // Registers the script engine with the component registry, then
+    // createGlobal: what the option that turns skin scripts on does.
+    static bool enableScripts();
     // Deletes the global context (the application's shut-down does).
     static void deleteGlobal();
 

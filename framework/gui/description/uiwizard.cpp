@@ -13,6 +13,7 @@
 #include "framework/gui/app/uskinloader.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiparser.h"
+#include "framework/gui/description/uiscriptcontext.h"
 #include "framework/gui/draw/uresource.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/draw/utranslator.h"
@@ -227,6 +228,8 @@ void UIWizard::setSkinLoadedHook(SkinLoadedHook hook)
 bool UIWizard::loadSkin(FPath* path)
 {
     applyLanguageSymbols();
+    if (gDescriptionOptions & kDescriptionScripts)
+        UIScriptContext::enableScripts();
     FPath inner;
     FFileSystem* system = path ? openSkinFileSystem(path, inner) : nullptr;
     if (!system) {
@@ -312,6 +315,9 @@ void UIWizard::setDescription(UIDescription* newDescription)
     description->loadPresets();
     if (description->hasSchemeSection())
         description->loadSchemeCursors();
+    // Compiled only while a global context exists.
+    if (auto* onLoad = dynamic_cast<UIScript*>(description->getScript("onLoad")))
+        onLoad->run(static_cast<UView*>(nullptr));
 }
 
 bool UIWizard::loadSkinResource(UResource* resource)

@@ -247,3 +247,33 @@ TEST_F(UIScriptTest, ErrorsReachTheConsoleAndScriptsGoOn)
     EXPECT_EQ(consoleText(), "skin.xml@late(3): Error : '' Error: late\n");
     EXPECT_EQ(run("1 + 1").toInt64(), 2);
 }
+
+#include "framework/gui/description/uiwizard.h"
+
+TEST_F(UIScriptTest, OnLoadRunsWhenADescriptionComesIntoForceOnlyWithAContext)
+{
+    const char skin[] = "<skin><scripts><script name=\"onLoad\">console.print('loaded ' + typeof Rect)</script>"
+                        "</scripts></skin>";
+    UIWizard* wizard = UIWizard::getInstance();
+    UIDescription* quiet = wizard->parseText(skin, int32_t(sizeof(skin) - 1), true);
+    ASSERT_NE(quiet, nullptr);
+    wizard->setDescription(quiet);
+    EXPECT_EQ(quiet->getScript("onLoad"), nullptr);
+    quiet->release();
+
+    start();
+    UIDescription* loud = wizard->parseText(skin, int32_t(sizeof(skin) - 1), true);
+    ASSERT_NE(loud, nullptr);
+    wizard->setDescription(loud);
+    loud->release();
+    EXPECT_EQ(consoleText(), "loaded function");
+    wizard->setDescription(nullptr);
+}
+
+TEST_F(UIScriptTest, TheScriptsOptionRegistersTheEngine)
+{
+    EXPECT_EQ(registry->countDescriptions("ScriptEngine"), 0);
+    ASSERT_TRUE(UIScriptContext::enableScripts());
+    EXPECT_EQ(registry->countDescriptions("ScriptEngine"), 1);
+    EXPECT_NE(gUIScriptContext, nullptr);
+}
