@@ -7,6 +7,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fclassregistry.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/fscriptobject.h"
 #include "framework/files/nmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
@@ -100,8 +101,13 @@ UApplication::~UApplication()
     }
     delete UWindowMover::get();
     UWindowMover::set(nullptr);
-    // The skin builder goes before the controller and the views it served.
+    // The skin manager, then the skin builder (and with it the UI script
+    // context), then the script engines, before the controller and the views
+    // they served.
+    delete gSkinManager;
+    gSkinManager = nullptr;
     USkinLoader::instance()->shutdown();
+    delete FScriptEngineList::getGlobal();
     delete controller;
     controller = nullptr;
     discardStartupHooks();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -276,4 +277,37 @@ TEST_F(UIScriptTest, TheScriptsOptionRegistersTheEngine)
     ASSERT_TRUE(UIScriptContext::enableScripts());
     EXPECT_EQ(registry->countDescriptions("ScriptEngine"), 1);
     EXPECT_NE(gUIScriptContext, nullptr);
+}
+
+#include "framework/gui/app/fskinmanager.h"
+#include "framework/gui/app/tests/app_test_support.h"
+
+namespace {
+
+class UIScriptShutdown : public AppFixture
+{
+};
+
+} // namespace
+
+TEST_F(UIScriptShutdown, TheApplicationsEndTakesTheSkinManagerTheScriptsAndTheEngines)
+{
+    FComponentRegistry* savedRegistry = gComponentRegistry;
+    auto* registry = new FComponentRegistry;
+    startApp(1);
+    new FScriptEngineList;
+    gSkinManager = new FSkinManager;
+    ASSERT_TRUE(UIScriptContext::enableScripts());
+    std::string skin = home + "/skin.xml";
+    std::ofstream(skin) << "<skin><scripts><script name=\"onLoad\">var b = skin; var t = new Timer(10, "
+                           "function () { return 1; }); t.start();</script></scripts><template name=\"t\"/></skin>";
+    gSkinManager->setCurrent(skin);
+    ASSERT_TRUE(app->loadSkin(skin, false));
+    app->release();
+    app = nullptr;
+    EXPECT_EQ(gSkinManager, nullptr);
+    EXPECT_EQ(gUIScriptContext, nullptr);
+    EXPECT_EQ(FScriptEngineList::getGlobal(), nullptr);
+    delete registry;
+    gComponentRegistry = savedRegistry;
 }
