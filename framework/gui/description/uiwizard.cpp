@@ -12,6 +12,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uskinloader.h"
 #include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uieventcollection.h"
 #include "framework/gui/description/uiparser.h"
 #include "framework/gui/description/uiscriptcontext.h"
 #include "framework/gui/draw/uresource.h"
@@ -151,9 +152,10 @@ public:
     std::string getErrorText() override { return UIWizard::getInstance()->getErrorText(); }
     std::string getContextText() override { return UIWizard::getInstance()->getErrorContext(); }
     void notifySkinDependents() override { UIWizard::getInstance()->notifySkinDependents(); }
-    // The builder, then the UI script context.
+    // The event handlers, the builder, then the UI script context.
     void shutdown() override
     {
+        gEventCollection.clear();
         UIWizard::destroyInstance();
         UIScriptContext::deleteGlobal();
     }
