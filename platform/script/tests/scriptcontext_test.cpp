@@ -83,6 +83,8 @@ TEST_F(ScriptContextTest, RunawayAllocationStopsAtTheCap)
 {
     auto small = Context::create(1u << 20);
     ASSERT_TRUE(small);
+    // The cap, not the time bound, is what ends this run, however slow the machine.
+    small->setTimeLimit(0);
     Error error;
     EXPECT_FALSE(small->evaluate("(function () { var a = []; for (;;) a.push('x' + a.length + "
                                  "new Array(64).join('y')); })()",
