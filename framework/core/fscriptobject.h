@@ -23,6 +23,9 @@ struct FScriptCall
     const FScriptValue* arguments = nullptr;
     FScriptValue* result = nullptr;
     IScriptEngineContext* context = nullptr;
+    // Set by a method or creator that fails with a message: the call then
+    // throws in the script with that text.
+    const char* error = nullptr;
 };
 
 // A new object of a class from constructor arguments (one reference for the
@@ -154,7 +157,13 @@ public:
         (void)function;
         return kResultFalse;
     }
-    virtual int32_t engineSlot9() { return kResultFalse; }
+    // One more owner of a function handle (from a kFunction argument, which
+    // lives only for its call otherwise); each owner releases it once.
+    virtual int32_t retainFunction(int32_t function)
+    {
+        (void)function;
+        return kResultFalse;
+    }
     // 0 and a handle other than 0 on success. The argument is the source
     // name (a text) that errors name, or null.
     virtual int32_t compile(int32_t* handle, const char* text, int32_t length, int32_t flags, void* argument) = 0;

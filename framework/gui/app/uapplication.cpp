@@ -7,6 +7,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fclassregistry.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/fscriptobject.h"
 #include "framework/files/nmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
@@ -104,8 +105,13 @@ UApplication::~UApplication()
         UWindowManagerSeam::destroyManager();
     delete UWindowMover::get();
     UWindowMover::set(nullptr);
-    // The skin builder goes before the controller and the views it served.
+    // The skin manager, then the skin builder (and with it the UI script
+    // context), then the script engines, before the controller and the views
+    // they served.
+    delete gSkinManager;
+    gSkinManager = nullptr;
     USkinLoader::instance()->shutdown();
+    delete FScriptEngineList::getGlobal();
     delete controller;
     controller = nullptr;
     discardStartupHooks();

@@ -13,6 +13,7 @@
 #include "framework/gui/app/ucommandservices.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/uieventhook.h"
 #include "framework/gui/app/utooltips.h"
 #include "framework/gui/app/utexteditorwindows.h"
 #include "framework/gui/lists/ucontextmenu.h"
@@ -124,6 +125,8 @@ public:
     void forgetTooltip(UView* view) override { gToolTipCollection.viewRemoved(view); }
     void viewDestroyed(UView* view) override
     {
+        if (IUIEventHook* hook = IUIEventHook::get())
+            hook->forgetView(view);
         gToolTipCollection.viewRemoved(view);
         controller.forgetView(view);
         UWindowServices::viewDestroyed(view);
@@ -342,6 +345,8 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
         return true;
     FTypes::Point inTarget = where;
     target->globalToLocal(inTarget);
+    if (IUIEventHook* hook = IUIEventHook::get())
+        hook->onMouseMove(target, inTarget);
     updateToolTip(target, where);
     if (target->onMouseEnter(inTarget)) {
         hoverView = target;
@@ -422,6 +427,8 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     FTypes::Point p = where;
     p.x -= window->getFrame().left;
     p.y -= window->getFrame().top;
+    if (IUIEventHook* hook = IUIEventHook::get())
+        hook->onMouseDown(window, p);
     return window->onMouseDown(p);
 }
 
@@ -443,6 +450,8 @@ bool UController::dispatchMouseUp(const FTypes::Point& where)
     FTypes::Point p = where;
     p.x -= window->getFrame().left;
     p.y -= window->getFrame().top;
+    if (IUIEventHook* hook = IUIEventHook::get())
+        hook->onMouseUp(window, p);
     return window->onMouseUp(p);
 }
 

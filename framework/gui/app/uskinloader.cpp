@@ -1,7 +1,5 @@
 #include "framework/gui/app/uskinloader.h"
 
-FSkinManager* gSkinManager = nullptr;
-
 namespace {
 
 USkinLoader* skinLoaderInstalled = nullptr;

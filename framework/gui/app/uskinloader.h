@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/gui/app/fskinmanager.h"
+
 #include <string>
 
 // The skin builder and the skin manager as the application object reaches
@@ -14,6 +16,14 @@ public:
     virtual std::string getContextText() { return {}; }
     virtual void finishResources() {}
     virtual void notifySkinDependents() {}
+    // Reads the header of the skin's description: 1 read, 0 no such skin
+    // (no file system or no description), -1 the description does not parse
+    // (the error text and line set).
+    virtual int32_t readSkinHeader(const std::string& /*path*/, FSkinHeader& /*header*/, std::string& /*errorText*/,
+                                   int32_t& /*errorLine*/)
+    {
+        return 0;
+    }
     // Shut-down: the builder behind the loader goes.
     virtual void shutdown() {}
 
@@ -23,19 +33,3 @@ public:
     static void setInstance(USkinLoader* loader);
 };
 
-class FSkinManager
-{
-public:
-    virtual ~FSkinManager() = default;
-    // The header check of a skin file.
-    virtual bool acceptsFile(const std::string& /*path*/, bool /*showErrors*/) { return true; }
-    // Whether the file is one of the known skin packs.
-    virtual bool isKnownPack(const std::string& /*path*/) { return true; }
-    virtual void setCurrent(const std::string& /*path*/) {}
-    virtual std::string getDefaultSkinPath() { return {}; }
-    // The first skin pack's path, empty when there is none.
-    virtual std::string getFirstPackPath() { return {}; }
-};
-
-// Null until a skin manager is installed.
-extern FSkinManager* gSkinManager;

@@ -26,6 +26,9 @@ enum : uint32_t {
     kDescriptionIncludes = 0x04,
     kDescriptionIndexing = 0x08,
     kDescriptionTranslate = 0x10,
+    // Skin scripts run: loading a skin registers the script engine and makes
+    // the UI script context. Off by default.
+    kDescriptionScripts = 0x20,
     kDescriptionDefaultOptions = 0x1D,
 };
 

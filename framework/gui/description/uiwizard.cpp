@@ -12,7 +12,9 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uskinloader.h"
 #include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uieventcollection.h"
 #include "framework/gui/description/uiparser.h"
+#include "framework/gui/description/uiscriptcontext.h"
 #include "framework/gui/draw/uresource.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/draw/utranslator.h"
@@ -87,6 +89,51 @@ public:
     }
 };
 
+// The description header of a skin (no includes, nothing finished).
+int32_t readWizardSkinHeader(const std::string& path, FSkinHeader& header, std::string& errorText,
+                             int32_t& errorLine)
+{
+    FNPath skin(path.c_str(), FPath::kFile);
+    FPath inner;
+    FFileSystem* system = UIWizard::getInstance()->openSkinFileSystem(&skin, inner);
+    if (!system)
+        return 0;
+    FStream* stream = system->openRead(&inner, kFileOpenRead);
+    if (!stream) {
+        system->release();
+        return 0;
+    }
+    UIParser parser(stream, nullptr);
+    bool parsed = parser.parse(UIWizard::getInstance());
+    system->closeStream(stream);
+    if (!parsed) {
+        errorText = parser.getErrorText() ? parser.getErrorText() : "";
+        errorLine = parser.getLine();
+        system->release();
+        return -1;
+    }
+    UIDescription* description = parser.takeDescription(false);
+    description->setFileSystem(system, &inner);
+    system->release();
+    FTypes::String text;
+    auto entry = [&](const char* key, FSkinHeader::Entry& out) {
+        text = FTypes::String("");
+        if (description->getHeaderInfo(key, text))
+            out.set(text.text());
+    };
+    entry("Application", header.application);
+    entry("Skin-Name", header.name);
+    entry("Author", header.author);
+    entry("Contact", header.contact);
+    entry("Comment", header.comment);
+    if (UBitmap* preview = description->getPreviewBitmap()) {
+        preview->addRef();
+        header.preview = preview;
+    }
+    description->release();
+    return 1;
+}
+
 // The application's skin loading goes through the process's builder.
 class WizardSkinLoader : public USkinLoader
 {
@@ -105,7 +152,18 @@ public:
     std::string getErrorText() override { return UIWizard::getInstance()->getErrorText(); }
     std::string getContextText() override { return UIWizard::getInstance()->getErrorContext(); }
     void notifySkinDependents() override { UIWizard::getInstance()->notifySkinDependents(); }
-    void shutdown() override { UIWizard::destroyInstance(); }
+    // The event handlers, the builder, then the UI script context.
+    void shutdown() override
+    {
+        gEventCollection.clear();
+        UIWizard::destroyInstance();
+        UIScriptContext::deleteGlobal();
+    }
+    int32_t readSkinHeader(const std::string& path, FSkinHeader& header, std::string& errorText,
+                           int32_t& errorLine) override
+    {
+        return readWizardSkinHeader(path, header, errorText, errorLine);
+    }
 };
 
 template <class Factory>
@@ -227,6 +285,8 @@ void UIWizard::setSkinLoadedHook(SkinLoadedHook hook)
 bool UIWizard::loadSkin(FPath* path)
 {
     applyLanguageSymbols();
+    if (gDescriptionOptions & kDescriptionScripts)
+        UIScriptContext::enableScripts();
     FPath inner;
     FFileSystem* system = path ? openSkinFileSystem(path, inner) : nullptr;
     if (!system) {
@@ -312,6 +372,9 @@ void UIWizard::setDescription(UIDescription* newDescription)
     description->loadPresets();
     if (description->hasSchemeSection())
         description->loadSchemeCursors();
+    // Compiled only while a global context exists.
+    if (auto* onLoad = dynamic_cast<UIScript*>(description->getScript("onLoad")))
+        onLoad->run(static_cast<UView*>(nullptr));
 }
 
 bool UIWizard::loadSkinResource(UResource* resource)

@@ -2,6 +2,7 @@
 // control-flow nodes, one view per view node bound to the controller's
 // values, and template dialogs and windows.
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/description/uieventcollection.h"
 
 #include "framework/core/fcontroller.h"
 #include "framework/core/utranslator.h"
@@ -548,6 +549,14 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
         FString iconName(substitute(sw->icon.text()));
         UBitmap* bitmap = bitmapNamed(bitmapName.text());
         UBitmap* icon = bitmapNamed(iconName.text());
+        // A switch with event handlers draws through an animated bitmap
+        // (over its icon when it has one) that its animations can take over.
+        UAnimatedBitmap* animated = nullptr;
+        if (sw->hasEventScripts())
+            if (UBitmap*& drawn = icon ? icon : bitmap) {
+                animated = new UAnimatedBitmap(drawn);
+                drawn = animated;
+            }
         if (!title.isEmpty()) {
             URect sized = buildDefaultSize(r, 2, 1);
             if (icon) {
@@ -585,8 +594,10 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
             } else
                 view = new USwitch(r, value, bitmap, style);
         }
-        // Event scripts reach the skin's script runtime, which registers
-        // them; without it they register nothing.
+        if (view && sw->hasEventScripts())
+            attachSwitchEvents(description, sw, view, animated);
+        if (animated)
+            animated->release();
         if (view && (style & USwitchBase::kAction) && view->isKindOf("USwitchBase"))
             if (const char* action = node->getProperty("action")) {
                 const char* bar = std::strchr(action, '|');

@@ -5,7 +5,9 @@
 #include "platform/script/scriptcontext.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,20 +15,8 @@ namespace {
 
 namespace scriptlayer = platform::script;
 
-scriptlayer::Value scriptValueOf(const FScriptValue& v)
-{
-    if (v.type & FVariant::kFunction)
-        return scriptlayer::Value();
-    if (v.type & FVariant::kString)
-        return scriptlayer::Value::of(v.string ? v.string : "");
-    if (v.type & FVariant::kFloat)
-        return scriptlayer::Value::of(v.floatValue);
-    if (v.type & FVariant::kInteger)
-        return scriptlayer::Value::of(double(v.intValue));
-    return scriptlayer::Value();
-}
-
 // Whole numbers become integers, as the framework's objects read them first.
+// Objects and functions are borrowed for the call.
 void hostValueOf(const scriptlayer::Value& v, FScriptValue& out)
 {
     out.clear();
@@ -43,6 +33,14 @@ void hostValueOf(const scriptlayer::Value& v, FScriptValue& out)
     case scriptlayer::Value::Type::String:
         out.setString(v.text.c_str());
         break;
+    case scriptlayer::Value::Type::Object:
+        out.type = FVariant::kObject;
+        out.object = static_cast<IScriptObject*>(v.object);
+        break;
+    case scriptlayer::Value::Type::Function:
+        out.type = FVariant::kFunction;
+        out.intValue = v.function;
+        break;
     default:
         break;
     }
@@ -56,17 +54,38 @@ std::vector<FScriptValue> hostArguments(const scriptlayer::Call& call)
     return values;
 }
 
+// The script classes the engine knows: property and method ids in the order
+// of the names given to the platform.
+struct KnownClass
+{
+    const FScriptClassInfo* info;
+    int32_t id;
+    std::vector<uint8_t> propertyIds;
+    std::vector<uint8_t> methodIds;
+};
+
+std::set<IScriptEngineContext*>& liveContexts()
+{
+    static std::set<IScriptEngineContext*> contexts;
+    return contexts;
+}
+
 class UScriptEngineContext final : public FUnknownImplementation<IScriptEngineContext>
 {
 public:
     explicit UScriptEngineContext(std::unique_ptr<scriptlayer::Context> c)
         : context(std::move(c))
     {
+        liveContexts().insert(this);
+        context->setObjectLifetime({ [](void* o) { static_cast<IScriptObject*>(o)->addRef(); },
+                                     [](void* o) { static_cast<IScriptObject*>(o)->release(); } });
     }
 
     ~UScriptEngineContext() override
     {
-        // The callbacks go before the objects they reach.
+        liveContexts().erase(this);
+        // The callbacks go before the objects they reach; objects that the
+        // heap's end releases find the context gone.
         context.reset();
         for (IScriptObject* object : objects)
             object->release();
@@ -89,48 +108,19 @@ public:
         if (!name || !*name || !object)
             return kResultFalse;
         auto* info = static_cast<const FScriptClassInfo*>(object->getClassInfo());
-        scriptlayer::ObjectDescriptor d;
-        d.name = name;
-        if (info) {
-            for (int32_t i = 0; i < info->propertyCount; ++i) {
-                const FScriptPropertyInfo& p = info->properties[i];
-                if (!p.name || !*p.name)
-                    continue;
-                auto id = uint8_t(p.id);
-                d.properties.push_back({ p.name,
-                                         [object, id] {
-                                             FScriptValue v;
-                                             if (object->getProperty(id, v) != kResultOk)
-                                                 return scriptlayer::Value();
-                                             return scriptValueOf(v);
-                                         },
-                                         [object, id](const scriptlayer::Value& value) {
-                                             FScriptValue v;
-                                             hostValueOf(value, v);
-                                             object->setProperty(id, v);
-                                             return true;
-                                         } });
-            }
-            for (int32_t i = 0; i < info->methodCount; ++i) {
-                const FScriptMethodInfo& m = info->methods[i];
-                if (!m.name || !*m.name)
-                    continue;
-                auto id = uint8_t(m.id);
-                d.functions.push_back({ m.name, [this, object, id](scriptlayer::Call& call) {
-                                           std::vector<FScriptValue> arguments = hostArguments(call);
-                                           FScriptValue result;
-                                           FScriptCall c { int32_t(arguments.size()), arguments.data(), &result,
-                                                           this };
-                                           object->invokeMethod(id, &c);
-                                           return scriptValueOf(result);
-                                       } });
-            }
-        }
-        if (!context->addGlobalObject(d))
+        int32_t classId = classOf(info, false);
+        if (!classId || !context->setGlobal(name, scriptlayer::Value::ofObject(object, classId)))
             return kResultFalse;
         object->addRef();
         objects.push_back(object);
         return kResultOk;
+    }
+
+    int32_t registerClass(const FScriptClassInfo* info) override
+    {
+        if (!info || !info->creator || !info->name[0])
+            return kResultFalse;
+        return classOf(info, true) ? kResultOk : kResultFalse;
     }
 
     int32_t addNativeFunction(const char* name, FScriptNativeFunction function, void* data) override
@@ -142,8 +132,8 @@ public:
             std::vector<FScriptValue> arguments = hostArguments(call);
             FScriptValue result;
             FScriptCall c { int32_t(arguments.size()), arguments.data(), &result, this };
-            if (function(c, data) != kResultOk) {
-                call.fail((functionName + " failed").c_str());
+            if (function(c, data) != kResultOk || c.error) {
+                call.fail(c.error ? c.error : (functionName + " failed").c_str());
                 return scriptlayer::Value();
             }
             return scriptValueOf(result);
@@ -163,8 +153,12 @@ public:
             report(error);
             return kResultFalse;
         }
-        if (result)
+        if (result) {
+            // Only scalars and texts outlive the call.
+            if (answer.type == scriptlayer::Value::Type::Object || answer.type == scriptlayer::Value::Type::Function)
+                answer = scriptlayer::Value();
             hostValueOf(answer, *result);
+        }
         return kResultOk;
     }
 
@@ -178,7 +172,17 @@ public:
 
     int32_t releaseFunction(int32_t function) override
     {
+        if (!context)
+            return kResultFalse;
         context->release(function);
+        return kResultOk;
+    }
+
+    int32_t retainFunction(int32_t function) override
+    {
+        if (!context)
+            return kResultFalse;
+        context->retain(function);
         return kResultOk;
     }
 
@@ -203,11 +207,114 @@ public:
 
     int32_t releaseScript(int32_t handle) override
     {
+        if (!context)
+            return kResultFalse;
         context->release(handle);
         return kResultOk;
     }
 
+    scriptlayer::Context* platformContext() const { return context.get(); }
+
 private:
+    scriptlayer::Value scriptValueOf(const FScriptValue& v)
+    {
+        if (v.type & FVariant::kFunction)
+            return scriptlayer::Value::ofFunction(int32_t(v.intValue));
+        if (v.type & FVariant::kObject) {
+            IScriptObject* object = nullptr;
+            if (!v.object || v.object->queryInterface(IScriptObject::iid, reinterpret_cast<void**>(&object)) != kResultOk
+                || !object)
+                return scriptlayer::Value();
+            // The value keeps the reference that the query added.
+            int32_t classId = classOf(static_cast<const FScriptClassInfo*>(object->getClassInfo()), false);
+            if (!classId) {
+                object->release();
+                return scriptlayer::Value();
+            }
+            scriptlayer::Value value = scriptlayer::Value::ofObject(object, classId);
+            value.owned = true;
+            return value;
+        }
+        if (v.type & FVariant::kString)
+            return scriptlayer::Value::of(v.string ? v.string : "");
+        if (v.type & FVariant::kFloat)
+            return scriptlayer::Value::of(v.floatValue);
+        if (v.type & FVariant::kInteger)
+            return scriptlayer::Value::of(double(v.intValue));
+        return scriptlayer::Value();
+    }
+
+    // The platform's id of the class, registering it on first use; a class
+    // becomes constructible when registered as such.
+    int32_t classOf(const FScriptClassInfo* info, bool constructible)
+    {
+        if (!info)
+            return 0;
+        for (const KnownClass& known : classes)
+            if (known.info == info && (!constructible || constructibleIds.count(known.id)))
+                return known.id;
+        KnownClass known { info, 0, {}, {} };
+        scriptlayer::ClassDescriptor d;
+        if (constructible)
+            d.name.assign(info->name, strnlen(info->name, sizeof(info->name)));
+        for (int32_t i = 0; i < info->propertyCount; ++i)
+            if (info->properties[i].name && *info->properties[i].name) {
+                d.properties.push_back(info->properties[i].name);
+                known.propertyIds.push_back(uint8_t(info->properties[i].id));
+            }
+        for (int32_t i = 0; i < info->methodCount; ++i)
+            if (info->methods[i].name && *info->methods[i].name) {
+                d.methods.push_back(info->methods[i].name);
+                known.methodIds.push_back(uint8_t(info->methods[i].id));
+            }
+        size_t slot = classes.size();
+        d.construct = [this, info](scriptlayer::Call& call) -> void* {
+            std::vector<FScriptValue> arguments = hostArguments(call);
+            FScriptValue result;
+            FScriptCall c { int32_t(arguments.size()), arguments.data(), &result, this };
+            IScriptObject* made = info->creator ? info->creator(c) : nullptr;
+            if (c.error) {
+                if (made)
+                    made->release();
+                call.fail(c.error);
+                return nullptr;
+            }
+            return made;
+        };
+        d.get = [this, slot](void* o, int32_t property, scriptlayer::Value& value) {
+            FScriptValue v;
+            if (static_cast<IScriptObject*>(o)->getProperty(classes[slot].propertyIds[size_t(property)], v) != kResultOk)
+                value = scriptlayer::Value();
+            else
+                value = scriptValueOf(v);
+            return true;
+        };
+        d.set = [this, slot](void* o, int32_t property, const scriptlayer::Value& value) {
+            FScriptValue v;
+            hostValueOf(value, v);
+            static_cast<IScriptObject*>(o)->setProperty(classes[slot].propertyIds[size_t(property)], v);
+            return true;
+        };
+        d.invoke = [this, slot](void* o, int32_t method, scriptlayer::Call& call) {
+            std::vector<FScriptValue> arguments = hostArguments(call);
+            FScriptValue result;
+            FScriptCall c { int32_t(arguments.size()), arguments.data(), &result, this };
+            static_cast<IScriptObject*>(o)->invokeMethod(classes[slot].methodIds[size_t(method)], &c);
+            if (c.error) {
+                call.fail(c.error);
+                return scriptlayer::Value();
+            }
+            return scriptValueOf(result);
+        };
+        known.id = context->registerClass(d);
+        if (!known.id)
+            return 0;
+        classes.push_back(std::move(known));
+        if (constructible)
+            constructibleIds.insert(classes.back().id);
+        return classes.back().id;
+    }
+
     void report(const scriptlayer::Error& error)
     {
         if (!hook)
@@ -225,6 +332,8 @@ private:
     FUnknown* owner = nullptr;
     IScriptErrorHook* hook = nullptr;
     std::vector<IScriptObject*> objects;
+    std::vector<KnownClass> classes;
+    std::set<int32_t> constructibleIds;
 };
 
 CmObject* newScriptEngineComponent(CmObject* /*argument*/, FComponentDescription* /*description*/)
@@ -260,6 +369,11 @@ int32_t UScriptEngine::createContext(IScriptEngineContext** out, int32_t /*flags
         return kResultFalse;
     *out = new UScriptEngineContext(std::move(context));
     return kResultOk;
+}
+
+bool UScriptEngine::isLiveContext(IScriptEngineContext* context)
+{
+    return context && liveContexts().count(context) != 0;
 }
 
 bool UScriptEngine::registerComponent()

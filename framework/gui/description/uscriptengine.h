@@ -32,6 +32,8 @@ public:
     // Adds the engine to the component registry of the process, once per
     // registry; false when there is no registry.
     static bool registerComponent();
+    // Whether the context is one of this engine's that still exists.
+    static bool isLiveContext(IScriptEngineContext* context);
 
 private:
     FUnknown* hostContext = nullptr;

@@ -83,6 +83,8 @@ TEST_F(ScriptContextTest, RunawayAllocationStopsAtTheCap)
 {
     auto small = Context::create(1u << 20);
     ASSERT_TRUE(small);
+    // The cap, not the time bound, is what ends this run, however slow the machine.
+    small->setTimeLimit(0);
     Error error;
     EXPECT_FALSE(small->evaluate("(function () { var a = []; for (;;) a.push('x' + a.length + "
                                  "new Array(64).join('y')); })()",
@@ -98,7 +100,7 @@ TEST_F(ScriptContextTest, RunawayAllocationStopsAtTheCap)
 
 TEST_F(ScriptContextTest, NoHostAccessInTheGlobalScope)
 {
-    for (const char* name : { "print", "alert", "require", "process", "XMLHttpRequest", "load" })
+    for (const char* name : { "print", "alert", "require", "process", "XMLHttpRequest", "load", "Duktape" })
         EXPECT_EQ(eval((std::string("typeof ") + name).c_str()).text, "undefined") << name;
 }
 
@@ -177,4 +179,246 @@ TEST_F(ScriptContextTest, CallsNamedFunctions)
     EXPECT_EQ(result.text, "k:2");
     context->release(handle);
     EXPECT_FALSE(context->callHandle(handle, {}, &result, &error));
+}
+
+TEST_F(ScriptContextTest, LoopingScriptsStopAtTheTimeLimit)
+{
+    ASSERT_TRUE(Context::timeBoundAvailable());
+    // Loops that allocate nothing, one that catches every error, and one
+    // that spends its time in native calls.
+    int32_t calls = 0;
+    const char* loops[] = {
+        "while (true) {}",
+        "for (;;) { try { for (var i = 0; ; ++i) {} } catch (e) {} }",
+        "(function f() { for (;;) host(); })()",
+    };
+    for (const char* loop : loops) {
+        auto bounded = Context::create(1u << 20);
+        ASSERT_TRUE(bounded);
+        bounded->setTimeLimit(50);
+        ASSERT_TRUE(bounded->addGlobalFunction("host", [&](Call&) {
+            ++calls;
+            return Value();
+        }));
+        Error error;
+        EXPECT_FALSE(bounded->evaluate(loop, "loop.js", nullptr, &error)) << loop;
+        EXPECT_EQ(error.message, "RangeError: script time limit exceeded") << loop;
+        EXPECT_EQ(error.source, "loop.js");
+        EXPECT_TRUE(bounded->stopped());
+        // A stopped context refuses everything and still goes away cleanly.
+        EXPECT_FALSE(bounded->evaluate("1", "after.js", nullptr, &error));
+        EXPECT_EQ(error.message, "RangeError: script stopped");
+        EXPECT_EQ(bounded->findFunction("host"), 0);
+        EXPECT_FALSE(bounded->addGlobalFunction("more", [](Call&) { return Value(); }));
+    }
+    EXPECT_GT(calls, 0);
+    // Other contexts go on, and the limit applies to each run afresh.
+    context->setTimeLimit(200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(eval("var n = 0; for (var i = 0; i < 1000; ++i) n += i; n").number, 499500.0);
+}
+
+TEST_F(ScriptContextTest, AStopInsideANestedRunUnwindsTheHostFrames)
+{
+    // A host callback starts a run of another context that loops; the
+    // callback's own objects are destroyed and the outer run stops as well.
+    struct Tracker
+    {
+        int32_t* alive;
+        explicit Tracker(int32_t* a)
+            : alive(a)
+        {
+            ++*alive;
+        }
+        ~Tracker() { --*alive; }
+    };
+    int32_t alive = 0;
+    bool innerFailed = false;
+    auto inner = Context::create(1u << 20);
+    ASSERT_TRUE(inner);
+    context->setTimeLimit(50);
+    ASSERT_TRUE(context->addGlobalFunction("nested", [&](Call&) {
+        Tracker tracker(&alive);
+        std::vector<std::string> held(3, std::string(64, 'x'));
+        Error error;
+        innerFailed = !inner->evaluate("for (;;) {}", "inner.js", nullptr, &error);
+        // Once the time ran out nothing new starts from this callback.
+        EXPECT_FALSE(inner->evaluate("1", "again.js", nullptr, &error));
+        return Value::of(int32_t(held.size()));
+    }));
+    Error error;
+    EXPECT_FALSE(context->evaluate("nested(); for (;;) {}", "outer.js", nullptr, &error));
+    EXPECT_EQ(error.message, "RangeError: script time limit exceeded");
+    EXPECT_TRUE(innerFailed);
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(inner->stopped());
+    EXPECT_TRUE(context->stopped());
+}
+
+namespace {
+
+// Host objects with a reference count, as the framework's are.
+struct Box
+{
+    int32_t refs = 1;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t handler = 0;
+};
+
+struct BoxHost
+{
+    std::vector<std::unique_ptr<Box>> made;
+    int32_t classId = 0;
+    Context* context = nullptr;
+
+    static Box* box(void* object) { return static_cast<Box*>(object); }
+
+    ClassDescriptor descriptor()
+    {
+        ClassDescriptor d;
+        d.name = "Rect";
+        d.properties = { "left", "top", "right", "bottom", "width", "height", "onTimer" };
+        d.methods = { "set", "copy", "fire" };
+        d.construct = [this](Call& call) -> void* {
+            if (call.count() == 1) {
+                call.fail("one argument");
+                return nullptr;
+            }
+            made.push_back(std::make_unique<Box>());
+            Box* b = made.back().get();
+            if (call.count() == 2) {
+                b->right = call.argument(0).toInt();
+                b->bottom = call.argument(1).toInt();
+            }
+            return b;
+        };
+        d.get = [](void* object, int32_t property, Value& value) {
+            Box* b = box(object);
+            int32_t values[] = { b->left, b->top, b->right, b->bottom, b->right - b->left, b->bottom - b->top };
+            if (property == 6)
+                value = b->handler ? Value::ofFunction(b->handler) : Value::null();
+            else
+                value = Value::of(values[property]);
+            return true;
+        };
+        d.set = [this](void* object, int32_t property, const Value& value) {
+            Box* b = box(object);
+            if (property == 6) {
+                if (b->handler)
+                    context->release(b->handler);
+                b->handler = value.type == Value::Type::Function ? value.function : 0;
+                if (b->handler)
+                    context->retain(b->handler);
+                return true;
+            }
+            if (!value.isNumber())
+                return false;
+            int32_t v = value.toInt();
+            int32_t* edges[] = { &b->left, &b->top, &b->right, &b->bottom };
+            if (property < 4)
+                *edges[property] = v;
+            else if (property == 4)
+                b->right = b->left + v;
+            else
+                b->bottom = b->top + v;
+            return true;
+        };
+        d.invoke = [this](void* object, int32_t method, Call& call) {
+            Box* b = box(object);
+            if (method == 0 && call.count() == 4) {
+                b->left = call.argument(0).toInt();
+                b->top = call.argument(1).toInt();
+                b->right = call.argument(2).toInt();
+                b->bottom = call.argument(3).toInt();
+            } else if (method == 1) {
+                // A new object handed out: the script copy takes a reference,
+                // the host drops its own.
+                made.push_back(std::make_unique<Box>(*b));
+                made.back()->refs = 1;
+                made.back()->handler = 0;
+                Value v = Value::ofObject(made.back().get(), classId);
+                --made.back()->refs;
+                return v;
+            } else if (method == 2) {
+                Value result;
+                Error error;
+                if (!b->handler || !context->callHandle(b->handler, { Value::ofObject(b, classId) }, &result, &error))
+                    call.fail("no handler");
+                return result;
+            }
+            return Value();
+        };
+        return d;
+    }
+
+    int32_t live() const
+    {
+        int32_t n = 0;
+        for (const auto& b : made)
+            n += b->refs > 0 ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptContextTest, ScriptsConstructHostClasses)
+{
+    BoxHost host;
+    host.context = context.get();
+    context->setObjectLifetime({ [](void* o) { ++BoxHost::box(o)->refs; },
+                                 [](void* o) { --BoxHost::box(o)->refs; } });
+    host.classId = context->registerClass(host.descriptor());
+    ASSERT_GT(host.classId, 0);
+
+    EXPECT_EQ(eval("new Rect(10, 20, 30, 60).width").number, 0.0);
+    EXPECT_EQ(eval("var r = new Rect(); r.set(10, 20, 30, 60); r.width").number, 20.0);
+    EXPECT_EQ(eval("r.height = 5; r.bottom").number, 25.0);
+    EXPECT_EQ(eval("new Rect(10, 20).bottom").number, 20.0);
+    EXPECT_EQ(eval("r instanceof Rect").boolean, true);
+    // A handed-out object is a Rect of its own.
+    EXPECT_EQ(eval("var c = r.copy(); c.left = 1; c.width + ',' + r.left").text, "29,10");
+
+    Error error;
+    EXPECT_FALSE(context->evaluate("\nnew Rect(1)", "ctor.js", nullptr, &error));
+    EXPECT_NE(error.message.find("one argument"), std::string::npos) << error.message;
+    EXPECT_EQ(error.line, 2);
+    EXPECT_FALSE(context->evaluate("r.left = 'x'", "set.js", nullptr, &error));
+    EXPECT_NE(error.message.find("cannot set left"), std::string::npos) << error.message;
+    // Members need an object of their class as "this".
+    EXPECT_FALSE(context->evaluate("Rect.prototype.set.call({}, 1, 2, 3, 4)", "this.js", nullptr, &error));
+    EXPECT_FALSE(context->evaluate("Rect(1, 2)", "call.js", nullptr, &error));
+
+    // Function values cross as handles that the host may keep.
+    EXPECT_EQ(eval("r.onTimer = function (self) { return self.width * 2; }; r.fire()").number, 40.0);
+    EXPECT_EQ(eval("typeof r.onTimer").text, "function");
+    EXPECT_EQ(eval("r.onTimer = null; r.onTimer").type, Value::Type::Null);
+    EXPECT_FALSE(context->evaluate("r.fire()", "fire.js", nullptr, &error));
+
+    // Dropped script copies release their objects; the context releases the rest.
+    eval("c = null; r = null");
+    context->collectGarbage();
+    context->collectGarbage();
+    EXPECT_EQ(host.live(), 0);
+    eval("var keep = new Rect(3, 4)");
+    EXPECT_EQ(host.live(), 1);
+    EXPECT_EQ(context->objectsHeld(), 1);
+    context.reset();
+    EXPECT_EQ(host.live(), 0);
+}
+
+TEST_F(ScriptContextTest, AStoppedContextReleasesItsHostObjects)
+{
+    BoxHost host;
+    host.context = context.get();
+    context->setObjectLifetime({ [](void* o) { ++BoxHost::box(o)->refs; },
+                                 [](void* o) { --BoxHost::box(o)->refs; } });
+    host.classId = context->registerClass(host.descriptor());
+    context->setTimeLimit(50);
+    Error error;
+    EXPECT_FALSE(context->evaluate("var a = new Rect(1, 2), b = a.copy(); for (;;) {}", "hang.js", nullptr, &error));
+    EXPECT_TRUE(context->stopped());
+    EXPECT_EQ(host.live(), 2);
+    context.reset();
+    EXPECT_EQ(host.live(), 0);
 }

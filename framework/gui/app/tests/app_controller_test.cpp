@@ -423,6 +423,8 @@ class AppSkins : public AppFixture
 class AppTestSkinManager : public FSkinManager
 {
 public:
+    bool acceptsFile(const std::string&, bool) override { return true; }
+    bool isKnownPack(const std::string&) override { return true; }
     std::string getDefaultSkinPath() override { return defaultPath; }
     std::string getFirstPackPath() override { return firstPath; }
     std::string defaultPath;

@@ -144,3 +144,15 @@ TEST_F(DriverImages, UnknownAnimationsFailTheScript)
 }
 
 } // namespace
+
+TEST_F(DriverImages, ASkinScriptDrawsIntoItsView)
+{
+    auto px = draw("skin-script", 100, 70);
+    EXPECT_TRUE(hasLine("context yes"));
+    EXPECT_TRUE(hasLine("title drawn 60x40"));
+    EXPECT_EQ(px.at(15, 20), 0xFFFF0000u);
+    EXPECT_EQ(px.at(54, 20), 0xFFFF0000u);
+    EXPECT_EQ(px.at(30, 25), 0xFF0000FFu);
+    EXPECT_EQ(px.at(30, 15), 0xFF0000FFu);
+    EXPECT_EQ(px.at(15, 22), 0u);
+}
