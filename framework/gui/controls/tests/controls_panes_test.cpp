@@ -1,3 +1,4 @@
+#include "framework/gui/views/tests/headlesstimers.h"
 #include "framework/gui/views/tests/views_test_support.h"
 
 #include "framework/core/fclassregistry.h"
@@ -424,32 +425,10 @@ TEST_F(PanesTest, ATransparentPlusBoxIsAPushSwitch)
 
 // ---- hover pads
 
-// Hands the windowing layer's timer ticks to their targets.
-class PanesTimers : public UTimerService
-{
-public:
-    void registerTimer(uint32_t platformTimer, UTimer* timer) override { timers[platformTimer] = timer; }
-    void unregisterTimer(uint32_t platformTimer) override { timers.erase(platformTimer); }
-    void destroyTimer(UTimer* timer) override { timer->release(); }
-    void advance(platform::ui::HeadlessBackend& ui, uint32_t ms)
-    {
-        ui.advance(ms);
-        platform::ui::Event e;
-        while (ui.nextEvent(e, 0)) {
-            auto it = timers.find(e.timerId);
-            if (e.type != platform::ui::EventType::timer || it == timers.end())
-                continue;
-            FMessage m("Timer");
-            m.setObject("Timer", it->second, 0);
-            it->second->getTarget()->receiveMessage(&m);
-        }
-    }
-    std::map<uint32_t, UTimer*> timers;
-};
 
 TEST_F(PanesTest, AHesitatingPadActivatesOnlyWhenThePointerStaysInside)
 {
-    PanesTimers timers;
+    HeadlessTimerService timers;
     UTimerService::set(&timers);
     UIntValue* v = panesIntValue(0, 0, 1);
     auto* pad = new UHoverPad(FTypes::Rect(0, 0, 50, 50), v, UHoverPad::kHesitate);

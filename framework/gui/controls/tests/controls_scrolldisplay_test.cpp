@@ -1,3 +1,4 @@
+#include "framework/gui/views/tests/headlesstimers.h"
 #include "framework/gui/views/tests/views_test_support.h"
 
 #include "framework/core/fdependencies.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,29 +48,6 @@ public:
     }
 };
 
-// Hands the ticks of the windowing layer's timers to their targets, as the event layer does.
-class TickerTimers : public UTimerService
-{
-public:
-    void registerTimer(uint32_t platformTimer, UTimer* timer) override { timers[platformTimer] = timer; }
-    void unregisterTimer(uint32_t platformTimer) override { timers.erase(platformTimer); }
-    void destroyTimer(UTimer* timer) override { timer->release(); }
-    // Moves the virtual clock and delivers what fell due.
-    void advance(platform::ui::HeadlessBackend& ui, uint32_t ms)
-    {
-        ui.advance(ms);
-        platform::ui::Event e;
-        while (ui.nextEvent(e, 0)) {
-            auto it = timers.find(e.timerId);
-            if (e.type != platform::ui::EventType::timer || it == timers.end())
-                continue;
-            FMessage m("Timer");
-            m.setObject("Timer", it->second, 0);
-            it->second->getTarget()->receiveMessage(&m);
-        }
-    }
-    std::map<uint32_t, UTimer*> timers;
-};
 
 // Plays a drag: the press starts one, then each step reads the next position.
 class TickerServices : public UWindowServices
@@ -126,7 +103,7 @@ protected:
     }
 
     platform::ui::HeadlessBackend* ui = nullptr;
-    TickerTimers timers;
+    HeadlessTimerService timers;
     TickerServices services;
     ViewsRoot root { FTypes::Rect(0, 0, 300, 100) };
     UStringValue* text = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/gui/description/uiscriptcontext.h"
 #include "framework/gui/description/uscriptengine.h"
 #include "framework/gui/description/uscriptobjects.h"
+#include "framework/gui/views/tests/headlesstimers.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/views/uview.h"
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -36,28 +36,6 @@ public:
     std::string written;
 };
 
-// Hands the headless clock's timer ticks to their targets.
-class UIScriptTimers : public UTimerService
-{
-public:
-    void registerTimer(uint32_t platformTimer, UTimer* timer) override { timers[platformTimer] = timer; }
-    void unregisterTimer(uint32_t platformTimer) override { timers.erase(platformTimer); }
-    void destroyTimer(UTimer* timer) override { timer->release(); }
-    void advance(platform::ui::HeadlessBackend& ui, uint32_t ms)
-    {
-        ui.advance(ms);
-        platform::ui::Event e;
-        while (ui.nextEvent(e, 0)) {
-            auto it = timers.find(e.timerId);
-            if (e.type != platform::ui::EventType::timer || it == timers.end())
-                continue;
-            FMessage m("Timer");
-            m.setObject("Timer", it->second, 0);
-            it->second->getTarget()->receiveMessage(&m);
-        }
-    }
-    std::map<uint32_t, UTimer*> timers;
-};
 
 // A registry and engine list of its own; the engine registered unless a
 // test says otherwise.
@@ -123,7 +101,7 @@ protected:
     FScriptEngineList* engines = nullptr;
     UIScriptConsole* console = new UIScriptConsole;
     platform::ui::HeadlessBackend* ui = nullptr;
-    UIScriptTimers timers;
+    HeadlessTimerService timers;
 
 private:
     FComponentRegistry* savedRegistry = nullptr;

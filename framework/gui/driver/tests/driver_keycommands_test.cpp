@@ -11,8 +11,8 @@ class DriverKeyCommands : public DriverConfigRun
 protected:
     std::vector<std::string> run(const std::string& script)
     {
-        return runApp(script, { "keyeditor ", "selected ", "assigned ", "asked ", "keys ", "keyfile ", "toggle ",
-                                "notice ", "found " });
+        return runApp(script, { "keyeditor", "selected", "assigned", "asked", "keys", "keyfile", "toggle",
+                                "notice", "found" });
     }
 };
 

@@ -14,8 +14,8 @@ class DriverPreferences : public DriverConfigRun
 protected:
     std::vector<std::string> run(const std::string& script)
     {
-        return runApp(script, { "editor ", "prefs ", "defaults ", "page ", "mark ", "organize ", "list ", "files ",
-                                "modal " });
+        return runApp(script, { "editor", "prefs", "defaults", "page", "mark", "organize", "list", "files",
+                                "modal" });
     }
 };
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +70,22 @@ protected:
         return lines;
     }
 
+    // The script's log lines that begin with one of the words and a space.
+    std::vector<std::string> runKeptLines(const std::string& script, const std::vector<std::string>& words)
+    {
+        int32_t result = -1;
+        std::vector<std::string> all = runScriptLines(script, result);
+        EXPECT_EQ(result, UDriver::kOk) << errors;
+        std::vector<std::string> kept;
+        for (const std::string& l : all)
+            for (const std::string& w : words)
+                if (l.rfind(w + " ", 0) == 0) {
+                    kept.push_back(l);
+                    break;
+                }
+        return kept;
+    }
+
     // The value after "key " in the log, or -1.
     int32_t logValue(const std::string& key) const
     {
@@ -108,18 +123,10 @@ protected:
     }
 
     // Runs the script in an application and answers the log lines that begin
-    // with one of the prefixes.
-    std::vector<std::string> runApp(const std::string& script, std::initializer_list<const char*> prefixes)
+    // with one of the words and a space.
+    std::vector<std::string> runApp(const std::string& script, const std::vector<std::string>& words)
     {
-        int32_t result = -1;
-        std::vector<std::string> lines = runScriptLines("app 1\n" + script, result);
-        EXPECT_EQ(result, UDriver::kOk) << errors;
-        std::vector<std::string> kept;
-        for (const std::string& l : lines)
-            for (const char* prefix : prefixes)
-                if (l.rfind(prefix, 0) == 0)
-                    kept.push_back(l);
-        return kept;
+        return runKeptLines("app 1\n" + script, words);
     }
 
 private:

@@ -8,20 +8,9 @@ namespace {
 class DriverWindowManager : public DriverRun
 {
 protected:
-    // The lines of the run that start with one of the words.
     std::vector<std::string> run(const std::string& script, std::vector<std::string> words)
     {
-        int32_t result = -1;
-        std::vector<std::string> all = runScriptLines(script, result);
-        EXPECT_EQ(result, UDriver::kOk) << errors;
-        std::vector<std::string> kept;
-        for (const std::string& l : all)
-            for (const std::string& w : words)
-                if (l.rfind(w + " ", 0) == 0) {
-                    kept.push_back(l);
-                    break;
-                }
-        return kept;
+        return runKeptLines(script, words);
     }
 };
 
