@@ -19,6 +19,7 @@
 #include "player/app/quendrixaudio.h"
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"
+#include "player/app/quendrixsetup.h"
 #include "player/app/quendrixmidi.h"
 #include "player/app/vstplugeditorwind.h"
 #include "player/app/vstplughost.h"
@@ -93,6 +94,13 @@ QuendrixApplication::~QuendrixApplication()
     if (rewireMode) {
         if (QuendrixRewireEngine* engine = QuendrixRewireEngine::getInstance())
             engine->closeBridge();
+    }
+    // The dialog's controller holds the plug-in, the host and the MIDI input.
+    if (setupDialog) {
+        setupDialog->removeDependent(this);
+        UPanel* dialog = setupDialog;
+        setupDialog = nullptr;
+        dialog->close();
     }
     stopAudio();
     if (midi) {
@@ -390,8 +398,28 @@ int32_t QuendrixApplication::receiveMessage(FMessage* message)
 
 void QuendrixApplication::openSetupDialog()
 {
-    if (quendrixSetupOpener)
+    if (quendrixSetupOpener) {
         quendrixSetupOpener(this);
+        return;
+    }
+    if (setupDialog) {
+        setupDialog->activateWindow();
+        return;
+    }
+    setupDialog = new QuendrixSetupDialog(host, plug, midi);
+    if (rewireMode) {
+        const std::string title = std::string(setupDialog->getWindowTitle()) + getRewireTitleSuffix();
+        setupDialog->setWindowTitle(title.c_str());
+    }
+    setupDialog->addDependent(this);
+    setupDialog->show();
+}
+
+void QuendrixApplication::update(CmObject* sender, int32_t message)
+{
+    if (sender && sender == setupDialog && message == kDestroyed)
+        setupDialog = nullptr;
+    GApplication::update(sender, message);
 }
 
 bool QuendrixApplication::canQuit()

@@ -5,6 +5,7 @@
 #include <string>
 
 class PStudio;
+class UPanel;
 class QuendrixMidi;
 class UMenu;
 class VstPlug;
@@ -63,7 +64,6 @@ public:
     // The start-up sequence after the framework's own start-up hook: the
     // plug-in, its editor, the menus, MIDI and audio. Any failure asks to quit.
     void startup();
-    void openSetupDialog();
     void addHelpItems();
     void addDefaultBankItem();
     void stopAudio();
@@ -81,10 +81,15 @@ public:
     // What ReWire mode appends to window titles ("" in normal mode).
     const char* getRewireTitleSuffix() const;
 
-    // Opens the preferences dialog (the setup dialog's unit installs it);
-    // without one the command does nothing.
+    // Brings the preferences dialog to the front, or makes it (with the
+    // ReWire suffix on its title). A test may put its own opener in place.
+    void openSetupDialog();
+    UPanel* getSetupDialog() const { return setupDialog; }
     using SetupDialogOpener = void (*)(QuendrixApplication* application);
     static void setSetupDialogOpener(SetupDialogOpener opener);
+
+    // The preferences dialog going away.
+    void update(CmObject* sender, int32_t message) override;
 
     // "Quendrix" from a bundle without a name, with " Standalone" after it.
     static std::string makeApplicationName(const std::string& bundleName);
@@ -98,6 +103,7 @@ private:
     VstPlug* plug = nullptr;
     PStudio* studio = nullptr;
     QuendrixMidi* midi = nullptr;
+    UPanel* setupDialog = nullptr;
     bool quitConfirmed = false;
     bool renderMode = false;
     bool audioStarted = false;

@@ -3,6 +3,7 @@
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/views/upanel.h"
 #include "player/app/quendrixapplication.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/vstplugeditorwind.h"
@@ -182,6 +183,28 @@ TEST_F(QuendrixApplicationTest, RenderModeOpensNoEditorAndNoFirstStartDialog)
     EXPECT_EQ(quendrixTestSetupOpened, 0);
     int32_t firstStart = 0;
     EXPECT_FALSE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart));
+}
+
+TEST_F(QuendrixApplicationTest, PreferencesOpenOneDialogThatTheApplicationForgetsWhenItCloses)
+{
+    installSine();
+    QuendrixApplication::setSetupDialogOpener(nullptr);
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    // The first start opened it already.
+    UPanel* dialog = app->getSetupDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->getWindowTitle(), "Preferences");
+    ASSERT_NE(gCommandManager, nullptr);
+    gCommandManager->executeCommand("File", "Preferences");
+    EXPECT_EQ(app->getSetupDialog(), dialog);
+    dialog->close();
+    EXPECT_EQ(app->getSetupDialog(), nullptr);
+    gCommandManager->executeCommand("File", "Preferences");
+    EXPECT_NE(app->getSetupDialog(), nullptr);
+    // Quitting with it open closes it before the plug-in goes.
+    app->release();
+    app = nullptr;
 }
 
 TEST(VstPlugEditorWindKeys, CommandAndControlSwapIntoThePluginsBits)

@@ -75,6 +75,10 @@ TEST_F(QuendrixRewireTest, HybridModeAddsThePlayersOwnMidiInput)
     start();
     ASSERT_TRUE(app->isRewireMode());
     EXPECT_TRUE(rewireTitleEndsWith(title(), " (Hybrid ReWire Slave Mode)")) << title();
+    // The preferences carry the same suffix.
+    app->openSetupDialog();
+    ASSERT_NE(app->getSetupDialog(), nullptr);
+    EXPECT_STREQ(app->getSetupDialog()->getWindowTitle(), "Preferences (Hybrid ReWire Slave Mode)");
     EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
     ASSERT_NE(app->getMidi(), nullptr);
     ASSERT_TRUE(mixer.sendAudioInfo(256, 44100.0f));

@@ -6,6 +6,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/tests/app_test_support.h"
+#include "framework/gui/views/upanel.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/image.h"
