@@ -113,7 +113,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
         const float t = pos - float(vsKernelTruncIndex(pos));
 
         if constexpr (Layout == VsKernelLayout::multi) {
-            const float* w = v.readBuffer + i * channels;
+            const float* w = v.readWindow + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
                 const float x = interpolateFrame(w + c, channels, t, quality, guard) * gainLeft;
                 const double level = std::fabs(double(x));
@@ -129,10 +129,10 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = interpolateFrame(v.readBuffer + i, 1, t, quality, guard);
+                xl = interpolateFrame(v.readWindow + i, 1, t, quality, guard);
                 xr = xl;
             } else {
-                const float* w = v.readBuffer + 2 * i;
+                const float* w = v.readWindow + 2 * i;
                 xl = interpolateFrame(w, 2, t, quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, quality, guard);
             }
@@ -199,7 +199,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
                                 : v.positionStep;
     float* const outLeft = k.out[0];
     float* const outRight = k.out[1];
-    const float* const window = v.readBuffer;
+    const float* window = v.readWindow;
 
     float pos = position;
     float gainL = v.smoothGainLeft;
@@ -222,6 +222,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, kStereo ? 2 : 1);
+            window = v.readWindow;
             pos -= float(kLength);
         }
         // Without rows the filter envelope is read only where the filter
@@ -366,7 +367,7 @@ struct VsSpecialMonoVoice
     const float step;
     float* const outLeft;
     float* const outRight;
-    const float* const window;
+    const float* window;
     float pos;
     float gainL;
     float gainR;
@@ -403,7 +404,7 @@ struct VsSpecialMonoVoice
                    : voice.positionStep)
         , outLeft(block.out[0])
         , outRight(block.out[1])
-        , window(voice.readBuffer)
+        , window(voice.readWindow)
         , pos(position)
         , gainL(voice.smoothGainLeft)
         , gainR(voice.smoothGainRight)
@@ -427,6 +428,7 @@ struct VsSpecialMonoVoice
     {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, 1);
+            window = v.readWindow;
             grid = v.windowOnGrid;
             pos -= float(kLength);
         }
@@ -1051,7 +1053,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
         }
 
         if constexpr (Layout == VsKernelLayout::multi) {
-            const float* w = v.readBuffer + i * channels;
+            const float* w = v.readWindow + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
                 const float x =
                     vsKernelFilterSample<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
@@ -1070,10 +1072,10 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
+                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readWindow + i, 1, t, quality, guard));
                 xr = xl;
             } else {
-                const float* w = v.readBuffer + 2 * i;
+                const float* w = v.readWindow + 2 * i;
                 xl = interpolateFrame(w, 2, t, quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, quality, guard);
                 if constexpr (Filter == VsKernelFilter::vendor) {
