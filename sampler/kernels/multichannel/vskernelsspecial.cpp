@@ -390,6 +390,10 @@ struct VsSpecialMonoVoice
     float p3 = 0;
     // The window on the 16-bit grid: Catmull-Rom sums in single precision.
     bool grid;
+    VsStageSplats splats;
+    // Steady: the gains, which hold still for the block, as splats.
+    VsStageFloat4 steadyLeft;
+    VsStageFloat4 steadyRight;
 
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
@@ -418,6 +422,9 @@ struct VsSpecialMonoVoice
         , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
         , grid(voice.windowOnGrid)
+        , splats(vsStageSplats(block.guard))
+        , steadyLeft(vsStageSplat(gainL))
+        , steadyRight(vsStageSplat(gainR))
     {
         const float panNow = voice.mod.target(M::kTargetPan);
         targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
@@ -457,8 +464,8 @@ struct VsSpecialMonoVoice
         const float* w2 = window + int64_t(q2);
         const float* w3 = window + int64_t(q3);
         if (Quality == 2 && grid)
-            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, guard);
-        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, guard);
+            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, splats);
+        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, splats);
     }
 
     // The sample at the position.
@@ -537,8 +544,8 @@ struct VsSpecialMonoVoice
         if constexpr (Steady) {
             // The envelope's value is taken up at the end of the block.
             const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
-            const VsStageFloat4 left = y * (gainL * e);
-            const VsStageFloat4 right = y * (gainR * e);
+            const VsStageFloat4 left = y * (steadyLeft * e);
+            const VsStageFloat4 right = y * (steadyRight * e);
             most = vsStageMax(vsStageMagnitude(left), most);
             most = vsStageMax(vsStageMagnitude(right), most);
             vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
