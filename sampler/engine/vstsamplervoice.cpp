@@ -89,6 +89,7 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     ownWindow = new float[kReadBufferFloats];
     std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
     readBuffer = narrowWindow = wideWindow = ownWindow;
+    readWindow = readBuffer;
     for (int32_t c = 0; c < kMaxChannels; ++c)
         filterTap[c].store(kTapLow, std::memory_order_relaxed);
     // A voice of its own (not of a pool's) has its parts from the start.
@@ -178,6 +179,7 @@ void VstSamplerVoice::useWindows(float* narrow, float* wide)
     narrowWindow = narrow;
     wideWindow = wide;
     readBuffer = narrow;
+    readWindow = readBuffer;
 }
 
 float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const
@@ -309,6 +311,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         return;
     }
     readBuffer = channels <= 2 ? narrowWindow : wideWindow;
+    readWindow = readBuffer;
     if (!stream || !stream->open(zone) || !stream->isOpen()) {
         endOfSample();
         return;
@@ -553,6 +556,7 @@ bool VstSamplerVoice::refillWindow(int32_t first)
     // frames of 8 channels, the buffer's size.
     const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
     const bool read = fetchSamples(readBuffer, first, kWindowLength + margin);
+    readWindow = readBuffer;
     noteWindowGrid(channels, true);
     return read;
 }
@@ -570,6 +574,16 @@ bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t
     const bool read = stream->read(destination, position, count);
     fetchedOnGrid = stream->lastReadOnGrid();
     return read;
+}
+
+bool VstSamplerVoice::fetchInPlace(int32_t position, int32_t count, int32_t kept)
+{
+    const float* at = stream ? stream->readInPlace(position, count, kept) : nullptr;
+    if (!at)
+        return false;
+    readWindow = at;
+    fetchedOnGrid = stream->lastReadOnGrid();
+    return true;
 }
 
 double VstSamplerVoice::getStreamPitchOffset()

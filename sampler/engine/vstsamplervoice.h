@@ -156,6 +156,10 @@ public:
     void useParts(const VsVoicePartsMemory& memory);
     bool hasEnvelopes() const { return ampEnvelope != nullptr; }
     bool fetchSamples(float* destination, int32_t position, int32_t count);
+    // The next `count` frames from position, after the `kept` frames the
+    // window ends with, read where the stream holds them all (readWindow then
+    // points there); false: nothing read.
+    bool fetchInPlace(int32_t position, int32_t count, int32_t kept);
     // Sets windowOnGrid for the window just filled (frames of `frameChannels`);
     // kept: whether the frames kept from the last window were on the grid.
     void noteWindowGrid(int32_t frameChannels, bool kept);
@@ -240,6 +244,9 @@ public:
     }
     float antiDenormal = 1e-9f;
     float* readBuffer = nullptr;
+    // The window the kernels read: readBuffer, or the stream's own window
+    // when it held the frames (until the next fetch).
+    const float* readWindow = nullptr;
     float* busLeft = nullptr;
     float* busRight = nullptr;
     float* busOut[2] = {};

@@ -197,9 +197,14 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
-    std::memmove(v.readBuffer, v.readBuffer + kLength * channels, sizeof(float) * size_t(margin * channels));
+    // The kept frames go first: a read in place may refill the window they
+    // are in.
+    std::memmove(v.readBuffer, v.readWindow + kLength * channels, sizeof(float) * size_t(margin * channels));
     const bool kept = v.fetchedOnGrid || margin == 0;
-    v.fetchSamples(v.readBuffer + margin * channels, v.fetchPosition, kLength);
+    if (!v.fetchInPlace(v.fetchPosition, kLength, margin)) {
+        v.fetchSamples(v.readBuffer + margin * channels, v.fetchPosition, kLength);
+        v.readWindow = v.readBuffer;
+    }
     v.noteWindowGrid(channels, kept);
 }
 
@@ -583,7 +588,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
 
         if constexpr (Layout == VsKernelLayout::multi) {
             const int32_t channels = b.channels;
-            const float* w = v.readBuffer + i * channels;
+            const float* w = v.readWindow + i * channels;
             float x = 0.0f;
             for (int32_t c = 0; c < channels; ++c) {
                 x = interpolateFrame(w + c, channels, t, b.quality, guard);
@@ -603,13 +608,13 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = interpolateFrame(v.readBuffer + i, 1, t, b.quality, guard);
+                xl = interpolateFrame(v.readWindow + i, 1, t, b.quality, guard);
                 if (b.shaperOn)
                     xl = applyFatness(xl, v.shaperState[0], b);
                 xl = vsKernelFilterSample<Filter>(v, 0, b.stages, xl);
                 xr = xl;
             } else {
-                const float* w = v.readBuffer + 2 * i;
+                const float* w = v.readWindow + 2 * i;
                 xl = interpolateFrame(w, 2, t, b.quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, b.quality, guard);
                 if (b.shaperOn) {

@@ -34,9 +34,28 @@ inline VsStageFloat4 vsStageSplat(float x)
 // fractions), plus the guard. Quality 0 is linear, 1 the three-point curve,
 // 2 Catmull-Rom: lane for lane the sums of vsKernelInterpolate (Grid as
 // there).
+// The splats a kernel passes in rather than have them built from their
+// scalars at every use: the optimiser does that for constant splats, and for
+// the guard, which the kernels keep as a float.
+struct VsStageSplats
+{
+    VsStageFloat4 half;
+    VsStageFloat4 threeHalves;
+    VsStageFloat4 guard;
+};
+
+inline VsStageSplats vsStageSplats(float guard)
+{
+    VsStageSplats s {vsStageSplat(0.5f), vsStageSplat(1.5f), vsStageSplat(guard)};
+    // Values the optimiser cannot see through stay splats in registers or
+    // spill slots.
+    asm("" : "+x"(s.half), "+x"(s.threeHalves));
+    return s;
+}
+
 template <int32_t Quality, bool Grid = false>
 __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
-    const float* w0, const float* w1, const float* w2, const float* w3, VsStageFloat4 t, float guard)
+    const float* w0, const float* w1, const float* w2, const float* w3, VsStageFloat4 t, const VsStageSplats& k)
 {
     // Four frames from each sample's own index, turned into one vector per tap.
     const VsStageFloat4 r0 = vsStageLoad(w0);
@@ -56,14 +75,13 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
         const VsStageFloat4 p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
         if constexpr (Quality == 2) {
             const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
-            const VsStageFloat4 a = (p2 - p0) * 0.5f;
+            const VsStageFloat4 a = (p2 - p0) * k.half;
             if constexpr (Grid) {
                 // Exact on the grid, so any order of the sums gives the same
                 // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
-                const VsStageFloat4 half = vsStageSplat(0.5f);
-                const VsStageFloat4 c = (p3 - p0) * half + (p1 - p2) * vsStageSplat(1.5f);
-                const VsStageFloat4 b = (p0 + p2) * half - p1 - c;
-                return ((c * t + b) * t + a) * t + p1 + guard;
+                const VsStageFloat4 c = (p3 - p0) * k.half + (p1 - p2) * k.threeHalves;
+                const VsStageFloat4 b = (p0 + p2) * k.half - p1 - c;
+                return ((c * t + b) * t + a) * t + p1 + k.guard;
             }
             const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);
             const VsStageDouble4 d1 = __builtin_convertvector(p1, VsStageDouble4);
@@ -80,7 +98,15 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
             y = q * r * p0 + (r * p2 - q * p1) * t;
         }
     }
-    return y + guard;
+    return y + k.guard;
+}
+
+template <int32_t Quality, bool Grid = false>
+__attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
+    const float* w0, const float* w1, const float* w2, const float* w3, VsStageFloat4 t, float guard)
+{
+    const VsStageSplats k {vsStageSplat(0.5f), vsStageSplat(1.5f), vsStageSplat(guard)};
+    return vsStageInterpolateRows4<Quality, Grid>(w0, w1, w2, w3, t, k);
 }
 
 // The fractions of four positions.

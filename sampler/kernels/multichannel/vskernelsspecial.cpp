@@ -113,7 +113,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
         const float t = pos - float(vsKernelTruncIndex(pos));
 
         if constexpr (Layout == VsKernelLayout::multi) {
-            const float* w = v.readBuffer + i * channels;
+            const float* w = v.readWindow + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
                 const float x = interpolateFrame(w + c, channels, t, quality, guard) * gainLeft;
                 const double level = std::fabs(double(x));
@@ -129,10 +129,10 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = interpolateFrame(v.readBuffer + i, 1, t, quality, guard);
+                xl = interpolateFrame(v.readWindow + i, 1, t, quality, guard);
                 xr = xl;
             } else {
-                const float* w = v.readBuffer + 2 * i;
+                const float* w = v.readWindow + 2 * i;
                 xl = interpolateFrame(w, 2, t, quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, quality, guard);
             }
@@ -199,7 +199,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
                                 : v.positionStep;
     float* const outLeft = k.out[0];
     float* const outRight = k.out[1];
-    const float* const window = v.readBuffer;
+    const float* window = v.readWindow;
 
     float pos = position;
     float gainL = v.smoothGainLeft;
@@ -222,6 +222,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, kStereo ? 2 : 1);
+            window = v.readWindow;
             pos -= float(kLength);
         }
         // Without rows the filter envelope is read only where the filter
@@ -366,7 +367,7 @@ struct VsSpecialMonoVoice
     const float step;
     float* const outLeft;
     float* const outRight;
-    const float* const window;
+    const float* window;
     float pos;
     float gainL;
     float gainR;
@@ -389,6 +390,10 @@ struct VsSpecialMonoVoice
     float p3 = 0;
     // The window on the 16-bit grid: Catmull-Rom sums in single precision.
     bool grid;
+    VsStageSplats splats;
+    // Steady: the gains, which hold still for the block, as splats.
+    VsStageFloat4 steadyLeft;
+    VsStageFloat4 steadyRight;
 
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
@@ -403,7 +408,7 @@ struct VsSpecialMonoVoice
                    : voice.positionStep)
         , outLeft(block.out[0])
         , outRight(block.out[1])
-        , window(voice.readBuffer)
+        , window(voice.readWindow)
         , pos(position)
         , gainL(voice.smoothGainLeft)
         , gainR(voice.smoothGainRight)
@@ -417,6 +422,9 @@ struct VsSpecialMonoVoice
         , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
         , grid(voice.windowOnGrid)
+        , splats(vsStageSplats(block.guard))
+        , steadyLeft(vsStageSplat(gainL))
+        , steadyRight(vsStageSplat(gainR))
     {
         const float panNow = voice.mod.target(M::kTargetPan);
         targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
@@ -427,6 +435,7 @@ struct VsSpecialMonoVoice
     {
         if (pos >= float(kLength)) {
             advanceReadWindow(v, 1);
+            window = v.readWindow;
             grid = v.windowOnGrid;
             pos -= float(kLength);
         }
@@ -455,8 +464,8 @@ struct VsSpecialMonoVoice
         const float* w2 = window + int64_t(q2);
         const float* w3 = window + int64_t(q3);
         if (Quality == 2 && grid)
-            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, guard);
-        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, guard);
+            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, splats);
+        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, splats);
     }
 
     // The sample at the position.
@@ -535,8 +544,8 @@ struct VsSpecialMonoVoice
         if constexpr (Steady) {
             // The envelope's value is taken up at the end of the block.
             const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
-            const VsStageFloat4 left = y * (gainL * e);
-            const VsStageFloat4 right = y * (gainR * e);
+            const VsStageFloat4 left = y * (steadyLeft * e);
+            const VsStageFloat4 right = y * (steadyRight * e);
             most = vsStageMax(vsStageMagnitude(left), most);
             most = vsStageMax(vsStageMagnitude(right), most);
             vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
@@ -1051,7 +1060,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
         }
 
         if constexpr (Layout == VsKernelLayout::multi) {
-            const float* w = v.readBuffer + i * channels;
+            const float* w = v.readWindow + i * channels;
             for (int32_t c = 0; c < channels; ++c) {
                 const float x =
                     vsKernelFilterSample<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
@@ -1070,10 +1079,10 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
-                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readBuffer + i, 1, t, quality, guard));
+                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readWindow + i, 1, t, quality, guard));
                 xr = xl;
             } else {
-                const float* w = v.readBuffer + 2 * i;
+                const float* w = v.readWindow + 2 * i;
                 xl = interpolateFrame(w, 2, t, quality, guard);
                 xr = interpolateFrame(w + 1, 2, t, quality, guard);
                 if constexpr (Filter == VsKernelFilter::vendor) {

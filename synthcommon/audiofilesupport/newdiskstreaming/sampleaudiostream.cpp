@@ -45,7 +45,7 @@ void SampleAudioStreamNewDs::close()
 bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
 {
     close();
-    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = 0;
+    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
     loopTune = 0;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
@@ -57,7 +57,8 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     if (file->isBackward()) nextPrefetch = file->getPageCount() - 1;
     channels = file->getChannels();
     gridFile = file->getFrameSize() > 0 && file->getFrameSize() / channels <= 2;
-    windowFrames = kWindowFloats / channels;
+    windowFrames = kWindowStride / channels;
+    roomFrames = kWindowFloats / channels;
     dest->init(file, window, kWindowFloats, 0);
     int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
     prefetch(from / file->getFramesPerPage(), 0);
@@ -90,10 +91,15 @@ void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
 
 bool SampleAudioStreamNewDs::fillWindow(int32_t w)
 {
-    const int32_t start = w * windowFrames;
-    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + windowFrames, file->getFrames()));
+    return fillFrom(w * windowFrames, windowFrames);
+}
+
+bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
+{
+    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + frames, file->getFrames()));
     const int32_t fpp = file->getFramesPerPage();
     windowStart = windowEnd = start;
+    dest->capacityFrames = frames; // the reader converts no more than the fill
     int32_t f = start;
     while (f < end) {
         dest->pageOffset = f % fpp;
@@ -191,6 +197,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
     }
     const int32_t c = channels;
     lastEnd = position + frames;
+    plainTail = 0;
     int32_t p = position - loopOffset;
     const int32_t e = file->getPlayEnd();
     if (p > e || (p == e && !(flags & kLooping))) {
@@ -233,10 +240,12 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
     }
 
     if (file->isBackward() || !(flags & kLooping)) {
-        if (readPlain(out, p, left, c) == 0) {
+        const int32_t got = readPlain(out, p, left, c);
+        if (got == 0) {
             flags |= kFinished;
             return false;
         }
+        plainTail = got == left && !file->isBackward() ? left : 0;
         return true;
     }
 
@@ -248,10 +257,12 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         if (int64_t(p) + frames <= (released ? L->loopEnd : L->fadeRegionStart)) {
             flags &= ~kInRegion;
             loopTune = p >= L->loopStart ? L->tune : 0;
-            if (p >= windowStart && p + frames <= windowEnd)
+            if (p >= windowStart && p + frames <= windowEnd) {
                 std::memcpy(out, window + int64_t(p - windowStart) * c, size_t(frames) * c * sizeof(float));
-            else
-                readPlain(out, p, frames, c);
+                plainTail = frames;
+            } else if (readPlain(out, p, frames, c) == frames) {
+                plainTail = frames;
+            }
             return true;
         }
     }
@@ -334,6 +345,46 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         return true;
     }
     return true;
+}
+
+const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frames, int32_t before)
+{
+    // Only the reads read() makes plain from the file, and only where the
+    // kept frames are the file's frames just before them.
+    if (frames <= 0 || before < 0 || before + frames > roomFrames || position != lastEnd || plainTail < before ||
+        (flags & kFinished) || !source || !file || !window || file->isBackward())
+        return nullptr;
+    const int32_t p = position - loopOffset;
+    const int32_t first = p - before;
+    const int32_t e = file->getPlayEnd();
+    if (first < 0 || p > e)
+        return nullptr;
+    SampleAudioLoop* L = nullptr;
+    if (flags & kLooping) {
+        L = file->getLoop(loopIndex);
+        if (!L || !L->isActive())
+            return nullptr;
+        const bool released = (flags & kReleased) && !(flags & kInRegion);
+        if (int64_t(p) + frames > (released ? L->loopEnd : L->fadeRegionStart))
+            return nullptr;
+    } else if (int64_t(p) + frames >= int64_t(e) - 66) {
+        return nullptr;
+    }
+    if (first < windowStart || p + frames > windowEnd) {
+        // The window starts at the kept frames, so the next read of this
+        // length finds it filled as well; pages are asked for as read() would.
+        prefetch((p >= windowStart && p < windowEnd ? windowEnd : p) / file->getFramesPerPage(), 0);
+        if (!fillFrom(first, roomFrames) || p + frames > windowEnd)
+            return nullptr;
+    }
+    readOnGrid = gridFile;
+    lastEnd = position + frames;
+    plainTail = frames;
+    if (L) {
+        flags &= ~kInRegion;
+        loopTune = p >= L->loopStart ? L->tune : 0;
+    }
+    return window + int64_t(first - windowStart) * channels;
 }
 
 } // namespace SampleAudioStream

@@ -30,6 +30,18 @@ public:
     // 8-bit sample, or silence: whole multiples of 2^-15 within full scale.
     // False when the stream cannot vouch for it.
     virtual bool lastReadOnGrid() { return false; }
+    // For a reader that keeps the last `before` frames of its previous read
+    // (which ended at `position`) ahead of the next `frames`: where all of
+    // them lie in the stream's own window as plain frames of the file, the
+    // read is done there and the first of the `before` frames answered, with
+    // no copy; the pointer holds until the next read. Else null, nothing read.
+    virtual const float* readInPlace(int32_t position, int32_t frames, int32_t before)
+    {
+        (void)position;
+        (void)frames;
+        (void)before;
+        return nullptr;
+    }
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -49,7 +61,12 @@ class SampleAudioStreamNewDs : public FUnknownImplementation<ISampleAudioStream>
 {
 public:
     enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
-    static constexpr int32_t kWindowFloats = 256;
+    // Windows are filled at multiples of 256 floats, which pages of 16-bit
+    // frames hold whole; a window filled in place starts anywhere and holds
+    // two reads of 128 mono frames after the (at most three) frames a voice
+    // keeps: 264, whole passes of the 16-bit reader.
+    static constexpr int32_t kWindowStride = 256;
+    static constexpr int32_t kWindowFloats = 264;
 
     SampleAudioStreamNewDs();
 
@@ -63,6 +80,7 @@ public:
     bool isValid() override { return source != nullptr; }
     bool useWindow(float* floats) override;
     bool lastReadOnGrid() override { return readOnGrid; }
+    const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -75,6 +93,8 @@ protected:
 private:
     void prefetch(int32_t page, int32_t distance);
     bool fillWindow(int32_t index);
+    // The window from frame start on, `frames` of them at most.
+    bool fillFrom(int32_t start, int32_t frames);
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
     void finish(float* buffer, int32_t frames);
 
@@ -83,7 +103,8 @@ private:
     float* window = nullptr;
     bool ownWindow = true;
     SampleAudioFileNewDs::DestData* dest = nullptr;
-    int32_t windowFrames = 0;
+    int32_t windowFrames = 0; // the stride of aligned windows
+    int32_t roomFrames = 0;   // what a window holds
     int32_t windowStart = 0;
     int32_t windowEnd = 0;
     int32_t channels = 0;
@@ -94,6 +115,9 @@ private:
     int32_t lastEnd = 0;
     int32_t flags = 0;
     int32_t nextPrefetch = 0;
+    // How many frames at the end of the last read were the file's own,
+    // unchanged, at the current loop offset.
+    int32_t plainTail = 0;
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     bool readOnGrid = false;

@@ -2,6 +2,7 @@
 
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
 
 #include <cstring>
 
@@ -17,6 +18,43 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
     renderFast12dBGroup(voices, outputs, count, frames);
 }
 
+// A voice's stream passed through, its reads in place counted, or refused
+// (the voice then copies every window).
+class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
+{
+public:
+    EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count)
+        : inner(CmRef<SampleAudioStream::ISampleAudioStream>::retain(stream))
+        , allowed(inPlace)
+        , reads(count)
+    {
+    }
+    bool open(ISampleAudioStreamSource* source) override { return inner->open(source); }
+    void close() override { inner->close(); }
+    bool isOpen() override { return inner->isOpen(); }
+    bool read(float* buffer, int32_t position, int32_t frames) override
+    {
+        return inner->read(buffer, position, frames);
+    }
+    void startRelease() override { inner->startRelease(); }
+    bool isFinished() override { return inner->isFinished(); }
+    double getLoopTune() override { return inner->getLoopTune(); }
+    bool isValid() override { return inner->isValid(); }
+    bool lastReadOnGrid() override { return inner->lastReadOnGrid(); }
+    const float* readInPlace(int32_t position, int32_t frames, int32_t before) override
+    {
+        const float* at = allowed ? inner->readInPlace(position, frames, before) : nullptr;
+        *reads += at ? 1 : 0;
+        return at;
+    }
+
+private:
+    ~EngineWindowStream() override = default;
+    CmRef<SampleAudioStream::ISampleAudioStream> inner;
+    bool allowed;
+    int32_t* reads;
+};
+
 // One engine playing filtered, enveloped notes at many pitches: some start
 // inside a block, one ends inside one, one gets a non-low filter tap (the
 // pair kernel then renders its voices one by one).
@@ -30,10 +68,12 @@ public:
         std::vector<float> out;
         std::vector<double> state;
         int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
+        int32_t inPlaceReads = 0;
     };
 
     // floats: the sample as a 32-bit float file of the same values.
-    Result play(int32_t quality, bool floats = false)
+    // inPlace: false, every window is copied into the voice.
+    Result play(int32_t quality, bool floats = false, bool inPlace = true)
     {
         SetUp();
         floatWaves = floats;
@@ -58,8 +98,13 @@ public:
                 for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
                     if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
                         static_cast<VstSamplerVoice*>(v)->filterTap[0].store(VstSamplerVoice::kTapBand);
-            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
-                r.gridBlocks += static_cast<VstSamplerVoice*>(v)->windowOnGrid ? 1 : 0;
+            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
+                auto* sv = static_cast<VstSamplerVoice*>(v);
+                r.gridBlocks += sv->windowOnGrid ? 1 : 0;
+                if (!dynamic_cast<EngineWindowStream*>(sv->stream.get()))
+                    sv->stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(
+                        new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads));
+            }
             render();
             for (const auto& buffer : buffers)
                 r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
@@ -119,6 +164,23 @@ TEST(VoiceEnginePairs, SixteenBitWindowsPlayAsTheirFloatCopies)
     ASSERT_FALSE(whole.state.empty());
     EXPECT_TRUE(engineSameBits(whole.out, floats.out));
     EXPECT_EQ(whole.state, floats.state);
+}
+
+// Windows the stream holds are read in place instead of copied into the
+// voice: the same notes play the same bits either way, at every quality (the
+// frames kept ahead of each window differ with it).
+TEST(VoiceEnginePairs, WindowsReadInPlacePlayAsCopiedWindows)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        EnginePairScenario::Result inPlace = EnginePairScenario().play(quality);
+        EnginePairScenario::Result copied = EnginePairScenario().play(quality, false, false);
+        EXPECT_GT(inPlace.inPlaceReads, 200);
+        EXPECT_EQ(copied.inPlaceReads, 0);
+        ASSERT_FALSE(copied.state.empty());
+        EXPECT_TRUE(engineSameBits(inPlace.out, copied.out));
+        EXPECT_EQ(inPlace.state, copied.state);
+    }
 }
 
 } // namespace plugintest

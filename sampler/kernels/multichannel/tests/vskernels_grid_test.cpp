@@ -68,3 +68,56 @@ TEST(VsKernelGrid, CatmullRomInSinglePrecisionOnSixteenBitWindowsIsTheDoubleSum)
     }
     EXPECT_GT(differOffGrid, 0);
 }
+
+// The splats a kernel builds once and passes in give, at every quality, on
+// and off the grid, the bits of the forms that splat the constants and the
+// guard at each use.
+TEST(VsKernelGrid, SplatsPassedInGiveTheBitsOfSplatsAtEachUse)
+{
+    std::mt19937 random(6108u);
+    for (int32_t round = 0; round < 200; ++round) {
+        const bool onGrid = round % 2 == 0;
+        const std::vector<float> w = vsGridWindow(random, onGrid);
+        const float guard = round % 3 == 0 ? 0.0f : (round % 3 == 1 ? 1e-9f : -1e-9f);
+        const VsStageSplats splats = vsStageSplats(guard);
+        for (int32_t s = 0; s < 16; ++s) {
+            int32_t i[4];
+            float t[4];
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                i[lane] = int32_t(random() % 127u);
+                t[lane] = float(random() % 65536u) / 65536.0f;
+            }
+            const float* w0 = w.data() + i[0];
+            const float* w1 = w.data() + i[1];
+            const float* w2 = w.data() + i[2];
+            const float* w3 = w.data() + i[3];
+            const VsStageFloat4 f {t[0], t[1], t[2], t[3]};
+            const VsStageFloat4 pairs[4][2] = {
+                {vsStageInterpolateRows4<0>(w0, w1, w2, w3, f, guard),
+                    vsStageInterpolateRows4<0>(w0, w1, w2, w3, f, splats)},
+                {vsStageInterpolateRows4<1>(w0, w1, w2, w3, f, guard),
+                    vsStageInterpolateRows4<1>(w0, w1, w2, w3, f, splats)},
+                {vsStageInterpolateRows4<2>(w0, w1, w2, w3, f, guard),
+                    vsStageInterpolateRows4<2>(w0, w1, w2, w3, f, splats)},
+                {vsStageInterpolateRows4<2, true>(w0, w1, w2, w3, f, guard),
+                    vsStageInterpolateRows4<2, true>(w0, w1, w2, w3, f, splats)},
+            };
+            for (int32_t form = 0; form < 4; ++form) {
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    ASSERT_TRUE(vsGridSame(pairs[form][0][lane], pairs[form][1][lane]))
+                        << "round " << round << " form " << form << " lane " << lane;
+                    // And the sample loop's sums, lane for lane.
+                    const float* rows[4] = {w0, w1, w2, w3};
+                    const float one = form == 0 ? vsKernelInterpolate<0>(rows[lane], 1, t[lane], guard)
+                                      : form == 1 ? vsKernelInterpolate<1>(rows[lane], 1, t[lane], guard)
+                                      : form == 2 || !onGrid
+                                          ? vsKernelInterpolate<2>(rows[lane], 1, t[lane], guard)
+                                          : vsKernelInterpolate<2, true>(rows[lane], 1, t[lane], guard);
+                    if (form < 3 || onGrid) {
+                        ASSERT_TRUE(vsGridSame(pairs[form][1][lane], one)) << "round " << round << " form " << form;
+                    }
+                }
+            }
+        }
+    }
+}

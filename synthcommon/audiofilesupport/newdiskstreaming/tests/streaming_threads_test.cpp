@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -443,4 +444,110 @@ TEST_F(StreamingTest, OnlyPlainReadsOfNarrowSamplesAreOnTheGrid)
     ASSERT_TRUE(s->read(block.data(), 1000, 250));
     EXPECT_FALSE(s->lastReadOnGrid());
     s->release();
+}
+
+namespace {
+
+// A voice's window: `kept` frames carried from the end of the last window,
+// then 128 frames read after them. Copying: the frames are read into the
+// voice's own buffer, as a stream without reads in place has it.
+struct StreamVoiceWindow
+{
+    StreamVoiceWindow(SampleAudioStream::ISampleAudioStream* s, int32_t keep, bool inPlace)
+        : stream(s)
+        , kept(keep)
+        , tryInPlace(inPlace)
+        , own(size_t(128 + keep), 0.0f)
+        , frames(own.data())
+    {
+    }
+    // The first window: 128 + kept frames from start.
+    void start(int32_t start)
+    {
+        stream->read(own.data(), start, 128 + kept);
+        frames = own.data();
+        position = start + kept;
+    }
+    void advance()
+    {
+        position += 128;
+        std::memmove(own.data(), frames + 128, sizeof(float) * size_t(kept));
+        if (tryInPlace) {
+            if (const float* at = stream->readInPlace(position, 128, kept)) {
+                frames = at;
+                ++inPlaceReads;
+                return;
+            }
+        }
+        stream->read(own.data() + kept, position, 128);
+        frames = own.data();
+    }
+    SampleAudioStream::ISampleAudioStream* stream;
+    int32_t kept;
+    bool tryInPlace;
+    std::vector<float> own;
+    const float* frames;
+    int32_t position = 0;
+    int32_t inPlaceReads = 0;
+};
+
+} // namespace
+
+// Windows read in place are the frames a copying read gives, the frames kept
+// from the window before included, for every phase of the reads against the
+// loop's crossfade and jump, after a release, and up to the end fade of a
+// plain zone; the loop tune and the grid follow the copying read too.
+TEST_F(StreamingTest, WindowsReadInPlaceHoldWhatCopiedWindowsHold)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "inplace.wav", frames);
+    openOn(path, frames);
+    struct Case
+    {
+        bool loop;
+        int32_t releaseAfter; // windows; -1 never
+        int32_t windows;
+    };
+    static constexpr Case kCases[] = {{true, -1, 80}, {true, 45, 150}, {false, -1, 160}};
+    for (const Case& c : kCases) {
+        SampleLoopDescription d { 1000, 5000, 0.25, 1000, 1 };
+        SampleLoopDescription none {};
+        ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
+        for (int32_t kept : {0, 1, 3}) {
+            int32_t inPlace = 0;
+            int32_t windows = 0;
+            // Every phase of the 128-frame reads against the jump at 5500.
+            for (int32_t start = 0; start < 128; start += c.loop ? 1 : 31) {
+                SCOPED_TRACE(testing::Message() << "loop " << c.loop << " release " << c.releaseAfter << " kept "
+                                                << kept << " start " << start);
+                auto* a = SampleAudioStream::createStream();
+                auto* b = SampleAudioStream::createStream();
+                ASSERT_TRUE(a->open(&zone));
+                ASSERT_TRUE(b->open(&zone));
+                StreamVoiceWindow copied(a, kept, false);
+                StreamVoiceWindow read(b, kept, true);
+                copied.start(start);
+                read.start(start);
+                for (int32_t w = 0; w < c.windows && !a->isFinished(); ++w, ++windows) {
+                    if (w == c.releaseAfter) {
+                        a->startRelease();
+                        b->startRelease();
+                    }
+                    copied.advance();
+                    read.advance();
+                    ASSERT_EQ(std::memcmp(copied.frames, read.frames, sizeof(float) * size_t(128 + kept)), 0)
+                        << "window " << w;
+                    ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
+                    ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
+                    ASSERT_EQ(a->isFinished(), b->isFinished()) << "window " << w;
+                }
+                inPlace += read.inPlaceReads;
+                a->release();
+                b->release();
+            }
+            // Most windows are read in place: all but those at the crossfade,
+            // the jump and the end.
+            EXPECT_GT(inPlace, windows * 3 / 4) << "loop " << c.loop << " kept " << kept;
+        }
+    }
 }
