@@ -22,7 +22,7 @@ int32_t popPresetMenu(UMenu* menu, const FTypes::Point& where, int32_t currentTa
 }
 
 // Device nodes make their preset choices through this factory.
-const bool gPresetChoiceFactoryInstalled = [] {
+[[maybe_unused]] const bool gPresetChoiceFactoryInstalled = [] {
     PDeviceNode::setPresetChoiceFactory(&PPresetChoiceValue::make);
     return true;
 }();
