@@ -1,6 +1,12 @@
 #include "player/devices/ppresetinformer.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/editor/gmodel.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/views/uview.h"
+#include "framework/gui/views/uwindow.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/values/uvalue.h"
 #include "player/devices/pdevicenode.h"
@@ -399,4 +405,90 @@ GTreeEntry* PPresetChoiceInformer::findActivePreset()
     tree->expandAll(true);
     tree->collectEntries(filter, found);
     return found.isEmpty() ? nullptr : cmCast<GTreeEntry>(found.at(0));
+}
+
+namespace {
+int32_t presetBrowserTicks()
+{
+    return gController ? gController->getTicks() : 0;
+}
+} // namespace
+
+void PPresetChoiceInformer::selectionChanged(CmObject*)
+{
+    noteSelectionChange(presetBrowserTicks());
+}
+
+void PPresetChoiceInformer::noteSelectionChange(int32_t now)
+{
+    selectionPending = true;
+    lastInput = now;
+}
+
+GTreeEntry* PPresetChoiceInformer::firstSelectedEntry()
+{
+    for (int32_t i = 0; i < countViewers(); i++)
+        if (auto* viewer = dynamic_cast<ITreeViewer*>(getViewer(i)))
+            if (GSelection* selection = viewer->getSelection(); selection && !selection->isEmpty())
+                if (auto* entry = cmCast<GTreeEntry>(selection->at(0)))
+                    return entry;
+    return nullptr;
+}
+
+int32_t PPresetChoiceInformer::receiveMessage(FMessage* message)
+{
+    if (message && message->isName("Idle")) {
+        if (selectionPending)
+            idleStep(presetBrowserTicks(), firstSelectedEntry());
+        return true;
+    }
+    return PPresetInformerBase::receiveMessage(message);
+}
+
+bool PPresetChoiceInformer::idleStep(int32_t now, GTreeEntry* selected)
+{
+    if (!selectionPending || now - lastInput <= kLoadDelay)
+        return false;
+    bool done = false;
+    if (selected && cmCast<PBrowsePreset>(selected->getObject())) {
+        if (!isCurrentPreset(selected))
+            done = loadBrowsePreset(selected);
+    } else if (selected && tree) {
+        // A folder waits for the longer pause before it opens.
+        if (now - lastInput < kOpenDelay)
+            return false;
+        done = tree->expandEntry(selected, true);
+    }
+    selectionPending = false;
+    return done;
+}
+
+bool PPresetChoiceInformer::entryClicked(GTreeEntry* entry, bool doubleClick)
+{
+    if (!entry)
+        return false;
+    if (cmCast<PBrowsePreset>(entry->getObject())) {
+        if (isCurrentPreset(entry)) {
+            closeBrowser();
+            return true;
+        }
+        if (!loadBrowsePreset(entry))
+            return false;
+        if (doubleClick)
+            closeBrowser();
+        return true;
+    }
+    if (!tree)
+        return false;
+    return tree->expandEntry(entry, !entry->hasFlag(GTreeEntry::kExpanded));
+}
+
+void PPresetChoiceInformer::closeBrowser()
+{
+    closeRequests++;
+    if (countViewers() == 0 || !gMessenger)
+        return;
+    if (auto* view = cmCast<UView>(getViewer(0)))
+        if (UWindow* window = view->getWindow())
+            gMessenger->post(static_cast<CmObject*>(window), new FMessage("closeWindow"));
 }

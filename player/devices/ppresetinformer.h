@@ -93,7 +93,29 @@ public:
     // The entry of the node's current preset, or null.
     GTreeEntry* findActivePreset();
 
+    // Selection moves load a preset 100 ms after the last one and open a
+    // folder after 600 ms; the idle pass checks.
+    static constexpr int32_t kLoadDelay = 100;
+    static constexpr int32_t kOpenDelay = 601;
+    void selectionChanged(CmObject* viewer) override;
+    void noteSelectionChange(int32_t now);
+    // "Idle": one idle step at the controller's clock over the viewers' first selected entry.
+    int32_t receiveMessage(FMessage* message) override;
+    // True when something was loaded or opened.
+    bool idleStep(int32_t now, GTreeEntry* selected);
+    bool isSelectionPending() const { return selectionPending; }
+    // A click on an entry: the current preset closes the browser; another
+    // loads (and with a double click closes); a folder opens or closes.
+    bool entryClicked(GTreeEntry* entry, bool doubleClick);
+    // Posts "closeWindow" to the first viewer's window.
+    void closeBrowser();
+    int32_t countCloseRequests() const { return closeRequests; }
+
 private:
+    GTreeEntry* firstSelectedEntry();
+    bool selectionPending = false;
+    int32_t lastInput = 0;
+    int32_t closeRequests = 0;
     bool isNamedByFilter(PPresetBank* bank);
     void collectMatching(PPresetBank* bank, CmContainer& list);
     PPresetBank* rootBank() const;

@@ -191,3 +191,55 @@ TEST_F(PresetBrowser, BankEditorDeletesOnlyWhenEditableAndWithinOneBank)
     EXPECT_EQ(pads->names, (std::vector<std::string> { "Warmer" }));
     informer->release();
 }
+
+TEST_F(PresetBrowser, SelectionMovesLoadAfterAPauseAndFoldersOpenLater)
+{
+    auto* informer = new PPresetChoiceInformer(top, owner);
+    GTree* tree = informer->getTree();
+    tree->expandEntry(tree->getRoot(), true);
+    GTreeEntry* padsEntry = nullptr;
+    GTreeEntry* initEntry = nullptr;
+    GTreeIterator walk(tree, GTreeIterator::kAll | GTreeIterator::kDescend);
+    for (GTreeEntry* e = walk.current(); e; e = walk.next()) {
+        if (e->getObject() == pads)
+            padsEntry = e;
+        if (auto* p = cmCast<PBrowsePreset>(e->getObject()); p && p->name.compare("Init", 0) == 0)
+            initEntry = e;
+    }
+    ASSERT_NE(padsEntry, nullptr);
+    ASSERT_NE(initEntry, nullptr);
+
+    // Arrow keys onto a folder: it opens only after about 600 ms of quiet.
+    informer->noteSelectionChange(1000);
+    EXPECT_FALSE(informer->idleStep(1050, padsEntry));
+    EXPECT_FALSE(informer->idleStep(1400, padsEntry));
+    EXPECT_FALSE(padsEntry->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(informer->idleStep(1601, padsEntry));
+    EXPECT_TRUE(padsEntry->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_FALSE(informer->isSelectionPending());
+
+    // Onto a preset: loaded once 100 ms have passed since the last key.
+    GTreeEntry* warm = nullptr;
+    GTreeIterator again(tree, GTreeIterator::kAll | GTreeIterator::kDescend);
+    for (GTreeEntry* e = again.current(); e; e = again.next())
+        if (auto* p = cmCast<PBrowsePreset>(e->getObject()); p && p->name.compare("Warm", 0) == 0)
+            warm = e;
+    ASSERT_NE(warm, nullptr);
+    informer->noteSelectionChange(2000);
+    informer->noteSelectionChange(2080); // another key press restarts the pause
+    EXPECT_FALSE(informer->idleStep(2150, warm));
+    EXPECT_EQ(cmCast<UValue>(owner->getPresetChoiceValue())->getValue(), 0);
+    EXPECT_TRUE(informer->idleStep(2181, warm));
+    EXPECT_EQ(cmCast<UValue>(owner->getPresetChoiceValue())->getValue(), 1);
+
+    // Clicks: the current preset closes; another loads and stays; a double click loads and closes.
+    EXPECT_TRUE(informer->entryClicked(warm, false));
+    EXPECT_EQ(informer->countCloseRequests(), 1);
+    EXPECT_TRUE(informer->entryClicked(initEntry, false));
+    EXPECT_EQ(cmCast<UValue>(owner->getPresetChoiceValue())->getValue(), 0);
+    EXPECT_EQ(informer->countCloseRequests(), 1);
+    EXPECT_TRUE(informer->entryClicked(warm, true));
+    EXPECT_EQ(cmCast<UValue>(owner->getPresetChoiceValue())->getValue(), 1);
+    EXPECT_EQ(informer->countCloseRequests(), 2);
+    informer->release();
+}
