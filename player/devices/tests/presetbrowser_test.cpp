@@ -3,7 +3,14 @@
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
 #include "player/devices/ppresetchoice.h"
+#include "player/devices/ppresetbankeditor.h"
 #include "player/devices/ppresetinformer.h"
+#include "framework/core/fmessage.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/values/uvalue.h"
+#include "platform/ui/headless.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -242,4 +249,42 @@ TEST_F(PresetBrowser, SelectionMovesLoadAfterAPauseAndFoldersOpenLater)
     EXPECT_EQ(cmCast<UValue>(owner->getPresetChoiceValue())->getValue(), 1);
     EXPECT_EQ(informer->countCloseRequests(), 2);
     informer->release();
+}
+
+TEST_F(PresetBrowser, BankEditorIsReadOnlyUntilEnableEditIsTicked)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    auto* controller = new PPresetBankEditController(owner);
+    FString title;
+    ASSERT_TRUE(controller->getWindowName(title));
+    EXPECT_STREQ(title.text(), "Patch Bank Editor");
+    UView* view = controller->createMainView(FTypes::Rect(0, 0, 600, 300));
+    ASSERT_NE(view, nullptr);
+    PDeviceBankInformer* informer = controller->getInformer();
+    ASSERT_NE(informer, nullptr);
+    EXPECT_FALSE(informer->isEditable()); // "Enable Edit" starts off
+    EXPECT_EQ(controller->getPresetArea()->getFrame().left, 0);
+
+    FMessage select("MenuSelect");
+    select.setInt("Tag", PPresetBankEditController::kNewPresetTag);
+    EXPECT_FALSE(controller->receiveMessage(&select));
+    auto* menu = new UMenu;
+    FMessage context("ContextMenu");
+    context.setObject("Menu", menu, 0);
+    EXPECT_FALSE(controller->receiveMessage(&context));
+
+    controller->getEnableEditValue()->setValueNotify(1);
+    EXPECT_TRUE(informer->isEditable());
+    // Without a single selection there is nothing to add to.
+    EXPECT_FALSE(controller->receiveMessage(&context));
+    EXPECT_EQ(menu->countItems(), 0);
+    EXPECT_TRUE(controller->receiveMessage(&select));
+    UMenu* commands = controller->buildCommandsMenu();
+    ASSERT_EQ(commands->countItems(), 5);
+    EXPECT_EQ(commands->getItem(2)->getTag(), PPresetBankEditController::kNewFolderTag);
+    commands->release();
+    menu->release();
+    view->release();
+    controller->release();
+    platform::ui::setBackend(nullptr);
 }
