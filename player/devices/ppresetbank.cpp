@@ -428,22 +428,28 @@ bool PHostPresets::store(FArchive& archive) const
         && stream->writeString(bankId.text());
 }
 
+bool PHostPresets::readRecord(FStream& stream, FString& name, int32_t& type, FString& id)
+{
+    int32_t version = 0;
+    if (!stream.readInt32(version) || uint32_t(version) > uint32_t(kMaxRecordVersion))
+        return false;
+    if (!readBankText(stream, name))
+        return false;
+    type = 0;
+    if (!stream.readInt32(type))
+        type = 0;
+    return readBankText(stream, id);
+}
+
 bool PHostPresets::load(FArchive& archive)
 {
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
-    int32_t version = 0;
-    if (!stream->readInt32(version) || uint32_t(version) > uint32_t(kMaxRecordVersion))
-        return false;
     FString name;
-    if (!readBankText(*stream, name))
-        return false;
-    int32_t type = 0;
-    if (!stream->readInt32(type))
-        type = 0;
     FString id;
-    if (!readBankText(*stream, id))
+    int32_t type = 0;
+    if (!readRecord(*stream, name, type, id))
         return false;
     setName(name.text());
     storageType = type;

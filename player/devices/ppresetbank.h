@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class FPresetList;
+class FStream;
 class PDeviceNode;
 
 // One preset in memory: the attribute form of a device node's snapshot.
@@ -129,6 +130,8 @@ public:
     // a record cut short is refused.
     bool store(FArchive& archive) const override;
     bool load(FArchive& archive) override;
+    // The record alone: false for a version above 100 or a record cut short.
+    static bool readRecord(FStream& stream, FString& name, int32_t& storageType, FString& id);
     bool storeAttributes(FAttributes& list) const override;
     bool loadAttributes(FAttributes& list) override;
 
