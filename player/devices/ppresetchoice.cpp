@@ -1,8 +1,18 @@
 #include "player/devices/ppresetchoice.h"
 
+#include "framework/editor/gtreeviewer.h"
+#include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/utextedit.h"
+#include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/upopupwindow.h"
+#include "player/devices/ppresetinformer.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
+
+#include <algorithm>
+#include <string>
 
 CM_IMPLEMENT_CLASS(PPresetChoiceValue, UValue)
 CM_IMPLEMENT_CLASS(PPresetChoice, UValueBox)
@@ -218,11 +228,97 @@ PPresetChoice::PPresetChoice(const FTypes::Rect& frame, int32_t style, PDeviceNo
 
 PPresetChoice::PPresetChoice(const PPresetChoice& other)
     : UValueBox(other)
+    , IController()
     , node(other.node)
+    , informer(other.informer)
+    , treeClient(other.treeClient)
 {
+    if (informer)
+        informer->incRef();
 }
 
-PPresetChoice::~PPresetChoice() = default;
+PPresetChoice::~PPresetChoice()
+{
+    if (informer)
+        informer->release();
+}
+
+PPresetChoiceInformer* PPresetChoice::getInformer()
+{
+    if (!informer) {
+        PDeviceNode* presetNode = getPresetNode();
+        PPresetBank* bank = presetNode ? presetNode->getPresetBank(0) : nullptr;
+        if (bank)
+            informer = new PPresetChoiceInformer(bank, presetNode);
+    }
+    return informer;
+}
+
+FTypes::Rect PPresetChoice::browserFrame(const FTypes::Point& where, int32_t screenHeight)
+{
+    auto half = int32_t(float(screenHeight) * 0.5f);
+    auto third = int32_t(float(screenHeight) * 0.3f);
+    int32_t below = screenHeight - where.y;
+    int32_t room = std::min(half, below);
+    if (room >= third)
+        return FTypes::Rect(where.x, where.y, where.x + kBrowserWidth, where.y + room);
+    int32_t top = where.y - half - 18;
+    return FTypes::Rect(where.x, top, where.x + kBrowserWidth, top + half);
+}
+
+bool PPresetChoice::showBrowser(const FTypes::Point& where)
+{
+    PPresetChoiceInformer* browser = getInformer();
+    if (!browser)
+        return false;
+    if (GTree* tree = browser->getTree(); tree && tree->getRoot())
+        tree->reloadEntry(tree->getRoot());
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    UView* content = builder ? builder->buildTemplate(kBrowserTemplate, this) : nullptr;
+    FTypes::Rect screen(0, 0, 1024, 768);
+    if (gDesktop)
+        gDesktop->getScreenRect(0, screen, false);
+    FTypes::Rect frame = browserFrame(where, screen.getHeight());
+    auto* popup = new UPopupWindow(frame, 0, kBrowserTemplate);
+    if (content) {
+        content->setFrame(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), false);
+        popup->addView(content);
+    }
+    browser->findActivePreset();
+    popup->show();
+    if (UWindow* own = getWindow())
+        own->addChildWindow(popup);
+    return true;
+}
+
+UView* PPresetChoice::createControl(FViewNode* viewNode, CmObject*)
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    const char* name = builder ? builder->getNodeName(viewNode) : nullptr;
+    if (!name || std::string(name) != "tree")
+        return nullptr;
+    PPresetChoiceInformer* browser = getInformer();
+    if (!browser)
+        return nullptr;
+    auto* view = new GTreeView(FTypes::Rect(0, 0, kBrowserWidth, 200), browser, 2, 2050, 16);
+    treeClient = view->getClientView();
+    return view;
+}
+
+UView* PPresetChoice::viewCreated(UView* view, FViewNode* viewNode)
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    const char* name = builder ? builder->getNodeName(viewNode) : nullptr;
+    if (!name || std::string(name) != "filter")
+        return view;
+    PPresetChoiceInformer* browser = getInformer();
+    if (auto* edit = cmCast<UTextEdit>(view); edit && browser)
+        if (UValue* text = edit->getValue()) {
+            text->fromString(PPresetChoiceInformer::getFilter().text());
+            text->setTarget(browser, 0);
+        }
+    return view;
+}
 
 void PPresetChoice::setBrowserOpener(BrowserOpener opener)
 {
@@ -288,7 +384,7 @@ bool PPresetChoice::openChoice()
     FTypes::Point where(0, getHeight());
     localToGlobal(where);
     if (wantsBrowser(presetNode, bank))
-        return gBrowserOpener ? gBrowserOpener(this, where) : false;
+        return gBrowserOpener ? gBrowserOpener(this, where) : showBrowser(where);
     bindValue();
     auto* menu = new UMenu;
     int32_t running = 1;

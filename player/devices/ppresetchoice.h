@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/gui/lists/uvaluebox.h"
+#include "framework/core/fcontroller.h"
 #include "framework/gui/values/uvalue.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ class PPresetChoiceInformer;
 // The preset box of a device panel: shows the current preset's name, opens a
 // plain menu of presets, or the browser pop-up for larger banks, and edits
 // the name in place on a double click. Main thread.
-class PPresetChoice : public UValueBox
+class PPresetChoice : public UValueBox, public IController
 {
     CM_DECLARE_CLASS(PPresetChoice, UValueBox)
 public:
@@ -62,6 +63,7 @@ public:
     PPresetChoice(const FTypes::Rect& frame, int32_t style, PDeviceNode* node);
     PPresetChoice(const PPresetChoice& other);
     ~PPresetChoice() override;
+    void update(CmObject* sender, int32_t message) override { UValueBox::update(sender, message); }
 
     void bindValue();
     bool onMouseDown(const FTypes::Point& p) override;
@@ -80,8 +82,28 @@ public:
 
     PDeviceNode* getNode() const { return node; }
 
+    // The browser pop-up from the skin template "PopupPresetBrowser" at a
+    // screen point; opens above the point when there is not room below.
+    static constexpr const char* kBrowserTemplate = "PopupPresetBrowser";
+    static constexpr int32_t kBrowserWidth = 230;
+    bool showBrowser(const FTypes::Point& where);
+    // The browser's frame for a screen of that height.
+    static FTypes::Rect browserFrame(const FTypes::Point& where, int32_t screenHeight);
+    PPresetChoiceInformer* getInformer();
+    UView* getTreeClient() const { return treeClient; }
+
+    // IController: the browser's "tree" and its "filter" field.
+    void attach() override { incRef(); }
+    void detach() override { decRef(); }
+    CmObject* getObject() override { return this; }
+    CmObject* findValue(const char*) override { return nullptr; }
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    UView* viewCreated(UView* view, FViewNode* node) override;
+
 private:
     PDeviceNode* node = nullptr;
+    PPresetChoiceInformer* informer = nullptr;
+    UView* treeClient = nullptr;
 };
 
 // The menu walk (with a menu: items tagged from runningTag, sub-banks as

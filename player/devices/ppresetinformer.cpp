@@ -492,3 +492,14 @@ void PPresetChoiceInformer::closeBrowser()
         if (UWindow* window = view->getWindow())
             gMessenger->post(static_cast<CmObject*>(window), new FMessage("closeWindow"));
 }
+
+void PPresetChoiceInformer::update(CmObject* sender, int32_t message)
+{
+    if (auto* text = cmCast<UValue>(sender); text && text->isKindOf("UStringValue") && message == kChanged) {
+        FTypes::String typed;
+        text->toString(typed);
+        setFilter(typed.text());
+        return;
+    }
+    PPresetInformerBase::update(sender, message);
+}

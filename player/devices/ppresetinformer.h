@@ -86,6 +86,8 @@ public:
     bool getChildObjects(CmObject* object, CmContainer& list, int32_t& resultFlags) override;
     int32_t hasChildren(CmObject* object, bool foldersOnly) override;
     PDeviceNode* findDeviceNode(GTreeEntry* entry) override;
+    // The filter field's value: its text becomes the filter.
+    void update(CmObject* sender, int32_t message) override;
 
     int32_t countVisiblePresets(PPresetBank* bank);
     // A new PBrowsePreset, or null.

@@ -163,3 +163,80 @@ TEST_F(MidiSetup, MidiDeviceConnectsOnlyOnApplyAndStoresItsChoice)
     EXPECT_FALSE(empty.receiveMessage(&apply));
     device->deactivatePorts();
 }
+
+#include "framework/gui/app/utemplatebuilder.h"
+#include "framework/gui/lists/utextedit.h"
+#include "player/app/presetbrowsertemplate.h"
+#include "player/devices/ppresetbank.h"
+#include "player/devices/ppresetchoice.h"
+#include "player/devices/ppresetinformer.h"
+
+namespace {
+
+class BrowserBank : public PPresetBank
+{
+public:
+    BrowserBank()
+        : PPresetBank("Bank")
+    {
+    }
+    int32_t getStorageKind() const override { return 0; }
+    int32_t countPresets() override { return 40; }
+    const char* getPresetName(int32_t index) override { return index % 2 ? "Pad" : "Lead"; }
+    int32_t getInitialPreset(PDeviceNode*) override { return 0; }
+};
+
+class BrowserNode : public PDeviceNode
+{
+public:
+    explicit BrowserNode(PPresetBank* b)
+        : PDeviceNode("Synth", "Synth")
+        , bank(b)
+    {
+    }
+    int32_t countPresetBanks() override { return 1; }
+    PPresetBank* getPresetBank(int32_t index) override { return index == 0 ? bank : nullptr; }
+    PPresetBank* bank;
+};
+
+} // namespace
+
+TEST(PresetBrowserPopup, OpensBelowOrAboveTheControl)
+{
+    FTypes::Rect below = PPresetChoice::browserFrame(FTypes::Point(10, 100), 1000);
+    EXPECT_EQ(below.top, 100);
+    EXPECT_EQ(below.getHeight(), 500);
+    EXPECT_EQ(below.getWidth(), 230);
+    // Near the bottom: half the screen high, above the point.
+    FTypes::Rect above = PPresetChoice::browserFrame(FTypes::Point(10, 900), 1000);
+    EXPECT_EQ(above.getHeight(), 500);
+    EXPECT_EQ(above.top, 900 - 500 - 18);
+}
+
+TEST(PresetBrowserPopup, TheTemplateBuildsTheFilterFieldAndTheTree)
+{
+    UTemplateBuilder* builder = UTemplateBuilder::get();
+    if (!builder)
+        GTEST_SKIP() << "no template builder in this program";
+    builder->loadDescriptionText(kPresetBrowserTemplateText);
+    auto* bank = new BrowserBank;
+    BrowserNode node(bank);
+    auto* choice = new PPresetChoice(FTypes::Rect(0, 0, 120, 20), 0, &node);
+    UView* view = builder->buildTemplate(PPresetChoice::kBrowserTemplate, choice);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(choice->getTreeClient(), nullptr);
+    ASSERT_NE(choice->getInformer(), nullptr);
+    // Typing into the filter narrows the tree.
+    CmArray edits;
+    view->collectViewsOfKind("UTextEdit", &edits, true);
+    ASSERT_EQ(edits.getCount(), 1);
+    auto* edit = static_cast<UTextEdit*>(edits.at(0));
+    edits.removeAll();
+    edit->getValue()->fromString("pad");
+    EXPECT_STREQ(PPresetChoiceInformer::getFilter().text(), "pad");
+    EXPECT_EQ(choice->getInformer()->countVisiblePresets(bank), 20);
+    edit->getValue()->fromString("");
+    view->release();
+    choice->release();
+    bank->release();
+}
