@@ -188,7 +188,8 @@ bool VstPlugRoutingDef::onCellClick(const FTypes::Rect& rect, int32_t column, in
 
 const char* const QuendrixSetup::kTemplateText
     = "<scheme><color name='valuebar' value='#A0A0A0'/><color name='valuebarback' value='#A0A0A0'/>"
-      "<color name='valuebarhandle' value='#303030'/></scheme>"
+      "<color name='valuebarhandle' value='#303030'/>"
+      "<color name='inputPortColor' value='#DCE8F4'/><color name='outputPortColor' value='#F4E8D8'/></scheme>"
       "<template name='QuendrixSetup'><col attach='all'>"
       "<variant condition='asioMode'>"
       "<decor style='groupframe' title='AUDIO' attach='all'><col attach='all'>"

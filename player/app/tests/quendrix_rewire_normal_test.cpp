@@ -2,7 +2,15 @@
 // socket, and without a device description.
 #include "quendrixrewiretest.h"
 
-TEST_F(QuendrixRewireTest, WithoutAMixerTheDeviceIsRegisteredAndAudioStarts)
+// A suite name of its own: the shared fixture is file-local, so each file's
+// copy must not meet the other's under one name in a unity batch.
+namespace {
+class QuendrixRewireNormalTest : public QuendrixRewireTest
+{
+};
+} // namespace
+
+TEST_F(QuendrixRewireNormalTest, WithoutAMixerTheDeviceIsRegisteredAndAudioStarts)
 {
     start();
     ASSERT_NE(app->getPlug(), nullptr);
@@ -18,7 +26,7 @@ TEST_F(QuendrixRewireTest, WithoutAMixerTheDeviceIsRegisteredAndAudioStarts)
     EXPECT_EQ(line, contents + "/PlayerReWire.rwdef");
 }
 
-TEST_F(QuendrixRewireTest, ASocketLeftByACrashedMixerLeavesNormalMode)
+TEST_F(QuendrixRewireNormalTest, ASocketLeftByACrashedMixerLeavesNormalMode)
 {
     const std::string path = rewireSocketPath();
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -33,7 +41,7 @@ TEST_F(QuendrixRewireTest, ASocketLeftByACrashedMixerLeavesNormalMode)
     EXPECT_EQ(title().find("ReWire"), std::string::npos);
 }
 
-TEST_F(QuendrixRewireTest, WithoutADescriptionAMixerDoesNotMakeADevice)
+TEST_F(QuendrixRewireNormalTest, WithoutADescriptionAMixerDoesNotMakeADevice)
 {
     std::filesystem::remove(contents + "/PlayerReWire.rwdef");
     ASSERT_TRUE(startMixer());

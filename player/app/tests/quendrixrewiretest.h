@@ -135,7 +135,7 @@ protected:
     QuendrixApplication* app = nullptr;
 };
 
-bool rewireTitleEndsWith(const std::string& text, const std::string& end)
+inline bool rewireTitleEndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

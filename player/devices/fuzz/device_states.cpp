@@ -3,6 +3,7 @@
 // write must succeed on whatever was accepted.
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
+#include "player/devices/ppresetbank.h"
 #include "player/devices/pstudio.h"
 
 #include <cstdint>
@@ -29,5 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     studio->removeAllDevices();
     studio->decRef();
+
+    // Preset banks are stored with their device's state: the same bytes as a bank record.
+    FMemoryStream bank(const_cast<uint8_t*>(data), int32_t(size));
+    FString name;
+    FString id;
+    int32_t storageType = 0;
+    PHostPresets::readRecord(bank, name, storageType, id);
     return 0;
 }
