@@ -41,6 +41,10 @@ public:
     const UPoint& getGrabOffset() const { return grabOffset; }
     const URect& getDrawnArea() const { return drawnArea; }
     UTransparentWindow* getOverlayWindow() const { return overlay.getOverlayWindow(); }
+    // Where no overlay window can show, the feedback draws straight into the
+    // viewer (a mode of UOverlayDrawing other than its overlay window).
+    void setOverlayMode(int32_t mode) { overlay.setMode(mode); }
+    int32_t getOverlayMode() const { return overlay.getMode(); }
 
     GViewer* viewer;
     UPoint grabOffset;

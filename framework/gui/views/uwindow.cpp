@@ -930,20 +930,21 @@ bool UWindow::onMouseDown(const FTypes::Point& point)
                 }
                 current->parentToLocal(q);
             }
+            if (!handled && controller) {
+                auto* m = new FMessage("RightMouseClick");
+                m->setObject("Window", this, 0);
+                m->setObject("MouseView", current, 0);
+                m->setObject("Position", new UPoint(frame.left, frame.top), 1);
+                handled = controller->notify(m) == 1;
+                m->release();
+            }
+            // A controller that does not take the click still lets the views
+            // under the mouse (and itself, last) fill a context menu.
             if (!handled) {
-                if (controller) {
-                    auto* m = new FMessage("RightMouseClick");
-                    m->setObject("Window", this, 0);
-                    m->setObject("MouseView", current, 0);
-                    m->setObject("Position", new UPoint(frame.left, frame.top), 1);
-                    handled = controller->notify(m) == 1;
-                    m->release();
-                } else {
-                    FTypes::Point where = point;
-                    where.x += frame.left;
-                    where.y += frame.top;
-                    handled = services.popupContextMenu(this, current, where);
-                }
+                FTypes::Point where = point;
+                where.x += frame.left;
+                where.y += frame.top;
+                handled = services.popupContextMenu(this, current, where);
             }
         } else {
             handled = UView::onMouseDown(p);

@@ -443,6 +443,46 @@ TEST_F(WindowTest, SecondaryClickGoesToTheContextMenuOfTheDeepestView)
     w->release();
 }
 
+TEST_F(WindowTest, SecondaryClickTheControllerDeclinesStillOpensTheContextMenu)
+{
+    struct Services : UWindowServices
+    {
+        bool popupContextMenu(UWindow*, UView* view, const FTypes::Point&) override
+        {
+            gWindowLog.push_back(std::string("popup ") + view->getName());
+            return true;
+        }
+    } services;
+    struct Taking : WindowController
+    {
+        int32_t notify(FMessage* m) override
+        {
+            WindowController::notify(m);
+            return m->isName("RightMouseClick") ? answer : 0;
+        }
+        int32_t answer = 0;
+    } controller;
+    UWindowServices::set(&services);
+    UWindow* w = make(FTypes::Rect(0, 0, 200, 200));
+    w->addView(new UView(FTypes::Rect(0, 0, 100, 100), "inner"));
+    w->show();
+    w->setController(&controller);
+    UInputState::setEventMouseButtons(4);
+    for (int32_t answer : { 0, 2, 1 }) {
+        gWindowLog.clear();
+        controller.answer = answer;
+        EXPECT_TRUE(w->onMouseDown(FTypes::Point(20, 20)));
+        std::vector<std::string> want { "RightMouseClick" };
+        if (answer != 1)
+            want.push_back("popup inner");
+        EXPECT_EQ(gWindowLog, want) << "controller answers " << answer;
+    }
+    UInputState::setEventMouseButtons(0);
+    w->setController(nullptr);
+    UWindowServices::set(nullptr);
+    w->release();
+}
+
 TEST_F(WindowTest, HelpKeyNeedsItsModifiersAndATopic)
 {
     struct Services : UWindowServices
