@@ -9,6 +9,7 @@
 #include "framework/gui/views/uwindowservices.h"
 
 #include <algorithm>
+#include <memory>
 
 GDragFeedback::GDragFeedback(GViewer* v, UDragPack* pack)
     : viewer(v)
@@ -200,12 +201,20 @@ void GDragFeedback::move(UDragPack* pack, UView*, const FTypes::Point& global)
     if (feedbackFlags & kMoveCrossHair)
         viewer->moveCrossHair(position, pack, false);
     clipToVisible(area);
-    eraseOverlay(area, true, viewer);
-    drawFrame(pack, frame, true);
-    drawnArea = URect(frame);
-    drawLabel(pack, viewer, true);
-    if (getLabelRect(label))
-        drawnArea.join(label);
+    {
+        // Erase and redraw reach the screen as one change. The direct modes
+        // redraw the viewer's window at once while erasing, which a bracket
+        // would hold back; their frame is presented once per event anyway.
+        std::unique_ptr<UDrawPort> bracket;
+        if (overlay.getMode() == UOverlayDrawing::kOverlayWindow && !area.isEmpty())
+            bracket = std::make_unique<UDrawPort>(viewer, newViewOffscreen(viewer, area), &area, 0);
+        eraseOverlay(area, true, viewer);
+        drawFrame(pack, frame, true);
+        drawnArea = URect(frame);
+        drawLabel(pack, viewer, true);
+        if (getLabelRect(label))
+            drawnArea.join(label);
+    }
     clipToVisible(drawnArea);
 }
 
