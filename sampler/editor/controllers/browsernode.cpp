@@ -376,6 +376,22 @@ void collectFileTypes(CmContainer& out)
             out.add(desc->fileType);
 }
 
+void registerFileTypeIcons()
+{
+    UIconDict* dict = UIconDict::get();
+    if (dict == nullptr)
+        return;
+    CmContainer& registry = fileTypeRegistry();
+    for (int32_t i = 0; i < registry.getCount(); ++i) {
+        auto* desc = static_cast<FileNode::FileTypeDesc*>(registry.at(i));
+        if (desc == nullptr || desc->fileType == nullptr)
+            continue;
+        FTypes::String name("icon.");
+        name.append(desc->fileType->getExtension() ? desc->fileType->getExtension() : "");
+        dict->setIconFromSkin(*desc->fileType, name.text(), 0);
+    }
+}
+
 void formatSizeText(FTypes::String& out, int64_t size)
 {
     if (size <= 1024) {

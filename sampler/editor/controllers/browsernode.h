@@ -206,5 +206,8 @@ CmContainer& fileTypeRegistry();
 // Paths that folder listings leave out.
 CmContainer& folderSkipList();
 
+// Each registered type's icon from the skin bitmap "icon." + its extension.
+void registerFileTypeIcons();
+
 // "%d Bytes" up to 1024, else "%.2f KB", "MB" or "GB".
 void formatSizeText(FTypes::String& out, int64_t size);

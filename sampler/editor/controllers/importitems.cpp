@@ -3,6 +3,7 @@
 #include "framework/base/cmstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gmodel.h"
 #include "framework/files/ffilearchive.h"
@@ -576,3 +577,16 @@ void registerImportConverters(UConverter& converter)
     converter.addObjectFilter(new SamplesPackToImportItems);
     converter.addObjectFilter(new XMLToImportItems);
 }
+
+namespace {
+
+bool registerImportConvertersAtStart()
+{
+    if (gConverter)
+        registerImportConverters(*gConverter);
+    return true;
+}
+
+const FInitializer gImportConvertersInitializer(&registerImportConvertersAtStart, "PSelectionToImportItems");
+
+} // namespace

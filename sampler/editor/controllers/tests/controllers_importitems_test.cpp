@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +197,24 @@ TEST(ImportItems, NodesBecomeItemsAndFoldersBecomePaths)
     ASSERT_NE(folder, nullptr);
     EXPECT_STREQ(static_cast<FPath*>(folder->getPath())->getName(), "drums");
     EXPECT_EQ(list.items.at(1), nodes.at(2));
+}
+
+TEST_F(ImportItemsFixture, AnEmptyFolderImportsNothing)
+{
+    char name[] = "/tmp/importitems_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    ImportItems* list = listOf(new PathImportItem(new FNPath(name, FPath::kFolder)));
+    CmLinkedList pending;
+    CmLinkedList rest;
+    pending.add(list->items.at(0));
+    ImportOptions options(sampler);
+    IImportItem* item = queryImportItem(list->items.at(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->performImport(pending, rest, options));
+    EXPECT_TRUE(rest.isEmpty());
+    item->release();
+    list->decRef();
+    rmdir(name);
 }
 
 } // namespace
