@@ -436,7 +436,7 @@ TEST_F(Url, SegmentComparersWalkAnArchiveUrlAsProtocolHostAndFolders)
 
 // Walks a path text segment by segment over a chain of entries, the way the
 // watched-folder tree finds a folder: true when every segment matched.
-bool walkMatches(const char* text, const std::vector<CmObject*>& entries, const PathSegmentComparer* c)
+bool segmentWalkMatches(const char* text, const std::vector<CmObject*>& entries, const PathSegmentComparer* c)
 {
     const char* p = text;
     for (CmObject* entry : entries) {
@@ -457,14 +457,14 @@ TEST_F(Url, NativeSegmentsKeepCaseWhileArchiveSegmentsIgnoreIt)
 {
     FNPath music("/music", FPath::kFolder);
     FNPath drums("drums", music, FPath::kFolder);
-    EXPECT_FALSE(walkMatches("/Music/Drums", {&music, &music, &drums}, &RootPathComparer::instance()));
-    EXPECT_TRUE(walkMatches("/music/drums", {&music, &music, &drums}, &RootPathComparer::instance()));
+    EXPECT_FALSE(segmentWalkMatches("/Music/Drums", {&music, &music, &drums}, &RootPathComparer::instance()));
+    EXPECT_TRUE(segmentWalkMatches("/music/drums", {&music, &music, &drums}, &RootPathComparer::instance()));
 
     FUrl protocol("archive", "", uint16_t(0), "");
     FUrl kit("archive", "Kit", uint16_t(0), "");
     FUrl inner("archive://Kit/drums/");
-    EXPECT_TRUE(walkMatches("archive/KIT/Drums", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
-    EXPECT_FALSE(walkMatches("archive/KIT/Drum", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
+    EXPECT_TRUE(segmentWalkMatches("archive/KIT/Drums", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
+    EXPECT_FALSE(segmentWalkMatches("archive/KIT/Drum", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
 }
 
 TEST_F(Url, RootComparerTakesOnlyNativePathsByTheirFolderText)

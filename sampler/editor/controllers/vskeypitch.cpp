@@ -5,28 +5,28 @@
 
 namespace {
 
-const int32_t kKeyEdge[12] = {0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240};
-const int32_t kLaneEdge[13] = {0, 26, 48, 70, 94, 117, 145, 165, 187, 209, 231, 255, 280};
-const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+const int32_t kKeyPitchKeyEdge[12] = {0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240};
+const int32_t kKeyPitchLaneEdge[13] = {0, 26, 48, 70, 94, 117, 145, 165, 187, 209, 231, 255, 280};
+const bool kKeyPitchBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
 
 } // namespace
 
 bool KeyPitch::isBlackKey(int32_t key)
 {
-    return key >= 0 && kBlack[key % 12];
+    return key >= 0 && kKeyPitchBlack[key % 12];
 }
 
 double KeyPitch::keyToX(int32_t key)
 {
     octaveWidth = 280.0 * scale;
-    return (key / 12) * octaveWidth + scale * kKeyEdge[key % 12] - (lowestKey / 12) * octaveWidth
-        - scale * kKeyEdge[lowestKey % 12];
+    return (key / 12) * octaveWidth + scale * kKeyPitchKeyEdge[key % 12] - (lowestKey / 12) * octaveWidth
+        - scale * kKeyPitchKeyEdge[lowestKey % 12];
 }
 
 double KeyPitch::laneToX(int32_t key) const
 {
-    return (key / 12) * octaveWidth + scale * kLaneEdge[key % 12] - (lowestKey / 12) * octaveWidth
-        - scale * kKeyEdge[lowestKey % 12];
+    return (key / 12) * octaveWidth + scale * kKeyPitchLaneEdge[key % 12] - (lowestKey / 12) * octaveWidth
+        - scale * kKeyPitchKeyEdge[lowestKey % 12];
 }
 
 int32_t KeyPitch::xToKey(double x)
@@ -36,7 +36,7 @@ int32_t KeyPitch::xToKey(double x)
     double r = x - n * octaveWidth;
     int32_t k = lowestKey + 12 * int32_t(n);
     int32_t j = lowestKey % 12;
-    double base = -scale * kKeyEdge[j];
+    double base = -scale * kKeyPitchKeyEdge[j];
     double edge = 0.0;
     while (r > edge) {
         ++j;
@@ -45,14 +45,14 @@ int32_t KeyPitch::xToKey(double x)
             j = 0;
             base += octaveWidth;
         }
-        edge = scale * kKeyEdge[j] + base;
+        edge = scale * kKeyPitchKeyEdge[j] + base;
     }
     return std::max(k - 1, 0);
 }
 
 int32_t KeyPitch::xToLane(double x) const
 {
-    double a = x + scale * kKeyEdge[lowestKey % 12] + (lowestKey / 12) * octaveWidth;
+    double a = x + scale * kKeyPitchKeyEdge[lowestKey % 12] + (lowestKey / 12) * octaveWidth;
     if (a < 0.0)
         return 0;
     double octaves = std::trunc(a / octaveWidth);
@@ -61,7 +61,7 @@ int32_t KeyPitch::xToLane(double x) const
     int32_t base = int32_t(octaves) * 12;
     double r = std::fmod(a, octaveWidth);
     for (int32_t i = 0; i < 12; ++i)
-        if (scale * kLaneEdge[i + 1] > r)
+        if (scale * kKeyPitchLaneEdge[i + 1] > r)
             return base + i;
     return 127;
 }

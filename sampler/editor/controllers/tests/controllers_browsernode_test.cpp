@@ -66,23 +66,23 @@ protected:
 };
 
 // Node factories of the test's own file types.
-int firstMade = 0;
-int secondMade = 0;
-BrowserNode* makeFirst(BrowserNode* parent, FPath* path)
+int nodeTestFirstMade = 0;
+int nodeTestSecondMade = 0;
+BrowserNode* nodeTestMakeFirst(BrowserNode* parent, FPath* path)
 {
-    ++firstMade;
+    ++nodeTestFirstMade;
     return new FileNode(parent, path, nullptr);
 }
-BrowserNode* makeSecond(BrowserNode* parent, FPath* path)
+BrowserNode* nodeTestMakeSecond(BrowserNode* parent, FPath* path)
 {
-    ++secondMade;
+    ++nodeTestSecondMade;
     return new FileNode(parent, path, nullptr);
 }
-bool acceptsNameWithA(FPath* path)
+bool nodeTestAcceptsA(FPath* path)
 {
     return std::string(path->getName()).find('a') != std::string::npos;
 }
-bool acceptsNameWithB(FPath* path)
+bool nodeTestAcceptsB(FPath* path)
 {
     return std::string(path->getName()).find('b') != std::string::npos;
 }
@@ -91,8 +91,8 @@ FFileType& nodeTestType()
 {
     static FFileType type("Node Test File", nullptr, "ntst", "ntst");
     static bool registered = [] {
-        registerFileType(&type, &makeFirst, &acceptsNameWithA);
-        registerFileType(&type, &makeSecond, &acceptsNameWithB);
+        registerFileType(&type, &nodeTestMakeFirst, &nodeTestAcceptsA);
+        registerFileType(&type, &nodeTestMakeSecond, &nodeTestAcceptsB);
         return true;
     }();
     (void)registered;
@@ -109,16 +109,16 @@ TEST_F(BrowserNodeFolder, ListingShowsFoldersAndRegisteredFilesOnly)
     file("readme.xyz", 1);
     subFolder("Drums");
     FolderNode node(nullptr, new FNPath(folder.c_str(), FPath::kFolder));
-    firstMade = secondMade = 0;
+    nodeTestFirstMade = nodeTestSecondMade = 0;
     EXPECT_EQ(listNames(node), (std::set<std::string>{"a.ntst", "b.ntst", "Drums/"}));
-    EXPECT_EQ(firstMade, 1);
-    EXPECT_EQ(secondMade, 1);
+    EXPECT_EQ(nodeTestFirstMade, 1);
+    EXPECT_EQ(nodeTestSecondMade, 1);
 
     FNPath both((folder + "/ab.ntst").c_str(), FPath::kFile);
-    firstMade = secondMade = 0;
+    nodeTestFirstMade = nodeTestSecondMade = 0;
     BrowserNode* n = createNodeForPath(nullptr, &both);
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(firstMade, 1); // the first entry whose test passes
+    EXPECT_EQ(nodeTestFirstMade, 1); // the first entry whose test passes
     n->release();
     FNPath refused((folder + "/c.ntst").c_str(), FPath::kFile);
     EXPECT_FALSE(isAcceptedFileType(&refused));
