@@ -1,5 +1,6 @@
 #include "framework/files/fpathsegmentcomparer.h"
 
+#include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
 
 #include <cstring>
@@ -8,12 +9,14 @@ namespace {
 
 // The entry's text matches when its first length characters equal the
 // segment ignoring case and it is exactly that long.
-bool segmentEquals(const char* text, const char* segment, int32_t length)
+bool segmentEquals(const char* text, const char* segment, int32_t length, bool ignoreCase = true)
 {
     if (!text)
         text = "";
     if (!segment || length < 0 || int32_t(strlen(text)) != length)
         return false;
+    if (!ignoreCase)
+        return strncmp(text, segment, size_t(length)) == 0;
     return FTypes::String(text).compareN(segment, length, 2) == 0;
 }
 
@@ -28,7 +31,7 @@ FTypes::String segmentText(const char* segment, int32_t length)
 bool PathComparer::matches(CmObject* object, const char* segment, int32_t length) const
 {
     FPath* p = cmCast<FPath>(object);
-    return p && segmentEquals(p->getName(), segment, length);
+    return p && segmentEquals(p->getName(), segment, length, cmCast<FUrl>(object) != nullptr);
 }
 
 CmObject* PathComparer::makeObject(CmObject* parent, const char* segment, int32_t length) const
@@ -44,6 +47,31 @@ CmObject* PathComparer::makeObject(CmObject* parent, const char* segment, int32_
 const PathComparer& PathComparer::instance()
 {
     static const PathComparer comparer;
+    return comparer;
+}
+
+bool RootPathComparer::matches(CmObject* object, const char* segment, int32_t length) const
+{
+    if (!object || !object->isKindOf("FNPath"))
+        return false;
+    return segmentEquals(static_cast<FNPath*>(object)->getFolder().text(), segment, length, false);
+}
+
+CmObject* RootPathComparer::makeObject(CmObject*, const char* segment, int32_t length) const
+{
+    if (!segment || length < 0)
+        return nullptr;
+    return new FNPath(segmentText(segment, length).text(), FPath::kFolder);
+}
+
+void RootPathComparer::next(const PathSegmentComparer*& comparer) const
+{
+    comparer = &PathComparer::instance();
+}
+
+const RootPathComparer& RootPathComparer::instance()
+{
+    static const RootPathComparer comparer;
     return comparer;
 }
 

@@ -18,7 +18,9 @@ public:
     virtual void next(const PathSegmentComparer*& comparer) const { (void)comparer; }
 };
 
-// The inner segments of a path: the entry's name, ignoring letter case.
+// The inner segments of a path: the entry's name. Native names keep their
+// letter case (the local file systems are case-sensitive); names inside
+// "archive" URLs ignore it, as the archives do.
 class PathComparer : public PathSegmentComparer
 {
 public:
@@ -26,6 +28,18 @@ public:
     CmObject* makeObject(CmObject* parent, const char* segment, int32_t length) const override;
 
     static const PathComparer& instance();
+};
+
+// The first segment of a native path: the entry's folder text. Other kinds of
+// entries (archive URLs) never match. Folders follow.
+class RootPathComparer : public PathComparer
+{
+public:
+    bool matches(CmObject* object, const char* segment, int32_t length) const override;
+    CmObject* makeObject(CmObject* parent, const char* segment, int32_t length) const override;
+    void next(const PathSegmentComparer*& comparer) const override;
+
+    static const RootPathComparer& instance();
 };
 
 // The protocol of an "archive" URL; the segment itself is not looked at.

@@ -4,6 +4,7 @@
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
+#include "framework/files/fnpath.h"
 #include "framework/files/fstream.h"
 #include "framework/files/fpathsegmentcomparer.h"
 #include "framework/files/furl.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -430,6 +432,57 @@ TEST_F(Url, SegmentComparersWalkAnArchiveUrlAsProtocolHostAndFolders)
     const PathSegmentComparer* same = c;
     c->next(c);
     EXPECT_EQ(c, same);
+}
+
+// Walks a path text segment by segment over a chain of entries, the way the
+// watched-folder tree finds a folder: true when every segment matched.
+bool segmentWalkMatches(const char* text, const std::vector<CmObject*>& entries, const PathSegmentComparer* c)
+{
+    const char* p = text;
+    for (CmObject* entry : entries) {
+        int32_t length = int32_t(strcspn(p, "/"));
+        if (c == &RootPathComparer::instance())
+            length = int32_t(strrchr(p, '/') ? 1 : 0); // the root's folder text is "/"
+        if (!c->matches(entry, p, length))
+            return false;
+        c->next(c);
+        p += length;
+        while (*p == '/')
+            ++p;
+    }
+    return true;
+}
+
+TEST_F(Url, NativeSegmentsKeepCaseWhileArchiveSegmentsIgnoreIt)
+{
+    FNPath music("/music", FPath::kFolder);
+    FNPath drums("drums", music, FPath::kFolder);
+    EXPECT_FALSE(segmentWalkMatches("/Music/Drums", {&music, &music, &drums}, &RootPathComparer::instance()));
+    EXPECT_TRUE(segmentWalkMatches("/music/drums", {&music, &music, &drums}, &RootPathComparer::instance()));
+
+    FUrl protocol("archive", "", uint16_t(0), "");
+    FUrl kit("archive", "Kit", uint16_t(0), "");
+    FUrl inner("archive://Kit/drums/");
+    EXPECT_TRUE(segmentWalkMatches("archive/KIT/Drums", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
+    EXPECT_FALSE(segmentWalkMatches("archive/KIT/Drum", {&protocol, &kit, &inner}, &UrlProtocolComparer::instance()));
+}
+
+TEST_F(Url, RootComparerTakesOnlyNativePathsByTheirFolderText)
+{
+    const PathSegmentComparer* c = &RootPathComparer::instance();
+    FNPath music("/music", FPath::kFolder);
+    FUrl archive("archive://Kit/Drums/");
+    EXPECT_TRUE(c->matches(&music, "/music", 1));
+    EXPECT_FALSE(c->matches(&music, "//", 2)); // folder text shorter than the segment
+    EXPECT_FALSE(c->matches(&archive, "/", 1));
+    CmObject* made = c->makeObject(nullptr, "/Volumes/x", 8);
+    FNPath* root = cmCast<FNPath>(made);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isFolder());
+    EXPECT_EQ(std::string(root->getNativePath().text()), "/Volumes");
+    made->release();
+    c->next(c);
+    EXPECT_EQ(c, &PathComparer::instance());
 }
 
 } // namespace

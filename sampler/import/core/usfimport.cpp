@@ -4,6 +4,8 @@
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfprog.h"
+#include "sampler/import/model/usfsamp.h"
+#include "sampler/files/vstpath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -278,7 +280,28 @@ bool UsfImport::UsfReadData(int64_t offset, void* buffer, int64_t bytes)
 
 UsfBankBase::~UsfBankBase()
 {
+    if (bank == nullptr)
+        return;
+    // The browser's import attached the extracted file's path to each mono or
+    // stereo sample; give those back. A failing release ends the walk, the
+    // bank goes in any case.
+    try {
+        int32_t count = bank->getSampleCount();
+        UsfSamp* sample = nullptr;
+        for (int32_t i = 0; i < count; ++i) {
+            sample = bank->nextSample(sample);
+            if (sample == nullptr)
+                break;
+            VstPath* attached = sample->getConvertedPath();
+            if (attached == nullptr || uint16_t(sample->getChannels()) > 2)
+                continue;
+            sample->setConvertedPath(nullptr);
+            attached->release();
+        }
+    } catch (...) {
+    }
     delete bank;
+    bank = nullptr;
 }
 
 UsfBank* UsfBankBase::getBank()

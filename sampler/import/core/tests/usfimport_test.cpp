@@ -3,6 +3,8 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/model/usfbank.h"
 #include "sampler/import/model/usfprog.h"
+#include "sampler/import/model/usfsamp.h"
+#include "sampler/files/vstpath.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,44 @@ TEST(UsfBankHolder, LoadGivesTheFirstNewProgramAndTheEncryptedFlag)
     EXPECT_EQ(holder.loadProgram(&importer, 0, encrypted), nullptr);
     EXPECT_TRUE(encrypted);
     EXPECT_EQ(bank->getProgramCount(), 3);
+}
+
+// The holder gives back the extracted paths of mono and stereo samples only.
+TEST(UsfBankHolder, DestroyReleasesAttachedPathsOfSamplesUpToTwoChannels)
+{
+    VstPath* mono = new VstPath("/tmp/mono.wav");
+    VstPath* stereo = new VstPath("/tmp/stereo.wav");
+    VstPath* quad = new VstPath("/tmp/quad.wav");
+    mono->incRef();
+    stereo->incRef();
+    quad->incRef();
+    {
+        UsfBankBase holder;
+        UsfFolder* folder = holder.getBank()->newFolder("F", nullptr);
+        UsfFolder* other = holder.getBank()->newFolder("G", nullptr);
+        UsfSamp* a = folder->newSample("a");
+        a->channels = 1;
+        a->setConvertedPath(mono);
+        UsfSamp* b = folder->newSample("b");
+        b->channels = 4;
+        b->setConvertedPath(quad);
+        folder->newSample("plain")->channels = 2;
+        UsfSamp* c = other->newSample("c");
+        c->channels = 2;
+        c->setConvertedPath(stereo);
+    }
+    EXPECT_EQ(mono->getRefCount(), 1);
+    EXPECT_EQ(stereo->getRefCount(), 1);
+    EXPECT_EQ(quad->getRefCount(), 2);
+    mono->release();
+    stereo->release();
+    quad->release();
+    quad->release();
+}
+
+TEST(UsfBankHolder, DestroyWithoutBankDoesNothing)
+{
+    UsfBankBase holder;
 }
 
 } // namespace

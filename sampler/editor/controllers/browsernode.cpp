@@ -1,0 +1,409 @@
+#include "sampler/editor/controllers/browsernode.h"
+
+#include "framework/base/cmarray.h"
+#include "framework/base/cmlinkedlist.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
+#include "framework/editor/gtree.h"
+#include "framework/files/ffilearchive.h"
+#include "framework/files/fnativefilesystem.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/furl.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/uicondict.h"
+#include "platform/fs/volumes.h"
+#include "sampler/files/fvstfilesystem.h"
+#include "sampler/pluginui/vstplugineditor.h"
+
+#include <cstring>
+#include <memory>
+
+const FUID IProgramItem::iid(0x5B1C0E21, 0x6A8D4F57, 0x9E3B2C74, 0x1D08A6F3);
+
+// BrowserNode ---------------------------------------------------------------
+
+BrowserNode::BrowserNode(BrowserNode* parent, const char* name)
+    : parent(parent)
+    , name(name ? name : "")
+{
+}
+
+BrowserNode::BrowserNode(const BrowserNode& other)
+    : CmObject()
+    , parent(other.parent)
+    , name(other.name)
+    , subNodeLevel(other.subNodeLevel)
+{
+}
+
+int32_t BrowserNode::release()
+{
+    int32_t left = --refCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+int32_t BrowserNode::compare(const CmObject* other) const
+{
+    const BrowserNode* node = cmCast<BrowserNode>(other);
+    if (node == nullptr)
+        return CmObject::compare(other);
+    FPath* mine = getPath();
+    FPath* theirs = node->getPath();
+    bool folder = mine && mine->isFolder();
+    bool otherFolder = theirs && theirs->isFolder();
+    if (folder != otherFolder)
+        return folder ? -1 : 1;
+    int32_t c = FTypes::String(getName()).compare(node->getName(), 2);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void BrowserNode::getSubNodes(CmContainer&)
+{
+}
+
+RootNode* BrowserNode::getRoot()
+{
+    return parent ? parent->getRoot() : nullptr;
+}
+
+void BrowserNode::deleteNodes(CmContainer& pending, CmContainer&, CmContainer& passedOn)
+{
+    std::unique_ptr<CmIterator> it(pending.newIterator());
+    while (CmObject* o = it->next())
+        passedOn.add(o);
+}
+
+// FileNodeBase --------------------------------------------------------------
+
+template <class Base>
+FileNodeBase<Base>::FileNodeBase(BrowserNode* parent, FPath* path, UBitmap* icon)
+    : Base(parent, path ? path->getName() : "")
+    , path(path)
+    , icon(icon)
+{
+    if (icon)
+        icon->incRef();
+}
+
+template <class Base>
+FileNodeBase<Base>::FileNodeBase(BrowserNode* parent, FPath* path)
+    : Base(parent, path ? path->getName() : "")
+    , path(path)
+{
+    updateIcon();
+}
+
+template <class Base>
+FileNodeBase<Base>::FileNodeBase(const FileNodeBase& other)
+    : Base(other)
+    , path(other.path)
+    , icon(other.icon)
+{
+    if (path)
+        path->incRef();
+    if (icon)
+        icon->incRef();
+}
+
+template <class Base>
+FileNodeBase<Base>::~FileNodeBase()
+{
+    if (path)
+        path->decRef();
+    if (icon)
+        icon->decRef();
+}
+
+template <class Base>
+const char* FileNodeBase<Base>::getTypeName() const
+{
+    if (path == nullptr)
+        return "File";
+    const char* typeName = path->getFileType().getName();
+    return typeName ? typeName : "";
+}
+
+template <class Base>
+void FileNodeBase<Base>::updateIcon()
+{
+    if (icon)
+        icon->decRef();
+    icon = nullptr;
+    UIconDict* dict = UIconDict::get();
+    if (dict && path)
+        icon = dict->getIconForPath(path, 0);
+}
+
+template <class Base>
+bool FileNodeBase<Base>::getFileInfo(FTypes::String& out)
+{
+    FPath* p = this->getPath();
+    if (p == nullptr)
+        return false;
+    FFileSystem* fileSystem = nullptr;
+    std::unique_ptr<FPath, void (*)(FPath*)> inArchive(nullptr, [](FPath* x) { x->decRef(); });
+    FPath* asked = p;
+    if (p->isKindOf("FNPath") && p->isFile()) {
+        fileSystem = gFileSystem;
+    } else if (FUrl* url = cmCast<FUrl>(p)) {
+        if (url->getProtocol().compare("archive", 2) != 0 || !url->isFile())
+            return false;
+        FVstFileSystem* vst = getFileSystem();
+        FFileArchive* archive = vst ? vst->getMountedArchive(url->getHost().text()) : nullptr;
+        if (archive == nullptr)
+            return false;
+        FTypes::String inner("/");
+        inner.append(url->getFile());
+        inArchive.reset(new FPath(inner.text(), url->getKind()));
+        asked = inArchive.get();
+        fileSystem = archive;
+    } else {
+        return false;
+    }
+    out = p->getName();
+    int64_t size = fileSystem ? fileSystem->getSize(asked) : -1;
+    if (size >= 0) {
+        FTypes::String sizeText;
+        formatSizeText(sizeText, size);
+        out.append('\n');
+        out.append(sizeText);
+    }
+    return true;
+}
+
+template class FileNodeBase<BrowserNode>;
+
+// FolderNode ----------------------------------------------------------------
+
+FolderNode::FolderNode(BrowserNode* parent, FPath* path, UBitmap* icon)
+    : FileNode(parent, path, icon)
+{
+    updateVolumeName();
+}
+
+FolderNode::FolderNode(BrowserNode* parent, FPath* path)
+    : FileNode(parent, path)
+{
+    updateVolumeName();
+}
+
+void FolderNode::updateVolumeName()
+{
+    if (path == nullptr || !path->isRoot())
+        return;
+    FTypes::String volume;
+    if (gFileSystem && gFileSystem->getVolumeName(path, volume) && !volume.isEmpty())
+        setName(volume.text());
+    else
+        setName(path->getFolder().text());
+}
+
+void FolderNode::getSubNodes(CmContainer& out)
+{
+    if (path == nullptr || !path->isFolder() || gFileSystem == nullptr)
+        return;
+    std::unique_ptr<FFileIterator> it(gFileSystem->newIterator(path, true));
+    if (!it)
+        return;
+    it->reset();
+    CmContainer& skipped = folderSkipList();
+    for (FPath* item = it->next(); item; item = it->next()) {
+        if (!item->isVisible() || skipped.contains(item))
+            continue;
+        BrowserNode* node = item->isFolder() ? new FolderNode(this, item->clone()) : createNodeForPath(this, item);
+        if (node)
+            out.add(node);
+    }
+}
+
+// DriveNode -----------------------------------------------------------------
+
+DriveNode::DriveNode(BrowserNode* parent, FPath* path)
+    : FolderNode(parent, path)
+{
+}
+
+void DriveNode::getSubNodes(CmContainer& out)
+{
+    FolderNode::getSubNodes(out);
+    updateVolumeName();
+    updateIcon();
+}
+
+void DriveNode::listDrives(BrowserNode* parent, CmContainer& out)
+{
+    for (const platform::fs::Volume& v : platform::fs::listVolumes()) {
+        if (v.kind == platform::fs::VolumeKind::Virtual)
+            continue;
+        // Never the kernel's own trees, whatever their file system.
+        bool pseudo = false;
+        for (const char* prefix : {"/proc", "/sys", "/dev", "/run"}) {
+            size_t n = std::strlen(prefix);
+            if (v.root.compare(0, n, prefix) == 0 && (v.root.size() == n || v.root[n] == '/'))
+                pseudo = true;
+        }
+        if (!pseudo)
+            out.add(new DriveNode(parent, new FNPath(v.root.c_str(), FPath::kFolder)));
+    }
+}
+
+// RootNode ------------------------------------------------------------------
+
+RootNode::RootNode(CmObject* controller, const char* name)
+    : BrowserNode(nullptr, name)
+    , controller(controller)
+{
+}
+
+RootNode::~RootNode()
+{
+    for (auto& entry : objects)
+        entry.second->decRef();
+}
+
+void RootNode::setObject(const char* key, CmObject* object)
+{
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->first == key) {
+            it->second->decRef();
+            objects.erase(it);
+            break;
+        }
+    }
+    if (object) {
+        object->incRef();
+        objects.emplace_back(key, object);
+    }
+}
+
+CmObject* RootNode::getObject(const char* key) const
+{
+    for (const auto& entry : objects)
+        if (entry.first == key)
+            return entry.second;
+    return nullptr;
+}
+
+int32_t RootNode::receiveMessage(FMessage* message)
+{
+    GTree* tree = cmCast<GTree>(getObject("GTree"));
+    if (tree == nullptr || tree->getRoot() == nullptr)
+        return 0;
+    GTreeIterator it(tree, tree->getRoot(), GTreeIterator::kAll | GTreeIterator::kDescend);
+    while (GTreeEntry* entry = it.next())
+        if (CmObject* data = entry->getObject())
+            data->receiveMessage(message);
+    return 0;
+}
+
+// The file-type registry ----------------------------------------------------
+
+CmContainer& fileTypeRegistry()
+{
+    static CmArray* registry = [] {
+        CmArray* a = new CmArray(0, 10);
+        a->ownership = CmContainer::kTakesOver;
+        return a;
+    }();
+    return *registry;
+}
+
+CmContainer& folderSkipList()
+{
+    static CmLinkedList* list = [] {
+        CmLinkedList* l = new CmLinkedList;
+        l->ownership = CmContainer::kTakesOver;
+        l->add(new FNPath("/automount", FPath::kFile));
+        l->add(new FNPath("/automount/static", FPath::kFile));
+        return l;
+    }();
+    return *list;
+}
+
+void registerFileType(FFileType* fileType, FileNode::FileTypeDesc::Create create,
+    FileNode::FileTypeDesc::Accepts accepts)
+{
+    fileTypeRegistry().add(new FileNode::FileTypeDesc(fileType, create, accepts));
+}
+
+namespace {
+
+// Walks the registry for entries of the path's type.
+template <class F>
+FileNode::FileTypeDesc* browserFindFileType(FPath* path, F&& take)
+{
+    if (path == nullptr)
+        return nullptr;
+    const FFileType& type = path->getFileType();
+    CmContainer& registry = fileTypeRegistry();
+    for (int32_t i = 0; i < registry.getCount(); ++i) {
+        auto* desc = static_cast<FileNode::FileTypeDesc*>(registry.at(i));
+        if (desc && desc->fileType && desc->fileType->matches(type) && take(desc))
+            return desc;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BrowserNode* createNodeForPath(BrowserNode* parent, FPath* path)
+{
+    FileNode::FileTypeDesc* desc = browserFindFileType(path, [path](FileNode::FileTypeDesc* d) {
+        return d->accepts == nullptr || d->accepts(path);
+    });
+    return desc ? desc->create(parent, path->clone()) : nullptr;
+}
+
+BrowserNode* createNodeForFileType(BrowserNode* parent, FPath* path)
+{
+    FileNode::FileTypeDesc* desc = browserFindFileType(path, [](FileNode::FileTypeDesc*) { return true; });
+    return desc ? desc->create(parent, path->clone()) : nullptr;
+}
+
+bool isAcceptedFileType(FPath* path)
+{
+    FileNode::FileTypeDesc* desc = browserFindFileType(path, [](FileNode::FileTypeDesc*) { return true; });
+    return desc == nullptr || desc->accepts == nullptr || desc->accepts(path);
+}
+
+void collectFileTypes(CmContainer& out)
+{
+    CmContainer& registry = fileTypeRegistry();
+    for (int32_t i = 0; i < registry.getCount(); ++i)
+        if (auto* desc = static_cast<FileNode::FileTypeDesc*>(registry.at(i)))
+            out.add(desc->fileType);
+}
+
+void registerFileTypeIcons()
+{
+    UIconDict* dict = UIconDict::get();
+    if (dict == nullptr)
+        return;
+    CmContainer& registry = fileTypeRegistry();
+    for (int32_t i = 0; i < registry.getCount(); ++i) {
+        auto* desc = static_cast<FileNode::FileTypeDesc*>(registry.at(i));
+        if (desc == nullptr || desc->fileType == nullptr)
+            continue;
+        FTypes::String name("icon.");
+        name.append(desc->fileType->getExtension() ? desc->fileType->getExtension() : "");
+        dict->setIconFromSkin(*desc->fileType, name.text(), 0);
+    }
+}
+
+void formatSizeText(FTypes::String& out, int64_t size)
+{
+    if (size <= 1024) {
+        out.printf("%d %s", int32_t(size), translateLiteral("Bytes"));
+        return;
+    }
+    const char* units[] = {"KB", "MB", "GB"};
+    double value = double(size) / 1024.0;
+    int32_t unit = 0;
+    while (unit < 2 && value > 1024.0) {
+        value /= 1024.0;
+        ++unit;
+    }
+    out.printf("%.2f %s", value, translateLiteral(units[unit]));
+}
