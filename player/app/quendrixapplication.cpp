@@ -11,6 +11,7 @@
 #include "framework/gui/app/ghtmlbrowser.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
@@ -20,6 +21,7 @@
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"
 #include "player/app/quendrixmidi.h"
+#include "player/app/quendrixsetup.h"
 #include "player/app/vstplugeditorwind.h"
 #include "player/app/vstplughost.h"
 #include "player/devices/pstudio.h"
@@ -42,6 +44,14 @@
 namespace {
 
 QuendrixApplication::SetupDialogOpener quendrixSetupOpener = nullptr;
+// The preferences dialog the application opened, while it is open.
+UWindow* quendrixSetupWindow = nullptr;
+
+bool quendrixSetupWindowOpen()
+{
+    return quendrixSetupWindow && gDesktop && gDesktop->findPlaneOf(quendrixSetupWindow) >= 0 &&
+           dynamic_cast<QuendrixSetupDialog*>(quendrixSetupWindow);
+}
 
 std::string quendrixFormat(const char* pattern, const char* text)
 {
@@ -88,6 +98,10 @@ QuendrixApplication::QuendrixApplication(const char* name)
 
 QuendrixApplication::~QuendrixApplication()
 {
+    // The dialog works on the host, the plug-in and the MIDI side below.
+    if (quendrixSetupWindowOpen())
+        quendrixSetupWindow->close();
+    quendrixSetupWindow = nullptr;
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
     if (rewireMode) {
@@ -390,8 +404,17 @@ int32_t QuendrixApplication::receiveMessage(FMessage* message)
 
 void QuendrixApplication::openSetupDialog()
 {
-    if (quendrixSetupOpener)
+    if (quendrixSetupOpener) {
         quendrixSetupOpener(this);
+        return;
+    }
+    // One dialog at a time: a second request brings the open one forward.
+    if (quendrixSetupWindowOpen()) {
+        quendrixSetupWindow->bringToFront();
+        return;
+    }
+    quendrixSetupWindow = new QuendrixSetupDialog(host, plug, midi);
+    quendrixSetupWindow->show();
 }
 
 bool QuendrixApplication::canQuit()

@@ -81,8 +81,8 @@ public:
     // What ReWire mode appends to window titles ("" in normal mode).
     const char* getRewireTitleSuffix() const;
 
-    // Opens the preferences dialog (the setup dialog's unit installs it);
-    // without one the command does nothing.
+    // Replaces how the preferences open (tests); without an opener the
+    // player's own preferences dialog opens.
     using SetupDialogOpener = void (*)(QuendrixApplication* application);
     static void setSetupDialogOpener(SetupDialogOpener opener);
 
