@@ -13,6 +13,8 @@
 #include "platform/bundle/image.h"
 #include "platform/vst2/vst2sine.h"
 
+#include "framework/gui/app/udesktop.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,6 +155,28 @@ TEST_F(QuendrixApplicationTest, SineStartsWithItsEditorWindowMenusAndFirstStart)
     EXPECT_TRUE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart));
     EXPECT_EQ(firstStart, 1);
     EXPECT_EQ(app->getHost()->getTimeInfo().tempo, 120);
+}
+
+// Without an opener of its own the player opens its preferences dialog: once
+// at the first start, and a second request shows the same window.
+TEST_F(QuendrixApplicationTest, TheFirstStartOpensThePreferencesWindowOnce)
+{
+    QuendrixApplication::setSetupDialogOpener(nullptr);
+    installSine();
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    auto preferences = [] {
+        int32_t n = 0;
+        for (UWindow* w : gDesktop ? gDesktop->getAllWindows() : std::vector<UWindow*> {})
+            n += std::string(w->getName()) == "Preferences" && w->isVisible();
+        return n;
+    };
+    EXPECT_EQ(preferences(), 1);
+    gCommandManager->executeCommand("File", "Preferences");
+    EXPECT_EQ(preferences(), 1);
+    app->release();
+    app = nullptr;
+    EXPECT_EQ(preferences(), 0);
 }
 
 TEST_F(QuendrixApplicationTest, QuitAsksOnceWhileTheEditorIsOpen)

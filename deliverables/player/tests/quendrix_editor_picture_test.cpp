@@ -1,0 +1,145 @@
+#include "framework/files/fnpath.h"
+#include "framework/files/fresourcearchive.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/aukit/testhost.h"
+#include "platform/fonts/tests/testfonts.h"
+#include "platform/image/png.h"
+#include "platform/ui/headless.h"
+#include "player/app/vstplughost.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vsglobaleditorcontroller.h"
+#include "sampler/editor/controllers/vsplexorcontroller.h"
+#include "sampler/engine/pluginmodule.h"
+#include "sampler/engine/brisel.h"
+#include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/pluginui/uplugineditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The sampler's editor with its skin, opened by the player in its own window
+// in this process, drawn headless and compared with a stored picture.
+
+namespace {
+
+class PictureEditor : public BriselEditor
+{
+public:
+    using BriselEditor::BriselEditor;
+    static VstSamplerEditor* make(VstSampler* instrument) { return new PictureEditor(instrument); }
+    bool createPageControllers() override
+    {
+        registerController("global", new VsGlobalEditorController(this));
+        registerController("plexor", new VsPlexorController(this));
+        return true;
+    }
+};
+
+// The skin packed from its source folder, as the bundle ships it.
+bool packEditorSkin(const std::string& target)
+{
+    FResourceArchive::registerResourceFileType();
+    FNPath archivePath(target.c_str(), FNPath::kFile);
+    auto* archive = new FResourceArchive(&archivePath);
+    const std::string source = std::string(BRISEL_SOURCE_DIR) + "/sampler/editor/controllers/skin";
+    FNPath folder(source.c_str(), FNPath::kFolder);
+    const bool built = archive->buildFromFolder(&folder, FResourceArchive::kIncludeSubFolders, nullptr, nullptr);
+    archive->release();
+    return built;
+}
+
+bool editorPictureNear(uint32_t a, uint32_t b, int32_t tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(QuendrixEditorPicture, TheSamplersEditorDrawsInThePlayersWindow)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    auto home = std::make_unique<platform::aukit::TemporaryHome>();
+    auto backend = std::make_unique<platform::ui::HeadlessBackend>();
+    platform::ui::HeadlessBackend& ui = *backend;
+    platform::ui::setBackend(std::move(backend));
+    const std::string skin = home->path() + "/" + kPluginSkinFileName;
+    ASSERT_TRUE(packEditorSkin(skin));
+    setPluginEditorFactory(&PictureEditor::make);
+    auto host = std::make_unique<VstPlugHost>();
+    VstPlug* plug = host->loadPluginEntry("plugin", &BriselVstPluginMain);
+    ASSERT_NE(plug, nullptr);
+    // The skin goes to the application the instrument's start made.
+    ASSERT_TRUE(UPluginEditor::loadSkinOnce(skin.c_str()));
+
+    ASSERT_TRUE(host->openEditor(plug));
+    UWindow* window = host->getEditorWindow(plug);
+    ASSERT_NE(window, nullptr);
+    auto* instrument = dynamic_cast<VstSamplerEdit*>(briselVstInstrument(plug->getEffect()));
+    ASSERT_NE(instrument, nullptr);
+    auto* editor = dynamic_cast<BriselEditor*>(instrument->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    UWindow* content = editor->getEditorWindow();
+    ASSERT_NE(content, nullptr);
+    platform::ui::HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui.getWindowRecord(content->getPlatformWindow(), record));
+    EXPECT_EQ(record.desc.foreignParent, ui.getNativeId(window->getPlatformWindow()));
+
+    platform::ui::Event event;
+    while (ui.nextEvent(event, 0))
+        if (gEventHandler)
+            gEventHandler->handleEvent(event);
+    content->redrawWindow(true);
+    UWindow::presentAllImmediateDrawing();
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(ui.readWindowPixels(content->getPlatformWindow(), pixels, width, height));
+    // The player's window holds the editor at its size.
+    EXPECT_EQ(window->getFrame().getWidth(), width);
+    EXPECT_EQ(window->getFrame().getHeight(), height);
+    platform::image::Pixels got;
+    got.width = width;
+    got.height = height;
+    got.stride = width * 4;
+    got.bytes.assign(size_t(got.stride * got.height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            got.set(x, y, pixels[size_t(y * width + x)] | 0xFF000000u);
+    const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/tests/golden/editor.png";
+    std::string error;
+    if (std::getenv("BRISEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(platform::image::writePngFile(golden, got.bytes.data(), got.width, got.height, got.stride, error))
+            << error;
+    }
+    platform::image::Pixels want;
+    ASSERT_TRUE(platform::image::readPngFile(golden, want, error)) << error;
+    ASSERT_EQ(want.width, width);
+    ASSERT_EQ(want.height, height);
+    // Shapes match exactly; glyph edges may move by a shade between library versions.
+    int32_t off = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (!editorPictureNear(got.at(x, y), want.at(x, y), 24))
+                ++off;
+    EXPECT_LE(off, 400) << off << " pixels differ";
+
+    host->closeEditor(plug);
+    host.reset();
+    setPluginEditorFactory(nullptr);
+    platform::ui::setBackend(nullptr);
+    home.reset();
+}
