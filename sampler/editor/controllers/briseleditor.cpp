@@ -1054,10 +1054,12 @@ void BriselEditor::trackBallMoved(float x, float y)
 
 void BriselEditor::sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation)
 {
-    (void)bendLsb;
-    (void)bendMsb;
-    if (VstSampler* sampler = getSampler())
-        sampler->queueController(sampler->getFocusChannel(), 1, modulation);
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    // The far right (16384) is kept as the top bend, not wrapped to 0.
+    sampler->queuePitchBend(sampler->getFocusChannel(), bendMsb * 128 + bendLsb);
+    sampler->queueController(sampler->getFocusChannel(), 1, modulation);
 }
 
 // ---- idle ----

@@ -168,8 +168,8 @@ protected:
     void buildContent(UWindow* window) override;
     void forgetViews();
     void createControllers();
-    // Where the track ball's bend (two data bytes) and modulation go; the
-    // modulation wheel is queued for the focus channel here.
+    // Where the track ball's bend (two data bytes) and modulation go: both
+    // are queued for the focus channel.
     virtual void sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation);
     // Pops the menu up at the mouse; the chosen item's tag, or false.
     virtual bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag);
