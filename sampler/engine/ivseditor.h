@@ -61,6 +61,9 @@ public:
         (void)notice;
         (void)zone;
     }
+    // Called now and then during long work on the main thread, so that the
+    // editor keeps showing it is alive.
+    virtual void busyIdle() {}
 };
 
 // Suspends the editor's updates for its scope and restores what was before;

@@ -31,6 +31,7 @@ struct VsQueuedEvent
     static constexpr int16_t kNoteOn = 0;
     static constexpr int16_t kNoteOff = 1;
     static constexpr int16_t kController = 2;
+    static constexpr int16_t kPitchBend = 3; // data1 low 7 bits, data2 high 7 bits
 
     int16_t type = -1; // -1: no event (what an empty queue answers)
     int16_t channel = 0;
@@ -53,9 +54,9 @@ public:
 // parameter texts, the per-block work and the hand-overs to it (the editor's
 // event queue, the pending pedal, the audition player).
 // Threads: process, processReplacing and processEvents on the render thread;
-// queueNote, queueController, setPendingPedal and the audition calls on the
-// main thread (one producer); everything else on the main thread while no
-// block renders.
+// queueNote, queueController, queuePitchBend, setPendingPedal and the
+// audition calls on the main thread (one producer); everything else on the
+// main thread while no block renders.
 class VstSampler : public CPlugIn, public VstPlugObject, public IVstSamplerHost
 {
     CM_DECLARE_IDENTITY(VstSampler, VstPlugObject)
@@ -204,6 +205,8 @@ public:
     // Editor requests (main thread).
     void queueNote(int32_t channel, int32_t key, int32_t velocity, bool on);
     void queueController(int32_t channel, int32_t controller, int32_t value);
+    // A 14-bit bend, 8192 the centre; kept within 0..16383.
+    void queuePitchBend(int32_t channel, int32_t value);
     void setPendingPedal(int32_t channel, int32_t kind, bool down);
     double takePeakLoad();
 

@@ -50,6 +50,17 @@ void VstSampler::queueController(int32_t channel, int32_t controller, int32_t va
     eventQueue.push(e);
 }
 
+void VstSampler::queuePitchBend(int32_t channel, int32_t value)
+{
+    const int32_t bend = std::clamp(value, 0, 16383);
+    VsQueuedEvent e;
+    e.type = VsQueuedEvent::kPitchBend;
+    e.channel = int16_t(channel);
+    e.data1 = int16_t(bend & 127);
+    e.data2 = int16_t(bend >> 7);
+    eventQueue.push(e);
+}
+
 void VstSampler::setPendingPedal(int32_t channel, int32_t kind, bool down)
 {
     const uint64_t word = kPedalPending | (down ? kPedalDown : 0)

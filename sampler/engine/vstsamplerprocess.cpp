@@ -110,6 +110,9 @@ void VstSampler::deliverQueuedEvents() noexcept
         case VsQueuedEvent::kController:
             voices->controlChange(e.channel, e.data1, e.data2, 0);
             break;
+        case VsQueuedEvent::kPitchBend:
+            voices->pitchBend(e.channel, e.data1, e.data2);
+            break;
         default:
             break;
         }

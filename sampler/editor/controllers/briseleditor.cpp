@@ -18,6 +18,10 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucommondialog.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/uscheme.h"
+#include "platform/ui/ui.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vspatchcategory.h"
@@ -46,6 +50,11 @@ const char* const kPageNames[BriselEditor::kPageCount] = {
 
 // One per plug-in, shared by its editors.
 std::atomic<int32_t> diskErrorCountdown { 0 };
+// The busy tick's running lamp (main thread): its position and when it last
+// moved.
+int32_t busyLampPosition = 0;
+int32_t busyLampTicks = 0;
+bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
 
@@ -332,6 +341,9 @@ bool BriselEditor::openEditor(void* parent)
     buildContent(window);
     window->show();
     idleCount = 0;
+    if (gController)
+        if (CmObject* alternate = findControllerObject("alternate"))
+            gController->addIdleHandler(alternate);
     if (gMessenger)
         gMessenger->post(static_cast<UPluginEditor*>(this), new FMessage("ForceUpdate"));
     return true;
@@ -341,6 +353,9 @@ void BriselEditor::closeEditor()
 {
     if (!getEditorWindow())
         return;
+    if (gController)
+        if (CmObject* alternate = findControllerObject("alternate"))
+            gController->removeIdleHandler(alternate);
     if (auto* panels = static_cast<VstPanelController*>(findControllerObject("panels", "VstPanelController")))
         panels->closeAllPanels(false);
     if (UWindow* w = getEditorWindow())
@@ -660,8 +675,13 @@ void BriselEditor::valueChanged(UValue* value)
         }
         break;
     case kTagProgSubCategory:
-        if (VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr)
-            program->subCategory = int16_t(value->getValue());
+        subCategoryChanged(value);
+        break;
+    case kTagAbout:
+        if (value->getValue() > 0) {
+            showAbout();
+            value->setValue(0);
+        }
         break;
     case kTagSampleOutput:
         if (sampler) {
@@ -714,6 +734,32 @@ void BriselEditor::learnChanged(UValue* value)
         == 1)
         voices->unloadUnplayedZones();
     changeCode(IVsEditor::kNotifyProgramChanged);
+}
+
+void BriselEditor::subCategoryChanged(UValue* value)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    if (!program)
+        return;
+    const int32_t sub = value->getValue();
+    program->subCategory = int16_t(sub);
+    // Command on one of the five favourites renames it.
+    const bool command = gController && (gController->getKeyModifiers() & UKeyCode::kCommand);
+    if (program->category != 1 || sub <= 1 || !command)
+        return;
+    const char* current = VsPatchCategory::getName({ 1, int16_t(sub) }, false);
+    std::string text = current ? current : "";
+    if (!UCommonDialog::askText("Rename", "Favorites SubCategory", text.c_str(), text, false))
+        return;
+    FTypes::String trimmed(text.c_str());
+    trimmed.trim();
+    VsPatchCategory::setUserName(sub - 2, trimmed.text());
+    char key[16];
+    std::snprintf(key, sizeof key, "Fav%d", int(sub - 1));
+    VstSettingsGroup("Favorites").setString(key, trimmed.text());
+    if (value->isKindOf("UMenuValue"))
+        fillSubCategoryMenu(static_cast<UMenuValue*>(value)->getMenuObject(), 1, 0, false);
 }
 
 void BriselEditor::fillCategoryMenu(UMenu* menu, bool withSubMenus, bool withAll)
@@ -1054,10 +1100,12 @@ void BriselEditor::trackBallMoved(float x, float y)
 
 void BriselEditor::sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation)
 {
-    (void)bendLsb;
-    (void)bendMsb;
-    if (VstSampler* sampler = getSampler())
-        sampler->queueController(sampler->getFocusChannel(), 1, modulation);
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    // The far right (16384) is kept as the top bend, not wrapped to 0.
+    sampler->queuePitchBend(sampler->getFocusChannel(), bendMsb * 128 + bendLsb);
+    sampler->queueController(sampler->getFocusChannel(), 1, modulation);
 }
 
 // ---- idle ----
@@ -1090,10 +1138,100 @@ int32_t BriselEditor::receiveMessage(FMessage* message)
             window->invalidate();
         return 1;
     }
-    if (message->isName("MenuSelect"))
+    if (message->isName("MenuSelect")) {
+        CmObject* item = message->getObject("MenuItem");
+        const int32_t tag = item && item->isKindOf("UMenuItem") ? static_cast<UMenuItem*>(item)->getTag()
+                                                                 : int32_t(message->getInt("Tag"));
+        outputItemChosen(tag);
         return 1;
+    }
     return VstSamplerEditor::receiveMessage(message);
 }
+
+void BriselEditor::outputItemChosen(int32_t tag)
+{
+    VstSampler* sampler = getSampler();
+    // The program context menu's output items (base tag 10000).
+    if (tag <= 9000 || !contextProgram || !sampler)
+        return;
+    const float total = float(sampler->getOutputCount(0) + 8);
+    sampler->setPatchParameter(contextProgram, 5, float(tag - 9991) / total, false);
+    sampler->updateProgramEffectFlags();
+    changeCode(IVsEditor::kNotifySampleChanged);
+}
+
+void BriselEditor::busyTick()
+{
+    if (!gController)
+        return;
+    const int32_t now = gController->getTicks();
+    if (!busyLampMoved || now - busyLampTicks >= 250) {
+        busyLampMoved = true;
+        busyLampTicks = now;
+        editorValues.setValueOf(kTagMidiActivityFirst + busyLampPosition, 0);
+        busyLampPosition = (busyLampPosition + 1) % 16;
+        editorValues.setValueOf(kTagMidiActivityFirst + busyLampPosition, 1);
+    }
+    // One waiting draw, so the window does not look frozen.
+    platform::ui::Event draw;
+    if (gEventHandler && platform::ui::backend().peekEvent(platform::ui::EventType::expose, 0, -1, &draw)) {
+        gEventHandler->handleEvent(draw);
+        gController->refreshWindows();
+    }
+}
+
+void BriselEditor::playNote(int32_t key, int32_t velocity, bool on)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    const int32_t focus = sampler->getFocusChannel();
+    VstSamplerVoices* voices = sampler->getVoices();
+    if (voices && focus >= 0 && focus < 16 && velocity >= 0 && velocity <= 127)
+        velocity = voices->getVelocityMap(focus)[velocity];
+    sampler->queueNote(focus, key, velocity, on);
+}
+
+void BriselEditor::aboutTexts(std::string& version, std::string& second)
+{
+    version = "3.5.0.593 - Built on Dec 14 2007";
+    second.clear();
+    VstSampler* sampler = getSampler();
+    FTypes::String status;
+    if (sampler && sampler->getSamplePool() && sampler->getSamplePool()->appendStatusText(status))
+        second = std::string(20, ' ') + status.text();
+    second += " - Version 32Bit - ";
+    switch (getPluginFormat()) {
+    case kFormatRewire:
+        second += "ReWire Format - ";
+        break;
+    case kFormatDxi:
+        second += "DXi Format - ";
+        break;
+    case kFormatAudioUnit:
+        second += "AU Format - ";
+        break;
+    default:
+        second += "VST Format - ";
+        break;
+    }
+    second += "Thanks to everyone who tested, reported and suggested.";
+}
+
+void BriselEditor::showAbout()
+{
+    UScheme* scheme = UScheme::getCurrent();
+    std::string version;
+    std::string second;
+    aboutTexts(version, second);
+    UAlert::show((version + "\n" + second).c_str(), "OK");
+    if (scheme)
+        UScheme::setCurrent(scheme);
+    if (gController)
+        gController->refreshWindows();
+}
+
+bool BriselEditor::showManual() { return openDocumentation("Brisel_3_Manual.pdf", nullptr); }
 
 void BriselEditor::idlePass()
 {

@@ -4,6 +4,7 @@
 #include "sampler/pluginui/vstsamplereditor.h"
 
 #include <cstdint>
+#include <string>
 
 class UMenu;
 class UValue;
@@ -128,6 +129,20 @@ public:
     void setShowSampleRange(bool on);
     bool isShowSampleRange() const { return showSampleRange; }
 
+    // The program a context menu was opened for; its output menu items
+    // ("MenuSelect" with tags above 9000) set that program's output.
+    void setContextProgram(VstSamplerPatch* program) { contextProgram = program; }
+    VstSamplerPatch* getContextProgram() const { return contextProgram; }
+    // During long work: moves the running lamp over the "midiActivity"
+    // lamps (at most every 250 ms) and draws one waiting window update.
+    void busyTick();
+    // The version text and the second text of the about box.
+    void aboutTexts(std::string& version, std::string& second);
+    // Shows the about texts.
+    virtual void showAbout();
+    // Opens the user manual of the interface language (else the English one).
+    bool showManual();
+
     // A read error of the sample files, for every editor of the plug-in.
     static void reportDiskReadError();
     static int32_t getDiskErrorCountdown();
@@ -151,6 +166,13 @@ public:
     void instrumentOpened(bool firstOpen) override;
     bool suspendUpdates(bool on) override;
     void zoneNotice(int32_t notice, VstSample* zone) override;
+    void busyIdle() override { busyTick(); }
+    // The page, as the instrument's global settings keep it.
+    int32_t getStoredState() override { return currentPage; }
+    void setStoredState(int32_t page) override { selectPage(page); }
+
+    // IKeyboardPlayer: the velocity goes through the focus channel's table.
+    void playNote(int32_t key, int32_t velocity, bool on) override;
 
     // IController.
     CmObject* findValue(const char* name) override;
@@ -168,8 +190,8 @@ protected:
     void buildContent(UWindow* window) override;
     void forgetViews();
     void createControllers();
-    // Where the track ball's bend (two data bytes) and modulation go; the
-    // modulation wheel is queued for the focus channel here.
+    // Where the track ball's bend (two data bytes) and modulation go: both
+    // are queued for the focus channel.
     virtual void sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation);
     // Pops the menu up at the mouse; the chosen item's tag, or false.
     virtual bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag);
@@ -179,11 +201,14 @@ protected:
 private:
     void setMidiSelectedLamps();
     void learnChanged(UValue* value);
+    void subCategoryChanged(UValue* value);
+    void outputItemChosen(int32_t tag);
     void applyPendingKey();
 
     int32_t diskOverloadCountdown = 0;
     UView* pageContainer = nullptr;
     VsTrackBall* trackBall = nullptr;
+    VstSamplerPatch* contextProgram = nullptr;
     int32_t currentPage = kPageMacro;
     int32_t requestedPage = kPageMacro;
     int32_t previousPage = kPageMacro;

@@ -8,6 +8,7 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
+#include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/cpresetstore.h"
@@ -72,9 +73,17 @@ VsPlexorController::VsPlexorController(BriselEditor* editor)
     conditions->addItem("Keyboard Range", kKeyboardRange);
     conditions->addItem("Key Switch", kKeySwitch);
     conditions->addItem("Second Strike", kSecondStrike);
-    char text[64];
+    // Assigned controllers name their target; the menu keeps the
+    // assignments of this moment.
+    const VsMidiControllerMap& assignments = VsMidiControllerMap::shared();
+    VsMidiControllerReceiver targets(editor ? editor->getSampler() : nullptr);
+    char text[200];
     for (int32_t c = 0; c <= 120; ++c) {
-        std::snprintf(text, sizeof text, "%d. %s", int(c), kControllerNames[c]);
+        const int32_t target = assignments.getTarget(c);
+        if (target >= 0)
+            std::snprintf(text, sizeof text, "%d. %s (%s)", int(c), kControllerNames[c], targets.getTargetName(target));
+        else
+            std::snprintf(text, sizeof text, "%d. %s", int(c), kControllerNames[c]);
         conditions->addItem(text, c);
     }
     auto* first = new UMenu;

@@ -83,6 +83,40 @@ TEST_F(InstrumentEvents, QueuedValuesAreBoundedAndTheChannelIsKept)
     EXPECT_EQ(events[7].data2, 0);
 }
 
+TEST_F(InstrumentEvents, AQueuedBendReachesItsChannelInOrderAndKeepsFourteenBits)
+{
+    struct Case
+    {
+        int32_t channel, value;
+        int32_t lsb, msb;
+        double bend; // what the channel holds afterwards
+    } cases[] = {
+        { 3, 8192, 0, 64, 0.0 },
+        { 3, 8192 + 100, 100, 64, 100.0 / 8192.0 },
+        { 3, 0, 0, 0, -1.0 },
+        { 3, 16384, 127, 127, 8191.0 / 8192.0 }, // the top stays an upward bend
+        { 3, -7, 0, 0, -1.0 },
+    };
+    for (const Case& c : cases) {
+        voicesOf(host).clearRecords();
+        sampler->queueNote(c.channel, 60, 90, true);
+        sampler->queuePitchBend(c.channel, c.value);
+        ASSERT_EQ(host.render(16), 0);
+        auto events = recordsOf(voicesOf(host), { Call::noteOn, Call::pitchBend });
+        ASSERT_EQ(events.size(), 2u) << c.value;
+        EXPECT_EQ(events[0].call, Call::noteOn);
+        EXPECT_EQ(events[1].call, Call::pitchBend);
+        EXPECT_EQ(events[1].channel, c.channel);
+        EXPECT_EQ(events[1].data1, c.lsb) << c.value;
+        EXPECT_EQ(events[1].data2, c.msb) << c.value;
+        EXPECT_EQ(voicesOf(host).getChannelPitchBend(c.channel), c.bend) << c.value;
+    }
+    // Bends share the queue with notes: one block delivers them once.
+    voicesOf(host).clearRecords();
+    ASSERT_EQ(host.render(16), 0);
+    EXPECT_TRUE(recordsOf(voicesOf(host), { Call::pitchBend }).empty());
+}
+
 TEST_F(InstrumentEvents, ANoteOffSetsTheReleaseVelocityFirst)
 {
     sampler->queueNote(0, 40, 64, false);

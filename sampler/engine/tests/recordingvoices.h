@@ -30,6 +30,7 @@ public:
         killAllVoices,
         resetAll,
         sampleRate,
+        pitchBend,
     };
 
     struct Record
@@ -104,6 +105,12 @@ public:
         add(Call::controlChange, c, controller, value, offset, 0);
         Nested n(*this);
         VstSamplerVoices::controlChange(c, controller, value, offset);
+    }
+    void pitchBend(int32_t c, int32_t lsb, int32_t msb) override
+    {
+        add(Call::pitchBend, c, lsb, msb, 0, 0);
+        Nested n(*this);
+        VstSamplerVoices::pitchBend(c, lsb, msb);
     }
     void setReleaseVelocity(double v) override
     {

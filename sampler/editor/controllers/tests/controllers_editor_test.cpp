@@ -9,6 +9,7 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "sampler/engine/ivseditor.h"
+#include "sampler/engine/vsvoicemodmatrix.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/pluginui/vstparameterproxy.h"
 
@@ -26,6 +27,19 @@ bool editorAnyNonSilent(const std::vector<float>& samples)
         if (std::fabs(s) > 1e-4f)
             return true;
     return false;
+}
+
+// The first frame where the test file's saw-tooth falls back: 2000 frames
+// at the file's own pitch, earlier when bent up, later when bent down.
+int32_t editorFirstFall(const std::vector<float>& samples)
+{
+    float top = 0;
+    for (float s : samples)
+        top = std::max(top, s);
+    for (size_t f = 1; f < samples.size(); ++f)
+        if (samples[f] < samples[f - 1] - top / 2)
+            return int32_t(f);
+    return -1;
 }
 
 } // namespace
@@ -317,6 +331,51 @@ TEST_F(EditorMain, TheTrackBallSendsBendAndModulationForItsPosition)
     ball->moveTo(0.5f, 0.25f);
     EXPECT_EQ(editor()->bendMsb * 128 + editor()->bendLsb, 8192);
     EXPECT_EQ(editor()->modulation, 95);
+}
+
+TEST_F(EditorMain, TheTrackBallBendsTheNotesOfTheFocusChannelAndItsCentreLeavesThemAlone)
+{
+    VstSample* zone = addZone(20000);
+    // The wheel moves the pitch through the zone's first modulation row.
+    zone->setModRow(0, VsVoiceModMatrix::kSourcePitchWheel, 0.0f, VsVoiceModMatrix::kSourceAmount1, 1.0f,
+        VsVoiceModMatrix::kTargetPitch);
+    zone->chooseKernelGroup();
+    bind(0, 0);
+    // A fresh note of 20 blocks, after the track ball moved to x (none: not moved).
+    auto play = [&](float x) {
+        voices->killAllVoices();
+        if (x >= 0)
+            editor()->trackBallMoved(x, 1.0f);
+        editor()->playNote(60, 120, true);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 20; ++b) {
+            EXPECT_EQ(host.render(256), 0);
+            const std::vector<float>& block = host.output(0, 0);
+            out.insert(out.end(), block.begin(), block.begin() + 256);
+        }
+        editor()->playNote(60, 0, false);
+        return out;
+    };
+    const std::vector<float> plain = play(-1);
+    const int32_t plainFall = editorFirstFall(plain);
+    ASSERT_GT(plainFall, 1900);
+    EXPECT_EQ(play(0.5f), plain); // 8192: the centre
+    // With the row's full amount the wheel spans an octave each way, so the
+    // bend a moves the fall to plainFall / 2^((a - 8192) / 8192); the far
+    // right is the top bend 16383.
+    struct Case
+    {
+        float x;
+        int32_t bend;
+    };
+    for (const Case& c : { Case { 0.5f + 256.0f / 16384.0f, 8192 + 256 }, Case { 0.5f - 256.0f / 16384.0f, 8192 - 256 },
+                           Case { 1.0f, 16383 }, Case { 0.25f, 4096 } }) {
+        const int32_t fall = editorFirstFall(play(c.x));
+        const double want = plainFall / std::exp2((c.bend - 8192) / 8192.0);
+        EXPECT_NEAR(fall, want, 1.5) << c.x;
+    }
+    // Back at the centre the pitch is the plain one again.
+    EXPECT_EQ(editorFirstFall(play(0.5f)), plainFall);
 }
 
 TEST_F(EditorMain, AMidiSelectedLampWithoutAListeningSlotStaysOffAndALitOneStaysLit)

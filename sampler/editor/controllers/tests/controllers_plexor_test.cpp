@@ -3,6 +3,8 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
+#include "framework/gui/lists/umenuvalue.h"
+#include "sampler/engine/vsmidicontroller.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/pluginui/cpresetcontroller.h"
@@ -91,6 +93,49 @@ TEST_F(TriggerRules, TheFormulaFollowsTheBracketingAndTheTermsInUse)
     EXPECT_EQ(zoneInt(zoneA, 222, 7), 5);
     EXPECT_EQ(zoneInt(zoneA, 255, 4), 126 - 124);
     EXPECT_EQ(zoneInt(zoneA, 221, 7), 1) << "term 1 is stored one up";
+}
+
+TEST_F(TriggerRules, AssignedControllersNameTheirTargetInTheConditionMenu)
+{
+    VsMidiControllerMap& map = VsMidiControllerMap::shared();
+    VsMidiControllerPreset saved;
+    map.copyToPreset(saved);
+    const bool wasChanged = map.isChanged();
+    map.clear();
+    map.assign(7, 74);
+    map.assign(VsMidiControllerReceiver::kFirstQuickControl + 2, 1);
+    map.assign(0, 121); // beyond the menu's controllers
+    auto* fresh = new VsPlexorController(editor());
+    map.copyFromPreset(saved);
+    auto* condition = static_cast<UMenuValue*>(fresh->findValue("condition2"));
+    ASSERT_NE(condition, nullptr);
+    UMenu* menu = condition->getMenuObject();
+    auto titleOf = [&](int32_t tag) -> std::string {
+        for (int32_t i = 0; i < menu->countItems(); ++i)
+            if (menu->getItem(i)->getTag() == tag)
+                return menu->getItem(i)->getTitle();
+        return "(none)";
+    };
+    struct Case
+    {
+        int32_t tag;
+        const char* title;
+    } cases[] = {
+        { 74, "74. SoundCont 5 (Cutoff)" },
+        { 1, "1. Modulation (Quick Control 3)" },
+        { 2, "2. BreathCtrl" },
+        { 120, "120. Contr. 120" },
+        { 121, "Keyboard Range" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(titleOf(c.tag), c.title) << c.tag;
+    EXPECT_EQ(menu->countItems(), 3 + 121);
+    // Made once: a later assignment leaves the page's menu as it was.
+    map.assign(7, 2);
+    EXPECT_EQ(titleOf(2), "2. BreathCtrl");
+    map.copyFromPreset(saved);
+    map.setChanged(wasChanged);
+    fresh->release();
 }
 
 TEST_F(TriggerRules, KeySwitchBoundsShowAsNoteNames)
