@@ -265,6 +265,8 @@ public:
     float getVolumeSensitivity() const { return volumeSensitivity; }
     int32_t getAutomatingIndex() const { return automatingIndex.load(std::memory_order_relaxed); }
     void setRelativeGroupEdit(bool on) { relativeGroupEditOption = on; }
+    // Whether zone copies reach only the selected zones (the editor's rule).
+    void setSelectedZonesOnly(bool on) { selectedZonesOnly = on; }
 
     // Channels, programs and the editing focus.
     void setChannelProgram(int32_t channel, int32_t slot, bool force, bool selectAll);

@@ -7,6 +7,7 @@
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
+#include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -78,6 +79,7 @@ public:
     {
         registerController("global", new VsGlobalEditorController(this));
         registerController("plexor", new VsPlexorController(this));
+        registerController("sound", new VsSoundEditorController(this));
         return true;
     }
 
