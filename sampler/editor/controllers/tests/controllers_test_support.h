@@ -8,6 +8,7 @@
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -80,6 +81,7 @@ public:
         registerController("global", new VsGlobalEditorController(this));
         registerController("plexor", new VsPlexorController(this));
         registerController("sound", new VsSoundEditorController(this));
+        registerController("modulation", new VsModulationController(this));
         return true;
     }
 
