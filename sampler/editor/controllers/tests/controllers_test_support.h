@@ -9,6 +9,7 @@
 #include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vseffectscontroller.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -82,6 +83,9 @@ public:
         registerController("plexor", new VsPlexorController(this));
         registerController("sound", new VsSoundEditorController(this));
         registerController("modulation", new VsModulationController(this));
+        registerController("insertFx", new VsEffectsController(this, VsEffectsController::kInsert));
+        registerController("programFx", new VsEffectsController(this, VsEffectsController::kProgram));
+        registerController("sendFx", new VsEffectsController(this, VsEffectsController::kSend));
         return true;
     }
 
