@@ -10,6 +10,7 @@
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
+#include "sampler/editor/controllers/vsoptionseditorcontroller.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -86,6 +87,7 @@ public:
         registerController("insertFx", new VsEffectsController(this, VsEffectsController::kInsert));
         registerController("programFx", new VsEffectsController(this, VsEffectsController::kProgram));
         registerController("sendFx", new VsEffectsController(this, VsEffectsController::kSend));
+        registerController("options", new VsOptionsEditorController(this));
         return true;
     }
 
