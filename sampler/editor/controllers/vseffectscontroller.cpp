@@ -343,7 +343,9 @@ void VsEffectsController::refreshSlot(int32_t i)
         params[i]->decRef();
         params[i] = nullptr;
     }
-    auto* preset = static_cast<UAliasValue*>(findValueByTag(kTagPreset + i));
+    char aliasName[32];
+    std::snprintf(aliasName, sizeof aliasName, "fxPreset%d", int(i + 1));
+    auto* preset = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName));
     auto* name = static_cast<UStringValue*>(findValueByTag(kTagName + i));
     if (effect) {
         setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
@@ -359,10 +361,12 @@ void VsEffectsController::refreshSlot(int32_t i)
     name->changed(kChanged);
     if (kind == kSend || (kind == kProgram && i == 0))
         setValueOf(kTagOutput + i, slots && i < slots->getSlotCount() ? slots->getOutput(i) : kNoOutput);
-    for (int32_t p = 0; p < 12; ++p)
-        if (auto* alias = static_cast<UAliasValue*>(findValueByTag(kTagParam + 12 * i + p)))
+    for (int32_t p = 0; p < 12; ++p) {
+        std::snprintf(aliasName, sizeof aliasName, "fxSlot%dParam%d", int(i + 1), int(p + 1));
+        if (auto* alias = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName)))
             alias->setProxiedValue(params[i] ? params[i]->findValueByTag(VsEffectParamController::kFirstParamTag + p)
                                              : nullptr);
+    }
 }
 
 void VsEffectsController::resetValues()

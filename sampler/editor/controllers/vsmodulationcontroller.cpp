@@ -136,7 +136,7 @@ void VsModAdjustController::configure(const Record& r)
     for (int32_t i = 0; i < getCount(); ++i)
         if (auto* v = dynamic_cast<UValue*>(getValueAt(i)))
             v->setEnabled(z != nullptr);
-    if (auto* cc = static_cast<UAliasValue*>(findValueByTag(kTagMidiCC)))
+    if (auto* cc = dynamic_cast<UAliasValue*>(UValueContainer::findValue("midiCC")))
         cc->setProxiedValue(record.controller > 0 && editor ? editor->findParameterValue(record.controller + 128)
                                                             : nullptr);
     if (UValue* offset = findValueByTag(kTagOffset))
@@ -327,13 +327,15 @@ void VsModulationController::refreshRow(int32_t r)
     VstSample* z = zone();
     const int32_t source = getValueOf(kTagSource + r);
     const int32_t amount = getValueOf(kTagAmount + r);
-    auto point = [this](int32_t tag, int32_t code) {
-        if (auto* alias = static_cast<UAliasValue*>(findValueByTag(tag)))
+    auto point = [this, r](const char* format, int32_t code) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, int(r + 1));
+        if (auto* alias = dynamic_cast<UAliasValue*>(UValueContainer::findValue(name)))
             alias->setProxiedValue(
                 code >= 22 && code <= 33 && editor ? editor->findParameterValue(138 + code) : nullptr);
     };
-    point(kTagSourceValue + r, source);
-    point(kTagAmountValue + r, amount);
+    point("Source Value%d", source);
+    point("Amount Value%d", amount);
     VsModAdjustController::Record unused;
     if (UValue* edit = findValueByTag(kTagEditSource + r))
         edit->setEnabled(z && adjustRecord(source, unused));

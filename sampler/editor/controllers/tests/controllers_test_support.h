@@ -11,6 +11,7 @@
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vsoptionseditorcontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -88,6 +89,7 @@ public:
         registerController("programFx", new VsEffectsController(this, VsEffectsController::kProgram));
         registerController("sendFx", new VsEffectsController(this, VsEffectsController::kSend));
         registerController("options", new VsOptionsEditorController(this));
+        registerController("quickControls", new VsQuickControlsEditor(this));
         return true;
     }
 
