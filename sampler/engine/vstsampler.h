@@ -268,6 +268,8 @@ public:
     float getVolumeSensitivity() const { return volumeSensitivity; }
     int32_t getAutomatingIndex() const { return automatingIndex.load(std::memory_order_relaxed); }
     void setRelativeGroupEdit(bool on) { relativeGroupEditOption = on; }
+    // Whether zone copies reach only the selected zones (the editor's rule).
+    void setSelectedZonesOnly(bool on) { selectedZonesOnly = on; }
 
     // Channels, programs and the editing focus.
     void setChannelProgram(int32_t channel, int32_t slot, bool force, bool selectAll);
@@ -319,6 +321,17 @@ public:
     float getChannelValueB(int32_t c) const { return channelValueB[c & 15]; }
     int16_t getChannelRecord(int32_t field, int32_t c) const { return channelRecords[field & 7][c & 15]; }
     float getRenderQuality() const { return renderQuality; }
+    // The options page's quality (1 full) and resampling quality (0..2).
+    void setRenderQuality(float quality)
+    {
+        renderQuality = quality;
+        engineSettingsChanged();
+    }
+    void setResamplingQuality(int32_t quality)
+    {
+        resamplingQuality = quality;
+        engineSettingsChanged();
+    }
     int32_t getResamplingQuality() const { return resamplingQuality; }
     float getSmoothingTime() const { return smoothingTime; }
     // The samples pool's; the default without a pool.

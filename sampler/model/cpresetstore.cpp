@@ -184,6 +184,12 @@ CPresetObject* CPresetStore::getPreset(int32_t row, int32_t position)
     return item ? item->getObject() : nullptr;
 }
 
+const char* CPresetStore::presetItemName(int32_t row, int32_t position)
+{
+    CPresetItem* item = getItem(row, position);
+    return item ? item->getName() : nullptr;
+}
+
 // ---- reading
 
 bool PresetParser::onElement(const char* name, bool isEmpty, int32_t count, const char* const* names,

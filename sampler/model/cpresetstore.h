@@ -128,6 +128,14 @@ public:
     // IVsPresetStore
     int32_t getEntryCount(int32_t row) override { return getCount(row); }
     CPresetObject* getPreset(int32_t row, int32_t position) override;
+    CPresetItem* presetItemAt(int32_t row, int32_t position) override { return getItem(row, position); }
+    CPresetItem* appendPresetItem(int32_t row, const char* name, CPresetObject* object) override
+    {
+        return appendItem(row, name, object);
+    }
+    void removePresetItem(int32_t row, int32_t position) override { removeItem(row, position); }
+    void markPresetsModified() override { setModified(true); }
+    const char* presetItemName(int32_t row, int32_t position) override;
 
 private:
     void registerStandardCategories(CPresetCreator midiControllerCreator);

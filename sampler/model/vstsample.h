@@ -175,6 +175,8 @@ public:
     // Legato: 0 off, 1 on, 2 on from the range start. Overlap count 0..16.
     void setLegatoMode(int32_t mode);
     void setOverlapCount(int32_t count);
+    int32_t getLegatoMode() const { return legatoMode; }
+    int32_t getOverlapCount() const { return overlapCount; }
 
     // Copies.
     VstSample* clone() const override;

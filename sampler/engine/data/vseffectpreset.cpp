@@ -143,3 +143,54 @@ VsEffectPreset* VsEffectPresetList::presetAt(int32_t n)
 {
     return presetOf(entryAt(n));
 }
+
+CPresetItem* IVsPresetStore::appendPresetItem(int32_t row, const char* name, CPresetObject* object)
+{
+    (void)row;
+    (void)name;
+    delete object;
+    return nullptr;
+}
+
+CPresetItem* VsEffectPresetList::getPreset(int32_t index) const
+{
+    auto* self = const_cast<VsEffectPresetList*>(this);
+    const int32_t entry = self->entryAt(index);
+    return store && entry >= 0 && self->presetOf(entry) ? store->presetItemAt(row, entry) : nullptr;
+}
+
+int32_t VsEffectPresetList::findPreset(const char* name) const
+{
+    if (!name)
+        return -1;
+    auto* self = const_cast<VsEffectPresetList*>(this);
+    const int32_t n = getCount();
+    for (int32_t i = 0; i < n && store; ++i) {
+        const char* text = store->presetItemName(row, self->entryAt(i));
+        if (text && !strcmp(text, name))
+            return i;
+    }
+    return -1;
+}
+
+CPresetItem* VsEffectPresetList::appendPreset(const char* name, CPresetObject* object)
+{
+    if (!store) {
+        delete object;
+        return nullptr;
+    }
+    return store->appendPresetItem(row, name, object);
+}
+
+void VsEffectPresetList::removePreset(int32_t index)
+{
+    const int32_t entry = entryAt(index);
+    if (store && entry >= 0)
+        store->removePresetItem(row, entry);
+}
+
+void VsEffectPresetList::markModified()
+{
+    if (store)
+        store->markPresetsModified();
+}

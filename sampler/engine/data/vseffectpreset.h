@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/engine/data/ipresetlist.h"
 #include "sampler/engine/data/presetobject.h"
 
 #include <cstdint>
@@ -48,10 +49,31 @@ public:
     virtual int32_t getEntryCount(int32_t row) = 0;
     // The entry's preset object, or null for an entry without one.
     virtual CPresetObject* getPreset(int32_t row, int32_t position) = 0;
+    // The entries themselves, for preset lists; a store without entries has none.
+    virtual CPresetItem* presetItemAt(int32_t row, int32_t position)
+    {
+        (void)row;
+        (void)position;
+        return nullptr;
+    }
+    virtual CPresetItem* appendPresetItem(int32_t row, const char* name, CPresetObject* object);
+    virtual void removePresetItem(int32_t row, int32_t position)
+    {
+        (void)row;
+        (void)position;
+    }
+    virtual void markPresetsModified() {}
+    virtual const char* presetItemName(int32_t row, int32_t position)
+    {
+        (void)row;
+        (void)position;
+        return nullptr;
+    }
 };
 
-// Walks the stored presets of one effect name in a store row.
-class VsEffectPresetList
+// Walks the stored presets of one effect name in a store row; as a preset
+// list it shows just those presets.
+class VsEffectPresetList : public IPresetList
 {
 public:
     // Without a store, the one the effect registry names.
@@ -66,6 +88,14 @@ public:
     int32_t entryAt(int32_t n);
     VsEffectPreset* presetAt(int32_t n);
     int32_t storePositionOf(int32_t n) { return entryAt(n); }
+
+    // IPresetList
+    int32_t getCount() const override { return const_cast<VsEffectPresetList*>(this)->count(); }
+    CPresetItem* getPreset(int32_t index) const override;
+    int32_t findPreset(const char* name) const override;
+    CPresetItem* appendPreset(const char* name, CPresetObject* object) override;
+    void removePreset(int32_t index) override;
+    void markModified() override;
 
 private:
     VsEffectPreset* presetOf(int32_t entry);

@@ -7,6 +7,11 @@
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
+#include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vseffectscontroller.h"
+#include "sampler/editor/controllers/vsoptionseditorcontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/aukit/component.h"
 #include "sampler/pluginui/tests/pluginui_test_support.h"
@@ -78,6 +83,13 @@ public:
     {
         registerController("global", new VsGlobalEditorController(this));
         registerController("plexor", new VsPlexorController(this));
+        registerController("sound", new VsSoundEditorController(this));
+        registerController("modulation", new VsModulationController(this));
+        registerController("insertFx", new VsEffectsController(this, VsEffectsController::kInsert));
+        registerController("programFx", new VsEffectsController(this, VsEffectsController::kProgram));
+        registerController("sendFx", new VsEffectsController(this, VsEffectsController::kSend));
+        registerController("options", new VsOptionsEditorController(this));
+        registerController("quickControls", new VsQuickControlsEditor(this));
         return true;
     }
 

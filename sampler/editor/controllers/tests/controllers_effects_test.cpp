@@ -1,0 +1,144 @@
+#include "controllers_test_support.h"
+
+#include "framework/core/ftypesstring.h"
+#include "sampler/engine/data/vseffectpreset.h"
+#include "sampler/model/cpresetstore.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace controllerstest {
+
+namespace {
+
+class EffectsPage : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        bind(0, 0);
+        zone = addZone(20000);
+        sampler->changeCurrentSample(zone);
+        openEditor();
+        editor()->notify(IVsEditor::kNotifySampleChanged);
+    }
+    VsEffectsController* page(const char* name = "programFx")
+    {
+        return static_cast<VsEffectsController*>(editor()->findControllerObject(name, "VsEffectsController"));
+    }
+    static int32_t effectIndex(const char* name)
+    {
+        const VsEffectRegistry& r = VsEffectRegistry::global();
+        for (int32_t e = 0; e < r.getCount(); ++e)
+            if (!std::strcmp(r.getEffectName(e), name))
+                return e;
+        return -1;
+    }
+    std::string text(VsEffectsController* p, const char* name)
+    {
+        FTypes::String t;
+        p->toStringOf(name, t);
+        return t.text();
+    }
+    VstSample* zone = nullptr;
+};
+
+} // namespace
+
+TEST_F(EffectsPage, ABuiltInEffectFillsTheSlotAndNoEffectEmptiesIt)
+{
+    ASSERT_NE(page(), nullptr);
+    const int32_t chorus = effectIndex("Chorus");
+    ASSERT_GE(chorus, 0);
+    EXPECT_FALSE(sampler->areProgramEffectsInUse());
+
+    page()->setValueNotifyOf("fxMenu1", chorus);
+    VsEffect* effect = page()->getSlots()->getEffect(0);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->isActive());
+    EXPECT_EQ(text(page(), "fxName1"), "Chorus");
+    EXPECT_EQ(page()->getValueOf("fxSelect1"), 1);
+    EXPECT_FLOAT_EQ(zone->getParameter(5), 0.0f) << "slot 1 routes the program to its effects";
+    EXPECT_TRUE(sampler->areProgramEffectsInUse());
+
+    page()->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+    EXPECT_EQ(page()->getSlots()->getEffect(0), nullptr);
+    EXPECT_EQ(text(page(), "fxName1"), "No Effect");
+    EXPECT_FALSE(page()->findValueByTag(VsEffectsController::kTagActive)->isEnabled());
+    EXPECT_EQ(page()->getParamController(0), nullptr);
+    EXPECT_FALSE(sampler->areProgramEffectsInUse());
+}
+
+TEST_F(EffectsPage, TypedParameterTextsClampToTheRange)
+{
+    ASSERT_NE(page("insertFx"), nullptr);
+    const int32_t chorus = effectIndex("Chorus");
+    ASSERT_GE(chorus, 0);
+    page("insertFx")->setValueNotifyOf("fxMenu2", chorus);
+    VsEffectParamController* params = page("insertFx")->getParamController(1);
+    ASSERT_NE(params, nullptr);
+    auto* value = dynamic_cast<VsEffectValue*>(params->findValueByTag(VsEffectParamController::kFirstParamTag));
+    ASSERT_NE(value, nullptr);
+    struct Case
+    {
+        const char* text;
+        float value;
+    };
+    for (const Case& c : { Case { "150", 32767.0f }, Case { "-5", 0.0f }, Case { "50", 16383.5f } }) {
+        value->fromString(c.text);
+        EXPECT_FLOAT_EQ(value->getValueFloat(), c.value) << c.text;
+        EXPECT_NEAR(page("insertFx")->getSlots()->getEffect(1)->getParameter(0), c.value / 32767.0f, 1e-4);
+    }
+}
+
+TEST_F(EffectsPage, OutputConditionsFollowTheKind)
+{
+    struct Case
+    {
+        const char* page;
+        const char* term;
+        bool holds;
+    };
+    for (const Case& c : { Case { "sendFx", "hasOutput3", true }, Case { "programFx", "hasOutput3", false },
+             Case { "insertFx", "hasOutput3", false }, Case { "programFx", "hasOutput1", true },
+             Case { "sendFx", "isSendFx", true }, Case { "insertFx", "isInsertFx", true } })
+        EXPECT_EQ(page(c.page)->checkCondition(c.term), c.holds) << c.page << " " << c.term;
+}
+
+TEST_F(EffectsPage, AStoredPresetIsListedUnderItsEffectAndCounted)
+{
+    ASSERT_NE(page(), nullptr);
+    const int32_t chorus = effectIndex("Chorus");
+    ASSERT_GE(chorus, 0);
+    page()->setValueNotifyOf("fxMenu2", chorus);
+    VsEffectParamController* params = page()->getParamController(1);
+    ASSERT_NE(params, nullptr);
+    VsEffectPresetList list("Chorus");
+    const int32_t before = list.getCount();
+    // Storing through the effect's preset panel.
+    CPresetItem* item = list.appendPreset("Wide", nullptr);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(params->handlePreset(IPresetTarget::kStorePreset, item, 0));
+    EXPECT_EQ(list.getCount(), before + 1);
+    EXPECT_EQ(list.findPreset("Wide"), before);
+
+    UMenu* chorusMenu = nullptr;
+    UMenu* menu = VsEffectsController::getEffectsMenu();
+    for (int32_t i = 0; i < menu->countItems(); ++i)
+        if (!std::strcmp(menu->getItem(i)->getTitle(), "Chorus"))
+            chorusMenu = menu->getItem(i)->getSubMenu();
+    ASSERT_NE(chorusMenu, nullptr);
+    ASSERT_EQ(chorusMenu->countItems(), before + 1);
+    EXPECT_STREQ(chorusMenu->getItem(before)->getTitle(), "Wide");
+    EXPECT_EQ(chorusMenu->getItem(before)->getTag(), before * 65536 + chorus);
+
+    list.removePreset(before);
+    EXPECT_EQ(list.getCount(), before);
+}
+
+} // namespace controllerstest

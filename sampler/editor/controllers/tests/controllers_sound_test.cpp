@@ -1,0 +1,208 @@
+#include "controllers_test_support.h"
+
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/model/cpresetstore.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/pluginui/cpresetcontroller.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace controllerstest {
+
+namespace {
+
+// The host's automation record: "id value" per value change of our unit.
+class SoundAutomationLog
+{
+public:
+    explicit SoundAutomationLog(aukit::MusicDevice* unit)
+        : unit(unit)
+    {
+        aukit::addParameterListener(&SoundAutomationLog::hear, this);
+    }
+    ~SoundAutomationLog() { aukit::removeParameterListener(&SoundAutomationLog::hear, this); }
+    SoundAutomationLog(const SoundAutomationLog&) = delete;
+    SoundAutomationLog& operator=(const SoundAutomationLog&) = delete;
+
+    static void hear(void* self, const aukit::ParameterEvent& e)
+    {
+        auto* log = static_cast<SoundAutomationLog*>(self);
+        if (e.unit != log->unit || e.kind != aukit::kParameterEventValueChange)
+            return;
+        char line[48];
+        std::snprintf(line, sizeof line, "%u %g", unsigned(e.id), double(e.value));
+        log->lines.push_back(line);
+    }
+
+    aukit::MusicDevice* unit;
+    std::vector<std::string> lines;
+};
+
+class SoundPage : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        bind(0, 0);
+        zoneA = addZone(1000);
+        zoneB = addZone(1000);
+        sampler->changeCurrentSample(zoneA);
+        openEditor();
+        editor()->notify(IVsEditor::kNotifySampleChanged);
+    }
+    VsSoundEditorController* page()
+    {
+        return static_cast<VsSoundEditorController*>(editor()->findControllerObject("sound", "VsSoundEditorController"));
+    }
+    static std::string automation(int32_t p, double v)
+    {
+        char line[48];
+        std::snprintf(line, sizeof line, "%u %g", unsigned(VstSampler::kGlobalParameters + p), v);
+        return line;
+    }
+
+    VstSample* zoneA = nullptr;
+    VstSample* zoneB = nullptr;
+};
+
+} // namespace
+
+TEST_F(SoundPage, StartsWithTheDefaultViewsSwitchedOn)
+{
+    ASSERT_NE(page(), nullptr);
+    for (const char* name : { "showModulation", "showEnvelope", "showDCXEnvelope", "showProgramFX", "vcaSelect" })
+        EXPECT_EQ(page()->getValueOf(name), 1) << name;
+    for (const char* name : { "showPlexor", "showAlternate", "showModulationFrame", "showFX", "showStepEnvelope",
+             "showInsertFX", "showSendFX", "vcfSelect" })
+        EXPECT_EQ(page()->getValueOf(name), 0) << name;
+    EXPECT_EQ(page()->getPresets()->getList()->getCategory(), CPresetStore::kEnvelopes);
+    // The skin reaches the selectors by their group names.
+    EXPECT_NE(page()->findValue("selectSoundView"), nullptr);
+}
+
+TEST_F(SoundPage, FilterChoicesWriteTypeSlopeAndVendorAsAutomation)
+{
+    ASSERT_NE(page(), nullptr);
+    struct Case
+    {
+        int32_t tag;
+        float type, db, vendor;
+    };
+    for (const Case& c : { Case { 8, 1.0f / 3, 1, 0.5f }, Case { 1, 0, 1, 0 }, Case { 10, 1, 0, 0.5f },
+             Case { 3, 2.0f / 3, 0, 0 } }) {
+        SoundAutomationLog log(sampler);
+        page()->setValueNotifyOf("filterType", c.tag);
+        EXPECT_EQ(log.lines, (std::vector<std::string> { automation(11, c.type), automation(12, c.db),
+                                 automation(211, c.vendor) }))
+            << c.tag;
+        EXPECT_FLOAT_EQ(zoneA->getParameter(211), c.vendor);
+    }
+}
+
+TEST_F(SoundPage, TheFilterItemComesFromTheZone)
+{
+    ASSERT_NE(page(), nullptr);
+    // Type 1 with 24 dB but no vendor filter is plain "HighPass".
+    zoneA->setParameter(11, 1.0f / 3);
+    zoneA->setParameter(12, 1.0f);
+    zoneA->setParameter(211, 0.0f);
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("filterType"), 2);
+    zoneA->setParameter(211, 0.5f);
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("filterType"), 8);
+}
+
+TEST_F(SoundPage, EnvelopeEditsFollowTheSelectionRule)
+{
+    ASSERT_NE(page(), nullptr);
+    zoneA->setSelected(true);
+    zoneB->setSelected(false);
+    // Loop needs a sustain point beyond the second.
+    zoneA->getAmpEnvelope()->setSustainPoint(3);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 1);
+    page()->setValueNotifyOf("mpeSync", 1);
+    EXPECT_TRUE(zoneA->getAmpEnvelope()->getMode() & MultiPointEnvelope::kSync);
+    EXPECT_FALSE(zoneB->getAmpEnvelope()->getMode() & MultiPointEnvelope::kSync);
+
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 0);
+    page()->setValueNotifyOf("mpeTriplet", 1);
+    for (VstSample* zone : { zoneA, zoneB })
+        EXPECT_EQ(zone->getAmpEnvelope()->getMode() & 3, 3) << "triplet implies sync";
+}
+
+TEST_F(SoundPage, StepSettingsReachTheStepEnvelope)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("stepDenom", 8);
+    EXPECT_EQ(zoneA->getStepEnvelope()->getDenominator(), 256);
+    zoneA->getStepEnvelope()->setDenominator(3);
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("stepDenom"), 2);
+    zoneA->getStepEnvelope()->setMode(0);
+    page()->setValueNotifyOf("stepTriplet", 1);
+    EXPECT_EQ(zoneA->getStepEnvelope()->getMode(), StepEnvelope::kSync | StepEnvelope::kTriplet);
+    page()->setValueNotifyOf("stepTriplet", 0);
+    EXPECT_EQ(zoneA->getStepEnvelope()->getMode(), StepEnvelope::kSync);
+}
+
+TEST_F(SoundPage, LoopIsRefusedWithoutRoomAfterTheSustainPoint)
+{
+    ASSERT_NE(page(), nullptr);
+    zoneA->getAmpEnvelope()->setSustainPoint(1);
+    zoneA->getAmpEnvelope()->setMode(0);
+    page()->setValueNotifyOf("mpeLoop", 1);
+    EXPECT_EQ(page()->getValueOf("mpeLoop"), 0);
+    EXPECT_EQ(zoneA->getAmpEnvelope()->getMode() & MultiPointEnvelope::kLoop, 0);
+}
+
+TEST_F(SoundPage, PlayModesAndTheirMarks)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("playMode", 2);
+    EXPECT_FLOAT_EQ(zoneA->getParameter(23), 1.0f);
+    EXPECT_TRUE(zoneA->isOneShot());
+    EXPECT_TRUE(page()->getPlayModeMenu()->getItem(2)->isChecked());
+    EXPECT_EQ(page()->getValueOf("playMode"), 2);
+
+    const float before = zoneA->getParameter(233);
+    page()->setValueNotifyOf("playMode", 3);
+    page()->setValueNotifyOf("playMode", 3);
+    EXPECT_FLOAT_EQ(zoneA->getParameter(233), before);
+    EXPECT_EQ(page()->getValueOf("playMode"), 2) << "the value shows the playing mode, not the toggle";
+
+    page()->setValueNotifyOf("playMode", 0);
+    EXPECT_FALSE(zoneA->isOneShot());
+    EXPECT_FLOAT_EQ(zoneA->getParameter(23), 0.0f);
+}
+
+TEST_F(SoundPage, LegatoFromRangeStartOnlyWhileLegatoIsOn)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("playMode", 6);
+    EXPECT_EQ(zoneA->getLegatoMode(), 0);
+    page()->setValueNotifyOf("legato", 1);
+    EXPECT_EQ(zoneA->getLegatoMode(), 1);
+    page()->setValueNotifyOf("playMode", 6);
+    EXPECT_EQ(zoneA->getLegatoMode(), 2);
+    EXPECT_TRUE(page()->getPlayModeMenu()->getItem(9)->isChecked());
+    page()->setValueNotifyOf("playMode", 6);
+    EXPECT_EQ(zoneA->getLegatoMode(), 1);
+}
+
+TEST_F(SoundPage, RadioSwitchesStayLit)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("vcfSelect", 1);
+    EXPECT_EQ(page()->getValueOf("vcaSelect"), 0);
+    page()->setValueNotifyOf("vcfSelect", 0);
+    EXPECT_EQ(page()->getValueOf("vcfSelect"), 1);
+    page()->setValueNotifyOf("showStepEnvelope", 1);
+    EXPECT_EQ(page()->getPresets()->getList()->getCategory(), CPresetStore::kStepEnvelopes);
+}
+
+} // namespace controllerstest

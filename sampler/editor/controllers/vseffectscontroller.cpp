@@ -1,0 +1,501 @@
+#include "sampler/editor/controllers/vseffectscontroller.h"
+
+#include "framework/core/fmessage.h"
+#include "framework/core/ftypesstring.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/values/uvalueproxy.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/engine/data/vseffectpreset.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/cpresetstore.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginui/cpresetcontroller.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The menu every effects page shares, made by the first and gone with the last.
+struct EffectsMenuShared
+{
+    UMenu* menu = nullptr;
+    int32_t users = 0;
+};
+EffectsMenuShared& effectsMenuShared()
+{
+    static EffectsMenuShared shared;
+    return shared;
+}
+
+void effectsFillMenu(UMenu* menu)
+{
+    menu->removeAll();
+    menu->addItem("No Effect", VsEffectsController::kNoEffect);
+    menu->addItem("~-~");
+    const VsEffectRegistry& registry = VsEffectRegistry::global();
+    for (int32_t e = 0; e < registry.getCount(); ++e) {
+        if (e > 0 && registry.getEffectCategory(e) != registry.getEffectCategory(e - 1))
+            menu->addItem("~-~");
+        auto* sub = new UMenu(registry.getEffectName(e));
+        VsEffectPresetList presets(registry.getEffectName(e));
+        const int32_t count = presets.count();
+        for (int32_t n = 0; n < count; ++n) {
+            VsEffectPreset* preset = presets.presetAt(n);
+            const char* name = preset ? CPresetStore::instance().presetItemName(registry.getPresetRow(),
+                                            presets.entryAt(n))
+                                      : nullptr;
+            sub->addItem(name ? name : "", n * 65536 + e);
+        }
+        if (!count)
+            sub->addItem("(Default)", e);
+        menu->appendMenuItem(sub);
+    }
+}
+
+// Texts of an effect parameter; the effect writes at most this many bytes.
+constexpr int32_t kEffectTextBytes = 100;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+VsEffectValue::VsEffectValue(VsEffect* e, int32_t p)
+    : UFloatDefValue(0.0f, 32767.0f, 0.0f)
+    , effect(e)
+    , parameter(p)
+{
+}
+
+void VsEffectValue::toString(FTypes::String& text) const
+{
+    char display[kEffectTextBytes] = {};
+    if (effect)
+        effect->getParameterDisplay(parameter, display);
+    text = display;
+}
+
+void VsEffectValue::fromString(const char* text)
+{
+    if (!text)
+        return;
+    if (effect && effect->setParameterFromText(parameter, text)) {
+        setNormalized(effect->getParameter(parameter));
+        changed(kChanged);
+        return;
+    }
+    float percent = 0.0f;
+    if (std::sscanf(text, "%f", &percent) != 1)
+        return;
+    percent = percent < 0.0f ? 0.0f : (percent > 100.0f ? 100.0f : percent);
+    setValueFloat(32767.0f * percent / 100.0f, true);
+}
+
+// ---------------------------------------------------------------------------
+
+VsEffectParamController::VsEffectParamController(VsEffect* e, CmObject* o, bool parameterNames)
+    : effect(e)
+    , owner(o)
+{
+    if (!effect)
+        return;
+    effect->addRef();
+    effect->setListener(this);
+    presets = new CPresetController(new VsEffectPresetList(effect->getName()), this, 0);
+    const int32_t match = VsEffectRegistry::global().findMatchingPreset(effect);
+    presets->selectPreset(match >= 0 ? match : CPresetControllerBase::kNone);
+    char name[kEffectTextBytes];
+    char label[32];
+    for (int32_t i = 0; i < effect->getNumParameters() && i < 32; ++i) {
+        char paramName[kEffectTextBytes] = {};
+        effect->getParameterName(i, paramName);
+        std::snprintf(label, sizeof label, "paramValue%d", int(i + 1));
+        std::snprintf(name, sizeof name, "%s", parameterNames ? paramName : label);
+        auto* v = new VsEffectValue(effect, i);
+        v->setFloatDefault(32767.0f * effect->getParameter(i));
+        addValue(v, this, kFirstParamTag + i, name);
+        std::snprintf(label, sizeof label, "paramName%d", int(i + 1));
+        static_cast<UStringValue*>(addStringValue(nullptr, 0, label))->setText(paramName);
+    }
+    readParameters();
+}
+
+VsEffectParamController::~VsEffectParamController()
+{
+    if (presets)
+        presets->decRef();
+    if (effect) {
+        if (effect->getListener() == this)
+            effect->setListener(nullptr);
+        effect->release();
+    }
+}
+
+void VsEffectParamController::readParameters()
+{
+    for (int32_t i = 0; effect && i < effect->getNumParameters() && i < 32; ++i)
+        if (UValue* v = findValueByTag(kFirstParamTag + i))
+            v->setNormalized(effect->getParameter(i));
+}
+
+void VsEffectParamController::update(CmObject* sender, int32_t message)
+{
+    if (message != kChanged || !sender || !sender->isKindOf("UValue") || !effect)
+        return;
+    auto* value = static_cast<UValue*>(sender);
+    const int32_t t = value->getTag();
+    if (t < kFirstParamTag || t > kFirstParamTag + 31)
+        return;
+    effect->setParameter(t - kFirstParamTag, value->getNormalized());
+    // The second parameter's text depends on the first's.
+    if (t == kFirstParamTag + 1)
+        if (UValue* next = findValueByTag(kFirstParamTag + 2))
+            next->changed(kChanged);
+}
+
+IController* VsEffectParamController::getController(const char* name)
+{
+    return name && !std::strcmp(name, "presets") ? presets : nullptr;
+}
+
+bool VsEffectParamController::checkCondition(const char* condition)
+{
+    if (!condition || std::strncmp(condition, "hasParam", 8) || !effect)
+        return false;
+    char* end = nullptr;
+    const long n = std::strtol(condition + 8, &end, 10);
+    return end != condition + 8 && effect->getNumParameters() >= n;
+}
+
+void VsEffectParamController::effectChanged(VsEffect* e, int32_t code)
+{
+    if (e != effect || code != 100)
+        return;
+    readParameters();
+    const int32_t match = VsEffectRegistry::global().findMatchingPreset(effect);
+    if (presets)
+        presets->selectPreset(match >= 0 ? match : CPresetControllerBase::kNone);
+}
+
+bool VsEffectParamController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
+{
+    (void)userValue;
+    if (!effect)
+        return false;
+    if (code == kApplyPreset) {
+        if (auto* preset = item ? dynamic_cast<VsEffectPreset*>(item->getObject()) : nullptr) {
+            VsEffectRegistry::applyPreset(effect, *preset);
+            for (int32_t i = 0; i < effect->getNumParameters() && i < 32; ++i)
+                if (auto* v = dynamic_cast<UFloatValue*>(findValueByTag(kFirstParamTag + i)))
+                    v->setFloatDefault(32767.0f * effect->getParameter(i));
+        }
+    } else if (code == kStorePreset && item) {
+        auto* preset = new VsEffectPreset(effect->getName(), effect->getNumParameters());
+        VsEffectRegistry::storePreset(effect, *preset);
+        item->setObject(preset);
+    }
+    if ((code == kStorePreset || code == kRemovePreset) && owner) {
+        FMessage changed("presetChanged");
+        owner->receiveMessage(&changed);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+UMenu* VsEffectsController::getEffectsMenu() { return effectsMenuShared().menu; }
+
+void VsEffectsController::rebuildEffectsMenu()
+{
+    if (UMenu* menu = effectsMenuShared().menu)
+        effectsFillMenu(menu);
+}
+
+VsEffectsController::VsEffectsController(BriselEditor* editor, int32_t k)
+    : VsEditorController(editor)
+    , kind(k)
+{
+    if (editor)
+        static_cast<UPluginEditor*>(editor)->addDependent(this);
+    EffectsMenuShared& shared = effectsMenuShared();
+    if (shared.users++ == 0) {
+        shared.menu = new UMenu;
+        effectsFillMenu(shared.menu);
+    }
+    char name[32];
+    for (int32_t n = 1; n <= 4; ++n) {
+        std::snprintf(name, sizeof name, "fxSelect%d", int(n));
+        addBoolValue(this, kTagSelect + n - 1, name);
+        std::snprintf(name, sizeof name, "fxActive%d", int(n));
+        addBoolValue(this, kTagActive + n - 1, name);
+        std::snprintf(name, sizeof name, "fxName%d", int(n));
+        addStringValue(this, kTagName + n - 1, name);
+        std::snprintf(name, sizeof name, "fxMenu%d", int(n));
+        addValue(new UMenuValue(shared.menu, true), this, kTagMenu + n - 1, name)->setValue(kNoEffect);
+        std::snprintf(name, sizeof name, "fxPreset%d", int(n));
+        addAliasValue(nullptr, kTagPreset + n - 1, name);
+        for (int32_t p = 1; p <= 12; ++p) {
+            std::snprintf(name, sizeof name, "fxSlot%dParam%d", int(n), int(p));
+            addAliasValue(nullptr, kTagParam + 12 * (n - 1) + p - 1, name);
+        }
+    }
+    if (kind == kSend || kind == kProgram) {
+        auto* outputs = new UMenu;
+        if (editor)
+            editor->buildOutputMenu(outputs, 0, 0);
+        for (int32_t n = 1; n <= (kind == kSend ? 4 : 1); ++n) {
+            std::snprintf(name, sizeof name, "fxOutput%d", int(n));
+            addValue(new UMenuValue(outputs, true), this, kTagOutput + n - 1, name)->setValue(kNoOutput);
+        }
+        outputs->release();
+    }
+    if (kind == kProgram)
+        for (int32_t n = 1; n <= 4; ++n) {
+            std::snprintf(name, sizeof name, "sendLevel%d", int(n));
+            addIntDefValue(0, 100, 0, this, kTagSendLevel + n - 1, name);
+        }
+    refresh();
+}
+
+VsEffectsController::~VsEffectsController()
+{
+    if (editor)
+        static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    for (VsEffectParamController*& p : params)
+        if (p) {
+            p->decRef();
+            p = nullptr;
+        }
+    EffectsMenuShared& shared = effectsMenuShared();
+    if (--shared.users == 0) {
+        removeAll();
+        shared.menu->release();
+        shared.menu = nullptr;
+    }
+}
+
+IController* VsEffectsController::getController(const char* name)
+{
+    return editor ? editor->getController(name) : nullptr;
+}
+
+bool VsEffectsController::checkCondition(const char* condition)
+{
+    if (!condition)
+        return false;
+    if (!std::strncmp(condition, "hasOutput", 9))
+        return kind == kSend || (kind == kProgram && std::atoi(condition + 9) == 1);
+    if (!std::strcmp(condition, "isSendFx"))
+        return kind == kSend;
+    if (!std::strcmp(condition, "isProgramFx"))
+        return kind == kProgram;
+    if (!std::strcmp(condition, "isInsertFx"))
+        return kind == kInsert;
+    return editor ? editor->checkCondition(condition) : false;
+}
+
+void VsEffectsController::refresh()
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSamplerPatch* patch = sampler ? sampler->getFocusPatch() : nullptr;
+    VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    if (kind == kSend)
+        slots = sampler ? sampler->getGlobalEffects() : nullptr;
+    else if (!program)
+        slots = nullptr;
+    else
+        slots = kind == kProgram ? program->getProgramEffects(true) : program->getInsertEffects(true, true);
+    shownSlot = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        refreshSlot(i);
+    selectSlot(-1);
+    if (kind == kProgram)
+        for (int32_t n = 0; n < 4; ++n)
+            if (UValue* v = findValueByTag(kTagSendLevel + n))
+                v->setNormalized(slots && n < slots->getLevelCount() ? slots->getSendLevel(n) : 0.0f);
+}
+
+void VsEffectsController::selectSlot(int32_t slot)
+{
+    VsEffect* effect = slots && slot >= 0 ? slots->getEffect(slot) : nullptr;
+    if (effect)
+        shownSlot = slot;
+    else {
+        shownSlot = -1;
+        for (int32_t i = 0; slots && i < 4 && shownSlot < 0; ++i)
+            if (slots->getEffect(i))
+                shownSlot = i;
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        setValueOf(kTagSelect + i, i == shownSlot ? 1 : 0);
+}
+
+void VsEffectsController::refreshSlot(int32_t i)
+{
+    VsEffect* effect = slots ? slots->getEffect(i) : nullptr;
+    for (int32_t tag : { kTagSelect + i, kTagActive + i, kTagName + i })
+        setEnabledOf(tag, effect != nullptr);
+    if (params[i]) {
+        params[i]->decRef();
+        params[i] = nullptr;
+    }
+    char aliasName[32];
+    std::snprintf(aliasName, sizeof aliasName, "fxPreset%d", int(i + 1));
+    auto* preset = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName));
+    auto* name = static_cast<UStringValue*>(findValueByTag(kTagName + i));
+    if (effect) {
+        setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
+        name->setText(effect->getName());
+        params[i] = new VsEffectParamController(effect, this, false);
+    } else {
+        setValueOf(kTagActive + i, 0);
+        name->setText("No Effect");
+        if (preset)
+            preset->setProxiedValue(nullptr);
+        setValueOf(kTagMenu + i, kNoEffect);
+    }
+    name->changed(kChanged);
+    if (kind == kSend || (kind == kProgram && i == 0))
+        setValueOf(kTagOutput + i, slots && i < slots->getSlotCount() ? slots->getOutput(i) : kNoOutput);
+    for (int32_t p = 0; p < 12; ++p) {
+        std::snprintf(aliasName, sizeof aliasName, "fxSlot%dParam%d", int(i + 1), int(p + 1));
+        if (auto* alias = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName)))
+            alias->setProxiedValue(params[i] ? params[i]->findValueByTag(VsEffectParamController::kFirstParamTag + p)
+                                             : nullptr);
+    }
+}
+
+void VsEffectsController::resetValues()
+{
+    for (int32_t i = 0; i < 4; ++i)
+        setValueNotifyOf(kTagMenu + i, kNoEffect);
+    if (kind == kProgram)
+        for (int32_t n = 0; n < 4; ++n)
+            setValueOf(kTagSendLevel + n, 0);
+    if (kind == kSend)
+        for (int32_t n = 0; n < 4; ++n)
+            setValueOf(kTagOutput + n, kNoOutput);
+    if (kind == kProgram)
+        setValueOf(kTagOutput, kNoOutput);
+}
+
+void VsEffectsController::refreshOnStates()
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        VsEffect* effect = slots ? slots->getEffect(i) : nullptr;
+        setEnabledOf(kTagActive + i, effect != nullptr);
+        setValueOf(kTagActive + i, effect && effect->isActive() ? 1 : 0);
+    }
+}
+
+void VsEffectsController::effectsChanged()
+{
+    if (kind != kProgram || !editor)
+        return;
+    if (IController* quick = editor->getController("quickControls"))
+        if (CmObject* object = quick->getObject()) {
+            FMessage message("effectsChanged");
+            object->receiveMessage(&message);
+        }
+}
+
+void VsEffectsController::chooseEffect(int32_t i, int32_t choice)
+{
+    VstSampler* sampler = editor->getSampler();
+    if (i == shownSlot)
+        selectSlot(i == 0 ? 1 : 0);
+    if (choice == kNoEffect) {
+        slots->setEffect(i, nullptr);
+        refreshSlot(i);
+        effectsChanged();
+    } else {
+        VsEffect* effect = VsEffectRegistry::global().createEffectAt(choice % 65536);
+        if (!effect)
+            return;
+        VsEffectPresetList presets(effect->getName());
+        if (VsEffectPreset* preset = presets.presetAt(choice / 65536))
+            VsEffectRegistry::applyPreset(effect, *preset);
+        slots->setEffect(i, effect);
+        refreshSlot(i);
+        setValueNotifyOf(kTagActive + i, 1);
+        setValueNotifyOf(kTagSelect + i, 1);
+        if (kind == kProgram && i == 0 && sampler->getFocusPatch()) {
+            VstSamplerPatch* program = sampler->getFocusPatch()->getProgramPatch();
+            for (int32_t z = 0; program && z < program->getSampleCount(); ++z)
+                if (VstSample* zone = program->getSample(z))
+                    zone->setParameter(5, 0.0f);
+            editor->notify(IVsEditor::kNotifySampleChanged);
+        }
+        effectsChanged();
+    }
+    if (kind == kSend)
+        sampler->updateGlobalEffectFlag();
+    else
+        sampler->updateProgramEffectFlags();
+}
+
+void VsEffectsController::update(CmObject* sender, int32_t message)
+{
+    if (editor && sender == static_cast<UPluginEditor*>(editor)) {
+        if (message == 1001)
+            refresh();
+        return;
+    }
+    if (message != kChanged || !sender || !sender->isKindOf("UValue") || !slots)
+        return;
+    auto* value = static_cast<UValue*>(sender);
+    const int32_t t = value->getTag();
+    const int32_t v = value->getValue();
+    if (t >= kTagSelect && t < kTagSelect + 4) {
+        if (v)
+            selectSlot(t - kTagSelect);
+        else if (t - kTagSelect == shownSlot)
+            value->setValue(1);
+    } else if (t >= kTagActive && t < kTagActive + 4) {
+        const int32_t i = t - kTagActive;
+        if (!slots->getEffect(i))
+            return;
+        slots->setSlotActive(i, v != 0);
+        effectsChanged();
+        if (v && !getValueOf(kTagSelect + i))
+            selectSlot(i);
+        if (kind == kSend)
+            editor->getSampler()->updateGlobalEffectFlag();
+        else
+            editor->getSampler()->updateProgramEffectFlags();
+    } else if (t >= kTagMenu && t < kTagMenu + 4) {
+        chooseEffect(t - kTagMenu, v);
+    } else if (t >= kTagPreset && t < kTagPreset + 4) {
+        VsEffect* effect = slots->getEffect(t - kTagPreset);
+        if (!effect)
+            return;
+        VsEffectPresetList presets(effect->getName());
+        if (VsEffectPreset* preset = presets.presetAt(v)) {
+            VsEffectRegistry::applyPreset(effect, *preset);
+            if (params[t - kTagPreset])
+                params[t - kTagPreset]->effectChanged(effect, 100);
+        }
+    } else if (t >= kTagOutput && t < kTagOutput + 4) {
+        if (t - kTagOutput < slots->getSlotCount())
+            slots->setOutput(t - kTagOutput, v);
+    } else if (t >= kTagSendLevel && t < kTagSendLevel + 4) {
+        const int32_t n = t - kTagSendLevel;
+        if (n < slots->getLevelCount())
+            slots->setSendLevel(n, value->getNormalized());
+        editor->getSampler()->updateGlobalEffectFlag();
+    }
+}
+
+int32_t VsEffectsController::receiveMessage(FMessage* message)
+{
+    // A preset of a shown effect was stored or removed.
+    if (message && message->isName("presetChanged")) {
+        rebuildEffectsMenu();
+        return 1;
+    }
+    return VsEditorController::receiveMessage(message);
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/vseditorcontroller.h"
+#include "sampler/engine/data/ipresetlist.h"
+
+class CPresetController;
+class UMenu;
+class URadioValueGroup;
+
+// A list of note values "1/1", "1/2", "1/4" ... down to 1/maximum.
+class VsSyncValue : public UStringListValue
+{
+public:
+    explicit VsSyncValue(int32_t maximum);
+    // The entry of a denominator: the smallest n with 2^n >= d.
+    static int32_t indexOf(int32_t denominator);
+};
+
+// Builds a menu from texts in order: "~-~" is a separator, every other text
+// takes the next tag from 0.
+UMenu* vsBuildTaggedMenu(const char* const* texts, int32_t count);
+
+// The sound page ("sound"): the focused zone's envelopes, step envelope,
+// filter type, play mode, voice group, legato and sends, and the switches of
+// the page's sub-views. Envelope presets through its preset controller.
+class VsSoundEditorController : public VsEditorController, public IPresetTarget
+{
+    CM_DECLARE_IDENTITY(VsSoundEditorController, VsEditorController)
+public:
+    enum : int32_t {
+        kTagStepPoints = 100,
+        kTagStepSnap = 101,
+        kTagStepAbs = 102,
+        kTagStepSync = 103,
+        kTagStepTriplet = 104,
+        kTagStepFreq = 105,
+        kTagStepDenom = 106,
+        kTagMpeSync = 201,
+        kTagMpeTriplet = 202,
+        kTagMpeLoop = 203,
+        kTagMpeFill = 204,
+        kTagMpeGridDenom = 205,
+        kTagMpeEditMode = 206,
+        kTagMpeFillPoints = 207,
+        kTagFilterType = 208,
+        kTagPlayMode = 209,
+        kTagVoiceGroup = 210,
+        kTagLegato = 212,
+        kTagOverlap = 213,
+        kTagSendLevel1 = 214,
+        kTagVcaSelect = 1002,
+        kTagVcfSelect = 1003,
+        kTagStepView = 1004,
+        kTagViewSwitch = 1005,
+    };
+
+    explicit VsSoundEditorController(BriselEditor* editor);
+    ~VsSoundEditorController() override;
+    VsSoundEditorController(const VsSoundEditorController&) = delete;
+    VsSoundEditorController& operator=(const VsSoundEditorController&) = delete;
+    VsSoundEditorController* clone() const override { return nullptr; }
+
+    void update(CmObject* sender, int32_t message) override;
+    int32_t receiveMessage(FMessage* message) override;
+    IController* getController(const char* name) override;
+    CmObject* findValue(const char* name) override;
+    bool checkCondition(const char* condition) override;
+    bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
+
+    void refresh();
+    void syncEnvelopeSelectors();
+    void syncPlayModeMenu();
+
+    CPresetController* getPresets() const { return presets; }
+    UMenu* getPlayModeMenu() const;
+
+private:
+    void valueEdited(UValue* value);
+    void setZoneParameter(int32_t p, float value);
+    bool selectedOnly() const;
+    void forProgramZones(void (*fn)(VstSample*, int32_t), int32_t arg);
+
+    UValueActivator activator;
+    CPresetController* presets = nullptr;
+    URadioValueGroup* modulationGroup = nullptr;
+    URadioValueGroup* mainGroup = nullptr;
+    URadioValueGroup* envelopeKindGroup = nullptr;
+    URadioValueGroup* fxGroup = nullptr;
+    int32_t lastEnvelope = 1;
+};
