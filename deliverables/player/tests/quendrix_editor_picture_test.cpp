@@ -5,7 +5,7 @@
 #include "framework/gui/views/uwindow.h"
 #include "platform/aukit/testhost.h"
 #include "platform/fonts/tests/testfonts.h"
-#include "platform/image/png.h"
+#include "platform/image/tests/goldenpicture.h"
 #include "platform/ui/headless.h"
 #include "player/app/vstplughost.h"
 #include "sampler/editor/controllers/briseleditor.h"
@@ -56,16 +56,6 @@ bool packEditorSkin(const std::string& target)
     return built;
 }
 
-bool editorPictureNear(uint32_t a, uint32_t b, int32_t tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(QuendrixEditorPicture, TheSamplersEditorDrawsInThePlayersWindow)
@@ -111,30 +101,11 @@ TEST(QuendrixEditorPicture, TheSamplersEditorDrawsInThePlayersWindow)
     // The player's window holds the editor at its size.
     EXPECT_EQ(window->getFrame().getWidth(), width);
     EXPECT_EQ(window->getFrame().getHeight(), height);
-    platform::image::Pixels got;
-    got.width = width;
-    got.height = height;
-    got.stride = width * 4;
-    got.bytes.assign(size_t(got.stride * got.height), 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            got.set(x, y, pixels[size_t(y * width + x)] | 0xFF000000u);
     const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/tests/golden/editor.png";
     std::string error;
-    if (std::getenv("BRISEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(platform::image::writePngFile(golden, got.bytes.data(), got.width, got.height, got.stride, error))
-            << error;
-    }
-    platform::image::Pixels want;
-    ASSERT_TRUE(platform::image::readPngFile(golden, want, error)) << error;
-    ASSERT_EQ(want.width, width);
-    ASSERT_EQ(want.height, height);
     // Shapes match exactly; glyph edges may move by a shade between library versions.
-    int32_t off = 0;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (!editorPictureNear(got.at(x, y), want.at(x, y), 24))
-                ++off;
+    const int32_t off = countPixelsOffGolden(pixels, width, height, golden, 24, error);
+    ASSERT_GE(off, 0) << error;
     EXPECT_LE(off, 400) << off << " pixels differ";
 
     host->closeEditor(plug);

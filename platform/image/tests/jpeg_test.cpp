@@ -1,4 +1,5 @@
 #include "platform/image/jpeg.h"
+#include "platform/image/tests/goldenpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,6 @@ std::vector<uint8_t> jpegTestBlocks(int32_t& stride)
     return px;
 }
 
-bool jpegTestNear(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
-
 TEST(Jpeg, RoundTripKeepsColoursAndGivesOpaquePaddedRows)
 {
     int32_t stride = 0;
@@ -50,8 +41,8 @@ TEST(Jpeg, RoundTripKeepsColoursAndGivesOpaquePaddedRows)
     EXPECT_EQ(p.width, 16);
     EXPECT_EQ(p.height, 8);
     EXPECT_EQ(p.stride, 64);
-    EXPECT_TRUE(jpegTestNear(p.at(2, 3), 0xFFE01010u, 12)) << std::hex << p.at(2, 3);
-    EXPECT_TRUE(jpegTestNear(p.at(13, 5), 0xFF1010E0u, 12)) << std::hex << p.at(13, 5);
+    EXPECT_TRUE(pixelsNear(p.at(2, 3), 0xFFE01010u, 12)) << std::hex << p.at(2, 3);
+    EXPECT_TRUE(pixelsNear(p.at(13, 5), 0xFF1010E0u, 12)) << std::hex << p.at(13, 5);
     EXPECT_EQ(p.at(13, 5) >> 24, 0xFFu);
 }
 

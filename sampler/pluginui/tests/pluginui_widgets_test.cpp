@@ -5,7 +5,7 @@
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/upen.h"
 #include "platform/fonts/tests/testfonts.h"
-#include "platform/image/png.h"
+#include "platform/image/tests/goldenpicture.h"
 #include "platform/sys/clock.h"
 #include "sampler/pluginui/cview.h"
 
@@ -108,16 +108,6 @@ protected:
     UWindow* window = nullptr;
     CFrame* frame = nullptr;
 };
-
-bool widgetNear(uint32_t a, uint32_t b, int32_t tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -231,34 +221,19 @@ TEST_F(PluginWidgets, AWidgetWithLinesTextAndAnOffscreenMatchesItsGoldenPicture)
     };
     int32_t width = 0, height = 0;
     const std::vector<uint32_t> all = drawWindow(width, height);
-    platform::image::Pixels got;
-    got.width = 200;
-    got.height = 100;
-    got.stride = 200 * 4;
-    got.bytes.assign(size_t(got.stride * got.height), 0);
+    std::vector<uint32_t> got(size_t(200 * 100));
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 200; ++x)
-            got.set(x, y, all[size_t(y * width + x)] | 0xFF000000u);
+            got[size_t(y * 200 + x)] = all[size_t(y * width + x)];
     const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/sampler/pluginui/tests/golden/widget.png";
     std::string error;
-    if (std::getenv("BRISEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(platform::image::writePngFile(golden, got.bytes.data(), got.width, got.height, got.stride, error))
-            << error;
-    }
-    platform::image::Pixels want;
-    ASSERT_TRUE(platform::image::readPngFile(golden, want, error)) << error;
-    ASSERT_EQ(want.width, 200);
-    ASSERT_EQ(want.height, 100);
     // Shapes match exactly; glyph edges may move by a shade between library versions.
-    int32_t off = 0;
-    for (int32_t y = 0; y < 100; ++y)
-        for (int32_t x = 0; x < 200; ++x)
-            if (!widgetNear(got.at(x, y), want.at(x, y), 24))
-                ++off;
+    const int32_t off = countPixelsOffGolden(got, 200, 100, golden, 24, error);
+    ASSERT_GE(off, 0) << error;
     EXPECT_LE(off, 100) << off << " pixels differ";
-    EXPECT_EQ(got.at(130, 40) & 0xFFFFFF, 0xFFFF00u) << "the offscreen's ellipse";
-    EXPECT_EQ(got.at(102, 22) & 0xFFFFFF, 0x2850A0u) << "the offscreen's background";
-    EXPECT_EQ(got.at(170, 70) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(got[40 * 200 + 130] & 0xFFFFFF, 0xFFFF00u) << "the offscreen's ellipse";
+    EXPECT_EQ(got[22 * 200 + 102] & 0xFFFFFF, 0x2850A0u) << "the offscreen's background";
+    EXPECT_EQ(got[70 * 200 + 170] & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(PluginWidgets, AfterATransferTheOffscreenStartsWithTheDefaultPen)

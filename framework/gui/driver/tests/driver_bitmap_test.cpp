@@ -94,7 +94,7 @@ TEST_F(DriverRun, ModeThreeKeysOutWhiteAndLeavesNoColourSet)
     EXPECT_EQ(logValue("plainkey"), 0);
     EXPECT_EQ(px.at(0, 1), kBmpWhite);
     EXPECT_EQ(px.at(0, 2), 0u);
-    EXPECT_TRUE(driverNear(px.at(1, 2), 0x80000080, 1));
+    EXPECT_TRUE(pixelsNear(px.at(1, 2), 0x80000080, 1));
     EXPECT_EQ(logValue("loosekey"), 0);
     EXPECT_EQ(logValue("loosealpha"), 0x80);
 }
@@ -112,14 +112,14 @@ TEST_F(DriverRun, DisabledLooksDimEveryPixelAndKeyOnlyWhereAsked)
 {
     auto px = draw("bitmap-dim", 3, 3);
     // Mode 5 without a key: grey (r + g + b) / 11, alpha / 3; magenta is dimmed too.
-    EXPECT_TRUE(driverNear(px.at(0, 0), 0x552E2E2E, 1)) << std::hex << px.at(0, 0);
-    EXPECT_TRUE(driverNear(px.at(1, 0), 0x55171717, 1)) << std::hex << px.at(1, 0);
-    EXPECT_TRUE(driverNear(px.at(2, 0), 0x2A0B0B0B, 1)) << std::hex << px.at(2, 0);
+    EXPECT_TRUE(pixelsNear(px.at(0, 0), 0x552E2E2E, 1)) << std::hex << px.at(0, 0);
+    EXPECT_TRUE(pixelsNear(px.at(1, 0), 0x55171717, 1)) << std::hex << px.at(1, 0);
+    EXPECT_TRUE(pixelsNear(px.at(2, 0), 0x2A0B0B0B, 1)) << std::hex << px.at(2, 0);
     // Mode 8 keys out the default key colour (magenta) and divides by 33.
     EXPECT_EQ(px.at(0, 1), 0u);
-    EXPECT_TRUE(driverNear(px.at(1, 1), 0x55070707, 1)) << std::hex << px.at(1, 1);
+    EXPECT_TRUE(pixelsNear(px.at(1, 1), 0x55070707, 1)) << std::hex << px.at(1, 1);
     // A key of its own is keyed out in mode 5.
-    EXPECT_TRUE(driverNear(px.at(0, 2), 0x550F0F0F, 1)) << std::hex << px.at(0, 2);
+    EXPECT_TRUE(pixelsNear(px.at(0, 2), 0x550F0F0F, 1)) << std::hex << px.at(0, 2);
     EXPECT_EQ(px.at(1, 2), 0u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(DriverRun, OpacitiesScalingAndPartsOfBitmaps)
     auto px = draw("bitmap-alpha", 4, 6);
     EXPECT_EQ(px.at(0, 0), 0u);
     EXPECT_EQ(px.at(1, 0), 0u);
-    EXPECT_TRUE(driverNear(px.at(0, 1), 0x80008000, 2)) << std::hex << px.at(0, 1);
+    EXPECT_TRUE(pixelsNear(px.at(0, 1), 0x80008000, 2)) << std::hex << px.at(0, 1);
     for (int32_t y : { 2, 3 }) {
         EXPECT_EQ(px.at(0, y), kBmpGreen);
         EXPECT_EQ(px.at(1, y), kBmpGreen);
@@ -154,8 +154,8 @@ TEST_F(DriverRun, OpacitiesScalingAndPartsOfBitmaps)
         EXPECT_EQ(px.at(x, 4), kBmpBlue) << x;
     EXPECT_EQ(px.at(3, 4), 0u);
     // An opacity wins over the mode asked for, but not over the disabled look.
-    EXPECT_TRUE(driverNear(px.at(0, 5), 0x80008000, 2)) << std::hex << px.at(0, 5);
-    EXPECT_TRUE(driverNear(px.at(2, 5), 0x55171717, 1)) << std::hex << px.at(2, 5);
+    EXPECT_TRUE(pixelsNear(px.at(0, 5), 0x80008000, 2)) << std::hex << px.at(0, 5);
+    EXPECT_TRUE(pixelsNear(px.at(2, 5), 0x55171717, 1)) << std::hex << px.at(2, 5);
 }
 
 const UDriverSceneRegistration bmpMissing("bitmap-missing", [](UDrawDevice& d, int32_t, int32_t, UDriverLog&) {

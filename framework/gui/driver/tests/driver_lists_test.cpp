@@ -15,9 +15,9 @@ TEST_F(DriverLists, ALongTableDrawsOnlyItsVisibleRows)
     EXPECT_EQ(logValue("drawCell"), 8) << "120 pixels of 16-pixel rows";
     EXPECT_EQ(logValue("nextRow"), 8) << "once per row passed";
     auto at = [&](int32_t x, int32_t y) { return pixels.at(x, y) & 0xFFFFFF; };
-    EXPECT_TRUE(driverNear(at(50, 8), 0xE0E0E0, 2)) << std::hex << at(50, 8);
-    EXPECT_TRUE(driverNear(at(50, 24), 0x606060, 2)) << std::hex << at(50, 24);
-    EXPECT_TRUE(driverNear(at(150, 116), 0x606060, 2)) << "the last, partly shown row";
+    EXPECT_TRUE(pixelsNear(at(50, 8), 0xE0E0E0, 2)) << std::hex << at(50, 8);
+    EXPECT_TRUE(pixelsNear(at(50, 24), 0x606060, 2)) << std::hex << at(50, 24);
+    EXPECT_TRUE(pixelsNear(at(150, 116), 0x606060, 2)) << "the last, partly shown row";
 }
 
 TEST_F(DriverLists, TheServicesTableDrawsItsRows)

@@ -64,7 +64,7 @@ TEST_F(DriverMenus, ASeparatorDrawsAsOneGreyLine)
         uint32_t p = at(20, y);
         if (p == background)
             continue;
-        EXPECT_TRUE(driverNear(p, at(60, y), 0)) << "the line runs across the row";
+        EXPECT_TRUE(pixelsNear(p, at(60, y), 0)) << "the line runs across the row";
         uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         EXPECT_TRUE(r == g && g == b && r < ((background >> 16) & 0xFF)) << std::hex << p;
         grey.push_back(y);

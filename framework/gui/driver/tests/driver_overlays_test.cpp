@@ -22,7 +22,7 @@ TEST_F(DriverRun, OverlayFeedbackShowsOverTheViewWithoutTouchingIt)
     EXPECT_TRUE(driverOverlaysLogged(logLines, "dirty 30 30 60 60")) << "window coordinates of the two frames";
     EXPECT_TRUE(driverOverlaysLogged(logLines, "view untouched 1"));
     // A frame's outline, and the inside of the frame left as the view drew it.
-    EXPECT_FALSE(driverNear(px.at(30, 35), kDriverOverlaysBlue, 8));
+    EXPECT_FALSE(pixelsNear(px.at(30, 35), kDriverOverlaysBlue, 8));
     EXPECT_EQ(px.at(35, 35), kDriverOverlaysBlue);
     // The marker: dark in the middle, between light edges.
     uint32_t middle = px.at(80, 50), edge = px.at(79, 50);
@@ -58,8 +58,8 @@ TEST_F(DriverRun, RubberBandDrawsOnTheOverlay)
     EXPECT_TRUE(driverOverlaysLogged(logLines, "band 10 10 150 90"));
     EXPECT_TRUE(driverOverlaysLogged(logLines, "view untouched 1"));
     // The band's edges in the window: (30, 30) to (170, 110).
-    EXPECT_FALSE(driverNear(px.at(30, 70), kDriverOverlaysBlue, 8));
-    EXPECT_FALSE(driverNear(px.at(100, 70), kDriverOverlaysBlue, 1)) << "the translucent fill";
+    EXPECT_FALSE(pixelsNear(px.at(30, 70), kDriverOverlaysBlue, 8));
+    EXPECT_FALSE(pixelsNear(px.at(100, 70), kDriverOverlaysBlue, 1)) << "the translucent fill";
     EXPECT_EQ(px.at(200, 70), kDriverOverlaysBlue);
 }
 
@@ -114,8 +114,8 @@ TEST_F(DriverX11Overlays, OverlayShowsOverTheWindowInTheCapture)
     auto px = capture("overlay-paint", 300, 200);
     ASSERT_EQ(px.width, 300);
     EXPECT_TRUE(driverOverlaysLogged(logLines, "view untouched 1"));
-    EXPECT_FALSE(driverNear(px.at(30, 35), kDriverOverlaysBlue, 8)) << "the frame's outline";
-    EXPECT_TRUE(driverNear(px.at(35, 35), kDriverOverlaysBlue, 2));
+    EXPECT_FALSE(pixelsNear(px.at(30, 35), kDriverOverlaysBlue, 8)) << "the frame's outline";
+    EXPECT_TRUE(pixelsNear(px.at(35, 35), kDriverOverlaysBlue, 2));
     EXPECT_GT((px.at(79, 50) >> 16) & 0xFF, (kDriverOverlaysBlue >> 16) & 0xFF) << "the marker's light edge";
 }
 
@@ -123,8 +123,8 @@ TEST_F(DriverX11Overlays, ClearedOverlayLeavesTheWindowsPixels)
 {
     auto px = capture("overlay-clear", 300, 200);
     EXPECT_TRUE(driverOverlaysLogged(logLines, "mode 0 same 1"));
-    EXPECT_TRUE(driverNear(px.at(30, 30), kDriverOverlaysBlue, 2));
-    EXPECT_TRUE(driverNear(px.at(55, 55), kDriverOverlaysBlue, 2));
+    EXPECT_TRUE(pixelsNear(px.at(30, 30), kDriverOverlaysBlue, 2));
+    EXPECT_TRUE(pixelsNear(px.at(55, 55), kDriverOverlaysBlue, 2));
 }
 
 } // namespace

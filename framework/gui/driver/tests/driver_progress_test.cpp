@@ -26,11 +26,11 @@ TEST_F(DriverRun, ProgressBarsCentreTheirIndicator)
     const uint32_t track = px.at(180, 20);
     EXPECT_NE(done, 0u);
     EXPECT_NE(track, 0u);
-    EXPECT_FALSE(driverNear(done, track, 8));
-    EXPECT_TRUE(driverNear(px.at(100, 20), done, 2)) << "filled to the middle";
-    EXPECT_TRUE(driverNear(px.at(120, 20), track, 2));
+    EXPECT_FALSE(pixelsNear(done, track, 8));
+    EXPECT_TRUE(pixelsNear(px.at(100, 20), done, 2)) << "filled to the middle";
+    EXPECT_TRUE(pixelsNear(px.at(120, 20), track, 2));
     // The disabled bar is empty.
-    EXPECT_TRUE(driverNear(px.at(40, 90), track, 2));
+    EXPECT_TRUE(pixelsNear(px.at(40, 90), track, 2));
 }
 
 // A job on the main thread steps every millisecond; the input comes at its

@@ -14,7 +14,7 @@ TEST_F(DriverSkins, TheColourSetRowShowsTheDefaultThenEachColour)
     const int32_t y = 9;
     const uint32_t expected[] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu };
     for (int32_t i = 0; i < 3; i++)
-        EXPECT_TRUE(driverNear(px.at(cell * (i + 1) + cell / 2, y), expected[i], 2))
+        EXPECT_TRUE(pixelsNear(px.at(cell * (i + 1) + cell / 2, y), expected[i], 2))
             << "swatch " << i + 1 << " " << std::hex << px.at(cell * (i + 1) + cell / 2, y);
 }
 
@@ -27,7 +27,7 @@ TEST_F(DriverSkins, AThemeBitmapTintsTheGreysWithItsItem)
         found = found || line == white;
     EXPECT_TRUE(found);
     EXPECT_EQ(px.at(5, 5), 0xFFFF7F00u);
-    EXPECT_TRUE(driverNear(px.at(15, 5), 0xFF804000u, 2)) << std::hex << px.at(15, 5);
+    EXPECT_TRUE(pixelsNear(px.at(15, 5), 0xFF804000u, 2)) << std::hex << px.at(15, 5);
     EXPECT_EQ(px.at(25, 5), 0xFF000000u);
     EXPECT_EQ(px.at(35, 5) >> 24, 0u) << "the alpha is kept";
 }

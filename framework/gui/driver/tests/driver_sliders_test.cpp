@@ -97,17 +97,17 @@ TEST_F(DriverSliders, LooksAreDrawnWhereTheValuesSay)
     // The split slider at 0.3 lights pixels 0 to 29.
     const uint32_t lit = 0xFFE04020, unlit = 0xFF2020A0;
     for (int32_t x : { 0, 15, 29 })
-        EXPECT_TRUE(driverNear(px.at(x, 55), lit, 2)) << x;
+        EXPECT_TRUE(pixelsNear(px.at(x, 55), lit, 2)) << x;
     for (int32_t x : { 30, 60, 99 })
-        EXPECT_TRUE(driverNear(px.at(x, 55), unlit, 2)) << x;
+        EXPECT_TRUE(pixelsNear(px.at(x, 55), unlit, 2)) << x;
     // The display shows its third frame (rows 40 to 59 of the strip).
-    EXPECT_TRUE(driverNear(px.at(115, 55), lit, 2));
-    EXPECT_TRUE(driverNear(px.at(129, 69), lit, 2));
+    EXPECT_TRUE(pixelsNear(px.at(115, 55), lit, 2));
+    EXPECT_TRUE(pixelsNear(px.at(129, 69), lit, 2));
     // The scale: columns 0 to 47 full, the marker 48 to 51, the rest empty.
     for (int32_t x : { 0, 47, 48, 51 })
-        EXPECT_TRUE(driverNear(px.at(x, 85), lit, 2)) << x;
+        EXPECT_TRUE(pixelsNear(px.at(x, 85), lit, 2)) << x;
     for (int32_t x : { 52, 99 })
-        EXPECT_TRUE(driverNear(px.at(x, 85), unlit, 2)) << x;
+        EXPECT_TRUE(pixelsNear(px.at(x, 85), unlit, 2)) << x;
 }
 
 } // namespace

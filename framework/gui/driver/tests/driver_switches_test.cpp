@@ -167,11 +167,11 @@ TEST_F(DriverSwitches, KindsShowTheirStripFramesAndADisabledSwitchIsGreyed)
     }
     const uint32_t colors[6] = { 0xFF202080, 0xFF2020C0, 0xFF2080C0, 0xFF208020, 0xFF20C020, 0xFF80C020 };
     for (int32_t i = 0; i < 6; ++i)
-        EXPECT_TRUE(driverNear(px.at(i * 25 + 10, 10), colors[i], 2)) << i << " " << std::hex << px.at(i * 25 + 10, 10);
+        EXPECT_TRUE(pixelsNear(px.at(i * 25 + 10, 10), colors[i], 2)) << i << " " << std::hex << px.at(i * 25 + 10, 10);
     EXPECT_NE(std::find(logLines.begin(), logLines.end(), "switch disabled frame 0"), logLines.end());
     const uint32_t grey = px.at(10, 35);
-    EXPECT_FALSE(driverNear(grey, colors[0], 8)) << std::hex << grey;
-    EXPECT_FALSE(driverNear(grey, colors[3], 8)) << std::hex << grey;
+    EXPECT_FALSE(pixelsNear(grey, colors[0], 8)) << std::hex << grey;
+    EXPECT_FALSE(pixelsNear(grey, colors[3], 8)) << std::hex << grey;
     // A transparent button draws its face; with "nodraw" nothing at all.
     EXPECT_NE(px.at(202, 97), 0u);
     for (int32_t x = 250; x < 290; x += 3)
@@ -179,7 +179,7 @@ TEST_F(DriverSwitches, KindsShowTheirStripFramesAndADisabledSwitchIsGreyed)
     // A text switch without a strip draws the scheme's button.
     EXPECT_NE(px.at(62, 97), 0u);
     // The colour cell's fill inside its border and outline.
-    EXPECT_TRUE(driverNear(px.at(175, 95), 0xFF336699, 2)) << std::hex << px.at(175, 95);
+    EXPECT_TRUE(pixelsNear(px.at(175, 95), 0xFF336699, 2)) << std::hex << px.at(175, 95);
 }
 
 } // namespace

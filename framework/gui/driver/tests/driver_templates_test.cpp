@@ -45,8 +45,8 @@ TEST_F(DriverRun, ATemplateBuildsAWindowWhoseControlsDrawAtTheirRectangles)
     // The image shows the skin's bitmap at its rectangle: blue above, orange below.
     auto image = std::find_if(views.begin(), views.end(), [](const TemplateLine& v) { return v.className == "UImage"; });
     ASSERT_NE(image, views.end());
-    EXPECT_TRUE(driverNear(px.at(image->left + 4, image->top + 4), 0xFF3060C0u, 8));
-    EXPECT_TRUE(driverNear(px.at(image->left + 4, image->bottom - 4), 0xFFC06030u, 8));
+    EXPECT_TRUE(pixelsNear(px.at(image->left + 4, image->top + 4), 0xFF3060C0u, 8));
+    EXPECT_TRUE(pixelsNear(px.at(image->left + 4, image->bottom - 4), 0xFFC06030u, 8));
     // The decor's light ground fills the panel; the button draws something else there.
     auto button =
         std::find_if(views.begin(), views.end(), [](const TemplateLine& v) { return v.className == "UTextButton"; });

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/gui/driver/udriver.h"
 #include "platform/image/png.h"
+#include "platform/image/tests/goldenpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,3 @@ private:
     std::string savedConfig;
     bool hadConfig = false;
 };
-
-// Channels of two words differ by at most the tolerance.
-inline bool driverNear(uint32_t a, uint32_t b, int32_t tolerance)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}

@@ -169,7 +169,7 @@ TEST_F(DriverText, TheReferenceSceneMatchesItsGoldenPicture)
     int32_t off = 0;
     for (int32_t y = 0; y < px.height; y++)
         for (int32_t x = 0; x < px.width; x++)
-            if (!driverNear(px.at(x, y), want.at(x, y), 24))
+            if (!pixelsNear(px.at(x, y), want.at(x, y), 24))
                 off++;
     EXPECT_LE(off, px.width * px.height / 200) << off << " pixels differ";
     EXPECT_EQ(px.at(40, 24), 0xFF3060C0u);

@@ -59,7 +59,7 @@ protected:
         int32_t off = 0;
         for (int32_t y = 0; y < a.height; y++)
             for (int32_t x = 0; x < a.width; x++)
-                if (!driverNear(a.at(x, y), b.at(x, y), tolerance)) off++;
+                if (!pixelsNear(a.at(x, y), b.at(x, y), tolerance)) off++;
         return off;
     }
 };
