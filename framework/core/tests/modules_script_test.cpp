@@ -5,6 +5,7 @@
 #include "framework/core/fscriptobject.h"
 #include "framework/core/tests/modules_test_support.h"
 #include "framework/files/fconsole.h"
+#include "framework/files/tests/stringconsole.h"
 
 #include <string>
 #include <vector>
@@ -126,19 +127,6 @@ public:
     bool refuse = false;
 };
 
-class CapturingConsole : public FConsole
-{
-public:
-    int32_t write(const char* text) override
-    {
-        written += text;
-        return 0;
-    }
-    char readChar() override { return 0; }
-    CapturingConsole* clone() const override { return new CapturingConsole(*this); }
-    std::string written;
-};
-
 TEST(ScriptContext, HooksItselfIntoTheEngineAndCompilesOnlyText)
 {
     auto* engine = new FakeContext;
@@ -168,7 +156,7 @@ TEST(ScriptContext, ErrorsGoToTheConsoleInOneLine)
     bare.line = 12;
     context->onError(nullptr, &bare); // no console: nothing happens
 
-    auto* console = new CapturingConsole;
+    auto* console = new StringConsole;
     context->setConsole(console);
     context->onError(nullptr, &bare);
     FScriptError full {};

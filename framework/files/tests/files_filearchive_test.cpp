@@ -1,9 +1,10 @@
+#include "framework/core/iprogresshook.h"
 #include "framework/files/fconsole.h"
 #include "framework/files/ffilestream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/tests/archive_test_support.h"
-#include "framework/core/iprogresshook.h"
+#include "framework/files/tests/stringconsole.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,6 @@ protected:
 
     static FPath file(const char* full) { return FPath(full, FPath::kFile); }
     static FPath folder(const char* full) { return FPath(full, FPath::kFolder); }
-};
-
-// A console that keeps what is written.
-class TextConsole : public FConsole
-{
-public:
-    int32_t write(const char* text) override
-    {
-        out += text;
-        return 0;
-    }
-    char readChar() override { return 0; }
-    TextConsole* clone() const override { return new TextConsole(*this); }
-    std::string out;
 };
 
 TEST_F(FileArchive, LookupIgnoresCaseBlanksAndRepeatedSlashes)
@@ -313,9 +300,9 @@ TEST_F(FileArchive, TheOverlayFolderShadowsEntries)
 TEST_F(FileArchive, TheListingShowsTheTree)
 {
     FResourceArchive* a = openSample();
-    TextConsole console;
+    StringConsole console;
     a->dump(&console);
-    EXPECT_EQ(console.out, "<root>\n"
+    EXPECT_EQ(console.written, "<root>\n"
                            "\t<images>\n"
                            "\t\t\"knob.png\" size = 4 Bytes, offset = 25\n"
                            "\t\t\"empty\" size = 0 Bytes, offset = 0\n"

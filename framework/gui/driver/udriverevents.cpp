@@ -529,6 +529,18 @@ void UDriverEvents::registerScriptCommand(const char* command, size_t minArgumen
     registered.push_back({ command, minArguments, maxArguments, function, end });
 }
 
+bool UDriverEvents::readNumber(const std::string& text, int32_t minimum, int32_t maximum, int32_t& out)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end || v < minimum || v > maximum)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
 std::vector<std::string> UDriverEvents::duplicateScriptCommands()
 {
     return uDriverEventsDuplicates();

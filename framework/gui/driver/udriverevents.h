@@ -126,6 +126,10 @@ void registerScriptCommand(const char* command, size_t minArguments, size_t maxA
 // registration replaces the earlier one, so a test keeps this empty.
 std::vector<std::string> duplicateScriptCommands();
 
+// A script argument as a decimal number of at most six characters within
+// minimum..maximum, for registered commands.
+bool readNumber(const std::string& text, int32_t minimum, int32_t maximum, int32_t& out);
+
 } // namespace UDriverEvents
 
 struct UDriverScriptCommandRegistration

@@ -24,18 +24,6 @@
 
 namespace {
 
-bool driverProgressNumber(const std::string& text, int32_t minimum, int32_t maximum, int32_t& out)
-{
-    if (text.empty() || text.size() > 6)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end || v < minimum || v > maximum)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 platform::ui::Event driverProgressEvent(platform::ui::EventType type, UWindow* dialog)
 {
     platform::ui::Event e;
@@ -104,7 +92,7 @@ bool driverProgressWork(const UDriverScriptLine& line, UDriverEvents::ScriptCont
     }
     const auto& args = line.arguments;
     int32_t steps = 0, ms = 0, inputStep = -1;
-    if (!driverProgressNumber(args[0], 1, 100000, steps) || !driverProgressNumber(args[1], 1, 1000, ms)) {
+    if (!UDriverEvents::readNumber(args[0], 1, 100000, steps) || !UDriverEvents::readNumber(args[1], 1, 1000, ms)) {
         error = "progresswork takes 1 to 100000 steps of 1 to 1000 ms";
         return false;
     }
@@ -113,7 +101,7 @@ bool driverProgressWork(const UDriverScriptLine& line, UDriverEvents::ScriptCont
         return false;
     }
     const std::string input = args.size() > 3 ? args[3] : "";
-    if (!input.empty() && (args.size() < 5 || !driverProgressNumber(args[4], 1, steps, inputStep))) {
+    if (!input.empty() && (args.size() < 5 || !UDriverEvents::readNumber(args[4], 1, steps, inputStep))) {
         error = "progresswork needs the step of its input";
         return false;
     }

@@ -37,18 +37,6 @@
 
 namespace {
 
-bool driverWindowsNumber(const std::string& text, int32_t minimum, int32_t maximum, int32_t& out)
-{
-    if (text.empty() || text.size() > 6)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end || v < minimum || v > maximum)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 UWindowManagerPanel* driverWindowsPanel()
 {
     return gDesktop ? static_cast<UWindowManagerPanel*>(gDesktop->findWindow("UWindowManagerPanel")) : nullptr;
@@ -71,7 +59,7 @@ bool driverWindowsWorkspaces(const UDriverScriptLine& line, UDriverEvents::Scrip
                              std::string& error)
 {
     int32_t count = 0;
-    if (!driverWindowsNumber(line.arguments[0], 1, 20, count)) {
+    if (!UDriverEvents::readNumber(line.arguments[0], 1, 20, count)) {
         error = "bad workspace count";
         return false;
     }
@@ -117,7 +105,7 @@ bool driverWindowsOrganizer(const UDriverScriptLine& line, UDriverEvents::Script
                             : line.arguments[1] == "layouts"  ? panel->getLayoutList()
                                                               : nullptr;
         int32_t row = 0;
-        if (!list || !driverWindowsNumber(line.arguments[2], 0, list->getRowCount() - 1, row)) {
+        if (!list || !UDriverEvents::readNumber(line.arguments[2], 0, list->getRowCount() - 1, row)) {
             error = "no such organizer row";
             return false;
         }

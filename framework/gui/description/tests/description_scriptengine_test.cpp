@@ -2,6 +2,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fscriptobject.h"
 #include "framework/files/fconsole.h"
+#include "framework/files/tests/stringconsole.h"
 #include "framework/gui/description/uscriptengine.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 #include <string>
 
 namespace {
-
-class ScriptConsole : public FConsole
-{
-public:
-    int32_t write(const char* text) override
-    {
-        written += text;
-        return 0;
-    }
-    char readChar() override { return 0; }
-    ScriptConsole* clone() const override { return new ScriptConsole(*this); }
-    std::string written;
-};
 
 // A script object with one property and one method, as the script classes
 // describe themselves.
@@ -100,7 +88,7 @@ protected:
 
     FComponentRegistry* registry = nullptr;
     FScriptEngineList* engines = nullptr;
-    ScriptConsole* console = new ScriptConsole;
+    StringConsole* console = new StringConsole;
 
 private:
     FComponentRegistry* savedRegistry = nullptr;

@@ -4,6 +4,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fscriptobject.h"
 #include "framework/files/fconsole.h"
+#include "framework/files/tests/stringconsole.h"
 #include "framework/gui/description/ugraphicsview.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiscriptcontext.h"
@@ -22,19 +23,6 @@
 #include <string>
 
 namespace {
-
-class UIScriptConsole : public FConsole
-{
-public:
-    int32_t write(const char* text) override
-    {
-        written += text;
-        return 0;
-    }
-    char readChar() override { return 0; }
-    UIScriptConsole* clone() const override { return new UIScriptConsole(*this); }
-    std::string written;
-};
 
 
 // A registry and engine list of its own; the engine registered unless a
@@ -99,7 +87,7 @@ protected:
 
     FComponentRegistry* registry = nullptr;
     FScriptEngineList* engines = nullptr;
-    UIScriptConsole* console = new UIScriptConsole;
+    StringConsole* console = new StringConsole;
     platform::ui::HeadlessBackend* ui = nullptr;
     HeadlessTimerService timers;
 
