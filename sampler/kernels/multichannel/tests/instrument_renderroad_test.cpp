@@ -135,7 +135,8 @@ class InstrumentRenderRoad : public VoiceEngineFixture
 {
 protected:
     // Sixty-four keys on two channels, controllers, pitch bend and note-offs
-    // through the kit, then the blocks; answers the most voices seen.
+    // through the kit and the editor's queue, then the blocks; answers the
+    // most voices seen.
     int32_t play(int32_t blocks)
     {
         int32_t most = 0;
@@ -150,6 +151,9 @@ protected:
             host.sendMidi(0xB1, 64, b % 12 < 6 ? 127 : 0, 6);
             host.sendMidi(0xE0, 0, uint8_t(64 + (b & 31)), 7);
             host.sendMidi(0xE1, 0, uint8_t(64 - (b & 31)), 8);
+            // The editor's queue: a bend and a key of the focus channel.
+            sampler->queuePitchBend(0, 8192 + (b & 63) * 16);
+            sampler->queueNote(0, 100, 90, b % 2 == 0);
             if (b % 24 == 20)
                 for (int32_t k = 0; k < 64; ++k)
                     host.sendMidi(uint8_t(0x80 | (k & 1)), uint8_t(36 + k), 64, uint32_t(100 + k));
