@@ -137,19 +137,9 @@ TEST_F(QuendrixRewireProgram, RendersForTheMixerAndQuitsWhenItSaysSo)
     ASSERT_TRUE(mixer.waitFor(kPanelPrepared, 60000, 1, &ready));
     EXPECT_EQ(ready.bytes.size(), 12u);
 
-    ReWireMixerEvent note;
-    note.record.channel = 0;
-    note.record.status = 0x90;
-    note.record.data1 = 69;
-    note.record.data2 = 100;
-    ReWireMixerRequest request;
-    request.request(0);
-    request.request(1);
-    request.frameCount = 512;
-    request.events = &note;
-    request.eventCount = 1;
+    ReWireNoteRequest a4(512, 69, 100);
     uint32_t served[8] = {};
-    ASSERT_TRUE(mixer.request(request, 60000, nullptr, 0, served));
+    ASSERT_TRUE(mixer.request(a4.request, 60000, nullptr, 0, served));
     EXPECT_EQ(served[0], 3u);
     EXPECT_GT(peak(0, 512), 0.05f);
     EXPECT_GT(peak(1, 512), 0.05f);
@@ -199,18 +189,12 @@ TEST_F(QuendrixRewireProgram, TheSamplerPlaysItsDefaultBankForTheMixer)
     ASSERT_TRUE(mixer.waitFor(kPanelPrepared, 60000));
     // Middle C at the start of the first request; the bank's tone decays
     // over a second, so some of the next 40 blocks must sound.
-    ReWireMixerEvent note;
-    note.record.status = 0x90;
-    note.record.data1 = 60;
-    note.record.data2 = 110;
-    ReWireMixerRequest request;
-    request.request(0);
-    request.request(1);
-    request.frameCount = 512;
+    ReWireNoteRequest c4(512, 60, 110);
+    ReWireMixerRequest& request = c4.request;
     request.playing = 1;
     float loudest = 0;
     for (int32_t block = 0; block < 40; ++block) {
-        request.events = block == 0 ? &note : nullptr;
+        request.events = block == 0 ? &c4.note : nullptr;
         request.eventCount = block == 0 ? 1 : 0;
         request.songPosition = block * 512 * 15360 / 22050; // 120 BPM at 44.1 kHz
         uint32_t served[8] = {};

@@ -1,5 +1,8 @@
 #pragma once
 // A private folder for the mixer's socket and names no other test uses.
+#include "platform/rewire/rewiresharedmemory.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,4 +50,26 @@ struct ReWireTestPlace
     std::string oldData;
     bool hadRuntime = false;
     bool hadData = false;
+};
+
+// A request for the first stereo pair that starts one note; the request
+// points at the note it holds, so it is neither copied nor moved.
+struct ReWireNoteRequest
+{
+    ReWireNoteRequest(int32_t frames, uint16_t key, uint16_t velocity)
+    {
+        note.record.status = 0x90;
+        note.record.data1 = key;
+        note.record.data2 = velocity;
+        request.request(0);
+        request.request(1);
+        request.frameCount = frames;
+        request.events = &note;
+        request.eventCount = 1;
+    }
+    ReWireNoteRequest(const ReWireNoteRequest&) = delete;
+    ReWireNoteRequest& operator=(const ReWireNoteRequest&) = delete;
+
+    platform::rewire::ReWireMixerEvent note;
+    platform::rewire::ReWireMixerRequest request;
 };

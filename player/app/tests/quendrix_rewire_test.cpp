@@ -35,18 +35,9 @@ TEST_F(QuendrixRewireTest, WithAMixerThePlayerRendersForItInsteadOfOpeningAudio)
     EXPECT_EQ(app->getPlug()->getEffect()->numOutputs, 4);
 
     // Channels 0 and 1 with a note: sound in both, only they are served.
-    ReWireMixerEvent note;
-    note.record.status = 0x90;
-    note.record.data1 = 69;
-    note.record.data2 = 100;
-    ReWireMixerRequest request;
-    request.request(0);
-    request.request(1);
-    request.frameCount = 512;
-    request.events = &note;
-    request.eventCount = 1;
+    ReWireNoteRequest a4(512, 69, 100);
     uint32_t served[8] = {};
-    ASSERT_TRUE(mixer.request(request, 10000, nullptr, 0, served));
+    ASSERT_TRUE(mixer.request(a4.request, 10000, nullptr, 0, served));
     EXPECT_EQ(served[0], 3u);
     EXPECT_GT(peak(0, 512), 0.05f);
     EXPECT_GT(peak(1, 512), 0.05f);
