@@ -367,6 +367,14 @@ void HeadlessBackend::setWindowTitle(uint64_t window, const std::string& title)
         found->second.title = title;
 }
 
+void HeadlessBackend::setWindowIcon(uint64_t window, const IconImage& icon)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.icon = icon.isValid() ? icon : IconImage {};
+}
+
 void HeadlessBackend::setWindowOpacity(uint64_t window, float opacity)
 {
     std::lock_guard<std::mutex> guard(lock);

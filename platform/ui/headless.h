@@ -39,6 +39,7 @@ public:
         int32_t attentionRequests = 0;
         bool modified = false;
         Rect userFrame;
+        IconImage icon;
     };
 
     // Test and script side.
@@ -81,6 +82,7 @@ public:
     void setWindowFrame(uint64_t window, const Rect& frame) override;
     Rect getWindowFrame(uint64_t window) override;
     void setWindowTitle(uint64_t window, const std::string& title) override;
+    void setWindowIcon(uint64_t window, const IconImage& icon) override;
     void setWindowOpacity(uint64_t window, float opacity) override;
     void setWindowState(uint64_t window, WindowState state) override;
     void setWindowResizable(uint64_t window, bool resizable) override;

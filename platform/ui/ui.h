@@ -160,6 +160,22 @@ struct CursorImage
     std::vector<uint32_t> pixels;
 };
 
+// A window's icon for the desktop's task bar and title bar: `width` x
+// `height` 0xAARRGGBB words, rows top-down, not premultiplied. Sides of 1 to
+// 256 pixels; an empty image removes the icon.
+struct IconImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool isValid() const
+    {
+        return width > 0 && height > 0 && width <= 256 && height <= 256
+            && pixels.size() >= size_t(width) * size_t(height);
+    }
+};
+
 class Backend
 {
 public:
@@ -191,6 +207,7 @@ public:
     // backend without a counterpart ignores them.
     virtual void setWindowModified(uint64_t /*window*/, bool /*modified*/) {}
     virtual void setWindowUserFrame(uint64_t /*window*/, const Rect& /*frame*/) {}
+    virtual void setWindowIcon(uint64_t /*window*/, const IconImage& /*icon*/) {}
     virtual void setLiveResize(bool /*live*/) {}
     virtual WindowState getWindowState(uint64_t window) = 0;
     // Stacking: raise puts the window on top of its kind's group.

@@ -236,6 +236,7 @@ enum X11AtomIndex {
     kX11AtomNetWmTypeUtility,
     kX11AtomNetWmTypePopupMenu,
     kX11AtomNetWmWindowOpacity,
+    kX11AtomNetWmIcon,
     kX11AtomNetWorkArea,
     kX11AtomNetCurrentDesktop,
     kX11AtomMotifWmHints,
@@ -279,6 +280,7 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "_NET_WM_WINDOW_TYPE_UTILITY",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
     "_NET_WM_WINDOW_OPACITY",
+    "_NET_WM_ICON",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
     "_MOTIF_WM_HINTS",
@@ -617,6 +619,26 @@ public:
             setWindowTitle(*w, title);
             XFlush(display_);
         }
+    }
+
+    void setWindowIcon(uint64_t window, const IconImage& icon) override
+    {
+        X11Window* w = find(window);
+        if (!w) return;
+        if (!icon.isValid()) {
+            XDeleteProperty(display_, w->xwin, atoms_[kX11AtomNetWmIcon]);
+        } else {
+            // Format 32 properties travel as longs on the client side.
+            size_t count = size_t(icon.width) * size_t(icon.height);
+            std::vector<unsigned long> words(2 + count);
+            words[0] = static_cast<unsigned long>(icon.width);
+            words[1] = static_cast<unsigned long>(icon.height);
+            for (size_t i = 0; i < count; i++)
+                words[2 + i] = icon.pixels[i];
+            XChangeProperty(display_, w->xwin, atoms_[kX11AtomNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                reinterpret_cast<unsigned char*>(words.data()), int(words.size()));
+        }
+        XFlush(display_);
     }
 
     void setWindowOpacity(uint64_t window, float opacity) override

@@ -6,9 +6,16 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/views/uwindowservices.h"
+#include "platform/bundle/bundle.h"
+#include "platform/bundle/image.h"
+#include "platform/image/png.h"
+#include "platform/ui/ui.h"
 #include "player/app/vstplughost.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 CM_IMPLEMENT_CLASS(VstPlugEditorWind, UDocWindow)
@@ -33,6 +40,45 @@ VstPlugEditorWind::VstPlugEditorWind(const FTypes::Rect& frame, VstPlug* plug, c
     char product[kVstTextSize + 1] = {};
     if (plug && plug->dispatch(effGetProductString, 0, 0, product) == 1 && product[0])
         setWindowTitle(product);
+    platform::ui::IconImage icon;
+    if (loadBundleIcon(platform::bundle::contentsFolder(), icon))
+        setWindowIcon(icon);
+}
+
+bool VstPlugEditorWind::loadBundleIcon(const std::string& contents, platform::ui::IconImage& icon)
+{
+    if (contents.empty())
+        return false;
+    std::ifstream info(contents + "/Info");
+    std::stringstream text;
+    text << info.rdbuf();
+    std::string name = platform::bundle::parseInfoValue(text.str(), "Icon");
+    // A plain file name inside Resources, nothing else.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    platform::image::Pixels pixels;
+    std::string error;
+    if (!platform::image::readPngFile(contents + "/Resources/" + name, pixels, error))
+        return false;
+    icon.width = pixels.width;
+    icon.height = pixels.height;
+    if (icon.width <= 0 || icon.height <= 0 || icon.width > 256 || icon.height > 256)
+        return false;
+    icon.pixels.resize(size_t(icon.width) * size_t(icon.height));
+    for (int32_t y = 0; y < icon.height; y++)
+        for (int32_t x = 0; x < icon.width; x++) {
+            // The desktop wants straight colours; the reader gives premultiplied ones.
+            uint32_t p = pixels.at(x, y);
+            uint32_t a = p >> 24;
+            uint32_t word = p;
+            if (a > 0 && a < 255) {
+                auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                word = (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8)
+                    | straight(p & 0xFF);
+            }
+            icon.pixels[size_t(y) * size_t(icon.width) + size_t(x)] = word;
+        }
+    return true;
 }
 
 VstPlugEditorWind::~VstPlugEditorWind()

@@ -2,6 +2,9 @@
 #include "framework/gui/app/udesktop.h"
 
 class VstPlug;
+namespace platform::ui {
+struct IconImage;
+}
 
 // The window that shows a plug-in's editor: it passes keys, wheel turns and
 // idle time to the plug-in and asks before it closes, since closing it quits
@@ -35,6 +38,9 @@ public:
     // The option of the key request: Shift and Option as they are, the
     // framework's Command and Control swapped into the plug-in's bits.
     static int32_t keyModifiers(uint8_t modifiers);
+    // The bundle's icon: the PNG in Resources that the Info file's "Icon"
+    // names, at most 256 pixels a side. False when there is none.
+    static bool loadBundleIcon(const std::string& contents, platform::ui::IconImage& icon);
 
     CM_DECLARE_CLASS(VstPlugEditorWind, UDocWindow)
 

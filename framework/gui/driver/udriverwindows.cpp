@@ -132,6 +132,7 @@ public:
     platform::ui::Rect getWindowFrame(uint64_t w) override { return x11->getWindowFrame(w); }
     void setWindowTitle(uint64_t w, const std::string& t) override { x11->setWindowTitle(w, t); }
     void setWindowOpacity(uint64_t w, float o) override { x11->setWindowOpacity(w, o); }
+    void setWindowIcon(uint64_t w, const platform::ui::IconImage& i) override { x11->setWindowIcon(w, i); }
     void setWindowState(uint64_t w, platform::ui::WindowState s) override { x11->setWindowState(w, s); }
     void setWindowResizable(uint64_t w, bool r) override { x11->setWindowResizable(w, r); }
     bool readWindowPixels(uint64_t w, std::vector<uint32_t>& p, int32_t& width, int32_t& height) override

@@ -176,7 +176,19 @@ bool UWindow::createPlatformWindow()
     registerPlatformWindow();
     if (opacity != 1.0f)
         platform::ui::backend().setWindowOpacity(id, opacity);
+    if (icon)
+        platform::ui::backend().setWindowIcon(id, *icon);
     return true;
+}
+
+void UWindow::setWindowIcon(const platform::ui::IconImage& image)
+{
+    if (image.isValid())
+        icon = std::make_unique<platform::ui::IconImage>(image);
+    else
+        icon.reset();
+    if (platformWindow)
+        platform::ui::backend().setWindowIcon(platformWindow, icon ? *icon : platform::ui::IconImage {});
 }
 
 void UWindow::registerPlatformWindow()

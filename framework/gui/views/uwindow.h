@@ -19,6 +19,7 @@ class Canvas;
 }
 namespace platform::ui {
 struct Event;
+struct IconImage;
 }
 
 // The root of a view tree shown on screen: it owns one window of the
@@ -161,6 +162,9 @@ public:
     virtual void setBackground(const UBrush& brush);
     virtual void setOpacity(float opacity);
     float getOpacity() const { return opacity; }
+    // The icon the desktop shows for the window; kept for when the window
+    // is made again. An empty image removes it.
+    void setWindowIcon(const platform::ui::IconImage& image);
     // The window holds a reference to its shape, applies it now and tells it
     // of every resize; null returns the window to its plain outline.
     virtual void setShape(IWindowShape* shape);
@@ -307,6 +311,7 @@ protected:
     UMenuBarBase* menuBar = nullptr;
     uint32_t style = 0;
     float opacity = 1.0f;
+    std::unique_ptr<platform::ui::IconImage> icon;
     mutable UView* focusView = nullptr;
     uint32_t state = kUpdatesDeferred;
     std::vector<UWindow*> childWindows;

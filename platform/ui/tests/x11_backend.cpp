@@ -955,6 +955,42 @@ TEST_F(X11Backend, OpacityIsAPropertyAndFullOpacityRemovesIt)
     EXPECT_EQ(read(), -1);
 }
 
+TEST_F(X11Backend, TheIconIsAPropertyOfSizeAndPixelsAndAnEmptyOneRemovesIt)
+{
+    WindowSpec desc;
+    desc.frame = { 0, 0, 20, 20 };
+    uint64_t id = ui->createWindow(desc);
+    auto xid = ::Window(ui->getNativeId(id));
+    Atom icon = XInternAtom(peer, "_NET_WM_ICON", False);
+    auto read = [&]() -> std::vector<long> {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> words;
+        syncBoth();
+        if (XGetWindowProperty(peer, xid, icon, 0, 64, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
+            && data && format == 32)
+            words.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data) XFree(data);
+        return words;
+    };
+    IconImage image;
+    image.width = 2;
+    image.height = 3;
+    image.pixels = { 0xFF102030u, 0x80FFFFFFu, 0u, 1u, 2u, 0xFFFFFFFFu };
+    ui->setWindowIcon(id, image);
+    std::vector<long> words = read();
+    ASSERT_EQ(words.size(), 8u);
+    EXPECT_EQ(words[0], 2);
+    EXPECT_EQ(words[1], 3);
+    EXPECT_EQ(uint32_t(words[2]), 0xFF102030u);
+    EXPECT_EQ(uint32_t(words[7]), 0xFFFFFFFFu);
+    ui->setWindowIcon(id, IconImage {});
+    EXPECT_TRUE(read().empty());
+}
+
 TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
 {
     uint64_t a = shownWindow({ 0, 0, 40, 40 });

@@ -231,6 +231,37 @@ TEST_F(QuendrixApplicationTest, PreferencesOpenOneDialogThatTheApplicationForget
     app = nullptr;
 }
 
+TEST_F(QuendrixApplicationTest, TheEditorWindowShowsTheBundlesIcon)
+{
+    installSine();
+    std::filesystem::create_directories(contents + "/Resources");
+    std::filesystem::copy_file(std::string(brisel_source_dir()) + "/deliverables/player/program/quendrix.png",
+                               contents + "/Resources/quendrix.png");
+    std::ofstream(contents + "/Info") << "Name = Quendrix\nIcon = quendrix.png\n";
+    start();
+    UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
+    ASSERT_NE(window, nullptr);
+    platform::ui::HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(environment->ui->getWindowRecord(window->getPlatformWindow(), record));
+    ASSERT_EQ(record.icon.width, 48);
+    ASSERT_EQ(record.icon.height, 48);
+    EXPECT_EQ(record.icon.pixels[0] >> 24, 0u) << "the rounded corner is clear";
+    EXPECT_EQ(record.icon.pixels[24 * 48 + 24] >> 24, 255u);
+}
+
+TEST_F(QuendrixApplicationTest, AnIconOutsideResourcesOrNotAPictureIsNone)
+{
+    std::filesystem::create_directories(contents + "/Resources");
+    std::ofstream(contents + "/Resources/junk.png") << "not a picture";
+    std::ofstream(environment->home + "/Player.app/outside.png") << "x";
+    platform::ui::IconImage icon;
+    for (const char* info : { "Name = Quendrix\n", "Icon = junk.png\n", "Icon = ../../outside.png\n", "Icon = ..\n" }) {
+        std::ofstream(contents + "/Info") << info;
+        EXPECT_FALSE(VstPlugEditorWind::loadBundleIcon(contents, icon)) << info;
+    }
+    EXPECT_FALSE(VstPlugEditorWind::loadBundleIcon("", icon));
+}
+
 TEST(VstPlugEditorWindKeys, CommandAndControlSwapIntoThePluginsBits)
 {
     EXPECT_EQ(VstPlugEditorWind::keyModifiers(UKeyCode::kShift), MODIFIER_SHIFT);
