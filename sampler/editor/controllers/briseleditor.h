@@ -186,6 +186,10 @@ public:
     bool showSampleMenu(VstSample* zone);
     bool showWaveSampleMenu(VstSample* zone);
     bool showKeyMenu(const UPoint& where, int32_t key, int32_t velocity);
+    // Points the zone at a file the user chooses ("Locate" keeps what the
+    // zone knows of its file, "Replace" takes the new file's loops); the
+    // other missing zones of the old folder follow to the new one.
+    bool replaceSampleFile(VstSample* zone, bool locate, bool keepRange, bool resetOffsets);
     bool selectKeyZones(int32_t key, bool toggle, bool add);
     void setSelectedRootKey(int32_t key);
     // The external audio editor: the stored path when it names an absolute,

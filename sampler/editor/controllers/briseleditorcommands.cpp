@@ -1497,11 +1497,12 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
     VsEditorUpdateLock lock(this);
     VstSamplerClipboard* clipboard = getClipboard();
     VstSamplerPatch* folder = zone->getPatch();
-    static const char* const kLater[] = { "Locate", "Search in Directories", "Replace" };
-    for (const char* later : kLater)
-        if (commandIs(name, later))
-            return laterCommand(category, name);
-    if (commandIs(name, "Always in RAM")) {
+    if (commandIs(name, "Search in Directories"))
+        return laterCommand(category, name);
+    if (commandIs(name, "Locate") || commandIs(name, "Replace")) {
+        replaceSampleFile(zone, commandIs(name, "Locate"), true, false);
+        changeCode(IVsEditor::kNotifySampleChanged);
+    } else if (commandIs(name, "Always in RAM")) {
         zone->setWholeSamplePreload((zone->state & VstSample::kStateWholeSample) == 0);
     } else if (commandIs(name, "Load")) {
         if (zone->isLoaded()) {
@@ -1611,6 +1612,71 @@ void BriselEditor::endPlayedNote()
         return;
     playNote(playedKey, 0, false);
     playedKey = -1;
+}
+
+bool BriselEditor::replaceSampleFile(VstSample* zone, bool locate, bool keepRange, bool resetOffsets)
+{
+    VstSampler* sampler = getSampler();
+    char zoneName[128] = "?";
+    char fileName[VstPath::kMaxText] = {};
+    if (zone) {
+        zone->getName(zoneName);
+        if (zone->getSamplePath())
+            zone->getSamplePath()->getFileName(fileName);
+    }
+    char title[VstPath::kMaxText + 256];
+    std::snprintf(title, sizeof title, text(locate ? "Locate \"%s\" (%s)" : "Replace \"%s\" (%s) with"),
+                  fileName[0] ? fileName : zoneName, fileName[0] ? zoneName : "");
+    platform::dialogs::FileDialogRequest request;
+    request.kind = platform::dialogs::FileDialogKind::OpenFile;
+    request.title = title;
+    request.filters = { { "Wave File", "wav", 0 }, { "AIFC File", "aifc", 0 }, { "AIFF File", "aif", 0 },
+                        { "SoundDesigner II File", "sd2", 0 } };
+    const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    if (chosen.empty() || !zone || !sampler)
+        return false;
+    VstPath newPath;
+    if (!newPath.setFromHostFile(chosen.front().c_str()))
+        newPath.setPath(chosen.front().c_str());
+    VstPath oldPath;
+    if (zone->getSamplePath())
+        oldPath.setRaw(zone->getSamplePath()->getCString());
+    // What the zone had, for a file that turns out not to be one.
+    VstSampleLoop keptLoops[4];
+    std::copy(std::begin(zone->loops), std::end(zone->loops), std::begin(keptLoops));
+    const bool wasLoaded = zone->isLoaded();
+    if (!locate)
+        for (VstSampleLoop& loop : zone->loops)
+            loop.reset();
+    VstZoneRanges ranges;
+    ranges.keyLow = -2;
+    if (!zone->setSampleFile(&newPath, ranges, locate, !keepRange)) {
+        VstZoneRanges keep;
+        keep.keyLow = -2;
+        if (!oldPath.isEmpty())
+            zone->setSampleFile(&oldPath, keep, true, false);
+        std::copy(std::begin(keptLoops), std::end(keptLoops), std::begin(zone->loops));
+        if (wasLoaded)
+            zone->loadAudio(false);
+        char message[VstPath::kMaxText + 256];
+        std::snprintf(message, sizeof message, text("Cannot replace %s with this file:\n%s"), zoneName,
+                      chosen.front().c_str());
+        UAlert::show(message, text("OK"));
+        return false;
+    }
+    if (resetOffsets)
+        zone->setOffsets(0, 0, zone->startRange);
+    zone->loadAudio(false);
+    if (zone->getPatch())
+        sampler->patchChanged(zone->getPatch(), false);
+    if (VstSamplesPool* pool = sampler->getSamplePool()) {
+        if (!oldPath.isEmpty()) {
+            const volatile uint8_t cancel = 0;
+            pool->relocateSamples(&oldPath, &newPath, nullptr, &cancel, 0, false, nullptr);
+        }
+        pool->setMissingSamplesFlag(pool->anySampleMissing(false));
+    }
+    return true;
 }
 
 // ---- keyboard ----

@@ -70,6 +70,8 @@ TEST_F(FullEditor, TheKeyTablesGiveEveryDefaultKey)
     EXPECT_EQ(counts[1], 50);
     EXPECT_EQ(counts[2], 34);
     ASSERT_NE(gCommandManager, nullptr);
+    // Registered when the plug-in started.
+    EXPECT_NE(gCommandManager->findCommand("Page", "Sound"), nullptr);
     BriselEditor::initKeyCommands();
     struct Case
     {
@@ -413,6 +415,46 @@ TEST_F(ExternalEditor, ARelativePathOrAFolderStartsNothing)
     EXPECT_TRUE(full()->findExternalEditor());
     EXPECT_TRUE(full()->editInExternalEditor(zone));
     EXPECT_EQ(runs(1).size(), 1u);
+}
+
+} // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(FullEditor, LocatePointsAMissingZoneAtTheChosenFile)
+{
+    bind(0, 0);
+    VstSamplerPatch* p = sampler->getProgramSlot(0);
+    VstSample* zone = sampler->getSamplePool()->newSample(p);
+    p->addSample(zone);
+    const std::string missing = folder.file("gone.wav");
+    VstPath missingPath(missing.c_str());
+    zone->setSamplePath(&missingPath);
+    zone->keyLow = 40;
+    zone->keyHigh = 44;
+    openEditor();
+    const std::string found = wave("found.wav", 300);
+    platform::dialogs::script::answerFiles({ found });
+    EXPECT_TRUE(full()->replaceSampleFile(zone, true, true, false));
+    EXPECT_STREQ(zone->getSamplePath()->getCString(), found.c_str());
+    EXPECT_TRUE(zone->isLoaded());
+    EXPECT_EQ(zone->keyLow, 40);
+    EXPECT_EQ(zone->keyHigh, 44);
+    // A file that is no audio file: an alert, and false.
+    const std::string notes = folder.file("notes.txt");
+    filesWriteBytes(notes, std::vector<unsigned char> { 'h', 'i' });
+    platform::dialogs::script::answerFiles({ notes });
+    zone->setLoopMode(0, 1);
+    zone->setLoopEnd(0, 200);
+    EXPECT_FALSE(full()->replaceSampleFile(zone, false, true, false));
+    EXPECT_EQ(countAlerts(), 1);
+    // The zone keeps its file and loop.
+    EXPECT_STREQ(zone->getSamplePath()->getCString(), found.c_str());
+    EXPECT_TRUE(zone->isLoaded());
+    EXPECT_EQ(zone->activeLoop(false).end, 200);
+    // Cancelled: nothing.
+    platform::dialogs::script::answerCancel();
+    EXPECT_FALSE(full()->replaceSampleFile(zone, true, true, false));
 }
 
 } // namespace controllerstest
