@@ -67,6 +67,14 @@ VsAlternateController::~VsAlternateController()
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
 }
 
+int32_t VsAlternateController::countRows() const
+{
+    for (UScrollView* list : lists)
+        if (list && list->getClientView())
+            return list->getClientView()->getSubviewCount();
+    return 0;
+}
+
 Alternate* VsAlternateController::getModel(bool create)
 {
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;

@@ -65,6 +65,10 @@ public:
     // when any zone counted.
     bool addAutomatic(VstSamplerPatch* program, Alternate* model);
     int32_t getSelectedStep() const { return selectedStep; }
+    // How many places show the list now (at most two).
+    int32_t countLists() const { return (lists[0] ? 1 : 0) + (lists[1] ? 1 : 0); }
+    // The rows the first list shows.
+    int32_t countRows() const;
     UValueContainer& getRowValues() { return rowValues; }
     Alternate* getModel(bool create);
     // The key of a zone's first key-switch rule, -1 without one.

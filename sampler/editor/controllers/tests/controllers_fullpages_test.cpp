@@ -1,6 +1,7 @@
 #include "controllers_full_support.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ufloatvalue.h"
@@ -308,6 +309,48 @@ TEST_F(FullEditorFixture, TheMacroKnobsWriteOnlyChangedValues)
     EXPECT_NEAR(zone->getParameter(239), 0.5f, 0.01f);
     makeCurrent(nullptr);
     EXPECT_FALSE(sustain->isEnabled());
+}
+
+} // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(FullEditorFixture, TheAlternatePanelBuildsOneRowPerStep)
+{
+    bind(0, 0);
+    openEditor();
+    auto* alternate = page<VsAlternateController>("alternate", "VsAlternateController");
+    alternate->setValueNotifyOf("add", 1);
+    alternate->setValueNotifyOf("add", 1);
+    UView* panel = UIWizard::getInstance()->createView("alternatePanel", full(), nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(alternate->countRows(), 2);
+    EXPECT_NE(alternate->getRowValues().findValue("stepName2"), nullptr);
+    auto* name = static_cast<UValue*>(alternate->getRowValues().findValue("stepName1"));
+    ASSERT_NE(name, nullptr);
+    FTypes::String text;
+    name->toString(text);
+    EXPECT_STREQ(text.text(), "Default_1");
+    // Renaming in the row renames the step and selects it.
+    name->fromString("Soft");
+    name->notifyTarget();
+    Alternate* model = sampler->getFocusPatch()->getAlternate(false);
+    EXPECT_EQ(model->getStep(0)->name, "Soft");
+    EXPECT_EQ(alternate->getSelectedStep(), 0);
+    // Clicking the selected step's select button off leaves it selected.
+    alternate->getRowValues().setValueNotifyOf("stepSelect1", 0);
+    EXPECT_EQ(alternate->getSelectedStep(), 0);
+    // Two places may show the list, not three.
+    UView* second = UIWizard::getInstance()->createView("alternatePanel", full(), nullptr);
+    UView* third = UIWizard::getInstance()->createView("alternatePanel", full(), nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(alternate->countLists(), 2);
+    third->release();
+    second->release();
+    panel->release();
+    // The lists that went are forgotten.
+    EXPECT_EQ(alternate->countLists(), 0);
+    EXPECT_EQ(alternate->getRowValues().getCount(), 0);
 }
 
 } // namespace controllerstest
