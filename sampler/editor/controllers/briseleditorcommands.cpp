@@ -61,9 +61,9 @@
 
 namespace {
 
-using Entry = GCommandManager::KeyCommandEntry;
+using BriselKeyEntry = GCommandManager::KeyCommandEntry;
 
-const Entry kKeyTableA[] = {
+const BriselKeyEntry kKeyTableA[] = {
     { "Page", "Global", 0, 45, 0 },
     { "Page", "Keyzone", 0, 46, 0 },
     { "Page", "Loop", 0, 47, 0 },
@@ -134,7 +134,7 @@ const Entry kKeyTableA[] = {
     { "Global", "Choose External Audio Editor", 0, 0, 0 },
 };
 
-const Entry kKeyTableB[] = {
+const BriselKeyEntry kKeyTableB[] = {
     { "Program", "New Folder", 0, 0, 0 },
     { "Program", "Create Folder per Sample", 0, 0, 0 },
     { "Program", "Load Folder", 0, 0, 0 },
@@ -187,7 +187,7 @@ const Entry kKeyTableB[] = {
     { "Program", "Create KeySwitches per Folder", 0, 0, 0 },
 };
 
-const Entry kKeyTableC[] = {
+const BriselKeyEntry kKeyTableC[] = {
     { "Sample", "Locate", 0, 0, 0 },
     { "Sample", "Search in Directories", 0, 0, 0 },
     { "Sample", "Replace", 0, 0, 0 },
@@ -228,12 +228,12 @@ const Entry kKeyTableC[] = {
 const FInitializer gBriselKeyCommandsInitializer(&BriselEditor::initKeyCommands, "BriselInitKeyCommands",
                                                  "GApplication");
 
-bool commandIs(const char* a, const char* b) { return a && b && !std::strcmp(a, b); }
+bool briselIs(const char* a, const char* b) { return a && b && !std::strcmp(a, b); }
 
-int32_t editorModifiers() { return gController ? gController->getKeyModifiers() : 0; }
+int32_t briselModifiers() { return gController ? gController->getKeyModifiers() : 0; }
 
 // The zones of a tree with the selection mark.
-std::vector<VstSample*> selectedZonesOf(VstSamplerPatch* patch)
+std::vector<VstSample*> briselSelectedZones(VstSamplerPatch* patch)
 {
     std::vector<VstSample*> zones;
     if (!patch)
@@ -245,7 +245,7 @@ std::vector<VstSample*> selectedZonesOf(VstSamplerPatch* patch)
     return zones;
 }
 
-bool anyZoneIn(VstSamplerPatch* patch, bool (*test)(const VstSample*))
+bool briselAnyZone(VstSamplerPatch* patch, bool (*test)(const VstSample*))
 {
     if (!patch)
         return false;
@@ -256,7 +256,7 @@ bool anyZoneIn(VstSamplerPatch* patch, bool (*test)(const VstSample*))
     return false;
 }
 
-int32_t countFolders(const VstSamplerPatch* patch)
+int32_t briselCountFolders(const VstSamplerPatch* patch)
 {
     int32_t n = 0;
     for (int32_t c = 0; patch && c < patch->getChildCount(); ++c)
@@ -265,14 +265,14 @@ int32_t countFolders(const VstSamplerPatch* patch)
     return n;
 }
 
-std::string keyName(int32_t key)
+std::string briselKeyName(int32_t key)
 {
     char text[16] = {};
     getNoteName(key, text, sizeof text);
     return text;
 }
 
-std::string formatted(const char* format, const char* a)
+std::string briselFormat(const char* format, const char* a)
 {
     char text[512];
     std::snprintf(text, sizeof text, format, a);
@@ -280,7 +280,7 @@ std::string formatted(const char* format, const char* a)
 }
 
 // Absolute, a regular file, executable.
-bool isExecutableFile(const std::string& path)
+bool briselIsExecutable(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
         return false;
@@ -290,7 +290,7 @@ bool isExecutableFile(const std::string& path)
 
 // A zone's audio file as an absolute path outside content files; empty
 // otherwise.
-std::string externalSamplePath(const VstSample* zone)
+std::string briselExternalPath(const VstSample* zone)
 {
     const VstPath* path = zone ? zone->getSamplePath() : nullptr;
     const char* text = path ? path->getCString() : nullptr;
@@ -299,7 +299,7 @@ std::string externalSamplePath(const VstSample* zone)
     return text;
 }
 
-void setZoneKeySwitch(VstSample* zone, int32_t key)
+void briselSetKeySwitch(VstSample* zone, int32_t key)
 {
     zone->setParameter(218, normalizeFromInt(122, 0, 123));
     zone->setParameter(212, normalizeFromInt(key, 0, 127));
@@ -425,10 +425,10 @@ bool BriselEditor::interpretCommand(const char* category, const char* name)
         contextZone = nullptr;
         contextProgram = nullptr;
     }
-    if (commandIs(category, "Page")) {
+    if (briselIs(category, "Page")) {
         static const char* const kPages[] = { "Global", "Keyzone", "Loop", "Sound", "Browser", "Options", "Macro" };
         for (int32_t p = 0; p < kPageCount; ++p)
-            if (commandIs(name, kPages[p])) {
+            if (briselIs(name, kPages[p])) {
                 selectPage(p);
                 return true;
             }
@@ -438,7 +438,7 @@ bool BriselEditor::interpretCommand(const char* category, const char* name)
             if (found && found->isKindOf("UValue"))
                 static_cast<UValue*>(found)->setValueNotify(v);
         };
-        if (commandIs(name, "Envelope")) {
+        if (briselIs(name, "Envelope")) {
             selectPage(kPageSound);
             setSoundValue("selectSoundView", 0);
             setSoundValue("selectEnvView", 0);
@@ -446,33 +446,33 @@ bool BriselEditor::interpretCommand(const char* category, const char* name)
                 FMessage select("Select Envelope");
                 sound->notify(&select);
             }
-        } else if (commandIs(name, "Modulation") || commandIs(name, "Plexor")) {
+        } else if (briselIs(name, "Modulation") || briselIs(name, "Plexor")) {
             selectPage(kPageSound);
             setSoundValue("selectSoundView", 1);
-            setSoundValue("selectModulationView", commandIs(name, "Plexor") ? 1 : 0);
-        } else if (commandIs(name, "FX")) {
+            setSoundValue("selectModulationView", briselIs(name, "Plexor") ? 1 : 0);
+        } else if (briselIs(name, "FX")) {
             selectPage(kPageSound);
             setSoundValue("selectSoundView", 2);
-        } else if (commandIs(name, "QuickControls")) {
+        } else if (briselIs(name, "QuickControls")) {
             if (auto* panels = static_cast<VstPanelController*>(findControllerObject("panels", "VstPanelController")))
                 panels->showPanel("quickControlsPanel");
         }
         return true;
     }
-    if (commandIs(category, "Edit") && editCommand(name))
+    if (briselIs(category, "Edit") && editCommand(name))
         return true;
-    if (commandIs(category, "Sample")) {
+    if (briselIs(category, "Sample")) {
         if (sampleCommand(contextZone ? contextZone : sampler->getCurrentSample(), category, name))
             return true;
-    } else if (commandIs(category, "Program")) {
+    } else if (briselIs(category, "Program")) {
         return programCommand(contextProgram ? contextProgram : sampler->getFocusPatch(), category, name);
-    } else if (commandIs(category, "Global")) {
+    } else if (briselIs(category, "Global")) {
         return globalCommand(category, name);
-    } else if (commandIs(category, "Loop") || commandIs(category, "Edit")) {
+    } else if (briselIs(category, "Loop") || briselIs(category, "Edit")) {
         if (doWaveCommand(contextZone ? contextZone : sampler->getCurrentSample(), category, name))
             return true;
     }
-    if (commandIs(category, "Navigate") && navigateCommand(name))
+    if (briselIs(category, "Navigate") && navigateCommand(name))
         return true;
     if (currentPage == kPageKeyZones)
         return keyZoneCommand(category, name);
@@ -491,7 +491,7 @@ bool BriselEditor::editCommand(const char* name)
     VstSamplerClipboard* clipboard = getClipboard();
     VstSamplerPatch* object = contextProgram ? contextProgram : sampler->getFocusPatch();
     VstSamplerPatch* program = object ? object->getProgramPatch() : nullptr;
-    if (commandIs(name, "Key Activate")) {
+    if (briselIs(name, "Key Activate")) {
         IController* options = findController("options");
         CmObject* value = options ? options->findValue("keyActivatesSample") : nullptr;
         if (value && value->isKindOf("UValue"))
@@ -500,7 +500,7 @@ bool BriselEditor::editCommand(const char* name)
             sampler->setOptionFlags(sampler->getOptionFlags() ^ VstSampler::kOptionKeyActivatesSample);
         return true;
     }
-    if (commandIs(name, "Undo")) {
+    if (briselIs(name, "Undo")) {
         VsEditorUpdateLock lock(this);
         if (clipboard)
             clipboard->undo();
@@ -509,17 +509,17 @@ bool BriselEditor::editCommand(const char* name)
         changeCode(IVsEditor::kNotifySelectionChanged);
         return true;
     }
-    if (commandIs(name, "Copy")) {
+    if (briselIs(name, "Copy")) {
         if (clipboard && program)
             clipboard->writeXml(program);
         changeCode(IVsEditor::kNotifySelectionChanged);
         return true;
     }
-    const bool cut = commandIs(name, "Cut");
-    const bool del = commandIs(name, "Delete");
-    const bool paste = commandIs(name, "Paste");
-    const bool selectAll = commandIs(name, "Select All") && currentPage != kPageLoop;
-    const bool inverse = commandIs(name, "Inverse Selection");
+    const bool cut = briselIs(name, "Cut");
+    const bool del = briselIs(name, "Delete");
+    const bool paste = briselIs(name, "Paste");
+    const bool selectAll = briselIs(name, "Select All") && currentPage != kPageLoop;
+    const bool inverse = briselIs(name, "Inverse Selection");
     if (!cut && !del && !paste && !selectAll && !inverse)
         return false;
     if (!program)
@@ -563,19 +563,19 @@ bool BriselEditor::editCommand(const char* name)
 bool BriselEditor::navigateCommand(const char* name)
 {
     VstSampler* sampler = getSampler();
-    const bool moveUpDown = commandIs(name, "Move Up") || commandIs(name, "Move Down");
+    const bool moveUpDown = briselIs(name, "Move Up") || briselIs(name, "Move Down");
     if (currentPage == kPageMacro || currentPage == kPageGlobal || (moveUpDown && currentPage != kPageKeyZones)) {
         const int32_t focus = sampler->getFocusChannel();
-        if (commandIs(name, "Select Left") || commandIs(name, "Move Up")) {
+        if (briselIs(name, "Select Left") || briselIs(name, "Move Up")) {
             sampler->setFocusChannel(focus <= 0 ? 15 : focus - 1);
             return true;
         }
-        if (commandIs(name, "Select Right") || commandIs(name, "Move Down")) {
+        if (briselIs(name, "Select Right") || briselIs(name, "Move Down")) {
             sampler->setFocusChannel(focus >= 15 ? 0 : focus + 1);
             return true;
         }
-    } else if (commandIs(name, "Select Left") || commandIs(name, "Select Right")) {
-        stepZone(commandIs(name, "Select Right"));
+    } else if (briselIs(name, "Select Left") || briselIs(name, "Select Right")) {
+        stepZone(briselIs(name, "Select Right"));
         return true;
     }
     if (!std::strncmp(name, "Focus", 5)) {
@@ -619,7 +619,7 @@ void BriselEditor::stepZone(bool forward)
     else
         index = forward ? (index + 1) % n : (index + n - 1) % n;
     VsEditorUpdateLock lock(this);
-    if (editorModifiers() == 0)
+    if (briselModifiers() == 0)
         program->deselectAll();
     sampler->setSampleSelected(zones[size_t(index)], true, false);
     sampler->changeCurrentSample(zones[size_t(index)]);
@@ -632,11 +632,11 @@ bool BriselEditor::keyZoneCommand(const char* category, const char* name)
     VstSampler* sampler = getSampler();
     VstSamplerPatch* program = sampler->getFocusPatch();
     auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController"));
-    if (commandIs(category, "Edit")) {
-        if (!commandIs(name, "Select None") && !commandIs(name, "Select All"))
+    if (briselIs(category, "Edit")) {
+        if (!briselIs(name, "Select None") && !briselIs(name, "Select All"))
             return false;
         if (program) {
-            if (commandIs(name, "Select All"))
+            if (briselIs(name, "Select All"))
                 program->selectAll();
             else
                 program->deselectAll();
@@ -645,22 +645,22 @@ bool BriselEditor::keyZoneCommand(const char* category, const char* name)
         changeCode(IVsEditor::kNotifySelectionChanged);
         return true;
     }
-    if (!commandIs(category, "Navigate"))
+    if (!briselIs(category, "Navigate"))
         return false;
     VsNavigation* navigation = kz ? kz->getNavigation() : nullptr;
-    if (commandIs(name, "Zoom In") || commandIs(name, "Zoom Out")) {
+    if (briselIs(name, "Zoom In") || briselIs(name, "Zoom Out")) {
         if (navigation)
-            navigation->setValueNotifyOf(commandIs(name, "Zoom In") ? "zoomInX" : "zoomOutX", 1);
+            navigation->setValueNotifyOf(briselIs(name, "Zoom In") ? "zoomInX" : "zoomOutX", 1);
         return true;
     }
-    if (commandIs(name, "Zoom In Vertical") || commandIs(name, "Zoom Out Vertical")) {
+    if (briselIs(name, "Zoom In Vertical") || briselIs(name, "Zoom Out Vertical")) {
         if (UValue* zoom = navigation ? navigation->findValueByTag(VsNavigation::kTagZoomY) : nullptr)
-            zoom->setValueNotify(zoom->getValue() + (commandIs(name, "Zoom In Vertical") ? 10 : -10));
+            zoom->setValueNotify(zoom->getValue() + (briselIs(name, "Zoom In Vertical") ? 10 : -10));
         return true;
     }
-    if (commandIs(name, "Left") || commandIs(name, "Right")) {
+    if (briselIs(name, "Left") || briselIs(name, "Right")) {
         if (UValue* scroll = navigation ? navigation->findValueByTag(VsNavigation::kTagScrollX) : nullptr) {
-            const float step = commandIs(name, "Left") ? -0.1f : 0.1f;
+            const float step = briselIs(name, "Left") ? -0.1f : 0.1f;
             scroll->setNormalized(std::clamp(scroll->getNormalized() + step, 0.0f, 1.0f));
             scroll->notifyTarget();
         }
@@ -678,12 +678,12 @@ bool BriselEditor::keyZoneCommand(const char* category, const char* name)
         { "Size HiVel Down", 0, 0, 0, -1 },  { "Size LoVel Up", 0, 0, 1, 0 },     { "Size LoVel Down", 0, 0, -1, 0 },
     };
     for (const Move& move : kMoves) {
-        if (!commandIs(name, move.name))
+        if (!briselIs(name, move.name))
             continue;
         if (!program)
             return true;
         VsEditorUpdateLock lock(this);
-        for (VstSample* zone : selectedZonesOf(program)) {
+        for (VstSample* zone : briselSelectedZones(program)) {
             const int32_t lk = std::clamp(zone->keyLow + move.lowKey, 0, 127);
             const int32_t hk = std::clamp(zone->keyHigh + move.highKey, 0, 127);
             const int32_t lv = std::clamp(zone->velocityLow + move.lowVelocity, 0, 127);
@@ -712,16 +712,16 @@ bool BriselEditor::keyZoneCommand(const char* category, const char* name)
 
 bool BriselEditor::globalCommand(const char* category, const char* name)
 {
-    if (!commandIs(category, "Global"))
+    if (!briselIs(category, "Global"))
         return false;
     VstSampler* sampler = getSampler();
     VsEditorUpdateLock lock(this);
-    if (commandIs(name, "Clear All")) {
+    if (briselIs(name, "Clear All")) {
         if (UAlert::ask(text("Are you sure you want to clear all programs?"), text("Clear all"), text("Cancel")) == 1)
             laterCommand(category, name);
         return true;
     }
-    if (commandIs(name, "Clear Current Program")) {
+    if (briselIs(name, "Clear Current Program")) {
         if (UAlert::ask(text("Are you sure you want to clear the current program?"), text("Clear current"),
                         text("Cancel"))
             == 1)
@@ -734,28 +734,28 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         "Search in Directories", "Repair FXP", "About Content",
     };
     for (const char* later : kLater)
-        if (commandIs(name, later))
+        if (briselIs(name, later))
             return laterCommand(category, name);
-    if (commandIs(name, "Save as Default Bank")) {
+    if (briselIs(name, "Save as Default Bank")) {
         if (sampler)
             sampler->saveDefaultBank();
         return true;
     }
-    if (commandIs(name, "Set Data Folder"))
+    if (briselIs(name, "Set Data Folder"))
         return true;
-    if (commandIs(name, "Choose External Audio Editor")) {
+    if (briselIs(name, "Choose External Audio Editor")) {
         chooseExternalEditor();
         return true;
     }
-    if (commandIs(name, "Help")) {
+    if (briselIs(name, "Help")) {
         showManual();
         return true;
     }
-    if (commandIs(name, "History")) {
+    if (briselIs(name, "History")) {
         openDocumentation("What_is_new.pdf", nullptr);
         return true;
     }
-    if (commandIs(name, "About")) {
+    if (briselIs(name, "About")) {
         showAbout();
         return true;
     }
@@ -770,7 +770,7 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         { "HomePage IMSTA", BRISEL_ASSOCIATION_PAGE },
     };
     for (const Web& web : kWeb)
-        if (commandIs(name, web.name)) {
+        if (briselIs(name, web.name)) {
             openUrl(web.url);
             return true;
         }
@@ -820,7 +820,7 @@ void BriselEditor::buildGlobalMenu(UMenu* menu)
     menu->appendMenuItem(archive);
     bool missing = false;
     if (sampler && sampler->getCurrentSample())
-        missing = anyZoneIn(sampler->getRootPatch(), [](const VstSample* z) { return z->isMissing(); });
+        missing = briselAnyZone(sampler->getRootPatch(), [](const VstSample* z) { return z->isMissing(); });
     if (missing) {
         menu->addItem("~-~");
         addCommandItem(menu, g, "Search in Directories", text("Search in Directories..."));
@@ -869,12 +869,12 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
     const char* p = "Program";
     const char* e = "Edit";
     const bool folder = patch->getParent() && patch->getParent() != sampler->getRootPatch();
-    const bool holds = patch->getTotalSampleCount() > 0 || countFolders(patch) > 0;
-    const bool selected = !selectedZonesOf(patch).empty();
-    const int32_t siblings = countFolders(patch->getParent());
+    const bool holds = patch->getTotalSampleCount() > 0 || briselCountFolders(patch) > 0;
+    const bool selected = !briselSelectedZones(patch).empty();
+    const int32_t siblings = briselCountFolders(patch->getParent());
     const int32_t key = getImportKey();
-    const std::string keyText = keyName(key);
-    menu->addItem(formatted("*** %s ***", patch->name()).c_str());
+    const std::string keyText = briselKeyName(key);
+    menu->addItem(briselFormat("*** %s ***", patch->name()).c_str());
     menu->addItem("~-~");
     addCommandItem(menu, p, "New Folder", text("New Folder"));
     if (selected)
@@ -888,12 +888,12 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
     addCommandItem(archive, p, "Save Folder without Sample",
                    text(folder ? "Save Folder without Sample..." : "Save Program without Sample..."));
     menu->appendMenuItem(archive);
-    addCommandItem(menu, p, "Import Sample", formatted(text("Import Sample(s) (%s)..."), keyText.c_str()).c_str());
+    addCommandItem(menu, p, "Import Sample", briselFormat(text("Import Sample(s) (%s)..."), keyText.c_str()).c_str());
     menu->addItem("~-~");
     addCommandItem(menu, p, "Rename", text("Rename ..."));
-    if (anyZoneIn(patch, [](const VstSample* z) { return !z->isLoaded(); }))
+    if (briselAnyZone(patch, [](const VstSample* z) { return !z->isLoaded(); }))
         addCommandItem(menu, p, "Preload Samples", text("Preload Samples"));
-    if (anyZoneIn(patch, [](const VstSample* z) { return z->isUnloadedOnRequest(); }))
+    if (briselAnyZone(patch, [](const VstSample* z) { return z->isUnloadedOnRequest(); }))
         addCommandItem(menu, p, "Reload Samples (from RAMSave)", text("Reload Samples (from RAMSave)"));
     if (UMenuItem* item = addCommandItem(menu, p, "Always Preload", text("Always Preload")))
         item->setChecked(patch->isAlwaysPreload());
@@ -942,15 +942,15 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
         menu->addItem("~-~");
         auto* map = new UMenu(text("Map Selected"));
         addCommandItem(map, p, "Expand", text("Expand (Pitch)"));
-        addCommandItem(map, p, "Map Chromatic", formatted(text("Map Chromatic (%s)"), keyText.c_str()).c_str());
+        addCommandItem(map, p, "Map Chromatic", briselFormat(text("Map Chromatic (%s)"), keyText.c_str()).c_str());
         static const bool kBlack[12] = { false, true, false, true, false, false, true, false, true, false, true, false };
         if (kBlack[key % 12])
             addCommandItem(map, p, "Map on Black Keys",
-                           formatted(text("Map on Black Keys (%s)"), keyText.c_str()).c_str());
+                           briselFormat(text("Map on Black Keys (%s)"), keyText.c_str()).c_str());
         else
             addCommandItem(map, p, "Map on White Keys",
-                           formatted(text("Map on White Keys (%s)"), keyText.c_str()).c_str());
-        addCommandItem(map, p, "Map Velocity", formatted(text("Map Velocity (%s)"), keyText.c_str()).c_str());
+                           briselFormat(text("Map on White Keys (%s)"), keyText.c_str()).c_str());
+        addCommandItem(map, p, "Map Velocity", briselFormat(text("Map Velocity (%s)"), keyText.c_str()).c_str());
         addCommandItem(map, p, "Fill Gaps (Pitch)", text("Fill gaps (Pitch)"));
         addCommandItem(map, p, "Fill Gaps (Velocity)", text("Fill gaps (Velocity)"));
         addCommandItem(map, p, "Fill Gaps (Pitch+Velo)", text("Fill gaps (Pitch+Velocity)"));
@@ -977,7 +977,7 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
             VstPath editorPath(externalEditorPath.c_str());
             editorPath.getFileName(name);
             addCommandItem(others, p, "Edit in External",
-                           formatted(text("Edit in External Editor [%s]"), name).c_str());
+                           briselFormat(text("Edit in External Editor [%s]"), name).c_str());
         }
         addCommandItem(others, p, "Create KeySwitches per Folder", text("Create KeySwitches per Folder"));
         addCommandItem(others, p, "Create KeySwitches per Sample", text("Create KeySwitches per Sample"));
@@ -999,7 +999,7 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
         char size[64] = {};
         formatByteSize(size, sizeof size, double(patch->getAudioSize(true)));
         const int32_t zones = patch->getTotalSampleCount();
-        const int32_t folders = countFolders(patch);
+        const int32_t folders = briselCountFolders(patch);
         char line[256];
         if (folders == 0)
             std::snprintf(line, sizeof line, text(zones == 1 ? "Contains %d sample, %s" : "Contains %d samples, %s"),
@@ -1014,8 +1014,8 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
         int32_t high = -1;
         patch->getKeyExtent(low, high);
         if (low >= 0 && high >= low) {
-            std::snprintf(line, sizeof line, text("low key %s  (%d) - high key %s  (%d)"), keyName(low).c_str(),
-                          int(low), keyName(high).c_str(), int(high));
+            std::snprintf(line, sizeof line, text("low key %s  (%d) - high key %s  (%d)"), briselKeyName(low).c_str(),
+                          int(low), briselKeyName(high).c_str(), int(high));
             menu->addItem(line);
         }
     } else if (folder && siblings > 1) {
@@ -1076,7 +1076,7 @@ void BriselEditor::buildSampleMenu(UMenu* menu, VstSample* zone)
     const char* e = "Edit";
     char name[128] = "?";
     zone->getName(name);
-    menu->addItem(formatted("*** %s ***", name[0] ? name : "?").c_str());
+    menu->addItem(briselFormat("*** %s ***", name[0] ? name : "?").c_str());
     menu->addItem("~-~");
     if (!zone->isLoaded() && zone->isMissing()) {
         addCommandItem(menu, s, "Locate", text("Locate..."));
@@ -1099,13 +1099,13 @@ void BriselEditor::buildSampleMenu(UMenu* menu, VstSample* zone)
     addCommandItem(menu, s, "Center in Keyzone", text("Center in Keyzone"));
     menu->addItem("~-~");
     if (sampler->canHostDo("editFile") > 0) {
-        addCommandItem(menu, s, "Edit in Host", formatted(text("Edit in %s"), "Host").c_str());
-    } else if ((zone->isLoaded() || !zone->isMissing()) && !externalSamplePath(zone).empty()
+        addCommandItem(menu, s, "Edit in Host", briselFormat(text("Edit in %s"), "Host").c_str());
+    } else if ((zone->isLoaded() || !zone->isMissing()) && !briselExternalPath(zone).empty()
                && findExternalEditor()) {
         char editorName[256] = {};
         VstPath editorPath(externalEditorPath.c_str());
         editorPath.getFileName(editorName);
-        addCommandItem(menu, s, "Edit in External", formatted(text("Edit in External Editor [%s]"), editorName).c_str());
+        addCommandItem(menu, s, "Edit in External", briselFormat(text("Edit in External Editor [%s]"), editorName).c_str());
     }
     if (UMenuItem* item = addCommandItem(menu, s, "Always in RAM", text("Always in RAM")))
         item->setChecked((zone->state & VstSample::kStateWholeSample) != 0);
@@ -1156,7 +1156,7 @@ void BriselEditor::buildWaveSampleMenu(UMenu* menu, VstSample* zone)
     const char* l = "Loop";
     char name[128] = "?";
     zone->getName(name);
-    menu->addItem(formatted("*** %s ***", name[0] ? name : "?").c_str());
+    menu->addItem(briselFormat("*** %s ***", name[0] ? name : "?").c_str());
     menu->addItem("~-~");
     addCommandItem(menu, "Sample", "Rename", text("Rename ..."));
     auto* zoom = new UMenu(text("Zoom"));
@@ -1170,13 +1170,13 @@ void BriselEditor::buildWaveSampleMenu(UMenu* menu, VstSample* zone)
     addCommandItem(menu, l, "Copy Release Loop to Loop", text("Copy Release Loop to Loop"));
     menu->addItem("~-~");
     if (sampler->canHostDo("editFile") > 0) {
-        addCommandItem(menu, "Sample", "Edit in Host", formatted(text("Edit in %s"), "Host").c_str());
-    } else if (!externalSamplePath(zone).empty() && findExternalEditor()) {
+        addCommandItem(menu, "Sample", "Edit in Host", briselFormat(text("Edit in %s"), "Host").c_str());
+    } else if (!briselExternalPath(zone).empty() && findExternalEditor()) {
         char editorName[256] = {};
         VstPath editorPath(externalEditorPath.c_str());
         editorPath.getFileName(editorName);
         addCommandItem(menu, "Sample", "Edit in External",
-                       formatted(text("Edit in External Editor [%s]"), editorName).c_str());
+                       briselFormat(text("Edit in External Editor [%s]"), editorName).c_str());
     }
     if (zone->isLoaded())
         addCommandItem(menu, "Sample", "Unload", text("Unload"));
@@ -1217,7 +1217,7 @@ bool BriselEditor::showWaveSampleMenu(VstSample* zone)
 bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, const char* name)
 {
     VstSampler* sampler = getSampler();
-    if (!commandIs(category, "Program") || !patch || !sampler)
+    if (!briselIs(category, "Program") || !patch || !sampler)
         return false;
     VsEditorUpdateLock lock(this);
     VstSamplerClipboard* clipboard = getClipboard();
@@ -1227,7 +1227,7 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
     if (keyCommandRunning && program && !program->isMarked()) {
         for (const char* folderCommand : { "New Folder", "Create Folder per Sample", "Rename", "Mute", "Unmute",
                                            "Unmute All", "Solo" })
-            if (commandIs(name, folderCommand))
+            if (briselIs(name, folderCommand))
                 if (VstSamplerPatch* folder = program->findMarkedChild())
                     patch = folder;
     }
@@ -1236,7 +1236,7 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
         "Import Sample", "Import Sample (Clear)",
     };
     for (const char* later : kLater)
-        if (commandIs(name, later))
+        if (briselIs(name, later))
             return laterCommand(category, name);
     const int32_t importKey = getImportKey();
     auto ranges = [](int32_t low, int32_t high) {
@@ -1247,21 +1247,21 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
         r.velocityHigh = 127;
         return r;
     };
-    if (commandIs(name, "New Folder")) {
+    if (briselIs(name, "New Folder")) {
         patch->newFolder();
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Create Folder per Sample")) {
+    } else if (briselIs(name, "Create Folder per Sample")) {
         if (clipboard)
             clipboard->copyProgram(patch);
         patch->createFolderPerSample();
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Preload Samples")) {
+    } else if (briselIs(name, "Preload Samples")) {
         UWaitCursorScope wait(true);
         patch->loadSamples(true, false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Reload Samples (from RAMSave)")
-               || commandIs(name, "Reload Samples (from RAMSave) only unmuted")) {
-        const bool unmutedOnly = commandIs(name, "Reload Samples (from RAMSave) only unmuted");
+    } else if (briselIs(name, "Reload Samples (from RAMSave)")
+               || briselIs(name, "Reload Samples (from RAMSave) only unmuted")) {
+        const bool unmutedOnly = briselIs(name, "Reload Samples (from RAMSave) only unmuted");
         editorValues.setValueOf("showActivity", 1);
         VstPatchSampleIterator walk(patch);
         for (VstSample* zone = walk.next(); zone; zone = walk.next())
@@ -1269,7 +1269,7 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
                 zone->loadAudio(false);
         notice(IVsEditor::kNotifyProgramChanged);
         editorValues.setValueOf("showActivity", 0);
-    } else if (commandIs(name, "Rename")) {
+    } else if (briselIs(name, "Rename")) {
         std::string entered;
         const bool top = patch->getParent() == root;
         if (UCommonDialog::askText(text("Rename to ..."), text(top ? "Program name" : "Folder name"), patch->name(),
@@ -1279,23 +1279,23 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
             sampler->setPatchName(patch, trimmed.text());
             changeCode(IVsEditor::kNotifyProgramChanged);
         }
-    } else if (commandIs(name, "Always Preload")) {
+    } else if (briselIs(name, "Always Preload")) {
         patch->setAlwaysPreload(!patch->isAlwaysPreload());
         sampler->updateLoadedPrograms();
-    } else if (commandIs(name, "Always in RAM")) {
+    } else if (briselIs(name, "Always in RAM")) {
         patch->setAlwaysInRam(!patch->isAlwaysInRam());
-    } else if (commandIs(name, "Mute")) {
+    } else if (briselIs(name, "Mute")) {
         patch->setMuted(true, false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Unmute")) {
+    } else if (briselIs(name, "Unmute")) {
         patch->setMuted(false, false);
         if (patch->getParent() == root)
             patch->setHidden(false, false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Unmute All") || commandIs(name, "Solo")) {
+    } else if (briselIs(name, "Unmute All") || briselIs(name, "Solo")) {
         VstSamplerPatch* parent = patch->getParent();
-        const bool solo = commandIs(name, "Solo");
-        if (parent && !(solo && (editorModifiers() & UKeyCode::kCommand))) {
+        const bool solo = briselIs(name, "Solo");
+        if (parent && !(solo && (briselModifiers() & UKeyCode::kCommand))) {
             for (int32_t c = 0; c < parent->getChildCount(); ++c) {
                 VstSamplerPatch* folder = parent->getChild(c);
                 if (!folder || (solo && folder == patch))
@@ -1316,24 +1316,24 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
                 up->setHidden(false, false);
         }
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Set as Active Program")) {
+    } else if (briselIs(name, "Set as Active Program")) {
         const int32_t slot = root ? root->indexOfChild(patch) : -1;
         if (slot >= 0)
             sampler->setChannelProgram(sampler->getFocusChannel(), slot, true, false);
         else
             sampler->setFocusPatch(patch);
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Sort by Pitch") || commandIs(name, "Sort by Alpha")) {
-        if (commandIs(name, "Sort by Pitch"))
+    } else if (briselIs(name, "Sort by Pitch") || briselIs(name, "Sort by Alpha")) {
+        if (briselIs(name, "Sort by Pitch"))
             patch->sortByPitch();
         else
             patch->sortByName();
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Refresh (Loops and Tuning)") || commandIs(name, "Refresh (only Loops)")) {
-        patch->refreshSamples(true, commandIs(name, "Refresh (Loops and Tuning)"));
+    } else if (briselIs(name, "Refresh (Loops and Tuning)") || briselIs(name, "Refresh (only Loops)")) {
+        patch->refreshSamples(true, briselIs(name, "Refresh (Loops and Tuning)"));
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Hide") || commandIs(name, "Show")) {
-        const bool hide = commandIs(name, "Hide");
+    } else if (briselIs(name, "Hide") || briselIs(name, "Show")) {
+        const bool hide = briselIs(name, "Hide");
         if (hide)
             patch->setMarked(false);
         patch->setHidden(hide, false);
@@ -1341,57 +1341,57 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
             for (VstSamplerPatch* up = patch->getParent(); up && up != root; up = up->getParent())
                 up->setHidden(false, false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Hide Others") || commandIs(name, "Show Others")) {
+    } else if (briselIs(name, "Hide Others") || briselIs(name, "Show Others")) {
         VstSamplerPatch* parent = patch->getParent();
         for (int32_t c = 0; parent && c < parent->getChildCount(); ++c)
             if (VstSamplerPatch* folder = parent->getChild(c))
                 if (folder != patch)
-                    folder->setHidden(commandIs(name, "Hide Others"), false);
+                    folder->setHidden(briselIs(name, "Hide Others"), false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Expand")) {
+    } else if (briselIs(name, "Expand")) {
         patch->expandKeyRanges(true);
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Map Chromatic")) {
+    } else if (briselIs(name, "Map Chromatic")) {
         patch->mapChromatic(importKey, 1, true);
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Map on Black Keys")) {
+    } else if (briselIs(name, "Map on Black Keys")) {
         patch->mapOnBlackKeys(importKey == 48 ? 49 : importKey, true);
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Map on White Keys")) {
+    } else if (briselIs(name, "Map on White Keys")) {
         patch->mapOnWhiteKeys(importKey, true);
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Map Velocity")) {
+    } else if (briselIs(name, "Map Velocity")) {
         patch->mapVelocity(ranges(importKey, importKey), true);
         changeCode(IVsEditor::kNotifyProgramChanged);
     } else if (!std::strncmp(name, "Fill Gaps (", 11)) {
         static const char* const kKinds[] = { "Fill Gaps (Pitch)", "Fill Gaps (Velocity)", "Fill Gaps (Pitch+Velo)",
                                               "Fill Gaps (Velo+Pitch)" };
         for (int32_t kind = 0; kind < 4; ++kind)
-            if (commandIs(name, kKinds[kind])) {
+            if (briselIs(name, kKinds[kind])) {
                 patch->fillGaps(kind, true);
                 changeCode(IVsEditor::kNotifyProgramChanged);
                 return true;
             }
         return false;
-    } else if (commandIs(name, "Root to Low Key") || commandIs(name, "Root to Mid Key")
-               || commandIs(name, "Root to High Key")) {
-        patch->setRootKeys(commandIs(name, "Root to Low Key") ? 0 : commandIs(name, "Root to Mid Key") ? 1 : 2, true);
+    } else if (briselIs(name, "Root to Low Key") || briselIs(name, "Root to Mid Key")
+               || briselIs(name, "Root to High Key")) {
+        patch->setRootKeys(briselIs(name, "Root to Low Key") ? 0 : briselIs(name, "Root to Mid Key") ? 1 : 2, true);
         changeCode(IVsEditor::kNotifySampleChanged);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "X-Fade Pitch") || commandIs(name, "Delete Pitch X-Fade")) {
-        patch->setKeyCrossFades(commandIs(name, "X-Fade Pitch"), true);
+    } else if (briselIs(name, "X-Fade Pitch") || briselIs(name, "Delete Pitch X-Fade")) {
+        patch->setKeyCrossFades(briselIs(name, "X-Fade Pitch"), true);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "X-Fade Velocity") || commandIs(name, "Delete Velocity X-Fade")) {
-        patch->setVelocityCrossFades(commandIs(name, "X-Fade Velocity"), true);
+    } else if (briselIs(name, "X-Fade Velocity") || briselIs(name, "Delete Velocity X-Fade")) {
+        patch->setVelocityCrossFades(briselIs(name, "X-Fade Velocity"), true);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Paste Parameters")) {
+    } else if (briselIs(name, "Paste Parameters")) {
         if (clipboard) {
             clipboard->copyProgram(patch);
             clipboard->pasteParametersToSelection(patch);
         }
         changeCode(IVsEditor::kNotifySampleChanged);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Reset Parameters")) {
+    } else if (briselIs(name, "Reset Parameters")) {
         if (UAlert::ask(text("Are you sure you want to reset the parameters?"), text("Reset Parameters"),
                         text("Cancel"))
             == 1) {
@@ -1402,15 +1402,15 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
             changeCode(IVsEditor::kNotifySampleChanged);
             notice(IVsEditor::kNotifyProgramChanged);
         }
-    } else if (commandIs(name, "Edit in External")) {
+    } else if (briselIs(name, "Edit in External")) {
         editInExternalEditor(nullptr);
-    } else if (commandIs(name, "Load Selected")) {
+    } else if (briselIs(name, "Load Selected")) {
         patch->loadSelectedSamples();
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Unload Selected")) {
+    } else if (briselIs(name, "Unload Selected")) {
         patch->unloadSelectedSamples(true, false);
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Search and Replace")) {
+    } else if (briselIs(name, "Search and Replace")) {
         std::string find;
         std::string replace;
         const char* title = text("Search and replace characters in filename...");
@@ -1425,8 +1425,8 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
             current->searchAndReplace(find.c_str(), replace.c_str(), inNames, true, done, skipped);
         }
         changeCode(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Create KeySwitches per Sample") || commandIs(name, "Create KeySwitches per Folder")) {
-        createKeySwitches(patch, commandIs(name, "Create KeySwitches per Folder"));
+    } else if (briselIs(name, "Create KeySwitches per Sample") || briselIs(name, "Create KeySwitches per Folder")) {
+        createKeySwitches(patch, briselIs(name, "Create KeySwitches per Folder"));
     } else {
         return false;
     }
@@ -1442,16 +1442,16 @@ void BriselEditor::createKeySwitches(VstSamplerPatch* patch, bool perFolder)
     int32_t key = last >= 0 && last <= 127 ? last : 1;
     auto setZone = [&key](VstSample* zone) {
         if (zone && key <= 127)
-            setZoneKeySwitch(zone, key);
+            briselSetKeySwitch(zone, key);
     };
-    if (countFolders(patch) > 0) {
+    if (briselCountFolders(patch) > 0) {
         // The folders one level down, or of a folder holding only folders, those.
         std::vector<VstSamplerPatch*> folders;
         for (int32_t c = 0; c < patch->getChildCount(); ++c) {
             VstSamplerPatch* child = patch->getChild(c);
             if (!child)
                 continue;
-            if (child->getSampleCount() == 0 && countFolders(child) > 0) {
+            if (child->getSampleCount() == 0 && briselCountFolders(child) > 0) {
                 for (int32_t d = 0; d < child->getChildCount(); ++d)
                     if (VstSamplerPatch* grandChild = child->getChild(d))
                         folders.push_back(grandChild);
@@ -1492,19 +1492,19 @@ void BriselEditor::createKeySwitches(VstSamplerPatch* patch, bool perFolder)
 bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const char* name)
 {
     VstSampler* sampler = getSampler();
-    if (!commandIs(category, "Sample") || !zone || !sampler)
+    if (!briselIs(category, "Sample") || !zone || !sampler)
         return false;
     VsEditorUpdateLock lock(this);
     VstSamplerClipboard* clipboard = getClipboard();
     VstSamplerPatch* folder = zone->getPatch();
-    if (commandIs(name, "Search in Directories"))
+    if (briselIs(name, "Search in Directories"))
         return laterCommand(category, name);
-    if (commandIs(name, "Locate") || commandIs(name, "Replace")) {
-        replaceSampleFile(zone, commandIs(name, "Locate"), true, false);
+    if (briselIs(name, "Locate") || briselIs(name, "Replace")) {
+        replaceSampleFile(zone, briselIs(name, "Locate"), true, false);
         changeCode(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Always in RAM")) {
+    } else if (briselIs(name, "Always in RAM")) {
         zone->setWholeSamplePreload((zone->state & VstSample::kStateWholeSample) == 0);
-    } else if (commandIs(name, "Load")) {
+    } else if (briselIs(name, "Load")) {
         if (zone->isLoaded()) {
             zone->unloadAudio(false);
         } else {
@@ -1513,10 +1513,10 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
                 sampler->patchChanged(folder, false);
         }
         changeCode(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Unload")) {
+    } else if (briselIs(name, "Unload")) {
         zone->unloadAudio(false);
         changeCode(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Rename")) {
+    } else if (briselIs(name, "Rename")) {
         char current[128] = {};
         zone->getName(current);
         std::string entered;
@@ -1526,9 +1526,9 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
             sampler->setSampleName(zone, trimmed.text());
             changeCode(IVsEditor::kNotifySampleChanged);
         }
-    } else if (commandIs(name, "Bring to Front") || commandIs(name, "Send to Back")) {
+    } else if (briselIs(name, "Bring to Front") || briselIs(name, "Send to Back")) {
         if (folder) {
-            if (commandIs(name, "Bring to Front"))
+            if (briselIs(name, "Bring to Front"))
                 folder->moveSampleToFront(zone);
             else
                 folder->moveSampleToBack(zone);
@@ -1536,17 +1536,17 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
         notice(IVsEditor::kNotifySampleChanged);
         if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
             kz->redraw();
-    } else if (commandIs(name, "X-Fade Pitch") || commandIs(name, "X-Fade Velocity")) {
+    } else if (briselIs(name, "X-Fade Pitch") || briselIs(name, "X-Fade Velocity")) {
         if (folder) {
-            if (commandIs(name, "X-Fade Pitch"))
+            if (briselIs(name, "X-Fade Pitch"))
                 folder->toggleKeyCrossFade(zone);
             else
                 folder->toggleVelocityCrossFade(zone);
         }
         notice(IVsEditor::kNotifyProgramChanged);
-    } else if (commandIs(name, "Exclude from Automation")) {
+    } else if (briselIs(name, "Exclude from Automation")) {
         zone->muteWord ^= VstSample::kMuteExcludeFromAutomation;
-    } else if (commandIs(name, "Mute")) {
+    } else if (briselIs(name, "Mute")) {
         const bool mute = !zone->isMuted();
         if (folder) {
             for (int32_t i = 0; i < folder->getSampleCount(); ++i)
@@ -1560,7 +1560,7 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
             zone->setMuted(mute);
         }
         notice(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Solo/Unmute All")) {
+    } else if (briselIs(name, "Solo/Unmute All")) {
         if (folder) {
             if (folder->isAnyMuted())
                 folder->setMuted(false, false);
@@ -1568,23 +1568,23 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
                 folder->soloSample(zone);
         }
         notice(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Center in Keyzone")) {
+    } else if (briselIs(name, "Center in Keyzone")) {
         if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
             kz->redraw();
-    } else if (commandIs(name, "Edit in External")) {
+    } else if (briselIs(name, "Edit in External")) {
         editInExternalEditor(zone);
-    } else if (commandIs(name, "Edit in Host")) {
+    } else if (briselIs(name, "Edit in Host")) {
         // No host we run in edits files for us.
-    } else if (commandIs(name, "Copy Parameters")) {
+    } else if (briselIs(name, "Copy Parameters")) {
         if (clipboard)
             clipboard->copyParameters(zone);
-    } else if (commandIs(name, "Paste Parameters")) {
+    } else if (briselIs(name, "Paste Parameters")) {
         if (clipboard) {
             clipboard->copyProgram(folder);
             clipboard->pasteParametersToZone(zone);
         }
         changeCode(IVsEditor::kNotifySampleChanged);
-    } else if (commandIs(name, "Reset Parameters")) {
+    } else if (briselIs(name, "Reset Parameters")) {
         if (UAlert::ask(text("Are you sure you want to reset the parameters?"), text("Reset Parameters"),
                         text("Cancel"))
             == 1) {
@@ -1594,7 +1594,7 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
             }
             changeCode(IVsEditor::kNotifySampleChanged);
         }
-    } else if (commandIs(name, "Play")) {
+    } else if (briselIs(name, "Play")) {
         endPlayedNote();
         playNote(zone->keyLow, zone->velocityHigh, true);
         sampler->serviceEngine();
@@ -1708,7 +1708,7 @@ void BriselEditor::buildKeyMenu(UMenu* menu, int32_t key, int32_t velocity, std:
         }
         for (int32_t k = 0; k < 3; ++k)
             if (denormalizeToInt(zone->getParameter(218 + k), 0, 123) == 122) {
-                title += " (KS=" + keyName(denormalizeToInt(zone->getParameter(212 + k), 0, 127)) + ")";
+                title += " (KS=" + briselKeyName(denormalizeToInt(zone->getParameter(212 + k), 0, 127)) + ")";
                 break;
             }
         std::snprintf(line, sizeof line, " [%d - %d]", int(zone->velocityLow), int(zone->velocityHigh));
@@ -1721,7 +1721,7 @@ void BriselEditor::buildKeyMenu(UMenu* menu, int32_t key, int32_t velocity, std:
         menu->addItem(text("Clear Key"), -1000);
         menu->addItem("~-~");
     }
-    std::snprintf(line, sizeof line, text("Key: %s (%d), Vel.:%d"), keyName(key).c_str(), int(key), int(velocity));
+    std::snprintf(line, sizeof line, text("Key: %s (%d), Vel.:%d"), briselKeyName(key).c_str(), int(key), int(velocity));
     menu->addItem(line);
 }
 
@@ -1816,7 +1816,7 @@ bool BriselEditor::findExternalEditor()
 {
     VstSettingsGroup edit("edit");
     const char* stored = edit.getString("ExternalAudioEditorPath");
-    externalEditorPath = stored && isExecutableFile(stored) ? stored : "";
+    externalEditorPath = stored && briselIsExecutable(stored) ? stored : "";
     return !externalEditorPath.empty();
 }
 
@@ -1834,7 +1834,7 @@ bool BriselEditor::chooseExternalEditor()
             request.startFolder = start;
     }
     const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
-    if (chosen.empty() || !isExecutableFile(chosen.front()))
+    if (chosen.empty() || !briselIsExecutable(chosen.front()))
         return false;
     externalEditorPath = chosen.front();
     VstSettingsGroup("edit").setString("ExternalAudioEditorPath", externalEditorPath.c_str());
@@ -1843,7 +1843,7 @@ bool BriselEditor::chooseExternalEditor()
 
 bool BriselEditor::startExternalEditor(VstSample* zone)
 {
-    const std::string file = externalSamplePath(zone);
+    const std::string file = briselExternalPath(zone);
     if (file.empty())
         return false;
     // An argument vector, no shell; the absolute path is never read as an option.
@@ -1858,7 +1858,7 @@ bool BriselEditor::editInExternalEditor(VstSample* zone)
         return startExternalEditor(zone);
     VstSampler* sampler = getSampler();
     bool started = false;
-    for (VstSample* selected : selectedZonesOf(sampler ? sampler->getFocusPatch() : nullptr)) {
+    for (VstSample* selected : briselSelectedZones(sampler ? sampler->getFocusPatch() : nullptr)) {
         started = startExternalEditor(selected);
         if (!started)
             break;
