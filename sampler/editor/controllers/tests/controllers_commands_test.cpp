@@ -1,6 +1,8 @@
 #include "controllers_full_support.h"
 
+#include "framework/core/fmessage.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/views/uview.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
@@ -157,6 +159,14 @@ TEST_F(FullEditorFixture, GlobalCommandsOpenTheirAddressesAndAsk)
     EXPECT_EQ(lines.front(), "Clear All...");
     EXPECT_EQ(lines.back(), "About Brisel 3...");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "> User Forum"), lines.end());
+    // A right click on the window's background shows it.
+    auto* background = new UView(URect(0, 0, 10, 10), "back");
+    FMessage click("RightMouseClick");
+    click.setObject("MouseView", background, 0);
+    full()->menuLines.clear();
+    EXPECT_EQ(full()->notify(&click), 1);
+    EXPECT_EQ(full()->menuLines, lines);
+    background->release();
 }
 
 } // namespace controllerstest
