@@ -594,7 +594,8 @@ void VsWaveLoopEditorController::audition(int32_t n, bool on)
     std::vector<float> data(size_t(len) * size_t(channels), 0.0f);
     displayFile->seekFrame(start);
     displayFile->readFloat(len, data.data());
-    if (sampler->auditionData(data.data(), channels, 0, len, len, float(zone->volume), true))
+    // The zone's volume parameter: half its linear gain.
+    if (sampler->auditionData(data.data(), channels, 0, len, len, zone->getParameter(0), true))
         setValueOf(n == 0 ? kTagPlayLoop1 : kTagPlayLoop2, 1);
 }
 

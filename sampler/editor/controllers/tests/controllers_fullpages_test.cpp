@@ -172,6 +172,23 @@ TEST_F(WavePage, SelectAllGoesToTheWavePageWhileItIsShown)
     EXPECT_TRUE(other->isSelected());
 }
 
+TEST_F(WavePage, PlayLoopAuditionsTheLoopAndStopsAgain)
+{
+    wave()->setValueNotifyOf("playLoop1", 1);
+    EXPECT_TRUE(sampler->isAuditionPlaying());
+    EXPECT_EQ(sampler->getAuditionLength(), 1000);
+    EXPECT_EQ(sampler->getAuditionChannels(), 1);
+    EXPECT_EQ(wave()->getValueOf("playLoop1"), 1);
+    EXPECT_TRUE(full()->interpretCommand("Loop", "Play Loop"));
+    EXPECT_FALSE(sampler->isAuditionPlaying());
+    EXPECT_EQ(wave()->getValueOf("playLoop1"), 0);
+    // A loop of no length plays nothing.
+    setLoop(0, 3000, 3000, 0);
+    EXPECT_TRUE(full()->interpretCommand("Loop", "Play Loop"));
+    EXPECT_FALSE(sampler->isAuditionPlaying());
+    EXPECT_EQ(wave()->getValueOf("playLoop1"), 0);
+}
+
 TEST_F(WavePage, TheSelectedLoopSetStaysOn)
 {
     wave()->setValueNotifyOf("selectedLoopB", 1);
