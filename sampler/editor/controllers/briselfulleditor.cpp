@@ -23,6 +23,14 @@
 
 #include <cstring>
 
+namespace {
+
+BriselControllerMaker gBriselControllerMaker = nullptr;
+
+} // namespace
+
+void setBriselControllerMaker(BriselControllerMaker maker) { gBriselControllerMaker = maker; }
+
 BriselFullEditor::BriselFullEditor(VstSampler* instrument)
     : BriselEditor(instrument)
 {
@@ -38,7 +46,8 @@ bool BriselFullEditor::createPageControllers()
 {
     registerController("options", new VsOptionsEditorController(this));
     registerController("global", new VsGlobalEditorController(this));
-    // "import" comes from the content browser, which registers it by name.
+    if (gBriselControllerMaker)
+        registerController("import", gBriselControllerMaker(getSampler(), "import"));
     registerController("sound", new VsSoundEditorController(this));
     registerController("list", new VsListEditorController(this));
     registerController("waveLoop", new VsWaveLoopEditorController(this));
@@ -56,8 +65,12 @@ bool BriselFullEditor::createPageControllers()
     panels->addPanel("plexorPanel", findController("plexor"));
     panels->addPanel("alternatePanel", findController("alternate"));
     panels->addPanel("quickControlsPanel", findController("quickControls"));
-    // The import browser's controller comes with the content browser.
-    panels->addPanel("importBrowserWindow", findController("importPanel"), kImportPanelStyle);
+    // The import browser's controller comes with the content browser; the
+    // panel holds it.
+    IController* importPanel = gBriselControllerMaker ? gBriselControllerMaker(getSampler(), "importPanel") : nullptr;
+    panels->addPanel("importBrowserWindow", importPanel, kImportPanelStyle);
+    if (importPanel)
+        importPanel->detach();
     registerController("panels", panels);
 
     auto* settings = new CmValueContainer;

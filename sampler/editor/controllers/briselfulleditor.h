@@ -3,6 +3,13 @@
 
 class URadioValueGroup;
 
+// Makes the controllers that layers above provide by name ("import", the
+// import page; "importPanel", the import browser's window), each with one
+// reference for the caller; null for a name it does not make. The content
+// browser installs one; until then those names resolve to nothing.
+using BriselControllerMaker = IController* (*)(VstSampler* instrument, const char* name);
+void setBriselControllerMaker(BriselControllerMaker maker);
+
 // The editor the instrument makes: BriselEditor with every page
 // controller, the floating panels, the macro page's view buttons and the
 // wave and loop commands routed to the wave page. Main thread.

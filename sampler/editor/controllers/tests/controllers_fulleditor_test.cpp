@@ -2,6 +2,7 @@
 
 #include "framework/commands/gcommandmanager.h"
 #include "framework/gui/controls/uradiogroup.h"
+#include "framework/gui/values/cmvaluecontainer.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
@@ -12,6 +13,7 @@
 #include "sampler/pluginui/cview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <sys/stat.h>
@@ -41,6 +43,39 @@ TEST_F(FullEditor, RegistersEveryPageThePanelsAndTheViewSettings)
     EXPECT_EQ(panels->countPanels(), 5);
     // The import browser's panel exists without a controller.
     EXPECT_TRUE(panels->showPanel("importBrowserWindow") || !panels->isPanelOpen("importBrowserWindow"));
+}
+
+namespace {
+
+// What the content browser would make, counted.
+class MadeController : public CmValueContainer
+{
+public:
+    static int32_t alive;
+    MadeController() { ++alive; }
+    ~MadeController() override { --alive; }
+};
+int32_t MadeController::alive = 0;
+
+IController* fullEditorMake(VstSampler*, const char* name)
+{
+    return !std::strcmp(name, "import") || !std::strcmp(name, "importPanel") ? new MadeController : nullptr;
+}
+
+} // namespace
+
+TEST(FullEditorMaker, TheImportControllersComeFromTheInstalledMaker)
+{
+    setBriselControllerMaker(&fullEditorMake);
+    {
+        BriselFullEditor editor(nullptr);
+        editor.createPageControllers();
+        EXPECT_NE(editor.findController("import"), nullptr);
+        // One held by the list, one by the panel.
+        EXPECT_EQ(MadeController::alive, 2);
+    }
+    setBriselControllerMaker(nullptr);
+    EXPECT_EQ(MadeController::alive, 0);
 }
 
 TEST_F(FullEditor, OneViewButtonIsAlwaysOnAndTheGroupReadsItsPosition)
