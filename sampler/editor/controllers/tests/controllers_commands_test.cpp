@@ -170,3 +170,44 @@ TEST_F(FullEditorFixture, GlobalCommandsOpenTheirAddressesAndAsk)
 }
 
 } // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(FullEditorFixture, KeyZoneCommandsMoveAndSizeTheSelectedZones)
+{
+    bind(0, 0);
+    VstSample* zone = addZone(100, 40, 50);
+    VstSample* other = addZone(100, 60, 70);
+    zone->velocityLow = 10;
+    zone->velocityHigh = 100;
+    zone->setSelected(true);
+    other->setSelected(false);
+    full()->selectPage(BriselEditor::kPageKeyZones);
+    struct Case
+    {
+        const char* name;
+        int32_t keyLow, keyHigh, velocityLow, velocityHigh;
+    };
+    for (const Case& c : { Case { "Move Right", 41, 51, 10, 100 }, Case { "Move Left", 40, 50, 10, 100 },
+                           Case { "Move Up", 40, 50, 11, 101 }, Case { "Move Down", 40, 50, 10, 100 },
+                           Case { "Size HiKey Left", 40, 49, 10, 100 }, Case { "Size LoKey Right", 41, 49, 10, 100 },
+                           Case { "Size HiVel Up", 41, 49, 10, 101 }, Case { "Size LoVel Down", 41, 49, 9, 101 } }) {
+        EXPECT_TRUE(full()->interpretCommand("Navigate", c.name)) << c.name;
+        EXPECT_EQ(zone->keyLow, c.keyLow) << c.name;
+        EXPECT_EQ(zone->keyHigh, c.keyHigh) << c.name;
+        EXPECT_EQ(zone->velocityLow, c.velocityLow) << c.name;
+        EXPECT_EQ(zone->velocityHigh, c.velocityHigh) << c.name;
+    }
+    EXPECT_EQ(other->keyLow, 60);
+    // A move that would leave the keyboard keeps the zone where it is.
+    zone->keyLow = 120;
+    zone->keyHigh = 127;
+    EXPECT_TRUE(full()->interpretCommand("Navigate", "Move Right"));
+    EXPECT_EQ(zone->keyLow, 120);
+    EXPECT_EQ(zone->keyHigh, 127);
+    // Select None on the key-zone page.
+    EXPECT_TRUE(full()->interpretCommand("Edit", "Select None"));
+    EXPECT_FALSE(zone->isSelected());
+}
+
+} // namespace controllerstest

@@ -371,3 +371,37 @@ TEST_F(FullEditorFixture, TheAlternatePanelBuildsOneRowPerStep)
 }
 
 } // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(FullEditorFixture, AlternateStepsMoveAndTheTestButtonSteps)
+{
+    bind(0, 0);
+    auto* alternate = page<VsAlternateController>("alternate", "VsAlternateController");
+    for (int32_t i = 0; i < 3; ++i)
+        alternate->setValueNotifyOf("add", 1);
+    Alternate* model = sampler->getFocusPatch()->getAlternate(false);
+    ASSERT_EQ(model->getCount(), 3);
+    // The last step to the top with Command.
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    alternate->setValueNotifyOf("moveUp", 1);
+    gController->setKeyModifiers(0);
+    EXPECT_EQ(model->getStep(0)->name, "Default_3");
+    EXPECT_EQ(alternate->getSelectedStep(), 0);
+    // "moveUp" on the first step does nothing.
+    alternate->setValueNotifyOf("moveUp", 1);
+    EXPECT_EQ(model->getStep(0)->name, "Default_3");
+    // The test button steps forward once and switches itself off.
+    alternate->setValueNotifyOf("test", 1);
+    EXPECT_EQ(alternate->getValueOf("test"), 0);
+    EXPECT_EQ(alternate->getSelectedStep(), model->getCurrent());
+    // Remove with Command empties the list.
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    alternate->setValueNotifyOf("remove", 1);
+    gController->setKeyModifiers(0);
+    EXPECT_EQ(model->getCount(), 0);
+    EXPECT_FALSE(static_cast<UValue*>(alternate->findValue("remove"))->isEnabled());
+    EXPECT_TRUE(static_cast<UValue*>(alternate->findValue("add"))->isEnabled());
+}
+
+} // namespace controllerstest
