@@ -332,7 +332,7 @@ bool BriselEditor::openEditor(void* parent)
     if (sampler && sampler->getHostBundleIdentifier(id) && !strncmp(id, "Velquist", 8)
         && sampler->getHostBundleVersion() <= 6999)
         style = 0x3000300;
-    auto* window = new BriselChildWindow(pluginParentWindowId(parent), r, this, style, nullptr);
+    auto* window = new BriselEditorWindow(pluginParentWindowId(parent), r, this, style, nullptr);
     setEditorWindow(window);
     setOpenParent(parent);
     if (auto* tips = static_cast<VsToolTipDisplay*>(findControllerObject("tipDisplay", "VsToolTipDisplay")))
@@ -344,6 +344,11 @@ bool BriselEditor::openEditor(void* parent)
     if (gController)
         if (CmObject* alternate = findControllerObject("alternate"))
             gController->addIdleHandler(alternate);
+    // Commands reach the editor also when its window is not the front one.
+    if (gCommandManager && !commandHandlerAdded) {
+        gCommandManager->addHandler(static_cast<UPluginEditor*>(this));
+        commandHandlerAdded = true;
+    }
     if (gMessenger)
         gMessenger->post(static_cast<UPluginEditor*>(this), new FMessage("ForceUpdate"));
     return true;
@@ -353,6 +358,11 @@ void BriselEditor::closeEditor()
 {
     if (!getEditorWindow())
         return;
+    if (gCommandManager && commandHandlerAdded) {
+        gCommandManager->removeHandler(static_cast<UPluginEditor*>(this));
+        commandHandlerAdded = false;
+    }
+    endPlayedNote();
     if (gController)
         if (CmObject* alternate = findControllerObject("alternate"))
             gController->removeIdleHandler(alternate);
@@ -1133,6 +1143,8 @@ int32_t BriselEditor::receiveMessage(FMessage* message)
         selectPage(select);
         return 1;
     }
+    if (message->isName("Interpret"))
+        return handleInterpret(message);
     if (message->isName("ForceUpdate")) {
         if (UWindow* window = getEditorWindow())
             window->invalidate();
@@ -1244,6 +1256,8 @@ void BriselEditor::idlePass()
         updateMeters();
     }
     applyPendingKey();
+    if (playedKey >= 0 && gController && gController->getTicks() - playedUntil >= 0)
+        endPlayedNote();
     if (spiral.running)
         stepSpiral();
 }

@@ -1,12 +1,15 @@
 #pragma once
+#include "framework/commands/gcommandmanager.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/pluginui/cview.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class UMenu;
+class UMenuItem;
 class UValue;
 class VsNavigation;
 class VsTrackBall;
@@ -97,7 +100,7 @@ public:
     int32_t countParameterValues() const { return parameterValues.getCount(); }
 
     // Reactions.
-    void valueChanged(UValue* value);
+    virtual void valueChanged(UValue* value);
     void changeCode(int32_t code);
     void updateMeters();
     void updateSelectionStatus();
@@ -147,6 +150,75 @@ public:
     static void reportDiskReadError();
     static int32_t getDiskErrorCountdown();
 
+    // ---- commands ----
+    // The three key-command tables (68, 50 and 34 rows).
+    static const GCommandManager::KeyCommandEntry* getKeyCommandTable(int32_t table, int32_t& count);
+    // The start-up function: the command manager's commands and bindings
+    // give way to the editor's tables.
+    static bool initKeyCommands();
+    // Every command of the editor ends here; true when handled.
+    virtual bool interpretCommand(const char* category, const char* name);
+    bool globalCommand(const char* category, const char* name);
+    bool programCommand(VstSamplerPatch* patch, const char* category, const char* name);
+    bool sampleCommand(VstSample* zone, const char* category, const char* name);
+    // The wave and loop commands; none here.
+    virtual bool doWaveCommand(VstSample* zone, const char* category, const char* name)
+    {
+        (void)zone;
+        (void)category;
+        (void)name;
+        return false;
+    }
+    // An item titled with the title (the command name without one) that runs
+    // the command when the command manager knows it.
+    UMenuItem* addCommandItem(UMenu* menu, const char* category, const char* name, const char* title,
+                              int32_t index = -1);
+    // The menus, built afresh each time.
+    void buildGlobalMenu(UMenu* menu);
+    void buildProgramMenu(UMenu* menu, VstSamplerPatch* patch);
+    void buildSampleMenu(UMenu* menu, VstSample* zone);
+    void buildWaveSampleMenu(UMenu* menu, VstSample* zone);
+    // The key menu's items: the zones of the current program at the key
+    // (tag position + 1), "Clear Key" (tag -1000), the key line.
+    void buildKeyMenu(UMenu* menu, int32_t key, int32_t velocity, std::vector<VstSample*>& zones);
+    bool showGlobalMenu();
+    bool showProgramMenu(VstSamplerPatch* patch);
+    bool showSampleMenu(VstSample* zone);
+    bool showWaveSampleMenu(VstSample* zone);
+    bool showKeyMenu(const UPoint& where, int32_t key, int32_t velocity);
+    // Points the zone at a file the user chooses ("Locate" keeps what the
+    // zone knows of its file, "Replace" takes the new file's loops); the
+    // other missing zones of the old folder follow to the new one.
+    bool replaceSampleFile(VstSample* zone, bool locate, bool keepRange, bool resetOffsets);
+    bool selectKeyZones(int32_t key, bool toggle, bool add);
+    void setSelectedRootKey(int32_t key);
+    // The external audio editor: the stored path when it names an absolute,
+    // executable regular file.
+    bool findExternalEditor();
+    bool chooseExternalEditor();
+    // The zone's sample file (every selected zone of the current program for
+    // null) opened in the external editor; true when the last one started.
+    bool editInExternalEditor(VstSample* zone);
+    const std::string& getExternalEditorPath() const { return externalEditorPath; }
+    // The key the import and mapping commands start at: the last key played
+    // on the keyboard, else 48.
+    int32_t getImportKey() const;
+    VstSample* getContextZone() const { return contextZone; }
+    bool isKeyCommandRunning() const { return keyCommandRunning; }
+    // The translated text of an editor text, translated on first use.
+    static const char* text(const char* english);
+
+    // IKeyboardPlayer's zone operations.
+    void setRootKey(int32_t key) override { setSelectedRootKey(key); }
+    bool showZoneMenu(const UPoint& where, int32_t key, int32_t velocity) override
+    {
+        return showKeyMenu(where, key, velocity);
+    }
+    bool selectZonesAtKey(int32_t key, bool toggle, bool add) override { return selectKeyZones(key, toggle, add); }
+
+    // IController's message: right clicks, commands, then the sub-controllers.
+    int32_t notify(FMessage* message) override;
+
     // VstSamplerEditor and its faces.
     void getEditorRect(URect& rect) override;
     bool openEditor(void* parent) override;
@@ -195,6 +267,17 @@ protected:
     virtual void sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modulation);
     // Pops the menu up at the mouse; the chosen item's tag, or false.
     virtual bool popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag);
+    // Pops a command menu up at the mouse with nothing preselected; the
+    // chosen item runs its command.
+    virtual bool popupCommandMenu(UMenu* menu);
+    // A command of the G23e family (files, imports, exports, program
+    // operations): registered and dispatched, nothing done yet.
+    virtual bool laterCommand(const char* category, const char* name)
+    {
+        (void)category;
+        (void)name;
+        return true;
+    }
     void idlePass();
     void stepSpiral();
 
@@ -204,11 +287,28 @@ private:
     void subCategoryChanged(UValue* value);
     void outputItemChosen(int32_t tag);
     void applyPendingKey();
+    int32_t handleInterpret(FMessage* message);
+    bool editCommand(const char* name);
+    bool navigateCommand(const char* name);
+    bool keyZoneCommand(const char* category, const char* name);
+    void notice(int32_t code);
+    void stepZone(bool forward);
+    void createKeySwitches(VstSamplerPatch* patch, bool perFolder);
+    bool startExternalEditor(VstSample* zone);
+    void endPlayedNote();
 
     int32_t diskOverloadCountdown = 0;
     UView* pageContainer = nullptr;
     VsTrackBall* trackBall = nullptr;
     VstSamplerPatch* contextProgram = nullptr;
+    VstSample* contextZone = nullptr;
+    std::string externalEditorPath;
+    bool contextMenuShown = false;
+    bool keyCommandRunning = false;
+    bool interpretRunning = false;
+    bool commandHandlerAdded = false;
+    int32_t playedKey = -1;
+    int32_t playedUntil = 0;
     int32_t currentPage = kPageMacro;
     int32_t requestedPage = kPageMacro;
     int32_t previousPage = kPageMacro;
@@ -258,4 +358,14 @@ private:
     float y = 0.5f;
     const char* backgroundName = "";
     const char* handleName = "";
+};
+
+// The editor's window: a key goes to the command manager first, then to the
+// window's own key handling as it came in.
+class BriselEditorWindow : public BriselChildWindow
+{
+public:
+    using BriselChildWindow::BriselChildWindow;
+
+    bool onKeyDown(const UKeyCode& key) override;
 };
