@@ -40,8 +40,7 @@ struct MatrixComponent
 {
     MatrixComponent()
     {
-        if (!FHostClasses::createInstance(UMatrixValue::kHostClassId))
-            runStartupRegistrations();
+        ensureHostClasses(UMatrixValue::kHostClassId);
         FUnknown* made = FHostClasses::createInstance(UMatrixValue::kHostClassId);
         void* face = nullptr;
         if (made && made->queryInterface(IValue::iid, &face) == kResultOk) {

@@ -106,8 +106,7 @@ const char kSliderTemplate[] = "<skin><template name=\"panel\" size=\"0,0,200,40
 
 TEST_F(PluginBridgeValues, ATemplateBuiltThroughTheServiceMirrorsTheComponentsValueBothWays)
 {
-    if (!FHostClasses::createInstance(IGuiDescription::iid))
-        runStartupRegistrations();
+    ensureHostClasses(IGuiDescription::iid);
     view = buildThroughService(kSliderTemplate, "panel");
     ASSERT_NE(view, nullptr);
     auto* base = cmCast<UBaseView>(view);

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/core/fdependencies.h"
+#include "framework/core/fhostclasses.h"
 #include "framework/core/funknown.h"
 #include "framework/core/ivalue.h"
 #include "framework/gui/lists/umatrixvalue.h"
@@ -20,6 +21,16 @@
 // only through the interfaces and their ids. Every object counts its own
 // references and records what the bridge asks of it.
 namespace plugtest {
+
+// The host classes published, as the application object does when it is
+// built; a test program may have built none.
+inline void ensureHostClasses(const FUID& probe)
+{
+    if (FUnknown* made = FHostClasses::createInstance(probe))
+        made->release();
+    else
+        runStartupRegistrations();
+}
 
 // The counting and the query of a component object answering the ids given.
 class Counted
