@@ -19,7 +19,7 @@
 #include <memory>
 
 CM_IMPLEMENT_CLASS_ABSTRACT(UPluginValue, UValue)
-CM_IMPLEMENT_CLASS_ABSTRACT(UPluginController, FController)
+CM_IMPLEMENT_CLASS_ABSTRACT(UPluginController, CmObject)
 
 namespace {
 

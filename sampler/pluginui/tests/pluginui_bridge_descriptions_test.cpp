@@ -1,0 +1,220 @@
+// Views a component supplies by index: from a description of its own, read
+// with its resources through the component, or as a plain plug view.
+#include "pluginui_test_component.h"
+#include "pluginui_test_support.h"
+
+#include "framework/files/fmemorystream.h"
+#include "framework/files/fpath.h"
+#include "framework/gui/app/ubaseview.h"
+#include "sampler/pluginui/uplugincontroller.h"
+#include "sampler/pluginui/uplugview.h"
+#include "sampler/pluginui/uplugviewdescriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace plugtest;
+
+// A component that brings its views: a description and its files, and a
+// plain view by index; which of the two it offers is switched by flags.
+class TestViewComponent : public IPlugViewDescriptions, public IPlugViewProvider, public IPlugResourceFiles, public Counted
+{
+public:
+    ~TestViewComponent() override
+    {
+        if (controller)
+            controller->release();
+    }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override
+    {
+        void* face = nullptr;
+        if (iid == FUnknown::iid || (describes && iid == IPlugViewDescriptions::iid))
+            face = static_cast<IPlugViewDescriptions*>(this);
+        else if (provides && iid == IPlugViewProvider::iid)
+            face = static_cast<IPlugViewProvider*>(this);
+        else if (iid == IPlugResourceFiles::iid)
+            face = static_cast<IPlugResourceFiles*>(this);
+        *obj = face;
+        if (!face)
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    int32_t addRef() override { return ++refs; }
+    int32_t release() override
+    {
+        const int32_t left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    int32_t getViewController(int32_t, FUnknown** out) override
+    {
+        controller->addRef();
+        *out = static_cast<IPlugController*>(controller);
+        return kResultOk;
+    }
+    int32_t getViewDescription(int32_t index, char* name128, char* text, int32_t* size) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        if (name128)
+            std::snprintf(name128, 128, "%s", templateName.c_str());
+        if (size)
+            *size = int32_t(description.size());
+        if (text)
+            std::memcpy(text, description.data(), description.size());
+        return kResultOk;
+    }
+    int32_t getIndexedViewSize(int32_t index, ViewRect* rect) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        *rect = ViewRect { 10, 20, 110, 70 };
+        return kResultOk;
+    }
+    int32_t createIndexedView(int32_t, const ViewRect* rect, IPlugView** view) override
+    {
+        made = new TestPlugView(ViewRect { 0, 0, rect->right - rect->left, rect->bottom - rect->top });
+        *view = made;
+        return kResultOk;
+    }
+    int32_t reserved1() override { return kResultFalse; }
+    int32_t reserved2() override { return kResultFalse; }
+    int32_t readFile(const char* path, void* buffer, int32_t* size) override
+    {
+        requested.push_back(path ? path : "");
+        auto it = files.find(path ? path : "");
+        if (it == files.end() || !size)
+            return kResultFalse;
+        if (!buffer) {
+            *size = claimedSize ? claimedSize : int32_t(it->second.size());
+            return kResultOk;
+        }
+        const int32_t n = std::min(*size, int32_t(it->second.size()));
+        std::memcpy(buffer, it->second.data(), size_t(n));
+        *size = n;
+        return kResultOk;
+    }
+
+    bool describes = true;
+    bool provides = true;
+    std::string templateName = "main";
+    std::string description = "<skin><template name=\"main\" size=\"0,0,120,40\">"
+                              "<slider name=\"volume\" size=\"10,10,100,16\" style=\"horizontal\"/>"
+                              "</template></skin>";
+    TestController* controller = new TestController;
+    TestPlugView* made = nullptr; // borrowed
+    std::map<std::string, std::string> files;
+    int32_t claimedSize = 0;
+    std::vector<std::string> requested;
+};
+
+class PluginBridgeDescriptions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pluginuitest::pluginUIHeadless();
+        component->controller->add("volume", new TestValue(4, 0, 10));
+    }
+    void TearDown() override { component->release(); }
+
+    TestViewComponent* component = new TestViewComponent;
+};
+
+TEST_F(PluginBridgeDescriptions, APlainViewIsHostedInAContainerOfItsRectangle)
+{
+    component->describes = false;
+    UView* view = buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(cmCast<UBaseView>(view), nullptr);
+    EXPECT_EQ(view->getFrame(), URect(10, 20, 110, 70));
+    ASSERT_EQ(view->getSubviewCount(), 1);
+    auto* plug = cmCast<UPlugView>(view->getFirstSubview());
+    ASSERT_NE(plug, nullptr);
+    EXPECT_EQ(plug->getFrame(), URect(0, 0, 100, 50));
+    EXPECT_EQ(plug->getPlugView(), static_cast<IPlugView*>(component->made));
+    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 1, nullptr), nullptr);
+    view->release();
+    EXPECT_EQ(component->refs, 1) << "every interface asked was given back";
+}
+
+TEST_F(PluginBridgeDescriptions, ADescriptionIsPreferredAndItsViewsAreBoundToTheComponentsController)
+{
+    UView* view = buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(component->made, nullptr) << "the plain view was not asked for";
+    EXPECT_EQ(view->getFrame(), URect(0, 0, 120, 40));
+    auto* base = cmCast<UBaseView>(view);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(base->getController(), nullptr);
+    auto* value = cmCast<UPluginValue>(base->getController()->findValue("volume"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->getValue(), 4);
+    EXPECT_EQ(component->controller->refs, 2) << "the built views keep the controller";
+    view->release();
+    EXPECT_EQ(component->controller->refs, 1);
+    EXPECT_EQ(component->refs, 1);
+}
+
+TEST_F(PluginBridgeDescriptions, ADescriptionWithoutItsTemplateBuildsNothingAndKeepsNothing)
+{
+    component->templateName = "missing";
+    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr), nullptr);
+    component->templateName = "main";
+    component->description = "<skin><template name=";
+    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr), nullptr);
+    EXPECT_EQ(component->controller->refs, 1);
+    EXPECT_EQ(component->refs, 1);
+}
+
+TEST_F(PluginBridgeDescriptions, TheComponentsFilesOpenReadOnlyAndNeverOutsideItsOwnNames)
+{
+    component->files["images/knob.png"] = "PNGDATA";
+    component->files["../x"] = "secret";
+    component->files["/etc/passwd"] = "secret";
+    component->addRef();
+    UPlugFileSys files(static_cast<IPlugResourceFiles*>(component));
+    auto open = [&](const char* name, int32_t mode) {
+        FPath path(name, FPath::kFile);
+        return files.openRead(&path, mode);
+    };
+    FStream* stream = open("images/knob.png", kFileOpenRead);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(files.getStreamSize(stream), 7);
+    char bytes[8] = {};
+    EXPECT_EQ(stream->readRaw(bytes, 7), 7);
+    EXPECT_STREQ(bytes, "PNGDATA");
+    EXPECT_TRUE(files.closeStream(stream));
+    FPath knob("images/knob.png", FPath::kFile);
+    EXPECT_EQ(files.getSize(&knob), 7);
+
+    const size_t asked = component->requested.size();
+    for (const char* refused : { "../x", "/etc/passwd", "images/../../x" }) {
+        EXPECT_EQ(open(refused, kFileOpenRead), nullptr) << refused;
+        FPath path(refused, FPath::kFile);
+        EXPECT_FALSE(files.fileExists(&path)) << refused;
+        EXPECT_EQ(files.getSize(&path), 0) << refused;
+    }
+    EXPECT_EQ(component->requested.size(), asked) << "the component is not even asked";
+    EXPECT_EQ(open("images/knob.png", kFileOpenRead | kFileOpenWrite), nullptr);
+    EXPECT_EQ(files.openWrite(&knob, kFileOpenWrite), nullptr);
+    EXPECT_EQ(open("missing.png", kFileOpenRead), nullptr);
+    // A size beyond what is read into memory is refused unread.
+    component->claimedSize = UPlugFileSys::kMaxResourceSize + 1;
+    EXPECT_EQ(open("images/knob.png", kFileOpenRead), nullptr);
+    // Streams of other file systems are not closed here.
+    auto* foreign = new FMemoryStream;
+    UPlugFileSys empty(nullptr);
+    EXPECT_FALSE(empty.closeStream(foreign));
+    foreign->release();
+}
+
+} // namespace
