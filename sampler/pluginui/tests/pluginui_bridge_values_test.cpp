@@ -10,6 +10,8 @@
 #include "framework/gui/description/uguidescription.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/values/uintvalue.h"
+#include "framework/xml/fattributes.h"
+#include "framework/xml/iattributes.h"
 #include "sampler/pluginui/uplugincontroller.h"
 #include "sampler/pluginui/uplugview.h"
 
@@ -143,6 +145,30 @@ TEST_F(PluginBridgeValues, ATemplateBuiltThroughTheServiceMirrorsTheComponentsVa
     EXPECT_EQ(counter.changes, 1);
     EXPECT_EQ(slider->getIntValue(), 42);
     value->removeDependent(&counter);
+}
+
+TEST_F(PluginBridgeValues, ATemplateAskedForAsAPlugViewComesAsALentViewThatUnwrapsToItself)
+{
+    ensureHostClasses(IGuiDescription::iid);
+    view = buildThroughService(kSliderTemplate, "panel");
+    ASSERT_NE(view, nullptr);
+    FUnknown* plug = nullptr;
+    ASSERT_EQ(service->createPlugView("panel", static_cast<IPlugController*>(controller), &plug), 0);
+    void* face = nullptr;
+    ASSERT_EQ(plug->queryInterface(IPlugView2::iid, &face), kResultOk);
+    plug->release();
+    auto* plugView = static_cast<IPlugView2*>(face);
+    ViewRect size;
+    EXPECT_EQ(plugView->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right, 200);
+    EXPECT_EQ(size.bottom, 40);
+    UView* back = wrapPlugView(plugView);
+    ASSERT_NE(cmCast<UBaseView>(back), nullptr);
+    EXPECT_EQ(back->getFrame(), URect(0, 0, 200, 40));
+    back->release();
+    FUnknown* none = reinterpret_cast<FUnknown*>(1);
+    EXPECT_EQ(service->createPlugView("missing", static_cast<IPlugController*>(controller), &none), 1);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(PluginBridgeValues, ValuesWithoutALinkHearTheComponentThroughTheDependentsRegistry)
@@ -319,6 +345,58 @@ TEST_F(PluginBridgeValues, TheNodeLentToTheViewFactoryReadsItsAttributes)
         wizard->release();
     }
     pc->release();
+}
+
+TEST_F(PluginBridgeValues, APersistentComponentGetsOnePresetControllerAndStoresItsStateThroughIt)
+{
+    struct Persistent : TestController, IPlugPersistent
+    {
+        int32_t queryInterface(const FUID& iid, void** obj) override
+        {
+            if (iid == IPlugPersistent::iid) {
+                addRef();
+                *obj = static_cast<IPlugPersistent*>(this);
+                return kResultOk;
+            }
+            return TestController::queryInterface(iid, obj);
+        }
+        int32_t addRef() override { return TestController::addRef(); }
+        int32_t release() override { return TestController::release(); }
+        int32_t getClassId(FUID* id) override
+        {
+            *id = FUID(0x0BAD0BAD, 1, 2, 3);
+            return kResultOk;
+        }
+        int32_t storeAttributes(IAttributes* list) override
+        {
+            if (refuse)
+                return kResultFailed;
+            return list->setBinary("Gain", &gain, sizeof gain, true) == kResultOk ? kResultOk : kResultFailed;
+        }
+        int32_t loadAttributes(IAttributes* list) override
+        {
+            return list->getBinary("Gain", &gain, sizeof gain) == kResultOk ? kResultOk : kResultFailed;
+        }
+        int32_t gain = 7;
+        bool refuse = false;
+    };
+    auto* persistent = new Persistent;
+    auto* pc = new UPluginController(static_cast<IPlugController*>(persistent));
+    IController* presets = pc->getController("Preset");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(pc->getController("Preset"), presets);
+    FAttributes* stored = pc->storePreset();
+    ASSERT_NE(stored, nullptr);
+    persistent->gain = 1;
+    EXPECT_TRUE(pc->restorePreset(stored));
+    EXPECT_EQ(persistent->gain, 7);
+    EXPECT_FALSE(pc->restorePreset(static_cast<CmObject*>(pc)));
+    stored->release();
+    persistent->refuse = true;
+    EXPECT_EQ(pc->storePreset(), nullptr) << "a refused store keeps nothing";
+    pc->release();
+    EXPECT_EQ(persistent->refs, 1);
+    persistent->release();
 }
 
 } // namespace

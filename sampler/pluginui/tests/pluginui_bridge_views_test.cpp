@@ -261,6 +261,31 @@ TEST_F(PluginBridgeViews, AHostViewDrawsItsObjectsRectangleInEachMode)
     }
 }
 
+TEST_F(PluginBridgeViews, AHostedPlugViewIsAttachedToTheHostViewsWindowAndDetachedWhenItCloses)
+{
+    auto* window = new UWindow(URect(20, 20, 320, 220), "host", 0);
+    window->createPlatformWindow();
+    IHostView* host = newHostViewById();
+    auto* view = cmCast<UHostView>(host);
+    ASSERT_NE(view, nullptr);
+    auto* plugged = new TestPlugView(ViewRect { 0, 0, 90, 40 });
+    host->setHostedView(static_cast<IPlugView2*>(plugged));
+    EXPECT_EQ(view->getFrame(), URect(0, 0, 90, 40));
+    window->addView(view);
+    window->show();
+    EXPECT_EQ(plugged->attaches, 1);
+    EXPECT_EQ(plugWindowId(plugged->attachedTo), window->getPlatformWindow());
+    FMessage wheel("Wheel");
+    wheel.setInt("Distance", 2);
+    EXPECT_EQ(view->receiveMessage(&wheel), 1);
+    view->onFocus();
+    EXPECT_EQ(plugged->focus, (std::vector<bool> { true }));
+    window->close();
+    EXPECT_EQ(plugged->detaches, 1);
+    EXPECT_EQ(plugged->refs, 1) << "the host view went with its window";
+    plugged->release();
+}
+
 TEST_F(PluginBridgeViews, TheHostViewsSchemeAnswersMetricsByTheirExactNames)
 {
     IHostView* host = newHostViewById();
@@ -283,6 +308,10 @@ TEST_F(PluginBridgeViews, TheHostViewsSchemeAnswersMetricsByTheirExactNames)
     EXPECT_EQ(scheme->getFontByName("tab", &font), kResultFalse);
     EXPECT_EQ(font, nullptr);
     uint32_t rgb = 0x123456;
+    ASSERT_NE(UScheme::getColorName(5), nullptr);
+    EXPECT_EQ(scheme->getColor(UScheme::getColorName(5), &rgb), kResultOk);
+    EXPECT_EQ(rgb, look->getColor(5).getRGB() & 0xFFFFFFu);
+    rgb = 0x123456;
     EXPECT_EQ(scheme->getColor("no such colour", &rgb), kResultFalse);
     EXPECT_EQ(rgb, 0x123456u);
     host->release();
