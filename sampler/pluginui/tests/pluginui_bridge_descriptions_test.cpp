@@ -3,6 +3,7 @@
 #include "pluginui_test_component.h"
 #include "pluginui_test_support.h"
 
+#include "framework/core/fcomponentregistry.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ubaseview.h"
@@ -116,23 +117,66 @@ public:
     std::vector<std::string> requested;
 };
 
+// The component as the component registry makes it: an object of the
+// registry's kind whose interfaces are those of the component inside.
+class RegisteredViewComponent : public CmObject
+{
+public:
+    RegisteredViewComponent() = default;
+    RegisteredViewComponent(const RegisteredViewComponent&) = delete;
+    ~RegisteredViewComponent() override { inner->release(); }
+    RegisteredViewComponent* clone() const override { return nullptr; }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override
+    {
+        if (iid == IPlugViewDescriptions::iid || iid == IPlugViewProvider::iid || iid == IPlugResourceFiles::iid)
+            return inner->queryInterface(iid, obj);
+        return CmObject::queryInterface(iid, obj);
+    }
+
+    static CmObject* create(CmObject*, FComponentDescription*) { return new RegisteredViewComponent; }
+
+    TestViewComponent* inner = new TestViewComponent;
+};
+
+const FUID kTestViewComponentId { 0x7E57C0DE, 0x0000A11C, 0x00000001, 0x00000002 };
+
 class PluginBridgeDescriptions : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         pluginuitest::pluginUIHeadless();
+        if (!gComponentRegistry)
+            ownRegistry = new FComponentRegistry;
+        if (!gComponentRegistry->findDescription(kTestViewComponentId))
+            gComponentRegistry->registerComponent("Plug-in Views", "Test Views", FComponentDescription::kManyInstances,
+                                                  &RegisteredViewComponent::create, &kTestViewComponentId);
+        registered = static_cast<RegisteredViewComponent*>(
+            gComponentRegistry->createComponentOfClass("CmObject", nullptr, kTestViewComponentId));
+        ASSERT_NE(registered, nullptr);
+        component = registered->inner;
         component->controller->add("volume", new TestValue(4, 0, 10));
     }
-    void TearDown() override { component->release(); }
+    void TearDown() override
+    {
+        if (registered)
+            registered->release();
+        delete ownRegistry;
+    }
 
-    TestViewComponent* component = new TestViewComponent;
+    // The object the registry made, as the bridge is handed it.
+    FUnknown* made() const { return static_cast<CmObject*>(registered); }
+
+    FComponentRegistry* ownRegistry = nullptr;
+    RegisteredViewComponent* registered = nullptr;
+    TestViewComponent* component = nullptr;
 };
 
 TEST_F(PluginBridgeDescriptions, APlainViewIsHostedInAContainerOfItsRectangle)
 {
     component->describes = false;
-    UView* view = buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr);
+    UView* view = buildPlugInView(made(), 0, nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_NE(cmCast<UBaseView>(view), nullptr);
     EXPECT_EQ(view->getFrame(), URect(10, 20, 110, 70));
@@ -141,14 +185,14 @@ TEST_F(PluginBridgeDescriptions, APlainViewIsHostedInAContainerOfItsRectangle)
     ASSERT_NE(plug, nullptr);
     EXPECT_EQ(plug->getFrame(), URect(0, 0, 100, 50));
     EXPECT_EQ(plug->getPlugView(), static_cast<IPlugView*>(component->made));
-    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 1, nullptr), nullptr);
+    EXPECT_EQ(buildPlugInView(made(), 1, nullptr), nullptr);
     view->release();
     EXPECT_EQ(component->refs, 1) << "every interface asked was given back";
 }
 
 TEST_F(PluginBridgeDescriptions, ADescriptionIsPreferredAndItsViewsAreBoundToTheComponentsController)
 {
-    UView* view = buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr);
+    UView* view = buildPlugInView(made(), 0, nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(component->made, nullptr) << "the plain view was not asked for";
     EXPECT_EQ(view->getFrame(), URect(0, 0, 120, 40));
@@ -167,10 +211,10 @@ TEST_F(PluginBridgeDescriptions, ADescriptionIsPreferredAndItsViewsAreBoundToThe
 TEST_F(PluginBridgeDescriptions, ADescriptionWithoutItsTemplateBuildsNothingAndKeepsNothing)
 {
     component->templateName = "missing";
-    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr), nullptr);
+    EXPECT_EQ(buildPlugInView(made(), 0, nullptr), nullptr);
     component->templateName = "main";
     component->description = "<skin><template name=";
-    EXPECT_EQ(buildPlugInView(static_cast<IPlugViewDescriptions*>(component), 0, nullptr), nullptr);
+    EXPECT_EQ(buildPlugInView(made(), 0, nullptr), nullptr);
     EXPECT_EQ(component->controller->refs, 1);
     EXPECT_EQ(component->refs, 1);
 }
@@ -180,8 +224,9 @@ TEST_F(PluginBridgeDescriptions, TheComponentsFilesOpenReadOnlyAndNeverOutsideIt
     component->files["images/knob.png"] = "PNGDATA";
     component->files["../x"] = "secret";
     component->files["/etc/passwd"] = "secret";
-    component->addRef();
-    UPlugFileSys files(static_cast<IPlugResourceFiles*>(component));
+    void* face = nullptr;
+    ASSERT_EQ(made()->queryInterface(IPlugResourceFiles::iid, &face), kResultOk);
+    UPlugFileSys files(static_cast<IPlugResourceFiles*>(face));
     auto open = [&](const char* name, int32_t mode) {
         FPath path(name, FPath::kFile);
         return files.openRead(&path, mode);
