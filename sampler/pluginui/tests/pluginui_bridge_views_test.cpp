@@ -6,6 +6,7 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverviews.h"
@@ -94,6 +95,10 @@ TEST_F(PluginBridgeViews, APlugViewInAWindowIsAttachedOnceAndHearsIdleWheelAndIt
     EXPECT_EQ(plugged->wheels, (std::vector<float> { -3.0f, -3.0f }));
     FMessage other("Other");
     EXPECT_EQ(view->receiveMessage(&other), 0);
+    UKeyCode key;
+    key.character = uint8_t(0xE9);
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_EQ(plugged->keys, (std::vector<int8_t> { int8_t(-23) })) << "the character byte is signed";
 
     window->setFrame(URect(20, 20, 360, 240), true);
     ASSERT_FALSE(plugged->sized.empty());
@@ -284,6 +289,30 @@ TEST_F(PluginBridgeViews, AHostedPlugViewIsAttachedToTheHostViewsWindowAndDetach
     EXPECT_EQ(plugged->detaches, 1);
     EXPECT_EQ(plugged->refs, 1) << "the host view went with its window";
     plugged->release();
+}
+
+TEST_F(PluginBridgeViews, ARedrawOfTheWholeHostViewDrawsAtOnce)
+{
+    auto* window = new UWindow(URect(20, 20, 220, 120), "host", 0);
+    window->createPlatformWindow();
+    IHostView* host = newHostViewById();
+    auto* view = cmCast<UHostView>(host);
+    ASSERT_NE(view, nullptr);
+    view->setFrame(URect(0, 0, 200, 100), false);
+    auto* client = new TestHostClient;
+    host->setHostedView(static_cast<IHostViewClient*>(client));
+    window->addView(view);
+    window->show();
+    pluginuitest::pluginUIPump();
+    const int32_t before = client->draws;
+    ASSERT_GT(before, 0) << "the window's first update drew the object";
+    EXPECT_EQ(host->redrawRect(nullptr), kResultOk);
+    EXPECT_EQ(client->draws, before + 1);
+    ViewRect part { 0, 0, 10, 10 };
+    EXPECT_EQ(host->invalidRect(&part), kResultOk);
+    EXPECT_EQ(client->draws, before + 1) << "an invalidation alone waits for the next update";
+    window->close();
+    client->release();
 }
 
 TEST_F(PluginBridgeViews, TheHostViewsSchemeAnswersMetricsByTheirExactNames)
