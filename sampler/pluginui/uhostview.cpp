@@ -15,6 +15,8 @@
 #include "framework/gui/views/uwindow.h"
 #include "sampler/pluginui/uplugview.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 CM_IMPLEMENT_CLASS_ABSTRACT(UHostView, UView)
@@ -423,8 +425,11 @@ void UDrawContext::setBrush(uint32_t rgb, float alpha)
     port->setBrush(brush);
 }
 
-void UDrawContext::setFont(const char* name, int32_t size, int32_t style, float)
+void UDrawContext::setFont(const char* name, int32_t size, int32_t style, float scale)
 {
+    // Fonts carry no factor of their own: a scaled font is one of the scaled size.
+    if (scale > 0.0f && scale != 1.0f)
+        size = std::max(1, int32_t(std::lround(double(size) * double(scale))));
     UFont font;
     if (name && *name) {
         if (UFontDesc* found = UFontTable::get().findFont(name))

@@ -347,6 +347,60 @@ TEST_F(PluginBridgeValues, TheNodeLentToTheViewFactoryReadsItsAttributes)
     pc->release();
 }
 
+TEST_F(PluginBridgeValues, TheFirstViewFactoryMakesPlugViewsAndItsConditionsCountWithoutAConditionHandler)
+{
+    struct FirstFactory : TestController, IPlugViewFactory
+    {
+        int32_t queryInterface(const FUID& iid, void** obj) override
+        {
+            if (iid == IPlugViewFactory::iid) {
+                addRef();
+                *obj = static_cast<IPlugViewFactory*>(this);
+                return kResultOk;
+            }
+            return TestController::queryInterface(iid, obj);
+        }
+        int32_t addRef() override { return TestController::addRef(); }
+        int32_t release() override { return TestController::release(); }
+        int32_t createPlugView(const char* name, const ViewRect* rect, IPlugView** view) override
+        {
+            if (!name || std::strcmp(name, "meter") != 0) {
+                *view = nullptr;
+                return kResultFalse;
+            }
+            made = new TestPlugView(ViewRect { 0, 0, rect->right - rect->left, rect->bottom - rect->top });
+            *view = made;
+            return kResultOk;
+        }
+        using TestController::createPlugView;
+        int32_t testCondition(const char* term) override { return term && std::strcmp(term, "wide") == 0 ? 0 : 1; }
+        TestPlugView* made = nullptr;
+    };
+    auto* factory = new FirstFactory;
+    factory->views = false;
+    factory->conditions = false;
+    auto* pc = new UPluginController(static_cast<IPlugController*>(factory));
+    EXPECT_TRUE(pc->checkCondition("wide"));
+    EXPECT_FALSE(pc->checkCondition("narrow"));
+    auto* wizard = new UIWizard;
+    wizard->loadDescriptionText("<skin><template name=\"t\" size=\"0,0,100,100\">"
+                                "<view name=\"meter\" title=\"Level\" size=\"0,0,20,80\"/>"
+                                "<view name=\"plain\" size=\"30,0,20,20\"/>"
+                                "</template></skin>");
+    UView* built = wizard->createView("t", pc, nullptr);
+    ASSERT_NE(built, nullptr);
+    auto* plug = cmCast<UPlugView>(findKind(built, "UPlugView"));
+    ASSERT_NE(plug, nullptr);
+    EXPECT_EQ(plug->getPlugView(), static_cast<IPlugView*>(factory->made));
+    EXPECT_EQ(plug->getFrame(), URect(0, 0, 20, 80));
+    EXPECT_EQ(built->getSubviewCount(), 2) << "the other node is the builder's own view";
+    built->release();
+    wizard->release();
+    pc->release();
+    EXPECT_EQ(factory->refs, 1);
+    factory->release();
+}
+
 TEST_F(PluginBridgeValues, APersistentComponentGetsOnePresetControllerAndStoresItsStateThroughIt)
 {
     struct Persistent : TestController, IPlugPersistent

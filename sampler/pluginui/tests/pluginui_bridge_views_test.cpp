@@ -410,6 +410,12 @@ TEST_F(PluginBridgeViews, PolygonsComeFromTheHostClassesAndOnlyTheyAreDrawn)
     EXPECT_EQ(bitmap->getPixel(30, 20), 0xFF00FF00u);
     polygon->clear();
     EXPECT_EQ(host->getPolygon().getPointCount(), 0);
+    context.setFont("", 10, 1, 2.0f);
+    EXPECT_EQ(offscreen->getFont().getSize(), 20);
+    EXPECT_EQ(offscreen->getFont().getStyle(), 1);
+    context.setTextColor(0x336699);
+    EXPECT_EQ(offscreen->getFont().getColor().getRGB() & 0xFFFFFFu, 0x336699u);
+    EXPECT_EQ(offscreen->getFont().getSize(), 20);
     stranger->release();
     offscreen->release();
     bitmap->release();
