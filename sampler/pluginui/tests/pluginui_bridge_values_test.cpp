@@ -201,6 +201,46 @@ TEST_F(PluginBridgeValues, ValuesWithoutALinkHearTheComponentThroughTheDependent
     EXPECT_EQ(plain->refs, 1);
 }
 
+TEST_F(PluginBridgeValues, RangeNormalizedNotifyAndEditingGoThroughTheExtendedFaceWhenThereIsOne)
+{
+    TestValue* plain = controller->add("plain", new TestValue(2, 0, 10));
+    plain->extended = false;
+    auto* pc = new UPluginController(static_cast<IPlugController*>(controller));
+    auto* full = cmCast<UPluginValue>(pc->findValue("volume"));
+    auto* bare = cmCast<UPluginValue>(pc->findValue("plain"));
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(bare, nullptr);
+
+    full->setNormalized(0.5f);
+    EXPECT_EQ(volume->sets.back(), std::make_pair(50, false));
+    EXPECT_FLOAT_EQ(full->getNormalized(), 0.5f);
+    full->setMax(200);
+    full->setMin(10);
+    EXPECT_EQ(full->getMax(), 200);
+    EXPECT_EQ(full->getMin(), 10);
+    bare->setMax(200);
+    EXPECT_EQ(bare->getMax(), 10) << "without the extended face the range is the component's";
+    bare->setNormalized(0.5f);
+    EXPECT_EQ(plain->value, 5);
+    EXPECT_FLOAT_EQ(bare->getNormalized(), 0.5f);
+
+    full->enableNotify(false);
+    EXPECT_FALSE(volume->notifying);
+    EXPECT_EQ(volume->flagCalls, (std::vector<std::pair<int32_t, bool>> { { 1, false } }));
+    bare->enableNotify(true);
+    EXPECT_EQ(plain->flagCalls, (std::vector<std::pair<int32_t, bool>> { { 1, true } }));
+
+    full->setEditing(true);
+    EXPECT_TRUE(volume->editing);
+    EXPECT_TRUE(full->isEditing());
+    full->setEditing(false);
+    EXPECT_FALSE(full->isEditing());
+    bare->setEditing(true);
+    EXPECT_TRUE(bare->isEditing()) << "the value's own flag";
+    EXPECT_TRUE(plain->edits.empty());
+    pc->release();
+}
+
 TEST_F(PluginBridgeValues, TheSameNameGivesTheSameValueAndAToolkitValueComesBackAsItIs)
 {
     auto* toolkitValue = new UIntValue(0, 5);

@@ -52,7 +52,7 @@ public:
 
 // One value of the component: a number in a range, told to the toolkit
 // through its controller list (link) or the dependents registry.
-class TestValue : public IValue, public IPlugValueLink, public Counted
+class TestValue : public IValue, public IPlugValueLink, public IPlugValueFlags, public Counted
 {
 public:
     TestValue(int32_t value, int32_t minimum, int32_t maximum)
@@ -72,6 +72,11 @@ public:
         if (linkable && iid == IPlugValueLink::iid) {
             addRef();
             *obj = static_cast<IPlugValueLink*>(this);
+            return kResultOk;
+        }
+        if (iid == IPlugValueFlags::iid) {
+            addRef();
+            *obj = static_cast<IPlugValueFlags*>(this);
             return kResultOk;
         }
         *obj = nullptr;
@@ -104,6 +109,14 @@ public:
     int32_t removeController(IPlugController* c) override
     {
         controllers.erase(std::remove(controllers.begin(), controllers.end(), c), controllers.end());
+        return kResultOk;
+    }
+
+    int32_t getValueFlags() override { return notifying ? 1 : 0; }
+    bool hasValueFlag(int32_t flag) override { return flag == 1 && notifying; }
+    int32_t setValueFlag(int32_t flag, bool state) override
+    {
+        flagCalls.push_back({ flag, state });
         return kResultOk;
     }
 
@@ -180,6 +193,7 @@ public:
     int32_t plainSets = 0;
     std::vector<std::pair<int32_t, bool>> sets;
     std::vector<bool> edits;
+    std::vector<std::pair<int32_t, bool>> flagCalls;
     std::vector<IPlugController*> controllers;
 };
 
