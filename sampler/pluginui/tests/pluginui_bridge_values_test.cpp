@@ -5,6 +5,7 @@
 #include "framework/commands/gaction.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/gui/app/ubaseview.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/description/uguidescription.h"
@@ -322,6 +323,74 @@ TEST_F(PluginBridgeValues, CommandsMapTheComponentsAnswersAndOtherAnswersGoToThe
     EXPECT_EQ(controller->asked.size(), askedBefore);
     pc->setParentController(nullptr);
     pc->release();
+}
+
+TEST_F(PluginBridgeValues, ApplyAndSelectionMessagesReachTheComponentWhenItListens)
+{
+    struct Listening : TestController, IApplyHandler, IMessageReceiver
+    {
+        int32_t queryInterface(const FUID& iid, void** obj) override
+        {
+            void* face = nullptr;
+            if (listens && iid == IApplyHandler::iid)
+                face = static_cast<IApplyHandler*>(this);
+            else if (listens && iid == IMessageReceiver::iid)
+                face = static_cast<IMessageReceiver*>(this);
+            if (!face)
+                return TestController::queryInterface(iid, obj);
+            addRef();
+            *obj = face;
+            return kResultOk;
+        }
+        int32_t addRef() override { return TestController::addRef(); }
+        int32_t release() override { return TestController::release(); }
+        int32_t apply() override
+        {
+            ++applies;
+            return applyAnswer;
+        }
+        int32_t receiveMessage(IMessage* message) override
+        {
+            received += message && message->isName("Selection Changed") ? 1 : 0;
+            return kResultOk;
+        }
+        bool listens = true;
+        int32_t applyAnswer = kResultOk;
+        int32_t applies = 0;
+        int32_t received = 0;
+    };
+    struct Parent : UDelegatingController
+    {
+        int32_t notify(FMessage*) override { return 9; }
+        CmObject* findValue(const char*) override { return nullptr; }
+    } parent;
+    auto* listening = new Listening;
+    auto* pc = new UPluginController(static_cast<IPlugController*>(listening));
+    pc->setParentController(&parent);
+    struct Case
+    {
+        const char* message;
+        bool listens;
+        int32_t applyAnswer;
+        int32_t expected;
+    } cases[] = {
+        { "Apply", true, kResultOk, 1 },         { "Apply", true, kResultFalse, 1 },
+        { "modal apply", true, kResultFailed, -1 }, { "Apply", false, kResultOk, 9 },
+        { "Selection Changed", true, kResultOk, 1 }, { "Selection Changed", false, kResultOk, 9 },
+        { "Something Else", true, kResultOk, 9 },
+    };
+    for (const Case& c : cases) {
+        listening->listens = c.listens;
+        listening->applyAnswer = c.applyAnswer;
+        FMessage message(c.message);
+        EXPECT_EQ(pc->notify(&message), c.expected) << c.message << " " << c.listens;
+    }
+    EXPECT_EQ(listening->applies, 3);
+    EXPECT_EQ(listening->received, 1);
+    pc->setParentController(nullptr);
+    pc->release();
+    EXPECT_EQ(listening->refs, 1);
+    listening->release();
 }
 
 TEST_F(PluginBridgeValues, ConditionsAreTheComponentsAloneAndSubControllersAreKept)
