@@ -117,7 +117,17 @@ UPlugFileSys::~UPlugFileSys()
 
 bool UPlugFileSys::isAcceptedName(const char* name)
 {
-    return name && *name && name[0] != '/' && !std::strstr(name, "..");
+    if (!name || !*name || name[0] == '/')
+        return false;
+    // No ".." segment: the component's files are the whole of this file system.
+    for (const char* segment = name; segment;) {
+        const char* end = std::strchr(segment, '/');
+        const size_t length = end ? size_t(end - segment) : std::strlen(segment);
+        if (length == 2 && segment[0] == '.' && segment[1] == '.')
+            return false;
+        segment = end ? end + 1 : nullptr;
+    }
+    return true;
 }
 
 int32_t UPlugFileSys::sizeOf(const char* name)
@@ -132,11 +142,15 @@ int32_t UPlugFileSys::sizeOf(const char* name)
 
 namespace {
 
+// The name the component knows a file by: the path below this file system's
+// root (the description names its files from "/").
 FTypes::String plugFileName(FPath* path)
 {
     FTypes::String text;
     if (path)
         path->getFullPath(text);
+    if (text.length() > 0 && text.text()[0] == '/')
+        return FTypes::String(text.text() + 1);
     return text;
 }
 

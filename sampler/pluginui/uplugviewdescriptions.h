@@ -59,8 +59,9 @@ protected:
 UView* buildPlugInView(FUnknown* component, int32_t index, IController* parent);
 
 // The read-only file system through which a component's description reads
-// the resources it names. Names that climb out of the component's files
-// ("..", a leading "/") and writes answer no stream.
+// the resources it names. Its root is the component's own: "/images/knob.png"
+// is asked as "images/knob.png". Names that climb out ("..", a second leading
+// "/") and writes answer no stream.
 class UPlugFileSys : public FFileSystem
 {
     CM_DECLARE_CLASS_ABSTRACT(UPlugFileSys, FFileSystem)
@@ -83,7 +84,7 @@ public:
     int64_t getSize(FPath* path) override;
     int64_t getStreamSize(FStream* stream) override;
 
-    // Whether a component may be asked for the name.
+    // Whether a component may be asked for the name (below the root).
     static bool isAcceptedName(const char* name);
 
 private:

@@ -7,12 +7,14 @@
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ubaseview.h"
+#include "platform/image/png.h"
 #include "sampler/pluginui/uplugincontroller.h"
 #include "sampler/pluginui/uplugview.h"
 #include "sampler/pluginui/uplugviewdescriptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -219,11 +221,29 @@ TEST_F(PluginBridgeDescriptions, ADescriptionWithoutItsTemplateBuildsNothingAndK
     EXPECT_EQ(component->refs, 1);
 }
 
+TEST_F(PluginBridgeDescriptions, TheDescriptionsBitmapsAreReadThroughTheComponent)
+{
+    std::vector<uint8_t> pixels(size_t(30 * 20 * 4), 0x80);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(platform::image::writePng(pixels.data(), 30, 20, 30 * 4, png, error)) << error;
+    component->files["art/back.png"] = std::string(png.begin(), png.end());
+    component->description = "<skin><resources><bitmap name=\"back\" path=\"art/back.png\"/></resources>"
+                             "<template name=\"main\" background=\"back\"/></skin>";
+    UView* view = buildPlugInView(made(), 0, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getFrame().getWidth(), 30) << "the template took its background's size";
+    EXPECT_EQ(view->getFrame().getHeight(), 20);
+    EXPECT_NE(std::find(component->requested.begin(), component->requested.end(), "art/back.png"),
+              component->requested.end());
+    view->release();
+    EXPECT_EQ(component->refs, 1) << "the file system let go of the component";
+}
+
 TEST_F(PluginBridgeDescriptions, TheComponentsFilesOpenReadOnlyAndNeverOutsideItsOwnNames)
 {
     component->files["images/knob.png"] = "PNGDATA";
     component->files["../x"] = "secret";
-    component->files["/etc/passwd"] = "secret";
     void* face = nullptr;
     ASSERT_EQ(made()->queryInterface(IPlugResourceFiles::iid, &face), kResultOk);
     UPlugFileSys files(static_cast<IPlugResourceFiles*>(face));
@@ -231,24 +251,26 @@ TEST_F(PluginBridgeDescriptions, TheComponentsFilesOpenReadOnlyAndNeverOutsideIt
         FPath path(name, FPath::kFile);
         return files.openRead(&path, mode);
     };
-    FStream* stream = open("images/knob.png", kFileOpenRead);
+    // The description names its files from the root, the component's own.
+    FStream* stream = open("/images/knob.png", kFileOpenRead);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(files.getStreamSize(stream), 7);
     char bytes[8] = {};
     EXPECT_EQ(stream->readRaw(bytes, 7), 7);
     EXPECT_STREQ(bytes, "PNGDATA");
     EXPECT_TRUE(files.closeStream(stream));
-    FPath knob("images/knob.png", FPath::kFile);
+    FPath knob("/images/knob.png", FPath::kFile);
     EXPECT_EQ(files.getSize(&knob), 7);
 
     const size_t asked = component->requested.size();
-    for (const char* refused : { "../x", "/etc/passwd", "images/../../x" }) {
+    for (const char* refused : { "../x", "/../x", "images/../../x" }) {
         EXPECT_EQ(open(refused, kFileOpenRead), nullptr) << refused;
         FPath path(refused, FPath::kFile);
         EXPECT_FALSE(files.fileExists(&path)) << refused;
         EXPECT_EQ(files.getSize(&path), 0) << refused;
     }
     EXPECT_EQ(component->requested.size(), asked) << "the component is not even asked";
+    EXPECT_EQ(component->requested.back(), "images/knob.png");
     EXPECT_EQ(open("images/knob.png", kFileOpenRead | kFileOpenWrite), nullptr);
     EXPECT_EQ(files.openWrite(&knob, kFileOpenWrite), nullptr);
     EXPECT_EQ(open("missing.png", kFileOpenRead), nullptr);
