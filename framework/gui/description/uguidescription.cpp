@@ -1,11 +1,13 @@
 #include "framework/gui/description/uguidescription.h"
 
+#include "framework/core/fcontroller.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uresource.h"
+#include "framework/gui/views/uview.h"
 
 #include <algorithm>
 
@@ -41,6 +43,20 @@ void registerGuiDescriptionFirst()
 void registerGuiDescriptionSecond()
 {
     FHostClasses::registerClass(IGuiDescription2::iid, newGuiDescription);
+}
+
+UGuiDescriptionBridge gGuiDescriptionBridge;
+
+// A template of the service's description built for a component's object, or null.
+UView* buildForComponent(UIWizard* wizard, const char* templateName, FUnknown* object)
+{
+    if (!gGuiDescriptionBridge.makeController || !templateName)
+        return nullptr;
+    FController* controller = gGuiDescriptionBridge.makeController(object);
+    UView* view = wizard->createView(templateName, controller, nullptr);
+    if (controller)
+        controller->release();
+    return view;
 }
 
 FStartupRegistration guiDescriptionFirst(registerGuiDescriptionFirst);
@@ -131,8 +147,12 @@ int32_t UGuiDescription::loadDescriptionText(const char* text)
     return 0;
 }
 
-// Views are built from templates by the view builder; until it serves this
-// service, nothing is built.
+void UGuiDescription::setBridge(const UGuiDescriptionBridge& bridge)
+{
+    gGuiDescriptionBridge = bridge;
+}
+
+// Dialogs and windows of a component's own are not opened by this service.
 int32_t UGuiDescription::runDialog(const char* /*templateName*/, FUnknown* /*object*/)
 {
     return 1;
@@ -152,11 +172,17 @@ int32_t UGuiDescription::openPanel(const char* /*templateName*/, FUnknown* /*obj
     return 1;
 }
 
-int32_t UGuiDescription::createView(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** view)
+int32_t UGuiDescription::createView(const char* templateName, FUnknown* object, FUnknown** view)
 {
     if (view)
         *view = nullptr;
-    return 1;
+    if (!view)
+        return 2;
+    UView* built = buildForComponent(wizard, templateName, object);
+    if (!built)
+        return 1;
+    *view = static_cast<CmObject*>(built);
+    return 0;
 }
 
 int32_t UGuiDescription::getBitmap(const char* name, FUnknown** bitmap)
@@ -170,11 +196,19 @@ int32_t UGuiDescription::getBitmap(const char* name, FUnknown** bitmap)
     return found ? 0 : 1;
 }
 
-int32_t UGuiDescription::createPlugView(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** plugView)
+int32_t UGuiDescription::createPlugView(const char* templateName, FUnknown* object, FUnknown** plugView)
 {
     if (plugView)
         *plugView = nullptr;
-    return 1;
+    if (!plugView)
+        return 2;
+    if (!gGuiDescriptionBridge.lendView)
+        return 1;
+    UView* built = buildForComponent(wizard, templateName, object);
+    if (!built)
+        return 1;
+    *plugView = gGuiDescriptionBridge.lendView(built);
+    return *plugView ? 0 : 1;
 }
 
 void UGuiDescription::update(CmObject* sender, int32_t message)

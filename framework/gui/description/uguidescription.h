@@ -4,7 +4,9 @@
 
 #include <vector>
 
+class FController;
 class UIWizard;
+class UView;
 
 // The description service that components create through the host-class
 // registry: it loads a skin or description of its own and builds from its
@@ -44,6 +46,16 @@ protected:
     ~IGuiDescription2() = default;
 };
 
+// What the service needs of the component bridge above it: a controller over
+// a component's object (one reference for the caller), and a view lent to a
+// component as its plug view (taking over the view's reference). Until the
+// bridge is installed, nothing is built.
+struct UGuiDescriptionBridge
+{
+    FController* (*makeController)(FUnknown* object) = nullptr;
+    FUnknown* (*lendView)(UView* view) = nullptr;
+};
+
 // The service object: a skin builder of its own, made with it. The cast query
 // answers that builder without adding a reference. Main thread only.
 class UGuiDescription : public IGuiDescription2, public CmObject
@@ -72,6 +84,8 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     UIWizard* getWizard() const { return wizard; }
+
+    static void setBridge(const UGuiDescriptionBridge& bridge);
 
     CM_DECLARE_CLASS_ABSTRACT(UGuiDescription, CmObject)
 

@@ -257,6 +257,16 @@ UMatrixValue::~UMatrixValue()
     }
 }
 
+int32_t UMatrixValue::queryInterface(const FUID& iid, void** obj)
+{
+    if (obj && iid == IMatrix::iid) {
+        addRef();
+        *obj = static_cast<IMatrix*>(this);
+        return kResultOk;
+    }
+    return UValue::queryInterface(iid, obj);
+}
+
 UMatrixView* UMatrixValue::getView() const
 {
     return definition ? definition->getView() : nullptr;

@@ -23,10 +23,9 @@ public:
 };
 
 // What a component does to the table of a matrix value. Row -1 means every row.
-class IMatrix
+class IMatrix : public FUnknown
 {
 public:
-    virtual ~IMatrix() = default;
     virtual void setSource(IMatrixSource* source) = 0;
     virtual void setRowCount(int32_t count) = 0;
     virtual void invalidateRow(int32_t row) = 0;
@@ -36,6 +35,11 @@ public:
     virtual bool isRowSelected(int32_t row) = 0;
     virtual int32_t getFirstSelectedRow() = 0;
     virtual void showCell(const char* column, int32_t row) = 0;
+
+    static constexpr FUID iid { 0x27394E7F, 0x5D124630, 0x9A0A04BB, 0xC58F9AAF };
+
+protected:
+    ~IMatrix() = default;
 };
 
 // One column of a component's table: the name its source knows it by, the
@@ -124,6 +128,14 @@ public:
     UMatrixValue(const UMatrixValue& other);
     UMatrixValue& operator=(const UMatrixValue&) = delete;
     ~UMatrixValue() override;
+
+    // The id components create a matrix value by through the host classes.
+    static constexpr FUID kHostClassId { 0x41D044E8, 0x3C8641ED, 0x8C35949E, 0xA64E65FF };
+
+    // The IMatrix id answers the IMatrix face; the value ids the IValue2 face.
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return UValue::addRef(); }
+    int32_t release() override { return UValue::release(); }
 
     UPlugMatrixDef* getDefinition() const { return definition; }
 

@@ -1,0 +1,135 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/gui/draw/upolygon.h"
+#include "framework/gui/views/uview.h"
+#include "sampler/pluginui/ihostview.h"
+
+#include <cstdint>
+
+class UDrawDevice;
+
+// A toolkit view that hosts one object of a component: the object draws
+// through a drawing context and hears clicks, keys, wheel, focus, idle,
+// attachment and size changes. Made by id through the host classes; owned by
+// its parent view once placed. Main thread only.
+class UHostView : public UView, public IHostView, public IHostView2, public IScheme
+{
+    CM_DECLARE_CLASS_ABSTRACT(UHostView, UView)
+public:
+    UHostView();
+    UHostView(const UHostView&) = delete;
+    UHostView& operator=(const UHostView&) = delete;
+    ~UHostView() override;
+    // A copy would share the hosted object without a reference of its own.
+    UHostView* clone() const override { return nullptr; }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return CmObject::addRef(); }
+    int32_t release() override { return CmObject::release(); }
+
+    // The toolkit's side.
+    bool draw(const FTypes::Rect& update) override;
+    using UView::redrawRect;
+    bool redrawRect(const FTypes::Rect& r) override;
+    bool onMouseDown(const FTypes::Point& p) override;
+    bool onKeyDown(const UKeyCode& key) override;
+    bool onKeyUp(const UKeyCode& key) override;
+    int32_t receiveMessage(FMessage* message) override;
+    void onFocus() override;
+    void onBlur() override;
+    void onIdle(int64_t now) override;
+    bool onAttach(UView* parent) override;
+    bool onDetach(UView* parent) override;
+    bool onParentResized(const FTypes::Rect& oldBounds) override;
+
+    // The component's side.
+    int32_t setHostedView(FUnknown* view) override;
+    using UView::invalidRect;
+    int32_t invalidRect(const ViewRect* rect) override;
+    int32_t redrawRect(const ViewRect* rect) override;
+    using UView::getMouseButtons;
+    int32_t getMouseButtons(int32_t* buttons) override;
+    using UView::getMousePosition;
+    int32_t getMousePosition(int32_t* x, int32_t* y) override;
+    using UView::getScheme;
+    int32_t getScheme(IScheme** scheme) override;
+    using UView::localToWindow;
+    int32_t localToWindow(ViewPoint* point) override;
+    using UView::localToGlobal;
+    int32_t localToGlobal(ViewPoint* point) override;
+    int32_t getColor(const char* name, uint32_t* rgb) override;
+    int32_t getMetric(const char* name, int32_t* metric) override;
+    int32_t getFontByName(const char* name, FUnknown** font) override;
+
+    FUnknown* getHostedView() const { return hostedView; }
+
+private:
+    // The hosted object's interface of that id with a reference, or null.
+    template <class T>
+    T* askHosted() const;
+
+    FUnknown* hostedView = nullptr;
+    bool hostedAttached = false;
+};
+
+// The drawing context a hosted object draws through for one draw call. The
+// device is not owned.
+class UDrawContext : public CmObject, public IDrawContext
+{
+    CM_DECLARE_CLASS_ABSTRACT(UDrawContext, CmObject)
+public:
+    explicit UDrawContext(UDrawDevice* port);
+    UDrawContext(const UDrawContext&) = delete;
+    UDrawContext& operator=(const UDrawContext&) = delete;
+    UDrawContext* clone() const override { return nullptr; }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return CmObject::addRef(); }
+    int32_t release() override { return CmObject::release(); }
+
+    void setPen(uint32_t rgb, int32_t width, float alpha) override;
+    void setBrush(uint32_t rgb, float alpha) override;
+    void setFont(const char* name, int32_t size, int32_t style, float scale) override;
+    void setFontObject(FUnknown* font) override;
+    void setTextColor(uint32_t rgb) override;
+    void drawLine(const ViewPoint* from, const ViewPoint* to) override;
+    void drawRect(const ViewRect* rect, int32_t mode) override;
+    void drawEllipse(const ViewRect* rect, int32_t mode) override;
+    void drawPolygon(FUnknown* polygon, int32_t mode) override;
+    void drawPolyline(FUnknown* polygon) override;
+    void drawString(const char* text, const ViewRect* rect, int32_t alignment, int32_t margin) override;
+    int32_t getStringWidth(const char* text, int32_t* width) override;
+    void drawBitmapAt(FUnknown* bitmap, const ViewPoint* point) override;
+    void setClipRect(const ViewRect* rect) override;
+    void getClipRect(ViewRect* rect) override;
+    void drawBitmap(FUnknown* bitmap, const ViewRect* source, const ViewRect* destination) override;
+    void scrollRect(const ViewRect* rect, const ViewPoint* delta) override;
+    void drawBitmapAlpha(FUnknown* bitmap, const ViewRect* source, const ViewRect* destination,
+                         uint8_t alpha) override;
+
+private:
+    UDrawDevice* port;
+};
+
+// A point list a component fills and hands back for polygon drawing.
+class UHostPolygon : public CmObject, public IPolygon
+{
+    CM_DECLARE_CLASS_ABSTRACT(UHostPolygon, CmObject)
+public:
+    UHostPolygon() = default;
+    UHostPolygon(const UHostPolygon&) = delete;
+    UHostPolygon& operator=(const UHostPolygon&) = delete;
+    UHostPolygon* clone() const override { return nullptr; }
+
+    int32_t queryInterface(const FUID& iid, void** obj) override;
+    int32_t addRef() override { return CmObject::addRef(); }
+    int32_t release() override { return CmObject::release(); }
+
+    void addPoint(const ViewPoint* point) override;
+    void clear() override { polygon.clear(); }
+
+    const UPolygon& getPolygon() const { return polygon; }
+
+private:
+    UPolygon polygon { 96 }; // 48 points
+};

@@ -1,0 +1,613 @@
+#include "sampler/pluginui/uplugincontroller.h"
+
+#include "framework/commands/gaction.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/editor/fpresetpool.h"
+#include "framework/editor/upresetlistvalue.h"
+#include "framework/editor/upresetwidgets.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uguidescription.h"
+#include "framework/gui/views/uview.h"
+#include "framework/xml/fattributes.h"
+#include "sampler/pluginui/uplugview.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+CM_IMPLEMENT_CLASS_ABSTRACT(UPluginValue, UValue)
+CM_IMPLEMENT_CLASS_ABSTRACT(UPluginController, CmObject)
+
+namespace {
+
+// The interface of that id with a reference, or null.
+template <class T>
+T* pluginAsk(FUnknown* object)
+{
+    void* face = nullptr;
+    if (!object || object->queryInterface(T::iid, &face) != kResultOk || !face)
+        return nullptr;
+    return static_cast<T*>(face);
+}
+
+// Releases an interface at the end of a scope.
+template <class T>
+struct PluginHeld
+{
+    explicit PluginHeld(T* face)
+        : face(face)
+    {
+    }
+    ~PluginHeld()
+    {
+        if (face)
+            face->release();
+    }
+    PluginHeld(const PluginHeld&) = delete;
+    PluginHeld& operator=(const PluginHeld&) = delete;
+    T* operator->() const { return face; }
+    explicit operator bool() const { return face != nullptr; }
+    T* face;
+};
+
+} // namespace
+
+// ---- UPluginValue ----
+
+UPluginValue::UPluginValue(IParameter* value, const char* name)
+    : name(name ? name : "")
+    , value(value)
+{
+    setImmediateNotify(true);
+    // A component value has a range of its own, not two states.
+    setMode(kModeRange);
+    if (!value)
+        return;
+    value->addRef();
+    if (IValue* second = pluginAsk<IValue>(value)) {
+        extended = second;
+        second->release();
+    }
+    if (IPlugValueLink* link = pluginAsk<IPlugValueLink>(value)) {
+        link->addController(static_cast<IPlugController*>(this));
+        link->release();
+        linked = true;
+    } else {
+        getPlugDependencies()->addDependent(value, static_cast<IDependent*>(this));
+    }
+}
+
+UPluginValue::~UPluginValue()
+{
+    if (value) {
+        if (IPlugValueLink* link = pluginAsk<IPlugValueLink>(value)) {
+            link->removeController(static_cast<IPlugController*>(this));
+            link->release();
+        } else if (FPlugDependencies* registry = findPlugDependencies()) {
+            registry->removeDependent(value, static_cast<IDependent*>(this));
+        }
+        value->release();
+    }
+}
+
+int32_t UPluginValue::queryInterface(const FUID& iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (iid == FUnknown::iid || iid == IDependent::iid) {
+        addRef();
+        *obj = static_cast<IDependent*>(this);
+        return kResultOk;
+    }
+    if (iid == IPlugController::iid) {
+        addRef();
+        *obj = static_cast<IPlugController*>(this);
+        return kResultOk;
+    }
+    return UValue::queryInterface(iid, obj);
+}
+
+void UPluginValue::update(FUnknown*, int32_t message)
+{
+    changed(message);
+}
+
+int32_t UPluginValue::getValue(const char* text, IValue** out)
+{
+    if (!out)
+        return kInvalidArgument;
+    if (text && value && name.compare(text, 0) == 0 && extended) {
+        *out = extended;
+        return kResultOk;
+    }
+    *out = nullptr;
+    return kResultFalse;
+}
+
+int32_t UPluginValue::valueChanged(IValue*, int32_t)
+{
+    changed(kChanged);
+    return kResultOk;
+}
+
+int32_t UPluginValue::getValue() const
+{
+    return value ? value->getValue() : 0;
+}
+
+void UPluginValue::setValue(int32_t v)
+{
+    if (!value)
+        return;
+    const int32_t bounded = std::min(std::max(v, value->getMin()), value->getMax());
+    if (bounded == value->getValue())
+        return;
+    if (extended)
+        extended->setValueNotify(bounded, false);
+    else
+        value->setValueNotify(bounded);
+}
+
+void UPluginValue::setValueNotify(int32_t v)
+{
+    if (!value)
+        return;
+    if (extended)
+        extended->setValueNotify(v, true);
+    else
+        value->setValueNotify(v);
+}
+
+int32_t UPluginValue::getMin() const
+{
+    return value ? value->getMin() : 0;
+}
+
+int32_t UPluginValue::getMax() const
+{
+    return value ? value->getMax() : 0;
+}
+
+void UPluginValue::setMin(int32_t v)
+{
+    if (extended)
+        extended->setMin(v);
+}
+
+void UPluginValue::setMax(int32_t v)
+{
+    if (extended)
+        extended->setMax(v);
+}
+
+float UPluginValue::getNormalized() const
+{
+    return extended ? extended->getNormalized() : UValue::getNormalized();
+}
+
+void UPluginValue::setNormalized(float x)
+{
+    if (extended)
+        extended->setNormalizedNotify(x, false);
+    else
+        UValue::setNormalized(x);
+}
+
+void UPluginValue::enableNotify(bool state)
+{
+    UValue::enableNotify(state);
+    if (extended)
+        extended->enableNotify(state);
+    if (IPlugValueFlags* valueFlags = pluginAsk<IPlugValueFlags>(value)) {
+        valueFlags->setValueFlag(IPlugValueFlags::kNotifyFlag, state);
+        valueFlags->release();
+    }
+}
+
+void UPluginValue::beginEdit()
+{
+    if (extended)
+        extended->edit(true);
+    UValue::beginEdit();
+}
+
+void UPluginValue::endEdit()
+{
+    if (extended)
+        extended->edit(false);
+    UValue::endEdit();
+}
+
+bool UPluginValue::isEditing() const
+{
+    return extended ? extended->isEditing() : UValue::isEditing();
+}
+
+void UPluginValue::setEditing(bool state)
+{
+    if (extended)
+        extended->edit(state);
+    UValue::setEditing(state);
+}
+
+void UPluginValue::toString(FTypes::String& text) const
+{
+    if (!value) {
+        text = "";
+        return;
+    }
+    if (extended) {
+        int32_t size = 0;
+        extended->toCString(nullptr, &size);
+        // A component's text of any size, within reason.
+        size = std::clamp(size, 1, 1 << 20);
+        std::unique_ptr<char[]> buffer(new char[size_t(size)]());
+        extended->toCString(buffer.get(), &size);
+        buffer[size_t(size) - 1] = 0;
+        text = buffer.get();
+        return;
+    }
+    char buffer[512] = {};
+    value->toText(buffer);
+    buffer[sizeof buffer - 1] = 0;
+    text = buffer;
+}
+
+void UPluginValue::fromString(const char* text)
+{
+    if (value)
+        value->fromString(text);
+}
+
+// ---- UPluginController ----
+
+UPluginController::UPluginController(FUnknown* component)
+    : component(component)
+{
+    if (component)
+        component->addRef();
+}
+
+UPluginController::~UPluginController()
+{
+    for (UPluginValue* v : values)
+        v->release();
+    values.clear();
+    for (SubController& sub : subControllers)
+        sub.controller->release();
+    subControllers.clear();
+    if (component)
+        component->release();
+    if (presetController)
+        presetController->release();
+    setParentController(nullptr);
+}
+
+template <class T>
+T* UPluginController::ask() const
+{
+    return pluginAsk<T>(component);
+}
+
+void UPluginController::setParentController(IController* controller)
+{
+    if (controller == parent)
+        return;
+    if (controller)
+        controller->attach();
+    IController* old = parent;
+    parent = controller;
+    if (old)
+        old->detach();
+}
+
+CmObject* UPluginController::findValue(const char* name)
+{
+    if (parent)
+        if (CmObject* found = parent->findValue(name))
+            return found;
+    if (!component || !name)
+        return nullptr;
+    for (UPluginValue* v : values)
+        if (FTypes::String(v->getName()).compare(name, 0) == 0)
+            return v;
+    PluginHeld<IPlugController> controller(ask<IPlugController>());
+    if (!controller)
+        return nullptr;
+    IValue* answer = nullptr;
+    if (controller->getValue(name, &answer) != kResultOk || !answer)
+        return nullptr;
+    void* object = nullptr;
+    if (answer->queryInterface(kCastQueryId, &object) == kResultOk && object
+        && static_cast<CmObject*>(object)->isKindOf("UValue"))
+        return static_cast<CmObject*>(object);
+    auto* made = new UPluginValue(answer, name);
+    values.push_back(made);
+    return made;
+}
+
+bool UPluginController::checkCondition(const char* term)
+{
+    if (PluginHeld<IConditionHandler> handler { ask<IConditionHandler>() })
+        return handler->testCondition(term) == kResultOk;
+    if (PluginHeld<IPlugViewFactory> factory { ask<IPlugViewFactory>() })
+        return factory->testCondition(term) == kResultOk;
+    return false;
+}
+
+IController* UPluginController::getController(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (std::strcmp(name, "Preset") == 0) {
+        if (presetController)
+            return presetController;
+        PluginHeld<IPlugPersistent> persistent(ask<IPlugPersistent>());
+        if (!persistent)
+            return nullptr;
+        FUID classId;
+        if (persistent->getClassId(&classId) != kResultOk)
+            return nullptr;
+        char listName[33];
+        classId.toString(listName);
+        FPresetList* list = getPresetPool()->findList(listName, 0, nullptr);
+        if (!list)
+            return nullptr;
+        auto* value = new UPresetListValue(nullptr, list, static_cast<IPresetStorage*>(this));
+        presetController = new UPresetController(value);
+        return presetController;
+    }
+    for (const SubController& sub : subControllers)
+        if (sub.name.compare(name, 0) == 0)
+            return sub.controller;
+    PluginHeld<IPlugSubControllers> subs(ask<IPlugSubControllers>());
+    FUnknown* object = nullptr;
+    if (!subs || subs->getSubController(name, &object) != kResultOk || !object)
+        return nullptr;
+    auto* made = new UPluginController(object);
+    subControllers.push_back(SubController { FString(name), made });
+    return made;
+}
+
+UView* UPluginController::createControl(FViewNode* node, CmObject* description)
+{
+    PluginHeld<IPlugViewFactory> first(ask<IPlugViewFactory>());
+    PluginHeld<IPlugViewFactory2> second(ask<IPlugViewFactory2>());
+    if (!node || (!first && !second))
+        return parent ? parent->createControl(node, description) : nullptr;
+    const URect r = node->getRect();
+    ViewRect rect;
+    rect.left = r.left;
+    rect.top = r.top;
+    rect.right = r.right;
+    rect.bottom = r.bottom;
+    IPlugView* plugView = nullptr;
+    if (second) {
+        auto* wrapper = new FViewNodeWrapper(node);
+        FUnknown* object = wrapper;
+        second->createPlugView(node->getName(), &rect, &object);
+        // A factory that leaves the node in place made nothing.
+        if (object == static_cast<FUnknown*>(wrapper))
+            object = nullptr;
+        wrapper->release();
+        if (object) {
+            void* behind = nullptr;
+            if (object->queryInterface(kCastQueryId, &behind) == kResultOk && behind
+                && static_cast<CmObject*>(behind)->isKindOf("UView"))
+                return static_cast<UView*>(static_cast<CmObject*>(behind));
+            plugView = pluginAsk<IPlugView>(object);
+            object->release();
+        }
+    } else if (first->createPlugView(node->getName(), &rect, &plugView) != kResultOk) {
+        if (plugView)
+            plugView->release();
+        plugView = nullptr;
+    }
+    if (plugView)
+        return new UPlugView(r, node->title.text(), plugView);
+    return parent ? parent->createControl(node, description) : nullptr;
+}
+
+int32_t UPluginController::receiveMessage(FMessage* message)
+{
+    if (!message)
+        return 0;
+    const bool canInterpret = message->isName("CanInterpret");
+    if (canInterpret || message->isName("Interpret")) {
+        auto* action = cmCast<GAction>(message->getObject("Action"));
+        PluginHeld<ICommandHandler> handler(action ? ask<ICommandHandler>() : nullptr);
+        if (handler) {
+            const int32_t result = handler->interpretCommand(action->getCategory(), action->getName(), canInterpret);
+            if (result == kResultOk)
+                return 1;
+            if (result == kResultFailed)
+                return -1;
+        }
+    } else if (message->isName("modal apply") || message->isName("Apply")) {
+        if (PluginHeld<IApplyHandler> handler { ask<IApplyHandler>() })
+            return handler->apply() == kResultFailed ? -1 : 1;
+    } else if (message->isName("Selection Changed")) {
+        if (PluginHeld<IMessageReceiver> receiver { ask<IMessageReceiver>() }) {
+            receiver->receiveMessage(static_cast<IMessage*>(message));
+            return 1;
+        }
+    }
+    return parent ? parent->notify(message) : 0;
+}
+
+FAttributes* UPluginController::storePreset()
+{
+    PluginHeld<IPlugPersistent> persistent(ask<IPlugPersistent>());
+    if (!persistent)
+        return nullptr;
+    auto* list = new FAttributes;
+    if (persistent->storeAttributes(list->getIAttributes()) == kResultOk)
+        return list;
+    list->release();
+    return nullptr;
+}
+
+bool UPluginController::restorePreset(CmObject* preset)
+{
+    auto* list = cmCast<FAttributes>(preset);
+    PluginHeld<IPlugPersistent> persistent(list ? ask<IPlugPersistent>() : nullptr);
+    return persistent && persistent->loadAttributes(list->getIAttributes()) == kResultOk;
+}
+
+CmObject* UPluginController::makePreset(void*)
+{
+    return storePreset();
+}
+
+int32_t UPluginController::applyPreset(void*, CmObject* preset)
+{
+    return restorePreset(preset) ? kResultOk : kResultFalse;
+}
+
+// ---- FViewNodeWrapper ----
+
+FViewNodeWrapper::FViewNodeWrapper(FViewNode* node)
+    : node(node)
+{
+}
+
+FViewNodeWrapper::~FViewNodeWrapper()
+{
+    delete written;
+}
+
+int32_t FViewNodeWrapper::queryInterface(const FUID& iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (iid == FUnknown::iid || iid == IViewNode::iid) {
+        addRef();
+        *obj = static_cast<IViewNode*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+int32_t FViewNodeWrapper::release()
+{
+    const int32_t left = --refCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+const UIAttributes& FViewNodeWrapper::attributes()
+{
+    if (node && node->getType() == FControlNode::kType && static_cast<FControlNode*>(node)->attributes)
+        return *static_cast<FControlNode*>(node)->attributes;
+    if (!written) {
+        written = new UIAttributes;
+        if (node)
+            node->writeAttributes(*written);
+    }
+    return *written;
+}
+
+const char* FViewNodeWrapper::getName()
+{
+    return node ? node->getName() : "";
+}
+
+const char* FViewNodeWrapper::getTitle()
+{
+    return node ? node->title.text() : "";
+}
+
+const char* FViewNodeWrapper::getTooltip()
+{
+    return node ? node->tip.text() : "";
+}
+
+const char* FViewNodeWrapper::getAttribute(const char* name)
+{
+    return name ? attributes().findAttribute(name) : nullptr;
+}
+
+int32_t FViewNodeWrapper::getAttributeInt(const char* name, int32_t defaultValue)
+{
+    const char* text = getAttribute(name);
+    if (!text)
+        return defaultValue;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    const bool hex = *text == '#';
+    const char* digits = hex ? text + 1 : text;
+    if (!*digits || (hex ? !std::isxdigit(uint8_t(*digits)) : !(std::isdigit(uint8_t(*digits)) || *digits == '-' || *digits == '+')))
+        return defaultValue;
+    char* end = nullptr;
+    const long long number = std::strtoll(digits, &end, hex ? 16 : 10);
+    if (end == digits)
+        return defaultValue;
+    return int32_t(number);
+}
+
+int32_t FViewNodeWrapper::countProperties()
+{
+    return node ? node->getPropertyCount() : 0;
+}
+
+const char* FViewNodeWrapper::getPropertyName(int32_t index)
+{
+    if (!node || index < 0 || index >= node->getPropertyCount())
+        return nullptr;
+    const char* text = node->getPropertyNameAt(index);
+    return text ? text : "";
+}
+
+const char* FViewNodeWrapper::getPropertyValue(int32_t index)
+{
+    if (!node || index < 0 || index >= node->getPropertyCount())
+        return nullptr;
+    const char* text = node->getPropertyValueAt(index);
+    return text ? text : "";
+}
+
+const char* FViewNodeWrapper::findProperty(const char* name)
+{
+    if (!node || !name)
+        return nullptr;
+    for (int32_t i = 0; i < node->getPropertyCount(); ++i) {
+        const char* propertyName = node->getPropertyNameAt(i);
+        if (propertyName && FTypes::String(propertyName).compare(name, 0) == 0) {
+            const char* text = node->getPropertyValueAt(i);
+            return text ? text : "";
+        }
+    }
+    return nullptr;
+}
+
+// ---- the description service's bridge ----
+
+namespace {
+
+FController* pluginMakeController(FUnknown* object)
+{
+    return new UPluginController(object);
+}
+
+FUnknown* pluginLendView(UView* view)
+{
+    return static_cast<IPlugView2*>(new UHostPlugView(view));
+}
+
+struct PluginDescriptionBridgeInstaller
+{
+    PluginDescriptionBridgeInstaller()
+    {
+        UGuiDescriptionBridge bridge;
+        bridge.makeController = pluginMakeController;
+        bridge.lendView = pluginLendView;
+        UGuiDescription::setBridge(bridge);
+    }
+} pluginDescriptionBridge;
+
+} // namespace
