@@ -310,8 +310,10 @@ void MPEEditor::insertAt(const UPoint& where)
         index = 1;
     if (envelope->getSustainPoint() == 0 && index == 1)
         index = 0;
+    // The time under the click before the new point changes the scale.
     const double P = getPixelsPerUnit();
     const double level = levelAt(where.y);
+    const double t = timeAt(where.x, index);
     envelope->insertPoint(index);
     if (envelope->getCount() == count)
         return;
@@ -320,7 +322,6 @@ void MPEEditor::insertAt(const UPoint& where)
     p.level = level;
     envelope->setPoint(index, &p);
     if (index > 0) {
-        const double t = timeAt(where.x, index);
         const double d0 = envelope->getPoint(index - 1).duration;
         const double first = clampTo(d0 + t - pointTime(index), 0.0, 1.0);
         setDuration(index - 1, first);
@@ -412,7 +413,8 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
     const UPoint grab(where.x - centre.x, where.y - centre.y);
     UPoint position = centre;
     UPoint anchor = centre;
-    UPoint pointer = where;
+    // Where the pointer is now: a wait for the drag may have moved it.
+    UPoint pointer = editorviews::pointerIn(this, context);
     int32_t held = buttons;
     bool shiftBefore = false;
     bool first = true;

@@ -12,6 +12,8 @@ MultiMPEEditor::MultiMPEEditor(const URect& size, CControlListener* listener, in
     : MPEEditor(size, listener, tag, nullptr, background, options)
     , envelopeCount(std::clamp(envelopeCount, 1, int32_t(kMaxEnvelopes)))
 {
+    // A secondary click switches the envelope instead of opening a menu.
+    setFlag(kSecondaryClicks, true);
     style.lineWidth = 2;
     style.handleStyle = 2;
     style.shadow = false;
