@@ -123,8 +123,8 @@ UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* descriptio
 
 void VsSoundEnvelopeViews::viewEnded(CmObject* view)
 {
+    // The view is half gone: only what the page kept of it counts.
     if (view && view == envelopeView) {
-        page->setLastEnvelope(envelopeFace->getSelectedEnvelope());
         envelopeView = nullptr;
         envelopeFace = nullptr;
         if (zoomView)
@@ -235,6 +235,7 @@ bool VsSoundEnvelopeViews::valueChanged(CControl* control)
         }
         return true;
     }
+    page->setLastEnvelope(envelopeFace->getSelectedEnvelope());
     envelopeEdited(zone);
     return true;
 }
