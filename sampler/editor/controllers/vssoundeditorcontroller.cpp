@@ -490,7 +490,8 @@ void VsSoundEditorController::valueEdited(UValue* value)
         sampler->copyStepEnvelopeToZones(step);
         views->markStepDirty();
     } else if (t >= 200 && t <= kTagMpeFill && env) {
-        const int32_t kind = views->getEnvelopeEditor() ? views->getEnvelopeEditor()->getSelectedEnvelope() : 0;
+        const int32_t kind =
+            views->getEnvelopeEditor() ? views->getEnvelopeEditor()->getSelectedEnvelope() : lastEnvelope;
         sampler->copyEnvelopeToZones(env, kind == 1 ? 1 : 0);
         views->markEnvelopeDirty();
     }

@@ -70,6 +70,8 @@ MPEEditor::MPEEditor(const URect& size, CControlListener* listener, int32_t tag,
     , envelope(envelope)
 {
     setFocusable(true);
+    // Always a tooltip: the text is built on each request.
+    setTooltip(" ");
 }
 
 MPEEditor::~MPEEditor()
