@@ -1,6 +1,7 @@
 #include "views_test_support.h"
 
 #include "sampler/editor/views/mpeeditor.h"
+#include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/engine/data/multipointenvelope.h"
 
@@ -344,6 +345,52 @@ TEST_F(Mpe, AfterEditsTheEnvelopePassesValidateUnchanged)
     pluginUIHeadless().advance(1000);
     script(editor, at("down", space) + at("up", space) + "advance 20\n" + at("down", space) + at("up", space));
     check("a point appended");
+}
+
+} // namespace viewstest
+
+namespace viewstest {
+
+TEST_F(Mpe, InSyncModeDragsLandOnTheGrid)
+{
+    shapeEnvelope(envelope, { { 0.3, 1.0 }, { 0.3, 0.8 }, { 0.3, 0.6 }, { 0.0, 0.0 } }, 2);
+    envelope.setMode(MultiPointEnvelope::kSync);
+    MPEEditor* editor = makeEditor(MPEEditor::kOptionMultiSelect);
+    editor->refreshGrid();
+    const double step = 1.0 / editor->getGrid().stepsPerUnit;
+    ASSERT_EQ(editor->getGrid().division, 2) << "10 steps a unit, 10.8 pixels each";
+    auto onGrid = [&](double t) { return std::fabs(t / step - std::round(t / step)) < 1e-9; };
+
+    // A single point: its time snaps to a grid step.
+    UPoint c = centreOf(editor, 1);
+    script(editor, at("down", c) + at("move", UPoint(c.x + 17, c.y)) + at("up", UPoint(c.x + 17, c.y)));
+    EXPECT_GT(timeOf(1), 0.3);
+    EXPECT_TRUE(onGrid(timeOf(1))) << timeOf(1);
+
+    // Points 1 and 2 flagged; a Command drag of point 2 moves in whole steps.
+    c = centreOf(editor, 1);
+    script(editor, at("down", c) + at("up", c));
+    c = centreOf(editor, 2);
+    script(editor, at("down", c, "1 Shift") + at("up", c, "1 Shift"));
+    ASSERT_TRUE(editor->getSelectionFlag(1));
+    ASSERT_TRUE(editor->getSelectionFlag(2));
+    const double before = timeOf(2);
+    script(editor, at("down", c, "1 Command") + at("move", UPoint(c.x + 5, c.y), "Command") +
+                       at("up", UPoint(c.x + 5, c.y), "1 Command"));
+    EXPECT_NEAR(timeOf(2), before, 1e-12) << "less than a step: nothing";
+    script(editor, at("down", c, "1 Command") + at("move", UPoint(c.x + 5, c.y), "Command") +
+                       at("move", UPoint(c.x + 16, c.y), "Command") + at("up", UPoint(c.x + 16, c.y), "1 Command"));
+    EXPECT_NEAR(timeOf(2) - before, step, 1e-9) << "one whole step";
+    EXPECT_TRUE(onGrid(timeOf(2)));
+}
+
+TEST_F(Mpe, MultiEnvelopeEditorsHoldTwoEnvelopesAtMost)
+{
+    auto* editor = add(new MultiMPEEditor(URect(0, 0, 200, 100), &listener, 0, 5, nullptr, 0));
+    EXPECT_EQ(editor->getEnvelopeCount(), 2);
+    editor->setEnvelopeAt(2, &envelope);
+    EXPECT_EQ(editor->getEnvelopeAt(2), nullptr);
+    EXPECT_EQ(editor->getPointCount(), 0);
 }
 
 } // namespace viewstest

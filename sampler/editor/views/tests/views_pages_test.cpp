@@ -213,6 +213,28 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     EXPECT_EQ(describeEnvelope(copy), describeEnvelope(*amp));
 }
 
+TEST_F(PageViews, FillAndGridValuesReachTheEnvelopeEditor)
+{
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    MultiPointEnvelope* amp = zone->getAmpEnvelope();
+    shapeEnvelope(*amp, { { 0.2, 1.0 }, { 0.2, 0.7 }, { 0.2, 0.5 }, { 0.0, 0.0 } }, 2);
+    const double P = envelopeView->getPixelsPerUnit();
+    sound()->setValueNotifyOf("mpeFillPoints", 1); // "4"
+    sound()->setValueNotifyOf("mpeFill", 1);
+    EXPECT_EQ(amp->getCount(), 8);
+    EXPECT_NEAR(envelopeView->getPixelsPerUnit(), P, 1e-6) << "the scale is kept";
+    MultiPointEnvelope copy(*amp);
+    copy.validate();
+    EXPECT_EQ(describeEnvelope(copy), describeEnvelope(*amp));
+
+    sound()->setValueNotifyOf("mpeGridDenom", 3); // 1/8
+    EXPECT_EQ(envelopeView->getGridDenominator(), 8);
+    EXPECT_EQ(sound()->getValueOf("mpeGridDenom"), 3);
+    sound()->setValueNotifyOf("mpeEditMode", 1);
+    EXPECT_EQ(envelopeView->getTimeEditMode(), 1);
+}
+
 TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
 {
     WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
