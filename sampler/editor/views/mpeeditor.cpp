@@ -250,7 +250,7 @@ void MPEEditor::layoutLoopMarkers()
     loopMarkers[1] = CRect(xe - 3, h - 8, xe + 3, h - 2);
 }
 
-void MPEEditor::drawTo(CDrawContext* target, CDrawContext* given)
+void MPEEditor::drawTo(CDrawContext* target)
 {
     const int32_t w = size.getWidth();
     const int32_t h = size.getHeight();
@@ -278,24 +278,23 @@ void MPEEditor::drawTo(CDrawContext* target, CDrawContext* given)
         if (hoverPoint >= 0)
             drawPointInfo(target);
     }
-    (void)given;
 }
 
 void MPEEditor::draw(CDrawContext* given)
 {
     // Everything goes through an offscreen and reaches the screen in one copy.
+    if (offscreen && given == offscreen) {
+        drawTo(offscreen);
+        setDirty(false);
+        return;
+    }
     COffscreenContext* own = nullptr;
     COffscreenContext* target = offscreen;
-    if (!target || given == target) {
-        if (given == offscreen && offscreen) {
-            drawTo(offscreen, given);
-            setDirty(false);
-            return;
-        }
+    if (!target) {
         own = new COffscreenContext(this, size.getWidth(), size.getHeight(), envelopeBackground());
         target = own;
     }
-    drawTo(target, given);
+    drawTo(target);
     target->copyFrom(given, size);
     delete own;
     setDirty(false);
@@ -387,11 +386,7 @@ void MPEEditor::drawCurve(CDrawContext* c, bool drawHandles)
     char text[32];
     for (int32_t d = 0; d < count; ++d) {
         CRect r = handles[d];
-        if (d == sustain) {
-            r.inset(s->handleStyle == 3 ? 4 : 1);
-        } else {
-            r.inset(s->handleStyle == 3 ? 4 : 1);
-        }
+        r.inset(s->handleStyle == 3 ? 4 : 1);
         c->setFrameColor(isPointSelected(d) ? s->selectedFrame : s->handleFrame);
         c->setFillColor(s->handleFill);
         if (d == sustain) {

@@ -163,7 +163,6 @@ protected:
     // Level shown at a height (cube of the display value).
     double levelAt(int32_t y) const;
     double timeAt(int32_t x, int32_t index);
-    void keepPixelsPerUnit(double p) { setPixelsPerUnit(p); }
     void clearFlagsKeepSelected();
     void tellChange(int32_t kind);
     void endGesture();
@@ -173,7 +172,8 @@ protected:
     void dragZoom(CDrawContext* context, const UPoint& where);
     void insertAt(const UPoint& where);
     void setDuration(int32_t index, double duration);
-    void drawTo(CDrawContext* target, CDrawContext* given);
+    // Background and envelope into the target, in the view's own coordinates.
+    void drawTo(CDrawContext* target);
     CColor envelopeBackground() const { return CColor { 25, 49, 75, 255 }; }
 
     double zoom = 0.55;
