@@ -394,3 +394,50 @@ TEST_F(Mpe, MultiEnvelopeEditorsHoldTwoEnvelopesAtMost)
 }
 
 } // namespace viewstest
+
+namespace viewstest {
+
+namespace {
+
+// An editor whose value boxes the test can show.
+class ShowingMPEEditor : public MPEEditor
+{
+public:
+    using MPEEditor::MPEEditor;
+    void showPoint(int32_t i)
+    {
+        hoverPoint = i;
+        setDirty(true);
+    }
+};
+
+} // namespace
+
+TEST_F(Mpe, ALoopedSyncedEnvelopeWithItsValueBoxesMatchesTheGoldenPicture)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    shapeEnvelope(envelope, { { 0.25, 0.9 }, { 0.25, 0.6 }, { 0.25, 0.8 }, { 0.25, 0.4 }, { 0.0, 0.0 } }, 3);
+    MpePoint p = envelope.getPoint(1);
+    p.curve = 0.5;
+    envelope.setPoint(1, &p);
+    envelope.setMode(MultiPointEnvelope::kSync | MultiPointEnvelope::kLoop);
+    envelope.setLoopStart(1);
+    envelope.setLoopEnd(2);
+    auto* editor = add(new ShowingMPEEditor(URect(0, 0, 400, 200), &listener, 0, &envelope, nullptr,
+                                            MPEEditor::kOptionRuler | MPEEditor::kOptionLevelScale));
+    editor->setZoom(1.0);
+    editor->getStyle()->shadow = false;
+    editor->showPoint(2);
+    expectGolden(editor, "mpeeditor.png", 60);
+
+    // The same envelope in free time with phase lines and the time ruler.
+    envelope.setMode(MultiPointEnvelope::kLoop);
+    auto* free = add(new ShowingMPEEditor(URect(0, 210, 400, 290), &listener, 0, &envelope, nullptr,
+                                          MPEEditor::kOptionRuler | MPEEditor::kOptionPhaseLines));
+    free->setZoom(1.0);
+    free->showPoint(4);
+    expectGolden(free, "mpeeditorfree.png", 60);
+}
+
+} // namespace viewstest

@@ -127,3 +127,52 @@ TEST_F(OffsetZoom, TheBarMatchesItsGoldenPicture)
 }
 
 } // namespace viewstest
+
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/draw/uskinbitmap.h"
+
+namespace viewstest {
+
+namespace {
+
+// A solid image of a colour.
+UBitmap* solidImage(int32_t w, int32_t h, uint32_t rgb)
+{
+    auto* image = new UDIBitmap(UPoint(w, h), 32);
+    UOffscreen device(image);
+    device.setBrush(UBrush(UColor::fromRGB(rgb)));
+    device.fillRect(FTypes::Rect(0, 0, w, h));
+    return image;
+}
+
+} // namespace
+
+TEST_F(OffsetZoom, TheBitmapBarDrawsTheSkinImagesAndSkipsMissingOnes)
+{
+    auto* none = new UBitmapCollection();
+    auto* plain = add(new CBitmapOffsetZoomControl(URect(0, 100, 400, 120), &listener, 0, none));
+    none->release();
+    plain->setColors(colorGrey, CColor { 200, 160, 40, 255 });
+    std::vector<uint32_t> px = pixelsOf(plain);
+    EXPECT_EQ(px[size_t(10 * 400 + 395)] & 0xFFFFFF, 0x000000u) << "no track image: black";
+    const CRect handle = plain->getHandleRect();
+    EXPECT_EQ(px[size_t(3 * 400 + handle.left + 3)] & 0xFFFFFF, 0xC8A028u) << "the handle's fill";
+
+    auto* images = new UBitmapCollection();
+    const uint32_t colours[12] = { 0, 0, 0, 0, 0, 0, 0, 0, 0x204060, 0x608020, 0xA02020, 0x2020A0 };
+    for (int32_t i = 0; i < 12; ++i)
+        images->appendBitmap(solidImage(i >= 10 ? 6 : 16, 20, colours[i]));
+    auto* skinned = add(new CBitmapOffsetZoomControl(URect(0, 150, 400, 170), &listener, 0, images));
+    images->release();
+    skinned->setValue(0.5f); // thumb 90..310
+    px = pixelsOf(skinned);
+    auto at = [&](int32_t x) { return px[size_t(10 * 400 + x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(5), 0x204060u) << "track";
+    EXPECT_EQ(at(395), 0x204060u) << "track tiled to the end";
+    EXPECT_EQ(at(92), 0xA02020u) << "thumb's left end";
+    EXPECT_EQ(at(307), 0x2020A0u) << "thumb's right end";
+    EXPECT_EQ(at(120), 0x608020u) << "thumb's middle";
+}
+
+} // namespace viewstest
