@@ -139,12 +139,11 @@ bool MPEEditor::trackLoopMarkers(CDrawContext* context, const UPoint& where)
     }
     editorviews::setFrameCursor(this, kMpeCursorLeftRight);
     const int32_t L = getLeftMargin();
+    // Only a move changes the loop: a press a little off the marker keeps it.
     int32_t previousX = where.x;
-    bool first = true;
     while (context->getMouseButtons() & kMpeButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
-        if (first || p.x != previousX) {
-            first = false;
+        if (p.x != previousX) {
             previousX = p.x;
             const double P = getPixelsPerUnit();
             const double t = std::max(0.0, scroll + double(p.x - L) / P);

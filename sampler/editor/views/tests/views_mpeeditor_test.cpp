@@ -136,8 +136,12 @@ TEST_F(Mpe, LoopMarkersNeitherCrossNorLeavePointOneToTheSustainPoint)
         const CRect& r = editor->getLoopMarker(end);
         return UPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
-    // The start marker dragged far right stops one point before the end.
+    // A press beside the marker without a move keeps the loop.
     UPoint m = marker(0);
+    script(editor, at("down", UPoint(m.x + 6, m.y)) + at("up", UPoint(m.x + 6, m.y)));
+    EXPECT_EQ(envelope.getLoopStart(), 1);
+    EXPECT_TRUE(listener.notices.empty());
+    // The start marker dragged far right stops one point before the end.
     script(editor, at("down", m) + at("move", UPoint(390, m.y)) + at("up", UPoint(390, m.y)));
     EXPECT_EQ(envelope.getLoopStart(), 2);
     EXPECT_EQ(envelope.getLoopEnd(), 3);
