@@ -7,7 +7,9 @@
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
+#include "framework/gui/description/fviewnode.h"
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
@@ -121,7 +123,57 @@ VsModAdjustController::VsModAdjustController(BriselEditor* editor)
     }
 }
 
-VsModAdjustController::~VsModAdjustController() = default;
+VsModAdjustController::~VsModAdjustController()
+{
+    for (CControl* view : { curveEditor, curvePreview })
+        if (view)
+            view->removeDependent(this);
+}
+
+void VsModAdjustController::markCurveViews()
+{
+    for (CControl* view : { curveEditor, curvePreview })
+        if (view) {
+            view->setDirty(true);
+            view->invalidate();
+        }
+}
+
+UView* VsModAdjustController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    VstSample* z = zone();
+    XFadeEnvelope* curve = z && node ? z->getModCurve(record.curve, true) : nullptr;
+    if (!curve)
+        return nullptr;
+    const bool preview = !std::strcmp(node->getName(), "XFadePreview");
+    if (!preview && std::strcmp(node->getName(), "XFadeEditor"))
+        return nullptr;
+    CControl*& slot = preview ? curvePreview : curveEditor;
+    if (slot)
+        return nullptr;
+    EditorViewRequest request;
+    request.rect = node->getRect();
+    request.listener = preview ? nullptr : this;
+    request.tag = preview ? 0 : kTagCurveEditor;
+    request.options = preview ? 1 : 0;
+    request.curve = curve;
+    slot = makeEditorView(node->getName(), request);
+    if (slot)
+        slot->addDependent(this);
+    return slot;
+}
+
+void VsModAdjustController::valueChanged(CControl* control)
+{
+    if (!control || control != curveEditor || control->getTag() != kTagCurveEditor)
+        return;
+    if (curvePreview) {
+        curvePreview->setDirty(true);
+        curvePreview->invalidate();
+    }
+    pushCurve();
+}
 
 VstSample* VsModAdjustController::zone() const
 {
@@ -168,6 +220,13 @@ void VsModAdjustController::pushCurve()
 
 void VsModAdjustController::update(CmObject* sender, int32_t message)
 {
+    if (message == kDestroyed) {
+        if (sender && sender == curveEditor)
+            curveEditor = nullptr;
+        if (sender && sender == curvePreview)
+            curvePreview = nullptr;
+        return;
+    }
     if (message != kChanged || !sender || !sender->isKindOf("UValue"))
         return;
     VstSample* z = zone();
@@ -211,6 +270,7 @@ void VsModAdjustController::update(CmObject* sender, int32_t message)
         curve->assign(*curvePresets[k]);
         z->setModCurveTable(record.curve, true);
         pushCurve();
+        markCurveViews();
         break;
     }
     }

@@ -22,6 +22,7 @@ public:
         kTagFunction = 103,
         kTagXFadeEdit = 104,
         kTagXFadeEnabled = 105,
+        kTagCurveEditor = 106,
         kTagPresetFirst = 107,
         kUserCurve = 10,
     };
@@ -46,10 +47,18 @@ public:
     void pushCurve();
     const Record& getRecord() const { return record; }
     const XFadeEnvelope* getCurvePreset(int32_t k) const { return curvePresets[k].get(); }
+    // "XFadeEditor" and "XFadePreview" over the zone's curve of the slot.
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    void valueChanged(CControl* control) override;
+    CControl* getCurveEditor() const { return curveEditor; }
+    CControl* getCurvePreview() const { return curvePreview; }
 
 private:
     VstSample* zone() const;
+    void markCurveViews();
     Record record;
+    CControl* curveEditor = nullptr;
+    CControl* curvePreview = nullptr;
     std::unique_ptr<XFadeEnvelope> curvePresets[kCurvePresets];
 };
 

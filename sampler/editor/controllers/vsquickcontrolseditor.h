@@ -5,6 +5,7 @@
 class CPresetController;
 class UMenu;
 class VsEffectsController;
+class VstSamplerPatch;
 
 // Turns the parameter-structure file into the assignment menu: groups
 // become sub-menus, parameters items tagged with their ids.

@@ -7,6 +7,7 @@
 #include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/values/uintvalue.h"
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vssoundenvelopeviews.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vstsampler.h"
@@ -86,6 +87,7 @@ VsSoundEditorController::VsSoundEditorController(BriselEditor* editor)
     if (editor)
         static_cast<UPluginEditor*>(editor)->addDependent(this);
     presets = new CPresetController(&CPresetStore::instance(), CPresetStore::kEnvelopes, this, 0);
+    views = new VsSoundEnvelopeViews(this);
 
     auto group = [this](URadioValueGroup*& g, std::initializer_list<const char*> names, int32_t on,
                      int32_t stepTag) {
@@ -144,6 +146,7 @@ VsSoundEditorController::~VsSoundEditorController()
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    delete views;
     presets->decRef();
     for (URadioValueGroup* g : { modulationGroup, mainGroup, envelopeKindGroup, fxGroup })
         g->release();
@@ -216,8 +219,12 @@ void VsSoundEditorController::refresh()
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
     VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
     activator.setEnabled(zone != nullptr);
-    MultiPointEnvelope* current = zone ? (lastEnvelope == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope())
-                                       : nullptr;
+    views->refresh(zone);
+    MultiPointEnvelope* current = views->currentEnvelope(zone, lastEnvelope);
+    if (IEnvelopeEditorView* e = views->getEnvelopeEditor()) {
+        setValueOf(kTagMpeGridDenom, VsSyncValue::indexOf(e->getGridDenominator()));
+        setValueOf(kTagMpeEditMode, e->getTimeEditMode());
+    }
     const int32_t flags = current ? current->getMode() : 0;
     setValueOf(kTagMpeSync, flags & MultiPointEnvelope::kSync ? 1 : 0);
     setValueOf(kTagMpeTriplet, flags & MultiPointEnvelope::kTriplet ? 1 : 0);
@@ -263,8 +270,12 @@ void VsSoundEditorController::refresh()
 void VsSoundEditorController::syncEnvelopeSelectors()
 {
     // Without the envelope view both selectors stay dark.
-    setValueOf(kTagVcaSelect, 0);
-    setValueOf(kTagVcfSelect, 0);
+    IEnvelopeEditorView* e = views->getEnvelopeEditor();
+    auto* shown = dynamic_cast<UValue*>(findValue("showDCXEnvelope"));
+    const int32_t i = e ? e->getSelectedEnvelope() : lastEnvelope;
+    const bool on = e && shown && shown->getValue();
+    setValueOf(kTagVcaSelect, on && i == 1 ? 1 : 0);
+    setValueOf(kTagVcfSelect, on && i == 0 ? 1 : 0);
 }
 
 void VsSoundEditorController::syncPlayModeMenu()
@@ -298,6 +309,10 @@ void VsSoundEditorController::update(CmObject* sender, int32_t message)
         }
         return;
     }
+    if (message == kDestroyed) {
+        views->viewEnded(sender);
+        return;
+    }
     if (message == kChanged && sender && sender->isKindOf("UValue"))
         valueEdited(static_cast<UValue*>(sender));
 }
@@ -311,12 +326,16 @@ void VsSoundEditorController::valueEdited(UValue* value)
     if (!zone && t < 1002)
         return;
     StepEnvelope* step = zone ? zone->getStepEnvelope() : nullptr;
-    MultiPointEnvelope* env = zone ? (lastEnvelope == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope()) : nullptr;
+    MultiPointEnvelope* env = views->currentEnvelope(zone, lastEnvelope);
     const bool only = selectedOnly();
     switch (t) {
     case kTagStepPoints:
         if (step)
             step->setStepCount(v);
+        break;
+    case kTagStepSnap:
+        if (IStepEditorView* stepView = views->getStepEditor())
+            stepView->setSnap(v != 0);
         break;
     case kTagStepAbs:
     case kTagStepSync:
@@ -352,6 +371,26 @@ void VsSoundEditorController::valueEdited(UValue* value)
         }
         if (env)
             env->setMode(soundBits(env->getMode(), MultiPointEnvelope::kLoop, v != 0));
+        break;
+    case kTagMpeFill:
+        if (v && views->getEnvelopeEditor()) {
+            static const int32_t fills[] = { 2, 4, 8, 16 };
+            UValue* points = findValueByTag(kTagMpeFillPoints);
+            const int32_t k = points ? points->getValue() : 0;
+            views->getEnvelopeEditor()->fillPoints(fills[k >= 0 && k < 4 ? k : 0]);
+            views->syncZoomControl();
+        }
+        break;
+    case kTagMpeGridDenom:
+        if (IEnvelopeEditorView* e = views->getEnvelopeEditor()) {
+            e->setGridDenominator(1 << v);
+            setValueOf(kTagMpeGridDenom, VsSyncValue::indexOf(e->getGridDenominator()));
+            views->syncZoomControl();
+        }
+        break;
+    case kTagMpeEditMode:
+        if (IEnvelopeEditorView* e = views->getEnvelopeEditor())
+            e->setTimeEditMode(v);
         break;
     case kTagFilterType:
         if (v >= 0 && v <= 10) {
@@ -421,6 +460,8 @@ void VsSoundEditorController::valueEdited(UValue* value)
             setValueNotifyOf("showDCXEnvelope", 1);
             lastEnvelope = t == kTagVcaSelect ? 1 : 0;
             setValueOf(t == kTagVcaSelect ? kTagVcfSelect : kTagVcaSelect, 0);
+            if (IEnvelopeEditorView* e = views->getEnvelopeEditor())
+                e->selectEnvelope(lastEnvelope);
             refresh();
         } else {
             value->setValue(1);
@@ -445,10 +486,15 @@ void VsSoundEditorController::valueEdited(UValue* value)
         return;
     // The edit spreads to the program's zones by the selection rule.
     sampler->setSelectedZonesOnly(only);
-    if (t >= kTagStepPoints && t <= kTagStepDenom)
+    if (t >= kTagStepPoints && t <= kTagStepDenom) {
         sampler->copyStepEnvelopeToZones(step);
-    else if (t >= 200 && t <= kTagMpeFill && env)
-        sampler->copyEnvelopeToZones(env, lastEnvelope == 1 ? 1 : 0);
+        views->markStepDirty();
+    } else if (t >= 200 && t <= kTagMpeFill && env) {
+        const int32_t kind =
+            views->getEnvelopeEditor() ? views->getEnvelopeEditor()->getSelectedEnvelope() : lastEnvelope;
+        sampler->copyEnvelopeToZones(env, kind == 1 ? 1 : 0);
+        views->markEnvelopeDirty();
+    }
     sampler->setSelectedZonesOnly(true);
 }
 
@@ -460,11 +506,24 @@ int32_t VsSoundEditorController::receiveMessage(FMessage* message)
         return 1;
     }
     if (message && (message->isName("updateEnvelopes") || message->isName("Grid Changed"))) {
+        IEnvelopeEditorView* e = views->getEnvelopeEditor();
         if (message->isName("Grid Changed"))
-            setValueOf(kTagMpeGridDenom, 0);
+            setValueOf(kTagMpeGridDenom, e ? VsSyncValue::indexOf(e->getGridDenominator()) : 0);
+        else
+            views->markEnvelopeDirty();
         return 1;
     }
     return VsEditorController::receiveMessage(message);
+}
+
+UView* VsSoundEditorController::createControl(FViewNode* node, CmObject* description)
+{
+    return views->createControl(node, description);
+}
+
+void VsSoundEditorController::valueChanged(CControl* control)
+{
+    views->valueChanged(control);
 }
 
 bool VsSoundEditorController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)

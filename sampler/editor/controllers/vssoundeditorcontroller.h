@@ -7,6 +7,7 @@
 class CPresetController;
 class UMenu;
 class URadioValueGroup;
+class VsSoundEnvelopeViews;
 
 // A list of note values "1/1", "1/2", "1/4" ... down to 1/maximum.
 class VsSyncValue : public UStringListValue
@@ -67,6 +68,12 @@ public:
     CmObject* findValue(const char* name) override;
     bool checkCondition(const char* condition) override;
     bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
+    // The envelope editors and the zoom bar (VsSoundEnvelopeViews).
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    void valueChanged(CControl* control) override;
+    VsSoundEnvelopeViews* getEnvelopeViews() const { return views; }
+    int32_t getLastEnvelope() const { return lastEnvelope; }
+    void setLastEnvelope(int32_t index) { lastEnvelope = index; }
 
     void refresh();
     void syncEnvelopeSelectors();
@@ -88,4 +95,5 @@ private:
     URadioValueGroup* envelopeKindGroup = nullptr;
     URadioValueGroup* fxGroup = nullptr;
     int32_t lastEnvelope = 1;
+    VsSoundEnvelopeViews* views = nullptr;
 };

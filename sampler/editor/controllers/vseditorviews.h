@@ -1,0 +1,153 @@
+#pragma once
+#include "framework/base/urect.h"
+#include "sampler/pluginui/cdrawcontext.h"
+
+#include <cstdint>
+#include <vector>
+
+class CControl;
+class CControlListener;
+class MultiPointEnvelope;
+class StepEnvelope;
+class UBitmapCollection;
+class VstPath;
+class XFadeEnvelope;
+
+// The editor's custom views (envelope editors, the scroll-and-zoom bar) live
+// in a layer above the pages. The pages make them by name through the makers
+// that layer installs, and talk to them through the faces below.
+
+// Offset and zoom, each 0..1: what the envelope editor scrolls and zooms
+// through. The context is not used.
+class IOffsetZoomControl
+{
+public:
+    virtual ~IOffsetZoomControl() = default;
+    virtual float getOffset() = 0;
+    // Redraws when the offset changes; tells the listener in every case.
+    virtual void setOffset(float value, CDrawContext* context) = 0;
+    virtual float getZoom() = 0;
+    virtual void setZoom(float value, CDrawContext* context) = 0;
+    // The zoom without telling the listener.
+    virtual void updateZoom(float value) = 0;
+    virtual void setColors(const CColor& thumb, const CColor& handle) = 0;
+};
+
+// Peaks of a sample, one pair of bytes per run of frames: the largest
+// negative and positive excursion, 0..255 each.
+class IWavePeakSource
+{
+public:
+    virtual ~IWavePeakSource() = default;
+    virtual bool isValid() const = 0;
+    virtual int32_t getPeakCount() const = 0;
+    virtual const uint8_t* getMinPeaks() const = 0;
+    virtual const uint8_t* getMaxPeaks() const = 0;
+    virtual double getFramesPerPeak() const = 0;
+    virtual float getSampleRate() const = 0;
+};
+
+// The first channel of a zone's sample at 16 frames per peak (at most 16383
+// peaks), read through the audio file's peak cache.
+class VsWaveOverview : public IWavePeakSource
+{
+public:
+    static constexpr int32_t kFramesPerPeak = 16;
+    static constexpr int32_t kMaxPeaks = 16383;
+
+    // False, and empty, when the file cannot be read.
+    bool compute(const VstPath* path);
+    void clear();
+
+    bool isValid() const override { return valid; }
+    int32_t getPeakCount() const override { return int32_t(minPeaks.size()); }
+    const uint8_t* getMinPeaks() const override { return minPeaks.data(); }
+    const uint8_t* getMaxPeaks() const override { return maxPeaks.data(); }
+    double getFramesPerPeak() const override { return framesPerPeak; }
+    float getSampleRate() const override { return sampleRate; }
+
+private:
+    std::vector<uint8_t> minPeaks;
+    std::vector<uint8_t> maxPeaks;
+    double framesPerPeak = kFramesPerPeak;
+    float sampleRate = 44100.0f;
+    bool valid = false;
+};
+
+// What the sound page asks of its two-envelope editor.
+class IEnvelopeEditorView
+{
+public:
+    // What the editor leaves for its listener while it tells of a change.
+    enum ChangeKind : int32_t {
+        kChangeGeneral = 0,
+        kChangeDragBegins = 1,
+        kChangeLoopStart = 2,
+        kChangeLoopEnd = 3,
+        kChangeCurve = 4,
+        kChangeTime1 = 5,
+        kChangeTime2 = 6,
+        kChangeTimeLast = 7,
+        kChangeSustainLevel = 8,
+    };
+
+    virtual ~IEnvelopeEditorView() = default;
+    virtual void setEnvelopeAt(int32_t index, MultiPointEnvelope* envelope) = 0;
+    virtual void selectEnvelope(int32_t index) = 0;
+    virtual int32_t getSelectedEnvelope() const = 0;
+    virtual MultiPointEnvelope* getEditedEnvelope() const = 0;
+    virtual int32_t getChangeKind() const = 0;
+    // Set before the last notice of a click gesture; the listener clears it.
+    virtual bool getGestureEnd() const = 0;
+    virtual void clearGestureEnd() = 0;
+    virtual void setZoomControl(IOffsetZoomControl* control) = 0;
+    virtual void setEditorZoom(double zoom) = 0;
+    virtual void setEditorScroll(double scroll) = 0;
+    virtual double getEditorScale() = 0;
+    virtual int32_t getEditorPointCount() = 0;
+    virtual void fillPoints(int32_t count) = 0;
+    virtual void setGridDenominator(int32_t division) = 0;
+    virtual int32_t getGridDenominator() const = 0;
+    virtual void setTimeEditMode(int32_t mode) = 0;
+    virtual int32_t getTimeEditMode() const = 0;
+    virtual void setWaveSource(IWavePeakSource* source) = 0;
+    // Phase colours on: attack and release in toolsBack, decay and the loop
+    // bar in hilite, handle text tools, handle fill toolsBack, no shadow.
+    virtual void setSkinColors(const CColor& tools, const CColor& toolsBack, const CColor& hilite) = 0;
+};
+
+// What the sound page asks of its step envelope editor.
+class IStepEditorView
+{
+public:
+    virtual ~IStepEditorView() = default;
+    virtual void setStepEnvelope(StepEnvelope* envelope) = 0;
+    virtual void setSnap(bool snap) = 0;
+    virtual bool getSnap() const = 0;
+    virtual void setColors(const CColor& grid, const CColor& bars) = 0;
+};
+
+// What a maker gets: the skin node's rectangle, the listener and tag, the
+// construction options and the model the view edits (one of the three).
+struct EditorViewRequest
+{
+    URect rect;
+    CControlListener* listener = nullptr;
+    int32_t tag = 0;
+    int32_t options = 0;
+    MultiPointEnvelope* envelope = nullptr;
+    StepEnvelope* steps = nullptr;
+    XFadeEnvelope* curve = nullptr;
+    // The skin's "scrollbar" collection, when it has one.
+    UBitmapCollection* bitmaps = nullptr;
+};
+
+using EditorViewMaker = CControl* (*)(const EditorViewRequest& request);
+
+// Later registrations of a name replace earlier ones; null removes it.
+void registerEditorView(const char* name, EditorViewMaker maker);
+// Null when no maker has that name.
+CControl* makeEditorView(const char* name, const EditorViewRequest& request);
+
+// A colour of the editor's scheme by name, or the fallback.
+CColor editorSchemeColor(const char* name, const CColor& fallback);

@@ -1,0 +1,294 @@
+#include "sampler/editor/controllers/vssoundenvelopeviews.h"
+
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uidescription.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/values/uvalue.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kSoundViewsEnvelopeOptions = 13;
+
+VstSample* soundViewsZone(VsSoundEditorController* page)
+{
+    BriselEditor* editor = page->getEditor();
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    return sampler ? sampler->getCurrentSample() : nullptr;
+}
+
+} // namespace
+
+VsSoundEnvelopeViews::VsSoundEnvelopeViews(VsSoundEditorController* page)
+    : page(page)
+{
+}
+
+VsSoundEnvelopeViews::~VsSoundEnvelopeViews()
+{
+    if (envelopeView) {
+        envelopeFace->setWaveSource(nullptr);
+        envelopeView->removeDependent(page);
+    }
+    if (stepView)
+        stepView->removeDependent(page);
+    if (zoomView)
+        zoomView->removeDependent(page);
+}
+
+UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* description)
+{
+    if (!node)
+        return nullptr;
+    const char* name = node->getName();
+    EditorViewRequest request;
+    request.rect = node->getRect();
+    request.listener = page;
+    if (!std::strcmp(name, "mpeEditor")) {
+        if (envelopeView)
+            return nullptr;
+        request.options = kSoundViewsEnvelopeOptions;
+        CControl* view = makeEditorView(name, request);
+        auto* face = dynamic_cast<IEnvelopeEditorView*>(view);
+        if (!face) {
+            delete view;
+            return nullptr;
+        }
+        envelopeView = view;
+        envelopeFace = face;
+        face->setWaveSource(&waveOverview);
+        if (zoomFace)
+            face->setZoomControl(zoomFace);
+        face->setSkinColors(editorSchemeColor("envelopeTools", colorBlack),
+                            editorSchemeColor("envelopeToolsBack", colorGrey),
+                            editorSchemeColor("envelopeHilite", colorWhite));
+        page->refresh();
+        face->selectEnvelope(page->getLastEnvelope());
+        view->addDependent(page);
+        return view;
+    }
+    if (!std::strcmp(name, "mpeOffsetZoom")) {
+        if (zoomView)
+            return nullptr;
+        auto* skin = dynamic_cast<UIDescription*>(description);
+        if (!skin)
+            skin = UIWizard::getCurrentDescription();
+        request.bitmaps = skin ? skin->getBitmapCollection("scrollbar") : nullptr;
+        CControl* view = makeEditorView(name, request);
+        auto* face = dynamic_cast<IOffsetZoomControl*>(view);
+        if (!face) {
+            delete view;
+            return nullptr;
+        }
+        zoomView = view;
+        zoomFace = face;
+        face->setColors(editorSchemeColor("envelopeToolsBack", colorGrey),
+                        editorSchemeColor("envelopeHilite", colorWhite));
+        if (envelopeFace)
+            envelopeFace->setZoomControl(face);
+        view->addDependent(page);
+        syncZoomControl();
+        return view;
+    }
+    if (!std::strcmp(name, "stepEditor")) {
+        if (stepView)
+            return nullptr;
+        CControl* view = makeEditorView(name, request);
+        auto* face = dynamic_cast<IStepEditorView*>(view);
+        if (!face) {
+            delete view;
+            return nullptr;
+        }
+        stepView = view;
+        stepFace = face;
+        face->setColors(editorSchemeColor("envelopeGrid", colorWhite),
+                        editorSchemeColor("envelopeToolsBack", colorGrey));
+        UValue* snap = page->findValueByTag(VsSoundEditorController::kTagStepSnap);
+        face->setSnap(snap && snap->getValue() != 0);
+        page->refresh();
+        view->addDependent(page);
+        return view;
+    }
+    return nullptr;
+}
+
+void VsSoundEnvelopeViews::viewEnded(CmObject* view)
+{
+    // The view is half gone: only what the page kept of it counts.
+    if (view && view == envelopeView) {
+        envelopeView = nullptr;
+        envelopeFace = nullptr;
+        if (zoomView)
+            zoomView->removeDependent(page);
+        zoomView = nullptr;
+        zoomFace = nullptr;
+    } else if (view && view == stepView) {
+        stepView = nullptr;
+        stepFace = nullptr;
+    } else if (view && view == zoomView) {
+        zoomView = nullptr;
+        zoomFace = nullptr;
+        if (envelopeFace)
+            envelopeFace->setZoomControl(nullptr);
+    }
+}
+
+MultiPointEnvelope* VsSoundEnvelopeViews::currentEnvelope(VstSample* zone, int32_t lastEnvelope) const
+{
+    if (envelopeFace && envelopeFace->getEditedEnvelope())
+        return envelopeFace->getEditedEnvelope();
+    if (!zone)
+        return nullptr;
+    return lastEnvelope == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope();
+}
+
+void VsSoundEnvelopeViews::refresh(VstSample* zone)
+{
+    const VstPath* file = zone ? zone->getSamplePath() : nullptr;
+    if (envelopeView && file && !file->isEmpty()) {
+        if (!overviewPath || !(*overviewPath == *file)) {
+            waveOverview.compute(file);
+            overviewPath = std::make_unique<VstPath>(*file);
+        }
+    } else {
+        waveOverview.clear();
+        overviewPath.reset();
+    }
+    if (envelopeFace) {
+        envelopeFace->setEnvelopeAt(0, zone ? zone->getFilterEnvelope() : nullptr);
+        envelopeFace->setEnvelopeAt(1, zone ? zone->getAmpEnvelope() : nullptr);
+        markEnvelopeDirty();
+    }
+    if (stepFace) {
+        stepFace->setStepEnvelope(zone ? zone->getStepEnvelope() : nullptr);
+        markStepDirty();
+    }
+}
+
+void VsSoundEnvelopeViews::markEnvelopeDirty()
+{
+    if (envelopeView) {
+        envelopeView->setDirty(true);
+        envelopeView->invalidate();
+    }
+}
+
+void VsSoundEnvelopeViews::markStepDirty()
+{
+    if (stepView) {
+        stepView->setDirty(true);
+        stepView->invalidate();
+    }
+}
+
+void VsSoundEnvelopeViews::syncZoomControl()
+{
+    if (!zoomFace || !envelopeFace)
+        return;
+    const double n = envelopeFace->getEditorPointCount();
+    const double r = envelopeFace->getEditorScale();
+    if (n - 1 - 0.01 <= 0 || r <= 0)
+        return;
+    const double c = std::cbrt((1.0 / (n - 1 - 0.01)) * (1.0 / r - 0.01));
+    zoomFace->updateZoom(float(1.0 - c));
+}
+
+void VsSoundEnvelopeViews::republish(VstSample* zone, int32_t p)
+{
+    page->getEditor()->getSampler()->setFocusPatchParameter(p, zone->getParameter(p), false);
+}
+
+void VsSoundEnvelopeViews::republishInGesture(VstSample* zone, int32_t p)
+{
+    VstSampler* sampler = page->getEditor()->getSampler();
+    sampler->beginEdit(p);
+    republish(zone, p);
+    sampler->endEdit(p);
+}
+
+bool VsSoundEnvelopeViews::valueChanged(CControl* control)
+{
+    if (!control || (control != envelopeView && control != stepView && control != zoomView))
+        return false;
+    VstSample* zone = soundViewsZone(page);
+    if (!zone)
+        return true;
+    VstSampler* sampler = page->getEditor()->getSampler();
+    if (control == stepView) {
+        sampler->copyStepEnvelopeToZones(zone->getStepEnvelope());
+        return true;
+    }
+    if (control == zoomView) {
+        if (envelopeFace) {
+            envelopeFace->setEditorZoom(1.0 - zoomFace->getZoom());
+            MultiPointEnvelope* e = envelopeFace->getEditedEnvelope();
+            envelopeFace->setEditorScroll(zoomFace->getOffset() * (e ? e->getTotalDuration() : 0.0));
+        }
+        return true;
+    }
+    page->setLastEnvelope(envelopeFace->getSelectedEnvelope());
+    envelopeEdited(zone);
+    return true;
+}
+
+void VsSoundEnvelopeViews::envelopeEdited(VstSample* zone)
+{
+    VstSampler* sampler = page->getEditor()->getSampler();
+    const int32_t i = envelopeFace->getSelectedEnvelope() == 1 ? 1 : 0;
+    const int32_t b = i == 0 ? 138 : 154;
+    MultiPointEnvelope* source = i == 0 ? zone->getFilterEnvelope() : zone->getAmpEnvelope();
+    if (envelopeFace->getGestureEnd()) {
+        envelopeFace->clearGestureEnd();
+    } else {
+        switch (envelopeFace->getChangeKind()) {
+        case IEnvelopeEditorView::kChangeDragBegins:
+            sampler->captureEditReference(b, nullptr);
+            return;
+        case IEnvelopeEditorView::kChangeLoopStart:
+        case IEnvelopeEditorView::kChangeLoopEnd:
+            sampler->copyEnvelopeToZones(source, i);
+            break;
+        case IEnvelopeEditorView::kChangeCurve:
+            sampler->copyEnvelopeToZones(source, 2 + i);
+            for (int32_t k = 0; k < 8; ++k)
+                republish(zone, (i == 0 ? 194 : 202) + k);
+            break;
+        case IEnvelopeEditorView::kChangeTime1:
+            republishInGesture(zone, b);
+            break;
+        case IEnvelopeEditorView::kChangeTime2:
+            republishInGesture(zone, b + 1);
+            break;
+        case IEnvelopeEditorView::kChangeTimeLast:
+            republishInGesture(zone, i == 0 ? 242 : 240);
+            break;
+        case IEnvelopeEditorView::kChangeSustainLevel:
+            republishInGesture(zone, i == 0 ? 241 : 239);
+            break;
+        default:
+            sampler->copyEnvelopeToZones(source, i);
+            for (int32_t k = 0; k < 8; ++k) {
+                republish(zone, b + k);
+                republish(zone, b + 8 + k);
+                republish(zone, (i == 0 ? 194 : 202) + k);
+            }
+            break;
+        }
+    }
+    MultiPointEnvelope* current = envelopeFace->getEditedEnvelope();
+    if (current && (current->getMode() & MultiPointEnvelope::kLoop)
+        && current->getLoopStart() >= current->getLoopEnd()) {
+        current->setMode(current->getMode() & ~MultiPointEnvelope::kLoop);
+        page->setValueOf(VsSoundEditorController::kTagMpeLoop, 0);
+    }
+    syncZoomControl();
+}

@@ -1,0 +1,61 @@
+#include "sampler/editor/views/editorviewmakers.h"
+
+#include "sampler/editor/controllers/vseditorviews.h"
+#include "sampler/editor/views/multimpeeditor.h"
+#include "sampler/editor/views/offsetzoomcontrol.h"
+#include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/xfadeeditor.h"
+
+namespace {
+
+CControl* makeEnvelopeEditorView(const EditorViewRequest& r)
+{
+    auto* editor = new WaveMultiMPEEditor(r.rect, r.listener, r.tag, 2, nullptr, r.options);
+    if (r.envelope)
+        editor->setEnvelopeAt(editor->getSelectedEnvelope(), r.envelope);
+    return editor;
+}
+
+CControl* makeOffsetZoomView(const EditorViewRequest& r)
+{
+    if (r.bitmaps)
+        return new CBitmapOffsetZoomControl(r.rect, r.listener, r.tag, r.bitmaps);
+    return new COffsetZoomControl(r.rect, r.listener, r.tag, nullptr, nullptr, 2048);
+}
+
+CControl* makeStepEditorView(const EditorViewRequest& r)
+{
+    auto* editor = new StepEnvelopeEditor(r.rect, r.listener, r.tag, nullptr);
+    editor->setEnvelope(r.steps);
+    return editor;
+}
+
+CControl* makeCurveEditorView(const EditorViewRequest& r)
+{
+    return new XFadeEditor(r.rect, r.listener, r.tag, r.curve, nullptr, r.options);
+}
+
+CControl* makeCurvePreviewView(const EditorViewRequest& r)
+{
+    auto* preview = new XFadeEditor(r.rect, r.listener, r.tag, r.curve, nullptr, r.options | XFadeEditor::kReadOnly);
+    preview->setMouseEnabled(false);
+    return preview;
+}
+
+// The makers are in place as soon as the layer is loaded.
+const bool editorViewsInstalled = [] {
+    installEditorViews();
+    return true;
+}();
+
+} // namespace
+
+void installEditorViews()
+{
+    (void)editorViewsInstalled;
+    registerEditorView("mpeEditor", &makeEnvelopeEditorView);
+    registerEditorView("mpeOffsetZoom", &makeOffsetZoomView);
+    registerEditorView("stepEditor", &makeStepEditorView);
+    registerEditorView("XFadeEditor", &makeCurveEditorView);
+    registerEditorView("XFadePreview", &makeCurvePreviewView);
+}

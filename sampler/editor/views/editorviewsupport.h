@@ -1,0 +1,33 @@
+#pragma once
+#include "sampler/pluginui/cview.h"
+
+#include <cstdint>
+
+// Helpers the editor's custom views share.
+namespace editorviews {
+
+// One pass of a view's own mouse loop: the frame redraws what changed and the
+// event layer takes its tracking step. False when the application quits.
+bool trackStep(CControl* control);
+// Marks the view for the frame's next idle pass; outside a widget frame the
+// toolkit is asked to redraw it.
+void markDirty(CView* view);
+// A point of the view's parent made relative to the view's top-left corner.
+inline UPoint toLocal(const CView* view, const UPoint& p)
+{
+    return UPoint(p.x - view->getSize().left, p.y - view->getSize().top);
+}
+// The pointer in the view's own coordinates.
+UPoint pointerIn(CView* view, CDrawContext* context);
+// A cursor over the view's frame (0 the arrow); nothing outside a frame.
+void setFrameCursor(CView* view, int32_t kind);
+// Lets tooltip displays show the view's text again.
+void refreshTooltip(CView* view);
+inline void tell(CControl* control)
+{
+    if (control->getListener())
+        control->getListener()->valueChanged(control);
+}
+template <typename T> T clampTo(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+} // namespace editorviews

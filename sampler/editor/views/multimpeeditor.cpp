@@ -1,0 +1,226 @@
+#include "sampler/editor/views/multimpeeditor.h"
+
+#include "framework/gui/draw/udrawdevice.h"
+#include "sampler/editor/views/editorviewsupport.h"
+#include "sampler/engine/data/multipointenvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+MultiMPEEditor::MultiMPEEditor(const URect& size, CControlListener* listener, int32_t tag, int32_t envelopeCount,
+                               CBitmap* background, int32_t options)
+    : MPEEditor(size, listener, tag, nullptr, background, options)
+    , envelopeCount(std::clamp(envelopeCount, 1, int32_t(kMaxEnvelopes)))
+{
+    // A secondary click switches the envelope instead of opening a menu.
+    setFlag(kSecondaryClicks, true);
+    style.lineWidth = 2;
+    style.handleStyle = 2;
+    style.shadow = false;
+    style.handleFill = CColor { 127, 127, 127, 255 };
+    style.handleFrame = colorBlack;
+    style.selectedFrame = colorWhite;
+    const CColor dark { 80, 80, 80, 255 };
+    backgroundStyle.lineWidth = 2;
+    backgroundStyle.handleStyle = 0;
+    backgroundStyle.shadow = false;
+    backgroundStyle.handleText = colorBlack;
+    backgroundStyle.handleFill = dark;
+    backgroundStyle.curve = dark;
+    backgroundStyle.shadowColor = dark;
+    backgroundStyle.attack = dark;
+    backgroundStyle.decay = dark;
+    backgroundStyle.release = dark;
+    backgroundStyle.handleFrame = colorBlack;
+    backgroundStyle.selectedFrame = colorWhite;
+}
+
+MultiPointEnvelope* MultiMPEEditor::getEnvelopeAt(int32_t index) const
+{
+    return index >= 0 && index < envelopeCount ? envelopes[index] : nullptr;
+}
+
+void MultiMPEEditor::setEnvelopeAt(int32_t index, MultiPointEnvelope* e)
+{
+    if (index < 0 || index >= envelopeCount)
+        return;
+    envelopes[index] = e;
+    if (index == selected)
+        envelope = e;
+}
+
+void MultiMPEEditor::selectEnvelope(int32_t index)
+{
+    if (index < 0 || index >= envelopeCount)
+        return;
+    if (index != selected) {
+        selected = index;
+        editorviews::markDirty(this);
+        if (!envelope || selectedPoint > envelope->getCount())
+            selectedPoint = 0;
+        if (options & kOptionMultiSelect)
+            clearFlagsKeepSelected();
+    }
+    envelope = envelopes[selected];
+    if (CView* parent = getParentView())
+        parent->notify(this, "Select Envelope");
+}
+
+int32_t MultiMPEEditor::getPointCount()
+{
+    int32_t most = 0;
+    for (int32_t i = 0; i < envelopeCount; ++i)
+        if (envelopes[i])
+            most = std::max(most, envelopes[i]->getCount());
+    return most;
+}
+
+EnvelopeStyle* MultiMPEEditor::getStyle()
+{
+    return envelope && envelope == envelopes[selected] ? &style : &backgroundStyle;
+}
+
+void MultiMPEEditor::onBlur()
+{
+    editorviews::markDirty(this);
+    MPEEditor::onBlur();
+}
+
+void MultiMPEEditor::drawBackground(CDrawContext* c)
+{
+    if (background)
+        background->draw(c, URect(0, 0, size.getWidth(), size.getHeight()), UPoint(size.left, size.top));
+    else {
+        c->setFillColor(colorBlack);
+        c->fillRect(URect(0, 0, size.getWidth(), size.getHeight()));
+    }
+}
+
+void MultiMPEEditor::draw(CDrawContext* given)
+{
+    COffscreenContext* own = nullptr;
+    COffscreenContext* target = offscreen;
+    if (!target || given == target) {
+        own = new COffscreenContext(this, size.getWidth(), size.getHeight(), colorBlack);
+        target = own;
+    }
+    drawBackground(target);
+    envelope = envelopes[selected];
+    if (envelope && envelope->getCount() > 0) {
+        const int32_t mode = envelope->getMode();
+        if (mode & MultiPointEnvelope::kLoop)
+            drawLoopRegion(target);
+        drawWave(target);
+        for (int32_t i = envelopeCount - 1; i >= 0; --i) {
+            if (i == selected || !envelopes[i] || envelopes[i]->getCount() == 0)
+                continue;
+            envelope = envelopes[i];
+            drawCurve(target, false);
+        }
+        envelope = envelopes[selected];
+        if (mode & MultiPointEnvelope::kSync)
+            drawBeatGrid(target);
+        else {
+            if (options & kOptionRuler)
+                drawTimeRuler(target);
+            if (options & kOptionPhaseLines)
+                drawPhaseLines(target);
+        }
+        bool handles = true;
+        if (options & kOptionFocusHandles)
+            handles = hasFocus();
+        drawCurve(target, handles);
+        if (mode & MultiPointEnvelope::kLoop)
+            drawLoopMarkers(target);
+        if (hoverPoint >= 0)
+            drawPointInfo(target);
+    }
+    target->copyFrom(given, size);
+    delete own;
+    setDirty(false);
+}
+
+void MultiMPEEditor::mouse(CDrawContext* context, const UPoint& where)
+{
+    envelope = envelopes[selected];
+    if (!envelope)
+        return;
+    if (envelope->getCount() == 0)
+        envelope->insertPoint(-1);
+    if (context->getMouseButtons() & 4) {
+        selectEnvelope((selected + 1) % envelopeCount);
+        editorviews::tell(this);
+        return;
+    }
+    MPEEditor::mouse(context, where);
+}
+
+// ---- WaveMultiMPEEditor ----
+
+WaveMultiMPEEditor::WaveMultiMPEEditor(const URect& size, CControlListener* listener, int32_t tag,
+                                       int32_t envelopeCount, CBitmap* background, int32_t options)
+    : MultiMPEEditor(size, listener, tag, envelopeCount, background, options)
+{
+}
+
+void WaveMultiMPEEditor::setWaveSource(IWavePeakSource* source)
+{
+    wave = source;
+    editorviews::markDirty(this);
+}
+
+void WaveMultiMPEEditor::drawWave(CDrawContext* c)
+{
+    waveRect = CRect();
+    if (!envelope || !wave || !wave->isValid() || wave->getPeakCount() <= 0 || !c->device)
+        return;
+    const int32_t L = getLeftMargin();
+    const double P = getPixelsPerUnit();
+    if (P <= 0)
+        return;
+    const int32_t x0 = L - int32_t(scroll * P + 0.5);
+    const double Ts = pointTime(envelope->getSustainPoint());
+    int32_t right = std::min(x0 + int32_t(P * Ts + 0.5), size.getWidth());
+    const int32_t top = margin;
+    const int32_t bottom = size.getHeight() - getBottomMargin();
+    int32_t left = x0;
+    int32_t skipped = 0;
+    if (x0 < 0) {
+        left = 0;
+        skipped = -x0;
+    }
+    if (right <= left || bottom <= top)
+        return;
+    waveRect = CRect(left, top, right, bottom);
+    // Frames per pixel column: one time unit is 10 seconds.
+    const double framesPerPixel = wave->getSampleRate() * 10.0 / P;
+    const double peaksPerPixel = framesPerPixel / wave->getFramesPerPeak();
+    const int32_t middle = (top + bottom) / 2;
+    const double half = (bottom - top) / 2.0;
+    const uint8_t* mins = wave->getMinPeaks();
+    const uint8_t* maxs = wave->getMaxPeaks();
+    const int32_t peaks = wave->getPeakCount();
+    UDrawDevice* device = c->device;
+    const UPen saved = device->getPen();
+    c->setFrameColor(CColor { 63, 63, 63, 255 });
+    c->setLineWidth(1);
+    ULineBatch batch(device, 512);
+    batch.setPen(device->getPen());
+    for (int32_t x = left; x < right; ++x) {
+        const int32_t column = x - left + skipped;
+        const int32_t first = int32_t(column * peaksPerPixel);
+        if (first >= peaks)
+            break;
+        const int32_t last = std::min(peaks, std::max(first + 1, int32_t((column + 1) * peaksPerPixel)));
+        uint8_t lo = 0, hi = 0;
+        for (int32_t k = first; k < last; ++k) {
+            lo = std::max(lo, mins[k]);
+            hi = std::max(hi, maxs[k]);
+        }
+        const int32_t yTop = middle - int32_t(hi / 255.0 * half);
+        const int32_t yBottom = middle + int32_t(lo / 255.0 * half);
+        batch.addLine(x, yTop, x, std::max(yBottom, yTop + 1));
+    }
+    batch.flush();
+    device->setPen(saved);
+}

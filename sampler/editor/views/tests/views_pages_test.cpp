@@ -1,0 +1,304 @@
+#include "views_test_support.h"
+
+#include "framework/gui/description/fviewnode.h"
+#include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/controllers/vssoundenvelopeviews.h"
+#include "sampler/editor/views/multimpeeditor.h"
+#include "sampler/editor/views/offsetzoomcontrol.h"
+#include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/xfadeeditor.h"
+#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace viewstest {
+
+namespace aukit = platform::aukit;
+
+namespace {
+
+// The host's automation record of our unit: value changes and gestures.
+class ViewsAutomationLog
+{
+public:
+    explicit ViewsAutomationLog(aukit::MusicDevice* unit)
+        : unit(unit)
+    {
+        aukit::addParameterListener(&ViewsAutomationLog::hear, this);
+    }
+    ~ViewsAutomationLog() { aukit::removeParameterListener(&ViewsAutomationLog::hear, this); }
+    ViewsAutomationLog(const ViewsAutomationLog&) = delete;
+    ViewsAutomationLog& operator=(const ViewsAutomationLog&) = delete;
+
+    static void hear(void* self, const aukit::ParameterEvent& e)
+    {
+        auto* log = static_cast<ViewsAutomationLog*>(self);
+        if (e.unit == log->unit)
+            log->events.emplace_back(e.kind, int32_t(e.id));
+    }
+    // A value change of a zone parameter of the focus channel 0.
+    bool heard(int32_t zoneParameter) const { return has(aukit::kParameterEventValueChange, VstSampler::kGlobalParameters + zoneParameter); }
+    // A begin and an end of a gesture on that identifier.
+    bool gesture(int32_t id) const
+    {
+        return has(aukit::kParameterEventBeginGesture, id) && has(aukit::kParameterEventEndGesture, id);
+    }
+    bool has(uint32_t kind, int32_t id) const
+    {
+        return std::find(events.begin(), events.end(), std::make_pair(kind, id)) != events.end();
+    }
+
+    aukit::MusicDevice* unit;
+    std::vector<std::pair<uint32_t, int32_t>> events;
+};
+
+// A skin node of a name and rectangle.
+class ViewNode
+{
+public:
+    ViewNode(const char* name, const URect& r)
+        : node(new FViewNode)
+    {
+        node->setName(name);
+        node->position = UPoint(r.left, r.top);
+        node->width = r.getWidth();
+        node->height = r.getHeight();
+    }
+    ~ViewNode() { delete node; }
+    ViewNode(const ViewNode&) = delete;
+    ViewNode& operator=(const ViewNode&) = delete;
+    FViewNode* node;
+};
+
+class PageViews : public ViewsFixture
+{
+protected:
+    VsSoundEditorController* sound()
+    {
+        return static_cast<VsSoundEditorController*>(editor()->findControllerObject("sound", "VsSoundEditorController"));
+    }
+    // The sound page's envelope editor, in our frame.
+    WaveMultiMPEEditor* makeEnvelopeEditor()
+    {
+        ViewNode node("mpeEditor", URect(0, 0, 420, 180));
+        auto* view = dynamic_cast<WaveMultiMPEEditor*>(sound()->createControl(node.node, nullptr));
+        if (view)
+            add(view);
+        return view;
+    }
+    static std::string at(const char* command, const UPoint& p, const char* rest = "")
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %d %d %s\n", command, int(p.x), int(p.y), rest);
+        return line;
+    }
+    UPoint centreOf(MPEEditor* e, int32_t i)
+    {
+        e->layoutHandles();
+        const CRect& r = e->getHandleRect(i);
+        return UPoint(r.left + e->getMargin(), r.top + e->getMargin());
+    }
+};
+
+} // namespace
+
+TEST_F(PageViews, TheSoundPageMakesEachViewOnceByName)
+{
+    ASSERT_NE(sound(), nullptr);
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    EXPECT_EQ(envelopeView->getOptions(), 13);
+    EXPECT_EQ(envelopeView->getSelectedEnvelope(), 1) << "the amplifier envelope first";
+    EXPECT_EQ(envelopeView->getEditedEnvelope(), zone->getAmpEnvelope());
+    EXPECT_EQ(envelopeView->getEnvelopeAt(0), zone->getFilterEnvelope());
+    EXPECT_TRUE(envelopeView->getStyle()->phaseColors);
+    ASSERT_NE(envelopeView->getWaveSource(), nullptr);
+    EXPECT_TRUE(envelopeView->getWaveSource()->isValid()) << "the zone's sample behind the curves";
+    ViewNode again("mpeEditor", URect(0, 0, 100, 100));
+    EXPECT_EQ(sound()->createControl(again.node, nullptr), nullptr);
+
+    ViewNode zoomNode("mpeOffsetZoom", URect(0, 190, 420, 206));
+    auto* bar = dynamic_cast<COffsetZoomControl*>(sound()->createControl(zoomNode.node, nullptr));
+    ASSERT_NE(bar, nullptr);
+    add(bar);
+    EXPECT_EQ(bar->getStyle(), 2048);
+    EXPECT_EQ(envelopeView->getZoomControl(), bar);
+
+    ViewNode stepNode("stepEditor", URect(0, 210, 160, 290));
+    auto* steps = dynamic_cast<StepEnvelopeEditor*>(sound()->createControl(stepNode.node, nullptr));
+    ASSERT_NE(steps, nullptr);
+    add(steps);
+    EXPECT_EQ(steps->getEnvelope(), zone->getStepEnvelope());
+    sound()->setValueNotifyOf("stepSnap", 1);
+    EXPECT_TRUE(steps->getSnap());
+
+    ViewNode other("keyzones", URect(0, 0, 10, 10));
+    EXPECT_EQ(sound()->createControl(other.node, nullptr), nullptr);
+
+    // Choosing the filter envelope switches the editor.
+    sound()->setValueNotifyOf("vcfSelect", 1);
+    EXPECT_EQ(envelopeView->getSelectedEnvelope(), 0);
+    EXPECT_EQ(envelopeView->getEditedEnvelope(), zone->getFilterEnvelope());
+
+    // A view that ends is forgotten, so the next build makes a new one.
+    frame->removeView(envelopeView);
+    delete envelopeView;
+    EXPECT_EQ(sound()->getEnvelopeViews()->getEnvelopeEditor(), nullptr);
+    EXPECT_EQ(sound()->getLastEnvelope(), 0);
+    EXPECT_NE(makeEnvelopeEditor(), nullptr);
+}
+
+TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
+{
+    MultiPointEnvelope* amp = zone->getAmpEnvelope();
+    shapeEnvelope(*amp, { { 0.02, 1.0 }, { 0.03, 0.7 }, { 0.03, 0.5 }, { 0.0, 0.0 } }, 2);
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    envelopeView->setZoom(1.0);
+    ViewsAutomationLog log(sampler);
+
+    // Point 1 to the left: the attack time, published inside a gesture.
+    UPoint c = centreOf(envelopeView, 1);
+    script(envelopeView, at("down", c) + at("move", UPoint(c.x - 5, c.y)) + at("up", UPoint(c.x - 5, c.y)));
+    pluginUIPump();
+    EXPECT_LT(amp->getPoint(0).duration, 0.02);
+    EXPECT_TRUE(log.heard(154)) << "DCA Attack";
+    EXPECT_TRUE(log.gesture(154));
+    EXPECT_FALSE(log.heard(155)) << "only the attack";
+
+    // The last point dragged up and left: the release time, level still 0.
+    // Release and sustain lie beyond the host's zone parameters: the zone
+    // takes them, the host sees the gesture.
+    log.events.clear();
+    const float release = sampler->getFocusPatchParameter(240);
+    c = centreOf(envelopeView, 3);
+    script(envelopeView, at("down", c) + at("move", UPoint(c.x - 20, 30)) + at("up", UPoint(c.x - 20, 30)));
+    pluginUIPump();
+    EXPECT_EQ(amp->getPoint(3).level, 0.0);
+    EXPECT_LT(amp->getPoint(2).duration, 0.03);
+    EXPECT_NE(sampler->getFocusPatchParameter(240), release) << "DCA Release";
+    EXPECT_TRUE(log.gesture(240));
+    EXPECT_FALSE(log.gesture(242)) << "not the filter's";
+
+    // The sustain level.
+    log.events.clear();
+    const float sustain = sampler->getFocusPatchParameter(239);
+    c = centreOf(envelopeView, 2);
+    script(envelopeView, at("down", c, "1 Option") + at("move", UPoint(c.x, c.y + 25), "Option") +
+                             at("up", UPoint(c.x, c.y + 25), "1 Option"));
+    pluginUIPump();
+    EXPECT_LT(amp->getPoint(2).level, 0.5);
+    EXPECT_NE(sampler->getFocusPatchParameter(239), sustain) << "DCA Sustain";
+    EXPECT_TRUE(log.gesture(239));
+
+    // A double click between points 1 and 2 inserts a point and republishes
+    // the whole envelope.
+    log.events.clear();
+    const UPoint p1 = centreOf(envelopeView, 1), p2 = centreOf(envelopeView, 2);
+    const UPoint between((p1.x + p2.x) / 2, 40);
+    pluginUIHeadless().advance(1000);
+    script(envelopeView, at("down", between) + at("up", between) + "advance 100\n" + at("down", between) +
+                             at("up", between));
+    pluginUIPump();
+    EXPECT_EQ(amp->getCount(), 5);
+    EXPECT_TRUE(log.heard(154)) << "DCA Attack among the republished";
+
+    MultiPointEnvelope copy(*amp);
+    copy.validate();
+    EXPECT_EQ(describeEnvelope(copy), describeEnvelope(*amp));
+}
+
+TEST_F(PageViews, FillAndGridValuesReachTheEnvelopeEditor)
+{
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    MultiPointEnvelope* amp = zone->getAmpEnvelope();
+    shapeEnvelope(*amp, { { 0.2, 1.0 }, { 0.2, 0.7 }, { 0.2, 0.5 }, { 0.0, 0.0 } }, 2);
+    const double P = envelopeView->getPixelsPerUnit();
+    sound()->setValueNotifyOf("mpeFillPoints", 1); // "4"
+    sound()->setValueNotifyOf("mpeFill", 1);
+    EXPECT_EQ(amp->getCount(), 8);
+    EXPECT_NEAR(envelopeView->getPixelsPerUnit(), P, 1e-6) << "the scale is kept";
+    MultiPointEnvelope copy(*amp);
+    copy.validate();
+    EXPECT_EQ(describeEnvelope(copy), describeEnvelope(*amp));
+
+    sound()->setValueNotifyOf("mpeGridDenom", 3); // 1/8
+    EXPECT_EQ(envelopeView->getGridDenominator(), 8);
+    EXPECT_EQ(sound()->getValueOf("mpeGridDenom"), 3);
+    sound()->setValueNotifyOf("mpeEditMode", 1);
+    EXPECT_EQ(envelopeView->getTimeEditMode(), 1);
+}
+
+TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
+{
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    ViewNode zoomNode("mpeOffsetZoom", URect(0, 190, 420, 206));
+    auto* bar = dynamic_cast<COffsetZoomControl*>(sound()->createControl(zoomNode.node, nullptr));
+    ASSERT_NE(bar, nullptr);
+    add(bar);
+    bar->setZoom(0.25f, nullptr);
+    EXPECT_DOUBLE_EQ(envelopeView->getZoom(), 0.75);
+    bar->setOffset(0.5f, nullptr);
+    EXPECT_DOUBLE_EQ(envelopeView->getScroll(), 0.5 * zone->getAmpEnvelope()->getTotalDuration());
+}
+
+TEST_F(PageViews, StepPaintsReachTheZone)
+{
+    ViewNode stepNode("stepEditor", URect(0, 0, 160, 100));
+    auto* steps = dynamic_cast<StepEnvelopeEditor*>(sound()->createControl(stepNode.node, nullptr));
+    ASSERT_NE(steps, nullptr);
+    add(steps);
+    StepEnvelope* own = zone->getStepEnvelope();
+    const int32_t n = own->getCount();
+    script(steps, "down 5 10\nmove 6 10\nup 6 10");
+    EXPECT_NEAR(*own->getStep(0), 0.9, 1e-9);
+    EXPECT_GE(n, 2);
+}
+
+TEST_F(PageViews, TheModulationPanelMakesItsCurveViews)
+{
+    auto* modulation =
+        static_cast<VsModulationController*>(editor()->findControllerObject("modulation", "VsModulationController"));
+    ASSERT_NE(modulation, nullptr);
+    VsModAdjustController* adjust = modulation->getAdjust();
+    ASSERT_NE(adjust, nullptr);
+    VsModAdjustController::Record record;
+    record.curve = 3;
+    adjust->configure(record);
+    ViewNode editorNode("XFadeEditor", URect(0, 0, 137, 145));
+    ViewNode previewNode("XFadePreview", URect(200, 0, 300, 80));
+    auto* curveEditor = dynamic_cast<XFadeEditor*>(adjust->createControl(editorNode.node, nullptr));
+    auto* preview = dynamic_cast<XFadeEditor*>(adjust->createControl(previewNode.node, nullptr));
+    ASSERT_NE(curveEditor, nullptr);
+    ASSERT_NE(preview, nullptr);
+    add(curveEditor);
+    add(preview);
+    EXPECT_EQ(curveEditor->getTag(), 106);
+    EXPECT_EQ(curveEditor->getCurve(), zone->getModCurve(3, false));
+    EXPECT_FALSE(preview->getMouseEnabled());
+    EXPECT_EQ(preview->getOptions() & XFadeEditor::kReadOnly, XFadeEditor::kReadOnly);
+    EXPECT_EQ(adjust->createControl(editorNode.node, nullptr), nullptr) << "once";
+
+    curveEditor->layout();
+    const UPoint c1(curveEditor->getHandle(1).left + 5, curveEditor->getHandle(1).top + 5);
+    script(curveEditor, at("down", c1) + at("move", UPoint(c1.x + 20, c1.y - 20)) +
+                            at("up", UPoint(c1.x + 20, c1.y - 20)));
+    const XFadeEnvelope* curve = zone->getModCurve(3, false);
+    EXPECT_TRUE(curve->getX(1) != 0 || curve->getX(2) != 0) << "the drag reached the zone's curve";
+    preview->setDirty(false);
+    adjust->valueChanged(curveEditor);
+    EXPECT_TRUE(preview->isDirty()) << "the preview follows the editor";
+
+    frame->removeView(preview);
+    delete preview;
+    EXPECT_EQ(adjust->getCurvePreview(), nullptr);
+}
+
+} // namespace viewstest
