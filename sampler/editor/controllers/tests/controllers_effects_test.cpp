@@ -21,8 +21,9 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        bind(0, 0);
+        // The channel takes its key map when bound: the zone comes first.
         zone = addZone(20000);
+        bind(0, 0);
         sampler->changeCurrentSample(zone);
         openEditor();
         editor()->notify(IVsEditor::kNotifySampleChanged);
@@ -44,6 +45,39 @@ protected:
         FTypes::String t;
         p->toStringOf(name, t);
         return t.text();
+    }
+    // Key 60 played for a few blocks from the start of a block (the voices
+    // read the effect routing when the block begins), both channels of the
+    // first pair kept; then the voices are stopped and the tails run out.
+    std::vector<float> playNote()
+    {
+        std::vector<float> out;
+        voices->beginBlock();
+        voices->noteOn(0, 60, 100, 0, -1);
+        for (int32_t b = 0; b < 4; ++b) {
+            render();
+            for (int32_t c = 0; c < 2; ++c)
+                out.insert(out.end(), buffers[size_t(c)].begin(), buffers[size_t(c)].begin() + kBlock);
+        }
+        voices->killAllVoices();
+        for (int32_t b = 0; b < 4; ++b)
+            render();
+        return out;
+    }
+    static double loudness(const std::vector<float>& a)
+    {
+        double sum = 0.0;
+        for (float x : a)
+            sum += std::fabs(x);
+        return sum;
+    }
+    static int32_t differingFrames(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-5f)
+                ++n;
+        return n;
     }
     VstSample* zone = nullptr;
 };
@@ -72,6 +106,43 @@ TEST_F(EffectsPage, ABuiltInEffectFillsTheSlotAndNoEffectEmptiesIt)
     EXPECT_FALSE(page()->findValueByTag(VsEffectsController::kTagActive)->isEnabled());
     EXPECT_EQ(page()->getParamController(0), nullptr);
     EXPECT_FALSE(sampler->areProgramEffectsInUse());
+}
+
+TEST_F(EffectsPage, AnEffectInTheSlotChangesTheRenderedNoteAndNoEffectRestoresIt)
+{
+    // How the zone reaches each bank: program effects by the automatic
+    // route of slot 1, inserts by the zone's output, send effects by its
+    // send (a send effect plays into the output the page gives it).
+    struct Case
+    {
+        const char* page;
+        int32_t zoneOutput;
+        float send;
+    };
+    for (const Case& c : { Case { "programFx", 0, 0.0f }, Case { "insertFx", -1, 0.0f },
+             Case { "sendFx", 0, 1.0f } }) {
+        if (c.send > 0.0f)
+            page(c.page)->setValueNotifyOf("fxOutput1", 0);
+        SCOPED_TRACE(c.page);
+        zone->output = c.zoneOutput;
+        zone->setSend(0, c.send);
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        sampler->updateGlobalEffectFlag();
+        const std::vector<float> dry = playNote();
+        ASSERT_GT(loudness(dry), 1.0) << "the note sounds";
+
+        page(c.page)->setValueNotifyOf("fxMenu1", effectIndex("Chorus"));
+        ASSERT_NE(page(c.page)->getSlots()->getEffect(0), nullptr);
+        const std::vector<float> wet = playNote();
+        ASSERT_EQ(wet.size(), dry.size());
+        EXPECT_GT(differingFrames(dry, wet), int32_t(dry.size()) / 2);
+        EXPECT_GT(loudness(wet), loudness(dry) / 2) << "the note sounds through the effect";
+
+        page(c.page)->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+        EXPECT_EQ(differingFrames(dry, playNote()), 0) << "the dry note again, whatever the zone's route";
+        zone->output = 0;
+    }
 }
 
 TEST_F(EffectsPage, TypedParameterTextsClampToTheRange)
