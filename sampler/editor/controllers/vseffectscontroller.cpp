@@ -1,5 +1,6 @@
 #include "sampler/editor/controllers/vseffectscontroller.h"
 
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/lists/umenu.h"
@@ -423,7 +424,10 @@ void VsEffectsController::chooseEffect(int32_t i, int32_t choice)
         refreshSlot(i);
         setValueNotifyOf(kTagActive + i, 1);
         setValueNotifyOf(kTagSelect + i, 1);
-        if (kind == kProgram && i == 0 && sampler->getFocusPatch()) {
+        int32_t autoRoute = 1;
+        if (gDefaultPool)
+            gDefaultPool->getInt("General", "Route automatically to Prog-FX", autoRoute);
+        if (kind == kProgram && i == 0 && autoRoute > 0 && sampler->getFocusPatch()) {
             VstSamplerPatch* program = sampler->getFocusPatch()->getProgramPatch();
             for (int32_t z = 0; program && z < program->getSampleCount(); ++z)
                 if (VstSample* zone = program->getSample(z))
