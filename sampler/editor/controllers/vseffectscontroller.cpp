@@ -2,6 +2,9 @@
 
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
@@ -182,6 +185,22 @@ void VsEffectParamController::effectChanged(VsEffect* e, int32_t code)
         presets->selectPreset(match >= 0 ? match : CPresetControllerBase::kNone);
 }
 
+UView* VsEffectParamController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || std::strcmp(node->getName(), "paramContainer"))
+        return nullptr;
+    UIWizard* wizard = UIWizard::getInstance();
+    UView* inner = wizard ? wizard->createView("effectParameterViewInner", this, nullptr) : nullptr;
+    if (!inner)
+        return nullptr;
+    const FTypes::Rect rect = node->getRect();
+    if (rect.getHeight() < inner->getHeight())
+        return new UScrollView(rect, 130, inner);
+    inner->setFrame(rect, false);
+    return inner;
+}
+
 bool VsEffectParamController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
 {
     (void)userValue;
@@ -266,6 +285,10 @@ VsEffectsController::~VsEffectsController()
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    if (paramView) {
+        paramView->removeAllViews();
+        paramView->removeDependent(this);
+    }
     for (VsEffectParamController*& p : params)
         if (p) {
             p->decRef();
@@ -304,16 +327,22 @@ void VsEffectsController::refresh()
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
     VstSamplerPatch* patch = sampler ? sampler->getFocusPatch() : nullptr;
     VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    // The parameter view lets go of the old parameter controllers first.
+    shownSlot = -1;
+    selectSlot(-1);
     if (kind == kSend)
         slots = sampler ? sampler->getGlobalEffects() : nullptr;
     else if (!program)
         slots = nullptr;
     else
         slots = kind == kProgram ? program->getProgramEffects(true) : program->getInsertEffects(true, true);
-    shownSlot = -1;
     for (int32_t i = 0; i < 4; ++i)
         refreshSlot(i);
-    selectSlot(-1);
+    int32_t first = -1;
+    for (int32_t i = 0; slots && i < 4 && first < 0; ++i)
+        if (slots->getEffect(i))
+            first = i;
+    selectSlot(first);
     if (kind == kProgram)
         for (int32_t n = 0; n < 4; ++n)
             if (UValue* v = findValueByTag(kTagSendLevel + n))
@@ -323,16 +352,45 @@ void VsEffectsController::refresh()
 void VsEffectsController::selectSlot(int32_t slot)
 {
     VsEffect* effect = slots && slot >= 0 ? slots->getEffect(slot) : nullptr;
+    if (paramView && effect != paramViewEffect) {
+        paramView->removeAllViews();
+        paramViewEffect = nullptr;
+        UIWizard* wizard = UIWizard::getInstance();
+        if (effect && wizard && params[slot])
+            if (UView* view = wizard->createView("effectParameterView", params[slot], nullptr)) {
+                paramView->addView(view);
+                paramViewEffect = effect;
+            }
+        paramView->invalidate();
+    }
     if (effect)
         shownSlot = slot;
     else {
         shownSlot = -1;
+        for (int32_t i = 0; slots && i < 4 && shownSlot < 0; ++i)
+            if (slots->getEffect(i) && (!paramView || slots->getEffect(i) == paramViewEffect))
+                shownSlot = i;
         for (int32_t i = 0; slots && i < 4 && shownSlot < 0; ++i)
             if (slots->getEffect(i))
                 shownSlot = i;
     }
     for (int32_t i = 0; i < 4; ++i)
         setValueOf(kTagSelect + i, i == shownSlot ? 1 : 0);
+}
+
+UView* VsEffectsController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || paramView || std::strcmp(node->getName(), "paramView"))
+        return nullptr;
+    paramView = new UView(node->getRect());
+    paramView->addDependent(this);
+    int32_t selected = -1;
+    for (int32_t i = 0; i < 4 && selected < 0; ++i)
+        if (getValueOf(kTagSelect + i))
+            selected = i;
+    selectSlot(selected);
+    return paramView;
 }
 
 void VsEffectsController::refreshSlot(int32_t i)
@@ -444,6 +502,14 @@ void VsEffectsController::chooseEffect(int32_t i, int32_t choice)
 
 void VsEffectsController::update(CmObject* sender, int32_t message)
 {
+    if (sender && sender == paramView) {
+        if (message == kDestroyed) {
+            paramView->removeDependent(this);
+            paramView = nullptr;
+            paramViewEffect = nullptr;
+        }
+        return;
+    }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == 1001)
             refresh();

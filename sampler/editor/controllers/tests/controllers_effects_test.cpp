@@ -1,6 +1,8 @@
 #include "controllers_test_support.h"
 
 #include "framework/core/ftypesstring.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/views/uscrollview.h"
 #include "sampler/engine/data/vseffectpreset.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
@@ -210,6 +212,42 @@ TEST_F(EffectsPage, AStoredPresetIsListedUnderItsEffectAndCounted)
 
     list.removePreset(before);
     EXPECT_EQ(list.getCount(), before);
+}
+
+TEST_F(EffectsPage, TheParameterViewShowsTheSelectedSlotsEffect)
+{
+    ASSERT_NE(page(), nullptr);
+    UView* view = UIWizard::getInstance()->createView("effectsEditor", editor(), nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(page()->getParamView(), nullptr);
+    EXPECT_EQ(page()->getParamView()->getFirstSubview(), nullptr) << "no effect, no parameters";
+
+    page()->setValueNotifyOf("fxMenu1", effectIndex("Chorus"));
+    page()->setValueNotifyOf("fxMenu2", effectIndex("Delay"));
+    ASSERT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(1)) << "the newest choice is shown";
+    VsEffectParamController* second = page()->getParamController(1);
+    EXPECT_NE(controlShowing(page()->getParamView(), second->findValueByTag(VsEffectParamController::kFirstParamTag)),
+        nullptr);
+    // The inner view is taller than its place: it scrolls.
+    bool scrolls = false;
+    for (UView* sub = page()->getParamView()->getFirstSubview(); sub; sub = sub->getFirstSubview())
+        scrolls = scrolls || dynamic_cast<UScrollView*>(sub) != nullptr;
+    EXPECT_TRUE(scrolls);
+
+    page()->setValueNotifyOf("fxSelect1", 1);
+    EXPECT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(0));
+    EXPECT_NE(controlShowing(page()->getParamView(),
+                  page()->getParamController(0)->findValueByTag(VsEffectParamController::kFirstParamTag)),
+        nullptr);
+    // Replacing the shown effect moves the view away first, then to the new one.
+    page()->setValueNotifyOf("fxMenu1", effectIndex("Flanger"));
+    EXPECT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(0));
+    EXPECT_STREQ(page()->getShownEffect()->getName(), "Flanger");
+    page()->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+    page()->setValueNotifyOf("fxMenu2", VsEffectsController::kNoEffect);
+    EXPECT_EQ(page()->getParamView()->getFirstSubview(), nullptr);
+    view->release();
+    EXPECT_EQ(page()->getParamView(), nullptr);
 }
 
 } // namespace controllerstest
