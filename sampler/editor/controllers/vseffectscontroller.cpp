@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,8 @@ struct EffectsMenuShared
 {
     UMenu* menu = nullptr;
     int32_t users = 0;
+    // One menu of stored presets per effect name asked for.
+    std::vector<std::pair<std::string, UMenu*>> presetMenus;
 };
 EffectsMenuShared& effectsMenuShared()
 {
@@ -59,6 +64,34 @@ void effectsFillMenu(UMenu* menu)
             sub->addItem("(Default)", e);
         menu->appendMenuItem(sub);
     }
+}
+
+void effectsFillPresetMenu(UMenu* menu, const char* effectName)
+{
+    menu->removeAll();
+    VsEffectPresetList presets(effectName);
+    const int32_t count = presets.count();
+    for (int32_t n = 0; n < count; ++n) {
+        const char* name = presets.presetAt(n) ? CPresetStore::instance().presetItemName(
+                                                     VsEffectRegistry::global().getPresetRow(), presets.entryAt(n))
+                                               : nullptr;
+        menu->addItem(name ? name : "", 0);
+    }
+    if (!count)
+        menu->addItem("(Default)", 0);
+}
+
+// The preset menu of an effect name, made and filled on first use.
+UMenu* effectsPresetMenu(const char* effectName)
+{
+    EffectsMenuShared& shared = effectsMenuShared();
+    for (auto& entry : shared.presetMenus)
+        if (entry.first == effectName)
+            return entry.second;
+    auto* menu = new UMenu(effectName);
+    effectsFillPresetMenu(menu, effectName);
+    shared.presetMenus.emplace_back(effectName, menu);
+    return menu;
 }
 
 // Texts of an effect parameter; the effect writes at most this many bytes.
@@ -299,6 +332,9 @@ VsEffectsController::~VsEffectsController()
         removeAll();
         shared.menu->release();
         shared.menu = nullptr;
+        for (auto& entry : shared.presetMenus)
+            entry.second->release();
+        shared.presetMenus.clear();
     }
 }
 
@@ -410,6 +446,14 @@ void VsEffectsController::refreshSlot(int32_t i)
         setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
         name->setText(effect->getName());
         params[i] = new VsEffectParamController(effect, this, false);
+        if (preset) {
+            auto* chooser = new UMenuValue(effectsPresetMenu(effect->getName()), false);
+            chooser->setTarget(this, kTagPreset + i);
+            const int32_t match = VsEffectRegistry::global().findMatchingPreset(effect);
+            chooser->setValue(match >= 0 ? match : 0);
+            preset->setProxiedValue(chooser);
+            chooser->release();
+        }
     } else {
         setValueOf(kTagActive + i, 0);
         name->setText("No Effect");
@@ -565,6 +609,11 @@ int32_t VsEffectsController::receiveMessage(FMessage* message)
     // A preset of a shown effect was stored or removed.
     if (message && message->isName("presetChanged")) {
         rebuildEffectsMenu();
+        if (paramViewEffect)
+            effectsFillPresetMenu(effectsPresetMenu(paramViewEffect->getName()), paramViewEffect->getName());
+        else
+            for (auto& entry : effectsMenuShared().presetMenus)
+                effectsFillPresetMenu(entry.second, entry.first.c_str());
         return 1;
     }
     return VsEditorController::receiveMessage(message);

@@ -2,6 +2,8 @@
 
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/uscrollview.h"
 #include "sampler/engine/data/vseffectpreset.h"
 #include "sampler/model/cpresetstore.h"
@@ -248,6 +250,39 @@ TEST_F(EffectsPage, TheParameterViewShowsTheSelectedSlotsEffect)
     EXPECT_EQ(page()->getParamView()->getFirstSubview(), nullptr);
     view->release();
     EXPECT_EQ(page()->getParamView(), nullptr);
+}
+
+TEST_F(EffectsPage, ThePresetChoiceOfASlotAppliesAStoredPreset)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("fxMenu2", effectIndex("Chorus"));
+    VsEffect* effect = page()->getSlots()->getEffect(1);
+    ASSERT_NE(effect, nullptr);
+    VsEffectPresetList list("Chorus");
+    const int32_t before = list.getCount();
+    effect->setParameter(0, 0.9f);
+    CPresetItem* item = list.appendPreset("Bright", nullptr);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(page()->getParamController(1)->handlePreset(IPresetTarget::kStorePreset, item, 0));
+
+    auto* alias = dynamic_cast<UAliasValue*>(page()->findValue("fxPreset2"));
+    ASSERT_NE(alias, nullptr);
+    auto* chooser = dynamic_cast<UMenuValue*>(alias->getProxiedValue());
+    ASSERT_NE(chooser, nullptr) << "an occupied slot offers its effect's presets";
+    auto* menu = dynamic_cast<UMenu*>(chooser->getMenu());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->countItems(), before + 1) << "refilled when the preset was stored";
+    EXPECT_STREQ(menu->getItem(before)->getTitle(), "Bright");
+
+    effect->setParameter(0, 0.1f);
+    alias->setValueNotify(before);
+    EXPECT_NEAR(effect->getParameter(0), 0.9f, 1e-4);
+    EXPECT_NEAR(page()->getParamController(1)->findValueByTag(VsEffectParamController::kFirstParamTag)->getNormalized(),
+        0.9f, 1e-4) << "the parameter values follow";
+
+    page()->setValueNotifyOf("fxMenu2", VsEffectsController::kNoEffect);
+    EXPECT_EQ(alias->getProxiedValue(), nullptr);
+    list.removePreset(before);
 }
 
 } // namespace controllerstest
