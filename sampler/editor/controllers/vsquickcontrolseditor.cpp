@@ -491,7 +491,7 @@ VsQuickControlsEditor::VsQuickControlsEditor(BriselEditor* editor)
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->addDependent(this);
-    presets = new CPresetController(&CPresetStore::instance(), CPresetStore::kQuickControls, nullptr, 0);
+    presets = new CPresetController(&CPresetStore::instance(), CPresetStore::kQuickControls, this, 0);
     informer = VsParamInformer::retainShared();
     char name[32];
     for (int32_t q = 0; q < kControls; ++q) {
@@ -746,6 +746,34 @@ void VsQuickControlsEditor::update(CmObject* sender, int32_t message)
             rebuildAll();
         }
     }
+}
+
+bool VsQuickControlsEditor::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
+{
+    (void)userValue;
+    VstSamplerPatch* p = program();
+    if (!p || !item)
+        return false;
+    if (code == kStorePreset) {
+        VsUserParamSet* set = p->getQuickControls(true);
+        if (!set)
+            return false;
+        auto* copy = new VsUserParamSet;
+        copy->assign(*set);
+        item->setObject(copy);
+        return true;
+    }
+    if (code == kApplyPreset) {
+        auto* stored = dynamic_cast<VsUserParamSet*>(item->getObject());
+        VsUserParamSet* set = stored ? p->getQuickControls(true) : nullptr;
+        if (!set)
+            return false;
+        set->assign(*stored);
+        p->bindQuickControls();
+        rebuildAll();
+        return true;
+    }
+    return false;
 }
 
 int32_t VsQuickControlsEditor::receiveMessage(FMessage* message)

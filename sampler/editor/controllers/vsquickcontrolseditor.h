@@ -210,7 +210,7 @@ private:
 // The quick-control page ("quickControls"): the eight quick controls of the
 // current program, their assignments, names, types and edit buttons, and the
 // program effects' bypass.
-class VsQuickControlsEditor : public VsEditorController
+class VsQuickControlsEditor : public VsEditorController, public IPresetTarget
 {
     CM_DECLARE_IDENTITY(VsQuickControlsEditor, VsEditorController)
 public:
@@ -235,6 +235,9 @@ public:
     void update(CmObject* sender, int32_t message) override;
     int32_t receiveMessage(FMessage* message) override;
     IController* getController(const char* name) override;
+    // Presets of whole quick-control sets.
+    bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
+    CPresetController* getPresets() const { return presets; }
 
     void rebuild(int32_t q);
     void rebuildAll();

@@ -294,4 +294,27 @@ TEST_F(QuickControls, TheEditDialogChoosesTheFolderAndTheMode)
     EXPECT_EQ(page()->getValueOf("edit1"), 0);
 }
 
+TEST_F(QuickControls, AStoredSetIsLoadedBackAndAPresetWithoutOneChangesNothing)
+{
+    open();
+    ASSERT_NE(page(), nullptr);
+    VsUserParamSet* set = program->getQuickControls(false);
+    set->resetAll();
+    page()->setValueNotifyOf("select2", 1);
+    page()->setValueNotifyOf("paramType2", 1);
+    CPresetItem item("Mine", nullptr, 0);
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kStorePreset, &item, 0));
+
+    page()->setValueNotifyOf("select2", VsQuickControlsEditor::kNotAssigned);
+    CPresetItem empty("Empty", nullptr, 0);
+    EXPECT_FALSE(page()->handlePreset(IPresetTarget::kApplyPreset, &empty, 0));
+    EXPECT_EQ(set->getControl(1).target, -1) << "nothing loaded";
+
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kApplyPreset, &item, 0));
+    EXPECT_EQ(set->getControl(1).target, 1);
+    EXPECT_EQ(set->getControl(1).kind & 0xFF, 2);
+    EXPECT_NE(dynamic_cast<VsUserParamValue*>(page()->getParamValue(1)), nullptr) << "the knob is bound again";
+    EXPECT_EQ(page()->getValueOf("paramType2"), 1);
+}
+
 } // namespace controllerstest
