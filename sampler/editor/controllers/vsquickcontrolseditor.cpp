@@ -124,6 +124,19 @@ void VsUserParamValue::applyToTarget(float value)
     changedFlag = true;
 }
 
+void VsUserParamValue::beginEdit()
+{
+    VstSamplerParameter::beginEdit();
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    // Attack, decay and release of the filter and the amplifier envelopes.
+    if (parameter == 138 || parameter == 139 || parameter == 242)
+        sampler->captureEditReference(138, nullptr);
+    else if (parameter == 154 || parameter == 155 || parameter == 240)
+        sampler->captureEditReference(154, nullptr);
+}
+
 void VsUserParamValue::quickControlChanged(VsUserParamSet* changedSet, int32_t index)
 {
     if (changedSet == set && index == control)

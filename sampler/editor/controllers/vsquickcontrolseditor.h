@@ -47,6 +47,8 @@ public:
     void fromString(const char* text) override;
     void quickControlChanged(VsUserParamSet* set, int32_t index) override;
     bool wasChanged() const override { return changedFlag; }
+    // An envelope time also starts an envelope edit of its envelope.
+    void beginEdit() override;
     // The editor reports the parameter changed: redraw, and count as set.
     void parameterChanged();
 

@@ -317,4 +317,24 @@ TEST_F(QuickControls, AStoredSetIsLoadedBackAndAPresetWithoutOneChangesNothing)
     EXPECT_EQ(page()->getValueOf("paramType2"), 1);
 }
 
+TEST_F(QuickControls, AnEnvelopeTimeKnobStartsAnEnvelopeEdit)
+{
+    open();
+    ASSERT_NE(page(), nullptr);
+    struct Case
+    {
+        int32_t parameter;
+        bool envelope;
+    };
+    for (const Case& c : { Case { 240, true }, Case { 138, true }, Case { 1, false } }) {
+        page()->setValueNotifyOf("select1", c.parameter);
+        auto* knob = dynamic_cast<VsUserParamValue*>(page()->getParamValue(0));
+        ASSERT_NE(knob, nullptr) << c.parameter;
+        knob->beginEdit();
+        EXPECT_EQ(sampler->isEnvelopeEdit(), c.envelope) << c.parameter;
+        knob->endEdit();
+        sampler->captureEditReference(1, nullptr); // leaves the envelope edit
+    }
+}
+
 } // namespace controllerstest
