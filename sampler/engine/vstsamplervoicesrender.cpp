@@ -108,7 +108,8 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) 
     }
     Voicer::process(inputs, target, rendered);
 
-    if (globalInUse || programInUse)
+    // Insert effects alone route too: the voices played into the insert buses.
+    if (globalInUse || programInUse || insertsInUse)
         routeEffects(target, rendered);
 
     if (reduced) {

@@ -10,6 +10,7 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briselschemes.h"
+#include "sampler/editor/controllers/iidletimerinstaller.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
@@ -341,6 +342,8 @@ bool BriselEditor::openEditor(void* parent)
     buildContent(window);
     window->show();
     idleCount = 0;
+    if (auto* options = dynamic_cast<IIdleTimerInstaller*>(findControllerObject("options")))
+        options->installIdleTimer();
     if (gController)
         if (CmObject* alternate = findControllerObject("alternate"))
             gController->addIdleHandler(alternate);
@@ -363,6 +366,8 @@ void BriselEditor::closeEditor()
         commandHandlerAdded = false;
     }
     endPlayedNote();
+    if (auto* options = dynamic_cast<IIdleTimerInstaller*>(findControllerObject("options")))
+        options->removeIdleTimer();
     if (gController)
         if (CmObject* alternate = findControllerObject("alternate"))
             gController->removeIdleHandler(alternate);
@@ -871,6 +876,14 @@ int32_t BriselEditor::buildSampleListMenu(UMenu* menu)
     int32_t currentTag = -1;
     briselSampleListLevel(menu, program, sampler->getCurrentSample(), tag, currentTag);
     return currentTag;
+}
+
+void BriselEditor::learnController(int32_t channel, int32_t controller, float value)
+{
+    (void)channel;
+    (void)value;
+    if (controller >= 0 && controller < 128)
+        midiLearnController.store(controller);
 }
 
 bool BriselEditor::popupMenu(UMenu* menu, int32_t checkIndex, int32_t& tag)

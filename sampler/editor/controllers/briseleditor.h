@@ -4,6 +4,7 @@
 #include "sampler/pluginui/cview.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -258,6 +259,11 @@ public:
     // How many times the window content was built (tests and the draw log).
     int32_t getContentBuildCount() const { return contentBuilds; }
 
+    // MIDI learn: the engine's caught controller is kept until the options
+    // page takes it (-1: none).
+    void learnController(int32_t channel, int32_t controller, float value) override;
+    int32_t takeLearnedController() { return midiLearnController.exchange(-1); }
+
 protected:
     void buildContent(UWindow* window) override;
     void forgetViews();
@@ -322,6 +328,7 @@ private:
     bool selectEditMode = true;
     bool initialized = false;
     bool idleRegistered = false;
+    std::atomic<int32_t> midiLearnController { -1 };
     UValueContainer editorValues;
     UValueContainer parameterValues;
     FControllerList controllers;

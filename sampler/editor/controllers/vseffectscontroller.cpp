@@ -1,6 +1,10 @@
 #include "sampler/editor/controllers/vseffectscontroller.h"
 
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
@@ -17,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +32,8 @@ struct EffectsMenuShared
 {
     UMenu* menu = nullptr;
     int32_t users = 0;
+    // One menu of stored presets per effect name asked for.
+    std::vector<std::pair<std::string, UMenu*>> presetMenus;
 };
 EffectsMenuShared& effectsMenuShared()
 {
@@ -55,6 +64,34 @@ void effectsFillMenu(UMenu* menu)
             sub->addItem("(Default)", e);
         menu->appendMenuItem(sub);
     }
+}
+
+void effectsFillPresetMenu(UMenu* menu, const char* effectName)
+{
+    menu->removeAll();
+    VsEffectPresetList presets(effectName);
+    const int32_t count = presets.count();
+    for (int32_t n = 0; n < count; ++n) {
+        const char* name = presets.presetAt(n) ? CPresetStore::instance().presetItemName(
+                                                     VsEffectRegistry::global().getPresetRow(), presets.entryAt(n))
+                                               : nullptr;
+        menu->addItem(name ? name : "", 0);
+    }
+    if (!count)
+        menu->addItem("(Default)", 0);
+}
+
+// The preset menu of an effect name, made and filled on first use.
+UMenu* effectsPresetMenu(const char* effectName)
+{
+    EffectsMenuShared& shared = effectsMenuShared();
+    for (auto& entry : shared.presetMenus)
+        if (entry.first == effectName)
+            return entry.second;
+    auto* menu = new UMenu(effectName);
+    effectsFillPresetMenu(menu, effectName);
+    shared.presetMenus.emplace_back(effectName, menu);
+    return menu;
 }
 
 // Texts of an effect parameter; the effect writes at most this many bytes.
@@ -181,6 +218,22 @@ void VsEffectParamController::effectChanged(VsEffect* e, int32_t code)
         presets->selectPreset(match >= 0 ? match : CPresetControllerBase::kNone);
 }
 
+UView* VsEffectParamController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || std::strcmp(node->getName(), "paramContainer"))
+        return nullptr;
+    UIWizard* wizard = UIWizard::getInstance();
+    UView* inner = wizard ? wizard->createView("effectParameterViewInner", this, nullptr) : nullptr;
+    if (!inner)
+        return nullptr;
+    const FTypes::Rect rect = node->getRect();
+    if (rect.getHeight() < inner->getHeight())
+        return new UScrollView(rect, 130, inner);
+    inner->setFrame(rect, false);
+    return inner;
+}
+
 bool VsEffectParamController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
 {
     (void)userValue;
@@ -265,6 +318,10 @@ VsEffectsController::~VsEffectsController()
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    if (paramView) {
+        paramView->removeAllViews();
+        paramView->removeDependent(this);
+    }
     for (VsEffectParamController*& p : params)
         if (p) {
             p->decRef();
@@ -275,6 +332,9 @@ VsEffectsController::~VsEffectsController()
         removeAll();
         shared.menu->release();
         shared.menu = nullptr;
+        for (auto& entry : shared.presetMenus)
+            entry.second->release();
+        shared.presetMenus.clear();
     }
 }
 
@@ -303,16 +363,22 @@ void VsEffectsController::refresh()
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
     VstSamplerPatch* patch = sampler ? sampler->getFocusPatch() : nullptr;
     VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    // The parameter view lets go of the old parameter controllers first.
+    shownSlot = -1;
+    selectSlot(-1);
     if (kind == kSend)
         slots = sampler ? sampler->getGlobalEffects() : nullptr;
     else if (!program)
         slots = nullptr;
     else
         slots = kind == kProgram ? program->getProgramEffects(true) : program->getInsertEffects(true, true);
-    shownSlot = -1;
     for (int32_t i = 0; i < 4; ++i)
         refreshSlot(i);
-    selectSlot(-1);
+    int32_t first = -1;
+    for (int32_t i = 0; slots && i < 4 && first < 0; ++i)
+        if (slots->getEffect(i))
+            first = i;
+    selectSlot(first);
     if (kind == kProgram)
         for (int32_t n = 0; n < 4; ++n)
             if (UValue* v = findValueByTag(kTagSendLevel + n))
@@ -322,16 +388,45 @@ void VsEffectsController::refresh()
 void VsEffectsController::selectSlot(int32_t slot)
 {
     VsEffect* effect = slots && slot >= 0 ? slots->getEffect(slot) : nullptr;
+    if (paramView && effect != paramViewEffect) {
+        paramView->removeAllViews();
+        paramViewEffect = nullptr;
+        UIWizard* wizard = UIWizard::getInstance();
+        if (effect && wizard && params[slot])
+            if (UView* view = wizard->createView("effectParameterView", params[slot], nullptr)) {
+                paramView->addView(view);
+                paramViewEffect = effect;
+            }
+        paramView->invalidate();
+    }
     if (effect)
         shownSlot = slot;
     else {
         shownSlot = -1;
+        for (int32_t i = 0; slots && i < 4 && shownSlot < 0; ++i)
+            if (slots->getEffect(i) && (!paramView || slots->getEffect(i) == paramViewEffect))
+                shownSlot = i;
         for (int32_t i = 0; slots && i < 4 && shownSlot < 0; ++i)
             if (slots->getEffect(i))
                 shownSlot = i;
     }
     for (int32_t i = 0; i < 4; ++i)
         setValueOf(kTagSelect + i, i == shownSlot ? 1 : 0);
+}
+
+UView* VsEffectsController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || paramView || std::strcmp(node->getName(), "paramView"))
+        return nullptr;
+    paramView = new UView(node->getRect());
+    paramView->addDependent(this);
+    int32_t selected = -1;
+    for (int32_t i = 0; i < 4 && selected < 0; ++i)
+        if (getValueOf(kTagSelect + i))
+            selected = i;
+    selectSlot(selected);
+    return paramView;
 }
 
 void VsEffectsController::refreshSlot(int32_t i)
@@ -351,6 +446,14 @@ void VsEffectsController::refreshSlot(int32_t i)
         setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
         name->setText(effect->getName());
         params[i] = new VsEffectParamController(effect, this, false);
+        if (preset) {
+            auto* chooser = new UMenuValue(effectsPresetMenu(effect->getName()), false);
+            chooser->setTarget(this, kTagPreset + i);
+            const int32_t match = VsEffectRegistry::global().findMatchingPreset(effect);
+            chooser->setValue(match >= 0 ? match : 0);
+            preset->setProxiedValue(chooser);
+            chooser->release();
+        }
     } else {
         setValueOf(kTagActive + i, 0);
         name->setText("No Effect");
@@ -423,7 +526,10 @@ void VsEffectsController::chooseEffect(int32_t i, int32_t choice)
         refreshSlot(i);
         setValueNotifyOf(kTagActive + i, 1);
         setValueNotifyOf(kTagSelect + i, 1);
-        if (kind == kProgram && i == 0 && sampler->getFocusPatch()) {
+        int32_t autoRoute = 1;
+        if (gDefaultPool)
+            gDefaultPool->getInt("General", "Route automatically to Prog-FX", autoRoute);
+        if (kind == kProgram && i == 0 && autoRoute > 0 && sampler->getFocusPatch()) {
             VstSamplerPatch* program = sampler->getFocusPatch()->getProgramPatch();
             for (int32_t z = 0; program && z < program->getSampleCount(); ++z)
                 if (VstSample* zone = program->getSample(z))
@@ -440,6 +546,14 @@ void VsEffectsController::chooseEffect(int32_t i, int32_t choice)
 
 void VsEffectsController::update(CmObject* sender, int32_t message)
 {
+    if (sender && sender == paramView) {
+        if (message == kDestroyed) {
+            paramView->removeDependent(this);
+            paramView = nullptr;
+            paramViewEffect = nullptr;
+        }
+        return;
+    }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == 1001)
             refresh();
@@ -495,6 +609,11 @@ int32_t VsEffectsController::receiveMessage(FMessage* message)
     // A preset of a shown effect was stored or removed.
     if (message && message->isName("presetChanged")) {
         rebuildEffectsMenu();
+        if (paramViewEffect)
+            effectsFillPresetMenu(effectsPresetMenu(paramViewEffect->getName()), paramViewEffect->getName());
+        else
+            for (auto& entry : effectsMenuShared().presetMenus)
+                effectsFillPresetMenu(entry.second, entry.first.c_str());
         return 1;
     }
     return VsEditorController::receiveMessage(message);

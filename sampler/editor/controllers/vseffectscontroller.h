@@ -44,6 +44,9 @@ public:
     void update(CmObject* sender, int32_t message) override;
     IController* getController(const char* name) override;
     bool checkCondition(const char* condition) override;
+    // "paramContainer": "effectParameterViewInner" with these values,
+    // scrolling when the node is lower than the built view.
+    UView* createControl(FViewNode* node, CmObject* description) override;
     void effectChanged(VsEffect* effect, int32_t code) override;
     bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
 
@@ -89,6 +92,11 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     IController* getController(const char* name) override;
     bool checkCondition(const char* condition) override;
+    // "paramView": the container of the selected slot's parameter view.
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    UView* getParamView() const { return paramView; }
+    // The effect whose parameters the parameter view shows; none.
+    VsEffect* getShownEffect() const { return paramViewEffect; }
 
     void refresh();
     void resetValues();
@@ -113,4 +121,6 @@ private:
     VsEffectSlots* slots = nullptr;
     VsEffectParamController* params[4] = {};
     int32_t shownSlot = -1;
+    UView* paramView = nullptr;
+    VsEffect* paramViewEffect = nullptr;
 };

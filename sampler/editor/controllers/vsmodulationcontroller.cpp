@@ -1,6 +1,10 @@
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/views/urowcolumn.h"
+#include "framework/gui/views/uscrollview.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
@@ -318,6 +322,10 @@ VsModulationController::~VsModulationController()
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    if (slotsView)
+        slotsView->removeDependent(this);
+    if (adjustView)
+        adjustView->removeDependent(this);
     presets->decRef();
     adjust->decRef();
     sourceMenu->release();
@@ -446,7 +454,7 @@ void VsModulationController::refresh()
 
 void VsModulationController::showAdjust(int32_t code, bool force)
 {
-    if (!force && code == adjustSource)
+    if (!force && code == adjustSource && (!adjustView || adjustView->getFirstSubview()))
         return;
     adjustSource = code;
     if (auto* title = static_cast<UStringValue*>(findValueByTag(kTagAdjustTitle))) {
@@ -456,10 +464,90 @@ void VsModulationController::showAdjust(int32_t code, bool force)
     VsModAdjustController::Record r;
     if (adjustRecord(code, r) && !(code >= 22 && code <= 33))
         adjust->configure(r);
+    fillAdjustView();
+}
+
+void VsModulationController::fillAdjustView()
+{
+    if (!adjustView)
+        return;
+    adjustView->removeAllViews();
+    UIWizard* wizard = UIWizard::getInstance();
+    if (!wizard)
+        return;
+    const int32_t code = adjustSource;
+    UView* panel = nullptr;
+    VsModAdjustController::Record r;
+    if (code >= 22 && code <= 33) {
+        buildingRow = code - 21;
+        panel = wizard->createView("modulation:amountView", this, nullptr);
+        buildingRow = 0;
+    } else if (adjustRecord(code, r)) {
+        panel = wizard->createView(code >= 7 && code <= 10 ? "modulation:midiCtrlView" : "modulation:stdCtrlView",
+            this, nullptr);
+    }
+    if (panel)
+        adjustView->addView(panel);
+    adjustView->invalidate();
+}
+
+UView* VsModulationController::buildRows()
+{
+    auto* column = new URowColumn(FTypes::Rect(0, 0, 10, 10), 2);
+    UIWizard* wizard = UIWizard::getInstance();
+    for (int32_t r = 1; wizard && r <= kRows; ++r) {
+        buildingRow = r;
+        if (UView* row = wizard->createView("modulation:slot", this, nullptr))
+            column->addView(row);
+    }
+    buildingRow = 0;
+    column->sizeToFit(0, 0);
+    return column;
+}
+
+UView* VsModulationController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node)
+        return nullptr;
+    const char* name = node->getName();
+    if (!std::strcmp(name, "modulationSlots")) {
+        if (slotsView)
+            return nullptr;
+        slotsView = new UScrollView(node->getRect(), 2, buildRows(), 0);
+        slotsView->addDependent(this);
+        refresh();
+        return slotsView;
+    }
+    if (!std::strcmp(name, "modulationAdjust")) {
+        if (adjustView)
+            return nullptr;
+        adjustView = new UView(node->getRect());
+        adjustView->addDependent(this);
+        showAdjust(adjustSource, false);
+        return adjustView;
+    }
+    if (!std::strcmp(name, "modulationFullView")) {
+        auto* holder = new UView(node->getRect());
+        holder->addView(buildRows());
+        refresh();
+        return holder;
+    }
+    return nullptr;
 }
 
 void VsModulationController::update(CmObject* sender, int32_t message)
 {
+    if (sender && message == kDestroyed && (sender == slotsView || sender == adjustView)) {
+        // The page's views go together.
+        if (slotsView)
+            slotsView->removeDependent(this);
+        if (adjustView)
+            adjustView->removeDependent(this);
+        slotsView = adjustView = nullptr;
+        adjustSource = -1;
+        return;
+    }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == IVsEditor::kNotifySampleChanged) {
             refresh();

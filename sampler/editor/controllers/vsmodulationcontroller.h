@@ -93,6 +93,11 @@ public:
     CmObject* findValue(const char* name) override;
     IController* getController(const char* name) override;
     bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
+    // "modulationSlots" (the twelve rows, scrolling), "modulationAdjust"
+    // (the adjust panel's container) and "modulationFullView".
+    UView* createControl(FViewNode* node, CmObject* description) override;
+    UView* getSlotsView() const { return slotsView; }
+    UView* getAdjustView() const { return adjustView; }
 
     void refresh();
     void refreshRow(int32_t row);
@@ -119,4 +124,9 @@ private:
     UMenu* sourceMenu = nullptr;
     int32_t adjustSource = -1;
     int32_t buildingRow = 0;
+    UView* slotsView = nullptr;
+    UView* adjustView = nullptr;
+    // The twelve rows from "modulation:slot" in one column.
+    UView* buildRows();
+    void fillAdjustView();
 };

@@ -2,15 +2,30 @@
 
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/editor/gcommandeditcontroller.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/utooltips.h"
+#include "framework/gui/controls/uknob.h"
+#include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/controls/uslider.h"
+#include "framework/gui/description/fviewnode.h"
+#include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umatrixview.h"
+#include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "framework/commands/gcommandmanager.h"
+#include "framework/base/cmstring.h"
 #include "platform/sys/memory.h"
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
+#include "sampler/files/platformutils.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
@@ -27,6 +42,36 @@
 namespace {
 
 const char* const kPageSizeRows[] = { "16kB", "24kB", "32kB", "64kB", "128kB", nullptr };
+const char* const kKnobModeRows[] = { "Circular", "Relative Circular", "Linear", nullptr };
+const char* const kSliderModeRows[] = { "Jump", "Touch", "Ramp", "Relative", nullptr };
+const char* const kValueBoxModeRows[] = { "Text Input on Left-Click", "Increment/Decrement on Left/Right-Click",
+    "Increment/Decrement on Left-Click and Drag", nullptr };
+
+// One memory alert at a time for the whole process, and the manager's
+// overload count it has seen last (the count is process-wide too).
+bool gOptionsMemoryAlertOpen = false;
+int32_t gOptionsOverloadsSeen = 0;
+
+VsMidiControllerDef::MenuChooser gOptionsMenuChooser = nullptr;
+
+int64_t optionsTicks()
+{
+    return gController ? int64_t(gController->getTicks()) : 0;
+}
+
+int32_t optionsSetting(const char* group, const char* key, int32_t fallback)
+{
+    int32_t v = fallback;
+    if (!gDefaultPool || !gDefaultPool->getInt(group, key, v))
+        return fallback;
+    return v;
+}
+
+void optionsStore(const char* group, const char* key, int32_t value)
+{
+    if (gDefaultPool)
+        gDefaultPool->setInt(group, key, value);
+}
 
 VstSamplesPool* optionsPool(BriselEditor* editor)
 {
@@ -139,6 +184,7 @@ void DiskStreamingOptionsController::update(CmObject* sender, int32_t message)
 
 void DiskStreamingOptionsController::idle()
 {
+    checkMemoryAlert();
     VstSamplesPool* pool = optionsPool(editor);
     if (!pool)
         return;
@@ -167,15 +213,117 @@ void DiskStreamingOptionsController::idle()
         edited[kTagPreload] = false;
         refreshMemoryValues();
     }
+    refreshStatistics();
 }
 
 int32_t DiskStreamingOptionsController::receiveMessage(FMessage* message)
 {
     if (message && message->isName("Idle")) {
-        idle();
+        const int64_t now = optionsTicks();
+        if (nextRefresh < 0 || now >= nextRefresh) {
+            nextRefresh = now + kRefreshMs;
+            idle();
+        }
+        return 1;
+    }
+    if (message && message->isName("GetToolTip")) {
+        auto* control = dynamic_cast<UControl*>(message->getObject("control"));
+        auto* result = dynamic_cast<CmString*>(message->getObject("result"));
+        if (!control || !result || !control->getValue() || control->getValue() != findValueByTag(kTagPreload))
+            return 0;
+        const char* format = control->getTooltip();
+        char text[512];
+        std::snprintf(text, sizeof text, format && *format ? format : "%d KB", int(preloadKilobytes()));
+        static_cast<FString&>(*result) = text;
         return 1;
     }
     return CmObject::receiveMessage(message);
+}
+
+void DiskStreamingOptionsController::installIdleTimer()
+{
+    if (installed || !gController)
+        return;
+    gController->addIdleHandler(this);
+    installed = true;
+}
+
+void DiskStreamingOptionsController::removeIdleTimer()
+{
+    if (!installed || !gController)
+        return;
+    gController->removeIdleHandler(this);
+    installed = false;
+}
+
+int32_t DiskStreamingOptionsController::preloadKilobytes()
+{
+    float seconds = 0.0f;
+    if (auto* preload = dynamic_cast<UFloatValue*>(findValueByTag(kTagPreload)))
+        seconds = preload->getValueFloat();
+    int32_t row = getValueOf(kTagPageSize);
+    row = row < 0 ? 0 : (row > 4 ? 4 : row);
+    const double pageBytes = SampleAudioFileNewDs::Manager::kPageSizes[row];
+    const int64_t pages = int64_t(double(seconds) * 44100.0 * 2.0 * 2.0 / pageBytes + 0.9999);
+    return int32_t(pages * int64_t(pageBytes) / 1024);
+}
+
+bool DiskStreamingOptionsController::checkMemoryAlert()
+{
+    SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    const int32_t count = manager.getOverloadCount();
+    if (count == gOptionsOverloadsSeen || gOptionsMemoryAlertOpen)
+        return false;
+    gOptionsMemoryAlertOpen = true;
+    const int32_t kinds = SampleAudioFileNewDs::Manager::getOverloadKinds();
+    if ((kinds & 2) && (kinds & 4)) {
+        UAlert::show("Memory limit reached.\nAny attempt to save now may corrupt the project.\nPlease restart the "
+                     "application.",
+            "OK");
+    } else if (kinds & 2) {
+        UAlert::show("Memory limit reached.\n\nIn order to avoid this message try reducing the \"Preload Time into "
+                     "RAM\"\nsetting on the Options page.\n\nPlease try to save the project and restart the "
+                     "application.\n",
+            "OK");
+    } else if (optionsSetting("DiskStreaming", "DontWarnForMemoryOverload", 0) != 1) {
+        char text[640];
+        std::snprintf(text, sizeof text,
+            "The maximum allowed memory usage has been reached.\n\nIn order to complete the task %s has raised "
+            "this limit for you.\nSee \"Memory Max.\" on the Options page.\n\nThe increased \"Memory Max.\" "
+            "setting will be saved as a new default when %s quits.",
+            kProductName, kProductName);
+        bool dontShowAgain = false;
+        UAlert::ask(text, "OK", nullptr, nullptr, &dontShowAgain);
+        optionsStore("DiskStreaming", "DontWarnForMemoryOverload", dontShowAgain ? 1 : 0);
+    }
+    // What was counted while the alert was open goes with it.
+    gOptionsOverloadsSeen = manager.getOverloadCount();
+    gOptionsMemoryAlertOpen = false;
+    return true;
+}
+
+void DiskStreamingOptionsController::refreshStatistics()
+{
+    SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    if (!manager.isRunning())
+        return;
+    synthcommon::Cache::ICache* cache = manager.getCache();
+    if (!cache)
+        return;
+    setValueOf("audioFileCount", manager.getOpenFileCount());
+    const double pageBytes = manager.getPageSizeInBytes();
+    const uint32_t locked = cache->getLockedPages();
+    setValueOf("preloadPoolSize", int32_t(double(locked) * pageBytes / 1048576.0 + 0.5));
+    VstSamplesPool* pool = optionsPool(editor);
+    const int32_t lockedMb = int32_t(manager.pagesToMb(locked));
+    const int32_t room = int32_t(manager.pagesToMb(cache->getTotalPages())) - (pool ? pool->getCacheSizeMb() : 0);
+    setValueOf("preloadMeter", room > 0 ? std::min(100, 100 * lockedMb / room) : 0);
+    int32_t scale = 500;
+    const int32_t jobs = manager.getQueueLoad(scale, nullptr, 0);
+    if (auto* count = dynamic_cast<UIntValue*>(UValueContainer::findValue("jobsCount"))) {
+        count->setMax(std::max(scale, jobs));
+        count->setValue(jobs);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -208,6 +356,65 @@ bool VsMidiControllerDef::cellText(int32_t column, int32_t row, char* text, int3
     return true;
 }
 
+int32_t VsMidiControllerDef::getRowTarget(int32_t row) const
+{
+    return receiver && row >= 0 && row < getRowCount() ? receiver->getTarget(row) : -1;
+}
+
+void VsMidiControllerDef::fillAssignMenu(UMenu* menu)
+{
+    menu->removeAll();
+    menu->addItem("Not assigned", 0);
+    char text[64];
+    for (int32_t c = 0; c < 128; ++c) {
+        std::snprintf(text, sizeof text, "%d. %s", int(c), vsMidiControllerName(c));
+        menu->addItem(text, c + 1);
+    }
+}
+
+void VsMidiControllerDef::setMenuChooser(MenuChooser chooser) { gOptionsMenuChooser = chooser; }
+
+bool VsMidiControllerDef::updateRowCount()
+{
+    if (view)
+        view->setRowCount(getRowCount());
+    return true;
+}
+
+bool VsMidiControllerDef::drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row)
+{
+    char text[128];
+    if (cellText(column, row, text, sizeof text) && text[0])
+        port.drawStringInRect(text, rect, 1, 4);
+    return true;
+}
+
+bool VsMidiControllerDef::onCellClick(const FTypes::Rect& rect, int32_t column, int32_t row, bool byKey)
+{
+    (void)rect;
+    (void)byKey;
+    if (column != 1 || row < 0 || row >= getRowCount())
+        return false;
+    auto* menu = new UMenu;
+    fillAssignMenu(menu);
+    const int32_t current = assignments->findController(getRowTarget(row));
+    int32_t tag = -1;
+    bool chosen = false;
+    if (gOptionsMenuChooser)
+        chosen = gOptionsMenuChooser(menu, current + 1, tag);
+    else if (gController) {
+        FTypes::Point where;
+        gController->getMousePosition(where);
+        chosen = menu->popup(where, current + 1, &tag) >= 0;
+    }
+    menu->release();
+    if (!chosen || tag < 0 || !assignRow(row, tag))
+        return true;
+    if (view)
+        view->invalidate();
+    return true;
+}
+
 bool VsMidiControllerDef::assignRow(int32_t row, int32_t choice)
 {
     if (!receiver || row < 0 || row >= getRowCount() || choice < 0 || choice > 128)
@@ -229,32 +436,84 @@ VsOptionsEditorController::VsOptionsEditorController(BriselEditor* editor)
     diskStreaming = new DiskStreamingOptionsController(editor);
     table = new VsMidiControllerDef(nullptr,
         new VsMidiControllerReceiver(editor ? editor->getSampler() : nullptr));
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSamplerVoices* voices = sampler ? sampler->getVoices() : nullptr;
+
+    addBoolValue(this, kTagKeyActivatesSample, "keyActivatesSample");
+    addBoolValue(this, kTagPatternFill, "keyzonePatternFill");
+    addBoolValue(this, kTagMoveOnlyWithShift, "moveOnlyWithShift");
+    addBoolValue(this, kTagReceiveController, "receiveMidiController");
+    addBoolValue(this, kTagReceiveProgramChange, "receiveMidiProgramChange");
+    addBoolValue(this, kTagNoteOffVelocity, "noteOffVeloToNoteOne");
     addBoolValue(this, kTagResetAlerts, "resetAlertMsg");
+    addBoolValue(this, kTagShowSampleKeyboard, "showSampleKeyboard");
+
+    // The toolkit's modes start from the settings; they are global states.
+    const int32_t tips = optionsSetting("General", "ShowToolTips", gToolTipCollection.getFlags() & 1);
+    gToolTipCollection.setFlags(tips ? gToolTipCollection.getFlags() | 1 : gToolTipCollection.getFlags() & ~1);
+    addBoolValue(this, kTagShowToolTips, "showToolTips")->setValue(tips ? 1 : 0);
+    gKnobMode = int16_t(optionsSetting("General", "Knob Mode", gKnobMode));
+    addValue(new UStringListValue(kKnobModeRows), this, kTagKnobMode, "knobMode")->setValue(gKnobMode);
+    gSliderMode = int16_t(optionsSetting("General", "Slider Mode", gSliderMode));
+    addValue(new UStringListValue(kSliderModeRows), this, kTagSliderMode, "sliderMode")->setValue(gSliderMode);
+    UValueBox::setMouseMode(2);
+    UValueBox::setMouseMode(optionsSetting("General", "ValueBox Mode", 2));
+    addValue(new UStringListValue(kValueBoxModeRows), this, kTagValueBoxMode, "valueboxMode")
+        ->setValue(UValueBox::getMouseMode());
+
+    addValue(new VsKeyValue(0), this, kTagResetKeySwitchKey, "resetKeySwitchKey");
+    addBoolValue(this, kTagRouteToProgFx, "routeAutomaticallyToProgFX")
+        ->setValue(optionsSetting("General", "Route automatically to Prog-FX", 1) ? 1 : 0);
+    const bool cubic = optionsSetting("General", "Midi Volume Curve", 3) == 3;
+    addBoolValue(this, kTagVolumeCurve, "midiVolumeCurve")->setValue(cubic ? 1 : 0);
+    if (voices)
+        voices->setVolumeCurve(cubic ? 3 : 1);
     addIntDefValue(10, 100, 100, this, kTagQuality, "quality");
+    addBoolValue(this, kTagFullQualityExport, "fullQualityExport");
     auto* resampling = new UMenu;
     resampling->addItem("Fast", 0);
     resampling->addItem("Good", 1);
     resampling->addItem("Best", 2);
     addValue(new UMenuValue(resampling, false), this, kTagResampling, "resamplingQuality");
     resampling->release();
+    addIntDefValue(5, 200, 5, this, kTagSmoothVolume, "smoothVolume");
     addStringValue(nullptr, kTagMemoryText, "totalMemoryFree");
-    addBoolValue(this, kTagPhysVirt, "physVirtMemory");
+    displayVirtualMemory = optionsSetting("General", "displayVirtualMemory", 0) == 1;
+    addBoolValue(this, kTagPhysVirt, "physVirtMemory")->setValue(displayVirtualMemory ? 1 : 0);
     addFloatValue(0.0f, 100.0f, nullptr, kTagMemoryMeter, "memoryMeter");
+    addIntDefValue(0, 1024, 0, this, kTagVoicesMax, "VoicesAllocatedMax");
+    addBoolValue(this, kTagVoicesMaxReset, "VoicesAllocatedMaxReset");
     addIntValue(0, 64, this, kTagMono, "outputsMono");
     addIntValue(0, 64, this, kTagStereo, "outputsStereo");
     addIntValue(0, 12, this, kTagSurround, "outputs51");
     addBoolValue(this, kTagOutputsApply, "outputsApply");
     addBoolValue(this, kTagOutputsReset, "outputsReset");
     addBoolValue(this, kTagOutputsCancel, "outputsCancel");
-    addBoolValue(this, kTagResetControllers, "resetMidiControllers");
     addBoolValue(this, kTagMixdown, "Mixdown");
+    addBoolValue(this, kTagOpenKeyCommands, "openKeyCommand");
+    addBoolValue(this, kTagResetControllers, "resetMidiControllers");
+    const bool learn = optionsSetting("Midi", "midiLearn", 0) != 0;
+    if (sampler)
+        sampler->setMidiLearn(learn);
+    addBoolValue(this, kTagMidiLearn, "midiLearn")->setValue(learn ? 1 : 0);
+    addBoolValue(this, kTagUseGlobalTempo, "useGlobalTempo");
+    if (auto* tempo = dynamic_cast<UFloatValue*>(addFloatValue(1.0f, 300.0f, this, kTagGlobalTempo, "globalTempo")))
+        tempo->setDecimals(1);
+    auto* split = new VsKeyValue(60);
+    split->setMin(21);
+    split->setMax(72);
+    addValue(split, this, kTagStealKeySplit, "stealModeKeySplit")->setValue(60);
+    addIntDefValue(0, 8, 3, this, kTagStealKeyCount, "stealModeKeyCount")->setValue(3);
     refresh();
 }
 
 VsOptionsEditorController::~VsOptionsEditorController()
 {
+    removeIdleTimer();
     if (editor)
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
+    if (matrixView)
+        matrixView->removeDependent(this);
     presets->decRef();
     diskStreaming->decRef();
     table->release();
@@ -266,21 +525,37 @@ void VsOptionsEditorController::refresh()
     if (!sampler)
         return;
     VstSamplerVoices* voices = sampler->getVoices();
+    const uint32_t flags = sampler->getOptionFlags();
+    setValueOf(kTagKeyActivatesSample, (flags & VstSampler::kOptionKeyActivatesSample) ? 1 : 0);
+    setValueOf(kTagMoveOnlyWithShift, (flags & VstSampler::kOptionMoveOnlyWithShift) ? 1 : 0);
+    setValueOf(kTagReceiveController, (flags & VstSampler::kOptionReceiveMidiController) ? 1 : 0);
+    setValueOf(kTagNoteOffVelocity, (flags & VstSampler::kOptionNoteOffVeloToNoteOne) ? 1 : 0);
+    setValueOf(kTagReceiveProgramChange, (flags & VstSampler::kOptionIgnoreProgramChange) ? 0 : 1);
+    if (editor)
+        setValueOf(kTagShowSampleKeyboard, editor->isShowSampleRange() ? 1 : 0);
+    setValueOf(kTagPatternFill, optionsSetting("keyzone", "PatternFill", 0) ? 1 : 0);
     setValueOf(kTagQuality, int32_t((voices ? voices->getRequestedQuality() : sampler->getRenderQuality()) * 100.0 + 1e-6));
+    setValueOf(kTagFullQualityExport, (flags & VstSampler::kOptionFullQualityExport) ? 1 : 0);
     setValueOf(kTagResampling, sampler->getResamplingQuality());
+    setValueOf(kTagSmoothVolume, int32_t(sampler->getSmoothingTime() * 1000.0f + 1e-3f));
+    if (auto* tempo = dynamic_cast<UFloatValue*>(findValueByTag(kTagGlobalTempo)))
+        tempo->setFloatValue(sampler->getGlobalTempo());
     setValueOf(kTagMono, sampler->getOutputCount(1));
     setValueOf(kTagStereo, sampler->getOutputCount(2));
     setValueOf(kTagSurround, sampler->getOutputCount(6));
     refreshMemory();
+    if (voices)
+        setValueOf(kTagVoicesMax, voices->getPeakActiveCount());
 }
 
 void VsOptionsEditorController::refreshMemory()
 {
     static SystemMemoryInfo info;
     info.update();
+    lastMemoryRefresh = optionsTicks();
     const uint64_t shown = displayVirtualMemory ? info.freeAndInactiveBytes : info.freeBytes;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", double(shown) / (1024.0 * 1024.0));
+    char text[64];
+    formatByteSize(text, sizeof text, double(shown));
     if (auto* memory = static_cast<UStringValue*>(findValueByTag(kTagMemoryText)))
         memory->setText(text);
     if (UValue* meter = findValueByTag(kTagMemoryMeter))
@@ -294,8 +569,99 @@ void VsOptionsEditorController::configureOutputs(int32_t mono, int32_t stereo, i
     refresh();
 }
 
+void VsOptionsEditorController::setOptionFlag(uint32_t flag, bool on)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    if (!sampler)
+        return;
+    const uint32_t flags = sampler->getOptionFlags();
+    sampler->setOptionFlags(on ? flags | flag : flags & ~flag);
+    // The engine keeps copies of these two; its settings pass takes them.
+    if (flag == VstSampler::kOptionIgnoreProgramChange || flag == VstSampler::kOptionNoteOffVeloToNoteOne)
+        sampler->setRenderQuality(sampler->getRenderQuality());
+}
+
+void VsOptionsEditorController::redrawTable()
+{
+    if (matrixView)
+        matrixView->invalidate();
+}
+
+int32_t VsOptionsEditorController::receiveMessage(FMessage* message)
+{
+    if (message && message->isName("Idle")) {
+        const int32_t caught = editor ? editor->takeLearnedController() : -1;
+        if (caught >= 0)
+            assignLearnedController(caught);
+        if (optionsTicks() - lastMemoryRefresh >= kMemoryRefreshMs)
+            refreshMemory();
+        VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+        if (VstSamplerVoices* voices = sampler ? sampler->getVoices() : nullptr)
+            setValueOf(kTagVoicesMax, voices->getPeakActiveCount());
+    }
+    return VsEditorController::receiveMessage(message);
+}
+
+bool VsOptionsEditorController::assignLearnedController(int32_t controller)
+{
+    if (!matrixView || controller < 0 || controller > 127)
+        return false;
+    const int32_t row = matrixView->getFocusRow();
+    const int32_t target = table->getRowTarget(row);
+    if (target < 0)
+        return false;
+    VsMidiControllerMap& map = VsMidiControllerMap::shared();
+    if (map.findController(target) == controller)
+        return false;
+    table->assignRow(row, controller + 1);
+    redrawTable();
+    return true;
+}
+
+void VsOptionsEditorController::installIdleTimer()
+{
+    if (!idleInstalled && gController) {
+        gController->addIdleHandler(this);
+        idleInstalled = true;
+    }
+    diskStreaming->installIdleTimer();
+}
+
+void VsOptionsEditorController::removeIdleTimer()
+{
+    diskStreaming->removeIdleTimer();
+    if (idleInstalled && gController) {
+        gController->removeIdleHandler(this);
+        idleInstalled = false;
+    }
+}
+
+UView* VsOptionsEditorController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || matrixView || std::strcmp(node->getName(), "midiControllers"))
+        return nullptr;
+    const FTypes::Rect rect = node->getRect();
+    auto* columns = new UColumnList(2);
+    columns->addColumn(rect.getWidth() / 2 - 15, "Target");
+    columns->addColumn(rect.getWidth() / 2 + 15, "Midi CC");
+    table->incRef();
+    matrixView = new UMatrixView(rect, 0x38001A, table, columns);
+    matrixView->addDependent(this);
+    table->updateRowCount();
+    refresh();
+    return matrixView;
+}
+
 void VsOptionsEditorController::update(CmObject* sender, int32_t message)
 {
+    if (sender && sender == matrixView) {
+        if (message == kDestroyed) {
+            matrixView->removeDependent(this);
+            matrixView = nullptr;
+        }
+        return;
+    }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == 1001)
             refresh();
@@ -311,7 +677,89 @@ void VsOptionsEditorController::valueEdited(UValue* value)
     if (!sampler)
         return;
     const int32_t v = value->getValue();
+    VstSamplerVoices* voices = sampler->getVoices();
     switch (value->getTag()) {
+    case kTagKeyActivatesSample:
+        setOptionFlag(VstSampler::kOptionKeyActivatesSample, v != 0);
+        break;
+    case kTagPatternFill:
+        optionsStore("keyzone", "PatternFill", v != 0 ? 1 : 0);
+        if (editor)
+            editor->notify(IVsEditor::kNotifySampleChanged);
+        break;
+    case kTagMoveOnlyWithShift:
+        setOptionFlag(VstSampler::kOptionMoveOnlyWithShift, v != 0);
+        break;
+    case kTagReceiveController:
+        setOptionFlag(VstSampler::kOptionReceiveMidiController, v != 0);
+        break;
+    case kTagReceiveProgramChange:
+        optionsStore("General", "Ignore Midi Program Change", v == 0 ? 1 : 0);
+        setOptionFlag(VstSampler::kOptionIgnoreProgramChange, v == 0);
+        break;
+    case kTagNoteOffVelocity:
+        setOptionFlag(VstSampler::kOptionNoteOffVeloToNoteOne, v != 0);
+        break;
+    case kTagShowSampleKeyboard:
+        if (editor)
+            editor->setShowSampleRange(v > 0);
+        break;
+    case kTagRouteToProgFx:
+        optionsStore("General", "Route automatically to Prog-FX", v);
+        break;
+    case kTagVolumeCurve:
+        optionsStore("General", "Midi Volume Curve", v ? 3 : 1);
+        if (voices)
+            voices->setVolumeCurve(v ? 3 : 1);
+        break;
+    case kTagKnobMode:
+        gKnobMode = int16_t(v);
+        optionsStore("General", "Knob Mode", v);
+        break;
+    case kTagSliderMode:
+        gSliderMode = int16_t(v);
+        optionsStore("General", "Slider Mode", v);
+        break;
+    case kTagValueBoxMode:
+        UValueBox::setMouseMode(v);
+        optionsStore("General", "ValueBox Mode", v);
+        break;
+    case kTagShowToolTips:
+        optionsStore("General", "ShowToolTips", v);
+        gToolTipCollection.setFlags(v ? gToolTipCollection.getFlags() | 1 : gToolTipCollection.getFlags() & ~1);
+        break;
+    case kTagFullQualityExport:
+        setOptionFlag(VstSampler::kOptionFullQualityExport, v != 0);
+        break;
+    case kTagVoicesMaxReset:
+        if (voices) {
+            voices->resetPeakActiveCount();
+            setValueOf(kTagVoicesMax, voices->getPeakActiveCount());
+        }
+        break;
+    case kTagOpenKeyCommands:
+        if (v >= 1) {
+            value->setValue(0);
+            openKeyCommandEditor(gCommandManagerOfModule());
+        }
+        break;
+    case kTagMidiLearn:
+        optionsStore("Midi", "midiLearn", v);
+        sampler->setMidiLearn(v != 0);
+        break;
+    case kTagGlobalTempo:
+    case kTagUseGlobalTempo:
+        if (auto* tempo = dynamic_cast<UFloatValue*>(findValueByTag(kTagGlobalTempo)))
+            sampler->setGlobalTempo(tempo->getFloatValue(), getValueOf(kTagUseGlobalTempo) > 0);
+        break;
+    case kTagStealKeySplit:
+        if (voices)
+            voices->setSplitKey(uint8_t(v & 127));
+        break;
+    case kTagStealKeyCount:
+        if (voices)
+            voices->setKeepCount(uint8_t(v));
+        break;
     case kTagResetAlerts:
         if (gDefaultPool) {
             gDefaultPool->setInt("import", "DontAskForSearch", 0);
@@ -351,6 +799,7 @@ void VsOptionsEditorController::valueEdited(UValue* value)
         if (v) {
             VsMidiControllerMap::shared().setDefaults();
             VsMidiControllerMap::shared().setChanged(true);
+            redrawTable();
         }
         break;
     case kTagMixdown:
@@ -383,6 +832,10 @@ bool VsOptionsEditorController::checkCondition(const char* condition)
 {
     if (condition && !std::strcmp(condition, "DiskStreaming_V2"))
         return true;
+    if (condition && !std::strcmp(condition, "IsReceiveMidiCC")) {
+        VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+        return sampler && (sampler->getOptionFlags() & VstSampler::kOptionReceiveMidiController);
+    }
     return editor ? editor->checkCondition(condition) : false;
 }
 
@@ -393,6 +846,7 @@ bool VsOptionsEditorController::handlePreset(int32_t code, CPresetItem* item, in
         if (auto* preset = item ? dynamic_cast<VsMidiControllerPreset*>(item->getObject()) : nullptr) {
             VsMidiControllerMap::shared().copyFromPreset(*preset);
             VsMidiControllerMap::shared().setChanged(true);
+            redrawTable();
         }
     } else if (code == kStorePreset && item) {
         auto* preset = new VsMidiControllerPreset;

@@ -10,6 +10,7 @@
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
@@ -292,7 +293,8 @@ void VsSoundEditorController::syncPlayModeMenu()
         position = zone->isOneShot() ? 2 : (zone->getParameter(kParamRawPlay) != 0.0f ? 1 : 0);
         if (zone->getParameter(kParamCtrlInRelease) != 0.0f)
             menu->getItem(4)->setChecked(true);
-        menu->getItem(6)->setChecked(true);
+        VoiceGroup* group = zone->getPatch() ? zone->getVoiceGroupRecord() : nullptr;
+        menu->getItem(group && group->getMode() == VoiceGroup::kLowestAmplitude ? 7 : 6)->setChecked(true);
         if (zone->getLegatoMode() == 2)
             menu->getItem(9)->setChecked(true);
     }
@@ -417,6 +419,11 @@ void VsSoundEditorController::valueEdited(UValue* value)
         case 3:
             setZoneParameter(kParamCtrlInRelease, zone->getParameter(kParamCtrlInRelease) == 0.0f ? 1.0f : 0.0f);
             break;
+        case 4:
+        case 5:
+            if (VoiceGroup* group = zone->getPatch() ? zone->getVoiceGroupRecord() : nullptr)
+                group->setMode(v == 5 ? VoiceGroup::kLowestAmplitude : VoiceGroup::kFirstInFirstOut);
+            break;
         case 6:
             if (zone->getLegatoMode() > 0)
                 forProgramZones(&soundSetLegato, zone->getLegatoMode() == 1 ? 2 : 1);
@@ -471,6 +478,8 @@ void VsSoundEditorController::valueEdited(UValue* value)
     case kTagStepView:
         if (presets->getList()->getCategory() != CPresetStore::kStepEnvelopes)
             presets->setCategory(CPresetStore::kStepEnvelopes);
+        if (v)
+            setValueOf("showDCXEnvelope", 0);
         syncEnvelopeSelectors();
         [[fallthrough]];
     case kTagViewSwitch:
@@ -528,12 +537,127 @@ void VsSoundEditorController::valueChanged(CControl* control)
 
 bool VsSoundEditorController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
 {
-    (void)item;
     (void)userValue;
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
-    if (!sampler || !sampler->getCurrentSample())
+    VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
+    if (!zone)
         return false;
-    // Applying and capturing need the envelope views.
-    (void)code;
+    const bool stepShown = !getValueOf("showDCXEnvelope");
+    StepEnvelope* step = zone->getStepEnvelope();
+    MultiPointEnvelope* env = lastEnvelope == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope();
+    if (code == kApplyPreset) {
+        CPresetObject* object = item ? item->getObject() : nullptr;
+        if (stepShown) {
+            auto* preset = dynamic_cast<StepEnvelope*>(object);
+            if (!preset || !step)
+                return true;
+            step->assign(*preset);
+            refresh();
+            stepEnvelopeEdited();
+        } else {
+            auto* preset = dynamic_cast<MultiPointEnvelope*>(object);
+            if (!preset || !env)
+                return true;
+            env->assign(*preset);
+            refresh();
+            envelopeEdited(lastEnvelope, kEnvelopeEdited);
+        }
+    } else if (code == kStorePreset && item) {
+        if (stepShown) {
+            if (!step)
+                return true;
+            auto* copy = new StepEnvelope(step->getCount(), step->getMode());
+            copy->assign(*step);
+            item->setObject(copy);
+        } else if (env) {
+            auto* copy = new MultiPointEnvelope(env->getCapacity());
+            copy->assign(*env);
+            item->setObject(copy);
+        }
+    }
     return true;
+}
+
+void VsSoundEditorController::republish(int32_t p, bool gesture)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
+    if (!zone)
+        return;
+    const int32_t host = p < VstSampler::kZoneParameters
+        ? VstSampler::kGlobalParameters + sampler->getFocusChannel() * VstSampler::kZoneParameters + p
+        : -1;
+    if (gesture && host >= 0)
+        sampler->beginEdit(host);
+    sampler->setFocusPatchParameter(p, zone->getParameter(p), false);
+    if (gesture && host >= 0)
+        sampler->endEdit(host);
+}
+
+void VsSoundEditorController::stepEnvelopeEdited()
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
+    if (!zone || !zone->getStepEnvelope())
+        return;
+    sampler->setSelectedZonesOnly(selectedOnly());
+    sampler->copyStepEnvelopeToZones(zone->getStepEnvelope());
+    sampler->setSelectedZonesOnly(true);
+}
+
+void VsSoundEditorController::envelopeEdited(int32_t index, int32_t kind)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
+    if (!zone)
+        return;
+    const int32_t i = index == 1 ? 1 : 0;
+    MultiPointEnvelope* env = i == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope();
+    if (!env)
+        return;
+    const int32_t first = i == 0 ? 138 : 154;
+    const int32_t curves = i == 0 ? 194 : 202;
+    if (kind == kEnvelopeEditBegins) {
+        sampler->captureEditReference(first, nullptr);
+        return;
+    }
+    sampler->setSelectedZonesOnly(selectedOnly());
+    switch (kind) {
+    case kEnvelopeLoopStart:
+    case kEnvelopeLoopEnd:
+        sampler->copyEnvelopeToZones(env, i);
+        break;
+    case kEnvelopeCurve:
+        sampler->copyEnvelopeToZones(env, 2 + i);
+        for (int32_t k = 0; k < 8; ++k)
+            republish(curves + k, false);
+        break;
+    case kEnvelopeAttack:
+        republish(first, true);
+        break;
+    case kEnvelopeDecay:
+        republish(first + 1, true);
+        break;
+    case kEnvelopeRelease:
+        republish(i == 0 ? 242 : 240, true);
+        break;
+    case kEnvelopeSustain:
+        republish(i == 0 ? 241 : 239, true);
+        break;
+    default:
+        sampler->copyEnvelopeToZones(env, i);
+        for (int32_t k = 0; k < 8; ++k) {
+            republish(first + k, false);
+            republish(first + 8 + k, false);
+            republish(curves + k, false);
+        }
+        break;
+    }
+    sampler->setSelectedZonesOnly(true);
+    // A loop whose start is not before its end cannot run.
+    if ((env->getMode() & MultiPointEnvelope::kLoop) && env->getLoopStart() >= env->getLoopEnd()) {
+        env->setMode(env->getMode() & ~MultiPointEnvelope::kLoop);
+        if (i == lastEnvelope)
+            setValueOf(kTagMpeLoop, 0);
+    }
 }

@@ -79,11 +79,34 @@ public:
     void syncEnvelopeSelectors();
     void syncPlayModeMenu();
 
+    // Change kinds the envelope editor reports with its edits.
+    enum : int32_t {
+        kEnvelopeEdited = 0,
+        kEnvelopeEditBegins = 1,
+        kEnvelopeLoopStart = 2,
+        kEnvelopeLoopEnd = 3,
+        kEnvelopeCurve = 4,
+        kEnvelopeAttack = 5,
+        kEnvelopeDecay = 6,
+        kEnvelopeRelease = 7,
+        kEnvelopeSustain = 8,
+    };
+    // The envelope editor changed envelope `index` (0 filter, 1 amplifier)
+    // of the focused zone: the edit spreads to the program's zones and the
+    // parameters it moved are reported to the host.
+    void envelopeEdited(int32_t index, int32_t kind);
+    // The step editor changed the focused zone's step envelope.
+    void stepEnvelopeEdited();
+    // The envelope the page edits (the one the envelope view shows).
+    int32_t getShownEnvelope() const { return lastEnvelope; }
+
     CPresetController* getPresets() const { return presets; }
     UMenu* getPlayModeMenu() const;
 
 private:
     void valueEdited(UValue* value);
+    // Reports p with the zone's value, inside a gesture when asked.
+    void republish(int32_t p, bool gesture);
     void setZoneParameter(int32_t p, float value);
     bool selectedOnly() const;
     void forProgramZones(void (*fn)(VstSample*, int32_t), int32_t arg);

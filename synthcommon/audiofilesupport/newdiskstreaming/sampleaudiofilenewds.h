@@ -362,6 +362,8 @@ public:
     // Whether an allocation failed for good (the reserve is gone).
     bool allocationFailed() const { return !reserveHeld.load(); }
     int32_t getDiskIdOf(const char* path);
+    // Streamed audio files open at the moment (for the statistics).
+    int32_t getOpenFileCount();
 
 private:
     struct OpenRecord

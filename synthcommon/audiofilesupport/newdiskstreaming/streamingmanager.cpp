@@ -296,6 +296,12 @@ bool DsMgrFile::Manager::handleOverload(int32_t kind)
     return true;
 }
 
+int32_t DsMgrFile::Manager::getOpenFileCount()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return int32_t(openFiles.size());
+}
+
 bool DsMgrFile::Manager::isRunning()
 {
     return getCache() && scheduler && !restarting.load();

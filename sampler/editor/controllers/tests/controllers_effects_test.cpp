@@ -1,6 +1,10 @@
 #include "controllers_test_support.h"
 
 #include "framework/core/ftypesstring.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/values/uvalueproxy.h"
+#include "framework/gui/views/uscrollview.h"
 #include "sampler/engine/data/vseffectpreset.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
@@ -21,8 +25,9 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        bind(0, 0);
+        // The channel takes its key map when bound: the zone comes first.
         zone = addZone(20000);
+        bind(0, 0);
         sampler->changeCurrentSample(zone);
         openEditor();
         editor()->notify(IVsEditor::kNotifySampleChanged);
@@ -44,6 +49,39 @@ protected:
         FTypes::String t;
         p->toStringOf(name, t);
         return t.text();
+    }
+    // Key 60 played for a few blocks from the start of a block (the voices
+    // read the effect routing when the block begins), both channels of the
+    // first pair kept; then the voices are stopped and the tails run out.
+    std::vector<float> playNote()
+    {
+        std::vector<float> out;
+        voices->beginBlock();
+        voices->noteOn(0, 60, 100, 0, -1);
+        for (int32_t b = 0; b < 4; ++b) {
+            render();
+            for (int32_t c = 0; c < 2; ++c)
+                out.insert(out.end(), buffers[size_t(c)].begin(), buffers[size_t(c)].begin() + kBlock);
+        }
+        voices->killAllVoices();
+        for (int32_t b = 0; b < 4; ++b)
+            render();
+        return out;
+    }
+    static double loudness(const std::vector<float>& a)
+    {
+        double sum = 0.0;
+        for (float x : a)
+            sum += std::fabs(x);
+        return sum;
+    }
+    static int32_t differingFrames(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-5f)
+                ++n;
+        return n;
     }
     VstSample* zone = nullptr;
 };
@@ -72,6 +110,43 @@ TEST_F(EffectsPage, ABuiltInEffectFillsTheSlotAndNoEffectEmptiesIt)
     EXPECT_FALSE(page()->findValueByTag(VsEffectsController::kTagActive)->isEnabled());
     EXPECT_EQ(page()->getParamController(0), nullptr);
     EXPECT_FALSE(sampler->areProgramEffectsInUse());
+}
+
+TEST_F(EffectsPage, AnEffectInTheSlotChangesTheRenderedNoteAndNoEffectRestoresIt)
+{
+    // How the zone reaches each bank: program effects by the automatic
+    // route of slot 1, inserts by the zone's output, send effects by its
+    // send (a send effect plays into the output the page gives it).
+    struct Case
+    {
+        const char* page;
+        int32_t zoneOutput;
+        float send;
+    };
+    for (const Case& c : { Case { "programFx", 0, 0.0f }, Case { "insertFx", -1, 0.0f },
+             Case { "sendFx", 0, 1.0f } }) {
+        if (c.send > 0.0f)
+            page(c.page)->setValueNotifyOf("fxOutput1", 0);
+        SCOPED_TRACE(c.page);
+        zone->output = c.zoneOutput;
+        zone->setSend(0, c.send);
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        sampler->updateGlobalEffectFlag();
+        const std::vector<float> dry = playNote();
+        ASSERT_GT(loudness(dry), 1.0) << "the note sounds";
+
+        page(c.page)->setValueNotifyOf("fxMenu1", effectIndex("Chorus"));
+        ASSERT_NE(page(c.page)->getSlots()->getEffect(0), nullptr);
+        const std::vector<float> wet = playNote();
+        ASSERT_EQ(wet.size(), dry.size());
+        EXPECT_GT(differingFrames(dry, wet), int32_t(dry.size()) / 2);
+        EXPECT_GT(loudness(wet), loudness(dry) / 2) << "the note sounds through the effect";
+
+        page(c.page)->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+        EXPECT_EQ(differingFrames(dry, playNote()), 0) << "the dry note again, whatever the zone's route";
+        zone->output = 0;
+    }
 }
 
 TEST_F(EffectsPage, TypedParameterTextsClampToTheRange)
@@ -139,6 +214,75 @@ TEST_F(EffectsPage, AStoredPresetIsListedUnderItsEffectAndCounted)
 
     list.removePreset(before);
     EXPECT_EQ(list.getCount(), before);
+}
+
+TEST_F(EffectsPage, TheParameterViewShowsTheSelectedSlotsEffect)
+{
+    ASSERT_NE(page(), nullptr);
+    UView* view = UIWizard::getInstance()->createView("effectsEditor", editor(), nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(page()->getParamView(), nullptr);
+    EXPECT_EQ(page()->getParamView()->getFirstSubview(), nullptr) << "no effect, no parameters";
+
+    page()->setValueNotifyOf("fxMenu1", effectIndex("Chorus"));
+    page()->setValueNotifyOf("fxMenu2", effectIndex("Delay"));
+    ASSERT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(1)) << "the newest choice is shown";
+    VsEffectParamController* second = page()->getParamController(1);
+    EXPECT_NE(controlShowing(page()->getParamView(), second->findValueByTag(VsEffectParamController::kFirstParamTag)),
+        nullptr);
+    // The inner view is taller than its place: it scrolls.
+    bool scrolls = false;
+    for (UView* sub = page()->getParamView()->getFirstSubview(); sub; sub = sub->getFirstSubview())
+        scrolls = scrolls || dynamic_cast<UScrollView*>(sub) != nullptr;
+    EXPECT_TRUE(scrolls);
+
+    page()->setValueNotifyOf("fxSelect1", 1);
+    EXPECT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(0));
+    EXPECT_NE(controlShowing(page()->getParamView(),
+                  page()->getParamController(0)->findValueByTag(VsEffectParamController::kFirstParamTag)),
+        nullptr);
+    // Replacing the shown effect moves the view away first, then to the new one.
+    page()->setValueNotifyOf("fxMenu1", effectIndex("Flanger"));
+    EXPECT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(0));
+    EXPECT_STREQ(page()->getShownEffect()->getName(), "Flanger");
+    page()->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+    page()->setValueNotifyOf("fxMenu2", VsEffectsController::kNoEffect);
+    EXPECT_EQ(page()->getParamView()->getFirstSubview(), nullptr);
+    view->release();
+    EXPECT_EQ(page()->getParamView(), nullptr);
+}
+
+TEST_F(EffectsPage, ThePresetChoiceOfASlotAppliesAStoredPreset)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("fxMenu2", effectIndex("Chorus"));
+    VsEffect* effect = page()->getSlots()->getEffect(1);
+    ASSERT_NE(effect, nullptr);
+    VsEffectPresetList list("Chorus");
+    const int32_t before = list.getCount();
+    effect->setParameter(0, 0.9f);
+    CPresetItem* item = list.appendPreset("Bright", nullptr);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(page()->getParamController(1)->handlePreset(IPresetTarget::kStorePreset, item, 0));
+
+    auto* alias = dynamic_cast<UAliasValue*>(page()->findValue("fxPreset2"));
+    ASSERT_NE(alias, nullptr);
+    auto* chooser = dynamic_cast<UMenuValue*>(alias->getProxiedValue());
+    ASSERT_NE(chooser, nullptr) << "an occupied slot offers its effect's presets";
+    auto* menu = dynamic_cast<UMenu*>(chooser->getMenu());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->countItems(), before + 1) << "refilled when the preset was stored";
+    EXPECT_STREQ(menu->getItem(before)->getTitle(), "Bright");
+
+    effect->setParameter(0, 0.1f);
+    alias->setValueNotify(before);
+    EXPECT_NEAR(effect->getParameter(0), 0.9f, 1e-4);
+    EXPECT_NEAR(page()->getParamController(1)->findValueByTag(VsEffectParamController::kFirstParamTag)->getNormalized(),
+        0.9f, 1e-4) << "the parameter values follow";
+
+    page()->setValueNotifyOf("fxMenu2", VsEffectsController::kNoEffect);
+    EXPECT_EQ(alias->getProxiedValue(), nullptr);
+    list.removePreset(before);
 }
 
 } // namespace controllerstest

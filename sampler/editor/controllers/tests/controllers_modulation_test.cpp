@@ -1,5 +1,7 @@
 #include "controllers_test_support.h"
 
+#include "framework/gui/description/uiwizard.h"
+
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/engine/data/xfadeenvelope.h"
@@ -178,6 +180,43 @@ TEST_F(ModulationPage, AdjustFunctionAndCurvePresets)
     adjust->setValueNotifyOf("xfadePreset3", 1);
     EXPECT_TRUE(zone->modCurveTableExists(0));
     EXPECT_TRUE(adjust->getCurvePreset(2)->equals(*zone->getModCurve(0, false)));
+}
+
+TEST_F(ModulationPage, TheSkinBuildsTwelveRowsAndTheAdjustPanelOfTheChosenSource)
+{
+    ASSERT_NE(page(), nullptr);
+    UView* view = UIWizard::getInstance()->createView("modulationEditor", editor(), nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(page()->getSlotsView(), nullptr);
+    ASSERT_NE(page()->getAdjustView(), nullptr);
+    // Every row's menus are bound to that row's values.
+    for (const char* name : { "Source1", "Amount7", "Destination12", "editSource3" })
+        EXPECT_NE(controlShowing(page()->getSlotsView(), page()->findValue(name)), nullptr) << name;
+
+    struct Case
+    {
+        int32_t code;
+        const char* shown; // a value of the panel, or none for an empty panel
+        bool fromAdjust;
+    };
+    for (const Case& c : { Case { 8, "midiCC", true }, Case { 14, "amountOffset", true }, Case { 1, nullptr, false },
+             Case { 23, "param:Mod Value2", false } }) {
+        page()->setValueNotifyOf("Source3", c.code);
+        UView* adjustView = page()->getAdjustView();
+        if (!c.shown) {
+            EXPECT_EQ(adjustView->getFirstSubview(), nullptr) << c.code << ": no panel";
+            continue;
+        }
+        CmObject* value = c.fromAdjust ? page()->getAdjust()->findValue(c.shown) : editor()->findValue(c.shown);
+        ASSERT_NE(value, nullptr) << c.shown;
+        EXPECT_NE(controlShowing(adjustView, value), nullptr) << c.code << " shows " << c.shown;
+    }
+    EXPECT_EQ(controlShowing(page()->getAdjustView(), page()->getAdjust()->findValue("midiCC")), nullptr)
+        << "the old panel is gone";
+    // A second request for the rows makes nothing; the end of the views is heard.
+    view->release();
+    EXPECT_EQ(page()->getSlotsView(), nullptr);
+    EXPECT_EQ(page()->getAdjustView(), nullptr);
 }
 
 } // namespace controllerstest

@@ -2,6 +2,7 @@
 
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/pluginui/cpresetcontroller.h"
@@ -203,6 +204,104 @@ TEST_F(SoundPage, RadioSwitchesStayLit)
     EXPECT_EQ(page()->getValueOf("vcfSelect"), 1);
     page()->setValueNotifyOf("showStepEnvelope", 1);
     EXPECT_EQ(page()->getPresets()->getList()->getCategory(), CPresetStore::kStepEnvelopes);
+}
+
+TEST_F(SoundPage, TheStealingItemsSetTheZonesVoiceGroup)
+{
+    ASSERT_NE(page(), nullptr);
+    VoiceGroup* group = zoneA->getVoiceGroupRecord();
+    ASSERT_NE(group, nullptr);
+    struct Case
+    {
+        int32_t tag;
+        int32_t mode;
+        int32_t marked;
+        int32_t unmarked;
+    };
+    for (const Case& c : { Case { 5, VoiceGroup::kLowestAmplitude, 7, 6 }, Case { 4, VoiceGroup::kFirstInFirstOut, 6, 7 } }) {
+        page()->setValueNotifyOf("playMode", c.tag);
+        EXPECT_EQ(group->getMode(), c.mode) << c.tag;
+        EXPECT_TRUE(page()->getPlayModeMenu()->getItem(c.marked)->isChecked()) << c.tag;
+        EXPECT_FALSE(page()->getPlayModeMenu()->getItem(c.unmarked)->isChecked()) << c.tag;
+        EXPECT_EQ(page()->getValueOf("playMode"), 0) << "the value keeps showing the playing mode";
+    }
+}
+
+TEST_F(SoundPage, AnEnvelopeEditReportsOnlyWhatItMoved)
+{
+    ASSERT_NE(page(), nullptr);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 0);
+    struct Case
+    {
+        int32_t envelope;
+        int32_t kind;
+        int32_t parameter;
+    };
+    for (const Case& c : { Case { 1, VsSoundEditorController::kEnvelopeRelease, 240 },
+             Case { 0, VsSoundEditorController::kEnvelopeRelease, 242 },
+             Case { 1, VsSoundEditorController::kEnvelopeSustain, 239 },
+             Case { 0, VsSoundEditorController::kEnvelopeAttack, 138 },
+             Case { 1, VsSoundEditorController::kEnvelopeDecay, 155 } }) {
+        // The editor moved the point: the zone holds the new value.
+        zoneA->setParameter(c.parameter, zoneA->getParameter(c.parameter) < 0.5f ? 0.75f : 0.25f);
+        SoundAutomationLog log(sampler);
+        page()->envelopeEdited(c.envelope, c.kind);
+        EXPECT_FLOAT_EQ(zoneB->getParameter(c.parameter), zoneA->getParameter(c.parameter)) << c.parameter;
+        // Sustain and release points are no host parameters: applied, not reported.
+        if (c.parameter < VstSampler::kZoneParameters) {
+            ASSERT_EQ(log.lines.size(), 1u) << c.parameter;
+            EXPECT_EQ(log.lines[0], automation(c.parameter, zoneA->getParameter(c.parameter))) << c.parameter;
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << c.parameter;
+        }
+    }
+
+    // A whole edit spreads the envelope and reports its points.
+    MpePoint point;
+    point.duration = 0.025;
+    point.level = 0.5;
+    zoneA->getAmpEnvelope()->setPoint(2, &point);
+    zoneA->getAmpEnvelope()->setSustainPoint(3);
+    zoneB->getAmpEnvelope()->setSustainPoint(1);
+    SoundAutomationLog log(sampler);
+    page()->envelopeEdited(1, VsSoundEditorController::kEnvelopeEdited);
+    EXPECT_EQ(zoneB->getAmpEnvelope()->getSustainPoint(), 3);
+    EXPECT_GE(log.lines.size(), 16u);
+}
+
+TEST_F(SoundPage, EnvelopePresetsAreCapturedAndAppliedToTheProgram)
+{
+    ASSERT_NE(page(), nullptr);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 0);
+    zoneA->getAmpEnvelope()->setSustainPoint(3);
+    CPresetItem item("Pad", nullptr, 0);
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kStorePreset, &item, 0));
+    auto* stored = dynamic_cast<MultiPointEnvelope*>(item.getObject());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getSustainPoint(), 3);
+
+    zoneA->getAmpEnvelope()->setSustainPoint(1);
+    zoneB->getAmpEnvelope()->setSustainPoint(1);
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kApplyPreset, &item, 0));
+    EXPECT_EQ(zoneA->getAmpEnvelope()->getSustainPoint(), 3);
+    EXPECT_EQ(zoneB->getAmpEnvelope()->getSustainPoint(), 3) << "spread to the program's zones";
+
+    // The step envelope while it is shown.
+    page()->setValueNotifyOf("showStepEnvelope", 1);
+    EXPECT_EQ(page()->getValueOf("showDCXEnvelope"), 0) << "the radio group";
+    zoneA->getStepEnvelope()->setStepCount(12);
+    CPresetItem steps("Steps", nullptr, 0);
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kStorePreset, &steps, 0));
+    auto* storedSteps = dynamic_cast<StepEnvelope*>(steps.getObject());
+    ASSERT_NE(storedSteps, nullptr);
+    EXPECT_EQ(storedSteps->getCount(), 12);
+    zoneA->getStepEnvelope()->setStepCount(4);
+    ASSERT_TRUE(page()->handlePreset(IPresetTarget::kApplyPreset, &steps, 0));
+    EXPECT_EQ(zoneA->getStepEnvelope()->getCount(), 12);
+    EXPECT_EQ(zoneB->getStepEnvelope()->getCount(), 12);
+
+    sampler->changeCurrentSample(nullptr);
+    EXPECT_FALSE(page()->handlePreset(IPresetTarget::kApplyPreset, &item, 0)) << "no zone, no preset";
 }
 
 } // namespace controllerstest

@@ -2,6 +2,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
@@ -46,6 +47,18 @@ inline bool writeEditorSkin(const std::string& bundle)
     const bool built = archive->buildFromFolder(&folder, FResourceArchive::kIncludeSubFolders, nullptr, nullptr);
     archive->release();
     return built;
+}
+
+// The first control under a view (deep) that shows the value; none.
+inline UControl* controlShowing(UView* view, CmObject* value)
+{
+    for (UView* sub = view ? view->getFirstSubview() : nullptr; sub; sub = view->getNextSubview(sub)) {
+        if (auto* control = dynamic_cast<UControl*>(sub); control && value && control->getValue() == value)
+            return control;
+        if (UControl* deeper = controlShowing(sub, value))
+            return deeper;
+    }
+    return nullptr;
 }
 
 // A page that records the change codes and zone notices it hears.
