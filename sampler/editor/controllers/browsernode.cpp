@@ -2,6 +2,7 @@
 
 #include "framework/base/cmarray.h"
 #include "framework/base/cmlinkedlist.h"
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gtree.h"
@@ -11,6 +12,9 @@
 #include "framework/files/furl.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uicondict.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/views/uinputstate.h"
 #include "platform/fs/volumes.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/pluginui/vstplugineditor.h"
@@ -19,6 +23,52 @@
 #include <memory>
 
 const FUID IProgramItem::iid(0x5B1C0E21, 0x6A8D4F57, 0x9E3B2C74, 0x1D08A6F3);
+const FUID ISampleNode::iid(0x7D2A94C3, 0x3E514B08, 0xB6C7105F, 0x2A9E83D1);
+const FUID ICategoryNode::iid(0x41E8C75B, 0x9F02463A, 0x8D15E2B4, 0x60C3F917);
+
+namespace {
+
+template <class Face>
+Face* browserQueryFace(CmObject* object)
+{
+    void* face = nullptr;
+    if (object == nullptr || object->queryInterface(Face::iid, &face) != kResultOk)
+        return nullptr;
+    return static_cast<Face*>(face);
+}
+
+FileNodeOperations& browserFileNodeOperations()
+{
+    static FileNodeOperations operations;
+    return operations;
+}
+
+} // namespace
+
+ISampleNode* querySampleNode(CmObject* object)
+{
+    return browserQueryFace<ISampleNode>(object);
+}
+
+ICategoryNode* queryCategoryNode(CmObject* object)
+{
+    return browserQueryFace<ICategoryNode>(object);
+}
+
+IProgramItem* queryProgramItem(CmObject* object)
+{
+    return browserQueryFace<IProgramItem>(object);
+}
+
+void setFileNodeOperations(const FileNodeOperations& operations)
+{
+    browserFileNodeOperations() = operations;
+}
+
+const FileNodeOperations& getFileNodeOperations()
+{
+    return browserFileNodeOperations();
+}
 
 // BrowserNode ---------------------------------------------------------------
 
@@ -173,6 +223,63 @@ bool FileNodeBase<Base>::getFileInfo(FTypes::String& out)
     return true;
 }
 
+template <class Base>
+FPath* FileNodeBase<Base>::getNativePath() const
+{
+    FPath* p = this->getPath();
+    return p && p->isKindOf("FNPath") ? p : nullptr;
+}
+
+template <class Base>
+void FileNodeBase<Base>::addFileMenuItems(UContextMenu& menu)
+{
+    FPath* native = getNativePath();
+    if (native == nullptr)
+        return;
+    menu.addItem(translateLiteral("New Folder"), kTagNewFolder, this);
+    if (!native->isRoot()) {
+        menu.addItem(translateLiteral("Delete from Disk"), kTagDelete, this);
+        menu.addItem(translateLiteral("Rename"), kTagRename, this);
+    }
+    menu.addItem(UMenu::kSeparatorTitle);
+}
+
+template <class Base>
+int32_t FileNodeBase<Base>::onMenuCommand(FMessage* message)
+{
+    if (message == nullptr || !message->isName("MenuSelect"))
+        return Base::receiveMessage(message);
+    const FileNodeOperations& operations = getFileNodeOperations();
+    switch (message->getInt("Tag")) {
+    case kTagDelete:
+        // The page passes it to the view showing the selection, whose delete
+        // comes back through deleteNodes.
+        if (gCommandManager)
+            if (GCommand* command = gCommandManager->findCommand("Edit", "Delete"))
+                command->execute(0);
+        return 1;
+    case kTagNewFolder:
+        if (operations.makeNewFolder && getNativePath())
+            operations.makeNewFolder(this);
+        return 1;
+    case kTagRename:
+        if (operations.renameFile && getNativePath() && !getNativePath()->isRoot())
+            operations.renameFile(this);
+        return 1;
+    default:
+        return Base::receiveMessage(message);
+    }
+}
+
+template <class Base>
+void FileNodeBase<Base>::deleteNodes(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn)
+{
+    if (auto fn = getFileNodeOperations().deleteFromDisk)
+        fn(pending, deleted, passedOn);
+    else
+        Base::deleteNodes(pending, deleted, passedOn);
+}
+
 template class FileNodeBase<BrowserNode>;
 
 // FolderNode ----------------------------------------------------------------
@@ -216,6 +323,25 @@ void FolderNode::getSubNodes(CmContainer& out)
         if (node)
             out.add(node);
     }
+}
+
+bool FolderNode::canAcceptDrop(CmObject* dragged)
+{
+    if ((UInputState::getKeyModifiers() & UInputState::kShift) == 0)
+        return false;
+    if (dragged == nullptr)
+        return getNativePath() != nullptr;
+    auto* node = cmCast<BrowserNode>(dragged);
+    FPath* p = node ? node->getPath() : nullptr;
+    return p && p->isKindOf("FNPath");
+}
+
+bool FolderNode::acceptDrop(CmContainer* dragged)
+{
+    auto fn = getFileNodeOperations().acceptDrop;
+    if (fn == nullptr || dragged == nullptr || getNativePath() == nullptr)
+        return false;
+    return fn(this, dragged);
 }
 
 // DriveNode -----------------------------------------------------------------
