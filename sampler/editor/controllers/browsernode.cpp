@@ -189,7 +189,7 @@ bool FolderNode::acceptDrop(CmContainer* dragged)
     auto fn = getFileNodeOperations().acceptDrop;
     if (fn == nullptr || dragged == nullptr || getNativePath() == nullptr)
         return false;
-    return fn(this, dragged);
+    return fn(this, *dragged);
 }
 
 // DriveNode -----------------------------------------------------------------

@@ -291,10 +291,10 @@ private:
 // passes every node on and drops are refused.
 struct FileNodeOperations
 {
-    void (*makeNewFolder)(BrowserNode* node) = nullptr;
-    void (*renameFile)(BrowserNode* node) = nullptr;
+    bool (*makeNewFolder)(BrowserNode* node) = nullptr;
+    bool (*renameFile)(BrowserNode* node) = nullptr;
     void (*deleteFromDisk)(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn) = nullptr;
-    bool (*acceptDrop)(FolderNode* folder, CmContainer* dragged) = nullptr;
+    bool (*acceptDrop)(FolderNode* folder, CmContainer& dragged) = nullptr;
 };
 void setFileNodeOperations(const FileNodeOperations& operations);
 const FileNodeOperations& getFileNodeOperations();

@@ -228,15 +228,21 @@ public:
     {
         nodeOpsLog = &log;
         FileNodeOperations ops;
-        ops.makeNewFolder = [](BrowserNode* node) { nodeOpsLog->calls.push_back(std::string("new ") + node->getName()); };
-        ops.renameFile = [](BrowserNode* node) { nodeOpsLog->calls.push_back(std::string("rename ") + node->getName()); };
+        ops.makeNewFolder = [](BrowserNode* node) {
+            nodeOpsLog->calls.push_back(std::string("new ") + node->getName());
+            return true;
+        };
+        ops.renameFile = [](BrowserNode* node) {
+            nodeOpsLog->calls.push_back(std::string("rename ") + node->getName());
+            return true;
+        };
         ops.deleteFromDisk = [](CmContainer& pending, CmContainer& deleted, CmContainer&) {
             nodeOpsLog->calls.push_back("delete " + std::to_string(pending.getCount()));
             deleted.add(pending.at(0));
         };
-        ops.acceptDrop = [](FolderNode* folder, CmContainer* dragged) {
+        ops.acceptDrop = [](FolderNode* folder, CmContainer& dragged) {
             nodeOpsLog->calls.push_back(std::string("drop ") + folder->getName());
-            nodeOpsLog->dropped = dragged;
+            nodeOpsLog->dropped = &dragged;
             return true;
         };
         setFileNodeOperations(ops);
