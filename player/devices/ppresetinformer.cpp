@@ -317,7 +317,6 @@ void PPresetChoiceInformer::setFilter(const char* text)
     if (tree && tree->getRoot())
         tree->reloadEntry(tree->getRoot());
     showActivePreset();
-    refreshViewers(true);
 }
 
 PPresetBank* PPresetChoiceInformer::rootBank() const
@@ -452,6 +451,8 @@ void PPresetChoiceInformer::showActivePreset()
             if (auto* viewer = dynamic_cast<GTreeViewerBase*>(getViewer(i)))
                 viewer->setFocusEntry(active, false, true);
     }
+    // Selected by the browser, not by the user: nothing to load or open.
+    selectionPending = false;
     refreshViewers(true);
     if (gMessenger)
         gMessenger->post(static_cast<CmObject*>(this), new FMessage("WantFocus"), true);
