@@ -27,8 +27,10 @@ int32_t archiveKeyHash(const CmTAssociation<FTypes::String, FileSystemEntry*>* e
 // after function-local statics may already be gone.
 std::mutex& archiveInstanceLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    // Constant-initialised with no destructor to run, so usable during
+    // static destruction and gone with a plug-in's copy of the framework.
+    static std::mutex lock;
+    return lock;
 }
 
 FArchiveManager* archiveInstance = nullptr;

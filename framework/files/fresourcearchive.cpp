@@ -560,8 +560,10 @@ bool FResourceArchive::getReportErrors()
 
 FFileType* FResourceArchive::getResourceFileType()
 {
-    static FFileType* type = new FFileType("Korvelund Resource File", "KRFF", "krf", "krf");
-    return type;
+    // An object of the module, not of the heap: a plug-in's copy of the
+    // framework leaves nothing behind when it is unloaded.
+    static FFileType type("Korvelund Resource File", "KRFF", "krf", "krf");
+    return &type;
 }
 
 FFileType* FResourceArchive::isResourceFile(const uint8_t* bytes, int32_t count)

@@ -1,6 +1,8 @@
 #include "player/devices/ppresetchoice.h"
 
 #include "framework/editor/gtreeviewer.h"
+#include "framework/gui/app/uapplication.h"
+#include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/lists/umenu.h"
@@ -284,8 +286,10 @@ bool PPresetChoice::showBrowser(const FTypes::Point& where)
         content->setFrame(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), false);
         popup->addView(content);
     }
-    browser->findActivePreset();
+    browser->showActivePreset();
     popup->show();
+    if (treeClient && gController)
+        gController->setFocus(treeClient);
     if (UWindow* own = getWindow())
         own->addChildWindow(popup);
     return true;
@@ -381,6 +385,8 @@ bool PPresetChoice::openChoice()
     PPresetBank* bank = presetNode ? presetNode->getPresetBank(0) : nullptr;
     if (!bank)
         return false;
+    if (gApplication)
+        gApplication->recordUsage("DevicePresetChoice", "doPresetChoice", 1);
     FTypes::Point where(0, getHeight());
     localToGlobal(where);
     if (wantsBrowser(presetNode, bank))

@@ -4,6 +4,9 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/editor/gmodel.h"
+#include "framework/editor/gtreeselection.h"
+#include "framework/editor/gtreeviewerbase.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/views/uview.h"
 #include "framework/gui/views/uwindow.h"
@@ -279,6 +282,24 @@ PPresetChoiceInformer::PPresetChoiceInformer(PPresetBank* bank, PDeviceNode* n)
     : PPresetInformerBase(bank, 3)
     , node(n)
 {
+    if (gController)
+        gController->addIdleHandler(this);
+}
+
+PPresetChoiceInformer::PPresetChoiceInformer(const PPresetChoiceInformer& other)
+    : PPresetInformerBase(other)
+    , node(other.node)
+{
+    if (gController)
+        gController->addIdleHandler(this);
+}
+
+PPresetChoiceInformer::~PPresetChoiceInformer()
+{
+    if (gController)
+        gController->removeIdleHandler(this);
+    if (gMessenger)
+        gMessenger->cancelPosted(static_cast<CmObject*>(this));
 }
 
 const FString& PPresetChoiceInformer::getFilter()
@@ -290,9 +311,12 @@ void PPresetChoiceInformer::setFilter(const char* text)
 {
     if (gPresetFilter.compare(text ? text : "", 0) == 0)
         return;
+    if (gApplication)
+        gApplication->recordUsage("DevicePresetChoice", "Set filter", 1);
     gPresetFilter.assign(text ? text : "");
     if (tree && tree->getRoot())
         tree->reloadEntry(tree->getRoot());
+    showActivePreset();
 }
 
 PPresetBank* PPresetChoiceInformer::rootBank() const
@@ -407,6 +431,45 @@ GTreeEntry* PPresetChoiceInformer::findActivePreset()
     return found.isEmpty() ? nullptr : cmCast<GTreeEntry>(found.at(0));
 }
 
+void PPresetChoiceInformer::showActivePreset()
+{
+    if (!tree || !tree->getRoot())
+        return;
+    GTreeEntry* active = findActivePreset();
+    // Without a filter only the top level (and the way to the current preset) stays open.
+    if (gPresetFilter.length() == 0)
+        tree->expandAll(false);
+    if (!active) {
+        GTreeEntry* root = tree->getRoot();
+        active = root->firstChild();
+    }
+    if (active) {
+        for (GTreeEntry* up = active->getParentEntry(); up; up = up->getParentEntry())
+            if (!up->hasFlag(GTreeEntry::kExpanded))
+                tree->expandEntry(up, true);
+        for (int32_t i = 0; i < countViewers(); i++)
+            if (auto* viewer = dynamic_cast<GTreeViewerBase*>(getViewer(i)))
+                viewer->setFocusEntry(active, false, true);
+    }
+    // Selected by the browser, not by the user: nothing to load or open.
+    selectionPending = false;
+    refreshViewers(true);
+    if (gMessenger)
+        gMessenger->post(static_cast<CmObject*>(this), new FMessage("WantFocus"), true);
+}
+
+void PPresetChoiceInformer::refreshViewers(bool sizes)
+{
+    for (int32_t i = 0; i < countViewers(); i++) {
+        auto* viewer = dynamic_cast<GTreeViewerBase*>(getViewer(i));
+        if (!viewer)
+            continue;
+        if (sizes)
+            viewer->updateContentSize(true, true);
+        viewer->invalidate();
+    }
+}
+
 namespace {
 int32_t presetBrowserTicks()
 {
@@ -429,8 +492,9 @@ GTreeEntry* PPresetChoiceInformer::firstSelectedEntry()
 {
     for (int32_t i = 0; i < countViewers(); i++)
         if (auto* viewer = dynamic_cast<ITreeViewer*>(getViewer(i)))
-            if (GSelection* selection = viewer->getSelection(); selection && !selection->isEmpty())
-                if (auto* entry = cmCast<GTreeEntry>(selection->at(0)))
+            // A tree selection hands out the entries' objects; the entries are its own list.
+            if (auto* selection = cmCast<GTreeSelection>(viewer->getSelection()); selection && !selection->getEntries().isEmpty())
+                if (auto* entry = cmCast<GTreeEntry>(selection->getEntries().at(0)))
                     return entry;
     return nullptr;
 }
@@ -439,7 +503,14 @@ int32_t PPresetChoiceInformer::receiveMessage(FMessage* message)
 {
     if (message && message->isName("Idle")) {
         if (selectionPending)
-            idleStep(presetBrowserTicks(), firstSelectedEntry());
+            if (idleStep(presetBrowserTicks(), firstSelectedEntry()))
+                refreshViewers(true);
+        return true;
+    }
+    if (message && message->isName("WantFocus")) {
+        for (int32_t i = 0; i < countViewers(); i++)
+            if (auto* view = cmCast<UView>(getViewer(i)); view && gController)
+                gController->setFocus(view);
         return true;
     }
     return PPresetInformerBase::receiveMessage(message);
@@ -480,7 +551,15 @@ bool PPresetChoiceInformer::entryClicked(GTreeEntry* entry, bool doubleClick)
     }
     if (!tree)
         return false;
-    return tree->expandEntry(entry, !entry->hasFlag(GTreeEntry::kExpanded));
+    if (!tree->expandEntry(entry, !entry->hasFlag(GTreeEntry::kExpanded)))
+        return false;
+    refreshViewers(true);
+    return true;
+}
+
+bool PPresetChoiceInformer::editCell(GTreeEntry* entry, const FTypes::Rect&, int32_t, CmObject*, int32_t kind)
+{
+    return entryClicked(entry, kind == 1);
 }
 
 void PPresetChoiceInformer::closeBrowser()

@@ -92,7 +92,7 @@ protected:
 
     // Runs the program to its end. With `quit`, a termination request is
     // sent at once; the child holds it back until the program can take it.
-    QuendrixRun run(const std::string& program, bool quit, bool headless = true, bool leakCheck = true,
+    QuendrixRun run(const std::string& program, bool quit, bool headless = true,
                     const std::vector<std::string>& args = {})
     {
         const fs::path errors = root / "stderr.txt";
@@ -116,8 +116,6 @@ protected:
                 unsetenv("BRISEL_UI");
                 unsetenv("DISPLAY");
             }
-            if (!leakCheck)
-                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             FILE* out = std::freopen(errors.c_str(), "w", stderr);
             (void)out;
             out = std::freopen((root / "stdout.txt").c_str(), "w", stdout);
@@ -200,10 +198,9 @@ TEST_F(QuendrixProgram, SineInstrumentStartsAndQuits)
 
 TEST_F(QuendrixProgram, SamplerStartsFromTheBuiltBundleAndQuits)
 {
-    // The instrument module keeps a few small start-up objects of its own
-    // framework copy past its unload; the sanitizer cannot name them once
-    // the module is gone and spends minutes trying, so its leak check is off.
-    const QuendrixRun result = run(builtProgram(), true, true, false);
+    // With the leak check on: the instrument module's own framework copy
+    // goes with its unload, so nothing it made is left unreachable.
+    const QuendrixRun result = run(builtProgram(), true);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(alertLines(result.errors), "");
     EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
@@ -277,7 +274,7 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
     const double seconds = double(song.getStopTime()) / 1e9;
     const std::string out = (root / "out.wav").string();
-    const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, demoSong() });
+    const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, demoSong() });
     EXPECT_EQ(result.status, 0) << result.errors;
     char line[512];
     std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
@@ -392,7 +389,7 @@ TEST_F(QuendrixProgram, ASmallSongMatchesTheStoredRender)
                                                                      { 150, 250, 67, 110 },
                                                                      { 260, 330, 72, 60 } }) }));
     const std::string out = (root / "out.wav").string();
-    const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, song.string() });
+    const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, song.string() });
     ASSERT_EQ(result.status, 0) << result.errors;
     const std::vector<float> samples = readFloatWav(out);
     ASSERT_EQ(samples.size(), size_t(std::ceil((330 / kTicksPerSecond + 2) * 44100)) * 2);
@@ -439,7 +436,7 @@ TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
     writeBytes(cut, bytes);
     const std::string out = (root / "out.wav").string();
     for (const std::string& songPath : { text.string(), missing, cut.string() }) {
-        const QuendrixRun result = run(builtProgram(), false, false, false, { "--render", out, songPath });
+        const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, songPath });
         EXPECT_EQ(result.status, 1) << songPath;
         EXPECT_EQ(result.errors.rfind("quendrix: " + songPath + ": ", 0), 0u) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
@@ -450,6 +447,6 @@ TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
     }
     // An older file of that name stays as it was.
     std::ofstream(out) << "older";
-    EXPECT_EQ(run(builtProgram(), false, false, false, { "--render", out, text.string() }).status, 1);
+    EXPECT_EQ(run(builtProgram(), false, false, { "--render", out, text.string() }).status, 1);
     EXPECT_EQ(readText(out), "older");
 }

@@ -79,8 +79,6 @@ protected:
             setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
             setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
             setenv("BRISEL_UI", "headless", 1);
-            // The sine module's own start-up objects outlive its unload.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             if (!std::freopen((root / "stderr.txt").c_str(), "w", stderr))
                 _exit(126);
             const std::string program = (contents / "Linux" / "quendrix").string();

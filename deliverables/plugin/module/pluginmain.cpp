@@ -1,11 +1,56 @@
 #include "sampler/editor/controllers/briselfulleditor.h"
+#include "sampler/editor/views/editorviewmakers.h"
+#include "sampler/engine/pluginmodule.h"
+#include "sampler/files/fvstfilesystem.h"
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/pluginui/pluginuimodule.h"
+#include "sampler/pluginui/vstplugineditor.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool briselModuleEntered = false;
+bool briselProcessEnds = false;
+
+void briselNoteProcessEnd()
+{
+    briselProcessEnds = true;
+}
+
+// The module carries its own copy of the framework. When the host unloads
+// it, that copy goes with it: the application the module made (and with it
+// its controller, the terminators, the font table and the class registry),
+// then the plug-in file system. An unload runs this before the module's
+// static objects go, which these still use. At the end of the process the
+// static objects have gone already, and everything stays where it is: the
+// module's data is still there to hold it.
+__attribute__((destructor)) void briselModuleUnload()
+{
+    if (!briselModuleEntered || briselProcessEnds)
+        return;
+    if (VSTPluginApplication* application = getPluginApplication())
+        application->release();
+    if (FVstFileSystem* fileSystem = getFileSystem()) {
+        setFileSystem(nullptr);
+        fileSystem->release();
+    }
+    exitPluginModule();
+}
+
+} // namespace
 
 // The one entry the module exports (its version script hides the rest).
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
-    // Every instance of this module opens the full editor.
-    setPluginEditorFactory(&BriselFullEditor::make);
+    if (!briselModuleEntered) {
+        briselModuleEntered = true;
+        // Runs at the end of the process, before the module's static objects
+        // go; an unload calls it only after briselModuleUnload.
+        std::atexit(&briselNoteProcessEnd);
+        // Every instance of this module opens the full editor, with its views.
+        setPluginEditorFactory(&BriselFullEditor::make);
+        installEditorViews();
+    }
     return BriselVstPluginMain(host);
 }

@@ -36,11 +36,21 @@ struct CursorCacheEntry
     UCursor* cursor;
 };
 
-// Never destroyed: a cursor asked for after the shut-down released the cache
-// (a window closing last) stays cached, and reachable, to the process's end.
+// Made on first use and deleted by the shut-down's release, so that a
+// plug-in's copy of the framework leaves nothing behind when it is unloaded.
+// A cursor asked for after the shut-down (a window closing last) makes a new
+// cache that stays, reachable, to the process's end.
+std::vector<CursorCacheEntry>*& cursorCacheSlot()
+{
+    static std::vector<CursorCacheEntry>* cache = nullptr;
+    return cache;
+}
+
 std::vector<CursorCacheEntry>& cursorCache()
 {
-    static auto* cache = new std::vector<CursorCacheEntry>;
+    std::vector<CursorCacheEntry>*& cache = cursorCacheSlot();
+    if (!cache)
+        cache = new std::vector<CursorCacheEntry>;
     return *cache;
 }
 
@@ -172,9 +182,14 @@ void UCursor::set(int32_t id, UCursor* cursor)
 
 void UCursor::releaseCache()
 {
-    for (CursorCacheEntry& e : cursorCache())
+    std::vector<CursorCacheEntry>*& cache = cursorCacheSlot();
+    if (!cache)
+        return;
+    std::vector<CursorCacheEntry>* entries = cache;
+    cache = nullptr;
+    for (CursorCacheEntry& e : *entries)
         e.cursor->release();
-    cursorCache().clear();
+    delete entries;
 }
 
 int32_t UCursor::findId(const char* name)

@@ -6,6 +6,7 @@
 #include "player/devices/ppresetbankeditor.h"
 #include "player/devices/ppresetinformer.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
 #include "platform/ui/headless.h"
@@ -287,4 +288,61 @@ TEST_F(PresetBrowser, BankEditorIsReadOnlyUntilEnableEditIsTicked)
     view->release();
     controller->release();
     platform::ui::setBackend(nullptr);
+}
+
+namespace {
+
+// Keeps the usage reports instead of counting them.
+class PresetUsageRecorder : public UApplication
+{
+public:
+    PresetUsageRecorder()
+        : UApplication(1, "Presets")
+    {
+    }
+    void recordUsage(const char* category, const char* name, int32_t count) override
+    {
+        seen.push_back(std::string(category) + "/" + name + " " + std::to_string(count));
+    }
+    std::vector<std::string> seen;
+};
+
+bool presetTestOpener(PPresetChoice*, const FTypes::Point&)
+{
+    return true;
+}
+
+std::vector<std::string> expandedFolders(GTree* tree)
+{
+    std::vector<std::string> out;
+    GTreeIterator walk(tree, GTreeIterator::kAll | GTreeIterator::kDescend);
+    for (GTreeEntry* e = walk.current(); e; e = walk.next())
+        if (auto* bank = cmCast<PPresetBank>(e->getObject()); bank && e != tree->getRoot() && e->hasFlag(GTreeEntry::kExpanded))
+            out.push_back(bank->getBankName());
+    return out;
+}
+
+} // namespace
+
+TEST_F(PresetBrowser, AFilterOpensEverythingAndNoFilterOnlyTheWayToTheCurrentPreset)
+{
+    PresetUsageRecorder app;
+    auto* informer = new PPresetChoiceInformer(top, owner);
+    informer->showActivePreset();
+    EXPECT_TRUE(expandedFolders(informer->getTree()).empty());
+    informer->setFilter("a");
+    EXPECT_EQ(expandedFolders(informer->getTree()), (std::vector<std::string> { "Pads", "Leads" }));
+    informer->setFilter("a"); // unchanged: not reported again
+    cmCast<UValue>(owner->getPresetChoiceValue())->setValue(4); // "Saw" in Leads
+    informer->setFilter("");
+    EXPECT_EQ(expandedFolders(informer->getTree()), (std::vector<std::string> { "Leads" }));
+    EXPECT_EQ(app.seen, (std::vector<std::string> { "DevicePresetChoice/Set filter 1", "DevicePresetChoice/Set filter 1" }));
+    informer->release();
+
+    PPresetChoice::setBrowserOpener(&presetTestOpener);
+    auto* choice = new PPresetChoice(FTypes::Rect(0, 0, 100, 18), 0, owner);
+    EXPECT_TRUE(choice->openChoice());
+    EXPECT_EQ(app.seen.back(), "DevicePresetChoice/doPresetChoice 1");
+    choice->release();
+    PPresetChoice::setBrowserOpener(nullptr);
 }

@@ -1,7 +1,9 @@
 #include "sampler/editor/controllers/browsernode.h"
+#include "sampler/editor/controllers/filenodebase.h"
 
 #include "framework/base/cmarray.h"
 #include "framework/base/cmlinkedlist.h"
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gtree.h"
@@ -11,6 +13,9 @@
 #include "framework/files/furl.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uicondict.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/views/uinputstate.h"
 #include "platform/fs/volumes.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/pluginui/vstplugineditor.h"
@@ -19,6 +24,52 @@
 #include <memory>
 
 const FUID IProgramItem::iid(0x5B1C0E21, 0x6A8D4F57, 0x9E3B2C74, 0x1D08A6F3);
+const FUID ISampleNode::iid(0x7D2A94C3, 0x3E514B08, 0xB6C7105F, 0x2A9E83D1);
+const FUID ICategoryNode::iid(0x41E8C75B, 0x9F02463A, 0x8D15E2B4, 0x60C3F917);
+
+namespace {
+
+template <class Face>
+Face* browserQueryFace(CmObject* object)
+{
+    void* face = nullptr;
+    if (object == nullptr || object->queryInterface(Face::iid, &face) != kResultOk)
+        return nullptr;
+    return static_cast<Face*>(face);
+}
+
+FileNodeOperations& browserFileNodeOperations()
+{
+    static FileNodeOperations operations;
+    return operations;
+}
+
+} // namespace
+
+ISampleNode* querySampleNode(CmObject* object)
+{
+    return browserQueryFace<ISampleNode>(object);
+}
+
+ICategoryNode* queryCategoryNode(CmObject* object)
+{
+    return browserQueryFace<ICategoryNode>(object);
+}
+
+IProgramItem* queryProgramItem(CmObject* object)
+{
+    return browserQueryFace<IProgramItem>(object);
+}
+
+void setFileNodeOperations(const FileNodeOperations& operations)
+{
+    browserFileNodeOperations() = operations;
+}
+
+const FileNodeOperations& getFileNodeOperations()
+{
+    return browserFileNodeOperations();
+}
 
 // BrowserNode ---------------------------------------------------------------
 
@@ -77,102 +128,6 @@ void BrowserNode::deleteNodes(CmContainer& pending, CmContainer&, CmContainer& p
 
 // FileNodeBase --------------------------------------------------------------
 
-template <class Base>
-FileNodeBase<Base>::FileNodeBase(BrowserNode* parent, FPath* path, UBitmap* icon)
-    : Base(parent, path ? path->getName() : "")
-    , path(path)
-    , icon(icon)
-{
-    if (icon)
-        icon->incRef();
-}
-
-template <class Base>
-FileNodeBase<Base>::FileNodeBase(BrowserNode* parent, FPath* path)
-    : Base(parent, path ? path->getName() : "")
-    , path(path)
-{
-    updateIcon();
-}
-
-template <class Base>
-FileNodeBase<Base>::FileNodeBase(const FileNodeBase& other)
-    : Base(other)
-    , path(other.path)
-    , icon(other.icon)
-{
-    if (path)
-        path->incRef();
-    if (icon)
-        icon->incRef();
-}
-
-template <class Base>
-FileNodeBase<Base>::~FileNodeBase()
-{
-    if (path)
-        path->decRef();
-    if (icon)
-        icon->decRef();
-}
-
-template <class Base>
-const char* FileNodeBase<Base>::getTypeName() const
-{
-    if (path == nullptr)
-        return "File";
-    const char* typeName = path->getFileType().getName();
-    return typeName ? typeName : "";
-}
-
-template <class Base>
-void FileNodeBase<Base>::updateIcon()
-{
-    if (icon)
-        icon->decRef();
-    icon = nullptr;
-    UIconDict* dict = UIconDict::get();
-    if (dict && path)
-        icon = dict->getIconForPath(path, 0);
-}
-
-template <class Base>
-bool FileNodeBase<Base>::getFileInfo(FTypes::String& out)
-{
-    FPath* p = this->getPath();
-    if (p == nullptr)
-        return false;
-    FFileSystem* fileSystem = nullptr;
-    std::unique_ptr<FPath, void (*)(FPath*)> inArchive(nullptr, [](FPath* x) { x->decRef(); });
-    FPath* asked = p;
-    if (p->isKindOf("FNPath") && p->isFile()) {
-        fileSystem = gFileSystem;
-    } else if (FUrl* url = cmCast<FUrl>(p)) {
-        if (url->getProtocol().compare("archive", 2) != 0 || !url->isFile())
-            return false;
-        FVstFileSystem* vst = getFileSystem();
-        FFileArchive* archive = vst ? vst->getMountedArchive(url->getHost().text()) : nullptr;
-        if (archive == nullptr)
-            return false;
-        FTypes::String inner("/");
-        inner.append(url->getFile());
-        inArchive.reset(new FPath(inner.text(), url->getKind()));
-        asked = inArchive.get();
-        fileSystem = archive;
-    } else {
-        return false;
-    }
-    out = p->getName();
-    int64_t size = fileSystem ? fileSystem->getSize(asked) : -1;
-    if (size >= 0) {
-        FTypes::String sizeText;
-        formatSizeText(sizeText, size);
-        out.append('\n');
-        out.append(sizeText);
-    }
-    return true;
-}
-
 template class FileNodeBase<BrowserNode>;
 
 // FolderNode ----------------------------------------------------------------
@@ -216,6 +171,25 @@ void FolderNode::getSubNodes(CmContainer& out)
         if (node)
             out.add(node);
     }
+}
+
+bool FolderNode::canAcceptDrop(CmObject* dragged)
+{
+    if ((UInputState::getKeyModifiers() & UInputState::kShift) == 0)
+        return false;
+    if (dragged == nullptr)
+        return getNativePath() != nullptr;
+    auto* node = cmCast<BrowserNode>(dragged);
+    FPath* p = node ? node->getPath() : nullptr;
+    return p && p->isKindOf("FNPath");
+}
+
+bool FolderNode::acceptDrop(CmContainer* dragged)
+{
+    auto fn = getFileNodeOperations().acceptDrop;
+    if (fn == nullptr || dragged == nullptr || getNativePath() == nullptr)
+        return false;
+    return fn(this, *dragged);
 }
 
 // DriveNode -----------------------------------------------------------------

@@ -7,17 +7,79 @@
 #include <utility>
 #include <vector>
 
+class BrowserNode;
 class CmContainer;
 class FFileType;
+class FolderNode;
 class FPath;
 class RootNode;
 class UBitmap;
+class UContextMenu;
+class VstSampler;
+class URect;
 
 // Answered by nodes that can be loaded as a program.
 class IProgramItem : public FUnknown
 {
 public:
     static const FUID iid;
+};
+
+// What a sample node tells about its sample. The defaults are what a reader
+// shows for fields the node leaves alone.
+struct SampleInfo
+{
+    uint8_t channels = 1; // 0: nothing known
+    uint8_t bitsPerSample = 16;
+    float sampleRate = 44100.0f;
+    uint32_t firstFrame = 0;
+    uint32_t lastFrame = 0; // inclusive
+    int32_t loopMode = 0;   // 1: a sustain loop
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0; // inclusive
+    uint8_t channelChoice = 0; // 1 left only, 2 right only
+    uint8_t rootKey = 36;
+    uint8_t tune = 0; // hundredths as stored
+};
+
+// Answered by nodes that stand for one sample.
+class ISampleNode : public FUnknown
+{
+public:
+    static const FUID iid;
+    virtual bool getSampleInfo(SampleInfo& info) = 0;
+    // start: fraction of the sample length (0..1); volume 0..1; flag goes to
+    // the preview voice.
+    virtual bool playPreview(VstSampler* sampler, float start, float volume, int32_t flag) = 0;
+    // A node that keeps a loaded sample gives it back to the sampler's pool.
+    virtual void releaseSample(VstSampler* sampler) { (void)sampler; }
+};
+
+// Answered by nodes that stand for one program whose category can be told.
+// The pair is (category, subcategory) of the program category table.
+class ICategoryNode : public FUnknown
+{
+public:
+    static const FUID iid;
+    virtual bool getCategory(int16_t pair[2]) = 0;
+    // True when the pair was written to the file.
+    virtual bool setCategory(const int16_t pair[2]) = 0;
+};
+
+// The faces of an object with a reference for the caller (release it), or null.
+ISampleNode* querySampleNode(CmObject* object);
+ICategoryNode* queryCategoryNode(CmObject* object);
+IProgramItem* queryProgramItem(CmObject* object);
+
+// The question a browser page's node filter answers: whether the page shows
+// a node. The page's filter class implements it.
+class IBrowserNodeFilter
+{
+public:
+    virtual bool accepts(BrowserNode* node) = 0;
+
+protected:
+    ~IBrowserNodeFilter() = default;
 };
 
 // One item of the browser's tree. Nodes list their children only when asked.
@@ -52,10 +114,24 @@ public:
     virtual UBitmap* getIcon() const { return nullptr; }
     virtual const char* getTypeName() const { return nullptr; }
     virtual bool getInfo(FTypes::String& out) { (void)out; return false; }
+    // The node's items of the context menu.
+    virtual void addMenuItems(UContextMenu& menu) { (void)menu; }
+    // True when items were put at the top of the menu; the browser then adds
+    // no "Properties" item.
+    virtual bool addInfoMenuItems(UContextMenu& menu) { (void)menu; return false; }
     // Nodes this class does not delete are passed on.
     virtual void deleteNodes(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn);
+    // The filter's answer; every node passes a missing filter.
+    virtual bool acceptFilter(IBrowserNodeFilter* filter) { return filter == nullptr || filter->accepts(this); }
+    // dragged null: whether any drop could land here.
     virtual bool canAcceptDrop(CmObject* dragged) { (void)dragged; return false; }
     virtual bool acceptDrop(CmContainer* dragged) { (void)dragged; return false; }
+    // A click into one of the node's cells; true when handled.
+    virtual bool onCellClick(const URect& cell, int32_t column, int32_t clicks)
+    {
+        (void)cell, (void)column, (void)clicks;
+        return false;
+    }
     // False: the browser then rebuilds the children.
     virtual bool refresh() { return false; }
     virtual void onSelected(bool inFolderViewer) { (void)inFolderViewer; }
@@ -93,6 +169,22 @@ public:
     UBitmap* getIcon() const override { return icon; }
     const char* getTypeName() const override;
     bool getInfo(FTypes::String& out) override { return getFileInfo(out); }
+    void addMenuItems(UContextMenu& menu) override { addFileMenuItems(menu); }
+    int32_t receiveMessage(FMessage* message) override { return onMenuCommand(message); }
+    void deleteNodes(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn) override;
+
+    enum : int32_t {
+        kTagDelete = 100,
+        kTagNewFolder = 101,
+        kTagRename = 102,
+    };
+    // "New Folder"; unless the path is the file-system root, "Delete from
+    // Disk" and "Rename"; then a separator. Nothing without a native path.
+    void addFileMenuItems(UContextMenu& menu);
+    // "MenuSelect" of the three tags: handled, also when nothing was done.
+    int32_t onMenuCommand(FMessage* message);
+    // The native path, or null for archive and library items.
+    FPath* getNativePath() const;
 
     void updateIcon();
     // The name, a line feed and the size text; false for paths that are
@@ -141,6 +233,10 @@ public:
     void getSubNodes(CmContainer& out) override;
     bool mayHaveSubNodes() const override { return true; }
     const char* getTypeName() const override { return "Folder"; }
+    // Only while Shift is held, and only nodes with native paths.
+    bool canAcceptDrop(CmObject* dragged) override;
+    // Copies or moves through the browser's operations; false without them.
+    bool acceptDrop(CmContainer* dragged) override;
     // The file-system root is named after its volume.
     void updateVolumeName();
 
@@ -189,6 +285,19 @@ private:
     std::vector<std::pair<std::string, CmObject*>> objects;
     CmObject* controller = nullptr;
 };
+
+// What the file nodes' commands and drops do to the disk and the page: the
+// browser installs these. Without them the commands do nothing, deleting
+// passes every node on and drops are refused.
+struct FileNodeOperations
+{
+    bool (*makeNewFolder)(BrowserNode* node) = nullptr;
+    bool (*renameFile)(BrowserNode* node) = nullptr;
+    void (*deleteFromDisk)(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn) = nullptr;
+    bool (*acceptDrop)(FolderNode* folder, CmContainer& dragged) = nullptr;
+};
+void setFileNodeOperations(const FileNodeOperations& operations);
+const FileNodeOperations& getFileNodeOperations();
 
 // The file-type registry: which node class a listed file gets.
 void registerFileType(FFileType* fileType, FileNode::FileTypeDesc::Create create,

@@ -24,6 +24,7 @@
 #include "sampler/model/vstsamplerxml.h"
 #include "sampler/pluginui/vstplugineditor.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -35,6 +36,7 @@ CM_IMPLEMENT_CLASS(ImportItems, CmObject)
 namespace {
 
 VstSampler* gXmlImportSampler = nullptr;
+std::atomic<int32_t> gLiveImplementationObjects {0};
 
 bool importIsXmlText(const char* text)
 {
@@ -278,11 +280,27 @@ void ImportItems::setXmlTargetSampler(VstSampler* sampler)
     gXmlImportSampler = sampler;
 }
 
+void countObjectCreated()
+{
+    gLiveImplementationObjects.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countObjectDestroyed()
+{
+    gLiveImplementationObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int32_t getLiveObjectCount()
+{
+    return gLiveImplementationObjects.load(std::memory_order_relaxed);
+}
+
 // PathImportItem ------------------------------------------------------------
 
 PathImportItem::PathImportItem(CmObject* path)
     : path(path)
 {
+    countObjectCreated();
 }
 
 PathImportItem::PathImportItem(const PathImportItem& other)
@@ -291,12 +309,14 @@ PathImportItem::PathImportItem(const PathImportItem& other)
     , refCount(other.refCount)
     , path(other.path)
 {
+    countObjectCreated();
     if (path)
         path->incRef();
 }
 
 PathImportItem::~PathImportItem()
 {
+    countObjectDestroyed();
     if (path)
         path->decRef();
 }
@@ -372,16 +392,23 @@ bool PathImportItem::performImport(CmContainer& pending, CmContainer& rest, Impo
 
 // VstSamplesPack ------------------------------------------------------------
 
+VstSamplesPack::VstSamplesPack()
+{
+    countObjectCreated();
+}
+
 VstSamplesPack::VstSamplesPack(const VstSamplesPack& other)
     : CmObject()
     , IImportItem()
     , zones(other.zones)
     , refCount(other.refCount)
 {
+    countObjectCreated();
 }
 
 VstSamplesPack::~VstSamplesPack()
 {
+    countObjectDestroyed();
     if (!ownsZones)
         return;
     for (VstSample* zone : zones) {

@@ -129,7 +129,7 @@ private:
 class VstSamplesPack : public CmObject, public IImportItem
 {
 public:
-    VstSamplesPack() = default;
+    VstSamplesPack();
     VstSamplesPack(const VstSamplesPack& other);
     ~VstSamplesPack() override;
     VstSamplesPack* clone() const override { return new VstSamplesPack(*this); }
@@ -152,6 +152,13 @@ public:
 private:
     int32_t refCount = 1;
 };
+
+// The number of live implementation objects (import elements and the like)
+// that the leak report reads: constructors count up, destructors down. Safe
+// from any thread.
+void countObjectCreated();
+void countObjectDestroyed();
+int32_t getLiveObjectCount();
 
 // The drag-payload conversions to "ImportItems": tree selections, paths,
 // sample packs and exchange text.

@@ -1,14 +1,22 @@
 #include "sampler/editor/controllers/browsernode.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmstring.h"
+#include "framework/base/urect.h"
+#include "framework/core/fmessage.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
+#include "framework/files/furl.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/views/uinputstate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +210,233 @@ TEST(BrowserNode, RootFolderIsNamedAfterItsVolumeAndDrivesSkipPseudoSystems)
         EXPECT_EQ(d->getRoot(), &top);
         EXPECT_STREQ(d->getTypeName(), "Drive");
     }
+}
+
+// What the browser's operations were asked to do.
+struct NodeOpsLog
+{
+    std::vector<std::string> calls;
+    CmContainer* dropped = nullptr;
+};
+NodeOpsLog* nodeOpsLog = nullptr;
+
+// Installs recording operations for one test and takes them out again.
+class RecordedNodeOperations
+{
+public:
+    RecordedNodeOperations()
+    {
+        nodeOpsLog = &log;
+        FileNodeOperations ops;
+        ops.makeNewFolder = [](BrowserNode* node) {
+            nodeOpsLog->calls.push_back(std::string("new ") + node->getName());
+            return true;
+        };
+        ops.renameFile = [](BrowserNode* node) {
+            nodeOpsLog->calls.push_back(std::string("rename ") + node->getName());
+            return true;
+        };
+        ops.deleteFromDisk = [](CmContainer& pending, CmContainer& deleted, CmContainer&) {
+            nodeOpsLog->calls.push_back("delete " + std::to_string(pending.getCount()));
+            deleted.add(pending.at(0));
+        };
+        ops.acceptDrop = [](FolderNode* folder, CmContainer& dragged) {
+            nodeOpsLog->calls.push_back(std::string("drop ") + folder->getName());
+            nodeOpsLog->dropped = &dragged;
+            return true;
+        };
+        setFileNodeOperations(ops);
+    }
+    ~RecordedNodeOperations()
+    {
+        setFileNodeOperations(FileNodeOperations());
+        nodeOpsLog = nullptr;
+    }
+    NodeOpsLog log;
+};
+
+// Holds modifier keys for one test.
+class HeldKeys
+{
+public:
+    explicit HeldKeys(int32_t modifiers) { UInputState::setKeyModifiers(modifiers); }
+    ~HeldKeys() { UInputState::setKeyModifiers(0); }
+};
+
+std::string menuText(BrowserNode& node)
+{
+    UContextMenu menu("Browser", nullptr);
+    node.addMenuItems(menu);
+    std::string text;
+    UMenu* m = menu.getMenu();
+    for (int32_t i = 0; i < m->countItems(); ++i) {
+        UMenuItem* item = m->getItem(i);
+        if (item->isSeparator()) {
+            text += "-|";
+            continue;
+        }
+        EXPECT_EQ(item->getTarget(), &node) << item->getTitle();
+        text += std::string(item->getTitle()) + " " + std::to_string(item->getTag()) + "|";
+    }
+    return text;
+}
+
+int32_t selectMenuTag(BrowserNode& node, int32_t tag)
+{
+    FMessage message("MenuSelect");
+    message.setInt("Tag", tag);
+    return node.receiveMessage(&message);
+}
+
+TEST(BrowserNodeMenu, FileNodesOfferFolderOperationsOnNativePathsOnly)
+{
+    struct Case { FPath* path; const char* menu; };
+    const Case cases[] = {
+        {new FNPath("/tmp/kick.wav", FPath::kFile), "New Folder 101|Delete from Disk 100|Rename 102|-|"},
+        {new FNPath("/tmp/drums", FPath::kFolder), "New Folder 101|Delete from Disk 100|Rename 102|-|"},
+        {new FNPath("/", FPath::kFolder), "New Folder 101|-|"},
+        {new FUrl("archive://Kit/Drums/kick.wav"), ""},
+    };
+    for (const Case& c : cases) {
+        FileNode node(nullptr, c.path, nullptr);
+        EXPECT_EQ(menuText(node), c.menu) << c.menu;
+    }
+    BrowserNode plain(nullptr, "plain");
+    EXPECT_EQ(menuText(plain), "");
+    UContextMenu menu("Browser", nullptr);
+    EXPECT_FALSE(plain.addInfoMenuItems(menu));
+}
+
+TEST(BrowserNodeMenu, CommandsReachTheBrowsersOperations)
+{
+    RecordedNodeOperations recorded;
+    FileNode file(nullptr, new FNPath("/tmp/kick.wav", FPath::kFile), nullptr);
+    FolderNode root(nullptr, new FNPath("/", FPath::kFolder), nullptr);
+    FileNode inArchive(nullptr, new FUrl("archive://Kit/kick.wav"), nullptr);
+
+    EXPECT_EQ(selectMenuTag(file, FileNode::kTagNewFolder), 1);
+    EXPECT_EQ(selectMenuTag(file, FileNode::kTagRename), 1);
+    // Handled but not done: the root is never renamed, archive items have no
+    // folder of their own.
+    EXPECT_EQ(selectMenuTag(root, FileNode::kTagRename), 1);
+    EXPECT_EQ(selectMenuTag(inArchive, FileNode::kTagNewFolder), 1);
+    EXPECT_EQ(selectMenuTag(file, 7), 0);
+    FMessage other("Other");
+    EXPECT_EQ(file.receiveMessage(&other), 0);
+    EXPECT_EQ(recorded.log.calls, (std::vector<std::string> {"new kick.wav", "rename kick.wav"}));
+}
+
+TEST(BrowserNodeMenu, WithoutTheBrowserCommandsDoNothingAndDeletingPassesOn)
+{
+    FileNode file(nullptr, new FNPath("/tmp/kick.wav", FPath::kFile), nullptr);
+    EXPECT_EQ(selectMenuTag(file, FileNode::kTagNewFolder), 1);
+    EXPECT_EQ(selectMenuTag(file, FileNode::kTagDelete), 1);
+    CmLinkedList pending, deleted, passedOn;
+    pending.add(&file);
+    file.deleteNodes(pending, deleted, passedOn);
+    EXPECT_EQ(deleted.getCount(), 0);
+    EXPECT_EQ(passedOn.getCount(), 1);
+
+    RecordedNodeOperations recorded;
+    passedOn.removeAll();
+    file.deleteNodes(pending, deleted, passedOn);
+    EXPECT_EQ(deleted.getCount(), 1);
+    EXPECT_EQ(recorded.log.calls, (std::vector<std::string> {"delete 1"}));
+}
+
+TEST(BrowserNodeDrop, FoldersTakeNativeNodesOnlyWhileShiftIsHeld)
+{
+    FolderNode folder(nullptr, new FNPath("/tmp/drums", FPath::kFolder), nullptr);
+    FolderNode inArchive(nullptr, new FUrl("archive://Kit/Drums"), nullptr);
+    FileNode file(nullptr, new FNPath("/tmp/kick.wav", FPath::kFile), nullptr);
+    FileNode archived(nullptr, new FUrl("archive://Kit/kick.wav"), nullptr);
+    BrowserNode pathless(nullptr, "Library");
+    CmString notANode("kick");
+
+    EXPECT_FALSE(folder.canAcceptDrop(nullptr));
+    EXPECT_FALSE(folder.canAcceptDrop(&file));
+    HeldKeys shift(UInputState::kShift);
+    EXPECT_TRUE(folder.canAcceptDrop(nullptr));
+    EXPECT_FALSE(inArchive.canAcceptDrop(nullptr));
+    EXPECT_TRUE(folder.canAcceptDrop(&file));
+    EXPECT_FALSE(folder.canAcceptDrop(&archived));
+    EXPECT_FALSE(folder.canAcceptDrop(&pathless));
+    EXPECT_FALSE(folder.canAcceptDrop(&notANode));
+    EXPECT_FALSE(file.canAcceptDrop(nullptr));
+}
+
+TEST(BrowserNodeDrop, DropsGoToTheBrowserAndAreRefusedWithoutIt)
+{
+    FolderNode folder(nullptr, new FNPath("/tmp/drums", FPath::kFolder), nullptr);
+    CmLinkedList dragged;
+    EXPECT_FALSE(folder.acceptDrop(&dragged));
+    RecordedNodeOperations recorded;
+    EXPECT_TRUE(folder.acceptDrop(&dragged));
+    EXPECT_EQ(recorded.log.dropped, &dragged);
+    FolderNode inArchive(nullptr, new FUrl("archive://Kit/Drums"), nullptr);
+    EXPECT_FALSE(inArchive.acceptDrop(&dragged));
+    EXPECT_EQ(recorded.log.calls, (std::vector<std::string> {"drop drums"}));
+}
+
+// Shows only nodes whose names begin with the letter it holds.
+class NodeTestFilter : public IBrowserNodeFilter
+{
+public:
+    bool accepts(BrowserNode* node) override { return node->getName()[0] == 'a'; }
+};
+
+// A sample node answering its faces as the library and file nodes do.
+class NodeTestSample : public FileNode, public ISampleNode
+{
+public:
+    using FileNode::FileNode;
+    int32_t queryInterface(const FUID& id, void** object) override
+    {
+        if (id == ISampleNode::iid) {
+            FileNode::addRef();
+            *object = static_cast<ISampleNode*>(this);
+            return kResultOk;
+        }
+        return FileNode::queryInterface(id, object);
+    }
+    int32_t addRef() override { return FileNode::addRef(); }
+    int32_t release() override { return FileNode::release(); }
+    bool getSampleInfo(SampleInfo& info) override
+    {
+        info.channels = 2;
+        return true;
+    }
+    bool playPreview(VstSampler*, float, float, int32_t) override { return false; }
+    bool onCellClick(const URect&, int32_t column, int32_t) override { return column == 1; }
+};
+
+TEST(BrowserNode, NodesAnswerTheirFacesFilterAndCellClicks)
+{
+    auto* sample = new NodeTestSample(nullptr, new FNPath("/tmp/a.wav", FPath::kFile), nullptr);
+    ISampleNode* face = querySampleNode(sample);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(sample->getInterfaceRefCount(), 2);
+    SampleInfo info;
+    EXPECT_EQ(info.rootKey, 36);
+    EXPECT_EQ(info.sampleRate, 44100.0f);
+    EXPECT_TRUE(face->getSampleInfo(info));
+    EXPECT_EQ(info.channels, 2);
+    face->releaseSample(nullptr);
+    EXPECT_EQ(face->release(), 1);
+    EXPECT_EQ(queryCategoryNode(sample), nullptr);
+    EXPECT_EQ(queryProgramItem(sample), nullptr);
+    EXPECT_EQ(querySampleNode(nullptr), nullptr);
+
+    NodeTestFilter filter;
+    FileNode other(nullptr, new FNPath("/tmp/b.wav", FPath::kFile), nullptr);
+    EXPECT_TRUE(sample->acceptFilter(&filter));
+    EXPECT_FALSE(other.acceptFilter(&filter));
+    EXPECT_TRUE(other.acceptFilter(nullptr));
+
+    URect cell;
+    EXPECT_FALSE(other.onCellClick(cell, 1, 1));
+    EXPECT_TRUE(sample->onCellClick(cell, 1, 1));
+    sample->release();
 }
 
 } // namespace

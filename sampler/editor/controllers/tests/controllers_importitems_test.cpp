@@ -217,4 +217,38 @@ TEST_F(ImportItemsFixture, AnEmptyFolderImportsNothing)
     rmdir(name);
 }
 
+TEST_F(ImportItemsFixture, ElementsCountWhileAliveAndAPostedImportLeavesNoneBehind)
+{
+    const int32_t before = getLiveObjectCount();
+    auto* path = new PathImportItem(new FNPath("/tmp/a.wav", FPath::kFile));
+    auto* pack = new VstSamplesPack;
+    PathImportItem* copy = path->clone();
+    EXPECT_EQ(getLiveObjectCount(), before + 3);
+    copy->decRef();
+    path->release(); // either count ends it
+    pack->decRef();
+    EXPECT_EQ(getLiveObjectCount(), before);
+
+    UConverter converter;
+    registerImportConverters(converter);
+    UDataPackage package;
+    auto* kick = new FNPath("/tmp/kick.wav", FPath::kFile);
+    package.add(kick);
+    kick->decRef();
+    addZone(64, 10, 10);
+    ImportItems* dropped = ImportItems::fromDataPackage(package, sampler);
+    ASSERT_NE(dropped, nullptr);
+    dropped->add(packOf(program));
+    EXPECT_EQ(getLiveObjectCount(), before + 2);
+    ImportOptions options(sampler);
+    options.targetPatch = programB();
+    ASSERT_TRUE(ImportOptions::post(dropped, options));
+    dropped->decRef();
+    FMessenger::getMain()->deliverPosted();
+    FMessenger::getMain()->deliverPosted();
+    EXPECT_EQ(options.targetPatch->getSampleCount(), 1);
+    EXPECT_EQ(getLiveObjectCount(), before);
+    ImportItems::setXmlTargetSampler(nullptr);
+}
+
 } // namespace
