@@ -584,7 +584,7 @@ struct VsSpecialMonoVoice
             pos = q3 + step;
             return x;
         }
-        VsStageFloat4 x;
+        VsStageFloat4 x {};
         for (int32_t s = 0; s < 4; ++s) {
             if (s > 0)
                 refill();
@@ -776,30 +776,110 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         out[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 4, 5);
         out[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 6, 7);
     };
+    // Positions, steps and windows lane for lane, one voice a lane: while
+    // the next four positions of every voice lie inside its window, each
+    // sample's four voices interpolate together, their inputs already in
+    // the filter's lanes. The same sums per lane as input4 (which the
+    // others take, one voice after another).
+    VsStageFloat4 pos {a.pos, b.pos, c.pos, d.pos};
+    const VsStageFloat4 steps {a.step, b.step, c.step, d.step};
+    const VsStageFloat4 length = vsStageSplat(float(Voice::kLength));
+    const VsStageSplats splats {a.splats.half, a.splats.threeHalves, VsStageFloat4 {a.guard, b.guard, c.guard, d.guard}};
+    const float* wa = a.window;
+    const float* wb = b.window;
+    const float* wc = c.window;
+    const float* wd = d.window;
+    // The single-precision sums give the double ones' floats on the grid,
+    // so a group with one voice off it takes the double sums for all.
+    bool grid = a.grid && b.grid && c.grid && d.grid;
+    auto frames = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+        const VsStageInt4 f = __builtin_convertvector(q, VsStageInt4);
+        const VsStageFloat4 t = q - __builtin_convertvector(f, VsStageFloat4);
+        const float* ra = wa + uint32_t(f[0]);
+        const float* rb = wb + uint32_t(f[1]);
+        const float* rc = wc + uint32_t(f[2]);
+        const float* rd = wd + uint32_t(f[3]);
+        if (Quality == 2 && grid)
+            return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
+        return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
+    };
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
-        const VsStageFloat4 xa = a.input4();
-        const VsStageFloat4 xb = b.input4();
-        const VsStageFloat4 xc = c.input4();
-        const VsStageFloat4 xd = d.input4();
-        VsStageFloat4 in[4];
-        turn(xa, xb, xc, xd, in);
+        const VsStageFloat4 q1 = pos + steps;
+        const VsStageFloat4 q2 = q1 + steps;
+        const VsStageFloat4 q3 = q2 + steps;
+        // The step is never negative: the last position inside puts all
+        // four there, and no window needs a refill.
+        const int32_t inside = vsStageMask(q3 < length);
+        const bool steady = a.steadyFilter() && b.steadyFilter() && c.steadyFilter() && d.steadyFilter();
         VsStageFloat4 s[4];
-        if (a.steadyFilter() && b.steadyFilter() && c.steadyFilter() && d.steadyFilter()) {
-            s[0] = step(j, in[0], std::false_type());
-            s[1] = step(j + 1, in[1], std::false_type());
-            s[2] = step(j + 2, in[2], std::false_type());
-            s[3] = step(j + 3, in[3], std::false_type());
+        if (inside == 15 && steady) {
+            // Each sample's inputs go to the filter as they are made.
+            s[0] = step(j, frames(pos), std::false_type());
+            s[1] = step(j + 1, frames(q1), std::false_type());
+            s[2] = step(j + 2, frames(q2), std::false_type());
+            s[3] = step(j + 3, frames(q3), std::false_type());
             a.counter = uint8_t(a.counter + 4);
             b.counter = uint8_t(b.counter + 4);
             c.counter = uint8_t(c.counter + 4);
             d.counter = uint8_t(d.counter + 4);
+            pos = q3 + steps;
         } else {
-            s[0] = step(j, in[0], std::true_type());
-            s[1] = step(j + 1, in[1], std::true_type());
-            s[2] = step(j + 2, in[2], std::true_type());
-            s[3] = step(j + 3, in[3], std::true_type());
+            VsStageFloat4 in[4];
+            VsStageFloat4 next = q3 + steps;
+            if (inside != 15) {
+                // A voice whose four reach its window's end takes them one
+                // by one through its refill; the others' lanes run as
+                // above, and the lanes of those that refilled read inside
+                // their new window and are then replaced.
+                float crossed[4][4];
+                Voice* const lanes[4] = {&a, &b, &c, &d};
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    if (inside & (1 << lane))
+                        continue;
+                    Voice& v = *lanes[lane];
+                    v.pos = pos[lane];
+                    const VsStageFloat4 x = v.input4();
+                    for (int32_t k = 0; k < 4; ++k)
+                        crossed[lane][k] = x[k];
+                    next[lane] = v.pos;
+                }
+                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
+                grid = a.grid && b.grid && c.grid && d.grid;
+                auto wrapped = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+                    return frames(q < length ? q : VsStageFloat4 {});
+                };
+                in[0] = wrapped(pos);
+                in[1] = wrapped(q1);
+                in[2] = wrapped(q2);
+                in[3] = wrapped(q3);
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    if (!(inside & (1 << lane)))
+                        for (int32_t k = 0; k < 4; ++k)
+                            in[k][lane] = crossed[lane][k];
+            } else {
+                in[0] = frames(pos);
+                in[1] = frames(q1);
+                in[2] = frames(q2);
+                in[3] = frames(q3);
+            }
+            pos = next;
+            if (steady) {
+                s[0] = step(j, in[0], std::false_type());
+                s[1] = step(j + 1, in[1], std::false_type());
+                s[2] = step(j + 2, in[2], std::false_type());
+                s[3] = step(j + 3, in[3], std::false_type());
+                a.counter = uint8_t(a.counter + 4);
+                b.counter = uint8_t(b.counter + 4);
+                c.counter = uint8_t(c.counter + 4);
+                d.counter = uint8_t(d.counter + 4);
+            } else {
+                s[0] = step(j, in[0], std::true_type());
+                s[1] = step(j + 1, in[1], std::true_type());
+                s[2] = step(j + 2, in[2], std::true_type());
+                s[3] = step(j + 3, in[3], std::true_type());
+            }
         }
         VsStageFloat4 y[4];
         turn(s[0], s[1], s[2], s[3], y);
@@ -808,6 +888,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         c.mix4(j, y[2]);
         d.mix4(j, y[3]);
     }
+    a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
     b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
     c.notch = notch[2], c.high = high[2], c.band = band[2], c.low = low[2];
