@@ -729,6 +729,12 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
     b.finish(n, positionB, levelB);
 }
 
+// Whether every lane holds the same bits in both (so a zero's sign counts).
+inline bool vsSpecialSameBits(VsStageFloat4 x, VsStageFloat4 y)
+{
+    return std::memcmp(&x, &y, sizeof(x)) == 0;
+}
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -802,6 +808,43 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         if (Quality == 2 && grid)
             return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
         return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
+    };
+    // Four voices on one pair of outputs (apart by a group at least) sum
+    // into them in registers, voice after voice as mix4 would; with equal
+    // gains a voice's right samples are its left ones.
+    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
+                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
+                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
+    const bool oneOutput = apart >= 4 * sizeof(float) && b.outLeft == a.outLeft && c.outLeft == a.outLeft &&
+                           d.outLeft == a.outLeft && b.outRight == a.outRight && c.outRight == a.outRight &&
+                           d.outRight == a.outRight;
+    const bool balanced = vsSpecialSameBits(a.steadyLeft, a.steadyRight) &&
+                          vsSpecialSameBits(b.steadyLeft, b.steadyRight) &&
+                          vsSpecialSameBits(c.steadyLeft, c.steadyRight) &&
+                          vsSpecialSameBits(d.steadyLeft, d.steadyRight);
+    const int32_t shared = oneOutput ? (balanced ? 2 : 1) : 0;
+    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        auto one = [&](Voice& v, VsStageFloat4 x) __attribute__((always_inline)) {
+            const VsStageFloat4 e = vsStageLoad(v.k.dcaRun + j);
+            const VsStageFloat4 l = x * (v.steadyLeft * e);
+            v.most = vsStageMax(vsStageMagnitude(l), v.most);
+            left += l;
+            if constexpr (decltype(equal)::value) {
+                right += l;
+            } else {
+                const VsStageFloat4 r = x * (v.steadyRight * e);
+                v.most = vsStageMax(vsStageMagnitude(r), v.most);
+                right += r;
+            }
+        };
+        one(a, y[0]);
+        one(b, y[1]);
+        one(c, y[2]);
+        one(d, y[3]);
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
     };
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
@@ -883,10 +926,16 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         }
         VsStageFloat4 y[4];
         turn(s[0], s[1], s[2], s[3], y);
-        a.mix4(j, y[0]);
-        b.mix4(j, y[1]);
-        c.mix4(j, y[2]);
-        d.mix4(j, y[3]);
+        if (shared == 2) {
+            mixShared(j, y, std::true_type());
+        } else if (shared == 1) {
+            mixShared(j, y, std::false_type());
+        } else {
+            a.mix4(j, y[0]);
+            b.mix4(j, y[1]);
+            c.mix4(j, y[2]);
+            d.mix4(j, y[3]);
+        }
     }
     a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
