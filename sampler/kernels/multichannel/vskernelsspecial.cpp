@@ -846,6 +846,18 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
+    // The groups ahead in which no voice's filter follows its controls:
+    // their counts are taken up front and handed back when the loop ends
+    // inside such a run.
+    int32_t calm = 0;
+    auto settle = [&]() __attribute__((always_inline)) {
+        int32_t k = 8;
+        for (Voice* v : {&a, &b, &c, &d})
+            k = std::min(k, v->steadyFilter() ? (32 - int32_t(v->counter)) / 4 : 0);
+        for (Voice* v : {&a, &b, &c, &d})
+            v->counter = uint8_t(v->counter + 4 * k);
+        calm = k;
+    };
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -855,7 +867,10 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         // The step is never negative: the last position inside puts all
         // four there, and no window needs a refill.
         const int32_t inside = vsStageMask(q3 < length);
-        const bool steady = a.steadyFilter() && b.steadyFilter() && c.steadyFilter() && d.steadyFilter();
+        if (calm == 0)
+            settle();
+        const bool steady = calm > 0;
+        calm -= steady ? 1 : 0;
         VsStageFloat4 s[4];
         if (inside == 15 && steady) {
             // Each sample's inputs go to the filter as they are made.
@@ -863,10 +878,6 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             s[1] = step(j + 1, frames(q1), std::false_type());
             s[2] = step(j + 2, frames(q2), std::false_type());
             s[3] = step(j + 3, frames(q3), std::false_type());
-            a.counter = uint8_t(a.counter + 4);
-            b.counter = uint8_t(b.counter + 4);
-            c.counter = uint8_t(c.counter + 4);
-            d.counter = uint8_t(d.counter + 4);
             pos = q3 + steps;
         } else {
             VsStageFloat4 in[4];
@@ -913,10 +924,6 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 s[1] = step(j + 1, in[1], std::false_type());
                 s[2] = step(j + 2, in[2], std::false_type());
                 s[3] = step(j + 3, in[3], std::false_type());
-                a.counter = uint8_t(a.counter + 4);
-                b.counter = uint8_t(b.counter + 4);
-                c.counter = uint8_t(c.counter + 4);
-                d.counter = uint8_t(d.counter + 4);
             } else {
                 s[0] = step(j, in[0], std::true_type());
                 s[1] = step(j + 1, in[1], std::true_type());
@@ -937,6 +944,8 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             d.mix4(j, y[3]);
         }
     }
+    for (Voice* v : {&a, &b, &c, &d})
+        v->counter = uint8_t(v->counter - 4 * calm);
     a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
     b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
