@@ -883,24 +883,10 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             VsStageFloat4 in[4];
             VsStageFloat4 next = q3 + steps;
             if (inside != 15) {
-                // A voice whose four reach its window's end takes them one
-                // by one through its refill; the others' lanes run as
-                // above, and the lanes of those that refilled read inside
-                // their new window and are then replaced.
-                float crossed[4][4];
-                Voice* const lanes[4] = {&a, &b, &c, &d};
-                for (int32_t lane = 0; lane < 4; ++lane) {
-                    if (inside & (1 << lane))
-                        continue;
-                    Voice& v = *lanes[lane];
-                    v.pos = pos[lane];
-                    const VsStageFloat4 x = v.input4();
-                    for (int32_t k = 0; k < 4; ++k)
-                        crossed[lane][k] = x[k];
-                    next[lane] = v.pos;
-                }
-                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
-                grid = a.grid && b.grid && c.grid && d.grid;
+                // The samples before a window's end read their old window
+                // four lanes wide (the lanes past it read inside it and are
+                // replaced); from there a voice takes its samples one by one
+                // through its refill, as input4 does.
                 auto wrapped = [&](VsStageFloat4 q) __attribute__((always_inline)) {
                     return frames(q < length ? q : VsStageFloat4 {});
                 };
@@ -908,10 +894,25 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 in[1] = wrapped(q1);
                 in[2] = wrapped(q2);
                 in[3] = wrapped(q3);
-                for (int32_t lane = 0; lane < 4; ++lane)
-                    if (!(inside & (1 << lane)))
-                        for (int32_t k = 0; k < 4; ++k)
-                            in[k][lane] = crossed[lane][k];
+                const VsStageFloat4 at[4] = {pos, q1, q2, q3};
+                Voice* const lanes[4] = {&a, &b, &c, &d};
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    if (inside & (1 << lane))
+                        continue;
+                    Voice& v = *lanes[lane];
+                    int32_t k = 0;
+                    while (at[k][lane] < float(Voice::kLength))
+                        ++k;
+                    v.pos = at[k][lane];
+                    for (; k < 4; ++k) {
+                        v.refill();
+                        in[k][lane] = v.interpolate();
+                        v.pos = v.pos + v.step;
+                    }
+                    next[lane] = v.pos;
+                }
+                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
+                grid = a.grid && b.grid && c.grid && d.grid;
             } else {
                 in[0] = frames(pos);
                 in[1] = frames(q1);
