@@ -1126,7 +1126,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                                              v.filterTap[1].load(std::memory_order_relaxed) ==
                                                  VstSamplerVoice::kTapLow);
         if (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength)) {
-            VsSpecialFastBlock k;
+            // A deferred block is set up where the caller keeps it.
+            VsSpecialFastBlock here;
+            VsSpecialFastBlock& k = defer ? defer->k : here;
             k.filter = b;
             k.gains = block;
             k.out[0] = out[0];
@@ -1155,7 +1157,6 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             }
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
-                    defer->k = k;
                     defer->pos = pos;
                     defer->peak = peak;
                     defer->quality = quality;
