@@ -38,6 +38,25 @@ double mpeClamp(double v, double lo, double hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// A run of one value, four floats a store: the optimiser leaves std::fill's
+// loop one float a store here.
+void mpeFillValue(float* out, int32_t count, float value)
+{
+    typedef float MpeFour __attribute__((vector_size(16)));
+    const MpeFour four {value, value, value, value};
+    int32_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        std::memcpy(out + j, &four, sizeof(four));
+        std::memcpy(out + j + 4, &four, sizeof(four));
+        std::memcpy(out + j + 8, &four, sizeof(four));
+        std::memcpy(out + j + 12, &four, sizeof(four));
+    }
+    for (; j + 4 <= count; j += 4)
+        std::memcpy(out + j, &four, sizeof(four));
+    for (; j < count; ++j)
+        out[j] = value;
+}
+
 } // namespace
 
 const float* MultiPointEnvelope::getCurveTable(double curve)
@@ -482,7 +501,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // A flat segment (the default envelope's hold): delta times any
         // position is a zero of delta's sign, so every frame is the first.
         if (count > 0)
-            std::fill(out, out + count, segmentAt(p, length, elapsed, 0));
+            mpeFillValue(out, count, segmentAt(p, length, elapsed, 0));
         return;
     }
     if (p.curve == 0.0) {
@@ -600,7 +619,7 @@ int32_t mpeGridFrom(int32_t from, int32_t first, int32_t every)
 void mpeFill(float* out, int32_t from, int32_t frames, float value, int32_t first, int32_t every)
 {
     if (every == 1) {
-        std::fill(out + from, out + frames, value);
+        mpeFillValue(out + from, frames - from, value);
         return;
     }
     if (from >= frames)

@@ -198,8 +198,11 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
     // The kept frames go first: a read in place may refill the window they
-    // are in.
-    std::memmove(v.readBuffer, v.readWindow + kLength * channels, sizeof(float) * size_t(margin * channels));
+    // are in. At most three frames, behind the voice's buffer's start or in
+    // another buffer: copied forward here, not through a library call.
+    const float* keptFrames = v.readWindow + kLength * channels;
+    for (int32_t i = 0; i < margin * channels; ++i)
+        v.readBuffer[i] = keptFrames[i];
     const bool kept = v.fetchedOnGrid || margin == 0;
     if (!v.fetchInPlace(v.fetchPosition, kLength, margin)) {
         v.fetchSamples(v.readBuffer + margin * channels, v.fetchPosition, kLength);

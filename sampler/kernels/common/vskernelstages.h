@@ -138,3 +138,13 @@ inline VsStageFloat4 vsStageMax(VsStageFloat4 level, VsStageFloat4 most)
 {
     return level > most ? level : most;
 }
+
+// The lanes of a comparison that hold, one bit a lane.
+inline int32_t vsStageMask(VsStageInt4 holds)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps((VsStageFloat4)holds);
+#else
+    return (holds[0] ? 1 : 0) | (holds[1] ? 2 : 0) | (holds[2] ? 4 : 0) | (holds[3] ? 8 : 0);
+#endif
+}

@@ -584,7 +584,7 @@ struct VsSpecialMonoVoice
             pos = q3 + step;
             return x;
         }
-        VsStageFloat4 x;
+        VsStageFloat4 x {};
         for (int32_t s = 0; s < 4; ++s) {
             if (s > 0)
                 refill();
@@ -729,6 +729,12 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
     b.finish(n, positionB, levelB);
 }
 
+// Whether every lane holds the same bits in both (so a zero's sign counts).
+inline bool vsSpecialSameBits(VsStageFloat4 x, VsStageFloat4 y)
+{
+    return std::memcmp(&x, &y, sizeof(x)) == 0;
+}
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -776,38 +782,172 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         out[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 4, 5);
         out[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 6, 7);
     };
+    // Positions, steps and windows lane for lane, one voice a lane: while
+    // the next four positions of every voice lie inside its window, each
+    // sample's four voices interpolate together, their inputs already in
+    // the filter's lanes. The same sums per lane as input4 (which the
+    // others take, one voice after another).
+    VsStageFloat4 pos {a.pos, b.pos, c.pos, d.pos};
+    const VsStageFloat4 steps {a.step, b.step, c.step, d.step};
+    const VsStageFloat4 length = vsStageSplat(float(Voice::kLength));
+    const VsStageSplats splats {a.splats.half, a.splats.threeHalves, VsStageFloat4 {a.guard, b.guard, c.guard, d.guard}};
+    const float* wa = a.window;
+    const float* wb = b.window;
+    const float* wc = c.window;
+    const float* wd = d.window;
+    // The single-precision sums give the double ones' floats on the grid,
+    // so a group with one voice off it takes the double sums for all.
+    bool grid = a.grid && b.grid && c.grid && d.grid;
+    auto frames = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+        const VsStageInt4 f = __builtin_convertvector(q, VsStageInt4);
+        const VsStageFloat4 t = q - __builtin_convertvector(f, VsStageFloat4);
+        const float* ra = wa + uint32_t(f[0]);
+        const float* rb = wb + uint32_t(f[1]);
+        const float* rc = wc + uint32_t(f[2]);
+        const float* rd = wd + uint32_t(f[3]);
+        if (Quality == 2 && grid)
+            return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
+        return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
+    };
+    // Four voices on one pair of outputs (apart by a group at least) sum
+    // into them in registers, voice after voice as mix4 would; with equal
+    // gains a voice's right samples are its left ones.
+    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
+                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
+                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
+    const bool oneOutput = apart >= 4 * sizeof(float) && b.outLeft == a.outLeft && c.outLeft == a.outLeft &&
+                           d.outLeft == a.outLeft && b.outRight == a.outRight && c.outRight == a.outRight &&
+                           d.outRight == a.outRight;
+    const bool balanced = vsSpecialSameBits(a.steadyLeft, a.steadyRight) &&
+                          vsSpecialSameBits(b.steadyLeft, b.steadyRight) &&
+                          vsSpecialSameBits(c.steadyLeft, c.steadyRight) &&
+                          vsSpecialSameBits(d.steadyLeft, d.steadyRight);
+    const int32_t shared = oneOutput ? (balanced ? 2 : 1) : 0;
+    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        auto one = [&](Voice& v, VsStageFloat4 x) __attribute__((always_inline)) {
+            const VsStageFloat4 e = vsStageLoad(v.k.dcaRun + j);
+            const VsStageFloat4 l = x * (v.steadyLeft * e);
+            v.most = vsStageMax(vsStageMagnitude(l), v.most);
+            left += l;
+            if constexpr (decltype(equal)::value) {
+                right += l;
+            } else {
+                const VsStageFloat4 r = x * (v.steadyRight * e);
+                v.most = vsStageMax(vsStageMagnitude(r), v.most);
+                right += r;
+            }
+        };
+        one(a, y[0]);
+        one(b, y[1]);
+        one(c, y[2]);
+        one(d, y[3]);
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    // The groups ahead in which no voice's filter follows its controls:
+    // their counts are taken up front and handed back when the loop ends
+    // inside such a run.
+    int32_t calm = 0;
+    auto settle = [&]() __attribute__((always_inline)) {
+        int32_t k = 8;
+        for (Voice* v : {&a, &b, &c, &d})
+            k = std::min(k, v->steadyFilter() ? (32 - int32_t(v->counter)) / 4 : 0);
+        for (Voice* v : {&a, &b, &c, &d})
+            v->counter = uint8_t(v->counter + 4 * k);
+        calm = k;
+    };
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
-        const VsStageFloat4 xa = a.input4();
-        const VsStageFloat4 xb = b.input4();
-        const VsStageFloat4 xc = c.input4();
-        const VsStageFloat4 xd = d.input4();
-        VsStageFloat4 in[4];
-        turn(xa, xb, xc, xd, in);
+        const VsStageFloat4 q1 = pos + steps;
+        const VsStageFloat4 q2 = q1 + steps;
+        const VsStageFloat4 q3 = q2 + steps;
+        // The step is never negative: the last position inside puts all
+        // four there, and no window needs a refill.
+        const int32_t inside = vsStageMask(q3 < length);
+        if (calm == 0)
+            settle();
+        const bool steady = calm > 0;
+        calm -= steady ? 1 : 0;
         VsStageFloat4 s[4];
-        if (a.steadyFilter() && b.steadyFilter() && c.steadyFilter() && d.steadyFilter()) {
-            s[0] = step(j, in[0], std::false_type());
-            s[1] = step(j + 1, in[1], std::false_type());
-            s[2] = step(j + 2, in[2], std::false_type());
-            s[3] = step(j + 3, in[3], std::false_type());
-            a.counter = uint8_t(a.counter + 4);
-            b.counter = uint8_t(b.counter + 4);
-            c.counter = uint8_t(c.counter + 4);
-            d.counter = uint8_t(d.counter + 4);
+        if (inside == 15 && steady) {
+            // Each sample's inputs go to the filter as they are made.
+            s[0] = step(j, frames(pos), std::false_type());
+            s[1] = step(j + 1, frames(q1), std::false_type());
+            s[2] = step(j + 2, frames(q2), std::false_type());
+            s[3] = step(j + 3, frames(q3), std::false_type());
+            pos = q3 + steps;
         } else {
-            s[0] = step(j, in[0], std::true_type());
-            s[1] = step(j + 1, in[1], std::true_type());
-            s[2] = step(j + 2, in[2], std::true_type());
-            s[3] = step(j + 3, in[3], std::true_type());
+            VsStageFloat4 in[4];
+            VsStageFloat4 next = q3 + steps;
+            if (inside != 15) {
+                // The samples before a window's end read their old window
+                // four lanes wide (the lanes past it read inside it and are
+                // replaced); from there a voice takes its samples one by one
+                // through its refill, as input4 does.
+                auto wrapped = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+                    return frames(q < length ? q : VsStageFloat4 {});
+                };
+                in[0] = wrapped(pos);
+                in[1] = wrapped(q1);
+                in[2] = wrapped(q2);
+                in[3] = wrapped(q3);
+                const VsStageFloat4 at[4] = {pos, q1, q2, q3};
+                Voice* const lanes[4] = {&a, &b, &c, &d};
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    if (inside & (1 << lane))
+                        continue;
+                    Voice& v = *lanes[lane];
+                    int32_t k = 0;
+                    while (at[k][lane] < float(Voice::kLength))
+                        ++k;
+                    v.pos = at[k][lane];
+                    for (; k < 4; ++k) {
+                        v.refill();
+                        in[k][lane] = v.interpolate();
+                        v.pos = v.pos + v.step;
+                    }
+                    next[lane] = v.pos;
+                }
+                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
+                grid = a.grid && b.grid && c.grid && d.grid;
+            } else {
+                in[0] = frames(pos);
+                in[1] = frames(q1);
+                in[2] = frames(q2);
+                in[3] = frames(q3);
+            }
+            pos = next;
+            if (steady) {
+                s[0] = step(j, in[0], std::false_type());
+                s[1] = step(j + 1, in[1], std::false_type());
+                s[2] = step(j + 2, in[2], std::false_type());
+                s[3] = step(j + 3, in[3], std::false_type());
+            } else {
+                s[0] = step(j, in[0], std::true_type());
+                s[1] = step(j + 1, in[1], std::true_type());
+                s[2] = step(j + 2, in[2], std::true_type());
+                s[3] = step(j + 3, in[3], std::true_type());
+            }
         }
         VsStageFloat4 y[4];
         turn(s[0], s[1], s[2], s[3], y);
-        a.mix4(j, y[0]);
-        b.mix4(j, y[1]);
-        c.mix4(j, y[2]);
-        d.mix4(j, y[3]);
+        if (shared == 2) {
+            mixShared(j, y, std::true_type());
+        } else if (shared == 1) {
+            mixShared(j, y, std::false_type());
+        } else {
+            a.mix4(j, y[0]);
+            b.mix4(j, y[1]);
+            c.mix4(j, y[2]);
+            d.mix4(j, y[3]);
+        }
     }
+    for (Voice* v : {&a, &b, &c, &d})
+        v->counter = uint8_t(v->counter - 4 * calm);
+    a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
     b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
     c.notch = notch[2], c.high = high[2], c.band = band[2], c.low = low[2];
@@ -986,7 +1126,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                                              v.filterTap[1].load(std::memory_order_relaxed) ==
                                                  VstSamplerVoice::kTapLow);
         if (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength)) {
-            VsSpecialFastBlock k;
+            // A deferred block is set up where the caller keeps it.
+            VsSpecialFastBlock here;
+            VsSpecialFastBlock& k = defer ? defer->k : here;
             k.filter = b;
             k.gains = block;
             k.out[0] = out[0];
@@ -1015,7 +1157,6 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             }
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
-                    defer->k = k;
                     defer->pos = pos;
                     defer->peak = peak;
                     defer->quality = quality;

@@ -73,7 +73,8 @@ public:
 
     // floats: the sample as a 32-bit float file of the same values.
     // inPlace: false, every window is copied into the voice.
-    Result play(int32_t quality, bool floats = false, bool inPlace = true)
+    // pan: the zone's pan, when not negative.
+    Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0)
     {
         SetUp();
         floatWaves = floats;
@@ -84,6 +85,8 @@ public:
         zone->setLoopEnd(0, 11000);
         zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
         zone->filterEnvAmount = 0.8f;
+        if (pan >= 0.0)
+            zone->pan = pan;
         zone->updateModulationState();
         zone->chooseKernelGroup();
         bind();
@@ -149,6 +152,26 @@ TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
         for (float x : alone.out)
             energy += double(x) * x;
         EXPECT_GT(energy, 1.0);
+    }
+}
+
+// Voices rendered four at a time sum into one pair of outputs in registers,
+// the right samples taken from the left ones when both gains are equal: at
+// the middle and off it, the bits of rendering them one by one.
+TEST(VoiceEnginePairs, GroupsOnOneOutputPlayAsOneByOneAtEveryPan)
+{
+    for (double pan : {0.5, 0.2, 0.0}) {
+        for (int32_t quality : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "pan " << pan << " quality " << quality);
+            registerGroupKernel(&engineCountedGroup);
+            EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, pan);
+            registerGroupKernel(nullptr);
+            EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, pan);
+            registerGroupKernel(&renderFast12dBGroup);
+            ASSERT_FALSE(alone.state.empty());
+            EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
+            EXPECT_EQ(grouped.state, alone.state);
+        }
     }
 }
 
