@@ -1,3 +1,4 @@
+#include "framework/editor/fpresetpool.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/views/editorviewmakers.h"
 #include "sampler/engine/pluginmodule.h"
@@ -21,7 +22,7 @@ void briselNoteProcessEnd()
 // The module carries its own copy of the framework. When the host unloads
 // it, that copy goes with it: the application the module made (and with it
 // its controller, the terminators, the font table and the class registry),
-// then the plug-in file system. An unload runs this before the module's
+// the preset pool, then the plug-in file system. An unload runs this before the module's
 // static objects go, which these still use. At the end of the process the
 // static objects have gone already, and everything stays where it is: the
 // module's data is still there to hold it.
@@ -31,6 +32,8 @@ __attribute__((destructor)) void briselModuleUnload()
         return;
     if (VSTPluginApplication* application = getPluginApplication())
         application->release();
+    // The preset pool was saved with the settings as the application went.
+    resetPresetPool();
     if (FVstFileSystem* fileSystem = getFileSystem()) {
         setFileSystem(nullptr);
         fileSystem->release();
