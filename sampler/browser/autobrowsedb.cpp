@@ -21,7 +21,8 @@ bool isArchiveText(const std::string& text)
     return text.size() >= 10 && strncasecmp(text.c_str(), kArchivePrefix, 10) == 0;
 }
 
-// The folder that holds an entry, by its text; empty for a root.
+} // namespace
+
 std::string parentOfText(const std::string& text)
 {
     if (isArchiveText(text)) {
@@ -43,9 +44,13 @@ std::string nameOfText(const std::string& text)
 {
     if (text == "/")
         return text;
+    if (isArchiveText(text) && text.find('/', 10) == std::string::npos)
+        return text.substr(10);
     size_t slash = text.find_last_of('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
+
+namespace {
 
 // The LIKE pattern of everything below a folder.
 std::string belowPattern(const std::string& folderText)
@@ -502,6 +507,16 @@ void AutoBrowseDB::Writer::setFileTypes(const FPath* folder, int32_t bits)
     if (folder == nullptr)
         return;
     Sqlite::Statement update(connection, "update files set fileTypes=? where path=?");
+    update.bindInt(1, bits);
+    update.bindText(2, autoBrowsePathText(folder));
+    update.execute();
+}
+
+void AutoBrowseDB::Writer::addFileTypes(const FPath* folder, int32_t bits)
+{
+    if (folder == nullptr)
+        return;
+    Sqlite::Statement update(connection, "update files set fileTypes=ifnull(fileTypes,0)|? where path=?");
     update.bindInt(1, bits);
     update.bindText(2, autoBrowsePathText(folder));
     update.execute();

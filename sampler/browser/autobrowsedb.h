@@ -16,6 +16,11 @@ std::string autoBrowsePathText(const FPath* path);
 // A new path (one reference) for a text of the database: a URL for
 // "archive://...", else a native path of that kind.
 FPath* pathFromText(const char* text, bool isFolder);
+// The folder text that holds an entry's text; empty for a root.
+std::string parentOfText(const std::string& text);
+// The last component of an entry's text ("/" for the root, the id for an
+// archive's root).
+std::string nameOfText(const std::string& text);
 
 // The folders from a volume root down to one folder, with their row ids
 // (-1 while unknown). Entry 0 stands for "no parent" (id 0).
@@ -93,6 +98,8 @@ public:
         int64_t ensureFolders(FolderStack& stack);
         void addFile(const FPath* path, int32_t categ, FolderStack& stack);
         void setFileTypes(const FPath* folder, int32_t bits);
+        // Adds bits to what the folder's row holds.
+        void addFileTypes(const FPath* folder, int32_t bits);
         void updateFileTypes(const FPath* folder);
         void removeEntry(const FPath* path);
         Sqlite::Connection& getConnection() { return connection; }

@@ -203,4 +203,47 @@ inline std::string programFile(const ProgramSpec& p, const char* pluginId = "Wq5
     return s;
 }
 
+// A bank file of this sampler: the preset head with its program count, the
+// reserved bytes, then a bank chunk holding a globals chunk and programs.
+inline std::string bankFile(const std::vector<ProgramSpec>& programs, uint32_t globalsSize = 816,
+    const std::string& trailerPath = std::string())
+{
+    std::string chunk = "Wq57";
+    put32(chunk, 0);
+    put32(chunk, 4116);
+    put32(chunk, 0);
+    put32(chunk, 0); // globals offset from the chunk's start + 8
+    chunk += std::string(36, '\0');
+    put32(chunk, uint32_t(programs.size()));
+    chunk += std::string(32, '\0');
+    size_t globalsAt = chunk.size();
+    set32(chunk, 16, uint32_t(globalsAt - 8));
+    std::string globals = "BrGl";
+    put32(globals, globalsSize);
+    globals += std::string(globalsSize, '\0');
+    if (!trailerPath.empty() && globalsSize + 8 > 824) {
+        std::string trailer = "Brrp";
+        put32(trailer, uint32_t(trailerPath.size() + 1));
+        trailer += trailerPath;
+        trailer += '\0';
+        globals.replace(824, std::min(trailer.size(), globals.size() - 824), trailer.substr(0, globals.size() - 824));
+    }
+    chunk += globals;
+    for (const ProgramSpec& p : programs)
+        chunk += programChunk(p);
+    set32(chunk, 4, uint32_t(chunk.size() - 8));
+    std::string s = "CcnK";
+    put32(s, 0);
+    s += "FBCh";
+    put32(s, 1);
+    s += "Wq57";
+    put32(s, 1);
+    put32(s, uint32_t(programs.size()));
+    s += std::string(128, '\0');
+    put32(s, uint32_t(chunk.size()));
+    s += chunk;
+    set32(s, 4, uint32_t(s.size() - 8));
+    return s;
+}
+
 } // namespace browsertest
