@@ -378,6 +378,7 @@ bool AutoBrowseDB::folderMatchesFilter(const AutoBrowseFilter& filter, const FPa
 {
     if (!database || folder == nullptr)
         return false;
+    ++filterQueries;
     std::string text = autoBrowsePathText(folder);
     if (filter.category < 0) {
         int32_t bits = 0;

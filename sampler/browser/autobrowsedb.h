@@ -130,6 +130,8 @@ public:
     // Rewrites the paths of everything below a renamed or moved folder.
     bool renamePathPrefix(const FPath* oldFolder, const FPath* newFolder);
     bool folderMatchesFilter(const AutoBrowseFilter& filter, const FPath* folder);
+    // How often folderMatchesFilter asked the file.
+    int64_t getFilterQueryCount() const { return filterQueries; }
     void getArchiveCategories(std::vector<int32_t>& out);
 
     int32_t codeForExtension(const char* ext) const;
@@ -162,6 +164,7 @@ private:
     std::vector<FileTypeCode> fileTypeCodes;
     mutable std::mutex rootsLock;
     std::vector<std::string> archiveRoots;
+    int64_t filterQueries = 0;
 };
 
 // One row listed by a FolderCursor.
