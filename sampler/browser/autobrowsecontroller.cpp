@@ -14,6 +14,9 @@
 #include "platform/sys/clock.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/movedfilesearch.h"
+#include "framework/core/fstartup.h"
+#include "sampler/model/vstsamplespool.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 #include "sampler/editor/controllers/browsernode.h"
 #include "sampler/files/vstpath.h"
@@ -354,3 +357,25 @@ void AutoBrowseController::finishScan()
     getValue("progress")->setEnabled(false);
     requestClose();
 }
+
+// Start-up: the sample pool's database search goes through the browser.
+// Termination: the file database is closed before the library goes.
+namespace {
+
+bool autoBrowseStart()
+{
+    MovedFileSearch::install();
+    return true;
+}
+
+bool autoBrowseStop()
+{
+    VstSamplesPool::setMovedSampleSearch(nullptr);
+    AutoBrowseDB::destroyInstance();
+    return true;
+}
+
+const FInitializer gAutoBrowseInitializer(&autoBrowseStart, "AutoBrowseController");
+const FTerminator gAutoBrowseTerminator(&autoBrowseStop, "AutoBrowseDB");
+
+} // namespace
