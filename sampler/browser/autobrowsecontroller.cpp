@@ -15,6 +15,7 @@
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/movedfilesearch.h"
+#include "sampler/browser/vstfilenodes.h"
 #include "framework/core/fstartup.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
@@ -365,6 +366,7 @@ namespace {
 bool autoBrowseStart()
 {
     MovedFileSearch::install();
+    installVstProgramCategorySetter();
     return true;
 }
 

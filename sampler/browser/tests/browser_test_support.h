@@ -186,9 +186,8 @@ inline std::string programChunk(const ProgramSpec& p)
 
 // A program file of this sampler around a program chunk ("Wq57" is an id
 // the sampler accepts).
-inline std::string programFile(const ProgramSpec& p, const char* pluginId = "Wq57")
+inline std::string programFileAround(const std::string& chunk, const char* pluginId = "Wq57")
 {
-    std::string chunk = programChunk(p);
     std::string s = "CcnK";
     put32(s, 0);
     s += "FPCh";
@@ -201,6 +200,11 @@ inline std::string programFile(const ProgramSpec& p, const char* pluginId = "Wq5
     s += chunk;
     set32(s, 4, uint32_t(s.size() - 8));
     return s;
+}
+
+inline std::string programFile(const ProgramSpec& p, const char* pluginId = "Wq57")
+{
+    return programFileAround(programChunk(p), pluginId);
 }
 
 // A bank file of this sampler: the preset head with its program count, the
