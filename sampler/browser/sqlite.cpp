@@ -158,8 +158,9 @@ Connection Database::open()
 {
     Connection c;
     sqlite3* handle = nullptr;
-    lastResult = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (lastResult == SQLITE_OK) {
+    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    lastResult = rc;
+    if (rc == SQLITE_OK) {
         sqliteConfigure(handle);
         c.handle = handle;
         ++openConnections;
@@ -175,8 +176,9 @@ bool Database::close(Connection& connection)
         return false;
     if (connection.inTransaction)
         connection.rollback();
-    lastResult = sqlite3_close(connection.handle);
-    if (lastResult != SQLITE_OK)
+    int rc = sqlite3_close(connection.handle);
+    lastResult = rc;
+    if (rc != SQLITE_OK)
         return false;
     connection.handle = nullptr;
     connection.inTransaction = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -62,13 +63,15 @@ public:
     int32_t check();
 
     const std::string& getPath() const { return path; }
-    int32_t getOpenConnections() const { return openConnections; }
-    int32_t getLastResult() const { return lastResult; }
+    int32_t getOpenConnections() const { return openConnections.load(); }
+    int32_t getLastResult() const { return lastResult.load(); }
 
 private:
+    // Connections are opened from the scan's thread and the user-interface
+    // thread alike.
     std::string path;
-    int32_t lastResult = 0;
-    int32_t openConnections = 0;
+    std::atomic<int32_t> lastResult { 0 };
+    std::atomic<int32_t> openConnections { 0 };
 };
 
 // A statement prepared on a connection that another object owns.

@@ -246,3 +246,44 @@ TEST_F(FileNodesTest, ThreeProgramNodesFillThreeSlotsAndRunOutWithAnAlert)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut and many byte changes of real files: the walk stays inside the
+// bytes (the sanitizers watch) and lists at most what the whole file holds.
+TEST(ProgramFileWalkBounds, CutsAndDamagedBytesNeverReadOutside)
+{
+    RealProgram pad { "Pad", { "a", "b" }, { RealProgram { "Sub", { "s" }, {} } } };
+    std::string file = browsertest::programFileAround(writtenChunk(pad));
+    using namespace ProgramFileWalk;
+    IdTest any = [](int32_t) { return true; };
+    size_t whole = 0;
+    {
+        int64_t at = programChunkOffset(reinterpret_cast<const uint8_t*>(file.data()), file.size(), any);
+        whole = listProgram(reinterpret_cast<const uint8_t*>(file.data()), file.size(), at).size();
+    }
+    EXPECT_EQ(whole, 3u);
+    for (size_t cut = 0; cut <= file.size(); cut += 7) {
+        std::vector<uint8_t> bytes(file.begin(), file.begin() + std::ptrdiff_t(cut));
+        int64_t at = programChunkOffset(bytes.data(), bytes.size(), any);
+        if (at >= 0) {
+            EXPECT_LE(listProgram(bytes.data(), bytes.size(), at).size(), whole) << cut;
+        }
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes(file.begin(), file.end());
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            bytes[(seed >> 8) % bytes.size()] = uint8_t(seed >> 24);
+        }
+        int64_t at = programChunkOffset(bytes.data(), bytes.size(), any);
+        if (at < 0)
+            continue;
+        for (const Item& item : listProgram(bytes.data(), bytes.size(), at))
+            if (!item.isZone)
+                listProgram(bytes.data(), bytes.size(), item.chunkOffset);
+    }
+}
+
+} // namespace

@@ -375,6 +375,24 @@ TEST_F(AutoBrowseTreeTest, RemovingAFolderDropsItsLoneAncestorEntryAndOnlyItsRow
     y->decRef();
 }
 
+TEST_F(AutoBrowseTreeTest, FoldersSortBeforeFilesAndNativeFoldersBeforeArchiveFolders)
+{
+    AutoBrowseNode native(root, pathFromText("/Zeta", true));
+    AutoBrowseArchiveFolder archive(root, pathFromText("archive://00112233445566778899AABBCCDDEEFF/Alpha", true));
+    AutoBrowseNode lower(root, pathFromText("/alpha", true));
+    FileNode file(root, pathFromText("/Aaa.wav", false), nullptr);
+    EXPECT_LT(native.compare(&archive), 0);
+    EXPECT_GT(archive.compare(&native), 0);
+    EXPECT_LT(lower.compare(&native), 0) << "names compare without case";
+    EXPECT_LT(native.compare(&file), 0);
+    EXPECT_EQ(archive.getClassName(), std::string("AutoBrowseArchiveFolder"));
+    EXPECT_FALSE(archive.refresh());
+    CmLinkedList pending, deleted, passed;
+    pending.add(&archive);
+    archive.deleteNodes(pending, deleted, passed);
+    EXPECT_EQ(deleted.getCount() + passed.getCount(), 0) << "an archive folder cannot be removed";
+}
+
 TEST_F(AutoBrowseTreeTest, FindOrCreateMakesAncestorsInSortedOrder)
 {
     FPath* y = pathFromText("/X/y.wav", false);
