@@ -198,6 +198,8 @@ void AutoBrowseController::startScan()
     getValue("start")->setEnabled(false);
     getValue("pathString")->setEnabled(false);
     scanning = true;
+    // Made here, on this thread, before the worker asks for it.
+    AutoBrowseDB::instance();
     if (tree) {
         for (FPath* p : scanList)
             if (GTreeEntry* entry = findOrCreateEntry(tree, p, false))

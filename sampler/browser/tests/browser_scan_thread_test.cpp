@@ -163,6 +163,50 @@ TEST_F(ScanTest, TheScanMakesTheTreeEntriesOfItsFolder)
     gtree->decRef();
 }
 
+TEST_F(ScanTest, RefreshingAnAutoBrowseFolderRescansItAndTheRootFillsFromTheDatabase)
+{
+    tree.file("lib/a/one.wav", "RIFF");
+    RootNode* rootNode = new RootNode(nullptr, "root");
+    GTree* gtree = new GTree("root", rootNode, GTree::kTakesObjects);
+    rootNode->setObject("GTree", gtree);
+    auto* node = new AutoBrowseNode(rootNode, new FNPath(tree.path("lib/a").c_str(), FPath::kFolder));
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText(tree.path("lib/a/one.wav")), 0);
+    EXPECT_TRUE(node->refresh());
+    EXPECT_FALSE(gScanLoopTimedOut);
+    EXPECT_GT(AutoBrowseDB::instance()->idOfText(tree.path("lib/a/one.wav")), 0);
+    node->release();
+    // A tree without entries takes the database's top level.
+    gtree->getRoot()->unloadChildren();
+    fillAutoBrowseTreeRoot(gtree);
+    GTreeEntry* top = gtree->getRoot()->firstChild();
+    ASSERT_NE(top, nullptr);
+    auto* slash = cmCast<AutoBrowseNode>(top->getObject());
+    ASSERT_NE(slash, nullptr);
+    EXPECT_EQ(autoBrowsePathText(slash->getPath()), "/");
+    rootNode->setObject("GTree", nullptr);
+    gtree->decRef();
+}
+
+TEST_F(ScanTest, CancelDuringAScanEndsItAndRunDialogAnswersFalse)
+{
+    for (int i = 0; i < 20; ++i)
+        tree.file("lib/f" + std::to_string(i) + "/x.wav", "RIFF");
+    auto* controller = new AutoBrowseController();
+    FNPath path(tree.path("lib").c_str(), FPath::kFolder);
+    controller->addFolder(&path);
+    AutoBrowseController::setModalLoop([](AutoBrowseController& c) {
+        processMainLoopStep(); // delivers "scanFolder": the worker starts
+        EXPECT_TRUE(c.isScanning());
+        c.getValue("cancel")->setValueNotify(1);
+        EXPECT_FALSE(c.isCloseRequested()) << "the dialog waits for the worker";
+        boundedScanLoop(c);
+    });
+    EXPECT_FALSE(controller->runDialog());
+    EXPECT_FALSE(controller->isScanning());
+    EXPECT_FALSE(gScanLoopTimedOut);
+    controller->decRef();
+}
+
 TEST_F(ScanTest, CancelWithoutAScanClosesTheDialogAtOnce)
 {
     auto* controller = new AutoBrowseController();
