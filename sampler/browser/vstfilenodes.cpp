@@ -8,11 +8,13 @@
 #include "sampler/engine/brisel.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 const FUID ICategoryNode::iid(0x3E9A52C1, 0x7B204D6F, 0x8C11A9E4, 0x52D7F038);
@@ -335,7 +337,47 @@ void VstBankNode::getSubNodes(CmContainer& out)
     }
 }
 
+bool VstProgramNode::getInfo(FTypes::String& out)
+{
+    out = getName();
+    std::string text = vstNodeNativeText(path);
+    std::error_code ec;
+    if (!text.empty()) {
+        uintmax_t size = std::filesystem::file_size(text, ec);
+        if (!ec) {
+            FTypes::String sizeText;
+            formatSizeText(sizeText, int64_t(size));
+            out.append('\n');
+            out.append(sizeText);
+        }
+    }
+    int16_t pair[2] = { 0, 0 };
+    if (!getCategory(pair))
+        return false;
+    VsPatchCategory category;
+    category.category = pair[0];
+    category.subcategory = pair[1];
+    const char* main = VsPatchCategory::getCategoryName(category, false);
+    const char* sub = VsPatchCategory::getName(category, false);
+    if (main && sub) {
+        FTypes::String line;
+        line.printf("Category: %s - %s", main, sub);
+        out.append('\n');
+        out.append(line);
+    }
+    return true;
+}
+
 // VstSampleNode --------------------------------------------------------------
+
+VstSample* VstSampleNode::getZone() const
+{
+    const VstPatchNode* program = cmCast<VstPatchNode>(getParent());
+    VstSamplerPatch* loaded = program ? program->peekLoadedProgram() : nullptr;
+    if (loaded == nullptr || zoneIndex < 0 || zoneIndex >= loaded->zoneCount)
+        return nullptr;
+    return loaded->zones[zoneIndex];
+}
 
 VstSampleNode::VstSampleNode(BrowserNode* parent, const char* name, int32_t zoneIndex)
     : BrowserNode(parent, name)

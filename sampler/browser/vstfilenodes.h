@@ -8,6 +8,7 @@
 #include <vector>
 
 class IVstSamplerHost;
+class VstSample;
 class VstSamplerPatch;
 class VstSamplesPool;
 
@@ -123,6 +124,9 @@ public:
 
     void getSubNodes(CmContainer& out) override;
     const char* getTypeName() const override { return "Brisel fxp"; }
+    // The file's name and size, then "Category: %s - %s" when both names are
+    // known; false when the category cannot be read.
+    bool getInfo(FTypes::String& out) override;
     const char* getIconName() const override { return "icon.fxp"; }
 
     CM_DECLARE_IDENTITY(VstProgramNode, VstFileNode)
@@ -150,6 +154,9 @@ public:
     VstSampleNode* clone() const override { return new VstSampleNode(*this); }
     const char* getTypeName() const override { return "Sample"; }
     int32_t getZoneIndex() const { return zoneIndex; }
+    // The zone of the parent's loaded program; null before it was loaded or
+    // beyond its zones.
+    VstSample* getZone() const;
 
     CM_DECLARE_IDENTITY(VstSampleNode, BrowserNode)
 

@@ -4,6 +4,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/browser/programfilewalk.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
@@ -113,7 +114,10 @@ TEST_F(FileNodesTest, OurProgramListsItsZonesInChunkOrderAndItsSubPrograms)
     ASSERT_NE(loaded, nullptr);
     char name[80] = {};
     for (int32_t i = 0; i < 3; ++i) {
-        loaded->zones[cmCast<VstSampleNode>(listed.at(i))->getZoneIndex()]->getName(name);
+        VstSample* zone = cmCast<VstSampleNode>(listed.at(i))->getZone();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone, loaded->zones[cmCast<VstSampleNode>(listed.at(i))->getZoneIndex()]);
+        zone->getName(name);
         EXPECT_STREQ(name, cmCast<BrowserNode>(listed.at(i))->getName());
     }
     int16_t pair[2] = { 0, 0 };
@@ -121,6 +125,21 @@ TEST_F(FileNodesTest, OurProgramListsItsZonesInChunkOrderAndItsSubPrograms)
     EXPECT_EQ(pair[0], 3);
     EXPECT_EQ(pair[1], 7);
     releaseAll(listed);
+    // A fresh node reads the pair from the file for its information text.
+    VstProgramNode* fresh = programNode("pad.fxp", browsertest::programFileAround(writtenChunk(pad)));
+    FTypes::String info;
+    EXPECT_TRUE(fresh->getInfo(info));
+    VsPatchCategory category;
+    category.category = 3;
+    category.subcategory = 7;
+    std::string expected = std::string("pad.fxp\n");
+    EXPECT_EQ(std::string(info.text()).substr(0, expected.size()), expected);
+    if (VsPatchCategory::getCategoryName(category, false) && VsPatchCategory::getName(category, false)) {
+        EXPECT_NE(std::string(info.text()).find(std::string("Category: ") + VsPatchCategory::getCategoryName(category, false)),
+            std::string::npos)
+            << info.text();
+    }
+    fresh->release();
     node->release();
 }
 
@@ -147,6 +166,11 @@ TEST_F(FileNodesTest, OldOrForeignChunksListNothing)
         releaseAll(listed);
         node->release();
     }
+    VstProgramNode* notPreset = programNode("n.fxp", "RIFF0000WAVE");
+    FTypes::String info;
+    EXPECT_FALSE(notPreset->getInfo(info)) << "no category to read";
+    EXPECT_EQ(std::string(info.text()), "n.fxp\n12 Bytes") << "the file text is there all the same";
+    notPreset->release();
     current.version = 4105;
     VstProgramNode* node = programNode("v.fxp", browsertest::programFile(current));
     CmLinkedList listed;
