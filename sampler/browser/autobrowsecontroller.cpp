@@ -1,5 +1,6 @@
 #include "sampler/browser/autobrowsecontroller.h"
 
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
@@ -102,11 +103,22 @@ AutoBrowseController::AutoBrowseController(GTree* tree)
     values.addStringValue(this, 0, "folderInfo");
     values.addStringValue(this, 0, "fileInfo");
     values.addIntValue(0, 100, this, 0, "progress")->setEnabled(false);
-    values.addStringValue(this, 0, "pathString")->fromString(kAllDrives);
+    UValue* start = values.addStringValue(this, 0, "pathString");
+    const char* stored = gDefaultPool ? gDefaultPool->getString("autobrowse", "pathString") : nullptr;
+    start->fromString(stored && stored[0] ? stored : kAllDrives);
+}
+
+void AutoBrowseController::storeStartFolder()
+{
+    FTypes::String text;
+    getValue("pathString")->toString(text);
+    if (gDefaultPool)
+        gDefaultPool->setString("autobrowse", "pathString", text.text());
 }
 
 AutoBrowseController::~AutoBrowseController()
 {
+    storeStartFolder();
     if (gMessenger)
         gMessenger->cancelPosted(this);
     for (FPath* p : scanList)
@@ -132,6 +144,7 @@ bool AutoBrowseController::runDialog()
     if (!scanList.empty() && gMessenger)
         gMessenger->post(this, new FMessage("scanFolder"), true);
     gAutoBrowseModalLoop.load()(*this);
+    storeStartFolder();
     return !cancelRequested.load();
 }
 

@@ -38,6 +38,8 @@ public:
     // Collects the folders when none were added, then starts the worker.
     void startScan();
     void cancel();
+    // Keeps the start folder in the "autobrowse" settings ("pathString").
+    void storeStartFolder();
     bool isScanning() const { return scanning; }
     bool wasCancelled() const { return cancelRequested.load(); }
     int32_t getScanListCount() const { return int32_t(scanList.size()); }

@@ -1,6 +1,7 @@
 #include "sampler/browser/folderoperations.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/fdefaults.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gtree.h"
 #include "framework/files/fnativefilesystem.h"
@@ -98,10 +99,15 @@ AskText setAskText(AskText ask)
 void setDontAskForMove(bool on)
 {
     gFolderOpsDontAsk = on;
+    if (gDefaultPool)
+        gDefaultPool->setInt("browser", "DontAskForMove", on ? 1 : 0);
 }
 
 bool getDontAskForMove()
 {
+    int32_t value = 0;
+    if (gDefaultPool && gDefaultPool->getInt("browser", "DontAskForMove", value))
+        return value == 1;
     return gFolderOpsDontAsk;
 }
 
@@ -237,7 +243,7 @@ bool acceptDrop(FolderNode* folder, CmContainer& dragged)
                 copy = true;
         }
     }
-    bool dontAsk = gFolderOpsDontAsk;
+    bool dontAsk = getDontAskForMove();
     if (!dontAsk) {
         FTypes::String question;
         question.printf(translateLiteral(copy ? "Do you want to copy these file(s)/folder(s) to\n%s:\n\n"
@@ -249,7 +255,7 @@ bool acceptDrop(FolderNode* folder, CmContainer& dragged)
             != 1)
             return true;
     }
-    gFolderOpsDontAsk = dontAsk;
+    setDontAskForMove(dontAsk);
     GTree* tree = folderOpsTreeOf(folder);
     AutoBrowseDB* db = AutoBrowseDB::instance();
     std::vector<std::string> failed;

@@ -18,8 +18,8 @@ namespace BrowserFolderOps {
 using AskText = bool (*)(const char* title, const char* prompt, const char* initial, std::string& answer);
 AskText setAskText(AskText ask);
 
-// Whether drops copy or move without asking (the "DontAskForMove" setting of
-// the "browser" group).
+// Whether drops copy or move without asking: the "DontAskForMove" setting of
+// the "browser" group (a flag of this process while no settings pool exists).
 void setDontAskForMove(bool on);
 bool getDontAskForMove();
 

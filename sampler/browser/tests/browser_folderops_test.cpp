@@ -2,6 +2,8 @@
 
 #include "browser_test_support.h"
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/fdefaults.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/editor/gtree.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/browser/autobrowsecontroller.h"
@@ -406,6 +408,34 @@ TEST_F(AutoBrowseTreeTest, FindOrCreateMakesAncestorsInSortedOrder)
     EXPECT_EQ(findOrCreateEntry(gtree, a, false), aEntry);
     a->decRef();
     y->decRef();
+}
+
+} // namespace
+
+namespace {
+
+TEST(BrowserSettings, TheStartFolderAndTheDropAnswerAreKeptInTheSettings)
+{
+    ASSERT_NE(gDefaultPool, nullptr);
+    BrowserFolderOps::setDontAskForMove(true);
+    int32_t stored = 0;
+    EXPECT_TRUE(gDefaultPool->getInt("browser", "DontAskForMove", stored));
+    EXPECT_EQ(stored, 1);
+    BrowserFolderOps::setDontAskForMove(false);
+    EXPECT_FALSE(BrowserFolderOps::getDontAskForMove());
+
+    gDefaultPool->setString("autobrowse", "pathString", "");
+    auto* first = new AutoBrowseController();
+    FTypes::String text;
+    first->getValue("pathString")->toString(text);
+    EXPECT_STREQ(text.text(), "All Drives");
+    first->getValue("pathString")->fromString("/some/folder");
+    first->decRef();
+    auto* second = new AutoBrowseController();
+    second->getValue("pathString")->toString(text);
+    EXPECT_STREQ(text.text(), "/some/folder");
+    second->decRef();
+    gDefaultPool->setString("autobrowse", "pathString", "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sampler/browser/autobrowsenode.h"
 
 #include "browser_test_support.h"
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/values/uvalue.h"
@@ -48,10 +49,14 @@ protected:
         tree.folder("config");
         AutoBrowseDB::setInstance(new AutoBrowseDB(dbFile));
         previousLoop = AutoBrowseController::setModalLoop(&boundedScanLoop);
+        if (gDefaultPool)
+            gDefaultPool->setString("autobrowse", "pathString", "");
         gScanLoopTimedOut = false;
     }
     void TearDown() override
     {
+        if (gDefaultPool)
+            gDefaultPool->setString("autobrowse", "pathString", "");
         AutoBrowseController::setModalLoop(previousLoop);
         AutoBrowseDB::destroyInstance();
     }
