@@ -70,7 +70,21 @@ int32_t AutoBrowseNode::receiveMessage(FMessage* message)
     if (message->isName("MenuSelect")) {
         int64_t tag = 0;
         message->getInt("Tag", tag);
-        return tag == 100 ? 1 : 0;
+        if (tag != 100)
+            return 0;
+        // "Remove Autobrowse folder": the rows go, and the entries the removal
+        // leaves without content leave the tree.
+        incRef();
+        CmLinkedList pending, deleted, passedOn;
+        pending.add(this);
+        deleteNodes(pending, deleted, passedOn);
+        if (GTree* tree = autoBrowseTreeOf(this)) {
+            std::unique_ptr<CmIterator> it(deleted.newIterator());
+            while (CmObject* o = it->next())
+                tree->removeEntryByObject(o);
+        }
+        decRef();
+        return 1;
     }
     return message->isName("nodeFilterChanged") ? 1 : 0;
 }

@@ -19,6 +19,8 @@ public:
 
     // Folders first, native before archive folders, then names without case.
     int32_t compare(const CmObject* other) const override;
+    // "MenuSelect" with the tag 100 ("Remove Autobrowse folder") removes the
+    // folder from the database and its entries from the tree.
     int32_t receiveMessage(FMessage* message) override;
     void getSubNodes(CmContainer& out) override;
     bool mayHaveSubNodes() const override { return true; }

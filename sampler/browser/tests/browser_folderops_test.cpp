@@ -3,6 +3,7 @@
 #include "browser_test_support.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/editor/gtree.h"
 #include "platform/dialogs/dialogs.h"
@@ -373,6 +374,28 @@ TEST_F(AutoBrowseTreeTest, RemovingAFolderDropsItsLoneAncestorEntryAndOnlyItsRow
     EXPECT_EQ(db->idOfText("/A/B/c.wav"), 0);
     EXPECT_GT(db->idOfText("/A"), 0);
     EXPECT_GT(db->idOfText("/X/y.wav"), 0);
+    c->decRef();
+    y->decRef();
+}
+
+TEST_F(AutoBrowseTreeTest, RemoveAutobrowseFolderFromTheMenuTakesTheEntriesOutOfTheTree)
+{
+    FPath* c = pathFromText("/A/B/c.wav", false);
+    FPath* y = pathFromText("/X/y.wav", false);
+    GTreeEntry* cEntry = findOrCreateEntry(gtree, c, true);
+    ASSERT_NE(findOrCreateEntry(gtree, y, true), nullptr);
+    GTreeEntry* slash = cEntry->getParentEntry()->getParentEntry()->getParentEntry();
+    auto* bNode = cmCast<AutoBrowseNode>(cEntry->getParentEntry()->getObject());
+    FMessage other("MenuSelect");
+    other.setInt("Tag", 7);
+    EXPECT_EQ(bNode->receiveMessage(&other), 0);
+    FMessage remove("MenuSelect");
+    remove.setInt("Tag", 100);
+    EXPECT_EQ(bNode->receiveMessage(&remove), 1);
+    ASSERT_EQ(slash->countChildren(false), 1);
+    EXPECT_STREQ(cmCast<BrowserNode>(slash->firstChild()->getObject())->getName(), "X");
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B/c.wav"), 0);
+    EXPECT_GT(AutoBrowseDB::instance()->idOfText("/A"), 0);
     c->decRef();
     y->decRef();
 }
