@@ -368,6 +368,19 @@ bool VstProgramNode::getInfo(FTypes::String& out)
     return true;
 }
 
+bool VstBankNode::performImport(CmContainer& pending, CmContainer&, ImportOptions& options)
+{
+    bool bank = false;
+    std::unique_ptr<CmIterator> it(pending.newIterator());
+    while (CmObject* o = it->next())
+        bank = bank || cmCast<VstBankNode>(o) != nullptr;
+    std::string text = vstNodeNativeText(path);
+    if (!bank || options.sampler == nullptr || text.empty())
+        return false;
+    options.sampler->loadBankFile(VstPath(text.c_str()), nullptr);
+    return true;
+}
+
 // VstSampleNode --------------------------------------------------------------
 
 VstSample* VstSampleNode::getZone() const

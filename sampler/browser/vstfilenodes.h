@@ -141,6 +141,9 @@ public:
 
     void getSubNodes(CmContainer& out) override;
     const char* getTypeName() const override { return "Brisel fxb"; }
+    // With a bank node among pending, this node's file is loaded as the
+    // sampler's whole bank; nothing is passed on.
+    bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
     const char* getIconName() const override { return "icon.fxb"; }
 
     CM_DECLARE_IDENTITY(VstBankNode, VstFileNode)
