@@ -1,6 +1,11 @@
 // The file nodes over files the instrument itself wrote and loads.
 #include "sampler/browser/vstfilenodes.h"
 
+#include "browser_test_support.h"
+#include "sampler/browser/autobrowsecontroller.h"
+#include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/movedfilesearch.h"
+
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
@@ -13,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -123,6 +130,37 @@ TEST_F(SamplerFilesTest, ProgramFilesTheInstrumentWroteLoadIntoTheCurrentSlotAnd
     EXPECT_EQ(nameOf(sampler->getProgramSlot(VstSampler::kProgramSlots - 1)), "Saved 2");
     for (int32_t i = 0; i < pending.getCount(); ++i)
         pending.at(i)->decRef();
+}
+
+TEST_F(SamplerFilesTest, AProgramWhoseSampleMovedInTheScannedTreeFindsItByName)
+{
+    browsertest::registerTypes();
+    AutoBrowseDB::setInstance(new AutoBrowseDB(path("autobrowse2.db")));
+    MovedFileSearch::install();
+    VstSamplerPatch* saved = sampler->getProgramSlot(5);
+    saved->setName("Loops");
+    addZone(saved, "loop");
+    VstPath gone(path("old/place/loop.wav").c_str());
+    saved->zones[0]->setSamplePath(&gone);
+    std::filesystem::create_directories(path("progs"));
+    const std::string program = path("progs/loops.fxp");
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(program.c_str()), saved));
+    // The sample now lies elsewhere in a folder the scan knows.
+    std::filesystem::create_directories(path("library/moved/deep"));
+    std::ofstream(path("library/moved/deep/loop.wav"), std::ios::binary) << "RIFF";
+    auto* scanner = new AutoBrowseController();
+    FNPath library(path("library").c_str(), FPath::kFolder);
+    scanner->addFolder(&library);
+    scanner->scan();
+    scanner->decRef();
+
+    VstSamplerPatch* target = sampler->getProgramSlot(6);
+    ASSERT_TRUE(sampler->loadProgramFile(VstPath(program.c_str()), target, false));
+    ASSERT_EQ(target->zoneCount, 1);
+    EXPECT_TRUE(sampler->searchMissingSamples(VstPath(program.c_str()), 0));
+    EXPECT_EQ(std::string(target->zones[0]->getSamplePath()->getCString()), path("library/moved/deep/loop.wav"));
+    VstSamplesPool::setMovedSampleSearch(nullptr);
+    AutoBrowseDB::destroyInstance();
 }
 
 } // namespace
