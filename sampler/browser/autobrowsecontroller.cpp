@@ -7,6 +7,7 @@
 #include "framework/editor/gtree.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
+#include "framework/files/ffilearchive.h"
 #include "framework/files/furl.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/values/ustringvalue.h"
@@ -21,12 +22,15 @@
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 #include "sampler/editor/controllers/browsernode.h"
+#include "sampler/files/fvstfilesystem.h"
+#include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerpatch.h"
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -281,8 +285,10 @@ void AutoBrowseController::scan()
     for (FPath* entry : scanList) {
         if (cancelRequested)
             break;
-        if (cmCast<FUrl>(entry))
-            continue; // content archives are scanned by their own nodes
+        if (const FUrl* url = cmCast<FUrl>(entry)) {
+            scanArchive(*url, scanWriter);
+            continue;
+        }
         std::string text = autoBrowsePathText(entry);
         if (!autoBrowseIsFolder(text))
             continue;
@@ -339,6 +345,70 @@ void AutoBrowseController::scanFolder(
             stack.push(&sub);
             int32_t childBits = 0;
             scanFolder(child, out, stack, childBits, depth + 1);
+            bits |= childBits;
+            stack.pop();
+        }
+    }
+    if (bits != 0)
+        out.writer.setFileTypes(stack.last(), bits);
+}
+
+void AutoBrowseController::scanArchive(const FUrl& url, ScanWriter& out)
+{
+    // An archive that is not mounted (any more) is passed over.
+    auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
+    const std::string token = url.getHost().text();
+    FFileArchive* archive = fileSystem && !token.empty() ? fileSystem->getMountedArchive(token.c_str()) : nullptr;
+    if (archive == nullptr)
+        return;
+    setText("titleString", "Scanning new content file: " + token);
+    FolderStack stack(&url);
+    int32_t bits = 0;
+    scanArchiveFolder(archive, token, "/" + std::string(url.getFile().text()), out, stack, bits, 1);
+    if (bits != 0)
+        for (int32_t i = stack.count() - 2; i >= 1; --i)
+            out.writer.addFileTypes(stack.pathAt(i), bits);
+}
+
+void AutoBrowseController::scanArchiveFolder(FFileArchive* archive, const std::string& token, const std::string& folder,
+    ScanWriter& out, FolderStack& stack, int32_t& bits, int32_t depth)
+{
+    setText("folderInfo", "Current folder: archive://" + token + folder);
+    FPath where(folder.c_str(), FPath::kFolder);
+    std::unique_ptr<FFileIterator> it(archive->newIterator(&where, false));
+    if (!it)
+        return;
+    it->reset();
+    for (FPath* item = it->next(); item; item = it->next()) {
+        if (cancelRequested)
+            break;
+        FTypes::String full;
+        item->getFullPath(full);
+        std::string inner = full.text();
+        while (!inner.empty() && inner.front() == '/')
+            inner.erase(0, 1);
+        if (inner.empty())
+            continue;
+        if (item->isFile()) {
+            FUrl url("archive", token.c_str(), inner.c_str());
+            url.setKind(FPath::kFile);
+            if (!autoBrowseWanted(&url))
+                continue;
+            setText("fileInfo", "Found: " + std::string(item->getName()));
+            int32_t categ = -1;
+            if (url.getFileType().matches(BrowserFileTypes::program())) {
+                int16_t pair[2] = { 0, 0 };
+                if (VstSamplerPatch::accessProgramFileCategory(VstPath(autoBrowsePathText(&url).c_str()), pair, false))
+                    categ = int32_t(pair[0]) * 65536 + int32_t(pair[1]);
+            }
+            bits |= out.db.codeForFileType(url.getFileType());
+            out.writer.addFile(&url, categ, stack);
+        } else if (item->isFolder() && depth <= kMaxDepth) {
+            FUrl sub("archive", token.c_str(), inner.c_str());
+            sub.setKind(FPath::kFolder);
+            stack.push(&sub);
+            int32_t childBits = 0;
+            scanArchiveFolder(archive, token, "/" + inner, out, stack, childBits, depth + 1);
             bits |= childBits;
             stack.pop();
         }

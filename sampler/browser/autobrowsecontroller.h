@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+class FFileArchive;
 class FolderStack;
+class FUrl;
 class FPath;
 class GTree;
 class UValue;
@@ -64,6 +66,11 @@ private:
     struct ScanWriter;
     void collectFolders();
     void scanFolder(const std::string& folder, ScanWriter& writer, FolderStack& stack, int32_t& bits, int32_t depth);
+    // A mounted content archive, walked through its own file system; its
+    // rows hold "archive://" + id + "/" + the path inside.
+    void scanArchive(const FUrl& url, ScanWriter& writer);
+    void scanArchiveFolder(FFileArchive* archive, const std::string& token, const std::string& folder,
+        ScanWriter& writer, FolderStack& stack, int32_t& bits, int32_t depth);
     void setText(const char* name, const std::string& text);
     void finishScan();
     void requestClose();
