@@ -22,6 +22,8 @@
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 #include "sampler/editor/controllers/browsernode.h"
+#include "sampler/files/archiveinfo.h"
+#include "sampler/files/archiveinfocache.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
@@ -442,6 +444,52 @@ void AutoBrowseController::finishScan()
     scanning = false;
     getValue("progress")->setEnabled(false);
     requestClose();
+}
+
+void scanNewContentArchives()
+{
+    AutoBrowseDB* db = AutoBrowseDB::instance();
+    ArchiveInfoCache* cache = ArchiveInfoCache::get(false);
+    if (db == nullptr || cache == nullptr)
+        return;
+    // Once per run: archives that are gone, or whose file is, leave the database.
+    static bool gAutoBrowseArchivesChecked = false;
+    if (!gAutoBrowseArchivesChecked) {
+        gAutoBrowseArchivesChecked = true;
+        for (const std::string& id : db->getArchiveRoots()) {
+            if (id.empty())
+                continue;
+            ArchiveInfo* info = cache->findByToken(id.c_str());
+            std::string file = info && info->getPath() ? autoBrowsePathText(info->getPath()) : std::string();
+            std::error_code ec;
+            if (file.empty() || !std::filesystem::exists(file, ec)) {
+                FPath* root = pathFromText(("archive://" + id).c_str(), true);
+                db->removeEntry(root);
+                root->decRef();
+            }
+        }
+    }
+    std::vector<std::string> unknown;
+    std::unique_ptr<CmIterator> it(cache->getDescriptions().newIterator());
+    while (CmObject* o = it->next()) {
+        ArchiveInfo* info = cmCast<ArchiveInfo>(o);
+        if (info == nullptr || !info->getGuid().isValid())
+            continue;
+        FTypes::String id;
+        info->getGuidText(id, false);
+        if (!id.isEmpty() && !db->isArchiveRoot(id.text()))
+            unknown.push_back(id.text());
+    }
+    if (unknown.empty())
+        return;
+    auto* controller = new AutoBrowseController();
+    for (const std::string& id : unknown) {
+        FUrl url("archive", id.c_str(), "");
+        url.setKind(FPath::kFolder);
+        controller->addFolder(&url);
+    }
+    controller->runDialog();
+    controller->decRef();
 }
 
 // Start-up: the sample pool's database search goes through the browser.

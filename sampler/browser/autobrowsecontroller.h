@@ -86,3 +86,7 @@ private:
     std::mutex textLock;
     std::vector<std::pair<std::string, std::string>> pendingTexts;
 };
+
+// Scans every content archive that the database does not know yet (and, on
+// the first call of a run, forgets the archives that are gone).
+void scanNewContentArchives();
