@@ -7,6 +7,9 @@
 #include "framework/files/furl.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/files/archiveinfo.h"
+#include "sampler/files/fvstfilesystem.h"
+#include "sampler/files/vstfilesystem.h"
 
 #include <atomic>
 #include <memory>
@@ -157,9 +160,21 @@ BrowserNode* createAutoBrowseNode(FPath* path, int32_t categ, BrowserNode* paren
     if (path == nullptr)
         return nullptr;
     if (path->isFolder()) {
-        if (cmCast<FUrl>(path))
-            return new AutoBrowseArchiveFolder(parent, static_cast<FPath*>(path->clone()));
-        return new AutoBrowseNode(parent, static_cast<FPath*>(path->clone()));
+        const FUrl* url = cmCast<FUrl>(path);
+        if (url == nullptr)
+            return new AutoBrowseNode(parent, static_cast<FPath*>(path->clone()));
+        auto* folder = new AutoBrowseArchiveFolder(parent, static_cast<FPath*>(path->clone()));
+        // An archive's root shows the archive's own name while it is mounted.
+        auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
+        ArchiveInfo* info = url->getFile().isEmpty() && fileSystem ? fileSystem->getArchiveInfo(url->getHost().text())
+                                                                   : nullptr;
+        if (info) {
+            FTypes::String friendly;
+            info->getValue(friendly, "FriendlyName");
+            if (!friendly.isEmpty())
+                folder->setName(friendly.text());
+        }
+        return folder;
     }
     BrowserNode* node = createNodeForFileType(parent, path);
     if (node && categ >= 0)

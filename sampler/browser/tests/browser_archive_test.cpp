@@ -56,6 +56,18 @@ TEST_F(ArchiveScanTest, AMountedArchiveIsScannedIntoRowsByUrl)
     std::vector<int32_t> categories;
     db->getArchiveCategories(categories);
     EXPECT_EQ(categories, (std::vector<int32_t> { 4 * 65536 + 2 }));
+    // The archive's root is shown by the archive's name, its folders as archive folders.
+    FPath* rootRow = pathFromText(base.c_str(), true);
+    BrowserNode* rootNode = createAutoBrowseNode(rootRow, -1, nullptr);
+    ASSERT_NE(cmCast<AutoBrowseArchiveFolder>(rootNode), nullptr);
+    EXPECT_STREQ(rootNode->getName(), "Grand Piano");
+    CmLinkedList inside;
+    rootNode->getSubNodes(inside);
+    EXPECT_EQ(inside.getCount(), 3) << "Pads, Waves and notes.txt";
+    for (int32_t i = 0; i < inside.getCount(); ++i)
+        inside.at(i)->decRef();
+    rootNode->release();
+    rootRow->decRef();
     // The archive's rows stay out of the native top level.
     CmLinkedList top;
     listFolderRows(nullptr, top);
