@@ -15,10 +15,12 @@
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -238,10 +240,51 @@ void VstSamplesPool::swapExtension(char* name, int32_t mode)
     }
 }
 
-bool VstSamplesPool::searchInDatabase(int32_t /*mode*/, bool /*all*/, IProgressHook* /*progress*/)
+namespace {
+std::atomic<VstSamplesPool::MovedSampleSearchFactory> gPoolMovedSampleSearch { nullptr };
+} // namespace
+
+void VstSamplesPool::setMovedSampleSearch(MovedSampleSearchFactory factory)
 {
-    // No file database to ask yet: nothing is found.
-    return false;
+    gPoolMovedSampleSearch.store(factory);
+}
+
+bool VstSamplesPool::searchInDatabase(int32_t mode, bool all, IProgressHook* progress)
+{
+    MovedSampleSearchFactory factory = gPoolMovedSampleSearch.load();
+    VstSamplerPatch* top = walkTop();
+    if (!factory || !top) return false;
+    std::vector<VstSample*> searched;
+    {
+        VstPatchSampleIterator walk(top);
+        while (VstSample* zone = walk.next())
+            if (isSearched(*zone, all)) searched.push_back(zone);
+    }
+    std::unique_ptr<MovedSampleSearch> search(factory());
+    if (!search) return false;
+    bool everything = true;
+    for (VstSample* zone : searched) {
+        if (progress && progress->isCanceled()) return false;
+        if (progress) progress->addValue(1);
+        const VstPath* own = zone->getSamplePath();
+        char name[VstPath::kMaxText] = {};
+        if (own) own->getFileName(name);
+        if (!name[0]) {
+            everything = false;
+            continue;
+        }
+        swapExtension(name, mode);
+        const char* former = own && own->getCString() ? own->getCString() : "";
+        const std::string found = search->locate(name, former);
+        VstPath path;
+        if (found.empty() || found.size() >= size_t(VstPath::kMaxText) || !path.setText(found.c_str())) {
+            everything = false;
+            continue;
+        }
+        if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
+        zone->setSamplePath(&path);
+    }
+    return everything;
 }
 
 bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool all, IProgressHook* progress)

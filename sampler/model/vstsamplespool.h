@@ -89,8 +89,21 @@ public:
 
     // Rewrites a file name for a search; name holds VstPath::kMaxText bytes.
     static void swapExtension(char* name, int32_t mode);
-    // The content browser's file database is not there yet: finds nothing.
+    // Looks each missing sample up by its file name in the browser's file
+    // database, through the search the browser installs; without one it
+    // finds nothing.
     bool searchInDatabase(int32_t mode, bool all, IProgressHook* progress);
+    // One search serves one whole load, so the user's choices hold from
+    // sample to sample. locate answers the found file's path text, or an
+    // empty text.
+    class MovedSampleSearch
+    {
+    public:
+        virtual ~MovedSampleSearch() = default;
+        virtual std::string locate(const char* fileName, const char* formerLocation) = 0;
+    };
+    using MovedSampleSearchFactory = MovedSampleSearch* (*)();
+    static void setMovedSampleSearch(MovedSampleSearchFactory factory);
     bool searchInFolder(const VstPath& folder, int32_t mode, bool all, IProgressHook* progress);
     bool searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
         IProgressHook* progress);

@@ -1,0 +1,92 @@
+#pragma once
+#include "framework/base/cmobject.h"
+#include "framework/gui/values/uvaluecontainer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class FFileArchive;
+class FolderStack;
+class FUrl;
+class FPath;
+class GTree;
+class UValue;
+
+// The "Auto Browse" scan: fills the file database with the folders and files
+// below the chosen folders. The walk runs on a worker thread with database
+// connections of its own; it posts its texts to the user-interface thread and
+// the tree entries of the scanned folders are made there when it ends. It
+// follows no links, enters at most 15 levels below the start folder, skips
+// hidden folders (volume roots aside) and, for "All Drives", network and
+// virtual volumes.
+class AutoBrowseController : public CmObject
+{
+public:
+    enum : int32_t { kMaxDepth = 15 };
+
+    // The tree (not owned, may be null) gets the entries of the scanned folders.
+    explicit AutoBrowseController(GTree* tree = nullptr);
+    AutoBrowseController(const AutoBrowseController&) = delete;
+    ~AutoBrowseController() override;
+    AutoBrowseController* clone() const override { return nullptr; }
+
+    void addFolder(const FPath* path);
+    // Runs the dialog until it closes; the scan starts by itself when folders
+    // were added. False when the user cancelled a scan.
+    bool runDialog();
+    // Collects the folders when none were added, then starts the worker.
+    void startScan();
+    void cancel();
+    // Keeps the start folder in the "autobrowse" settings ("pathString").
+    void storeStartFolder();
+    bool isScanning() const { return scanning; }
+    bool wasCancelled() const { return cancelRequested.load(); }
+    int32_t getScanListCount() const { return int32_t(scanList.size()); }
+
+    int32_t receiveMessage(FMessage* message) override;
+    void update(CmObject* sender, int32_t message) override;
+    UValueContainer& getValues() { return values; }
+    UValue* getValue(const char* name);
+
+    // The walk; the worker runs it (a test may call it on its own thread).
+    void scan();
+
+    // What runs the dialog's event loop until the scan controller asks it to
+    // close; the toolkit's dialog or, by default, the main loop's steps.
+    using ModalLoop = void (*)(AutoBrowseController& controller);
+    static ModalLoop setModalLoop(ModalLoop loop);
+    bool isCloseRequested() const { return closeRequested; }
+
+    CM_DECLARE_IDENTITY(AutoBrowseController, CmObject)
+
+private:
+    struct ScanWriter;
+    void collectFolders();
+    void scanFolder(const std::string& folder, ScanWriter& writer, FolderStack& stack, int32_t& bits, int32_t depth);
+    // A mounted content archive, walked through its own file system; its
+    // rows hold "archive://" + id + "/" + the path inside.
+    void scanArchive(const FUrl& url, ScanWriter& writer);
+    void scanArchiveFolder(FFileArchive* archive, const std::string& token, const std::string& folder,
+        ScanWriter& writer, FolderStack& stack, int32_t& bits, int32_t depth);
+    void setText(const char* name, const std::string& text);
+    void finishScan();
+    void requestClose();
+
+    GTree* tree = nullptr;
+    UValueContainer values;
+    std::vector<std::string> volumes;
+    std::vector<FPath*> scanList;
+    std::atomic<bool> cancelRequested { false };
+    bool scanning = false;
+    bool closeRequested = false;
+    // Texts the worker hands to the user-interface thread.
+    std::mutex textLock;
+    std::vector<std::pair<std::string, std::string>> pendingTexts;
+};
+
+// Scans every content archive that the database does not know yet (and, on
+// the first call of a run, forgets the archives that are gone).
+void scanNewContentArchives();

@@ -1,0 +1,169 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin layer over the SQLite library for the browser's file database.
+// Failures are answered through booleans and the stored result codes only.
+// Busy and locked states are retried every millisecond, but never longer
+// than kBusyCapMillis on the current clock: then the call answers false, so a
+// database held by someone else cannot hang the user-interface thread.
+// Every connection matches LIKE case-sensitively; callers escape their
+// patterns with likeEscape and write "escape '\'".
+namespace Sqlite {
+
+constexpr int64_t kBusyCapMillis = 10000;
+
+// How a busy wait sleeps between two attempts (the library's own sleep unless
+// a test installs another, for example one that moves a test clock).
+using Sleeper = void (*)(int32_t ms);
+Sleeper setSleeper(Sleeper sleeper);
+
+// The text with '\', '%' and '_' escaped by '\' for a LIKE pattern.
+std::string likeEscape(const std::string& text);
+
+// True for the result codes that tell a file is no database or is damaged.
+bool isDamagedResult(int32_t code);
+
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    bool isOpen() const { return handle != nullptr; }
+    // Runs SQL text without results; busy and locked are retried up to the cap.
+    bool exec(const char* sql);
+    bool beginImmediate();
+    bool commit();
+    bool rollback();
+    int32_t getLastResult() const { return lastResult; }
+
+    sqlite3* handle = nullptr;
+    bool inTransaction = false;
+    int32_t lastResult = 0;
+};
+
+class Database
+{
+public:
+    explicit Database(const std::string& path);
+    virtual ~Database() = default;
+
+    // A new connection; without handle when the file cannot be opened.
+    Connection open();
+    bool close(Connection& connection);
+    // The SQL in a write transaction of a temporary connection.
+    bool execute(const char* sql);
+    bool tableExists(const char* name);
+    // Reads the schema once: the result code (0 when the file is sound enough
+    // to be read).
+    int32_t check();
+
+    const std::string& getPath() const { return path; }
+    int32_t getOpenConnections() const { return openConnections.load(); }
+    int32_t getLastResult() const { return lastResult.load(); }
+
+private:
+    // Connections are opened from the scan's thread and the user-interface
+    // thread alike.
+    std::string path;
+    std::atomic<int32_t> lastResult { 0 };
+    std::atomic<int32_t> openConnections { 0 };
+};
+
+// A statement prepared on a connection that another object owns.
+class Statement
+{
+public:
+    Statement(Connection& connection, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return statement != nullptr; }
+    // True when a row came.
+    bool step();
+    // One step between two resets: single inserts, updates and deletes.
+    // True when the statement ran to its end.
+    bool execute();
+    void reset();
+    void bindInt(int32_t index, int32_t value);
+    void bindInt64(int32_t index, int64_t value);
+    void bindText(int32_t index, const char* text);
+    void bindText(int32_t index, const std::string& text) { bindText(index, text.c_str()); }
+    void bindNull(int32_t index);
+    int32_t columnInt(int32_t index) const;
+    int64_t columnInt64(int32_t index) const;
+    bool columnIsNull(int32_t index) const;
+    // The library's text, valid until the next step; "" without a statement.
+    const char* columnText(int32_t index) const;
+    int64_t lastInsertRowId() const;
+    int32_t getLastResult() const { return lastResult; }
+
+private:
+    Connection* connection = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int32_t lastResult = 0;
+};
+
+// A statement on a connection of its own, opened by the constructor and
+// closed by the destructor; for one use.
+class Query
+{
+public:
+    Query(Database& database, const char* sql, bool readOnly);
+    virtual ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool isValid() const { return statement != nullptr; }
+    bool step();
+    void reset();
+    // Deferred for reads, immediate for writes.
+    bool begin();
+    bool commit();
+    bool rollback();
+    // Begin, one step, commit; true when the statement ran without error
+    // (a row or its end).
+    bool executeInTransaction();
+    void bindInt(int32_t index, int32_t value);
+    void bindInt64(int32_t index, int64_t value);
+    void bindText(int32_t index, const char* text);
+    void bindText(int32_t index, const std::string& text) { bindText(index, text.c_str()); }
+    int32_t columnInt(int32_t index) const;
+    int64_t columnInt64(int32_t index) const;
+    bool columnIsNull(int32_t index) const;
+    const char* columnText(int32_t index) const;
+    int32_t getLastResult() const { return lastResult; }
+    Connection& getConnection() { return connection; }
+
+private:
+    Database* database = nullptr;
+    Connection connection;
+    sqlite3_stmt* statement = nullptr;
+    int32_t lastResult = 0;
+    bool readOnly = true;
+};
+
+// Begins a transaction on the query and ends it with the scope: committed on
+// a normal exit, rolled back when the scope is left by an exception.
+class Transaction
+{
+public:
+    explicit Transaction(Query& query);
+    virtual ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isOpen() const { return begun; }
+
+private:
+    Query* query;
+    int exceptionsAtStart;
+    bool begun;
+};
+
+} // namespace Sqlite

@@ -1,0 +1,165 @@
+#pragma once
+#include "framework/core/funknown.h"
+#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/editor/controllers/importitems.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IVstSamplerHost;
+class VstSample;
+class VstSamplerPatch;
+class VstSamplesPool;
+
+// A program or sub-program inside one of the sampler's program or bank files:
+// it lists its zones and sub-programs from the file's chunks without loading
+// them, and loads its program into the sampler's program slots.
+class VstPatchNode : public BrowserNode, public IImportItem, public ICategoryNode, public IProgramItem
+{
+public:
+    enum : int16_t { kCategoryUnknown = -100 };
+
+    VstPatchNode(BrowserNode* parent, const char* name);
+    // A node over a live program (one reference taken).
+    VstPatchNode(BrowserNode* parent, VstSamplerPatch* program);
+    VstPatchNode(const VstPatchNode& other);
+    ~VstPatchNode() override;
+    VstPatchNode* clone() const override { return new VstPatchNode(*this); }
+
+    int32_t queryInterface(const FUID& id, void** object) override;
+    int32_t addRef() override { return BrowserNode::addRef(); }
+    int32_t release() override { return BrowserNode::release(); }
+
+    void getSubNodes(CmContainer& out) override;
+    const char* getTypeName() const override { return "Program"; }
+
+    // The bytes of the file this node lies in; false when there are none.
+    virtual bool readFileBytes(std::vector<uint8_t>& out) const;
+    virtual const char* getReferencePath() const;
+    // The program, read from its chunk on first use (the host and pool the
+    // read program belongs to); null when it cannot be read.
+    VstSamplerPatch* getLoadedProgram(IVstSamplerHost* host, VstSamplesPool* pool);
+    VstSamplerPatch* peekLoadedProgram() const { return loadedProgram; }
+
+    bool getCategory(int16_t pair[2]) override;
+    bool setCategory(const int16_t pair[2]) override;
+    void setCachedCategory(int16_t category, int16_t subcategory)
+    {
+        cachedCategory = category;
+        cachedSubcategory = subcategory;
+    }
+    // Loads each program node of pending into the target and the slots that
+    // follow it; stops with false when no slot is left.
+    bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
+
+    int64_t getChunkOffset() const { return chunkOffset; }
+    void setChunkOffset(int64_t offset) { chunkOffset = offset; }
+    // The skin bitmap's name: by how many program nodes hold this one.
+    virtual const char* getIconName() const;
+
+    CM_DECLARE_IDENTITY(VstPatchNode, BrowserNode)
+
+protected:
+    // Nodes for the listed items of a file's bytes.
+    void addListed(const std::vector<uint8_t>& bytes, int64_t offset, CmContainer& out, bool programsOfBank);
+    virtual FPath* categoryPath() const { return nullptr; }
+
+    VstSamplerPatch* loadedProgram = nullptr;
+    int16_t cachedCategory = kCategoryUnknown;
+    int16_t cachedSubcategory = 0;
+    int64_t chunkOffset = 0;
+};
+
+// A program of a bank file.
+class VstPatchProgramNode : public VstPatchNode
+{
+public:
+    using VstPatchNode::VstPatchNode;
+    VstPatchProgramNode* clone() const override { return new VstPatchProgramNode(*this); }
+    const char* getIconName() const override { return "icon.fxp"; }
+
+    CM_DECLARE_IDENTITY(VstPatchProgramNode, VstPatchNode)
+};
+
+// The file itself (program or bank): it owns its path.
+class VstFileNode : public VstPatchNode
+{
+public:
+    // Takes over the path's reference.
+    VstFileNode(BrowserNode* parent, FPath* path);
+    VstFileNode(const VstFileNode& other);
+    ~VstFileNode() override;
+    VstFileNode* clone() const override { return new VstFileNode(*this); }
+
+    FPath* getPath() const override { return path; }
+    const char* getTypeName() const override;
+    bool readFileBytes(std::vector<uint8_t>& out) const override;
+    const char* getReferencePath() const override { return referencePath.c_str(); }
+
+    CM_DECLARE_IDENTITY(VstFileNode, VstPatchNode)
+
+protected:
+    FPath* categoryPath() const override { return path; }
+
+    FPath* path = nullptr;
+    std::string referencePath;
+};
+
+// A program file ("fxp") of this sampler.
+class VstProgramNode : public VstFileNode
+{
+public:
+    using VstFileNode::VstFileNode;
+    VstProgramNode* clone() const override { return new VstProgramNode(*this); }
+
+    void getSubNodes(CmContainer& out) override;
+    const char* getTypeName() const override { return "Brisel fxp"; }
+    // The file's name and size, then "Category: %s - %s" when both names are
+    // known; false when the category cannot be read.
+    bool getInfo(FTypes::String& out) override;
+    const char* getIconName() const override { return "icon.fxp"; }
+
+    CM_DECLARE_IDENTITY(VstProgramNode, VstFileNode)
+};
+
+// A bank file ("fxb") of this sampler.
+class VstBankNode : public VstFileNode
+{
+public:
+    using VstFileNode::VstFileNode;
+    VstBankNode* clone() const override { return new VstBankNode(*this); }
+
+    void getSubNodes(CmContainer& out) override;
+    const char* getTypeName() const override { return "Brisel fxb"; }
+    // With a bank node among pending, this node's file is loaded as the
+    // sampler's whole bank; nothing is passed on.
+    bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
+    const char* getIconName() const override { return "icon.fxb"; }
+
+    CM_DECLARE_IDENTITY(VstBankNode, VstFileNode)
+};
+
+// One zone of a program node's program.
+class VstSampleNode : public BrowserNode
+{
+public:
+    VstSampleNode(BrowserNode* parent, const char* name, int32_t zoneIndex);
+    VstSampleNode* clone() const override { return new VstSampleNode(*this); }
+    const char* getTypeName() const override { return "Sample"; }
+    int32_t getZoneIndex() const { return zoneIndex; }
+    // The zone of the parent's loaded program; null before it was loaded or
+    // beyond its zones.
+    VstSample* getZone() const;
+
+    CM_DECLARE_IDENTITY(VstSampleNode, BrowserNode)
+
+private:
+    int32_t zoneIndex;
+};
+
+// The file-type registry's makers of these nodes.
+BrowserNode* makeVstProgramNode(BrowserNode* parent, FPath* path);
+BrowserNode* makeVstBankNode(BrowserNode* parent, FPath* path);
+// Lets the auto-browse tree hand program nodes the category it stored.
+void installVstProgramCategorySetter();
