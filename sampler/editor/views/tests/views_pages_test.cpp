@@ -1,6 +1,7 @@
 #include "views_test_support.h"
 
 #include "framework/gui/description/fviewnode.h"
+#include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
@@ -14,6 +15,7 @@
 #include "sampler/model/vstsample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace viewstest {
@@ -43,14 +45,24 @@ public:
     }
     // A value change of a zone parameter of the focus channel 0.
     bool heard(int32_t zoneParameter) const { return has(aukit::kParameterEventValueChange, VstSampler::kGlobalParameters + zoneParameter); }
-    // A begin and an end of a gesture on that identifier.
-    bool gesture(int32_t id) const
-    {
-        return has(aukit::kParameterEventBeginGesture, id) && has(aukit::kParameterEventEndGesture, id);
-    }
     bool has(uint32_t kind, int32_t id) const
     {
         return std::find(events.begin(), events.end(), std::make_pair(kind, id)) != events.end();
+    }
+    int32_t count(uint32_t kind, int32_t id) const
+    {
+        return int32_t(std::count(events.begin(), events.end(), std::make_pair(kind, id)));
+    }
+    bool anyGesture() const
+    {
+        return std::any_of(events.begin(), events.end(), [](const auto& e) {
+            return e.first == aukit::kParameterEventBeginGesture || e.first == aukit::kParameterEventEndGesture;
+        });
+    }
+    // No event on a host identifier other than id.
+    bool onlyOn(int32_t id) const
+    {
+        return std::all_of(events.begin(), events.end(), [id](const auto& e) { return e.second == id; });
     }
 
     aukit::MusicDevice* unit;
@@ -162,18 +174,23 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     envelopeView->setZoom(1.0);
     ViewsAutomationLog log(sampler);
 
-    // Point 1 to the left: the attack time, published inside a gesture.
+    // Point 1 to the left: the attack time, published once, inside a
+    // gesture on the same host parameter; the gesture's closing notice
+    // reports nothing again.
+    const int32_t attack = VstSampler::kGlobalParameters + 154;
     UPoint c = centreOf(envelopeView, 1);
     script(envelopeView, at("down", c) + at("move", UPoint(c.x - 5, c.y)) + at("up", UPoint(c.x - 5, c.y)));
     pluginUIPump();
     EXPECT_LT(amp->getPoint(0).duration, 0.02);
-    EXPECT_TRUE(log.heard(154)) << "DCA Attack";
-    EXPECT_TRUE(log.gesture(154));
-    EXPECT_FALSE(log.heard(155)) << "only the attack";
+    EXPECT_EQ(log.count(aukit::kParameterEventValueChange, attack), 1) << "DCA Attack, once";
+    EXPECT_EQ(log.count(aukit::kParameterEventBeginGesture, attack), 1);
+    EXPECT_EQ(log.count(aukit::kParameterEventEndGesture, attack), 1);
+    EXPECT_TRUE(log.onlyOn(attack)) << "only the attack";
 
     // The last point dragged up and left: the release time, level still 0.
     // Release and sustain lie beyond the host's zone parameters: the zone
-    // takes them, the host sees the gesture.
+    // takes them and the host hears no gesture (one on their numbers would
+    // name other parameters).
     log.events.clear();
     const float release = sampler->getFocusPatchParameter(240);
     c = centreOf(envelopeView, 3);
@@ -182,8 +199,8 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     EXPECT_EQ(amp->getPoint(3).level, 0.0);
     EXPECT_LT(amp->getPoint(2).duration, 0.03);
     EXPECT_NE(sampler->getFocusPatchParameter(240), release) << "DCA Release";
-    EXPECT_TRUE(log.gesture(240));
-    EXPECT_FALSE(log.gesture(242)) << "not the filter's";
+    EXPECT_EQ(sampler->getFocusPatchParameter(240), zone->getParameter(240));
+    EXPECT_FALSE(log.anyGesture());
 
     // The sustain level.
     log.events.clear();
@@ -194,7 +211,7 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     pluginUIPump();
     EXPECT_LT(amp->getPoint(2).level, 0.5);
     EXPECT_NE(sampler->getFocusPatchParameter(239), sustain) << "DCA Sustain";
-    EXPECT_TRUE(log.gesture(239));
+    EXPECT_FALSE(log.anyGesture());
 
     // A double click between points 1 and 2 inserts a point and republishes
     // the whole envelope.
@@ -235,6 +252,51 @@ TEST_F(PageViews, FillAndGridValuesReachTheEnvelopeEditor)
     EXPECT_EQ(envelopeView->getTimeEditMode(), 1);
 }
 
+TEST_F(PageViews, AnEnvelopeEditBringsTheMacroKnobsAndTheZoomBarAlong)
+{
+    auto* macro = dynamic_cast<VsMacroController*>(editor()->findControllerObject("macro"));
+    ASSERT_NE(macro, nullptr);
+    auto* release = dynamic_cast<UValue*>(macro->findValue("DCAEnv4"));
+    ASSERT_NE(release, nullptr);
+    MultiPointEnvelope* amp = zone->getAmpEnvelope();
+    shapeEnvelope(*amp, { { 0.02, 1.0 }, { 0.03, 0.7 }, { 0.03, 0.5 }, { 0.0, 0.0 } }, 2);
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    envelopeView->setZoom(1.0);
+    ViewNode zoomNode("mpeOffsetZoom", URect(0, 190, 420, 206));
+    auto* bar = dynamic_cast<COffsetZoomControl*>(sound()->createControl(zoomNode.node, nullptr));
+    ASSERT_NE(bar, nullptr);
+    add(bar);
+
+    // The release is no host parameter: only the page tells the macro page.
+    release->setNormalized(0.0f);
+    const UPoint c = centreOf(envelopeView, 3);
+    script(envelopeView, at("down", c) + at("move", UPoint(c.x - 20, c.y)) + at("up", UPoint(c.x - 20, c.y)));
+    pluginUIPump();
+    EXPECT_GT(zone->getParameter(240), 0.0f);
+    EXPECT_NEAR(release->getNormalized(), zone->getParameter(240), 0.01) << "a knob of 0..100";
+
+    // More points: the bar's zoom follows the editor's scale.
+    const auto expectedZoom = [&] {
+        const double n = envelopeView->getEditorPointCount();
+        const double r = envelopeView->getEditorScale();
+        return 1.0 - std::cbrt((1.0 / (n - 1.01)) * (1.0 / r - 0.01));
+    };
+    bar->updateZoom(0.0f);
+    sound()->setValueNotifyOf("mpeFillPoints", 3); // "16"
+    sound()->setValueNotifyOf("mpeFill", 1);
+    ASSERT_GT(amp->getCount(), 4);
+    EXPECT_NEAR(bar->getZoom(), expectedZoom(), 1e-5);
+    EXPECT_GT(bar->getZoom(), 0.0f);
+
+    // And after an edit in the editor.
+    bar->updateZoom(0.0f);
+    const UPoint p1 = centreOf(envelopeView, 1);
+    script(envelopeView, at("down", p1) + at("move", UPoint(p1.x + 3, p1.y)) + at("up", UPoint(p1.x + 3, p1.y)));
+    pluginUIPump();
+    EXPECT_NEAR(bar->getZoom(), expectedZoom(), 1e-5);
+}
+
 TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
 {
     WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
@@ -249,8 +311,15 @@ TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
     EXPECT_DOUBLE_EQ(envelopeView->getScroll(), 0.5 * zone->getAmpEnvelope()->getTotalDuration());
 }
 
-TEST_F(PageViews, StepPaintsReachTheZone)
+TEST_F(PageViews, StepPaintsReachTheSelectedZonesThroughTheSoundPage)
 {
+    VstSample* selected = addZone(4000);
+    VstSample* other = addZone(4000);
+    selected->setSelected(true);
+    other->setSelected(false);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 1);
+    const double before = *other->getStepEnvelope()->getStep(0);
+    ASSERT_GT(std::abs(before - 0.9), 0.01);
     ViewNode stepNode("stepEditor", URect(0, 0, 160, 100));
     auto* steps = dynamic_cast<StepEnvelopeEditor*>(sound()->createControl(stepNode.node, nullptr));
     ASSERT_NE(steps, nullptr);
@@ -260,6 +329,9 @@ TEST_F(PageViews, StepPaintsReachTheZone)
     script(steps, "down 5 10\nmove 6 10\nup 6 10");
     EXPECT_NEAR(*own->getStep(0), 0.9, 1e-9);
     EXPECT_GE(n, 2);
+    // The page's selection rule decides where the edit spreads.
+    EXPECT_NEAR(*selected->getStepEnvelope()->getStep(0), 0.9, 1e-9);
+    EXPECT_DOUBLE_EQ(*other->getStepEnvelope()->getStep(0), before);
 }
 
 TEST_F(PageViews, TheModulationPanelMakesItsCurveViews)
