@@ -1,6 +1,7 @@
 #include "views_test_support.h"
 
 #include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uiwizard.h"
 #include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
@@ -371,6 +372,76 @@ TEST_F(PageViews, TheModulationPanelMakesItsCurveViews)
     frame->removeView(preview);
     delete preview;
     EXPECT_EQ(adjust->getCurvePreview(), nullptr);
+}
+
+namespace {
+
+// The first view of type V under a view (deep); none.
+template <typename V> V* firstUnder(UView* view)
+{
+    for (UView* sub = view ? view->getFirstSubview() : nullptr; sub; sub = view->getNextSubview(sub)) {
+        if (auto* found = dynamic_cast<V*>(sub))
+            return found;
+        if (V* deeper = firstUnder<V>(sub))
+            return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PageViews, TheSoundPageFromTheSkinShowsTheEnvelopeViews)
+{
+    UView* page = UIWizard::getInstance()->createView("soundEditor", editor(), nullptr);
+    ASSERT_NE(page, nullptr);
+    auto* envelopeView = firstUnder<WaveMultiMPEEditor>(page);
+    auto* bar = firstUnder<COffsetZoomControl>(page);
+    auto* steps = firstUnder<StepEnvelopeEditor>(page);
+    ASSERT_NE(envelopeView, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(steps, nullptr);
+    VsSoundEnvelopeViews* views = sound()->getEnvelopeViews();
+    EXPECT_EQ(views->getEnvelopeView(), envelopeView);
+    EXPECT_EQ(views->getZoomView(), bar);
+    EXPECT_EQ(views->getStepView(), steps);
+    EXPECT_EQ(envelopeView->getZoomControl(), bar) << "the bar comes after the editor in the skin";
+    EXPECT_EQ(envelopeView->getEditedEnvelope(), zone->getAmpEnvelope());
+    EXPECT_EQ(steps->getEnvelope(), zone->getStepEnvelope());
+    // The page's controls reach its values.
+    EXPECT_NE(controllerstest::controlShowing(page, sound()->findValue("mpeFill")), nullptr);
+    EXPECT_NE(controllerstest::controlShowing(page, sound()->findValue("mpeGridDenom")), nullptr);
+    page->release();
+    EXPECT_EQ(views->getEnvelopeView(), nullptr) << "forgotten with the page";
+    EXPECT_EQ(views->getStepView(), nullptr);
+}
+
+TEST_F(PageViews, TheModulationPanelAndItsCurveDialogFromTheSkinShowTheCurveViews)
+{
+    auto* modulation =
+        static_cast<VsModulationController*>(editor()->findControllerObject("modulation", "VsModulationController"));
+    ASSERT_NE(modulation, nullptr);
+    VsModAdjustController* adjust = modulation->getAdjust();
+    VsModAdjustController::Record record;
+    record.curve = 2;
+    adjust->configure(record);
+    for (const char* panelName : { "modulation:stdCtrlView", "modulation:midiCtrlView" }) {
+        UView* panel = UIWizard::getInstance()->createView(panelName, modulation, nullptr);
+        ASSERT_NE(panel, nullptr) << panelName;
+        auto* preview = firstUnder<XFadeEditor>(panel);
+        ASSERT_NE(preview, nullptr) << panelName;
+        EXPECT_EQ(adjust->getCurvePreview(), preview) << panelName;
+        EXPECT_EQ(preview->getCurve(), zone->getModCurve(2, false)) << panelName;
+        panel->release();
+        EXPECT_EQ(adjust->getCurvePreview(), nullptr) << panelName;
+    }
+    UView* dialog = UIWizard::getInstance()->createView("modulation:XFadeDialog", modulation, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    auto* curveEditor = firstUnder<XFadeEditor>(dialog);
+    ASSERT_NE(curveEditor, nullptr);
+    EXPECT_EQ(adjust->getCurveEditor(), curveEditor);
+    EXPECT_EQ(curveEditor->getTag(), 106);
+    EXPECT_NE(controllerstest::controlShowing(dialog, adjust->findValue("xfadePreset1")), nullptr);
+    dialog->release();
 }
 
 } // namespace viewstest
