@@ -4,6 +4,7 @@
 #include "framework/gui/description/uiwizard.h"
 #include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
 #include "sampler/editor/views/multimpeeditor.h"
@@ -13,6 +14,8 @@
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/cpresetstore.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsample.h"
 
 #include <algorithm>
@@ -442,6 +445,37 @@ TEST_F(PageViews, TheModulationPanelAndItsCurveDialogFromTheSkinShowTheCurveView
     EXPECT_EQ(curveEditor->getTag(), 106);
     EXPECT_NE(controllerstest::controlShowing(dialog, adjust->findValue("xfadePreset1")), nullptr);
     dialog->release();
+}
+
+TEST_F(PageViews, TheQuickControlDialogEditsTheEntrysCurveWithFixedEnds)
+{
+    VsUserParamSet* set = program->getQuickControls(true);
+    ASSERT_NE(set, nullptr);
+    auto* dialog = new ParamEditController(set, 2, program);
+    UView* page = UIWizard::getInstance()->createView("quickParamEditDialog", dialog, nullptr);
+    ASSERT_NE(page, nullptr);
+    auto* curveEditor = firstUnder<XFadeEditor>(page);
+    ASSERT_NE(curveEditor, nullptr);
+    EXPECT_EQ(dialog->getCurveEditor(), curveEditor);
+    EXPECT_EQ(curveEditor->getCurve(), set->getCurve(2, false)) << "made for the entry";
+    EXPECT_EQ(curveEditor->getOptions() & XFadeEditor::kFixedEnds, XFadeEditor::kFixedEnds);
+    ViewNode again("XFadeEditor", URect(0, 0, 137, 145));
+    EXPECT_EQ(dialog->createControl(again.node, nullptr), nullptr) << "once";
+
+    // A loaded curve preset redraws the editor.
+    VsParamCurve bent;
+    bent.setCurves(0.5f, -0.5f);
+    CPresetItem item("Bent", nullptr, 0);
+    auto* stored = new VsParamCurve;
+    stored->assign(bent);
+    item.setObject(stored);
+    curveEditor->setDirty(false);
+    EXPECT_TRUE(dialog->handlePreset(IPresetTarget::kApplyPreset, &item, 0));
+    EXPECT_TRUE(curveEditor->isDirty());
+
+    page->release();
+    EXPECT_EQ(dialog->getCurveEditor(), nullptr) << "forgotten with the dialog's views";
+    dialog->decRef();
 }
 
 } // namespace viewstest
