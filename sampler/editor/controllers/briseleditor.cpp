@@ -14,6 +14,7 @@
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
+#include "sampler/editor/controllers/vsoptionseditorcontroller.h"
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
 #include "framework/gui/controls/ucontrol.h"
@@ -1169,6 +1170,14 @@ int32_t BriselEditor::receiveMessage(FMessage* message)
                                                                  : int32_t(message->getInt("Tag"));
         outputItemChosen(tag);
         return 1;
+    }
+    // The window asks us first; the preload control's text is computed by
+    // the options page's disk-streaming section.
+    if (message->isName("GetToolTip")) {
+        auto* options = dynamic_cast<VsOptionsEditorController*>(findControllerObject("options"));
+        if (DiskStreamingOptionsController* streaming = options ? options->getDiskStreaming() : nullptr)
+            if (streaming->receiveMessage(message) == 1)
+                return 1;
     }
     return VstSamplerEditor::receiveMessage(message);
 }

@@ -2,12 +2,14 @@
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/xfadeenvelope.h"
@@ -332,6 +334,9 @@ void VsParamModeValue::toString(FTypes::String& text) const { text = getValue() 
 
 // ---------------------------------------------------------------------------
 
+// Both ends of a quick control's curve stay at the corners.
+constexpr int32_t kParamCurveEditorOptions = 2;
+
 ParamEditController::ParamEditController(VsUserParamSet* s, int32_t q, VstSamplerPatch* p)
     : set(s)
     , control(q)
@@ -354,6 +359,8 @@ ParamEditController::ParamEditController(VsUserParamSet* s, int32_t q, VstSample
 
 ParamEditController::~ParamEditController()
 {
+    if (curveEditor)
+        curveEditor->removeDependent(this);
     removeAll();
     folderMenu->release();
     presets->decRef();
@@ -402,6 +409,10 @@ void ParamEditController::refresh()
 
 void ParamEditController::update(CmObject* sender, int32_t message)
 {
+    if (message == kDestroyed && sender && sender == curveEditor) {
+        curveEditor = nullptr;
+        return;
+    }
     if (message != kChanged || !sender || !sender->isKindOf("UValue"))
         return;
     auto* value = static_cast<UValue*>(sender);
@@ -428,6 +439,23 @@ IController* ParamEditController::getController(const char* name)
     return name && !std::strcmp(name, "presets") ? presets : nullptr;
 }
 
+UView* ParamEditController::createControl(FViewNode* node, CmObject* description)
+{
+    (void)description;
+    if (!node || curveEditor || std::strcmp(node->getName(), "XFadeEditor"))
+        return nullptr;
+    EditorViewRequest request;
+    request.rect = node->getRect();
+    request.options = kParamCurveEditorOptions;
+    request.curve = set->getCurve(control, true);
+    CControl* view = makeEditorView("XFadeEditor", request);
+    if (!view)
+        return nullptr;
+    curveEditor = view;
+    view->addDependent(this);
+    return view;
+}
+
 bool ParamEditController::handlePreset(int32_t code, CPresetItem* item, int32_t userValue)
 {
     (void)userValue;
@@ -442,6 +470,10 @@ bool ParamEditController::handlePreset(int32_t code, CPresetItem* item, int32_t 
         if (!curve)
             return false;
         set->getCurve(control, true)->assign(*curve);
+        if (curveEditor) {
+            curveEditor->setDirty(true);
+            curveEditor->invalidate();
+        }
         return true;
     }
     return false;

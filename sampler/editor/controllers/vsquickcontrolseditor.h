@@ -10,6 +10,7 @@
 #include <vector>
 
 class CPresetController;
+class CControl;
 class UMenu;
 class VsEffectsController;
 class VstSample;
@@ -165,10 +166,13 @@ public:
     CmObject* getObject() override { return this; }
     void update(CmObject* sender, int32_t message) override;
     IController* getController(const char* name) override;
+    // "XFadeEditor": the entry's curve, both ends fixed in place (once).
+    UView* createControl(FViewNode* node, CmObject* description) override;
     bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
 
     void refresh();
     UMenu* getFolderMenu() const { return folderMenu; }
+    CControl* getCurveEditor() const { return curveEditor; }
     const std::vector<std::string>& getFolderUrls() const { return urls; }
 
 private:
@@ -179,6 +183,7 @@ private:
     VstSamplerPatch* program;
     UMenu* folderMenu = nullptr;
     CPresetController* presets = nullptr;
+    CControl* curveEditor = nullptr;
     std::vector<std::string> urls;
 };
 

@@ -654,10 +654,27 @@ void VsSoundEditorController::envelopeEdited(int32_t index, int32_t kind)
         break;
     }
     sampler->setSelectedZonesOnly(true);
+    envelopeSettled(i);
+}
+
+void VsSoundEditorController::envelopeSettled(int32_t index)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSample* zone = sampler ? sampler->getCurrentSample() : nullptr;
+    if (!zone)
+        return;
+    // Sustain and release are no host parameters, so the macro page would
+    // not hear of them otherwise.
+    if (IController* macro = editor->findController("macro")) {
+        FMessage message("updateEnvelopes");
+        macro->notify(&message);
+    }
+    MultiPointEnvelope* env = index == 1 ? zone->getAmpEnvelope() : zone->getFilterEnvelope();
     // A loop whose start is not before its end cannot run.
-    if ((env->getMode() & MultiPointEnvelope::kLoop) && env->getLoopStart() >= env->getLoopEnd()) {
+    if (env && (env->getMode() & MultiPointEnvelope::kLoop) && env->getLoopStart() >= env->getLoopEnd()) {
         env->setMode(env->getMode() & ~MultiPointEnvelope::kLoop);
-        if (i == lastEnvelope)
+        if (index == lastEnvelope)
             setValueOf(kTagMpeLoop, 0);
     }
+    views->syncZoomControl();
 }

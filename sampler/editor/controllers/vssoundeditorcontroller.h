@@ -93,8 +93,12 @@ public:
     };
     // The envelope editor changed envelope `index` (0 filter, 1 amplifier)
     // of the focused zone: the edit spreads to the program's zones and the
-    // parameters it moved are reported to the host.
+    // parameters it moved are reported to the host; then envelopeSettled.
     void envelopeEdited(int32_t index, int32_t kind);
+    // What follows every notice of the envelope editor, also the ones that
+    // carry no change: the macro page catches up, an empty loop is switched
+    // off and the zoom bar follows the editor.
+    void envelopeSettled(int32_t index);
     // The step editor changed the focused zone's step envelope.
     void stepEnvelopeEdited();
     // The envelope the page edits (the one the envelope view shows).

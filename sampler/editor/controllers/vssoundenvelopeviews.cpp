@@ -202,19 +202,6 @@ void VsSoundEnvelopeViews::syncZoomControl()
     zoomFace->updateZoom(float(1.0 - c));
 }
 
-void VsSoundEnvelopeViews::republish(VstSample* zone, int32_t p)
-{
-    page->getEditor()->getSampler()->setFocusPatchParameter(p, zone->getParameter(p), false);
-}
-
-void VsSoundEnvelopeViews::republishInGesture(VstSample* zone, int32_t p)
-{
-    VstSampler* sampler = page->getEditor()->getSampler();
-    sampler->beginEdit(p);
-    republish(zone, p);
-    sampler->endEdit(p);
-}
-
 bool VsSoundEnvelopeViews::valueChanged(CControl* control)
 {
     if (!control || (control != envelopeView && control != stepView && control != zoomView))
@@ -222,9 +209,8 @@ bool VsSoundEnvelopeViews::valueChanged(CControl* control)
     VstSample* zone = soundViewsZone(page);
     if (!zone)
         return true;
-    VstSampler* sampler = page->getEditor()->getSampler();
     if (control == stepView) {
-        sampler->copyStepEnvelopeToZones(zone->getStepEnvelope());
+        page->stepEnvelopeEdited();
         return true;
     }
     if (control == zoomView) {
@@ -235,60 +221,25 @@ bool VsSoundEnvelopeViews::valueChanged(CControl* control)
         }
         return true;
     }
-    page->setLastEnvelope(envelopeFace->getSelectedEnvelope());
-    envelopeEdited(zone);
+    const int32_t i = envelopeFace->getSelectedEnvelope() == 1 ? 1 : 0;
+    page->setLastEnvelope(i);
+    // The last notice of a click gesture repeats the one before it.
+    if (envelopeFace->getGestureEnd()) {
+        envelopeFace->clearGestureEnd();
+        page->envelopeSettled(i);
+    } else {
+        page->envelopeEdited(i, envelopeFace->getChangeKind());
+    }
     return true;
 }
 
-void VsSoundEnvelopeViews::envelopeEdited(VstSample* zone)
-{
-    VstSampler* sampler = page->getEditor()->getSampler();
-    const int32_t i = envelopeFace->getSelectedEnvelope() == 1 ? 1 : 0;
-    const int32_t b = i == 0 ? 138 : 154;
-    MultiPointEnvelope* source = i == 0 ? zone->getFilterEnvelope() : zone->getAmpEnvelope();
-    if (envelopeFace->getGestureEnd()) {
-        envelopeFace->clearGestureEnd();
-    } else {
-        switch (envelopeFace->getChangeKind()) {
-        case IEnvelopeEditorView::kChangeDragBegins:
-            sampler->captureEditReference(b, nullptr);
-            return;
-        case IEnvelopeEditorView::kChangeLoopStart:
-        case IEnvelopeEditorView::kChangeLoopEnd:
-            sampler->copyEnvelopeToZones(source, i);
-            break;
-        case IEnvelopeEditorView::kChangeCurve:
-            sampler->copyEnvelopeToZones(source, 2 + i);
-            for (int32_t k = 0; k < 8; ++k)
-                republish(zone, (i == 0 ? 194 : 202) + k);
-            break;
-        case IEnvelopeEditorView::kChangeTime1:
-            republishInGesture(zone, b);
-            break;
-        case IEnvelopeEditorView::kChangeTime2:
-            republishInGesture(zone, b + 1);
-            break;
-        case IEnvelopeEditorView::kChangeTimeLast:
-            republishInGesture(zone, i == 0 ? 242 : 240);
-            break;
-        case IEnvelopeEditorView::kChangeSustainLevel:
-            republishInGesture(zone, i == 0 ? 241 : 239);
-            break;
-        default:
-            sampler->copyEnvelopeToZones(source, i);
-            for (int32_t k = 0; k < 8; ++k) {
-                republish(zone, b + k);
-                republish(zone, b + 8 + k);
-                republish(zone, (i == 0 ? 194 : 202) + k);
-            }
-            break;
-        }
-    }
-    MultiPointEnvelope* current = envelopeFace->getEditedEnvelope();
-    if (current && (current->getMode() & MultiPointEnvelope::kLoop)
-        && current->getLoopStart() >= current->getLoopEnd()) {
-        current->setMode(current->getMode() & ~MultiPointEnvelope::kLoop);
-        page->setValueOf(VsSoundEditorController::kTagMpeLoop, 0);
-    }
-    syncZoomControl();
-}
+// The page's change kinds are the editor's.
+static_assert(int32_t(IEnvelopeEditorView::kChangeGeneral) == VsSoundEditorController::kEnvelopeEdited);
+static_assert(int32_t(IEnvelopeEditorView::kChangeDragBegins) == VsSoundEditorController::kEnvelopeEditBegins);
+static_assert(int32_t(IEnvelopeEditorView::kChangeLoopStart) == VsSoundEditorController::kEnvelopeLoopStart);
+static_assert(int32_t(IEnvelopeEditorView::kChangeLoopEnd) == VsSoundEditorController::kEnvelopeLoopEnd);
+static_assert(int32_t(IEnvelopeEditorView::kChangeCurve) == VsSoundEditorController::kEnvelopeCurve);
+static_assert(int32_t(IEnvelopeEditorView::kChangeTime1) == VsSoundEditorController::kEnvelopeAttack);
+static_assert(int32_t(IEnvelopeEditorView::kChangeTime2) == VsSoundEditorController::kEnvelopeDecay);
+static_assert(int32_t(IEnvelopeEditorView::kChangeTimeLast) == VsSoundEditorController::kEnvelopeRelease);
+static_assert(int32_t(IEnvelopeEditorView::kChangeSustainLevel) == VsSoundEditorController::kEnvelopeSustain);

@@ -50,10 +50,6 @@ public:
     MultiPointEnvelope* currentEnvelope(VstSample* zone, int32_t lastEnvelope) const;
 
 private:
-    void envelopeEdited(VstSample* zone);
-    void republish(VstSample* zone, int32_t p);
-    void republishInGesture(VstSample* zone, int32_t p);
-
     VsSoundEditorController* page;
     CControl* envelopeView = nullptr;
     IEnvelopeEditorView* envelopeFace = nullptr;

@@ -2,6 +2,8 @@
 
 #include "framework/core/fcontroller.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ucursor.h"
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/upen.h"
 #include "platform/fonts/tests/testfonts.h"
@@ -345,6 +347,29 @@ TEST(PluginWidgetValues, TickMillisecondsFollowTheProcessClockInSixtieths)
     testClock.advanceMillis(10);
     EXPECT_EQ(getTickMilliseconds(), 1016u);
     platform::sys::setCurrentClock(old);
+}
+
+TEST_F(PluginWidgets, TheFrameShowsTheCursorKindsTheWidgetsAskFor)
+{
+    using platform::ui::Cursor;
+    // The widgets' kinds and the toolkit's standard cursors share one
+    // numbering: 5 and 6 are the two resize shapes, 9 is an arrow.
+    struct Case
+    {
+        int32_t kind;
+        Cursor shape;
+    };
+    for (const Case& c : { Case { 4, Cursor::ibeam }, Case { 5, Cursor::resizeHorizontal },
+             Case { 6, Cursor::resizeVertical }, Case { 9, Cursor::arrow }, Case { 10, Cursor::wait },
+             Case { 0, Cursor::arrow } }) {
+        // From a different shape, so that each case shows a change.
+        frame->setCursor(c.shape == Cursor::ibeam ? 5 : 4);
+        frame->setCursor(c.kind);
+        UCursor* shown = gController->getCursorObject();
+        ASSERT_NE(shown, nullptr) << c.kind;
+        EXPECT_TRUE(shown->isTheme()) << c.kind;
+        EXPECT_EQ(shown->getThemeShape(), c.shape) << c.kind;
+    }
 }
 
 } // namespace pluginuitest

@@ -349,6 +349,20 @@ TEST_F(OptionsPage, ThePreloadTooltipGivesTheMemoryOfTheChosenPages)
     EXPECT_NE(streaming->receiveMessage(message), 1);
     message->decRef();
     result->decRef();
+
+    // The way a hovering pointer asks: the window's controller, the editor,
+    // hands the question on.
+    FTypes::String shown;
+    control->getTooltip(shown, FTypes::Point(2, 2));
+    EXPECT_STREQ(shown.text(), "Preload needs 144 KB per stereo file");
+    preload->setFloatValue(0.35f);
+    control->getTooltip(shown, FTypes::Point(2, 2));
+    EXPECT_STRNE(shown.text(), "Preload needs 144 KB per stereo file") << "computed each time";
+    UControl* cache = controlOf(editor()->getEditorWindow(),
+                                static_cast<UValue*>(streaming->findValueByTag(DiskStreamingOptionsController::kTagCache)));
+    ASSERT_NE(cache, nullptr);
+    cache->getTooltip(shown, FTypes::Point(2, 2));
+    EXPECT_STREQ(shown.text(), cache->UView::getTooltip()) << "its own tooltip";
     streaming->setValueNotifyOf("cancel", 1);
 }
 

@@ -9,6 +9,7 @@
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vsoptionseditorcontroller.h"
@@ -103,6 +104,7 @@ public:
         registerController("sendFx", new VsEffectsController(this, VsEffectsController::kSend));
         registerController("options", new VsOptionsEditorController(this));
         registerController("quickControls", new VsQuickControlsEditor(this));
+        registerController("macro", new VsMacroController(this));
         return true;
     }
 

@@ -1,7 +1,10 @@
 #include "views_test_support.h"
 
 #include "framework/gui/description/fviewnode.h"
+#include "framework/gui/description/uiwizard.h"
+#include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
 #include "sampler/editor/views/multimpeeditor.h"
@@ -11,9 +14,12 @@
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/cpresetstore.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsample.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace viewstest {
@@ -43,14 +49,24 @@ public:
     }
     // A value change of a zone parameter of the focus channel 0.
     bool heard(int32_t zoneParameter) const { return has(aukit::kParameterEventValueChange, VstSampler::kGlobalParameters + zoneParameter); }
-    // A begin and an end of a gesture on that identifier.
-    bool gesture(int32_t id) const
-    {
-        return has(aukit::kParameterEventBeginGesture, id) && has(aukit::kParameterEventEndGesture, id);
-    }
     bool has(uint32_t kind, int32_t id) const
     {
         return std::find(events.begin(), events.end(), std::make_pair(kind, id)) != events.end();
+    }
+    int32_t count(uint32_t kind, int32_t id) const
+    {
+        return int32_t(std::count(events.begin(), events.end(), std::make_pair(kind, id)));
+    }
+    bool anyGesture() const
+    {
+        return std::any_of(events.begin(), events.end(), [](const auto& e) {
+            return e.first == aukit::kParameterEventBeginGesture || e.first == aukit::kParameterEventEndGesture;
+        });
+    }
+    // No event on a host identifier other than id.
+    bool onlyOn(int32_t id) const
+    {
+        return std::all_of(events.begin(), events.end(), [id](const auto& e) { return e.second == id; });
     }
 
     aukit::MusicDevice* unit;
@@ -162,18 +178,23 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     envelopeView->setZoom(1.0);
     ViewsAutomationLog log(sampler);
 
-    // Point 1 to the left: the attack time, published inside a gesture.
+    // Point 1 to the left: the attack time, published once, inside a
+    // gesture on the same host parameter; the gesture's closing notice
+    // reports nothing again.
+    const int32_t attack = VstSampler::kGlobalParameters + 154;
     UPoint c = centreOf(envelopeView, 1);
     script(envelopeView, at("down", c) + at("move", UPoint(c.x - 5, c.y)) + at("up", UPoint(c.x - 5, c.y)));
     pluginUIPump();
     EXPECT_LT(amp->getPoint(0).duration, 0.02);
-    EXPECT_TRUE(log.heard(154)) << "DCA Attack";
-    EXPECT_TRUE(log.gesture(154));
-    EXPECT_FALSE(log.heard(155)) << "only the attack";
+    EXPECT_EQ(log.count(aukit::kParameterEventValueChange, attack), 1) << "DCA Attack, once";
+    EXPECT_EQ(log.count(aukit::kParameterEventBeginGesture, attack), 1);
+    EXPECT_EQ(log.count(aukit::kParameterEventEndGesture, attack), 1);
+    EXPECT_TRUE(log.onlyOn(attack)) << "only the attack";
 
     // The last point dragged up and left: the release time, level still 0.
     // Release and sustain lie beyond the host's zone parameters: the zone
-    // takes them, the host sees the gesture.
+    // takes them and the host hears no gesture (one on their numbers would
+    // name other parameters).
     log.events.clear();
     const float release = sampler->getFocusPatchParameter(240);
     c = centreOf(envelopeView, 3);
@@ -182,8 +203,8 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     EXPECT_EQ(amp->getPoint(3).level, 0.0);
     EXPECT_LT(amp->getPoint(2).duration, 0.03);
     EXPECT_NE(sampler->getFocusPatchParameter(240), release) << "DCA Release";
-    EXPECT_TRUE(log.gesture(240));
-    EXPECT_FALSE(log.gesture(242)) << "not the filter's";
+    EXPECT_EQ(sampler->getFocusPatchParameter(240), zone->getParameter(240));
+    EXPECT_FALSE(log.anyGesture());
 
     // The sustain level.
     log.events.clear();
@@ -194,7 +215,7 @@ TEST_F(PageViews, EnvelopeEditsReachTheZoneThroughTheSoundPage)
     pluginUIPump();
     EXPECT_LT(amp->getPoint(2).level, 0.5);
     EXPECT_NE(sampler->getFocusPatchParameter(239), sustain) << "DCA Sustain";
-    EXPECT_TRUE(log.gesture(239));
+    EXPECT_FALSE(log.anyGesture());
 
     // A double click between points 1 and 2 inserts a point and republishes
     // the whole envelope.
@@ -235,6 +256,51 @@ TEST_F(PageViews, FillAndGridValuesReachTheEnvelopeEditor)
     EXPECT_EQ(envelopeView->getTimeEditMode(), 1);
 }
 
+TEST_F(PageViews, AnEnvelopeEditBringsTheMacroKnobsAndTheZoomBarAlong)
+{
+    auto* macro = dynamic_cast<VsMacroController*>(editor()->findControllerObject("macro"));
+    ASSERT_NE(macro, nullptr);
+    auto* release = dynamic_cast<UValue*>(macro->findValue("DCAEnv4"));
+    ASSERT_NE(release, nullptr);
+    MultiPointEnvelope* amp = zone->getAmpEnvelope();
+    shapeEnvelope(*amp, { { 0.02, 1.0 }, { 0.03, 0.7 }, { 0.03, 0.5 }, { 0.0, 0.0 } }, 2);
+    WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
+    ASSERT_NE(envelopeView, nullptr);
+    envelopeView->setZoom(1.0);
+    ViewNode zoomNode("mpeOffsetZoom", URect(0, 190, 420, 206));
+    auto* bar = dynamic_cast<COffsetZoomControl*>(sound()->createControl(zoomNode.node, nullptr));
+    ASSERT_NE(bar, nullptr);
+    add(bar);
+
+    // The release is no host parameter: only the page tells the macro page.
+    release->setNormalized(0.0f);
+    const UPoint c = centreOf(envelopeView, 3);
+    script(envelopeView, at("down", c) + at("move", UPoint(c.x - 20, c.y)) + at("up", UPoint(c.x - 20, c.y)));
+    pluginUIPump();
+    EXPECT_GT(zone->getParameter(240), 0.0f);
+    EXPECT_NEAR(release->getNormalized(), zone->getParameter(240), 0.01) << "a knob of 0..100";
+
+    // More points: the bar's zoom follows the editor's scale.
+    const auto expectedZoom = [&] {
+        const double n = envelopeView->getEditorPointCount();
+        const double r = envelopeView->getEditorScale();
+        return 1.0 - std::cbrt((1.0 / (n - 1.01)) * (1.0 / r - 0.01));
+    };
+    bar->updateZoom(0.0f);
+    sound()->setValueNotifyOf("mpeFillPoints", 3); // "16"
+    sound()->setValueNotifyOf("mpeFill", 1);
+    ASSERT_GT(amp->getCount(), 4);
+    EXPECT_NEAR(bar->getZoom(), expectedZoom(), 1e-5);
+    EXPECT_GT(bar->getZoom(), 0.0f);
+
+    // And after an edit in the editor.
+    bar->updateZoom(0.0f);
+    const UPoint p1 = centreOf(envelopeView, 1);
+    script(envelopeView, at("down", p1) + at("move", UPoint(p1.x + 3, p1.y)) + at("up", UPoint(p1.x + 3, p1.y)));
+    pluginUIPump();
+    EXPECT_NEAR(bar->getZoom(), expectedZoom(), 1e-5);
+}
+
 TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
 {
     WaveMultiMPEEditor* envelopeView = makeEnvelopeEditor();
@@ -249,8 +315,15 @@ TEST_F(PageViews, TheZoomBarZoomsAndScrollsTheEnvelopeEditor)
     EXPECT_DOUBLE_EQ(envelopeView->getScroll(), 0.5 * zone->getAmpEnvelope()->getTotalDuration());
 }
 
-TEST_F(PageViews, StepPaintsReachTheZone)
+TEST_F(PageViews, StepPaintsReachTheSelectedZonesThroughTheSoundPage)
 {
+    VstSample* selected = addZone(4000);
+    VstSample* other = addZone(4000);
+    selected->setSelected(true);
+    other->setSelected(false);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 1);
+    const double before = *other->getStepEnvelope()->getStep(0);
+    ASSERT_GT(std::abs(before - 0.9), 0.01);
     ViewNode stepNode("stepEditor", URect(0, 0, 160, 100));
     auto* steps = dynamic_cast<StepEnvelopeEditor*>(sound()->createControl(stepNode.node, nullptr));
     ASSERT_NE(steps, nullptr);
@@ -260,6 +333,9 @@ TEST_F(PageViews, StepPaintsReachTheZone)
     script(steps, "down 5 10\nmove 6 10\nup 6 10");
     EXPECT_NEAR(*own->getStep(0), 0.9, 1e-9);
     EXPECT_GE(n, 2);
+    // The page's selection rule decides where the edit spreads.
+    EXPECT_NEAR(*selected->getStepEnvelope()->getStep(0), 0.9, 1e-9);
+    EXPECT_DOUBLE_EQ(*other->getStepEnvelope()->getStep(0), before);
 }
 
 TEST_F(PageViews, TheModulationPanelMakesItsCurveViews)
@@ -299,6 +375,107 @@ TEST_F(PageViews, TheModulationPanelMakesItsCurveViews)
     frame->removeView(preview);
     delete preview;
     EXPECT_EQ(adjust->getCurvePreview(), nullptr);
+}
+
+namespace {
+
+// The first view of type V under a view (deep); none.
+template <typename V> V* firstUnder(UView* view)
+{
+    for (UView* sub = view ? view->getFirstSubview() : nullptr; sub; sub = view->getNextSubview(sub)) {
+        if (auto* found = dynamic_cast<V*>(sub))
+            return found;
+        if (V* deeper = firstUnder<V>(sub))
+            return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PageViews, TheSoundPageFromTheSkinShowsTheEnvelopeViews)
+{
+    UView* page = UIWizard::getInstance()->createView("soundEditor", editor(), nullptr);
+    ASSERT_NE(page, nullptr);
+    auto* envelopeView = firstUnder<WaveMultiMPEEditor>(page);
+    auto* bar = firstUnder<COffsetZoomControl>(page);
+    auto* steps = firstUnder<StepEnvelopeEditor>(page);
+    ASSERT_NE(envelopeView, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(steps, nullptr);
+    VsSoundEnvelopeViews* views = sound()->getEnvelopeViews();
+    EXPECT_EQ(views->getEnvelopeView(), envelopeView);
+    EXPECT_EQ(views->getZoomView(), bar);
+    EXPECT_EQ(views->getStepView(), steps);
+    EXPECT_EQ(envelopeView->getZoomControl(), bar) << "the bar comes after the editor in the skin";
+    EXPECT_EQ(envelopeView->getEditedEnvelope(), zone->getAmpEnvelope());
+    EXPECT_EQ(steps->getEnvelope(), zone->getStepEnvelope());
+    // The page's controls reach its values.
+    EXPECT_NE(controllerstest::controlShowing(page, sound()->findValue("mpeFill")), nullptr);
+    EXPECT_NE(controllerstest::controlShowing(page, sound()->findValue("mpeGridDenom")), nullptr);
+    page->release();
+    EXPECT_EQ(views->getEnvelopeView(), nullptr) << "forgotten with the page";
+    EXPECT_EQ(views->getStepView(), nullptr);
+}
+
+TEST_F(PageViews, TheModulationPanelAndItsCurveDialogFromTheSkinShowTheCurveViews)
+{
+    auto* modulation =
+        static_cast<VsModulationController*>(editor()->findControllerObject("modulation", "VsModulationController"));
+    ASSERT_NE(modulation, nullptr);
+    VsModAdjustController* adjust = modulation->getAdjust();
+    VsModAdjustController::Record record;
+    record.curve = 2;
+    adjust->configure(record);
+    for (const char* panelName : { "modulation:stdCtrlView", "modulation:midiCtrlView" }) {
+        UView* panel = UIWizard::getInstance()->createView(panelName, modulation, nullptr);
+        ASSERT_NE(panel, nullptr) << panelName;
+        auto* preview = firstUnder<XFadeEditor>(panel);
+        ASSERT_NE(preview, nullptr) << panelName;
+        EXPECT_EQ(adjust->getCurvePreview(), preview) << panelName;
+        EXPECT_EQ(preview->getCurve(), zone->getModCurve(2, false)) << panelName;
+        panel->release();
+        EXPECT_EQ(adjust->getCurvePreview(), nullptr) << panelName;
+    }
+    UView* dialog = UIWizard::getInstance()->createView("modulation:XFadeDialog", modulation, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    auto* curveEditor = firstUnder<XFadeEditor>(dialog);
+    ASSERT_NE(curveEditor, nullptr);
+    EXPECT_EQ(adjust->getCurveEditor(), curveEditor);
+    EXPECT_EQ(curveEditor->getTag(), 106);
+    EXPECT_NE(controllerstest::controlShowing(dialog, adjust->findValue("xfadePreset1")), nullptr);
+    dialog->release();
+}
+
+TEST_F(PageViews, TheQuickControlDialogEditsTheEntrysCurveWithFixedEnds)
+{
+    VsUserParamSet* set = program->getQuickControls(true);
+    ASSERT_NE(set, nullptr);
+    auto* dialog = new ParamEditController(set, 2, program);
+    UView* page = UIWizard::getInstance()->createView("quickParamEditDialog", dialog, nullptr);
+    ASSERT_NE(page, nullptr);
+    auto* curveEditor = firstUnder<XFadeEditor>(page);
+    ASSERT_NE(curveEditor, nullptr);
+    EXPECT_EQ(dialog->getCurveEditor(), curveEditor);
+    EXPECT_EQ(curveEditor->getCurve(), set->getCurve(2, false)) << "made for the entry";
+    EXPECT_EQ(curveEditor->getOptions() & XFadeEditor::kFixedEnds, XFadeEditor::kFixedEnds);
+    ViewNode again("XFadeEditor", URect(0, 0, 137, 145));
+    EXPECT_EQ(dialog->createControl(again.node, nullptr), nullptr) << "once";
+
+    // A loaded curve preset redraws the editor.
+    VsParamCurve bent;
+    bent.setCurves(0.5f, -0.5f);
+    CPresetItem item("Bent", nullptr, 0);
+    auto* stored = new VsParamCurve;
+    stored->assign(bent);
+    item.setObject(stored);
+    curveEditor->setDirty(false);
+    EXPECT_TRUE(dialog->handlePreset(IPresetTarget::kApplyPreset, &item, 0));
+    EXPECT_TRUE(curveEditor->isDirty());
+
+    page->release();
+    EXPECT_EQ(dialog->getCurveEditor(), nullptr) << "forgotten with the dialog's views";
+    dialog->decRef();
 }
 
 } // namespace viewstest
