@@ -344,9 +344,9 @@ protected:
         record = folder.file("record.txt");
         tool = folder.file("recorder.sh");
         std::ofstream script(tool);
-        // Each run appends its arguments, one per line, then a marker line.
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record
-               << "'; done\necho '--' >> '" << record << "'\n";
+        // Each run appends its arguments, one per line, then a marker line, in
+        // one write: runs for several zones go on at the same time.
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" '--' >> '" << record << "'\n";
         script.close();
         chmod(tool.c_str(), 0700);
     }
@@ -361,7 +361,7 @@ protected:
     std::vector<std::vector<std::string>> runs(size_t expected)
     {
         std::vector<std::vector<std::string>> found;
-        for (int32_t tries = 0; tries < 400; ++tries) {
+        for (int32_t tries = 0; tries < 3000; ++tries) {
             found.clear();
             std::ifstream in(record);
             std::vector<std::string> current;
@@ -403,10 +403,13 @@ TEST_F(ExternalEditor, RunsTheProgramOncePerSelectedZoneWithItsAbsolutePath)
     VstSettingsGroup("edit").setString("ExternalAudioEditorPath", tool.c_str());
     openEditor();
     EXPECT_TRUE(full()->programCommand(sampler->getProgramSlot(0), "Program", "Edit in External"));
-    const auto found = runs(2);
+    // The runs may finish in either order.
+    auto found = runs(2);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0], std::vector<std::string> { a->getSamplePath()->getCString() });
-    EXPECT_EQ(found[1], std::vector<std::string> { odd });
+    std::sort(found.begin(), found.end());
+    std::vector<std::vector<std::string>> expected { { a->getSamplePath()->getCString() }, { odd } };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
     struct stat info {};
     EXPECT_NE(stat(folder.file("x").c_str(), &info), 0);
 }
