@@ -222,6 +222,23 @@ void VsModAdjustController::pushCurve()
         z->modCurveTableExists(record.curve));
 }
 
+namespace {
+
+bool modAdjustRunCurveDialog(VsModAdjustController* page)
+{
+    UIWizard* wizard = UIWizard::getInstance();
+    return wizard && wizard->runTemplateDialog("modulation:XFadeDialog", page, 0, "Crossfade", 8);
+}
+
+VsModAdjustController::CurveDialogRunner gModAdjustCurveDialog = &modAdjustRunCurveDialog;
+
+} // namespace
+
+void VsModAdjustController::setCurveDialogRunner(CurveDialogRunner runner)
+{
+    gModAdjustCurveDialog = runner ? runner : &modAdjustRunCurveDialog;
+}
+
 void VsModAdjustController::update(CmObject* sender, int32_t message)
 {
     if (message == kDestroyed) {
@@ -259,6 +276,13 @@ void VsModAdjustController::update(CmObject* sender, int32_t message)
             sampler->setFocusPatchParameter(record.function, float(v) / 9.0f, false);
         break;
     }
+    case kTagXFadeEdit:
+        // A button: the dialog runs while it is pressed, then it springs back.
+        if (value->getValue()) {
+            gModAdjustCurveDialog(this);
+            value->setValue(0);
+        }
+        break;
     default: {
         const int32_t k = value->getTag() - kTagPresetFirst;
         if (k < 0 || k >= kCurvePresets || !value->getValue())

@@ -52,6 +52,10 @@ public:
     void valueChanged(CControl* control) override;
     CControl* getCurveEditor() const { return curveEditor; }
     CControl* getCurvePreview() const { return curvePreview; }
+    // Runs the curve dialog "modulation:XFadeDialog" over the page; tests
+    // put in a runner of their own, null restores the modal one.
+    using CurveDialogRunner = bool (*)(VsModAdjustController* page);
+    static void setCurveDialogRunner(CurveDialogRunner runner);
 
 private:
     VstSample* zone() const;

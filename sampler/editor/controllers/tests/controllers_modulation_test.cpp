@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace controllerstest {
 
@@ -180,6 +181,25 @@ TEST_F(ModulationPage, AdjustFunctionAndCurvePresets)
     adjust->setValueNotifyOf("xfadePreset3", 1);
     EXPECT_TRUE(zone->modCurveTableExists(0));
     EXPECT_TRUE(adjust->getCurvePreset(2)->equals(*zone->getModCurve(0, false)));
+}
+
+TEST_F(ModulationPage, TheCurveButtonRunsTheCurveDialogOverThePageAndSpringsBack)
+{
+    ASSERT_NE(page(), nullptr);
+    page()->setValueNotifyOf("Source1", 7); // Midi Contr. 1: curve slot 0
+    VsModAdjustController* adjust = page()->getAdjust();
+    adjust->setValueNotifyOf("function", VsModAdjustController::kUserCurve);
+    static std::vector<VsModAdjustController*> shown;
+    shown.clear();
+    VsModAdjustController::setCurveDialogRunner([](VsModAdjustController* over) {
+        shown.push_back(over);
+        return true;
+    });
+    adjust->setValueNotifyOf("xfadeEdit", 1);
+    EXPECT_EQ(adjust->getValueOf("xfadeEdit"), 0);
+    adjust->setValueNotifyOf("xfadeEdit", 1);
+    VsModAdjustController::setCurveDialogRunner(nullptr);
+    EXPECT_EQ(shown, (std::vector<VsModAdjustController*> { adjust, adjust }));
 }
 
 TEST_F(ModulationPage, TheSkinBuildsTwelveRowsAndTheAdjustPanelOfTheChosenSource)
