@@ -1,0 +1,292 @@
+#include "views_test_support.h"
+
+#include "framework/core/fdependencies.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/views/vswaveloopview.h"
+#include "sampler/files/audiofile.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/vstpath.h"
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace viewstest {
+
+namespace {
+
+const char* const kWaveValueNames[] = { "waveVisibleLeft", "waveVisibleRight", "startOffset", "endOffset",
+                                        "rangeStart",      "startLoop1",       "endLoop1",    "fadeLoop1",
+                                        "startLoop2",      "endLoop2",         "fadeLoop2" };
+
+// The wave page's values. Edits reach `echo`, which stands for the page
+// applying them to the zone and setting what the zone took.
+class WaveLoopPage : public CmObject, public UValueContainer
+{
+public:
+    WaveLoopPage()
+    {
+        for (int32_t i = 0; i < 11; ++i)
+            addIntValue(0, INT_MAX, this, i, kWaveValueNames[i]);
+        addBoolValue(nullptr, 11, "openContextMenu");
+    }
+    void update(CmObject* sender, int32_t message) override
+    {
+        if (message == kChanged && echo)
+            echo(static_cast<UValue*>(sender));
+    }
+    int32_t get(const char* name) { return getValueOf(name); }
+    void set(const char* name, int32_t v) { setValueOf(name, v); }
+    std::function<void(UValue*)> echo;
+};
+
+class WaveLoop : public ViewsFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (audio)
+            audio->release();
+        ViewsFixture::TearDown();
+    }
+
+    // A mono 16-bit file of the given samples at 44100 Hz, opened for reading.
+    AudioFile* openSamples(const std::vector<int16_t>& samples, const char* name = "wave.wav")
+    {
+        std::vector<unsigned char> data;
+        for (int16_t s : samples) {
+            data.push_back(uint8_t(uint16_t(s) & 0xFF));
+            data.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+        const std::string path = folder.file(name);
+        filesWriteBytes(path, audioWave(1, 1, 44100, 16, data));
+        VstPath p(path.c_str());
+        return new AudioFile(&p, 1);
+    }
+    static std::vector<int16_t> sine(int32_t frames)
+    {
+        std::vector<int16_t> out;
+        for (int32_t f = 0; f < frames; ++f)
+            out.push_back(int16_t(std::lround(24000.0 * std::sin(f * 0.004) * (0.4 + 0.6 * std::exp(-f / 9000.0)))));
+        return out;
+    }
+
+    // A 500 x 200 view at (20, 40) over the samples, showing [0, frames).
+    VsWaveLoopView* makeView(const std::vector<int16_t>& samples)
+    {
+        audio = openSamples(samples);
+        auto* view = add(new VsWaveLoopView(URect(20, 40, 520, 240), &page, nullptr));
+        view->setAudioFile(audio, nullptr);
+        page.set("waveVisibleRight", int32_t(samples.size()));
+        page.set("endOffset", int32_t(samples.size()) - 1);
+        settle();
+        pixelsOf(view);
+        return view;
+    }
+    static void settle()
+    {
+        if (gDependencies)
+            gDependencies->flushDeferred();
+        pluginUIPump();
+    }
+
+    WaveLoopPage page;
+    AudioFile* audio = nullptr;
+};
+
+} // namespace
+
+TEST_F(WaveLoop, DrawnWaveformMatchesItsPicture)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    page.set("startOffset", 1000);
+    page.set("endOffset", 18000);
+    page.set("rangeStart", 600);
+    page.set("startLoop1", 5000);
+    page.set("endLoop1", 9000);
+    page.set("fadeLoop1", 800);
+    page.set("startLoop2", 12000);
+    page.set("endLoop2", 15000);
+    settle();
+    EXPECT_EQ(view->getLoopFade(0), 800);
+    expectGolden(view, "waveloop.png", 0);
+}
+
+TEST_F(WaveLoop, AVisibleRangeWiderThanTheBufferIsCutAtTheFirstDraw)
+{
+    VsWaveLoopView* view = makeView(std::vector<int16_t>(600000, 100));
+    EXPECT_EQ(view->getVisibleStart(), 0);
+    EXPECT_EQ(view->getVisibleEnd(), VsWaveLoopView::kBufferFrames);
+    EXPECT_DOUBLE_EQ(view->getFramesPerPixel(), 524288.0 / 500.0);
+    EXPECT_EQ(view->getCacheLength(), VsWaveLoopView::kBufferFrames);
+}
+
+TEST_F(WaveLoop, SnappingFindsTheNearestZeroCrossingAndPrefersTheLaterOne)
+{
+    // Positive up to frame 39, negative 40..58, positive again from 59, a
+    // zero sample at 80.
+    std::vector<int16_t> samples(200, 1000);
+    for (int32_t f = 40; f < 59; ++f)
+        samples[size_t(f)] = -1000;
+    samples[80] = 0;
+    VsWaveLoopView* view = makeView(samples);
+    ASSERT_EQ(view->getCacheLength(), 200);
+    struct Case
+    {
+        int32_t frame;
+        bool after;
+        int32_t expected;
+    } cases[] = {
+        { 49, false, 59 }, // ten either way: the later crossing
+        { 45, false, 39 }, // the last sample before the change behind it
+        { 45, true, 40 },  // or the first after it
+        { 55, false, 59 },
+        { 30, false, 40 },
+        { 80, false, 80 },   // a zero sample stays
+        { 0, false, 0 },     // at the range's start
+        { 200, false, 200 }, // at its end
+        // A zero sample is no change of sign seen from a positive one: from 150
+        // the nearest negative sample lies back at 58.
+        { 150, false, 58 },
+        { 150, true, 59 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view->snapToZeroCrossing(c.frame, c.after), c.expected) << c.frame << (c.after ? " after" : "");
+    view->setSnapToZero(false);
+    EXPECT_EQ(view->snapToZeroCrossing(49, false), 49);
+    EXPECT_EQ(view->snapToZeroCrossing(45, true), 45);
+}
+
+TEST_F(WaveLoop, TheViewSendsValuesAndFollowsWhatThePageEchoes)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    // The page's zone is 15000 frames long: it takes loop ends up to there.
+    page.echo = [this](UValue* v) {
+        if (v == page.findValue("endLoop1") && v->getValue() > 15000)
+            v->setValue(15000);
+    };
+    // 40 frames per pixel: press at frame 4000 with no loop, drag to 18000.
+    script(view, "down 100 150\nmove 300 150\nmove 450 150\nup 450 150");
+    EXPECT_EQ(page.get("startLoop1"), 4000);
+    EXPECT_EQ(page.get("endLoop1"), 15000);
+    settle();
+    EXPECT_EQ(view->getLoopEnd(0), 15000) << "the echoed end, not the one asked for";
+    EXPECT_EQ(view->getLoopStart(0), 4000);
+    // Nothing the page does not echo changes the view.
+    page.findValueByTag(5)->setValue(5000);
+    EXPECT_EQ(view->getLoopStart(0), 4000);
+    settle();
+    EXPECT_EQ(view->getLoopStart(0), 5000);
+}
+
+TEST_F(WaveLoop, AMissingFileDrawsAnEmptyLaneAndNoPeaks)
+{
+    auto* view = add(new VsWaveLoopView(URect(20, 40, 520, 240), &page, nullptr));
+    VstPath missing(folder.file("gone.wav").c_str());
+    AudioFile* gone = new AudioFile(&missing, 1);
+    view->setAudioFile(gone, nullptr);
+    gone->release();
+    page.set("waveVisibleRight", 1000);
+    settle();
+    const std::vector<uint32_t> pixels = pixelsOf(view);
+    EXPECT_FALSE(view->hasBuffers());
+    EXPECT_EQ(view->getCacheLength(), 0);
+    // Only the grey of the notice shows: no wave colour anywhere.
+    for (uint32_t p : pixels)
+        ASSERT_NE(p & 0xFFFFFF, 0x5AC5EAu);
+    EXPECT_EQ(view->tipText(), "No Sample");
+    CDrawContext context(view);
+    EXPECT_FALSE(view->onWheel(&context, UPoint(100, 100), 1.0f));
+}
+
+TEST_F(WaveLoop, AClickWithoutALoopMakesOneOfLengthZeroAndDraggingRightMovesItsEnd)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    script(view, "down 100 150\nup 100 150");
+    EXPECT_EQ(page.get("startLoop1"), 4000);
+    EXPECT_EQ(page.get("endLoop1"), 4000);
+
+    page.set("startLoop1", 0);
+    page.set("endLoop1", 0);
+    settle();
+    script(view, "down 100 150\nmove 200 150\nmove 150 150\nup 150 150");
+    EXPECT_EQ(page.get("startLoop1"), 4000);
+    EXPECT_EQ(page.get("endLoop1"), 6000) << "the start drag turned into an end drag";
+}
+
+TEST_F(WaveLoop, DraggingTheStartPastTheEndBecomesAnEndDrag)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    page.set("startLoop1", 4000);
+    page.set("endLoop1", 8000);
+    settle();
+    // Frame 4200 in the lower half lies in the start's handle zone.
+    script(view, "down 105 150\nmove 250 150\nmove 240 150\nup 240 150");
+    EXPECT_EQ(page.get("startLoop1"), 4200) << "the start stays where it was last set";
+    EXPECT_EQ(page.get("endLoop1"), 9600);
+
+    // And the end dragged below the start becomes a start drag.
+    page.set("startLoop1", 4000);
+    page.set("endLoop1", 8000);
+    settle();
+    script(view, "down 195 150\nmove 50 150\nmove 60 150\nup 60 150");
+    EXPECT_EQ(page.get("endLoop1"), 7800);
+    EXPECT_EQ(page.get("startLoop1"), 2400);
+}
+
+TEST_F(WaveLoop, TheStartMarkerNeverReachesTheEnd)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    page.set("startOffset", 1000);
+    page.set("endOffset", 2000);
+    settle();
+    // The Start label sits at pixel 25 of the top row.
+    script(view, "down 27 5\nmove 200 5\nmove 400 5\nup 400 5");
+    EXPECT_EQ(page.get("startOffset"), 1999);
+    EXPECT_EQ(view->getStartOffset(), 1999);
+    // The End marker cannot pass the start either.
+    page.set("startOffset", 1000);
+    page.set("endOffset", 4000);
+    settle();
+    pixelsOf(view);
+    // The End label ends at pixel 100.
+    script(view, "down 95 5\nmove 50 5\nmove 0 5\nup 0 5");
+    EXPECT_EQ(page.get("endOffset"), 1001);
+}
+
+TEST_F(WaveLoop, TheTipTellsLengthSizeChannelsRateAndBits)
+{
+    VsWaveLoopView* view = makeView(std::vector<int16_t>(88200, 5));
+    char size[64];
+    formatByteSize(size, sizeof size, 176400.0);
+    EXPECT_EQ(view->tipText(), std::string("2.00s - ") + size + "\nMono - 44100 Hz - 16 bits");
+    FTypes::String text;
+    view->getTooltip(text, FTypes::Point(10, 10));
+    EXPECT_EQ(std::string(text.text()), view->tipText());
+}
+
+TEST_F(WaveLoop, TheWheelScrollsAndStepsByATenthWithShift)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    page.set("waveVisibleLeft", 4000);
+    page.set("waveVisibleRight", 10000);
+    settle();
+    CDrawContext context(view);
+    EXPECT_TRUE(view->onWheel(&context, UPoint(100, 100), 1.0f));
+    EXPECT_EQ(page.get("waveVisibleLeft"), 6000);
+    EXPECT_EQ(page.get("waveVisibleRight"), 12000);
+    settle();
+    script(view, "move 100 10 Shift");
+    EXPECT_TRUE(view->onWheel(&context, UPoint(100, 100), -1.0f));
+    EXPECT_EQ(page.get("waveVisibleLeft"), 5800);
+    EXPECT_EQ(page.get("waveVisibleRight"), 11800);
+}
+
+} // namespace viewstest
