@@ -3,6 +3,7 @@
 #include "framework/core/fdependencies.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
 #include "sampler/editor/views/vswaveloopview.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/platformutils.h"
@@ -287,6 +288,42 @@ TEST_F(WaveLoop, TheWheelScrollsAndStepsByATenthWithShift)
     EXPECT_TRUE(view->onWheel(&context, UPoint(100, 100), -1.0f));
     EXPECT_EQ(page.get("waveVisibleLeft"), 5800);
     EXPECT_EQ(page.get("waveVisibleRight"), 11800);
+}
+
+} // namespace viewstest
+
+namespace viewstest {
+
+// The wave page's own controller: what the view sends lands in the zone, and
+// the view shows what the page sets back.
+TEST_F(WaveLoop, WithTheWavePageTheZoneChangesThroughItsEcho)
+{
+    auto* wavePage = new VsWaveLoopEditorController(editor());
+    wavePage->refresh();
+    settle();
+    ASSERT_EQ(wavePage->getFrames(), 4000);
+    auto* view = add(new VsWaveLoopView(URect(20, 40, 520, 240), wavePage, nullptr));
+    AudioFile* file = new AudioFile(zone->getSamplePath(), 1);
+    view->setAudioFile(file, nullptr);
+    file->release();
+    view->setSnapToZero(false);
+    wavePage->setValueNotifyOf("waveVisibleRight", 4000);
+    wavePage->setValueNotifyOf("waveVisibleLeft", 0);
+    settle();
+    pixelsOf(view);
+    ASSERT_EQ(view->getVisibleEnd(), 4000);
+    // 8 frames per pixel: a loop from 800 to 3600, then dragged past the
+    // zone's last frame, which the page refuses.
+    script(view, "down 100 150\nmove 300 150\nmove 450 150\nmove 520 150\nup 520 150");
+    settle();
+    const VstSampleLoop& loop = zone->activeLoop(false);
+    EXPECT_EQ(loop.start, 800);
+    EXPECT_EQ(loop.end, 3600);
+    EXPECT_EQ(view->getLoopStart(0), int32_t(loop.start));
+    EXPECT_EQ(view->getLoopEnd(0), int32_t(loop.end)) << "the view shows the zone's loop";
+    frame->removeView(view);
+    delete view;
+    wavePage->release();
 }
 
 } // namespace viewstest
