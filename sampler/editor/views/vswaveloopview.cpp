@@ -838,3 +838,15 @@ void VsWaveLoopView::getTooltip(FTypes::String& out, const FTypes::Point&)
     tip = tipText();
     out = tip.c_str();
 }
+
+void VsWaveLoopView::setWaveState(const WavePageState& state)
+{
+    setEditedLoop(state.editedLoop);
+    const int32_t channels = audio ? audio->getChannels() : 0;
+    const int32_t wanted = state.channel < 0 || state.channel >= channels ? -1 : state.channel;
+    if (wanted != channel)
+        setChannel(wanted);
+    snapToZero = state.snapToZero;
+    verticalZoom = state.verticalZoom;
+    editorviews::markDirty(this);
+}

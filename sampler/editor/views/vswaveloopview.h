@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class UValue;
 // the edited loop, with the Start, End and Range markers. It never changes the
 // zone: every position goes out through eleven values of its page, and the
 // view draws what the page echoes back. Main thread.
-class VsWaveLoopView : public CControl
+class VsWaveLoopView : public CControl, public IWavePageView
 {
 public:
     static constexpr int32_t kBufferFrames = 524288;
@@ -49,6 +50,8 @@ public:
     void setChannel(int32_t index);
     void setSnapToZero(bool on) { snapToZero = on; }
     void setVerticalZoom(float zoom) { verticalZoom = zoom; }
+    void setWaveAudio(AudioFile* a, AudioFile* r) override { setAudioFile(a, r); }
+    void setWaveState(const WavePageState& state) override;
 
     void update(CmObject* sender, int32_t message) override;
     bool attached(CView* parent) override;

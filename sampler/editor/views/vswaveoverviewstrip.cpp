@@ -420,3 +420,11 @@ bool VsWaveOverviewStrip::onWheel(CDrawContext* context, const UPoint&, float di
         leftValue->setValueNotify(visibleLeft);
     return true;
 }
+
+void VsWaveOverviewStrip::setWaveState(const WavePageState& state)
+{
+    setZone(state.zoneStart, state.zoneEnd);
+    setLoops(state.loopStart[0], state.loopEnd[0], state.loopStart[1], state.loopEnd[1]);
+    maximumSpan = state.maximumSpan;
+    editorviews::markDirty(this);
+}

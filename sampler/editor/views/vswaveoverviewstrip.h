@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ class UValue;
 // (vertically past the strip) or draws a new range; the wheel scrolls and
 // zooms. It talks to its page through the values "waveVisibleLeft",
 // "waveVisibleRight" and "openContextMenu". Main thread.
-class VsWaveOverviewStrip : public CControl
+class VsWaveOverviewStrip : public CControl, public IWavePageView
 {
 public:
     static constexpr int32_t kPeakHalf = 16384;
@@ -26,6 +27,8 @@ public:
     // Holds a reference of each; peaks are fetched again when audio changes.
     virtual void setAudioFile(AudioFile* audio, AudioFile* reader);
     AudioFile* getAudioFile() const { return audio; }
+    void setWaveAudio(AudioFile* a, AudioFile* r) override { setAudioFile(a, r); }
+    void setWaveState(const WavePageState& state) override;
 
     void update(CmObject* sender, int32_t message) override;
     void draw(CDrawContext* context) override;

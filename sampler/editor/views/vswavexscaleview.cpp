@@ -1,5 +1,6 @@
 #include "sampler/editor/views/vswavexscaleview.h"
 
+#include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/pluginui/cdrawcontext.h"
 
 #include <cmath>
@@ -119,4 +120,12 @@ void VsWaveXScaleView::draw(CDrawContext* c)
         if (!tick.label.empty())
             c->drawString(tick.label.c_str(), URect(x - 2, size.top + 6, x + 2, size.bottom), 0, 0);
     }
+}
+
+void VsWaveXScaleView::setWaveState(const WavePageState& state)
+{
+    setVisibleRange(state.visibleLeft, state.visibleRight);
+    zoneStart = state.zoneStart;
+    sampleRate = state.sampleRate;
+    editorviews::markDirty(this);
 }

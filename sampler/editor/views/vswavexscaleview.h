@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 // labels in seconds from the zone's sample start, over the range the wave
 // view shows. The page writes its four fields and marks it dirty; it has no
 // mouse handling.
-class VsWaveXScaleView : public CControl
+class VsWaveXScaleView : public CControl, public IWavePageView
 {
 public:
     struct Tick
@@ -22,6 +23,8 @@ public:
     VsWaveXScaleView(const URect& size, CBitmap* background = nullptr);
 
     void draw(CDrawContext* context) override;
+    void setWaveAudio(AudioFile*, AudioFile*) override {}
+    void setWaveState(const WavePageState& state) override;
 
     void setVisibleRange(int32_t left, int32_t right)
     {

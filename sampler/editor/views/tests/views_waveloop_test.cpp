@@ -4,7 +4,10 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
+#include "framework/gui/description/fviewnode.h"
 #include "sampler/editor/views/vswaveloopview.h"
+#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswavexscaleview.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/tests/audio_testsupport.h"
@@ -323,6 +326,58 @@ TEST_F(WaveLoop, WithTheWavePageTheZoneChangesThroughItsEcho)
     EXPECT_EQ(view->getLoopEnd(0), int32_t(loop.end)) << "the view shows the zone's loop";
     frame->removeView(view);
     delete view;
+    wavePage->release();
+}
+
+} // namespace viewstest
+
+namespace viewstest {
+
+TEST_F(WaveLoop, TheWavePageMakesItsWaveformViewsByName)
+{
+    auto* wavePage = new VsWaveLoopEditorController(editor());
+    wavePage->refresh();
+    settle();
+    auto make = [&](const char* name, int32_t top, int32_t height) {
+        FViewNode node;
+        node.setName(name);
+        node.position = UPoint(20, top);
+        node.width = 500;
+        node.height = height;
+        return wavePage->createControl(&node, nullptr);
+    };
+    auto* view = dynamic_cast<VsWaveLoopView*>(make("waveloopview", 40, 200));
+    auto* ruler = dynamic_cast<VsWaveXScaleView*>(make("wavexscaleview", 240, 20));
+    auto* strip = dynamic_cast<VsWaveOverviewStrip*>(make("overview", 260, 30));
+    EXPECT_EQ(make("someOtherView", 0, 10), nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_NE(strip, nullptr);
+    add(view);
+    add(ruler);
+    add(strip);
+    EXPECT_NE(view->getAudioFile(), nullptr);
+    EXPECT_TRUE(view->hasBuffers());
+    EXPECT_TRUE(strip->hasPeaks());
+
+    wavePage->setValueNotifyOf("waveVisibleRight", 3000);
+    wavePage->setValueNotifyOf("waveVisibleLeft", 1000);
+    settle();
+    EXPECT_EQ(ruler->getVisibleLeft(), wavePage->getValueOf("waveVisibleLeft"));
+    EXPECT_EQ(ruler->getVisibleRight(), wavePage->getValueOf("waveVisibleRight"));
+    EXPECT_EQ(strip->getVisibleLeft(), wavePage->getValueOf("waveVisibleLeft"));
+    EXPECT_EQ(view->getVisibleStart(), wavePage->getValueOf("waveVisibleLeft"));
+
+    // A view that goes away leaves the page.
+    frame->removeView(ruler);
+    delete ruler;
+    wavePage->setValueNotifyOf("waveVisibleLeft", 500);
+    settle();
+    EXPECT_EQ(strip->getVisibleLeft(), wavePage->getValueOf("waveVisibleLeft"));
+    for (CView* v : { static_cast<CView*>(view), static_cast<CView*>(strip) }) {
+        frame->removeView(v);
+        delete v;
+    }
     wavePage->release();
 }
 
