@@ -382,3 +382,52 @@ TEST_F(WaveLoop, TheWavePageMakesItsWaveformViewsByName)
 }
 
 } // namespace viewstest
+
+namespace viewstest {
+
+TEST_F(WaveLoop, OptionDragsEditTheFadeWithinTheLoopsLength)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    page.set("startLoop1", 4000);
+    page.set("endLoop1", 8000);
+    settle();
+    // 1000 frames past the end, then 6000 (not below the loop's length).
+    script(view, "down 210 150 1 Option\nmove 225 150 Option\nmove 350 150 Option\nup 350 150 1 Option");
+    EXPECT_EQ(page.get("fadeLoop1"), 1000);
+    EXPECT_EQ(page.get("startLoop1"), 4000);
+    EXPECT_EQ(page.get("endLoop1"), 8000) << "nothing but the fade";
+
+    // Loops of four frames or less take no fade.
+    page.set("fadeLoop1", 0);
+    page.set("endLoop1", 4004);
+    settle();
+    script(view, "down 90 150 1 Option\nmove 80 150 Option\nup 80 150 1 Option");
+    EXPECT_EQ(page.get("fadeLoop1"), 0);
+}
+
+TEST_F(WaveLoop, DraggingPastTheRightEdgeScrollsTheRange)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    page.set("waveVisibleRight", 10000);
+    page.set("startLoop1", 2000);
+    page.set("endLoop1", 6000);
+    settle();
+    pixelsOf(view);
+    ASSERT_DOUBLE_EQ(view->getFramesPerPixel(), 20.0);
+    // The loop's end zone, then 10 pixels past the right edge: 200 frames.
+    script(view, "down 280 150\nmove 510 150\nup 510 150");
+    EXPECT_EQ(page.get("waveVisibleLeft"), 200);
+    EXPECT_EQ(page.get("waveVisibleRight"), 10200);
+}
+
+TEST_F(WaveLoop, TheSecondaryButtonAsksForTheContextMenu)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    script(view, "down 100 50 3\nup 100 50 3");
+    EXPECT_EQ(page.get("openContextMenu"), 1);
+    EXPECT_EQ(page.get("startLoop1"), 0) << "and changes no loop";
+}
+
+} // namespace viewstest
