@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+class AudioFile;
 class CControl;
 class CControlListener;
+class IController;
 class MultiPointEnvelope;
 class StepEnvelope;
 class UBitmapCollection;
@@ -127,6 +129,34 @@ public:
     virtual void setColors(const CColor& grid, const CColor& bars) = 0;
 };
 
+// What the wave page hands its waveform views (the wave and loop view, the
+// time ruler, the overview strip); each takes what it draws.
+struct WavePageState
+{
+    int32_t visibleLeft = 0;
+    int32_t visibleRight = 0;
+    int32_t zoneStart = 0;
+    int32_t zoneEnd = 0;
+    // 0 for a loop that is off.
+    int32_t loopStart[2] = { 0, 0 };
+    int32_t loopEnd[2] = { 0, 0 };
+    int32_t editedLoop = 0;
+    int32_t channel = -1;
+    int32_t maximumSpan = 0;
+    float sampleRate = 44100.0f;
+    float verticalZoom = 1.0f;
+    bool snapToZero = true;
+};
+
+class IWavePageView
+{
+public:
+    virtual ~IWavePageView() = default;
+    // The zone's audio and a reader on the same file; either may be null.
+    virtual void setWaveAudio(AudioFile* audio, AudioFile* reader) = 0;
+    virtual void setWaveState(const WavePageState& state) = 0;
+};
+
 // What a maker gets: the skin node's rectangle, the listener and tag, the
 // construction options and the model the view edits (one of the three).
 struct EditorViewRequest
@@ -140,6 +170,8 @@ struct EditorViewRequest
     XFadeEnvelope* curve = nullptr;
     // The skin's "scrollbar" collection, when it has one.
     UBitmapCollection* bitmaps = nullptr;
+    // The page whose values the view binds by name.
+    IController* page = nullptr;
 };
 
 using EditorViewMaker = CControl* (*)(const EditorViewRequest& request);

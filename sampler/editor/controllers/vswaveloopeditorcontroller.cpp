@@ -1,11 +1,13 @@
 #include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
 
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/description/fviewnode.h"
 #include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -86,6 +88,9 @@ VsWaveLoopEditorController::VsWaveLoopEditorController(BriselEditor* editor)
 
 VsWaveLoopEditorController::~VsWaveLoopEditorController()
 {
+    for (auto& view : waveViews)
+        view.first->removeDependent(this);
+    waveViews.clear();
     if (editor) {
         static_cast<UPluginEditor*>(editor)->removeDependent(this);
         if (VstSampler* sampler = editor->getSampler())
@@ -119,6 +124,56 @@ IController* VsWaveLoopEditorController::getController(const char* name)
     return nullptr;
 }
 
+UView* VsWaveLoopEditorController::createControl(FViewNode* node, CmObject*)
+{
+    const char* name = node ? node->getName() : nullptr;
+    if (!name || (std::strcmp(name, "waveloopview") && std::strcmp(name, "wavexscaleview") && std::strcmp(name, "overview")))
+        return nullptr;
+    EditorViewRequest request;
+    request.rect = node->getRect();
+    request.page = this;
+    CControl* view = makeEditorView(name, request);
+    auto* face = dynamic_cast<IWavePageView*>(view);
+    if (!face) {
+        delete view;
+        return nullptr;
+    }
+    view->addDependent(this);
+    waveViews.emplace_back(view, face);
+    face->setWaveAudio(displayFile, nullptr);
+    pushWaveViews(false);
+    return view;
+}
+
+void VsWaveLoopEditorController::pushWaveViews(bool audioToo)
+{
+    if (waveViews.empty())
+        return;
+    WavePageState state;
+    state.visibleLeft = getValueOf(kTagWaveVisibleLeft);
+    state.visibleRight = getValueOf(kTagWaveVisibleRight);
+    state.channel = shownChannel;
+    state.snapToZero = getValueOf(kTagWaveSnapToZero) > 0;
+    state.maximumSpan = kMaxVisibleSpan;
+    if (displayFile && displayFile->getSampleRate() > 0)
+        state.sampleRate = displayFile->getSampleRate();
+    if (VstSample* zone = waveSource) {
+        state.zoneStart = int32_t(zone->sampleStart);
+        state.zoneEnd = int32_t(zone->sampleEnd);
+        for (int32_t n = 0; n < 2; ++n) {
+            const VstSampleLoop& loop = zone->activeLoop(n == 1);
+            state.loopStart[n] = loop.mode != 0 ? int32_t(loop.start) : 0;
+            state.loopEnd[n] = loop.mode != 0 ? int32_t(loop.end) : 0;
+        }
+        state.editedLoop = selectedLoopOf(zone->getPatch());
+    }
+    for (auto& view : waveViews) {
+        if (audioToo)
+            view.second->setWaveAudio(displayFile, nullptr);
+        view.second->setWaveState(state);
+    }
+}
+
 void VsWaveLoopEditorController::zoneNotice(int32_t notice, VstSample* zone)
 {
     // The shown file goes before its zone's audio changes or the zone goes;
@@ -126,6 +181,8 @@ void VsWaveLoopEditorController::zoneNotice(int32_t notice, VstSample* zone)
     const bool shown = zone && zone == waveSource && notice != IVstSamplerHost::kNoticeRefreshSampleFiles;
     if (!shown && !(!zone && notice == IVstSamplerHost::kNoticeBeforeAudioChange))
         return;
+    for (auto& view : waveViews)
+        view.second->setWaveAudio(nullptr, nullptr);
     if (displayFile) {
         displayFile->release();
         displayFile = nullptr;
@@ -186,6 +243,7 @@ void VsWaveLoopEditorController::refresh()
         setValueOf(channelTag, 1);
     else
         setValueOf(kTagShowAllChannel, 1);
+    pushWaveViews(false);
 }
 
 void VsWaveLoopEditorController::setWaveSource(VstSample* zone)
@@ -223,6 +281,7 @@ void VsWaveLoopEditorController::setWaveSource(VstSample* zone)
     for (int32_t c = 0; c < 6; ++c)
         setEnabledOf(kTagShowChannel0 + c, zone && c < channels);
     setEnabledOf(kTagShowAllChannel, zone && channels >= 1);
+    pushWaveViews(true);
 }
 
 void VsWaveLoopEditorController::setVisible(int32_t left, int32_t right, bool notify)
@@ -278,6 +337,14 @@ void VsWaveLoopEditorController::update(CmObject* sender, int32_t message)
 {
     if (!sender)
         return;
+    for (auto it = waveViews.begin(); it != waveViews.end(); ++it)
+        if (it->first == sender) {
+            if (message == kDestroyed) {
+                sender->removeDependent(this);
+                waveViews.erase(it);
+            }
+            return;
+        }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == IVsEditor::kNotifySampleChanged)
             refresh();
@@ -290,10 +357,13 @@ void VsWaveLoopEditorController::update(CmObject* sender, int32_t message)
         VstSample* zone = focusedZone();
         if (!waveSource && zone && zone->getStream())
             refresh();
+        pushWaveViews(false);
         return;
     }
-    if (message == kChanged && sender->isKindOf("UValue") && indexOf(sender) >= 0)
+    if (message == kChanged && sender->isKindOf("UValue") && indexOf(sender) >= 0) {
         valueEdited(static_cast<UValue*>(sender));
+        pushWaveViews(false);
+    }
 }
 
 void VsWaveLoopEditorController::loopValueEdited(int32_t tag, int32_t v)

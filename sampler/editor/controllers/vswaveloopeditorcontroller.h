@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 class AudioFile;
+class CControl;
+class IWavePageView;
 class UValue;
 class VstSample;
 class VstSamplerPatch;
@@ -15,8 +19,8 @@ class VstSamplerPatch;
 // end, its range start and the sustain and release loop of its active loop
 // set, the visible part of the waveform (kept in a navigation and remembered
 // per program) and loop audition. The editor's wave commands run the
-// command operations below. The waveform views come with the editor views;
-// until then the page works on its values and navigation. Main thread.
+// command operations below. The waveform views are made by name through the
+// editor views' makers and bind the page's values. Main thread.
 class VsWaveLoopEditorController : public VsEditorController
 {
     CM_DECLARE_IDENTITY(VsWaveLoopEditorController, VsEditorController)
@@ -60,6 +64,9 @@ public:
     void update(CmObject* sender, int32_t message) override;
     bool doCommand(const char* category, const char* name) override;
     IController* getController(const char* name) override;
+    // The waveform views by their skin names: "waveloopview",
+    // "wavexscaleview" and "overview".
+    UView* createControl(FViewNode* node, CmObject* description) override;
     void zoneNotice(int32_t notice, VstSample* zone) override;
 
     void refresh();
@@ -97,6 +104,8 @@ private:
     void setChannelValues(int32_t onTag);
     void setVisible(int32_t left, int32_t right, bool notify);
     static int32_t modifiers();
+    // Hands the waveform views the zone's audio and what they draw.
+    void pushWaveViews(bool audioToo);
 
     VsNavigation* navigation;
     UValueActivator activator;
@@ -108,4 +117,5 @@ private:
     bool normalizing = false;
     bool navigating = false;
     std::map<const VstSamplerPatch*, VsNavigation::Area> areas;
+    std::vector<std::pair<CControl*, IWavePageView*>> waveViews;
 };

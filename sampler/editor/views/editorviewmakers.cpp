@@ -4,6 +4,9 @@
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/vswaveloopview.h"
+#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswavexscaleview.h"
 #include "sampler/editor/views/xfadeeditor.h"
 
 namespace {
@@ -42,6 +45,15 @@ CControl* makeCurvePreviewView(const EditorViewRequest& r)
     return preview;
 }
 
+CControl* makeWaveLoopView(const EditorViewRequest& r) { return new VsWaveLoopView(r.rect, r.page, nullptr); }
+
+CControl* makeWaveRulerView(const EditorViewRequest& r) { return new VsWaveXScaleView(r.rect, nullptr); }
+
+CControl* makeWaveOverviewView(const EditorViewRequest& r)
+{
+    return new VsWaveOverviewStrip(r.rect, r.page, nullptr);
+}
+
 // The makers are in place as soon as the layer is loaded.
 const bool editorViewsInstalled = [] {
     installEditorViews();
@@ -58,4 +70,7 @@ void installEditorViews()
     registerEditorView("stepEditor", &makeStepEditorView);
     registerEditorView("XFadeEditor", &makeCurveEditorView);
     registerEditorView("XFadePreview", &makeCurvePreviewView);
+    registerEditorView("waveloopview", &makeWaveLoopView);
+    registerEditorView("wavexscaleview", &makeWaveRulerView);
+    registerEditorView("overview", &makeWaveOverviewView);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Puts the makers of the editor's custom views into the pages' registry:
-// "mpeEditor", "mpeOffsetZoom", "stepEditor", "XFadeEditor" and
-// "XFadePreview". Loading this layer installs them too; calling it again
+// "mpeEditor", "mpeOffsetZoom", "stepEditor", "XFadeEditor",
+// "XFadePreview", and the wave page's "waveloopview", "wavexscaleview" and
+// "overview". Loading this layer installs them too; calling it again
 // does no harm.
 void installEditorViews();
