@@ -16,6 +16,7 @@ class VsNavigation;
 class VsTrackBall;
 class VstSample;
 class VstSamplerPatch;
+struct VstZoneRanges;
 
 // The sampler's editor: builds the window from the skin ("macroEditor" for
 // the macro page, "editor" for the others), owns the editor's own values
@@ -276,6 +277,44 @@ protected:
     // Pops a command menu up at the mouse with nothing preselected; the
     // chosen item runs its command.
     virtual bool popupCommandMenu(UMenu* menu);
+public:
+    // ---- imports ----
+    // The program menu's import: asks for files, then for the target or the
+    // mapping; false when the user cancelled a question.
+    bool importSamples(VstSamplerPatch* target, VstZoneRanges& range, bool clear);
+    // Files into the target, file by file with progress, mapped by mode
+    // (-1 none, 0 chromatic, 1 note name, 2 note number, 3 white keys,
+    // 4 black keys, 5 stacked, 6 velocity split) from the range; program
+    // files go into the next programs. False without a sampler or files.
+    bool importFiles(VstSamplerPatch* target, const std::vector<std::string>& paths, int32_t mode,
+                     const VstZoneRanges* range, bool useRootKey, bool merge, bool folderPerFile);
+    // One file into one patch; the new zone or null (an alert tells of a
+    // file that could not be imported).
+    VstSample* importFile(VstSamplerPatch* patch, const std::string& path, int32_t mode, const VstZoneRanges* range,
+                          bool useRootKey, bool merge, bool select);
+    static bool isProgramLikeFile(const std::string& path);
+    // As each file of a list import starts; cancel set here stops before the next.
+    virtual void importProgressStep(int32_t index, const std::string& name, bool& cancel)
+    {
+        (void)index;
+        (void)name;
+        (void)cancel;
+    }
+    // No import alerts (batch work).
+    void setSilentImport(bool on) { silentImport = on; }
+    // Whether the missing-sample question may come up on its own.
+    bool mayAskMissingSamples() const { return askMissingSamples; }
+
+protected:
+    // The import's questions; false for Cancel.
+    virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
+    virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);
+    virtual bool askImportTarget(bool& merge, int32_t& slot);
+    VstSamplerPatch* nextImportProgram(VstSamplerPatch* current, bool merge);
+    bool silentImport = false;
+    bool askMissingSamples = true;
+
+protected:
     // A command of the G23e family (files, imports, exports, program
     // operations): registered and dispatched, nothing done yet.
     virtual bool laterCommand(const char* category, const char* name)

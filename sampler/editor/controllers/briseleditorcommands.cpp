@@ -1233,8 +1233,13 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
     }
     static const char* const kLater[] = {
         "Load Folder", "Load Program", "Save Folder", "Save Folder with Samples", "Save Folder without Sample",
-        "Import Sample", "Import Sample (Clear)",
     };
+    if (briselIs(name, "Import Sample") || briselIs(name, "Import Sample (Clear)")) {
+        VstZoneRanges range;
+        range.keyLow = range.keyHigh = getImportKey();
+        importSamples(patch, range, briselIs(name, "Import Sample (Clear)"));
+        return true;
+    }
     for (const char* later : kLater)
         if (briselIs(name, later))
             return laterCommand(category, name);
