@@ -300,6 +300,22 @@ public:
         (void)name;
         (void)cancel;
     }
+    // ---- program operations ----
+    // Splits the focus program's zones (not those of hidden folders) at a
+    // key (mode 0) or a velocity (mode 2); answers how many were split.
+    int32_t splitZones(int32_t key, int32_t velocity, int32_t mode);
+    // Empties the program (the focus program for null).
+    void clearProgram(VstSamplerPatch* program);
+    // Empties every program; channel n plays program n, the focus is channel 0.
+    void clearAll();
+    // Outputs for the next start; false when refused or cancelled.
+    bool setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    // A bank's outputs: 0 load unchanged, 1 don't load, 2 load (stored).
+    int32_t confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    int32_t askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround) override
+    {
+        return confirmOutputConfiguration(mono, stereo, surround);
+    }
     // No import alerts (batch work).
     void setSilentImport(bool on) { silentImport = on; }
     // Whether the missing-sample question may come up on its own.

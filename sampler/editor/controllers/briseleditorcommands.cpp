@@ -718,14 +718,14 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
     VsEditorUpdateLock lock(this);
     if (briselIs(name, "Clear All")) {
         if (UAlert::ask(text("Are you sure you want to clear all programs?"), text("Clear all"), text("Cancel")) == 1)
-            laterCommand(category, name);
+            clearAll();
         return true;
     }
     if (briselIs(name, "Clear Current Program")) {
         if (UAlert::ask(text("Are you sure you want to clear the current program?"), text("Clear current"),
                         text("Cancel"))
             == 1)
-            laterCommand(category, name);
+            clearProgram(nullptr);
         return true;
     }
     static const char* const kLater[] = {
