@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class VsTrackBall;
 class VstSample;
 class VstSamplerPatch;
 struct VstZoneRanges;
+class VstPath;
+namespace platform::dialogs {
+struct FileFilter;
+}
 
 // The sampler's editor: builds the window from the skin ("macroEditor" for
 // the macro page, "editor" for the others), owns the editor's own values
@@ -316,12 +321,47 @@ public:
     {
         return confirmOutputConfiguration(mono, stereo, surround);
     }
+    // ---- program and bank files ----
+    // The program or folder as a program file the user names; archive
+    // saves a copy, with its samples copied beside the file.
+    bool saveProgram(VstSamplerPatch* patch, bool archive, bool withSamples);
+    // Every program (only the loaded ones) as program files in a folder and a
+    // bank beside them, or as one bank; the target path replaces the question,
+    // the filler hears of each program file before it is written. True when a
+    // bank was written.
+    bool exportBank(bool loadedOnly, bool withSamples, bool asProgramFiles, const std::string* target,
+                    const std::function<void(const std::string&, VstSamplerPatch*)>& filler = nullptr);
+    // Program files into the target (as new folders, or into the next empty
+    // programs); answers how many loaded.
+    int32_t loadProgramFiles(VstSamplerPatch* target, const std::vector<std::string>& files, bool asFolders,
+                             bool merge);
+    // A program file into the emptied focus program, a bank into the
+    // emptied instrument.
+    bool openPresetFile(const std::string& path, bool report);
+    // The same with the files (and, for a filled program, the target) asked.
+    bool loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders);
+    // Asks, then repairs the chosen program files; answers how many.
+    int32_t repairProgramFiles();
+    // Loads a program file and writes it back in the current form.
+    bool repairProgramFile(const std::string& path);
+    // A program name as a file name: no path characters, no "..", no
+    // leading dot; never empty.
+    static std::string programFileName(const char* name);
+    // Writes through a temporary file renamed into place; nothing is left
+    // of a failed write.
+    static bool writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write);
+
     // No import alerts (batch work).
     void setSilentImport(bool on) { silentImport = on; }
     // Whether the missing-sample question may come up on its own.
     bool mayAskMissingSamples() const { return askMissingSamples; }
 
 protected:
+    // The file questions; empty for Cancel.
+    virtual std::string askSaveFile(const char* title, const platform::dialogs::FileFilter& filter,
+                                    const char* proposed);
+    virtual std::string askFolder(const char* title);
+    virtual std::vector<std::string> askProgramFiles(const char* title);
     // The import's questions; false for Cancel.
     virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
     virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);
