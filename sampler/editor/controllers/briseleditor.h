@@ -351,6 +351,24 @@ public:
     // of a failed write.
     static bool writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write);
 
+    // ---- missing samples ----
+    static constexpr int32_t kSearchStages = 5;
+    static const char* const kSearchStageNames[kSearchStages];
+    // Asks for a folder and searches it (and its sub-folders) for the
+    // missing files, stage by stage; the zone only names the search.
+    bool searchMissingSamples(VstSample* zone, bool includeAll);
+    // After a load: asks whether to search for missing files. False when
+    // declined or when the loaded content file is broken.
+    bool checkMissingSamples(const std::string& path, bool search);
+    bool fileLoaded(const VstPath& path, bool strict) override;
+    // Before each search stage; cancel set here ends the search.
+    virtual void searchStageStep(int32_t stage, const char* name, bool& cancel)
+    {
+        (void)stage;
+        (void)name;
+        (void)cancel;
+    }
+
     // No import alerts (batch work).
     void setSilentImport(bool on) { silentImport = on; }
     // Whether the missing-sample question may come up on its own.
@@ -362,6 +380,9 @@ protected:
                                     const char* proposed);
     virtual std::string askFolder(const char* title);
     virtual std::vector<std::string> askProgramFiles(const char* title);
+    virtual std::string askSearchFolder(const char* title);
+    // 1 or all five stages, from the settings or the user.
+    int32_t searchStageCount();
     // The import's questions; false for Cancel.
     virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
     virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);

@@ -751,8 +751,12 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         repairProgramFiles();
         return true;
     }
+    if (briselIs(name, "Search in Directories")) {
+        searchMissingSamples(sampler ? sampler->getCurrentSample() : nullptr, true);
+        return true;
+    }
     static const char* const kLater[] = {
-        "Save Content File", "Save Content File (16 CH Programs)", "Search in Directories", "About Content",
+        "Save Content File", "Save Content File (16 CH Programs)", "About Content",
     };
     for (const char* later : kLater)
         if (briselIs(name, later))
@@ -1527,8 +1531,10 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
     VsEditorUpdateLock lock(this);
     VstSamplerClipboard* clipboard = getClipboard();
     VstSamplerPatch* folder = zone->getPatch();
-    if (briselIs(name, "Search in Directories"))
-        return laterCommand(category, name);
+    if (briselIs(name, "Search in Directories")) {
+        searchMissingSamples(zone, true);
+        return true;
+    }
     if (briselIs(name, "Locate") || briselIs(name, "Replace")) {
         replaceSampleFile(zone, briselIs(name, "Locate"), true, false);
         changeCode(IVsEditor::kNotifySampleChanged);
