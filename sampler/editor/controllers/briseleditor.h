@@ -351,6 +351,12 @@ public:
     // of a failed write.
     static bool writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write);
 
+    // The programs (only the loaded ones) with their samples as a new
+    // content file the user names, mounted afterwards; a failed or empty
+    // export leaves no file.
+    bool exportContentFile(bool loadedOnly);
+    bool exportContentFileTo(const std::string& path, bool loadedOnly);
+
     // ---- missing samples ----
     static constexpr int32_t kSearchStages = 5;
     static const char* const kSearchStageNames[kSearchStages];

@@ -755,8 +755,12 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         searchMissingSamples(sampler ? sampler->getCurrentSample() : nullptr, true);
         return true;
     }
+    if (briselIs(name, "Save Content File") || briselIs(name, "Save Content File (16 CH Programs)")) {
+        exportContentFile(briselIs(name, "Save Content File (16 CH Programs)"));
+        return true;
+    }
     static const char* const kLater[] = {
-        "Save Content File", "Save Content File (16 CH Programs)", "About Content",
+        "About Content",
     };
     for (const char* later : kLater)
         if (briselIs(name, later))

@@ -8,6 +8,7 @@
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/platformutils.h"
+#include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -45,6 +46,24 @@ std::string filesStem(const std::string& path)
     return name;
 }
 
+// A native path or, inside a content file, an archive URL.
+class FilesPath
+{
+public:
+    explicit FilesPath(const std::string& text)
+        : isUrl(text.find("://") != std::string::npos)
+        , plain(isUrl ? nullptr : text.c_str())
+        , url(isUrl ? text.c_str() : nullptr)
+    {
+    }
+    const VstPath& get() const { return isUrl ? static_cast<const VstPath&>(url) : plain; }
+
+private:
+    bool isUrl;
+    VstPath plain;
+    VstUrl url;
+};
+
 } // namespace
 
 std::string BriselEditor::programFileName(const char* name)
@@ -67,6 +86,9 @@ std::string BriselEditor::programFileName(const char* name)
 
 bool BriselEditor::writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write)
 {
+    // Inside a content file being built: the whole file goes if the export fails.
+    if (path.find("://") != std::string::npos)
+        return write(VstUrl(path.c_str()));
     const std::string temp = path + ".part";
     VstPath tempPath(temp.c_str());
     if (!write(tempPath)) {
@@ -182,8 +204,11 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
     bool archived = false;
     bool cancelled = false;
     const std::string samplesRoot = target ? destination + "/Samples" : destination;
+    auto makeFolder = [](const std::string& folderPath) {
+        vstFileSystem()->createFolder(FilesPath(folderPath + "/").get());
+    };
     if (withSamples && target)
-        ::mkdir(samplesRoot.c_str(), 0755);
+        makeFolder(samplesRoot);
     for (int32_t s = 0; s <= last && !cancelled; ++s) {
         VstSamplerPatch* program = sampler->getProgramSlot(s);
         if (!program)
@@ -198,8 +223,8 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
         const std::string fileName = programFileName(name);
         if (withSamples) {
             const std::string folderPath = samplesRoot + "/" + fileName;
-            ::mkdir(folderPath.c_str(), 0755);
-            if (!copy->collectSamples(VstPath(folderPath.c_str()), map, nullptr))
+            makeFolder(folderPath);
+            if (!copy->collectSamples(FilesPath(folderPath).get(), map, nullptr))
                 continue;
         }
         if (asProgramFiles) {
