@@ -4,6 +4,8 @@
 #include "sampler/files/platformutils.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/editor/controllers/vstaboutdialog.h"
+#include "framework/gui/values/uvalue.h"
 
 #include <algorithm>
 #include <string>
@@ -148,6 +150,33 @@ TEST_F(ProgramOps, OutputConfigurationIsCheckedAskedAndStored)
     group->setInt("numStereoOutputs", stereo);
     group->setInt("num51Outputs", surround);
     VstSettingsGroup("configuration").setInt("OutputsUserChange", 0);
+}
+
+} // namespace controllerstest
+
+namespace controllerstest {
+
+TEST_F(ProgramOps, TheAboutBoxWithoutTemplateOrPictureIs500By300)
+{
+    auto* dialog = new VstAboutDialog("3.5", " - thanks", nullptr);
+    EXPECT_FALSE(dialog->builtFromTemplate());
+    EXPECT_EQ(dialog->getFrame().getWidth(), 500);
+    EXPECT_EQ(dialog->getFrame().getHeight(), 300);
+    FTypes::String text;
+    auto textOf = [&](const char* name) {
+        auto* value = static_cast<UValue*>(dialog->findValue(name));
+        if (!value)
+            return std::string("<none>");
+        value->toString(text);
+        return std::string(text.text());
+    };
+    EXPECT_EQ(textOf("version"), "3.5");
+    EXPECT_EQ(textOf("thanks"), std::string(30, ' ') + "3.5 - thanks");
+    dialog->release();
+
+    dialog = new VstAboutDialog("3.5", "", nullptr);
+    EXPECT_EQ(textOf("thanks"), "3.5");
+    dialog->release();
 }
 
 } // namespace controllerstest
