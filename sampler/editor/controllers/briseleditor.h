@@ -317,10 +317,6 @@ public:
     bool setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
     // A bank's outputs: 0 load unchanged, 1 don't load, 2 load (stored).
     int32_t confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
-    int32_t askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround) override
-    {
-        return confirmOutputConfiguration(mono, stereo, surround);
-    }
     // ---- program and bank files ----
     // The program or folder as a program file the user names; archive
     // saves a copy, with its samples copied beside the file.
@@ -366,7 +362,8 @@ public:
     // After a load: asks whether to search for missing files. False when
     // declined or when the loaded content file is broken.
     bool checkMissingSamples(const std::string& path, bool search);
-    bool fileLoaded(const VstPath& path, bool strict) override;
+    // What the engine's load notice will call (not hooked up yet).
+    bool missingSamplesAfterLoad(const VstPath& path, bool strict);
     // Before each search stage; cancel set here ends the search.
     virtual void searchStageStep(int32_t stage, const char* name, bool& cancel)
     {

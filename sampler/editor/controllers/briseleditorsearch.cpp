@@ -144,7 +144,7 @@ bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
     return false;
 }
 
-bool BriselEditor::fileLoaded(const VstPath& path, bool strict)
+bool BriselEditor::missingSamplesAfterLoad(const VstPath& path, bool strict)
 {
     if (!askMissingSamples)
         return true;
