@@ -243,6 +243,11 @@ public:
     VstSample* getCurrentSample() override { return currentSample; }
     void setCurrentSample(VstSample* zone) override { changeCurrentSample(zone); }
     int32_t importSliceFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge) override;
+    bool importProgramFile(VstSamplerPatch* patch, const VstPath& path, bool merge) override
+    {
+        return loadProgramFile(path, patch, merge);
+    }
+    bool importBankFile(const VstPath& path) override { return loadBankFile(path, nullptr); }
     bool importLibraryFile(VstSamplerPatch* patch, const VstPath& path, bool merge) override
     {
         return importSampleList(path, patch, merge);

@@ -1,4 +1,5 @@
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vstaboutdialog.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
@@ -1258,7 +1259,14 @@ void BriselEditor::showAbout()
     std::string version;
     std::string second;
     aboutTexts(version, second);
-    UAlert::show((version + "\n" + second).c_str(), "OK");
+    if (UAlert::hasToolkitBackend()) {
+        auto* dialog = new VstAboutDialog(version.c_str(), second.c_str(), nullptr);
+        dialog->runModal();
+        dialog->release();
+    } else {
+        // Without the toolkit's windows the texts go to the alert backend.
+        UAlert::show((version + "\n" + second).c_str(), "OK");
+    }
     if (scheme)
         UScheme::setCurrent(scheme);
     if (gController)

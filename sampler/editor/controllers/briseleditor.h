@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ class VsNavigation;
 class VsTrackBall;
 class VstSample;
 class VstSamplerPatch;
+struct VstZoneRanges;
+class VstPath;
+namespace platform::dialogs {
+struct FileFilter;
+}
 
 // The sampler's editor: builds the window from the skin ("macroEditor" for
 // the macro page, "editor" for the others), owns the editor's own values
@@ -276,6 +282,119 @@ protected:
     // Pops a command menu up at the mouse with nothing preselected; the
     // chosen item runs its command.
     virtual bool popupCommandMenu(UMenu* menu);
+public:
+    // ---- imports ----
+    // The program menu's import: asks for files, then for the target or the
+    // mapping; false when the user cancelled a question.
+    bool importSamples(VstSamplerPatch* target, VstZoneRanges& range, bool clear);
+    // Files into the target, file by file with progress, mapped by mode
+    // (-1 none, 0 chromatic, 1 note name, 2 note number, 3 white keys,
+    // 4 black keys, 5 stacked, 6 velocity split) from the range; program
+    // files go into the next programs. False without a sampler or files.
+    bool importFiles(VstSamplerPatch* target, const std::vector<std::string>& paths, int32_t mode,
+                     const VstZoneRanges* range, bool useRootKey, bool merge, bool folderPerFile);
+    // One file into one patch; the new zone or null (an alert tells of a
+    // file that could not be imported).
+    VstSample* importFile(VstSamplerPatch* patch, const std::string& path, int32_t mode, const VstZoneRanges* range,
+                          bool useRootKey, bool merge, bool select);
+    static bool isProgramLikeFile(const std::string& path);
+    // As each file of a list import starts; cancel set here stops before the next.
+    virtual void importProgressStep(int32_t index, const std::string& name, bool& cancel)
+    {
+        (void)index;
+        (void)name;
+        (void)cancel;
+    }
+    // ---- program operations ----
+    // Splits the focus program's zones (not those of hidden folders) at a
+    // key (mode 0) or a velocity (mode 2); answers how many were split.
+    int32_t splitZones(int32_t key, int32_t velocity, int32_t mode);
+    // Empties the program (the focus program for null).
+    void clearProgram(VstSamplerPatch* program);
+    // Empties every program; channel n plays program n, the focus is channel 0.
+    void clearAll();
+    // Outputs for the next start; false when refused or cancelled.
+    bool setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    // A bank's outputs: 0 load unchanged, 1 don't load, 2 load (stored).
+    int32_t confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    // ---- program and bank files ----
+    // The program or folder as a program file the user names; archive
+    // saves a copy, with its samples copied beside the file.
+    bool saveProgram(VstSamplerPatch* patch, bool archive, bool withSamples);
+    // Every program (only the loaded ones) as program files in a folder and a
+    // bank beside them, or as one bank; the target path replaces the question,
+    // the filler hears of each program file before it is written. True when a
+    // bank was written.
+    bool exportBank(bool loadedOnly, bool withSamples, bool asProgramFiles, const std::string* target,
+                    const std::function<void(const std::string&, VstSamplerPatch*)>& filler = nullptr);
+    // Program files into the target (as new folders, or into the next empty
+    // programs); answers how many loaded.
+    int32_t loadProgramFiles(VstSamplerPatch* target, const std::vector<std::string>& files, bool asFolders,
+                             bool merge);
+    // A program file into the emptied focus program, a bank into the
+    // emptied instrument.
+    bool openPresetFile(const std::string& path, bool report);
+    // The same with the files (and, for a filled program, the target) asked.
+    bool loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders);
+    // Asks, then repairs the chosen program files; answers how many.
+    int32_t repairProgramFiles();
+    // Loads a program file and writes it back in the current form.
+    bool repairProgramFile(const std::string& path);
+    // A program name as a file name: no path characters, no "..", no
+    // leading dot; never empty.
+    static std::string programFileName(const char* name);
+    // Writes through a temporary file renamed into place; nothing is left
+    // of a failed write.
+    static bool writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write);
+
+    // The programs (only the loaded ones) with their samples as a new
+    // content file the user names, mounted afterwards; a failed or empty
+    // export leaves no file.
+    bool exportContentFile(bool loadedOnly);
+    bool exportContentFileTo(const std::string& path, bool loadedOnly);
+
+    // ---- missing samples ----
+    static constexpr int32_t kSearchStages = 5;
+    static const char* const kSearchStageNames[kSearchStages];
+    // Asks for a folder and searches it (and its sub-folders) for the
+    // missing files, stage by stage; the zone only names the search.
+    bool searchMissingSamples(VstSample* zone, bool includeAll);
+    // After a load: asks whether to search for missing files. False when
+    // declined or when the loaded content file is broken.
+    bool checkMissingSamples(const std::string& path, bool search);
+    // What the engine's load notice will call (not hooked up yet).
+    bool missingSamplesAfterLoad(const VstPath& path, bool strict);
+    // Before each search stage; cancel set here ends the search.
+    virtual void searchStageStep(int32_t stage, const char* name, bool& cancel)
+    {
+        (void)stage;
+        (void)name;
+        (void)cancel;
+    }
+
+    // No import alerts (batch work).
+    void setSilentImport(bool on) { silentImport = on; }
+    // Whether the missing-sample question may come up on its own.
+    bool mayAskMissingSamples() const { return askMissingSamples; }
+
+protected:
+    // The file questions; empty for Cancel.
+    virtual std::string askSaveFile(const char* title, const platform::dialogs::FileFilter& filter,
+                                    const char* proposed);
+    virtual std::string askFolder(const char* title);
+    virtual std::vector<std::string> askProgramFiles(const char* title);
+    virtual std::string askSearchFolder(const char* title);
+    // 1 or all five stages, from the settings or the user.
+    int32_t searchStageCount();
+    // The import's questions; false for Cancel.
+    virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
+    virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);
+    virtual bool askImportTarget(bool& merge, int32_t& slot);
+    VstSamplerPatch* nextImportProgram(VstSamplerPatch* current, bool merge);
+    bool silentImport = false;
+    bool askMissingSamples = true;
+
+protected:
     // A command of the G23e family (files, imports, exports, program
     // operations): registered and dispatched, nothing done yet.
     virtual bool laterCommand(const char* category, const char* name)

@@ -718,20 +718,49 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
     VsEditorUpdateLock lock(this);
     if (briselIs(name, "Clear All")) {
         if (UAlert::ask(text("Are you sure you want to clear all programs?"), text("Clear all"), text("Cancel")) == 1)
-            laterCommand(category, name);
+            clearAll();
         return true;
     }
     if (briselIs(name, "Clear Current Program")) {
         if (UAlert::ask(text("Are you sure you want to clear the current program?"), text("Clear current"),
                         text("Cancel"))
             == 1)
-            laterCommand(category, name);
+            clearProgram(nullptr);
+        return true;
+    }
+    struct Export
+    {
+        const char* name;
+        bool loadedOnly;
+        bool withSamples;
+        bool asProgramFiles;
+    };
+    static const Export kExports[] = {
+        { "Save All Programs with Samples", false, true, true },
+        { "Save All Programs without Sample", false, false, true },
+        { "Save 16 CH Programs with Samples", true, true, true },
+        { "Save 16 CH Programs without Sample", true, false, true },
+        { "Save Bank", false, false, false },
+    };
+    for (const Export& e : kExports)
+        if (briselIs(name, e.name)) {
+            exportBank(e.loadedOnly, e.withSamples, e.asProgramFiles, nullptr);
+            return true;
+        }
+    if (briselIs(name, "Repair FXP")) {
+        repairProgramFiles();
+        return true;
+    }
+    if (briselIs(name, "Search in Directories")) {
+        searchMissingSamples(sampler ? sampler->getCurrentSample() : nullptr, true);
+        return true;
+    }
+    if (briselIs(name, "Save Content File") || briselIs(name, "Save Content File (16 CH Programs)")) {
+        exportContentFile(briselIs(name, "Save Content File (16 CH Programs)"));
         return true;
     }
     static const char* const kLater[] = {
-        "Save All Programs with Samples", "Save All Programs without Sample", "Save 16 CH Programs with Samples",
-        "Save 16 CH Programs without Sample", "Save Bank", "Save Content File", "Save Content File (16 CH Programs)",
-        "Search in Directories", "Repair FXP", "About Content",
+        "About Content",
     };
     for (const char* later : kLater)
         if (briselIs(name, later))
@@ -1231,13 +1260,22 @@ bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, 
                 if (VstSamplerPatch* folder = program->findMarkedChild())
                     patch = folder;
     }
-    static const char* const kLater[] = {
-        "Load Folder", "Load Program", "Save Folder", "Save Folder with Samples", "Save Folder without Sample",
-        "Import Sample", "Import Sample (Clear)",
-    };
-    for (const char* later : kLater)
-        if (briselIs(name, later))
-            return laterCommand(category, name);
+    if (briselIs(name, "Load Folder") || briselIs(name, "Load Program")) {
+        loadProgramFilesAsked(patch, briselIs(name, "Load Folder"));
+        notice(IVsEditor::kNotifyProgramChanged);
+        return true;
+    }
+    if (briselIs(name, "Save Folder") || briselIs(name, "Save Folder with Samples")
+        || briselIs(name, "Save Folder without Sample")) {
+        saveProgram(patch, !briselIs(name, "Save Folder"), briselIs(name, "Save Folder with Samples"));
+        return true;
+    }
+    if (briselIs(name, "Import Sample") || briselIs(name, "Import Sample (Clear)")) {
+        VstZoneRanges range;
+        range.keyLow = range.keyHigh = getImportKey();
+        importSamples(patch, range, briselIs(name, "Import Sample (Clear)"));
+        return true;
+    }
     const int32_t importKey = getImportKey();
     auto ranges = [](int32_t low, int32_t high) {
         VstZoneRanges r;
@@ -1497,8 +1535,10 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
     VsEditorUpdateLock lock(this);
     VstSamplerClipboard* clipboard = getClipboard();
     VstSamplerPatch* folder = zone->getPatch();
-    if (briselIs(name, "Search in Directories"))
-        return laterCommand(category, name);
+    if (briselIs(name, "Search in Directories")) {
+        searchMissingSamples(zone, true);
+        return true;
+    }
     if (briselIs(name, "Locate") || briselIs(name, "Replace")) {
         replaceSampleFile(zone, briselIs(name, "Locate"), true, false);
         changeCode(IVsEditor::kNotifySampleChanged);

@@ -1,0 +1,380 @@
+// Program and bank files from the editor: load, save, export and repair.
+// Every write goes to a temporary file beside the target, renamed into
+// place only when complete, so a failed save never leaves half a file.
+#include "sampler/editor/controllers/briseleditor.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ushellhelpers.h"
+#include "platform/dialogs/dialogs.h"
+#include "sampler/editor/controllers/vskeyzonescontroller.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vstfilesystem.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const platform::dialogs::FileFilter kProgramFilter { "Brisel Effect Program", "fxp", 0x41467850 };
+const platform::dialogs::FileFilter kBankFilter { "Brisel Effect Bank", "fxb", 0x41467842 };
+
+void filesAlert(const char* format, const std::string& path)
+{
+    char message[VstPath::kMaxText + 256];
+    std::snprintf(message, sizeof message, BriselEditor::text(format), path.c_str());
+    UAlert::show(message, BriselEditor::text("OK"));
+}
+
+bool filesEndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+std::string filesStem(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+// A native path or, inside a content file, an archive URL.
+class FilesPath
+{
+public:
+    explicit FilesPath(const std::string& text)
+        : isUrl(text.find("://") != std::string::npos)
+        , plain(isUrl ? nullptr : text.c_str())
+        , url(isUrl ? text.c_str() : nullptr)
+    {
+    }
+    const VstPath& get() const { return isUrl ? static_cast<const VstPath&>(url) : plain; }
+
+private:
+    bool isUrl;
+    VstPath plain;
+    VstUrl url;
+};
+
+} // namespace
+
+std::string BriselEditor::programFileName(const char* name)
+{
+    char text[VstPath::kMaxText] = {};
+    std::snprintf(text, sizeof text, "%s", name ? name : "");
+    VstPath::makeValidFileName(text);
+    std::string out;
+    for (const char* c = text; *c; ++c)
+        out += *c;
+    // No way out of the folder and no hidden files from a foreign name.
+    for (size_t at = out.find(".."); at != std::string::npos; at = out.find("..", at))
+        out.replace(at, 2, "_");
+    while (!out.empty() && (out.front() == '.' || out.front() == ' '))
+        out.erase(out.begin());
+    if (out.empty())
+        out = "Program";
+    return out;
+}
+
+bool BriselEditor::writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write)
+{
+    // Inside a content file being built: the whole file goes if the export fails.
+    if (path.find("://") != std::string::npos)
+        return write(VstUrl(path.c_str()));
+    const std::string temp = path + ".part";
+    VstPath tempPath(temp.c_str());
+    if (!write(tempPath)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string BriselEditor::askSaveFile(const char* title, const platform::dialogs::FileFilter& filter,
+                                      const char* proposed)
+{
+    platform::dialogs::FileDialogRequest request;
+    request.kind = platform::dialogs::FileDialogKind::SaveFile;
+    request.title = title;
+    request.filters = { filter };
+    (void)proposed; // the dialogs take no proposed name yet
+    const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    if (chosen.empty())
+        return {};
+    std::string path = chosen.front();
+    if (!filesEndsWith(path, ("." + filter.extension).c_str()))
+        path += "." + filter.extension;
+    return path;
+}
+
+std::string BriselEditor::askFolder(const char* title)
+{
+    platform::dialogs::FileDialogRequest request;
+    request.kind = platform::dialogs::FileDialogKind::ChooseOrCreateFolder;
+    request.title = title;
+    const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    if (chosen.empty())
+        return {};
+    ::mkdir(chosen.front().c_str(), 0755);
+    return chosen.front();
+}
+
+bool BriselEditor::saveProgram(VstSamplerPatch* patch, bool archive, bool withSamples)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler || !patch)
+        return false;
+    const bool isProgram = patch->getParent() == sampler->getRootPatch();
+    char name[VstSamplerPatch::kNameSize] = {};
+    patch->getName(name);
+    const char* format = archive && withSamples
+        ? (isProgram ? "Save program \"%s\" with samples" : "Save folder \"%s\" with samples")
+        : archive && !isProgram ? "Save folder \"%s\" without sample"
+                                : (isProgram ? "Save program \"%s\"" : "Save Folder \"%s\"");
+    char title[VstSamplerPatch::kNameSize + 128];
+    std::snprintf(title, sizeof title, text(format), name);
+    const std::string path = askSaveFile(title, kProgramFilter, (programFileName(name) + ".fxp").c_str());
+    if (path.empty())
+        return false;
+    VstSamplerPatch* toSave = patch;
+    VstSamplerPatch* copy = nullptr;
+    if (archive) {
+        copy = patch->clone();
+        copy->setParent(patch->getParent());
+        toSave = copy;
+        if (withSamples) {
+            const std::string folderPath = path.substr(0, path.size() - 4);
+            ::mkdir(folderPath.c_str(), 0755);
+            VstPathMap map;
+            if (!copy->collectSamples(VstPath(folderPath.c_str()), map, nullptr))
+                toSave = patch;
+        }
+    }
+    const bool ok = writeFileSafely(path, [&](const VstPath& p) { return sampler->saveProgramFile(p, toSave); });
+    if (copy)
+        copy->release();
+    if (!ok)
+        filesAlert("Cannot save the Brisel Preset File:\n%s", path);
+    return ok;
+}
+
+bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramFiles, const std::string* target,
+                              const std::function<void(const std::string&, VstSamplerPatch*)>& filler)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return false;
+    const char* title = target ? (loadedOnly ? "Save Brisel Content File (only 16 CH Programs)..."
+                                             : "Save Brisel Content File...")
+        : loadedOnly ? (withSamples ? "Save 16 CH Programs with Samples..." : "Save 16 CH Programs without Sample...")
+        : withSamples    ? "Save All Programs with Samples..."
+        : asProgramFiles ? "Save All Programs without Sample..."
+                         : "Save Bank...";
+    std::string destination;
+    if (target)
+        destination = *target;
+    else if (asProgramFiles)
+        destination = askFolder(text(title));
+    else
+        destination = askSaveFile(text(title), kBankFilter, "Bank.fxb");
+    if (destination.empty())
+        return false;
+    UWaitCursorScope wait(true);
+    VstPathMap map;
+    int32_t last = -1;
+    for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
+        if (VstSamplerPatch* program = sampler->getProgramSlot(s))
+            if (program->getSampleCount() > 0 || program->getChildCount() > 0)
+                last = s;
+    if (last < 0)
+        last = 1;
+    std::vector<VstSamplerPatch*> table(VstSampler::kProgramSlots, nullptr);
+    bool archived = false;
+    bool cancelled = false;
+    const std::string samplesRoot = target ? destination + "/Samples" : destination;
+    auto makeFolder = [](const std::string& folderPath) {
+        vstFileSystem()->createFolder(FilesPath(folderPath + "/").get());
+    };
+    if (withSamples && target)
+        makeFolder(samplesRoot);
+    for (int32_t s = 0; s <= last && !cancelled; ++s) {
+        VstSamplerPatch* program = sampler->getProgramSlot(s);
+        if (!program)
+            continue;
+        if (loadedOnly && !program->isAudioLoaded())
+            continue;
+        VstSamplerPatch* copy = program->clone();
+        copy->setParent(program->getParent());
+        table[size_t(s)] = copy;
+        char name[VstSamplerPatch::kNameSize] = {};
+        program->getName(name);
+        const std::string fileName = programFileName(name);
+        if (withSamples) {
+            const std::string folderPath = samplesRoot + "/" + fileName;
+            makeFolder(folderPath);
+            if (!copy->collectSamples(FilesPath(folderPath).get(), map, nullptr))
+                continue;
+        }
+        if (asProgramFiles) {
+            const std::string file = destination + "/" + fileName + ".fxp";
+            if (filler)
+                filler(file, copy);
+            if (!writeFileSafely(file, [&](const VstPath& p) { return sampler->saveProgramFile(p, copy); }))
+                filesAlert("Cannot save the Brisel Preset File:\n%s", file);
+        }
+        archived = true;
+    }
+    bool written = false;
+    if (!cancelled) {
+        if (archived) {
+            std::string bank = destination;
+            if (asProgramFiles) {
+                std::string stem = filesStem(destination);
+                bank = destination + "/" + (stem.empty() ? std::string("all") : programFileName(stem.c_str())) + ".fxb";
+            }
+            written = writeFileSafely(bank, [&](const VstPath& p) { return sampler->saveBankFile(p, table.data()); });
+            if (!written)
+                filesAlert("Cannot save the Brisel Preset File:\n%s", bank);
+        } else {
+            UAlert::show(text("Nothing to archive."), text("OK"));
+        }
+    }
+    for (VstSamplerPatch* copy : table)
+        if (copy)
+            copy->release();
+    return archived && written;
+}
+
+int32_t BriselEditor::loadProgramFiles(VstSamplerPatch* target, const std::vector<std::string>& files, bool asFolders,
+                                       bool merge)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler || !target || files.empty())
+        return 0;
+    UWaitCursorScope wait(true);
+    const bool oldAsk = askMissingSamples;
+    askMissingSamples = false;
+    int32_t loaded = 0;
+    VstSamplerPatch* receiver = target;
+    for (size_t i = 0; i < files.size() && receiver; ++i) {
+        VstSamplerPatch* into = receiver;
+        if (asFolders && !merge) {
+            into = target->newFolder();
+            if (!into)
+                break;
+        }
+        if (sampler->loadProgramFile(VstPath(files[i].c_str()), into, merge)) {
+            into->sortByPitch();
+            ++loaded;
+        } else {
+            filesAlert("Cannot open the Brisel Preset File:\n%s", files[i]);
+            if (asFolders && into != target)
+                target->removeChild(into);
+        }
+        if (!asFolders && files.size() > 1)
+            receiver = nextImportProgram(receiver, false);
+    }
+    askMissingSamples = oldAsk;
+    changeCode(IVsEditor::kNotifyProgramChanged);
+    return loaded;
+}
+
+bool BriselEditor::openPresetFile(const std::string& path, bool report)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return false;
+    bool ok = false;
+    UWaitCursorScope wait(true);
+    if (filesEndsWith(path, ".fxp")) {
+        clearProgram(nullptr);
+        if (VstSamplerPatch* program = sampler->getFocusPatch())
+            ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
+        changeCode(IVsEditor::kNotifyProgramChanged);
+    } else if (filesEndsWith(path, ".fxb")) {
+        clearAll();
+        ok = sampler->loadBankFile(VstPath(path.c_str()), nullptr);
+        changeCode(IVsEditor::kNotifyProgramChanged);
+    }
+    if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
+        kz->redraw();
+    if (!ok && report)
+        filesAlert("Cannot open the Brisel Preset File:\n%s", path);
+    return ok;
+}
+
+bool BriselEditor::repairProgramFile(const std::string& path)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return false;
+    auto* program = new VstSamplerPatch(sampler, sampler->getSamplePool(), nullptr, "Default");
+    program->setParent(sampler->getRootPatch());
+    bool ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
+    if (ok) {
+        ok = writeFileSafely(path, [&](const VstPath& p) { return sampler->saveProgramFile(p, program); });
+        if (!ok)
+            filesAlert("Cannot save the Brisel Preset File:\n%s", path);
+    } else {
+        filesAlert("Cannot open the Brisel Preset File:\n%s", path);
+    }
+    program->setParent(nullptr);
+    program->release();
+    return ok;
+}
+
+std::vector<std::string> BriselEditor::askProgramFiles(const char* title)
+{
+    platform::dialogs::FileDialogRequest request;
+    request.kind = platform::dialogs::FileDialogKind::OpenFiles;
+    request.title = title;
+    request.filters = { kProgramFilter };
+    return platform::dialogs::runFileDialog(request);
+}
+
+bool BriselEditor::loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler || !target)
+        return false;
+    const std::vector<std::string> files
+        = askProgramFiles(text(asFolders ? "Load Folder(s)..." : "Load Program(s)..."));
+    if (files.empty())
+        return false;
+    bool merge = false;
+    if (!asFolders && (target->getSampleCount() > 0 || target->getChildCount() > 0)) {
+        int32_t slot = -1;
+        if (!askImportTarget(merge, slot))
+            return false;
+        if (slot >= 0 && slot < VstSampler::kProgramSlots)
+            target = sampler->getProgramSlot(slot) ? sampler->getProgramSlot(slot) : sampler->insertProgramSlot(slot);
+    }
+    return loadProgramFiles(target, files, asFolders, merge) > 0;
+}
+
+int32_t BriselEditor::repairProgramFiles()
+{
+    if (UAlert::ask(text("Repair will overwrite the selected FXP files and convert them to the current Brisel "
+                         "format!\nThese files will refuse to loda in older versions of Brisel.\nDo you want to "
+                         "repair the selected files?"),
+                    text("Continue"), text("Cancel"))
+        != 1)
+        return 0;
+    int32_t repaired = 0;
+    for (const std::string& file : askProgramFiles(text("Repair FXP files")))
+        if (repairProgramFile(file))
+            ++repaired;
+    return repaired;
+}

@@ -1,0 +1,159 @@
+// Operations on whole programs (split, clear) and the output configuration.
+#include "sampler/editor/controllers/briseleditor.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ushellhelpers.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerclipboard.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void splitCollect(VstSamplerPatch* patch, std::vector<VstSample*>& zones)
+{
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        if (VstSamplerPatch* child = patch->getChild(i))
+            if (!child->isHidden())
+                splitCollect(child, zones);
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+        if (VstSample* zone = patch->getSample(i))
+            zones.push_back(zone);
+}
+
+} // namespace
+
+int32_t BriselEditor::splitZones(int32_t key, int32_t velocity, int32_t mode)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    if (!program || (mode != 0 && mode != 2))
+        return 0;
+    if (VstSamplerClipboard* clipboard = getClipboard())
+        clipboard->copyProgram(program);
+    VsEditorUpdateLock lock(this);
+    // Collected first: the copies join the same patches.
+    std::vector<VstSample*> zones;
+    splitCollect(program, zones);
+    int32_t splits = 0;
+    for (VstSample* zone : zones) {
+        const bool byKey = mode == 0;
+        const int32_t at = byKey ? key : velocity;
+        const int32_t low = byKey ? zone->keyLow : zone->velocityLow;
+        const int32_t high = byKey ? zone->keyHigh : zone->velocityHigh;
+        if (!(low < at && high >= at))
+            continue;
+        VstSamplerPatch* owner = zone->getPatch();
+        if (!owner || owner->getSampleCount() >= VstSamplerPatch::kMaxZones)
+            continue;
+        VstSample* copy = sampler->getSamplePool()->newSample(owner);
+        if (!copy)
+            continue;
+        copy->copyFrom(*zone, false);
+        copy->position = owner->getSampleCount();
+        owner->addSample(copy);
+        if (byKey) {
+            zone->keyHigh = at - 1;
+            copy->keyLow = at;
+        } else {
+            zone->velocityHigh = at - 1;
+            copy->velocityLow = at;
+        }
+        copy->setSelected(false);
+        ++splits;
+    }
+    sampler->patchChanged(program, false);
+    changeCode(IVsEditor::kNotifyProgramChanged);
+    return splits;
+}
+
+void BriselEditor::clearProgram(VstSamplerPatch* program)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    sampler->changeCurrentSample(nullptr);
+    if (!program)
+        program = sampler->getFocusPatch();
+    if (!program)
+        return;
+    VsEditorUpdateLock lock(this);
+    program->removeAll(true);
+    sampler->patchChanged(program, false);
+    changeCode(IVsEditor::kNotifyProgramChanged);
+}
+
+void BriselEditor::clearAll()
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return;
+    UWaitCursorScope wait(true);
+    VsEditorUpdateLock lock(this);
+    sampler->changeCurrentSample(nullptr);
+    for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
+        if (VstSamplerPatch* program = sampler->getProgramSlot(s)) {
+            program->removeAll(true);
+            sampler->patchChanged(program, false);
+        }
+    for (int32_t channel = 0; channel < 16; ++channel)
+        sampler->setChannelProgram(channel, channel, true, false);
+    changeCode(IVsEditor::kNotifyProgramChanged);
+    if (sampler->getFocusChannel() != 0)
+        sampler->setFocusChannel(0);
+    changeCode(IVsEditor::kNotifyFocusChanged);
+}
+
+bool BriselEditor::setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler)
+        return false;
+    if (mono == sampler->getOutputCount(1) && stereo == sampler->getOutputCount(2)
+        && surround == sampler->getOutputCount(6))
+        return true;
+    if (mono < 0 || stereo < 0 || surround < 0 || mono + stereo + surround == 0) {
+        UAlert::show(text("At least one output is required."), text("OK"));
+        return false;
+    }
+    if (UAlert::ask(text("Are you sure you want to change the number of outputs?"), text("Apply"), text("Cancel"))
+        != 1)
+        return false;
+    if (VstSettingsGroup* group = sampler->getSettingsGroup()) {
+        group->setInt("numMonoOutputs", mono);
+        group->setInt("numStereoOutputs", stereo);
+        group->setInt("num51Outputs", surround);
+    }
+    VstSettingsGroup("configuration").setInt("OutputsUserChange", 1);
+    char message[256];
+    std::snprintf(message, sizeof message, text("Please reload %s to apply the changes."), "Brisel");
+    UAlert::show(message, text("OK"));
+    return true;
+}
+
+int32_t BriselEditor::confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
+{
+    VstSampler* sampler = getSampler();
+    if (!sampler || !sampler->canConfigureOutputs())
+        return 0;
+    std::string message = text("The bank you are trying to load requires a different output configuration:\n");
+    char line[256];
+    std::snprintf(line, sizeof line, "\t=> %d  Mono\n\t=> %d  Stereo\n\t=> %d  5.1\n", mono, stereo, surround);
+    message += line;
+    std::snprintf(line, sizeof line, text("The current configuration is:\n\t=> %d  Mono\n\t=> %d  Stereo\n\t=> %d  5.1\n"),
+                  sampler->getOutputCount(1), sampler->getOutputCount(2), sampler->getOutputCount(6));
+    message += line;
+    message += text("Do you want to apply the new output configuration?");
+    const int32_t answer = UAlert::ask(message.c_str(), text("Load, apply on reload"),
+                                       text("Don't load, apply on reload"), text("Don't apply, but load it"));
+    if (answer == 1)
+        return setOutputConfiguration(mono, stereo, surround) ? 2 : 0;
+    if (answer == 2) {
+        setOutputConfiguration(mono, stereo, surround);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// Finding moved sample files again: the folder search in its five stages
+// and the question after a load.
+#include "sampler/editor/controllers/briseleditor.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uplugprogress.h"
+#include "platform/dialogs/dialogs.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+#include <cstdio>
+
+const char* const BriselEditor::kSearchStageNames[kSearchStages] = {
+    "Standard Search", "Search with exchanging extension", "Search without extension", "Search with Aiff extension",
+    "Search with Wave extension",
+};
+
+std::string BriselEditor::askSearchFolder(const char* title)
+{
+    platform::dialogs::FileDialogRequest request;
+    request.kind = platform::dialogs::FileDialogKind::ChooseFolder;
+    request.title = title;
+    const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    return chosen.empty() ? std::string() : chosen.front();
+}
+
+int32_t BriselEditor::searchStageCount()
+{
+    VstSettingsGroup search("search");
+    int32_t dontAsk = 0;
+    search.getInt("DontAskForExtensionSwap", dontAsk);
+    if (dontAsk > 0) {
+        int32_t swap = 0;
+        search.getInt("SearchWithExtensionSwap", swap);
+        return swap > 0 ? kSearchStages : 1;
+    }
+    const int32_t answer = UAlert::ask(text("Do you want to search with swapping file extension?\n(Use this when "
+                                            "exchanging samples between Mac and PC)"),
+                                       text("Swapping Extension"), text("Standard search"));
+    search.setInt("DontAskForExtensionSwap", 0);
+    return answer == 1 ? kSearchStages : 1;
+}
+
+bool BriselEditor::searchMissingSamples(VstSample* zone, bool includeAll)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplesPool* pool = sampler ? sampler->getSamplePool() : nullptr;
+    if (!pool)
+        return false;
+    VsEditorUpdateLock lock(this);
+    char zoneName[128] = "?";
+    char fileName[VstPath::kMaxText] = {};
+    if (zone) {
+        zone->getName(zoneName);
+        if (zone->getSamplePath())
+            zone->getSamplePath()->getFileName(fileName);
+    }
+    char title[VstPath::kMaxText + 256];
+    std::snprintf(title, sizeof title, text("Search \"%s\" (%s) in"), fileName[0] ? fileName : zoneName,
+                  fileName[0] ? zoneName : "");
+    const std::string folder = askSearchFolder(title);
+    if (folder.empty())
+        return true;
+    const int32_t stages = searchStageCount();
+
+    bool cancel = false;
+    std::string progressTitle = std::string("Brisel: ") + text("Search in Directories and Load...");
+    auto* progress = new UPlugProgress;
+    progress->start(2, progressTitle.c_str(), &cancel);
+    progress->setMinimum(0);
+    progress->setMaximum(100);
+    progress->setItemMaximum(kSearchStages - 1);
+    progress->show();
+    volatile uint8_t stop = 0;
+    bool found = false;
+    for (int32_t stage = 0; stage < stages && !cancel; ++stage) {
+        searchStageStep(stage, kSearchStageNames[stage], cancel);
+        if (cancel)
+            break;
+        progress->setItemText(text(kSearchStageNames[stage]));
+        if (stage > 0)
+            progress->advanceItem(1);
+        stop = cancel ? 1 : 0;
+        found = pool->searchFrom(VstPath(folder.c_str()), &stop, stage, includeAll, nullptr);
+        if (found || !pool->anySampleMissing(includeAll))
+            break;
+    }
+    progress->finish();
+    progress->release();
+    pool->setMissingSamplesFlag(!found);
+    // The zones that point at a file again load it.
+    for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
+        if (VstSamplerPatch* program = sampler->getProgramSlot(s)) {
+            program->loadSamples(false, false);
+            sampler->patchChanged(program, false);
+        }
+    changeCode(IVsEditor::kNotifySampleChanged);
+    return true;
+}
+
+bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
+{
+    VstSampler* sampler = getSampler();
+    VstSamplesPool* pool = sampler ? sampler->getSamplePool() : nullptr;
+    if (!pool)
+        return true;
+    const bool inContent = path.rfind("archive:", 0) == 0;
+    if (inContent)
+        search = false;
+    VsEditorUpdateLock lock(this);
+    const int32_t missing = pool->countMissingSamplesAll(search);
+    if (missing <= 0)
+        return true;
+    char message[512];
+    if (inContent) {
+        std::snprintf(message, sizeof message,
+                      text("Some audio file(s) could not be found (%d samples).\nThe content file seems to be broken."),
+                      missing);
+        UAlert::show(message, text("OK"));
+        return false;
+    }
+    VstSettingsGroup import("import");
+    int32_t dontAsk = 0;
+    import.getInt("DontAskForSearch", dontAsk);
+    int32_t answer = 1;
+    if (dontAsk <= 0) {
+        std::snprintf(message, sizeof message,
+                      text("Some audio file(s) could not be found (%d samples).\nDo you want to search for them "
+                           "automatically?"),
+                      missing);
+        answer = UAlert::ask(message, text("Automatically"), text("Manually"), text("Cancel"));
+        import.setInt("DontAskForSearch", 0);
+    }
+    if (answer == 1) {
+        sampler->searchMissingSamples(VstPath(path.c_str()), search ? 1 : 0);
+        return true;
+    }
+    if (answer == 2) {
+        searchMissingSamples(sampler->getCurrentSample(), true);
+        return true;
+    }
+    return false;
+}
+
+bool BriselEditor::missingSamplesAfterLoad(const VstPath& path, bool strict)
+{
+    if (!askMissingSamples)
+        return true;
+    return checkMissingSamples(path.getCString() ? path.getCString() : "", strict);
+}

@@ -1,0 +1,179 @@
+#include "controllers_full_support.h"
+
+#include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace controllerstest {
+
+namespace {
+
+bool filesTestExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class EditorFiles : public FullEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        FullEditorFixture::SetUp();
+        bind(0, 0);
+        p = sampler->getProgramSlot(0);
+        sampler->setFocusPatch(p);
+    }
+
+    VstSamplerPatch* slot(int32_t s)
+    {
+        VstSamplerPatch* patch = sampler->getProgramSlot(s);
+        return patch ? patch : sampler->insertProgramSlot(s);
+    }
+
+    std::vector<unsigned char> bankChunk()
+    {
+        void* data = nullptr;
+        const int32_t size = sampler->getChunk(&data, false);
+        if (size <= 0 || !data)
+            return {};
+        auto* bytes = static_cast<unsigned char*>(data);
+        return std::vector<unsigned char>(bytes, bytes + size);
+    }
+
+    VstSamplerPatch* p = nullptr;
+};
+
+} // namespace
+
+TEST(EditorFileNames, ProgramNamesBecomeSafeFileNames)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        { "a/b", "a_b" },      { "Piano", "Piano" }, { "../../etc", "____etc" },
+        { ".hidden", "hidden" }, { "", "Program" },  { "..", "_" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BriselEditor::programFileName(c.name), c.file) << c.name;
+}
+
+TEST_F(EditorFiles, AFailedWriteLeavesNoFileAndASuccessfulOneReplacesTheOld)
+{
+    const std::string path = folder.file("bank.fxb");
+    filesWriteBytes(path, std::vector<unsigned char>(5, 'o'));
+    EXPECT_FALSE(BriselEditor::writeFileSafely(path, [](const VstPath& temp) {
+        filesWriteBytes(temp.getCString(), std::vector<unsigned char>(3, 'x'));
+        return false;
+    }));
+    EXPECT_EQ(filesReadBytes(path), std::vector<unsigned char>(5, 'o'));
+    EXPECT_FALSE(filesTestExists(path + ".part"));
+    EXPECT_TRUE(BriselEditor::writeFileSafely(path, [](const VstPath& temp) {
+        filesWriteBytes(temp.getCString(), std::vector<unsigned char>(3, 'x'));
+        return true;
+    }));
+    EXPECT_EQ(filesReadBytes(path), std::vector<unsigned char>(3, 'x'));
+}
+
+TEST_F(EditorFiles, SaveBankWithEveryProgramEmptyStillWritesTheFirstTwo)
+{
+    for (int32_t s = 0; s < 3; ++s)
+        slot(s)->setName(("kept" + std::to_string(s)).c_str());
+    const std::string bank = folder.file("empty.fxb");
+    platform::dialogs::script::answerFiles({ bank });
+    full()->interpretCommand("Global", "Save Bank");
+    ASSERT_TRUE(filesTestExists(bank));
+    for (int32_t s = 0; s < 3; ++s)
+        slot(s)->setName("other");
+    ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+    char name[VstSamplerPatch::kNameSize] = {};
+    slot(0)->getName(name);
+    EXPECT_STREQ(name, "kept0");
+    slot(1)->getName(name);
+    EXPECT_STREQ(name, "kept1");
+    slot(2)->getName(name);
+    EXPECT_STRNE(name, "kept2");
+}
+
+TEST_F(EditorFiles, ProgramFilesAreNamedAfterTheirProgramsWithABankBeside)
+{
+    addZone(64, 10, 20);
+    p->setName("a/b");
+    addZone(64, 30, 40, slot(2));
+    slot(2)->setName("Strings");
+    const std::string out = folder.file("Export");
+    platform::dialogs::script::answerFiles({ out });
+    full()->interpretCommand("Global", "Save All Programs without Sample");
+    EXPECT_TRUE(filesTestExists(out + "/a_b.fxp"));
+    EXPECT_TRUE(filesTestExists(out + "/Strings.fxp"));
+    EXPECT_TRUE(filesTestExists(out + "/Export.fxb"));
+    EXPECT_FALSE(filesTestExists(out + "/a"));
+}
+
+TEST_F(EditorFiles, SavedBankAndProgramReloadToTheSameChunks)
+{
+    addZone(64, 10, 20);
+    addZone(64, 21, 40);
+    p->setName("Keys");
+    addZone(64, 50, 60, slot(1));
+    const std::vector<unsigned char> bankBefore = bankChunk();
+    const std::vector<unsigned char> programBefore = programChunk();
+    ASSERT_FALSE(bankBefore.empty());
+
+    // The bank takes its file's name: the same name as before.
+    const std::string bank = folder.file("Brisel.fxb");
+    ASSERT_TRUE(full()->exportBank(false, false, false, &bank));
+    const std::string program = folder.file("keys.fxp");
+    platform::dialogs::script::answerFiles({ program });
+    ASSERT_TRUE(full()->saveProgram(p, false, false));
+
+    ASSERT_TRUE(full()->openPresetFile(program, true));
+    EXPECT_EQ(programChunk(), programBefore);
+    ASSERT_TRUE(full()->openPresetFile(bank, true));
+    sampler->setFocusPatch(sampler->getProgramSlot(0));
+    const std::vector<unsigned char> bankAfter = bankChunk();
+    size_t at = 0;
+    while (at < bankAfter.size() && at < bankBefore.size() && bankAfter[at] == bankBefore[at])
+        ++at;
+    EXPECT_EQ(bankAfter.size(), bankBefore.size());
+    EXPECT_EQ(at, bankBefore.size()) << "first difference at " << at;
+
+    // Something else is reported and changes nothing.
+    const std::string junk = folder.file("junk.fxp");
+    filesWriteBytes(junk, std::vector<unsigned char>(64, 'j'));
+    EXPECT_FALSE(full()->openPresetFile(junk, true));
+    EXPECT_EQ(countAlerts(), 1);
+}
+
+TEST_F(EditorFiles, LoadProgramFillsTheNextEmptyProgramsAndLoadFolderMakesFolders)
+{
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < 3; ++i) {
+        VstSamplerPatch* source = slot(20 + i);
+        addZone(64, 40 + i, 40 + i, source);
+        const std::string path = folder.file(("p" + std::to_string(i) + ".fxp").c_str());
+        ASSERT_TRUE(sampler->saveProgramFile(VstPath(path.c_str()), source));
+        files.push_back(path);
+    }
+    addZone(64, 1, 1, slot(6));
+    addZone(64, 2, 2, slot(7));
+    EXPECT_EQ(full()->loadProgramFiles(slot(5), files, false, false), 3);
+    EXPECT_EQ(slot(5)->getSampleCount(), 1);
+    EXPECT_EQ(slot(8)->getSampleCount(), 1);
+    EXPECT_EQ(slot(9)->getSampleCount(), 1);
+    EXPECT_EQ(slot(9)->getSample(0)->keyLow, 42);
+
+    platform::dialogs::script::answerFiles({ files[0], files[1] });
+    full()->programCommand(slot(6), "Program", "Load Folder");
+    EXPECT_EQ(slot(6)->getChildCount(), 2);
+    EXPECT_EQ(slot(6)->getSampleCount(), 1);
+}
+
+} // namespace controllerstest
