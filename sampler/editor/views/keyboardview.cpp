@@ -2,7 +2,11 @@
 
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/app/udragpack.h"
+#include "framework/gui/views/uwindow.h"
+#include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/views/editorviewsupport.h"
+#include "sampler/editor/views/keyboardimportfeedback.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
 #include <algorithm>
@@ -489,4 +493,94 @@ void KeyboardView::getTooltip(FTypes::String& out, const FTypes::Point& p)
         tooltipText = text;
     }
     out = tooltipText.c_str();
+}
+
+URect KeyboardView::keyRect(int32_t key)
+{
+    const int32_t left = int32_t(keyToX(key));
+    const int32_t width = isBlackKey(key) ? blackKeyWidth : int32_t(whiteKeyWidth);
+    return URect(left, 0, left + width, bitmapHeight(octaveBitmap) - 2);
+}
+
+bool KeyboardView::keyRangeOutline(int32_t low, int32_t high, std::vector<FTypes::Point>& polygon, int32_t i)
+{
+    polygon.clear();
+    if (high < 0)
+        high = low;
+    auto X = [&](int32_t key) { return int32_t(keyToX(key)); };
+    auto add = [&](int32_t x, int32_t y) { polygon.emplace_back(x, y); };
+    const int32_t L = i + X(low);
+    const int32_t wk = int32_t(whiteKeyWidth);
+    const int32_t bk = blackKeyWidth;
+    const int32_t hb = bitmapHeight(pressedBlackBitmap) - 1;
+    const int32_t wb = bitmapHeight(octaveBitmap) - 2 - i;
+    auto leftNotch = [](int32_t key) { return key > 0 && isBlackKey(key - 1); };
+    auto rightNotch = [](int32_t key) { return key < 127 && isBlackKey(key + 1); };
+    if (isBlackKey(low)) {
+        add(L + 1, i);
+        add(L + 1, hb - i);
+        if (high == low) {
+            const int32_t x = bk + X(low) - i - 1;
+            add(x, hb - i);
+            add(x, i);
+            return true;
+        }
+        const int32_t x1 = int32_t(i + keyToX(low + 1));
+        add(x1, hb - i);
+        add(x1, wb);
+    } else if (leftNotch(low)) {
+        const int32_t x = L - 1 + bk / 2;
+        add(x, i);
+        add(x, i + hb);
+        add(L, i + hb);
+        add(L, wb);
+    } else {
+        add(L, i);
+        add(L, wb);
+    }
+    const int32_t R = X(high);
+    if (!isBlackKey(high) && rightNotch(high)) {
+        const int32_t xr = wk + R - i - 1;
+        const int32_t xn = wk + R - (bk - bk / 2) - i + 1;
+        add(xr, wb);
+        add(xr, i + hb);
+        add(xn, i + hb);
+        add(xn, i);
+    } else if (!isBlackKey(high)) {
+        add(wk + R - i - 1, wb);
+        add(wk + R - i - 1, i);
+    } else {
+        const int32_t xe = int32_t(keyToX(high - 1) + wk - i - 1);
+        add(xe, wb);
+        add(xe, hb - i);
+        add(bk + R - i - 1, hb - i);
+        add(bk + R - i - 1, i);
+    }
+    return true;
+}
+
+bool KeyboardView::onDragOver(const FTypes::Point& p, CmObject* drag)
+{
+    (void)p;
+    auto* package = cmCast<UDragPack>(drag);
+    if (!package)
+        return false;
+    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
+    if (!items)
+        return false;
+    package->setFeedback(new KeyboardImportFeedback(items, sampler));
+    return true;
+}
+
+int32_t KeyboardView::onDrop(const FTypes::Point& p, CmObject* drag)
+{
+    (void)p;
+    if (UWindow* window = getWindow())
+        window->activateWindow();
+    auto* package = cmCast<UDragPack>(drag);
+    auto* feedback = package ? dynamic_cast<KeyboardImportFeedback*>(package->getFeedback()) : nullptr;
+    if (!feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
+        return 0;
+    feedback->getOptions().mappingChosen = true;
+    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
 }

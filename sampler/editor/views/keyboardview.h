@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IKeyboardPlayer;
 class VstSampler;
@@ -76,6 +77,19 @@ public:
     bool onWheel(CDrawContext* context, const UPoint& where, float distance) override;
     bool onDrop(void** paths, int32_t count, int32_t type, const UPoint& where) override;
     void getTooltip(FTypes::String& out, const FTypes::Point& p) override;
+
+    // Import items dragged over the keyboard get a mapping preview; the drop
+    // posts their import into the focus program.
+    bool onDragOver(const FTypes::Point& p, CmObject* drag) override;
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
+    using CView::onDrop;
+
+    // The key's shape from the top edge: a black key's width, or a white
+    // key's full width.
+    URect keyRect(int32_t key);
+    // The outline of the keys low..high (a high below 0 means low), each edge
+    // moved in by about inset pixels; view coordinates.
+    bool keyRangeOutline(int32_t low, int32_t high, std::vector<FTypes::Point>& polygon, int32_t inset);
 
     // The key under a point of the view's own coordinates; the velocity
     // grows from 1 at the top edge to 127 ten pixels above the black keys' end.
