@@ -60,6 +60,9 @@ UView::~UView()
     drawDevice = nullptr;
     UWindowServices::get().viewDestroyed(this);
     changed(kDestroyed);
+    // Dependents that were told but never unregistered must not reach a
+    // later object that gets this address.
+    removeDependent(nullptr);
 }
 
 void UView::setDrawObserver(DrawObserver observer, void* context)

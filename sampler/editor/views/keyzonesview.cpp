@@ -1,0 +1,849 @@
+#include "sampler/editor/views/keyzonesview.h"
+
+#include "framework/gui/draw/ubitmap.h"
+#include "sampler/editor/views/editorviewsupport.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerclipboard.h"
+#include "sampler/model/vstsamplerpatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const int32_t kZonesKeyEdge[12] = { 0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240 };
+const int32_t kZonesLaneEdge[13] = { 0, 26, 48, 70, 94, 117, 145, 165, 187, 209, 231, 255, 280 };
+constexpr int32_t kStripHeight = 512;
+
+enum ZoneGesture : int32_t { kGestureMove, kGestureKeyEdge, kGestureVelocityEdge, kGestureLowRight, kGestureTopLeft };
+
+// One octave of key lanes, light for white keys and dark for black ones.
+CBitmap* drawKeyStrip(int32_t band)
+{
+    const double scale = band == 0 ? 0.25 : band == 1 ? 0.5 : 1.0;
+    const int32_t w = int32_t(280 * scale);
+    COffscreenContext c(nullptr, w, kStripHeight, CColor { 48, 56, 64, 255 });
+    for (int32_t lane = 0; lane < 12; ++lane) {
+        const bool black = KeyPitch::isBlackKey(lane);
+        c.setFillColor(black ? CColor { 30, 36, 42, 255 } : CColor { 48, 56, 64, 255 });
+        c.fillRect(URect(int32_t(kZonesLaneEdge[lane] * scale), 0, int32_t(kZonesLaneEdge[lane + 1] * scale),
+                         kStripHeight));
+    }
+    c.setFrameColor(CColor { 24, 28, 32, 255 });
+    for (int32_t lane = 0; lane < 12; ++lane) {
+        const int32_t x = int32_t(kZonesLaneEdge[lane] * scale);
+        c.moveTo(UPoint(x, 0));
+        c.lineTo(UPoint(x, kStripHeight));
+    }
+    return new CBitmap(c.getBitmap());
+}
+
+int32_t stripWidth(CBitmap* b)
+{
+    return b && b->getBitmap() ? b->getBitmap()->getWidth() : 0;
+}
+
+// Joins r into a listed rectangle it continues, drops it when one holds it.
+bool joinRect(std::vector<CRect>& list, size_t skip, const CRect& r)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == skip)
+            continue;
+        CRect& o = list[i];
+        if (r.left >= o.left && r.right <= o.right && r.top >= o.top && r.bottom <= o.bottom)
+            return true;
+        if (r.left == o.left && r.right == o.right && r.top <= o.bottom && r.bottom >= o.top) {
+            o.top = std::min(o.top, r.top);
+            o.bottom = std::max(o.bottom, r.bottom);
+            return true;
+        }
+        if (r.top == o.top && r.bottom == o.bottom && r.left <= o.right && r.right >= o.left) {
+            o.left = std::min(o.left, r.left);
+            o.right = std::max(o.right, r.right);
+            return true;
+        }
+    }
+    return false;
+}
+
+void addZoneRect(std::vector<CRect>& list, const CRect& r)
+{
+    if (!joinRect(list, size_t(-1), r))
+        list.push_back(r);
+}
+
+void mergeZoneRects(std::vector<CRect>& list)
+{
+    size_t before;
+    do {
+        before = list.size();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const CRect r = list[i];
+            if (joinRect(list, i, r)) {
+                list.erase(list.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        }
+    } while (list.size() != before);
+}
+
+void outline(CDrawContext* c, const CRect& r, const CColor& color)
+{
+    c->setFrameColor(color);
+    c->drawRect(r);
+}
+
+} // namespace
+
+KeyZonesView::KeyZonesView(const URect& size, VstSampler* s, int32_t flags)
+    : CControl(size, nullptr, 0, nullptr)
+    , displayFlags(flags)
+    , sampler(s)
+{
+    setNavigation(NavigationState { 0.25, 1.0, 0.5, 1.0 });
+    highestKey = std::min(127, xToLane(size.getWidth()));
+    setFlag(kSecondaryClicks, true);
+}
+
+KeyZonesView::~KeyZonesView()
+{
+    for (CBitmap*& b : strips)
+        if (b) {
+            b->decRef();
+            b = nullptr;
+        }
+}
+
+VstSamplerPatch* KeyZonesView::focusProgram() const
+{
+    return sampler ? sampler->getFocusPatch() : nullptr;
+}
+
+bool KeyZonesView::attached(CView* parent)
+{
+    for (int32_t i = 0; i < 3; ++i) {
+        if (strips[i])
+            continue;
+        strips[i] = CBitmap::newFromResource(136 + i);
+        // Our own strip stands in for a missing picture.
+        if (strips[i] && stripWidth(strips[i]) <= 0) {
+            strips[i]->decRef();
+            strips[i] = nullptr;
+        }
+        if (!strips[i])
+            strips[i] = drawKeyStrip(i);
+    }
+    pickStrip();
+    return CControl::attached(parent);
+}
+
+bool KeyZonesView::removed(CView* parent)
+{
+    for (CBitmap*& b : strips)
+        if (b) {
+            b->decRef();
+            b = nullptr;
+        }
+    strip = nullptr;
+    // Our snapshot goes with the view.
+    VstSamplerClipboard* board = clipboard ? clipboard : sampler ? sampler->getClipboard() : nullptr;
+    if (undoSnapshotHeld && board)
+        board->copyProgram(nullptr);
+    undoSnapshotHeld = false;
+    return CControl::removed(parent);
+}
+
+void KeyZonesView::pickStrip()
+{
+    strip = strips[scale <= 0.25 ? 0 : scale <= 0.5 ? 1 : 2];
+}
+
+void KeyZonesView::setNavigation(const NavigationState& state)
+{
+    const int32_t oldHighest = highestKey, oldLowest = lowestKey, oldBottom = bottomVelocity;
+    KeyPitch::setNavigation(state, size.getWidth(), !(displayFlags & kCompact));
+    yOffset = state.yOffset;
+    yZoom = state.yZoom;
+    highestKey = std::min(127, xToLane(size.getWidth()));
+    pickStrip();
+    const double height = size.getHeight();
+    pixelsPerVelocity = (displayFlags & kCompact) ? height * 0.0078125 * yZoom : (1.0 - 0.882 * yZoom) * 25.0;
+    if (pixelsPerVelocity <= 0.0)
+        pixelsPerVelocity = 0.0078125;
+    velocitiesPerPixel = 1.0 / pixelsPerVelocity;
+    const int32_t reach = std::max(0, 128 - int32_t(std::trunc(height * velocitiesPerPixel)));
+    const int32_t byOffset = 127 - int32_t(std::trunc((yOffset - 0.1) / 0.9 * 127.0 + 0.5));
+    bottomVelocity = std::max(0, std::min(reach, byOffset));
+    if (!scrolling && (highestKey != oldHighest || lowestKey != oldLowest || bottomVelocity != oldBottom))
+        editorviews::markDirty(this);
+}
+
+void KeyZonesView::getNavigation(NavigationState& state) const
+{
+    state = NavigationState { offset, yOffset, zoom, yZoom };
+}
+
+double KeyZonesView::velocityToY(int32_t velocity) const
+{
+    return size.getHeight() - (velocity - bottomVelocity) * pixelsPerVelocity;
+}
+
+int32_t KeyZonesView::yToVelocity(double y) const
+{
+    return int32_t(std::trunc((size.getHeight() - y) * velocitiesPerPixel + bottomVelocity));
+}
+
+void KeyZonesView::zoneRect(const VstSample* zone, CRect& out) const
+{
+    out = CRect(int32_t(laneToX(zone->keyLow)), int32_t(velocityToY(zone->velocityHigh + 1)),
+                int32_t(laneToX(zone->keyHigh + 1)) - 1, int32_t(velocityToY(zone->velocityLow)) - 1);
+}
+
+void KeyZonesView::rangeRect(const VstKeyRange& range, CRect& out) const
+{
+    out = CRect(int32_t(laneToX(range.keyLow)), int32_t(velocityToY(range.velocityHigh + 1)),
+                int32_t(laneToX(range.keyHigh + 1)), int32_t(velocityToY(range.velocityLow)));
+}
+
+// ---- drawing ----
+
+void KeyZonesView::draw(CDrawContext* context)
+{
+    if (!strip) {
+        setDirty(false);
+        return;
+    }
+    const int32_t left = size.left, top = size.top;
+    const int32_t width = size.getWidth(), height = size.getHeight();
+    if (displayFlags & kCompact) {
+        context->setFillColor(CColor { 0, 0, 0, 255 });
+        context->fillRect(size);
+    } else {
+        const int32_t W = stripWidth(strip);
+        int32_t x = 0;
+        int32_t s = lowestKey % 12 ? int32_t(kZonesKeyEdge[lowestKey % 12] * scale) : 0;
+        while (W > 0 && x < width) {
+            const int32_t piece = std::min(W - s, width - x);
+            strip->draw(context, URect(left + x, top, left + x + piece, top + height), UPoint(s, 0));
+            x += piece;
+            s = 0;
+        }
+    }
+    drawGrid(context);
+    context->setLineStyle(0);
+    context->setFont(11);
+    if (VstSamplerPatch* program = focusProgram()) {
+        patchDepth = 0;
+        std::vector<CRect> loaded, muted, unloaded;
+        collectZoneRects(program, loaded, muted, unloaded);
+        fillRects(context, muted, 1);
+        fillRects(context, unloaded, 2);
+        fillRects(context, loaded, 0);
+        overlapsDrawn = 0;
+        drawOverlaps(context, program);
+        facets.clear();
+        drawZoneFrames(context, program);
+        facets.clear();
+    }
+    if (!(displayFlags & kCompact))
+        drawVelocityNumbers(context);
+    setDirty(false);
+}
+
+namespace {
+
+CColor velocityShade(int32_t v)
+{
+    if (v > 96)
+        return CColor { 115, 195, 231, 255 };
+    if (v > 64)
+        return CColor { 95, 175, 211, 255 };
+    if (v > 32)
+        return CColor { 75, 155, 191, 255 };
+    return CColor { 55, 135, 171, 255 };
+}
+
+} // namespace
+
+void KeyZonesView::drawGrid(CDrawContext* context)
+{
+    const int32_t left = size.left, top = size.top;
+    const int32_t width = size.getWidth(), height = size.getHeight();
+    context->setLineStyle((displayFlags & kCompact) ? 1 : 0);
+    auto line = [&](double y, const CColor& color) {
+        context->setFrameColor(color);
+        context->moveTo(UPoint(left, top + int32_t(y)));
+        context->lineTo(UPoint(left + width - 1, top + int32_t(y)));
+    };
+    if (pixelsPerVelocity < 6.0) {
+        double y = height - 1;
+        for (int32_t v = bottomVelocity - 1; y >= 0 && v <= 127; v += 8, y -= 8 * pixelsPerVelocity)
+            line(y, velocityShade(v));
+    } else {
+        double y = height - 1 - pixelsPerVelocity;
+        for (int32_t v = bottomVelocity; y > 0; ++v, y -= pixelsPerVelocity) {
+            const int32_t n = v + 1;
+            line(y, n % 8 == 0 ? velocityShade(v) : CColor { 110, 110, 110, 255 });
+            if (n >= 127)
+                break;
+        }
+    }
+}
+
+void KeyZonesView::drawVelocityNumbers(CDrawContext* context)
+{
+    const int32_t left = size.left, top = size.top;
+    const int32_t width = size.getWidth(), height = size.getHeight();
+    context->setFontColor(CColor { 212, 233, 236, 255 });
+    auto mark = [&](int32_t y, int32_t n, const CColor& tick, bool number) {
+        context->setFrameColor(tick);
+        context->moveTo(UPoint(left + width - 21, top + y));
+        context->lineTo(UPoint(left + width - 1, top + y));
+        if (number) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%3d", int(n));
+            context->drawString(text, URect(left + width - 21, top + y - 13, left + width - 1, top + y + 7));
+        }
+    };
+    if (pixelsPerVelocity < 6.0) {
+        double y = height - 1;
+        for (int32_t n = bottomVelocity; n <= 128 && y >= 0; n += 8, y -= 8 * pixelsPerVelocity)
+            mark(int32_t(y), n, CColor { 0, 0, 0, 255 }, n <= 127);
+    } else {
+        double y = height - 1 - pixelsPerVelocity;
+        for (int32_t n = bottomVelocity + 1; y > 0 && n <= 127; ++n, y -= pixelsPerVelocity)
+            mark(int32_t(y), n, n % 8 == 0 ? CColor { 255, 0, 0, 255 } : CColor { 0, 0, 0, 255 },
+                 pixelsPerVelocity >= 25.0 || n % 8 == 0);
+    }
+}
+
+void KeyZonesView::collectZoneRects(VstSamplerPatch* patch, std::vector<CRect>& loaded, std::vector<CRect>& muted,
+                                    std::vector<CRect>& unloaded)
+{
+    if (!patch || patch->isHidden())
+        return;
+    ++patchDepth;
+    for (int32_t c = patch->getChildCount() - 1; c >= 0; --c)
+        collectZoneRects(patch->getChild(c), loaded, muted, unloaded);
+    --patchDepth;
+    const CRect bounds(0, 0, size.getWidth(), size.getHeight());
+    for (int32_t i = patch->getSampleCount() - 1; i >= 0; --i) {
+        VstSample* zone = patch->getSample(i);
+        if (!zone)
+            continue;
+        CRect r;
+        zoneRect(zone, r);
+        r.right += 1;
+        r.bottom += 1;
+        r = CRect(std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
+                  std::min(r.bottom, bounds.bottom));
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        addZoneRect(zone->isMuted() ? muted : zone->isLoaded() ? loaded : unloaded, r);
+    }
+}
+
+void KeyZonesView::fillRects(CDrawContext* context, std::vector<CRect>& list, int32_t kind)
+{
+    mergeZoneRects(list);
+    const int32_t left = size.left, top = size.top;
+    for (CRect r : list) {
+        r.offset(left, top);
+        if (kind == 1 || kind == 2 || !patternFill) {
+            context->setFillColor(kind == 1 ? CColor { 127, 127, 127, 255 }
+                                  : kind == 2 ? CColor { 60, 60, 60, 255 }
+                                              : CColor { 28, 83, 156, 230 });
+            context->fillRect(r);
+            continue;
+        }
+        // Four velocity bands, cut at the rows of 96, 64 and 32.
+        const int32_t cut[3] = { top + int32_t(velocityToY(96)), top + int32_t(velocityToY(64)),
+                                 top + int32_t(velocityToY(32)) };
+        const CColor shades[4] = { { 41, 113, 209, 230 }, { 28, 83, 156, 230 }, { 14, 41, 77, 230 }, { 7, 19, 35, 230 } };
+        int32_t from = r.top;
+        for (int32_t b = 0; b < 4 && from < r.bottom; ++b) {
+            const int32_t to = b < 3 ? std::min(std::max(cut[b], from), r.bottom) : r.bottom;
+            if (to > from) {
+                context->setFillColor(shades[b]);
+                context->fillRect(URect(r.left, from, r.right, to));
+            }
+            from = to;
+        }
+    }
+}
+
+bool KeyZonesView::takeFacet(const Facet& facet)
+{
+    if (std::find(facets.begin(), facets.end(), facet) != facets.end())
+        return false;
+    facets.push_back(facet);
+    return true;
+}
+
+void KeyZonesView::drawOverlaps(CDrawContext* context, VstSamplerPatch* patch)
+{
+    if (!patch || patch->isHidden())
+        return;
+    ++patchDepth;
+    for (int32_t c = patch->getChildCount() - 1; c >= 0; --c)
+        drawOverlaps(context, patch->getChild(c));
+    --patchDepth;
+    // Large patches would cost a pass per pair.
+    const int32_t count = patch->getSampleCount();
+    if (count >= 100)
+        return;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        VstSample* a = patch->getSample(i);
+        if (!a || a->keyHigh < lowestKey - 1 || a->keyLow > highestKey)
+            continue;
+        for (int32_t j = i - 1; j >= 0; --j) {
+            VstSample* b = patch->getSample(j);
+            if (b && a->overlaps(*b))
+                drawOverlap(context, a, b);
+        }
+    }
+}
+
+void KeyZonesView::drawOverlap(CDrawContext* context, VstSample* a, VstSample* b)
+{
+    const Facet f { std::max(a->keyLow, b->keyLow), std::min(a->keyHigh, b->keyHigh),
+                    std::max(a->velocityLow, b->velocityLow), std::min(a->velocityHigh, b->velocityHigh), 1 };
+    if (f.keyHigh < lowestKey - 1 || f.keyLow > highestKey || f.velocityHigh < bottomVelocity)
+        return;
+    if (!takeFacet(f))
+        return;
+    ++overlapsDrawn;
+    const int32_t left = size.left, top = size.top;
+    const CRect r(left + int32_t(laneToX(f.keyLow)), top + int32_t(velocityToY(f.velocityHigh + 1)),
+                  left + int32_t(laneToX(f.keyHigh + 1)), top + int32_t(velocityToY(f.velocityLow)));
+    const bool muted = a->isMuted() || b->isMuted();
+    auto shade = [&](CColor c) {
+        if (muted)
+            c.red = uint8_t(std::min(255, int32_t(c.red * 1.75)));
+        return c;
+    };
+    if (!patternFill) {
+        context->setFillColor(shade(CColor { 8, 63, 86, 230 }));
+        context->fillRect(r);
+    } else {
+        const int32_t limits[4] = { 32, 64, 96, 128 };
+        const CColor shades[4] = { { 0, 4, 15, 230 }, { 0, 21, 37, 230 }, { 8, 63, 86, 230 }, { 21, 89, 129, 230 } };
+        int32_t bottom = r.bottom;
+        for (int32_t band = 0; band < 4; ++band) {
+            const int32_t bandTop
+                = std::max(r.top, top + int32_t(velocityToY(std::min(limits[band], f.velocityHigh + 1))));
+            if (bandTop < bottom) {
+                context->setFillColor(shade(shades[band]));
+                context->fillRect(URect(r.left, bandTop, r.right, bottom));
+            }
+            bottom = std::min(bottom, bandTop);
+        }
+    }
+    CRect cross = r;
+    cross.left += 1;
+    cross.top += 1;
+    cross.right -= 1;
+    cross.bottom -= 1;
+    const bool key = a->hasKeyCrossFade() || b->hasKeyCrossFade();
+    const bool velocity = a->hasVelocityCrossFade() || b->hasVelocityCrossFade();
+    if (key || velocity) {
+        context->setFrameColor(key ? CColor { 180, 180, 180, 255 } : CColor { 235, 235, 235, 255 });
+        context->moveTo(UPoint(cross.left, cross.top));
+        context->lineTo(UPoint(cross.right, cross.bottom));
+        context->moveTo(UPoint(cross.left, cross.bottom));
+        context->lineTo(UPoint(cross.right, cross.top));
+    }
+}
+
+void KeyZonesView::drawZoneFrames(CDrawContext* context, VstSamplerPatch* patch)
+{
+    if (!patch || patch->isHidden())
+        return;
+    ++patchDepth;
+    for (int32_t c = 0; c < patch->getChildCount(); ++c)
+        drawZoneFrames(context, patch->getChild(c));
+    --patchDepth;
+    const bool simple = patch->getSampleCount() >= 100;
+    for (int32_t i = patch->getSampleCount() - 1; i >= 0; --i)
+        if (VstSample* zone = patch->getSample(i))
+            drawZone(context, zone, simple);
+}
+
+void KeyZonesView::drawZone(CDrawContext* context, VstSample* zone, bool simple)
+{
+    if (zone->keyHigh < lowestKey - 1 || zone->keyLow > highestKey || zone->velocityHigh < bottomVelocity)
+        return;
+    if (!takeFacet(Facet { zone->keyLow, zone->keyHigh, zone->velocityLow, zone->velocityHigh,
+                           zone->isSelected() ? 1 : 0 }))
+        return;
+    CRect r;
+    zoneRect(zone, r);
+    if (r.right < 0 || r.bottom < 0 || r.left >= size.getWidth() || r.top >= size.getHeight())
+        return;
+    r.offset(size.left, size.top);
+    const bool compact = (displayFlags & kCompact) != 0;
+    if (r.getWidth() > 15 && r.getHeight() > 10) {
+        char name[256] = {};
+        zone->getName(name);
+        if (!name[0])
+            std::strcpy(name, "?");
+        context->setFontColor(patternFill ? CColor { 0, 0, 0, 255 } : CColor { 180, 180, 180, 255 });
+        if (compact)
+            context->setFont(12);
+        URect label(r.left + 1, r.top, r.right + 1, r.bottom);
+        const int32_t length = int32_t(std::strlen(name));
+        context->setFillColor(patternFill ? CColor { 115, 195, 236, 220 } : CColor { 28, 83, 156, 230 });
+        if (length * 6 - 4 < r.getWidth()) {
+            context->drawString(name, label, 1, 0);
+        } else {
+            // Written down a narrow column, one character a row.
+            int32_t n = length;
+            if (n * 9 > r.getHeight())
+                n = r.getHeight() / 9;
+            const int32_t cx = (r.left + r.right) / 2 - 5;
+            const int32_t cy = (r.top + r.bottom) / 2 - (n * 9 + 1) / 2;
+            if (patternFill) {
+                context->setFillColor(CColor { 115, 195, 236, 220 });
+                context->fillRect(URect(cx, cy, cx + 10, cy + n * 9 + 1));
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                char one[2] = { name[i], 0 };
+                if (std::strchr("_-()", one[0]))
+                    one[0] = ' ';
+                context->drawString(one, URect(cx, cy + i * 9, cx + 10, cy + i * 9 + 9));
+            }
+        }
+        context->setFont(11);
+    }
+    CRect frame = r;
+    frame.left += 1;
+    frame.top += 1;
+    const bool plain = simple || frame.getWidth() < 6 || frame.getHeight() < 6;
+    if (plain) {
+        outline(context, frame, patchDepth == 0 ? CColor { 222, 222, 222, 255 } : CColor { 84, 152, 191, 255 });
+    } else {
+        context->setFrameColor(patchDepth == 0 ? CColor { 200, 200, 200, 255 } : CColor { 84, 152, 191, 255 });
+        context->moveTo(UPoint(frame.left, frame.bottom));
+        context->lineTo(UPoint(frame.left, frame.top));
+        context->lineTo(UPoint(frame.right, frame.top));
+        context->setFrameColor(CColor { 0, 0, 0, 255 });
+        context->lineTo(UPoint(frame.right, frame.bottom));
+        context->lineTo(UPoint(frame.left, frame.bottom));
+    }
+    if (sampler && sampler->getCurrentSample() == zone)
+        outline(context, CRect(frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1),
+                CColor { 9, 255, 187, 255 });
+    if (zone->isSelected() && !compact) {
+        const CColor orange { 255, 156, 19, 255 };
+        outline(context, frame, patchDepth == 0 ? orange : CColor { 255, 0, 255, 255 });
+        const int32_t side = scale <= 0.25 ? 3 : scale <= 0.5 ? 6 : 7;
+        const CRect z(r.left, r.top, std::max(r.right + 1, r.left + side), r.bottom + 1);
+        context->setFillColor(orange);
+        context->fillRect(URect(z.right - side, z.bottom - side, z.right, z.bottom));
+        if (!plain)
+            context->fillRect(URect(z.left, z.top, z.left + side, z.top + side));
+    }
+}
+
+void KeyZonesView::redraw()
+{
+    editorviews::markDirty(this);
+    invalidate();
+}
+
+// ---- editing ----
+
+VstSample* KeyZonesView::findZoneAt(VstSamplerPatch*& patch, int32_t key, int32_t velocity) const
+{
+    VstSamplerPatch* in = patch;
+    if (!in)
+        return nullptr;
+    for (int32_t i = 0; i < in->getSampleCount(); ++i) {
+        VstSample* z = in->getSample(i);
+        if (z && z->keyLow <= key && key <= z->keyHigh && z->velocityLow <= velocity && velocity <= z->velocityHigh)
+            return z;
+    }
+    for (int32_t c = 0; c < in->getChildCount(); ++c) {
+        VstSamplerPatch* child = in->getChild(c);
+        if (!child || child->isHidden())
+            continue;
+        VstSamplerPatch* found = child;
+        if (VstSample* z = findZoneAt(found, key, velocity)) {
+            patch = found;
+            return z;
+        }
+    }
+    return nullptr;
+}
+
+void KeyZonesView::takeUndoSnapshot()
+{
+    // One copy a gesture: Undo puts the program back as it was before it.
+    if (gestureSnapshot)
+        return;
+    gestureSnapshot = true;
+    VstSamplerClipboard* board = clipboard ? clipboard : sampler ? sampler->getClipboard() : nullptr;
+    if (board) {
+        board->copyProgram(focusProgram());
+        undoSnapshotHeld = true;
+    }
+}
+
+void KeyZonesView::moveSelectedZones(VstSamplerPatch* patch, int32_t dk, int32_t dv, bool transpose)
+{
+    if (!patch)
+        return;
+    for (int32_t c = 0; c < patch->getChildCount(); ++c)
+        moveSelectedZones(patch->getChild(c), dk, dv, transpose);
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* z = patch->getSample(i);
+        if (!z || !z->isSelected())
+            continue;
+        dk = std::clamp(dk, -z->keyLow, 127 - z->keyHigh);
+        dv = std::clamp(dv, -z->velocityLow, 127 - z->velocityHigh);
+    }
+    if (dk == 0 && dv == 0)
+        return;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* z = patch->getSample(i);
+        if (!z || !z->isSelected())
+            continue;
+        VstKeyRange range { z->keyLow, z->keyHigh, z->velocityLow, z->velocityHigh };
+        if (dk)
+            VsMappingKeyRange::advance(range, dk, VsMappingKeyRange::kChromatic);
+        range.velocityLow = std::clamp(range.velocityLow + dv, 0, 127);
+        range.velocityHigh = std::clamp(range.velocityHigh + dv, 0, 127);
+        const int32_t root = transpose && dk ? std::clamp(z->rootKey + dk, 0, 127) : -1;
+        z->setZoneRange(range, root);
+    }
+    redraw();
+}
+
+void KeyZonesView::moveSelectedEdges(VstSamplerPatch* patch, int32_t dlk, int32_t dhk, int32_t dlv, int32_t dhv)
+{
+    if (!patch)
+        return;
+    for (int32_t c = 0; c < patch->getChildCount(); ++c)
+        moveSelectedEdges(patch->getChild(c), dlk, dhk, dlv, dhv);
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* z = patch->getSample(i);
+        if (!z || !z->isSelected())
+            continue;
+        VstKeyRange range;
+        range.keyLow = std::clamp(z->keyLow + dlk, 0, z->keyHigh);
+        range.keyHigh = std::clamp(z->keyHigh + dhk, range.keyLow, 127);
+        range.velocityLow = std::clamp(z->velocityLow + dlv, 0, z->velocityHigh);
+        range.velocityHigh = std::clamp(z->velocityHigh + dhv, range.velocityLow, 127);
+        z->setZoneRange(range, -1);
+    }
+    redraw();
+}
+
+void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
+{
+    VstSamplerPatch* program = focusProgram();
+    if (!getMouseEnabled() || !program)
+        return;
+    const UPoint p = editorviews::toLocal(this, where);
+    const int32_t buttons = context->getMouseButtons();
+    gestureSnapshot = false;
+    const int32_t key = xToLane(p.x);
+    const int32_t velocity = std::min(127, yToVelocity(p.y));
+    VstSamplerPatch* patch = program;
+    VstSample* zone = findZoneAt(patch, key, velocity);
+    if (zone) {
+        const bool command = (buttons & 0x10) != 0;
+        if (!zone->isSelected() && !command && !(buttons & 4))
+            (sampler->getRootPatch() ? sampler->getRootPatch() : program)->deselectAllSamples();
+        if (command && (buttons & 1) && buttons != 0x31 && buttons != 0x39) {
+            const bool state = !zone->isSelected();
+            sampler->setSampleSelected(zone, state, true);
+            if (state)
+                sampler->setCurrentSample(zone);
+            redraw();
+            rubberBand(context, zone, patch, p, state);
+        } else if (!(buttons & 4)) {
+            sampler->setCurrentSample(zone);
+            sampler->setSampleSelected(zone, true, true);
+            redraw();
+            if (!locked) {
+                CRect r;
+                zoneRect(zone, r);
+                const int32_t h = scale <= 0.25 ? 2 : scale <= 0.5 ? 4 : 8;
+                if (!(buttons & 1))
+                    moveZone(context, zone, p);
+                else if (p.x >= r.right - 8 && p.y >= r.bottom - 8)
+                    resizeZone(context, zone, kGestureLowRight, p, (buttons & 8) != 0);
+                else if (p.x <= r.left + 8 && p.y <= r.top + 8)
+                    resizeZone(context, zone, kGestureTopLeft, p, (buttons & 8) != 0);
+                else if (p.x >= r.right - h || p.x <= r.left + h)
+                    resizeZone(context, zone, kGestureKeyEdge, p, (buttons & 8) != 0);
+                else if (p.y >= r.bottom - h || p.y <= r.top + h)
+                    resizeZone(context, zone, kGestureVelocityEdge, p, (buttons & 8) != 0);
+                else
+                    moveZone(context, zone, p);
+            }
+        }
+    } else if (!(buttons & 4)) {
+        if (program->deselectAllSamples())
+            redraw();
+        rubberBand(context, nullptr, nullptr, p, true);
+    }
+    if (tipMode != kTipNone) {
+        tipMode = kTipNone;
+        redraw();
+    }
+    gestureSnapshot = false;
+}
+
+void KeyZonesView::resizeZone(CDrawContext* context, VstSample* zone, int32_t part, const UPoint& press, bool shift)
+{
+    VstSamplerPatch* program = focusProgram();
+    if (!shift && zone->getPatch())
+        zone->getPatch()->deselectAllSamples();
+    zone->setSelected(true);
+    CRect r;
+    zoneRect(zone, r);
+    const bool lowKeyEnd = press.x < r.right - 8;
+    const bool highVelocityEnd = press.y < r.bottom - 8;
+    editorviews::setFrameCursor(this, part == kGestureKeyEdge ? 5 : part == kGestureVelocityEdge ? 6 : 7);
+    tipMode = kTipResize;
+    while (context->getMouseButtons() & 1) {
+        const UPoint p = editorviews::pointerIn(this, context);
+        const int32_t k = std::min(127, xToLane(p.x));
+        const int32_t v = std::clamp(yToVelocity(p.y), 0, 127);
+        VstKeyRange next { zone->keyLow, zone->keyHigh, zone->velocityLow, zone->velocityHigh };
+        switch (part) {
+        case kGestureKeyEdge:
+            if (lowKeyEnd)
+                next.keyLow = std::min(k, zone->keyHigh);
+            else
+                next.keyHigh = std::max(k, zone->keyLow);
+            break;
+        case kGestureVelocityEdge:
+            if (highVelocityEnd)
+                next.velocityHigh = std::max(v, zone->velocityLow);
+            else
+                next.velocityLow = std::min(v, zone->velocityHigh);
+            break;
+        case kGestureLowRight:
+            next.keyHigh = std::max(k, zone->keyLow);
+            next.velocityLow = std::min(v, zone->velocityHigh);
+            break;
+        default:
+            next.keyLow = std::min(k, zone->keyHigh);
+            next.velocityHigh = std::max(v, zone->velocityLow);
+            break;
+        }
+        if (next.keyLow != zone->keyLow || next.keyHigh != zone->keyHigh || next.velocityLow != zone->velocityLow
+            || next.velocityHigh != zone->velocityHigh) {
+            takeUndoSnapshot();
+            if (shift)
+                moveSelectedEdges(program, next.keyLow - zone->keyLow, next.keyHigh - zone->keyHigh,
+                                  next.velocityLow - zone->velocityLow, next.velocityHigh - zone->velocityHigh);
+            else
+                zone->setZoneRange(next, -1);
+            tipRange = CRect(zone->keyLow, zone->velocityLow, zone->keyHigh, zone->velocityHigh);
+            sampler->patchChanged(zone->getPatch(), false);
+            redraw();
+        }
+        if (!editorviews::trackStep(this))
+            break;
+    }
+    editorviews::setFrameCursor(this, 0);
+}
+
+void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint& press)
+{
+    VstSamplerPatch* program = focusProgram();
+    CRect r;
+    zoneRect(zone, r);
+    const int32_t kw = zone->keyHigh - zone->keyLow;
+    const int32_t vh = zone->velocityHigh - zone->velocityLow;
+    tipRange = CRect(zone->keyLow, zone->velocityLow, 0, 0);
+    editorviews::setFrameCursor(this, 9);
+    bool fine = false;
+    int32_t fineX = 0, fineY = 0;
+    int32_t axis = 0; // 1 horizontal, 2 vertical while Command holds
+    int32_t buttons = context->getMouseButtons();
+    while (buttons & 3) {
+        const UPoint p = editorviews::pointerIn(this, context);
+        int32_t x = r.left + (p.x - press.x) + 1;
+        int32_t y = r.top + (p.y - press.y) + 1;
+        if (!fine && (buttons & 8)) {
+            fine = true;
+            fineX = x;
+            fineY = y;
+        }
+        if (fine) {
+            x = fineX + (x - fineX) / 4;
+            y = fineY + (y - fineY) / 6;
+        }
+        x = std::min(x, int32_t(size.getWidth()));
+        int32_t newLow = xToLane(x);
+        if (newLow + kw > 127)
+            newLow = 127 - kw;
+        int32_t dk = newLow - zone->keyLow;
+        const int32_t v = std::min(127, yToVelocity(y));
+        const int32_t newHigh = v < bottomVelocity ? bottomVelocity : std::max(v, vh);
+        int32_t dv = newHigh - zone->velocityHigh;
+        if (buttons & 0x10) {
+            if (axis == 0 && (dk || dv))
+                axis = std::abs(dv) > std::abs(dk) ? 2 : 1;
+            if (axis == 1)
+                dv = 0;
+            else if (axis == 2)
+                dk = 0;
+        } else {
+            axis = 0;
+        }
+        if (dk || dv) {
+            takeUndoSnapshot();
+            tipMode = kTipMove;
+            sampler->setCurrentSample(zone);
+            moveSelectedZones(program, dk, dv, !(buttons & 0x20));
+            sampler->patchChanged(zone->getPatch(), false);
+            tipRange.right = zone->keyLow;
+            tipRange.bottom = zone->velocityLow;
+        }
+        if (!editorviews::trackStep(this))
+            break;
+        buttons = context->getMouseButtons();
+    }
+    editorviews::setFrameCursor(this, 0);
+}
+
+void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSamplerPatch* pressPatch,
+                              const UPoint& press, bool state)
+{
+    VstSamplerPatch* program = focusProgram();
+    const int32_t ks = std::clamp(xToLane(press.x), 0, 127);
+    const int32_t vs = std::clamp(yToVelocity(press.y), 0, 127);
+    tipMode = kTipSelection;
+    tipRange = CRect(ks, vs, ks, vs);
+    int32_t lastK = -1, lastV = -1;
+    while (context->getMouseButtons() & 1) {
+        const UPoint p = editorviews::pointerIn(this, context);
+        const int32_t k = std::clamp(xToLane(p.x), 0, 127);
+        const int32_t v = std::clamp(yToVelocity(p.y), 0, 127);
+        if (k != lastK || v != lastV) {
+            lastK = k;
+            lastV = v;
+            const int32_t kl = std::min(k, ks), kh = std::max(k, ks);
+            const int32_t vl = std::min(v, vs), vh = std::max(v, vs);
+            tipRange = CRect(kl, vl, kh, vh);
+            // Ranges are exclusive at the top, as the patch takes them.
+            if (!pressZone)
+                program->setSelectionToRange(kl, kh + 1, vl, vh + 1, state);
+            else if (pressPatch)
+                pressPatch->selectSamplesInRange(kl, kh + 1, vl, vh + 1, state);
+            redraw();
+        }
+        if (!editorviews::trackStep(this))
+            break;
+    }
+    redraw();
+    tipMode = kTipNone;
+}
