@@ -133,7 +133,10 @@ void ImportOptions::getDescription(FTypes::String& out) const
 
 // ImportItems ---------------------------------------------------------------
 
-ImportItems::ImportItems() = default;
+ImportItems::ImportItems()
+{
+    items.ownership = CmContainer::kTakesOver;
+}
 
 ImportItems::ImportItems(const CmContainer& nodes)
 {

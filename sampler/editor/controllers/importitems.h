@@ -72,6 +72,7 @@ public:
 class ImportItems : public CmObject
 {
 public:
+    // An owning list, empty.
     ImportItems();
     // Owning list over browser nodes: import items as they are, folders as
     // path items; anything else is skipped.
