@@ -10,6 +10,7 @@
 #include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vsmacrocontroller.h"
+#include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vsoptionseditorcontroller.h"
@@ -105,6 +106,7 @@ public:
         registerController("options", new VsOptionsEditorController(this));
         registerController("quickControls", new VsQuickControlsEditor(this));
         registerController("macro", new VsMacroController(this));
+        registerController("waveLoop", new VsWaveLoopEditorController(this));
         return true;
     }
 

@@ -7,9 +7,13 @@
 #include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
+#include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/vswaveloopview.h"
+#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswavexscaleview.h"
 #include "sampler/editor/views/xfadeeditor.h"
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/xfadeenvelope.h"
@@ -416,6 +420,21 @@ TEST_F(PageViews, TheSoundPageFromTheSkinShowsTheEnvelopeViews)
     page->release();
     EXPECT_EQ(views->getEnvelopeView(), nullptr) << "forgotten with the page";
     EXPECT_EQ(views->getStepView(), nullptr);
+}
+
+TEST_F(PageViews, TheWavePageFromTheSkinShowsItsWaveformViewsAndControls)
+{
+    auto* wave = static_cast<VsWaveLoopEditorController*>(
+        editor()->findControllerObject("waveLoop", "VsWaveLoopEditorController"));
+    ASSERT_NE(wave, nullptr);
+    UView* page = UIWizard::getInstance()->createView("loopEditor", editor(), nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(firstUnder<VsWaveLoopView>(page), nullptr);
+    EXPECT_NE(firstUnder<VsWaveXScaleView>(page), nullptr);
+    EXPECT_NE(firstUnder<VsWaveOverviewStrip>(page), nullptr);
+    for (const char* name : { "startLoop1", "endLoop1", "modeLoop1", "startOffset", "waveSnapToZero" })
+        EXPECT_NE(controllerstest::controlShowing(page, wave->findValue(name)), nullptr) << name;
+    page->release();
 }
 
 TEST_F(PageViews, TheModulationPanelAndItsCurveDialogFromTheSkinShowTheCurveViews)
