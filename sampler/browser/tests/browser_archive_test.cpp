@@ -30,7 +30,7 @@ protected:
 
 TEST_F(ArchiveScanTest, AMountedArchiveIsScannedIntoRowsByUrl)
 {
-    browsertest::ProgramSpec pad { "Warm", { "a" }, {} };
+    browsertest::ProgramLayout pad { "Warm", { "a" }, {} };
     pad.category = 4;
     pad.subcategory = 2;
     std::string file = archiveWithDescription(temp.path, "Lib",

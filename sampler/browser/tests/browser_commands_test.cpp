@@ -29,8 +29,8 @@ protected:
     void SetUp() override { platform::dialogs::script::reset(); }
     std::string program(const std::string& name)
     {
-        browsertest::ProgramSpec spec { "P", { "z" }, {} };
-        return tree.file(name, browsertest::programFile(spec));
+        browsertest::ProgramLayout layout { "P", { "z" }, {} };
+        return tree.file(name, browsertest::programFile(layout));
     }
     TempTree tree;
 };

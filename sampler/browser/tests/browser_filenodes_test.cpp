@@ -26,24 +26,24 @@ struct RealProgram
     int16_t subcategory = 0;
 };
 
-void fillProgram(VstSamplerPatch* p, VstSamplesPool& pool, const RealProgram& spec)
+void fillProgram(VstSamplerPatch* p, VstSamplesPool& pool, const RealProgram& layout)
 {
-    p->setName(spec.name.c_str());
-    p->category = spec.category;
-    p->subCategory = spec.subcategory;
-    for (const std::string& z : spec.zones) {
+    p->setName(layout.name.c_str());
+    p->category = layout.category;
+    p->subCategory = layout.subcategory;
+    for (const std::string& z : layout.zones) {
         VstSample* zone = pool.newSample(p);
         p->addSample(zone);
         zone->setName(z.c_str());
         VstPath where(("/samples/" + z + ".wav").c_str());
         zone->setSamplePath(&where);
     }
-    for (const RealProgram& c : spec.children)
+    for (const RealProgram& c : layout.children)
         fillProgram(p->newFolder(), pool, c);
 }
 
 // A program chunk written by the sampler's own writer.
-std::string writtenChunk(const RealProgram& spec)
+std::string writtenChunk(const RealProgram& layout)
 {
     ModelTestHost host;
     ModelTestPool pool(&host);
@@ -51,7 +51,7 @@ std::string writtenChunk(const RealProgram& spec)
     host.root = root;
     pool.setRootPatch(root);
     VstSamplerPatch* program = root->newFolder();
-    fillProgram(program, pool, spec);
+    fillProgram(program, pool, layout);
     VstMemoryStream out;
     out.setBigEndian(true);
     EXPECT_TRUE(program->write(out));
@@ -145,11 +145,11 @@ TEST_F(FileNodesTest, OurProgramListsItsZonesInChunkOrderAndItsSubPrograms)
 
 TEST_F(FileNodesTest, OldOrForeignChunksListNothing)
 {
-    using browsertest::ProgramSpec;
+    using browsertest::ProgramLayout;
     struct Case { const char* what; std::string bytes; };
-    ProgramSpec old { "Old", { "a" }, {} };
+    ProgramLayout old { "Old", { "a" }, {} };
     old.version = 4104;
-    ProgramSpec current { "Now", { "a" }, {} };
+    ProgramLayout current { "Now", { "a" }, {} };
     std::string wrongTag = browsertest::programFile(current);
     wrongTag.replace(60, 4, "BrPx");
     const Case cases[] = {
@@ -205,9 +205,9 @@ TEST_F(FileNodesTest, ATruncatedFileListsWhatItHoldsWholeAndNothingPastTheCut)
 
 TEST_F(FileNodesTest, BankProgramsAreProgramNodesAndTheTrailerNeedsLongGlobals)
 {
-    using browsertest::ProgramSpec;
-    ProgramSpec one { "One", { "a" }, { ProgramSpec { "Inner", {}, {} } } };
-    ProgramSpec two { "", {}, {} };
+    using browsertest::ProgramLayout;
+    ProgramLayout one { "One", { "a" }, { ProgramLayout { "Inner", {}, {} } } };
+    ProgramLayout two { "", {}, {} };
     struct Case { uint32_t globals; const char* trailer; };
     for (const Case& c : { Case { 816, "" }, Case { 817, "" }, Case { 900, "/saved/from" } }) {
         auto* bank = new VstBankNode(nullptr,
@@ -244,8 +244,8 @@ TEST_F(FileNodesTest, ThreeProgramNodesFillThreeSlotsAndRunOutWithAnAlert)
         slots.push_back(root->newFolder());
     CmLinkedList pending;
     for (int i = 1; i <= 3; ++i) {
-        RealProgram spec { "P" + std::to_string(i), std::vector<std::string>(size_t(i), "z"), {} };
-        pending.add(programNode("p" + std::to_string(i) + ".fxp", browsertest::programFileAround(writtenChunk(spec))));
+        RealProgram layout { "P" + std::to_string(i), std::vector<std::string>(size_t(i), "z"), {} };
+        pending.add(programNode("p" + std::to_string(i) + ".fxp", browsertest::programFileAround(writtenChunk(layout))));
     }
     CmLinkedList rest;
     ImportOptions options;

@@ -83,8 +83,8 @@ TEST_F(ScanTest, AScanFillsTheDatabaseWithWhatTheBrowserShows)
 {
     if (!browsertest::haveSqliteTool())
         GTEST_SKIP() << "no sqlite3 tool";
-    using browsertest::ProgramSpec;
-    ProgramSpec pad;
+    using browsertest::ProgramLayout;
+    ProgramLayout pad;
     pad.name = "Pad";
     pad.category = 3;
     pad.subcategory = 7;

@@ -144,11 +144,11 @@ inline std::string zoneChunk(const std::string& name, const std::string& sampleP
     return s;
 }
 
-struct ProgramSpec
+struct ProgramLayout
 {
     std::string name;
     std::vector<std::string> zones; // zone names, in chunk order
-    std::vector<ProgramSpec> children;
+    std::vector<ProgramLayout> children;
     int16_t category = 0;
     int16_t subcategory = 0;
     uint32_t version = 4116;
@@ -156,7 +156,7 @@ struct ProgramSpec
 
 // A program chunk: the fixed 2048-byte head, zone chunks, child programs and,
 // from version 4116, nothing more before the frame's end.
-inline std::string programChunk(const ProgramSpec& p)
+inline std::string programChunk(const ProgramLayout& p)
 {
     std::string s = "BrPa";
     put32(s, 0);
@@ -178,7 +178,7 @@ inline std::string programChunk(const ProgramSpec& p)
     s.resize(2048, '\0');
     for (const std::string& z : p.zones)
         s += zoneChunk(z, "/samples/" + z + ".wav");
-    for (const ProgramSpec& c : p.children)
+    for (const ProgramLayout& c : p.children)
         s += programChunk(c);
     set32(s, 4, uint32_t(s.size() - 8));
     return s;
@@ -202,14 +202,14 @@ inline std::string programFileAround(const std::string& chunk, const char* plugi
     return s;
 }
 
-inline std::string programFile(const ProgramSpec& p, const char* pluginId = "Wq57")
+inline std::string programFile(const ProgramLayout& p, const char* pluginId = "Wq57")
 {
     return programFileAround(programChunk(p), pluginId);
 }
 
 // A bank file of this sampler: the preset head with its program count, the
 // reserved bytes, then a bank chunk holding a globals chunk and programs.
-inline std::string bankFile(const std::vector<ProgramSpec>& programs, uint32_t globalsSize = 816,
+inline std::string bankFile(const std::vector<ProgramLayout>& programs, uint32_t globalsSize = 816,
     const std::string& trailerPath = std::string())
 {
     std::string chunk = "Wq57";
@@ -233,7 +233,7 @@ inline std::string bankFile(const std::vector<ProgramSpec>& programs, uint32_t g
         globals.replace(824, std::min(trailer.size(), globals.size() - 824), trailer.substr(0, globals.size() - 824));
     }
     chunk += globals;
-    for (const ProgramSpec& p : programs)
+    for (const ProgramLayout& p : programs)
         chunk += programChunk(p);
     set32(chunk, 4, uint32_t(chunk.size() - 8));
     std::string s = "CcnK";
