@@ -106,6 +106,12 @@ public:
     void fillPolygon(const UPoint* points, int32_t count);
     void moveTo(const UPoint& p);
     void lineTo(const UPoint& p);
+    // A line from (x0, y0) to (x1, y1), leaving the pen at its end.
+    void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        moveTo(UPoint(x0, y0));
+        lineTo(UPoint(x1, y1));
+    }
     void drawPoint(const UPoint& p, const CColor& color);
     // No pixel is read back.
     CColor getPoint(const UPoint&) { return colorBlack; }

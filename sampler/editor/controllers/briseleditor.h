@@ -282,6 +282,9 @@ protected:
     // Pops a command menu up at the mouse with nothing preselected; the
     // chosen item runs its command.
     virtual bool popupCommandMenu(UMenu* menu);
+    // Pops the menu up with the program or zone it was built for as the
+    // commands' object, then releases it.
+    bool popupContextMenu(UMenu* menu, VstSamplerPatch* program, VstSample* zone);
 public:
     // ---- imports ----
     // The program menu's import: asks for files, then for the target or the

@@ -877,9 +877,18 @@ bool BriselEditor::showGlobalMenu()
 {
     auto* menu = new UMenu;
     buildGlobalMenu(menu);
+    return popupContextMenu(menu, nullptr, nullptr);
+}
+
+bool BriselEditor::popupContextMenu(UMenu* menu, VstSamplerPatch* program, VstSample* zone)
+{
+    contextProgram = program;
+    contextZone = zone;
     contextMenuShown = true;
     const bool shown = popupCommandMenu(menu);
     contextMenuShown = false;
+    contextProgram = nullptr;
+    contextZone = nullptr;
     menu->release();
     return shown;
 }
@@ -1060,13 +1069,7 @@ bool BriselEditor::showProgramMenu(VstSamplerPatch* patch)
         return false;
     auto* menu = new UMenu;
     buildProgramMenu(menu, patch);
-    contextProgram = patch;
-    contextMenuShown = true;
-    const bool shown = popupCommandMenu(menu);
-    contextMenuShown = false;
-    contextProgram = nullptr;
-    menu->release();
-    return shown;
+    return popupContextMenu(menu, patch, nullptr);
 }
 
 namespace {
@@ -1168,13 +1171,7 @@ bool BriselEditor::showSampleMenu(VstSample* zone)
         return false;
     auto* menu = new UMenu;
     buildSampleMenu(menu, zone);
-    contextZone = zone;
-    contextMenuShown = true;
-    const bool shown = popupCommandMenu(menu);
-    contextMenuShown = false;
-    contextZone = nullptr;
-    menu->release();
-    return shown;
+    return popupContextMenu(menu, nullptr, zone);
 }
 
 void BriselEditor::buildWaveSampleMenu(UMenu* menu, VstSample* zone)
@@ -1232,13 +1229,7 @@ bool BriselEditor::showWaveSampleMenu(VstSample* zone)
         return false;
     auto* menu = new UMenu;
     buildWaveSampleMenu(menu, zone);
-    contextZone = zone;
-    contextMenuShown = true;
-    const bool shown = popupCommandMenu(menu);
-    contextMenuShown = false;
-    contextZone = nullptr;
-    menu->release();
-    return shown;
+    return popupContextMenu(menu, nullptr, zone);
 }
 
 // ---- program commands ----

@@ -26,12 +26,6 @@ CColor mpeDarker(const CColor& c)
     return CColor { uint8_t(c.red * 0.75), uint8_t(c.green * 0.75), uint8_t(c.blue * 0.75), c.alpha };
 }
 
-void mpeLine(CDrawContext* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    c->moveTo(UPoint(x0, y0));
-    c->lineTo(UPoint(x1, y1));
-}
-
 // A label centred on x with its top at y, 8 pixels high.
 void mpeCentredLabel(CDrawContext* c, const char* text, int32_t x, int32_t y)
 {
@@ -321,7 +315,7 @@ void MPEEditor::drawCurve(CDrawContext* c, bool drawHandles)
         c->setFrameColor(colour);
         device->getPen().antialias = true;
         if (std::abs(x1 - x0) <= 3 || std::abs(y1 - y0) <= 3) {
-            mpeLine(c, x0, y0, x1, y1);
+            c->drawLine(x0, y0, x1, y1);
             return;
         }
         const double curve = envelope->getPoint(i - 1).curve;
@@ -364,7 +358,7 @@ void MPEEditor::drawCurve(CDrawContext* c, bool drawHandles)
                 c->setLineStyle(1);
                 c->setFrameColor(colour);
                 for (int32_t k = 0; k < W; ++k)
-                    mpeLine(c, x0, y0 + k, x0 + sustainGap, y0 + k);
+                    c->drawLine(x0, y0 + k, x0 + sustainGap, y0 + k);
                 c->setLineStyle(0);
                 c->setLineWidth(W);
             }
@@ -436,7 +430,7 @@ void MPEEditor::drawBeatGrid(CDrawContext* c)
     const bool loop = envelope->getMode() & MultiPointEnvelope::kLoop;
     const int32_t h = size.getHeight();
     const int32_t baseline = loop ? h - 19 : h - 9;
-    mpeLine(c, getOriginX(), baseline, size.getWidth(), baseline);
+    c->drawLine(getOriginX(), baseline, size.getWidth(), baseline);
     const int32_t L = getLeftMargin();
     const double P = getPixelsPerUnit();
     const double step = 1.0 / grid.stepsPerUnit;
@@ -462,7 +456,7 @@ void MPEEditor::drawGridLine(CDrawContext* c, int32_t x, int32_t k)
     c->setLineStyle(major ? 0 : 1);
     const bool loop = envelope && (envelope->getMode() & MultiPointEnvelope::kLoop);
     const int32_t bottom = size.getHeight() - (loop ? 18 : 8);
-    mpeLine(c, x, 2, x, bottom);
+    c->drawLine(x, 2, x, bottom);
     if (!major)
         return;
     char text[32];
@@ -490,7 +484,7 @@ void MPEEditor::drawTimeRuler(CDrawContext* c)
     const int32_t h = size.getHeight();
     const int32_t width = size.getWidth();
     const int32_t baseline = loop ? h - 19 : h - 9;
-    mpeLine(c, getOriginX(), baseline, width, baseline);
+    c->drawLine(getOriginX(), baseline, width, baseline);
     const int32_t L = getLeftMargin();
     const double P = getPixelsPerUnit();
     double D = 1;
@@ -539,7 +533,7 @@ void MPEEditor::drawLevelScale(CDrawContext* c)
         return;
     const bool loop = envelope && (envelope->getMode() & MultiPointEnvelope::kLoop);
     const int32_t baseline = size.getHeight() - (loop ? 19 : 9);
-    mpeLine(c, x0, 2, x0, baseline);
+    c->drawLine(x0, 2, x0, baseline);
     struct Mark
     {
         double u;
@@ -552,7 +546,7 @@ void MPEEditor::drawLevelScale(CDrawContext* c)
         int32_t y = baseline - int32_t((baseline - 2) * m.u);
         if (y <= 3)
             y += 4;
-        mpeLine(c, x0 - 2, y, x0 + 3, y);
+        c->drawLine(x0 - 2, y, x0 + 3, y);
         c->drawString(m.label, URect(x0 - 3 - L, y - 4, x0 - 3, y + 4), 0, UDrawDevice::kAlignRight);
     }
 }
@@ -573,7 +567,7 @@ void MPEEditor::drawPhaseLines(CDrawContext* c)
     for (int32_t k = 0; k < 3; ++k)
         if (xs[k] > 0 && xs[k] < width) {
             c->setFrameColor(colours[k]);
-            mpeLine(c, xs[k], margin, xs[k], h);
+            c->drawLine(xs[k], margin, xs[k], h);
         }
 }
 
@@ -603,7 +597,7 @@ void MPEEditor::drawLoopMarkers(CDrawContext* c)
     const int32_t from = std::max(loopMarkers[0].right - 1, 0);
     const int32_t to = std::min(loopMarkers[1].left, width);
     if (from < to && from <= width)
-        mpeLine(c, from, y, to, y);
+        c->drawLine(from, y, to, y);
     c->setLineWidth(1);
     c->setFillColor(s->handleFill);
     c->setFrameColor(s->selectedFrame);
@@ -637,8 +631,8 @@ void MPEEditor::drawPointInfo(CDrawContext* c)
         const int32_t cx = h == sustain ? r.left + margin : (r.left + r.right) / 2;
         const int32_t cy = (r.top + r.bottom) / 2 - 1;
         if (!sync)
-            mpeLine(c, cx, r.bottom, cx, height - (loop ? 18 : 8));
-        mpeLine(c, getOriginX(), cy, r.left, cy);
+            c->drawLine(cx, r.bottom, cx, height - (loop ? 18 : 8));
+        c->drawLine(getOriginX(), cy, r.left, cy);
         c->setLineStyle(0);
     }
     c->setFont(10);

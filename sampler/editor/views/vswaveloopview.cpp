@@ -46,12 +46,6 @@ const CColor kLoopLabel { 0, 0, 0, 255 };
 const CColor kLoopOutside { 110, 110, 110, 255 };
 const CColor kLoopNotLoaded { 127, 127, 127, 255 };
 
-void loopLine(CDrawContext* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    c->moveTo(UPoint(x0, y0));
-    c->lineTo(UPoint(x1, y1));
-}
-
 } // namespace
 
 VsWaveLoopView::VsWaveLoopView(const URect& rect, IController* controller, CBitmap* bitmap)
@@ -302,7 +296,7 @@ bool VsWaveLoopView::markerLabelRect(int32_t frame, CRect& rect, CDrawContext* c
     int32_t lx = lineLeft ? box.left : box.right;
     if (lx >= R)
         lx = R - 1;
-    loopLine(c, lx, top, lx, bottom);
+    c->drawLine(lx, top, lx, bottom);
     c->setLineStyle(0);
     CRect drawn = box;
     drawn.right = std::min(drawn.right + 1, R - 1);
@@ -322,12 +316,12 @@ void VsWaveLoopView::drawGrid(CDrawContext* c, int32_t lanes)
     for (int32_t i = 0; i < lanes; ++i) {
         const int32_t y = size.top + int32_t(i * laneHeight + half + 0.5f);
         c->setFrameColor(kLoopColors[1]);
-        loopLine(c, size.left, y, size.right, y);
+        c->drawLine(size.left, y, size.right, y);
         const int32_t h = int32_t(verticalZoom * 0.5f * half + 0.5f);
         if (half > float(h)) {
             c->setFrameColor(dim);
-            loopLine(c, size.left, y - h, size.right, y - h);
-            loopLine(c, size.left, y + h, size.right, y + h);
+            c->drawLine(size.left, y - h, size.right, y - h);
+            c->drawLine(size.left, y + h, size.right, y + h);
         }
     }
     c->setLineStyle(0);
@@ -385,9 +379,9 @@ void VsWaveLoopView::drawLanes(CDrawContext* c, int32_t lanes)
                 grey = true;
                 c->setFrameColor(kLoopOutside);
             }
-            loopLine(c, a.x, a.y, top.x, top.y);
+            c->drawLine(a.x, a.y, top.x, top.y);
             if (framesPerPixel < 6)
-                loopLine(c, previous.x, previous.y, top.x, top.y);
+                c->drawLine(previous.x, previous.y, top.x, top.y);
             previous = top;
             if (f >= total)
                 break;
@@ -458,8 +452,8 @@ void VsWaveLoopView::draw(CDrawContext* c)
                 }
                 if (!clipped) {
                     c->setFrameColor(kLoopColors[0]);
-                    loopLine(c, x - h, top, x + h, bottom);
-                    loopLine(c, x - h, bottom, x + h, top);
+                    c->drawLine(x - h, top, x + h, bottom);
+                    c->drawLine(x - h, bottom, x + h, top);
                 }
             };
             if (s - visibleStart > -(fade / 2))

@@ -32,12 +32,6 @@ const CColor kStripDark { 17, 17, 17, 255 };
 const CColor kStripWave { 120, 215, 250, 255 };
 const CColor kStripMarker { 255, 0, 0, 255 };
 
-void stripLine(CDrawContext* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    c->moveTo(UPoint(x0, y0));
-    c->lineTo(UPoint(x1, y1));
-}
-
 } // namespace
 
 VsWaveOverviewStrip::VsWaveOverviewStrip(const URect& rect, IController* controller, CBitmap* bitmap)
@@ -197,7 +191,7 @@ void VsWaveOverviewStrip::draw(CDrawContext* c)
     for (int32_t j = 0; j < channels; ++j) {
         const int32_t centre = top + half + j * lane;
         c->setFrameColor(kStripDark);
-        stripLine(c, size.left, centre, size.right, centre);
+        c->drawLine(size.left, centre, size.right, centre);
         const uint8_t* up = peaks + size_t(j) * size_t(columnCount);
         const uint8_t* down = peaks + kPeakHalf + size_t(j) * size_t(columnCount);
         bool inside = false;
@@ -210,7 +204,7 @@ void VsWaveOverviewStrip::draw(CDrawContext* c)
             }
             const int32_t a = clampTo(up[k] * half / 255, -half, half);
             const int32_t b = clampTo(-down[k] * half / 255, -half, half);
-            stripLine(c, x, centre - a, x, centre - b);
+            c->drawLine(x, centre - a, x, centre - b);
         }
     }
     if (boxLeft < boxRight) {
@@ -222,8 +216,8 @@ void VsWaveOverviewStrip::draw(CDrawContext* c)
         c->drawRect(box);
     }
     c->setFrameColor(kStripMarker);
-    stripLine(c, columnX(zoneStart), top, columnX(zoneStart), bottom);
-    stripLine(c, columnX(zoneEnd), top, columnX(zoneEnd), bottom);
+    c->drawLine(columnX(zoneStart), top, columnX(zoneStart), bottom);
+    c->drawLine(columnX(zoneEnd), top, columnX(zoneEnd), bottom);
 }
 
 bool VsWaveOverviewStrip::onMouseMove(const FTypes::Point& p)

@@ -21,12 +21,6 @@ enum : int32_t {
     kXFadeControl = 0x40,
 };
 
-void xfadeLine(CDrawContext* c, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    c->moveTo(UPoint(x0, y0));
-    c->lineTo(UPoint(x1, y1));
-}
-
 } // namespace
 
 XFadeEditor::XFadeEditor(const URect& size, CControlListener* listener, int32_t tag, XFadeEnvelope* curve,
@@ -118,11 +112,11 @@ void XFadeEditor::drawInto(CDrawContext* c)
     const float dy = float(ph) * 0.25f, dx = float(pw) * 0.25f;
     for (int32_t k = 1; k <= 3; ++k) {
         const int32_t y = bottom - int32_t(float(k) * dy);
-        xfadeLine(c, left, y, right - 1, y);
+        c->drawLine(left, y, right - 1, y);
         const int32_t x = right - int32_t(float(k) * dx);
-        xfadeLine(c, x, top, x, bottom - 1);
+        c->drawLine(x, top, x, bottom - 1);
     }
-    xfadeLine(c, left, bottom, right, top);
+    c->drawLine(left, bottom, right, top);
 
     UDrawDevice* device = c->device;
     UPen saved;
@@ -135,7 +129,7 @@ void XFadeEditor::drawInto(CDrawContext* c)
     if (device)
         device->getPen().antialias = true;
     auto centre = [&](int32_t i) { return UPoint(handles[i].left + margin, handles[i].top + margin); };
-    xfadeLine(c, margin, centre(0).y, centre(0).x, centre(0).y);
+    c->drawLine(margin, centre(0).y, centre(0).x, centre(0).y);
     for (int32_t i = 1; i < 4; ++i) {
         const UPoint a = centre(i - 1), b = centre(i);
         if (a.x < 0 && b.x < 0)
@@ -152,10 +146,10 @@ void XFadeEditor::drawInto(CDrawContext* c)
             }
             c->lineTo(b);
         } else {
-            xfadeLine(c, a.x, a.y, b.x, b.y);
+            c->drawLine(a.x, a.y, b.x, b.y);
         }
     }
-    xfadeLine(c, centre(3).x, centre(3).y, right, centre(3).y);
+    c->drawLine(centre(3).x, centre(3).y, right, centre(3).y);
     if (device)
         device->setPen(saved);
     c->setLineWidth(1);
