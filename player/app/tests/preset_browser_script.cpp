@@ -220,22 +220,15 @@ const UDriverScriptCommandRegistration presetScriptStateCommand("presetstate", 0
 
 } // namespace
 
+#include "framework/gui/driver/tests/driver_script_lines.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 std::vector<std::string> presetScriptRun(const std::string& script, std::string& error)
 {
-    UDriverLog log;
-    std::vector<UDriverScriptLine> lines;
-    error.clear();
-    if (!UDriverEvents::parse(script, lines, error) || !UDriverEvents::run(lines, log, error))
-        return {};
-    std::vector<std::string> kept;
-    for (const std::string& line : log.getLines())
-        if (line.rfind("presets", 0) == 0)
-            kept.push_back(line);
-    return kept;
+    return runScriptKeepingLines(script, { "presets" }, error);
 }
 
 } // namespace

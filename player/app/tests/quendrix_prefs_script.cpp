@@ -285,6 +285,7 @@ const UDriverScriptCommandRegistration prefsScriptStateCommand("prefsstate", 0, 
 
 } // namespace
 
+#include "framework/gui/driver/tests/driver_script_lines.h"
 #include "player/app/tests/midi_test_support.h"
 
 #include <gtest/gtest.h>
@@ -293,16 +294,7 @@ namespace {
 
 std::vector<std::string> prefsScriptRun(const std::string& script, std::string& error)
 {
-    UDriverLog log;
-    std::vector<UDriverScriptLine> lines;
-    error.clear();
-    if (!UDriverEvents::parse(script, lines, error) || !UDriverEvents::run(lines, log, error))
-        return {};
-    std::vector<std::string> kept;
-    for (const std::string& line : log.getLines())
-        if (line.rfind("prefs", 0) == 0 || line.rfind("rows", 0) == 0 || line.rfind("alert", 0) == 0)
-            kept.push_back(line);
-    return kept;
+    return runScriptKeepingLines(script, { "prefs", "rows", "alert" }, error);
 }
 
 } // namespace
