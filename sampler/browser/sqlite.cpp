@@ -235,7 +235,7 @@ Statement::~Statement()
         sqlite3_finalize(statement);
 }
 
-bool Statement::step()
+bool PreparedStatement::step()
 {
     if (statement == nullptr)
         return false;
@@ -258,46 +258,46 @@ void Statement::reset()
         sqlite3_reset(statement);
 }
 
-void Statement::bindInt(int32_t index, int32_t value)
+void PreparedStatement::bindInt(int32_t index, int32_t value)
 {
     if (statement)
         lastResult = sqlite3_bind_int(statement, index, value);
 }
 
-void Statement::bindInt64(int32_t index, int64_t value)
+void PreparedStatement::bindInt64(int32_t index, int64_t value)
 {
     if (statement)
         lastResult = sqlite3_bind_int64(statement, index, value);
 }
 
-void Statement::bindText(int32_t index, const char* text)
+void PreparedStatement::bindText(int32_t index, const char* text)
 {
     if (statement)
         lastResult = sqlite3_bind_text(statement, index, text ? text : "", -1, SQLITE_TRANSIENT);
 }
 
-void Statement::bindNull(int32_t index)
+void PreparedStatement::bindNull(int32_t index)
 {
     if (statement)
         lastResult = sqlite3_bind_null(statement, index);
 }
 
-int32_t Statement::columnInt(int32_t index) const
+int32_t PreparedStatement::columnInt(int32_t index) const
 {
     return statement ? sqlite3_column_int(statement, index) : 0;
 }
 
-int64_t Statement::columnInt64(int32_t index) const
+int64_t PreparedStatement::columnInt64(int32_t index) const
 {
     return statement ? sqlite3_column_int64(statement, index) : 0;
 }
 
-bool Statement::columnIsNull(int32_t index) const
+bool PreparedStatement::columnIsNull(int32_t index) const
 {
     return statement == nullptr || sqlite3_column_type(statement, index) == SQLITE_NULL;
 }
 
-const char* Statement::columnText(int32_t index) const
+const char* PreparedStatement::columnText(int32_t index) const
 {
     const unsigned char* t = statement ? sqlite3_column_text(statement, index) : nullptr;
     return t ? reinterpret_cast<const char*>(t) : "";
@@ -329,14 +329,6 @@ Query::~Query()
     }
     if (connection.isOpen())
         database->close(connection);
-}
-
-bool Query::step()
-{
-    if (statement == nullptr)
-        return false;
-    lastResult = sqliteStep(statement);
-    return lastResult == SQLITE_ROW;
 }
 
 void Query::reset()
@@ -379,45 +371,6 @@ bool Query::executeInTransaction()
     else
         rollback();
     return ran;
-}
-
-void Query::bindInt(int32_t index, int32_t value)
-{
-    if (statement)
-        lastResult = sqlite3_bind_int(statement, index, value);
-}
-
-void Query::bindInt64(int32_t index, int64_t value)
-{
-    if (statement)
-        lastResult = sqlite3_bind_int64(statement, index, value);
-}
-
-void Query::bindText(int32_t index, const char* text)
-{
-    if (statement)
-        lastResult = sqlite3_bind_text(statement, index, text ? text : "", -1, SQLITE_TRANSIENT);
-}
-
-int32_t Query::columnInt(int32_t index) const
-{
-    return statement ? sqlite3_column_int(statement, index) : 0;
-}
-
-int64_t Query::columnInt64(int32_t index) const
-{
-    return statement ? sqlite3_column_int64(statement, index) : 0;
-}
-
-bool Query::columnIsNull(int32_t index) const
-{
-    return statement == nullptr || sqlite3_column_type(statement, index) == SQLITE_NULL;
-}
-
-const char* Query::columnText(int32_t index) const
-{
-    const unsigned char* t = statement ? sqlite3_column_text(statement, index) : nullptr;
-    return t ? reinterpret_cast<const char*>(t) : "";
 }
 
 // Transaction ----------------------------------------------------------------

@@ -75,21 +75,14 @@ private:
 };
 
 // A statement prepared on a connection that another object owns.
-class Statement
+// A prepared statement's steps, bound values and columns; every call does
+// nothing (or answers 0, "" or null) when the statement could not be made.
+class PreparedStatement
 {
 public:
-    Statement(Connection& connection, const char* sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
     bool isValid() const { return statement != nullptr; }
     // True when a row came.
     bool step();
-    // One step between two resets: single inserts, updates and deletes.
-    // True when the statement ran to its end.
-    bool execute();
-    void reset();
     void bindInt(int32_t index, int32_t value);
     void bindInt64(int32_t index, int64_t value);
     void bindText(int32_t index, const char* text);
@@ -100,18 +93,37 @@ public:
     bool columnIsNull(int32_t index) const;
     // The library's text, valid until the next step; "" without a statement.
     const char* columnText(int32_t index) const;
-    int64_t lastInsertRowId() const;
     int32_t getLastResult() const { return lastResult; }
 
-private:
-    Connection* connection = nullptr;
+protected:
+    PreparedStatement() = default;
+    ~PreparedStatement() = default;
+
     sqlite3_stmt* statement = nullptr;
     int32_t lastResult = 0;
 };
 
+class Statement : public PreparedStatement
+{
+public:
+    Statement(Connection& connection, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // One step between two resets: single inserts, updates and deletes.
+    // True when the statement ran to its end.
+    bool execute();
+    void reset();
+    int64_t lastInsertRowId() const;
+
+private:
+    Connection* connection = nullptr;
+};
+
 // A statement on a connection of its own, opened by the constructor and
 // closed by the destructor; for one use.
-class Query
+class Query : public PreparedStatement
 {
 public:
     Query(Database& database, const char* sql, bool readOnly);
@@ -119,8 +131,6 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    bool isValid() const { return statement != nullptr; }
-    bool step();
     void reset();
     // Deferred for reads, immediate for writes.
     bool begin();
@@ -129,22 +139,11 @@ public:
     // Begin, one step, commit; true when the statement ran without error
     // (a row or its end).
     bool executeInTransaction();
-    void bindInt(int32_t index, int32_t value);
-    void bindInt64(int32_t index, int64_t value);
-    void bindText(int32_t index, const char* text);
-    void bindText(int32_t index, const std::string& text) { bindText(index, text.c_str()); }
-    int32_t columnInt(int32_t index) const;
-    int64_t columnInt64(int32_t index) const;
-    bool columnIsNull(int32_t index) const;
-    const char* columnText(int32_t index) const;
-    int32_t getLastResult() const { return lastResult; }
     Connection& getConnection() { return connection; }
 
 private:
     Database* database = nullptr;
     Connection connection;
-    sqlite3_stmt* statement = nullptr;
-    int32_t lastResult = 0;
     bool readOnly = true;
 };
 
