@@ -7,6 +7,7 @@
 #include "browser_test_support.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
+#include "framework/core/fmessage.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/values/uvalue.h"
 #include "platform/dialogs/dialogs.h"
@@ -249,6 +250,9 @@ TEST_F(ScanTest, CancelDuringAScanEndsItAndRunDialogAnswersFalse)
     AutoBrowseController::setModalLoop([](AutoBrowseController& c) {
         processMainLoopStep(); // delivers "scanFolder": the worker starts
         EXPECT_TRUE(c.isScanning());
+        FMessage close("MsgCloseRequest");
+        EXPECT_EQ(c.notify(&close), -1) << "the dialog stays while the worker runs";
+        EXPECT_FALSE(c.isCloseRequested());
         c.getValue("cancel")->setValueNotify(1);
         EXPECT_FALSE(c.isCloseRequested()) << "the dialog waits for the worker";
         boundedScanLoop(c);
