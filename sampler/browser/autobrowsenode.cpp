@@ -7,6 +7,7 @@
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/app/uprogresshook.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
@@ -160,6 +161,17 @@ void AutoBrowseNode::deleteNodes(CmContainer& pending, CmContainer& deleted, CmC
     if (tree == nullptr || db == nullptr)
         return;
     GTreeEntry* rootEntry = tree->getRoot();
+    // On the import page the user sees the database being updated.
+    std::unique_ptr<UDialogHook> progress;
+    if (findImportController(this)) {
+        progress = std::make_unique<UDialogHook>("Updating Brisel database ...", "Updating Brisel database ...", 0);
+        progress->setMax(1000);
+        progress->begin();
+    }
+    auto step = [&progress] {
+        if (progress)
+            progress->addValue(1);
+    };
     db->beginTransaction();
     std::unique_ptr<CmIterator> it(pending.newIterator());
     while (CmObject* o = it->next()) {
@@ -169,19 +181,24 @@ void AutoBrowseNode::deleteNodes(CmContainer& pending, CmContainer& deleted, CmC
                 passedOn.add(o);
             continue;
         }
+        step();
         db->removeEntry(node->getPath());
         CmObject* drop = node;
         if (GTreeEntry* entry = tree->findEntryEqual(node)) {
             drop = entry->getObject();
             // An ancestor left with nothing but this folder goes with it.
             for (GTreeEntry* up = entry->getParentEntry(); up && up != rootEntry && up->countChildren(false) <= 1;
-                 up = up->getParentEntry())
+                 up = up->getParentEntry()) {
+                step();
                 drop = up->getObject();
+            }
         }
         if (drop && !deleted.contains(drop))
             deleted.add(drop);
     }
     db->endTransaction();
+    if (progress)
+        progress->end();
 }
 
 // Rows to nodes --------------------------------------------------------------

@@ -1,10 +1,15 @@
 // The "Auto Browse" dialog built from the editor's skin.
 #include "sampler/browser/autobrowsecontroller.h"
+#include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/importpageaccess.h"
 
 #include "browser_test_support.h"
 #include "sampler/editor/controllers/tests/controllers_test_support.h"
 
+#include "framework/base/cmlinkedlist.h"
 #include "framework/core/fdefaults.h"
+#include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/umodaldialog.h"
@@ -112,6 +117,61 @@ TEST_F(AutoBrowseDialog, GivenFoldersTheScanTemplateNamesTheFolderAndClosesOnReq
     EXPECT_TRUE(ran);
     EXPECT_FALSE(c->isScanning());
     c->decRef();
+}
+
+// The import page as the auto-browse nodes reach it: only its tree.
+class TreePage : public CmObject
+{
+public:
+    TreePage* clone() const override { return nullptr; }
+    GTree* tree = nullptr;
+};
+
+TEST_F(AutoBrowseDialog, RemovingAFolderOnThePageWorksOnThePagesTreeWithTheUserInterfaceUp)
+{
+    openEditor();
+    browsertest::registerTypes();
+    browsertest::TempTree tree;
+    AutoBrowseDB::setInstance(new AutoBrowseDB(tree.path("autobrowse2.db")));
+    for (const char* f : { "/A/B/c.wav", "/X/y.wav" }) {
+        FPath* file = pathFromText(f, false);
+        FPath* parent = pathFromText(parentOfText(f).c_str(), true);
+        FolderStack stack(parent);
+        AutoBrowseDB::instance()->addFile(file, -1, stack);
+        parent->decRef();
+        file->decRef();
+    }
+    RootNode* root = new RootNode(nullptr, "root");
+    GTree* gtree = new GTree("root", root, GTree::kTakesObjects);
+    auto* page = new TreePage;
+    page->tree = gtree;
+    root->setObject("ImportController", page);
+    ImportPageAccess access;
+    access.getTree = [](CmObject* c) { return static_cast<TreePage*>(c)->tree; };
+    setImportPageAccess(access);
+
+    FPath* c = pathFromText("/A/B/c.wav", false);
+    FPath* y = pathFromText("/X/y.wav", false);
+    GTreeEntry* cEntry = findOrCreateEntry(gtree, c, true);
+    ASSERT_NE(cEntry, nullptr);
+    ASSERT_NE(findOrCreateEntry(gtree, y, true), nullptr);
+    auto* b = cmCast<AutoBrowseNode>(cEntry->getParentEntry()->getObject());
+    ASSERT_NE(b, nullptr);
+    CmLinkedList pending, deleted, passed;
+    pending.add(b);
+    b->deleteNodes(pending, deleted, passed);
+    ASSERT_EQ(deleted.getCount(), 1);
+    EXPECT_EQ(deleted.at(0), cEntry->getParentEntry()->getParentEntry()->getObject()) << "A goes with its only folder";
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B/c.wav"), 0);
+    EXPECT_GT(AutoBrowseDB::instance()->idOfText("/X/y.wav"), 0);
+
+    setImportPageAccess(ImportPageAccess());
+    root->setObject("ImportController", nullptr);
+    page->decRef();
+    gtree->decRef();
+    c->decRef();
+    y->decRef();
+    AutoBrowseDB::destroyInstance();
 }
 
 } // namespace
