@@ -333,6 +333,52 @@ bool VstFileNode::readFileBytes(std::vector<uint8_t>& out) const
     return !text.empty() && ProgramFileWalk::readFile(text, out);
 }
 
+void VstFileNode::getSubNodes(CmContainer& out)
+{
+    const std::string text = vstNodeNativeText(path);
+    VstSampler* sampler = importSamplerOf(this);
+    if (text.empty() || sampler == nullptr)
+        return;
+    VstSamplesPool* pool = sampler->getSamplePool();
+    if (loadedProgram)
+        loadedProgram->decRef();
+    loadedProgram = new VstSamplerPatch(sampler, pool, nullptr, nullptr);
+    // The pool's walks stay inside the new program while the file loads.
+    VstSamplerPatch* previous = pool ? pool->getScope() : nullptr;
+    if (pool)
+        pool->setScope(loadedProgram);
+    loadFileInto(VstPath(text.c_str()), loadedProgram, sampler);
+    loadedProgram->unloadAllSamples(false, true);
+    if (pool)
+        pool->setScope(previous);
+    const bool bank = isTypeOf("VstBankNode");
+    for (int32_t i = 0; i < loadedProgram->getChildCount(); ++i) {
+        VstSamplerPatch* child = loadedProgram->getChild(i);
+        if (child)
+            out.add(bank ? new VstPatchProgramNode(this, child) : new VstPatchNode(this, child));
+    }
+    for (int32_t i = 0; i < loadedProgram->getSampleCount(); ++i) {
+        char name[80] = {};
+        loadedProgram->getSample(i)->getName(name);
+        out.add(new VstSampleNode(this, name, i));
+    }
+}
+
+bool VstFileNode::loadFileInto(const VstPath&, VstSamplerPatch*, VstSampler*)
+{
+    return false;
+}
+
+bool VstProgramNode::loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler)
+{
+    return sampler && sampler->loadProgramFile(file, program, false);
+}
+
+bool VstBankNode::loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler)
+{
+    return sampler && sampler->loadBankFile(file, program);
+}
+
 void VstProgramNode::getSubNodes(CmContainer& out)
 {
     std::vector<uint8_t> bytes;

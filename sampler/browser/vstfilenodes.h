@@ -12,6 +12,7 @@ class VstSample;
 class VstSampler;
 class VstSamplerPatch;
 class VstSamplesPool;
+class VstPath;
 
 // A program or sub-program inside one of the sampler's program or bank files:
 // it lists its zones and sub-programs from the file's chunks without loading
@@ -99,6 +100,13 @@ public:
     const char* getTypeName() const override;
     bool readFileBytes(std::vector<uint8_t>& out) const override;
     const char* getReferencePath() const override { return referencePath.c_str(); }
+    // For files the chunk walk does not read: the file is loaded into a new
+    // program of the page's sampler (its audio let go again), whose child
+    // programs and zones become the nodes. Each listing replaces the program
+    // of the one before. Nothing without a path or a page.
+    void getSubNodes(CmContainer& out) override;
+    // Loads the file into the program; this class loads nothing.
+    virtual bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler);
 
     CM_DECLARE_IDENTITY(VstFileNode, VstPatchNode)
 
@@ -122,6 +130,7 @@ public:
     // known; false when the category cannot be read.
     bool getInfo(FTypes::String& out) override;
     const char* getIconName() const override { return "icon.fxp"; }
+    bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler) override;
 
     CM_DECLARE_IDENTITY(VstProgramNode, VstFileNode)
 };
@@ -139,6 +148,7 @@ public:
     // sampler's whole bank; nothing is passed on.
     bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
     const char* getIconName() const override { return "icon.fxb"; }
+    bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler) override;
 
     CM_DECLARE_IDENTITY(VstBankNode, VstFileNode)
 };

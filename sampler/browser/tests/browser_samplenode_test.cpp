@@ -314,4 +314,106 @@ TEST_F(SampleNodeTest, ImportCopiesTheZonesIntoTheTargetSelectedAndPassesTheRest
     EXPECT_FALSE(nodeA->performImport(pending, rest2, none));
 }
 
+// A file kind that the chunk walk does not read: "loading" it makes a child
+// program and two zones on the given sample.
+class MadeUpListNode : public VstFileNode
+{
+public:
+    MadeUpListNode(BrowserNode* parent, FPath* path, std::string sample)
+        : VstFileNode(parent, path)
+        , sample(std::move(sample))
+    {
+    }
+    bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler) override
+    {
+        ++loads;
+        loadedFrom = file.getCString();
+        scopeWhileLoading = sampler->getSamplePool()->getScope();
+        program->newFolder()->setName("Sub");
+        for (const char* name : { "one", "two" }) {
+            VstSample* zone = sampler->getSamplePool()->newSample(program);
+            zone->setName(name);
+            VstPath p(sample.c_str());
+            zone->setSamplePath(&p);
+            zone->loadAudio(false);
+            zone->position = program->getSampleCount();
+            program->addSample(zone);
+        }
+        return true;
+    }
+    std::string sample;
+    int32_t loads = 0;
+    std::string loadedFrom;
+    VstSamplerPatch* scopeWhileLoading = nullptr;
+};
+
+TEST_F(SampleNodeTest, AFileTheWalkCannotReadListsWhatItLoadsIntoAProgramOfItsOwn)
+{
+    const std::string a = wave("a.wav", sampleNodeWave(1, 44100, 300, false));
+    const std::string listFile = tree.file("list.txt", "a.wav\n");
+    auto* node = new MadeUpListNode(root, new FNPath(listFile.c_str(), FPath::kFile), a);
+    CmLinkedList out;
+    node->getSubNodes(out);
+    EXPECT_EQ(node->loads, 1);
+    EXPECT_EQ(node->loadedFrom, listFile);
+    ASSERT_NE(node->peekLoadedProgram(), nullptr);
+    EXPECT_EQ(node->scopeWhileLoading, node->peekLoadedProgram());
+    EXPECT_EQ(sampler->getSamplePool()->getScope(), nullptr) << "the pool's scope is back";
+    ASSERT_EQ(out.getCount(), 3);
+    auto* sub = cmCast<VstPatchNode>(out.at(0));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_STREQ(sub->getName(), "Sub");
+    EXPECT_EQ(sub->peekLoadedProgram(), node->peekLoadedProgram()->getChild(0));
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* zoneNode = cmCast<VstSampleNode>(out.at(i + 1));
+        ASSERT_NE(zoneNode, nullptr);
+        EXPECT_STREQ(zoneNode->getName(), i == 0 ? "one" : "two");
+        VstSample* zone = zoneNode->getZone();
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone, node->peekLoadedProgram()->getSample(i));
+        EXPECT_FALSE(zone->isLoaded()) << "the listing lets the audio go";
+    }
+    SampleInfo info;
+    EXPECT_TRUE(cmCast<VstSampleNode>(out.at(1))->getSampleInfo(info));
+    EXPECT_EQ(info.channels, 1);
+
+    // A new listing loads the file again into a program of its own.
+    VstSamplerPatch* first = node->peekLoadedProgram();
+    first->incRef();
+    CmLinkedList again;
+    node->getSubNodes(again);
+    EXPECT_EQ(node->loads, 2);
+    EXPECT_NE(node->peekLoadedProgram(), first);
+    EXPECT_EQ(again.getCount(), 3);
+    first->decRef();
+
+    // Without the page nothing is loaded.
+    root->setObject("ImportController", nullptr);
+    CmLinkedList none;
+    node->getSubNodes(none);
+    EXPECT_EQ(none.getCount(), 0);
+    EXPECT_EQ(node->loads, 2);
+    for (CmLinkedList* l : { &out, &again })
+        for (int32_t i = 0; i < l->getCount(); ++i)
+            l->at(i)->decRef();
+    node->release();
+    root->setObject("ImportController", page);
+}
+
+TEST_F(SampleNodeTest, AProgramFileLoadsIntoAGivenProgramThroughTheInstrument)
+{
+    const std::string a = wave("a.wav", sampleNodeWave(1, 44100, 300, false));
+    VstSamplerPatch* slot = sampler->getProgramSlot(1);
+    slot->setName("Saved");
+    addZone(slot, "a", a);
+    addZone(slot, "b", a);
+    saveAndList();
+    VstSamplerPatch* into = new VstSamplerPatch(sampler.get(), sampler->getSamplePool(), nullptr, nullptr);
+    const std::string fxp = tree.path("prog.fxp");
+    ASSERT_TRUE(file->loadFileInto(VstPath(fxp.c_str()), into, sampler.get()));
+    EXPECT_EQ(into->getSampleCount(), 2);
+    EXPECT_FALSE(file->loadFileInto(VstPath(fxp.c_str()), into, nullptr));
+    into->decRef();
+}
+
 } // namespace
