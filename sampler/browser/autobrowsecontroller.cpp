@@ -10,6 +10,8 @@
 #include "framework/files/ffilearchive.h"
 #include "framework/files/furl.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/upathcontroller.h"
+#include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "platform/fs/volumes.h"
@@ -31,6 +33,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <strings.h>
@@ -47,7 +50,7 @@ void autoBrowseDefaultLoop(AutoBrowseController& controller)
     }
 }
 
-std::atomic<AutoBrowseController::ModalLoop> gAutoBrowseModalLoop { &autoBrowseDefaultLoop };
+std::atomic<AutoBrowseController::ModalLoop> gAutoBrowseModalLoop { nullptr };
 
 constexpr const char* kAllDrives = "All Drives";
 
@@ -89,11 +92,12 @@ struct AutoBrowseController::ScanWriter
 
 AutoBrowseController::ModalLoop AutoBrowseController::setModalLoop(ModalLoop loop)
 {
-    return gAutoBrowseModalLoop.exchange(loop ? loop : &autoBrowseDefaultLoop);
+    return gAutoBrowseModalLoop.exchange(loop);
 }
 
 AutoBrowseController::AutoBrowseController(GTree* tree)
     : tree(tree)
+    , startFolder(new UPathController(true))
 {
     auto* drives = static_cast<UStringListValue*>(values.addStringListValue(this, 0, "drives"));
     drives->addString(kAllDrives);
@@ -109,9 +113,8 @@ AutoBrowseController::AutoBrowseController(GTree* tree)
     values.addStringValue(this, 0, "folderInfo");
     values.addStringValue(this, 0, "fileInfo");
     values.addIntValue(0, 100, this, 0, "progress")->setEnabled(false);
-    UValue* start = values.addStringValue(this, 0, "pathString");
     const char* stored = gDefaultPool ? gDefaultPool->getString("autobrowse", "pathString") : nullptr;
-    start->fromString(stored && stored[0] ? stored : kAllDrives);
+    startFolder->getTextValue()->fromString(stored && stored[0] ? stored : kAllDrives);
 }
 
 void AutoBrowseController::storeStartFolder()
@@ -129,11 +132,51 @@ AutoBrowseController::~AutoBrowseController()
         gMessenger->cancelPosted(this);
     for (FPath* p : scanList)
         p->decRef();
+    startFolder->decRef();
 }
 
 UValue* AutoBrowseController::getValue(const char* name)
 {
+    if (name && std::strcmp(name, "pathString") == 0)
+        return startFolder->getTextValue();
     return cmCast<UValue>(values.findValue(name));
+}
+
+CmObject* AutoBrowseController::findValue(const char* name, int32_t)
+{
+    return getValue(name);
+}
+
+IController* AutoBrowseController::getController(const char* name)
+{
+    return name && std::strcmp(name, "startFolder") == 0 ? startFolder : nullptr;
+}
+
+int32_t AutoBrowseController::notify(FMessage* message)
+{
+    if (message == nullptr || !message->isName("MsgCloseRequest"))
+        return 0;
+    // The worker reports back to this dialog: it stays until the scan ends.
+    if (scanning)
+        return -1;
+    closeRequested = true;
+    return 1;
+}
+
+UView* AutoBrowseController::viewCreated(UView* view, FViewNode*)
+{
+    if (auto* bar = cmCast<UProgressBar>(view); bar && bar->getValue() == getValue("progress"))
+        progressBars.push_back(bar);
+    return view;
+}
+
+void AutoBrowseController::setScanControlsEnabled(bool on)
+{
+    for (const char* name : { "drives", "start" })
+        getValue(name)->setEnabled(on);
+    for (int32_t i = 0; i < startFolder->getCount(); ++i)
+        if (auto* value = cmCast<UValue>(startFolder->getValueAt(i)))
+            value->setEnabled(on);
 }
 
 void AutoBrowseController::addFolder(const FPath* path)
@@ -147,9 +190,18 @@ bool AutoBrowseController::runDialog()
     if (scanList.size() == 1 && !cmCast<FUrl>(scanList.front()))
         getValue("titleString")->fromString(("Scanning folder: " + autoBrowsePathText(scanList.front())).c_str());
     closeRequested = false;
+    templateName = dialogTemplate();
     if (!scanList.empty() && gMessenger)
         gMessenger->post(this, new FMessage("scanFolder"), true);
-    gAutoBrowseModalLoop.load()(*this);
+    if (ModalLoop loop = gAutoBrowseModalLoop.load()) {
+        loop(*this);
+    } else {
+        createDialog(8447, "Auto Browse");
+        progressBars.clear();
+        // No application ran the dialog: the main loop runs until the scan is done.
+        if (!closeRequested)
+            autoBrowseDefaultLoop(*this);
+    }
     storeStartFolder();
     return !cancelRequested.load();
 }
@@ -157,6 +209,8 @@ bool AutoBrowseController::runDialog()
 void AutoBrowseController::requestClose()
 {
     closeRequested = true;
+    if (dialog)
+        closeDialog(nullptr);
 }
 
 void AutoBrowseController::cancel()
@@ -170,6 +224,13 @@ void AutoBrowseController::cancel()
 void AutoBrowseController::update(CmObject* sender, int32_t message)
 {
     UValue* value = cmCast<UValue>(sender);
+    if (value && value == getValue("drives")) {
+        // A drive chosen from the list becomes the start folder.
+        FTypes::String text;
+        value->toString(text);
+        startFolder->getTextValue()->fromString(text.text());
+        return;
+    }
     if (value == nullptr || value->getValue() == 0) {
         CmObject::update(sender, message);
         return;
@@ -211,11 +272,11 @@ void AutoBrowseController::startScan()
     if (scanning)
         return;
     getValue("progress")->setEnabled(true);
+    for (UView* bar : progressBars)
+        static_cast<UProgressBar*>(bar)->addStyle(UProgressBar::kIndeterminate);
     collectFolders();
     cancelRequested = false;
-    getValue("drives")->setEnabled(false);
-    getValue("start")->setEnabled(false);
-    getValue("pathString")->setEnabled(false);
+    setScanControlsEnabled(false);
     scanning = true;
     // Made here, on this thread, before the worker asks for it.
     AutoBrowseDB::instance();
@@ -431,9 +492,7 @@ void AutoBrowseController::finishScan()
         if (first)
             tree->expandEntry(first, true);
     }
-    getValue("drives")->setEnabled(true);
-    getValue("start")->setEnabled(true);
-    getValue("pathString")->setEnabled(true);
+    setScanControlsEnabled(true);
     // Texts still on their way are dropped: the dialog closes.
     {
         std::lock_guard<std::mutex> guard(textLock);

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmobject.h"
+#include "framework/gui/app/udialog.h"
 #include "framework/gui/values/uvaluecontainer.h"
 
 #include <atomic>
@@ -13,16 +14,20 @@ class FolderStack;
 class FUrl;
 class FPath;
 class GTree;
+class UPathController;
 class UValue;
+class UView;
 
 // The "Auto Browse" scan: fills the file database with the folders and files
-// below the chosen folders. The walk runs on a worker thread with database
+// below the chosen folders. Its dialog is the skin template "autoBrowseUser"
+// (start folder or drive chosen by the user) or, with folders given,
+// "autoBrowseScan", which starts at once. The walk runs on a worker thread with database
 // connections of its own; it posts its texts to the user-interface thread and
 // the tree entries of the scanned folders are made there when it ends. It
 // follows no links, enters at most 15 levels below the start folder, skips
 // hidden folders (volume roots aside) and, for "All Drives", network and
 // virtual volumes.
-class AutoBrowseController : public CmObject
+class AutoBrowseController : public UDialogController
 {
 public:
     enum : int32_t { kMaxDepth = 15 };
@@ -37,6 +42,8 @@ public:
     // Runs the dialog until it closes; the scan starts by itself when folders
     // were added. False when the user cancelled a scan.
     bool runDialog();
+    // The template runDialog builds for the folders given so far.
+    const char* dialogTemplate() const { return scanList.empty() ? "autoBrowseUser" : "autoBrowseScan"; }
     // Collects the folders when none were added, then starts the worker.
     void startScan();
     void cancel();
@@ -49,18 +56,28 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     void update(CmObject* sender, int32_t message) override;
     UValueContainer& getValues() { return values; }
+    // The dialog's values by name; "pathString" is the start folder's text.
     UValue* getValue(const char* name);
+    UPathController* getStartFolder() const { return startFolder; }
+
+    // The dialog's faces: values by name, "startFolder" as sub-controller,
+    // close refused while a scan runs, progress bars collected.
+    CmObject* findValue(const char* name, int32_t flags) override;
+    int32_t notify(FMessage* message) override;
+    IController* getController(const char* name) override;
+    UView* viewCreated(UView* view, FViewNode* node) override;
 
     // The walk; the worker runs it (a test may call it on its own thread).
     void scan();
 
     // What runs the dialog's event loop until the scan controller asks it to
-    // close; the toolkit's dialog or, by default, the main loop's steps.
+    // close; null (the default) builds the skin's dialog and runs it, or the
+    // main loop's steps where no application runs dialogs.
     using ModalLoop = void (*)(AutoBrowseController& controller);
     static ModalLoop setModalLoop(ModalLoop loop);
     bool isCloseRequested() const { return closeRequested; }
 
-    CM_DECLARE_IDENTITY(AutoBrowseController, CmObject)
+    CM_DECLARE_IDENTITY(AutoBrowseController, UDialogController)
 
 private:
     struct ScanWriter;
@@ -75,8 +92,13 @@ private:
     void finishScan();
     void requestClose();
 
+    void setScanControlsEnabled(bool on);
+
     GTree* tree = nullptr;
     UValueContainer values;
+    UPathController* startFolder = nullptr;
+    // Bars of the dialog being shown; not owned.
+    std::vector<UView*> progressBars;
     std::vector<std::string> volumes;
     std::vector<FPath*> scanList;
     std::atomic<bool> cancelRequested { false };

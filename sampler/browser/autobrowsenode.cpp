@@ -1,12 +1,17 @@
 #include "sampler/browser/autobrowsenode.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/importpageaccess.h"
 #include "sampler/files/archiveinfo.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vstfilesystem.h"
@@ -19,13 +24,6 @@
 namespace {
 
 std::atomic<AutoBrowseCategorySetter> gAutoBrowseCategorySetter { nullptr };
-
-// The tree that shows a node: the one its root names.
-GTree* autoBrowseTreeOf(BrowserNode* node)
-{
-    RootNode* root = node ? node->getRoot() : nullptr;
-    return root ? cmCast<GTree>(root->getObject("GTree")) : nullptr;
-}
 
 } // namespace
 
@@ -66,6 +64,11 @@ int32_t AutoBrowseNode::compare(const CmObject* other) const
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+void AutoBrowseNode::addMenuItems(UContextMenu& menu)
+{
+    menu.addItem(translateLiteral("Remove Autobrowse folder"), kTagRemove, this);
+}
+
 int32_t AutoBrowseNode::receiveMessage(FMessage* message)
 {
     if (message == nullptr)
@@ -73,23 +76,33 @@ int32_t AutoBrowseNode::receiveMessage(FMessage* message)
     if (message->isName("MenuSelect")) {
         int64_t tag = 0;
         message->getInt("Tag", tag);
-        if (tag != 100)
+        if (tag != kTagRemove)
             return 0;
-        // "Remove Autobrowse folder": the rows go, and the entries the removal
-        // leaves without content leave the tree.
-        incRef();
-        CmLinkedList pending, deleted, passedOn;
-        pending.add(this);
-        deleteNodes(pending, deleted, passedOn);
-        if (GTree* tree = autoBrowseTreeOf(this)) {
-            std::unique_ptr<CmIterator> it(deleted.newIterator());
-            while (CmObject* o = it->next())
-                tree->removeEntryByObject(o);
-        }
-        decRef();
+        // The page deletes its selection; without a page that takes the
+        // command the node removes itself.
+        int32_t answer = 0;
+        if (gCommandManager)
+            if (GCommand* command = gCommandManager->findCommand("Edit", "Delete"))
+                answer = command->execute(0);
+        if (answer != 1)
+            removeFromBrowser();
         return 1;
     }
     return message->isName("nodeFilterChanged") ? 1 : 0;
+}
+
+void AutoBrowseNode::removeFromBrowser()
+{
+    incRef();
+    CmLinkedList pending, deleted, passedOn;
+    pending.add(this);
+    deleteNodes(pending, deleted, passedOn);
+    if (GTree* tree = importTreeOf(this)) {
+        std::unique_ptr<CmIterator> it(deleted.newIterator());
+        while (CmObject* o = it->next())
+            tree->removeEntryByObject(o);
+    }
+    decRef();
 }
 
 void AutoBrowseNode::getSubNodes(CmContainer& out)
@@ -109,26 +122,56 @@ bool AutoBrowseNode::acceptFilter(const AutoBrowseFilter& filter)
     return accepted;
 }
 
+bool AutoBrowseNode::acceptFilter(IBrowserNodeFilter* filter)
+{
+    if (filter == nullptr)
+        return true;
+    AutoBrowseFilter read;
+    const ImportPageAccess& access = getImportPageAccess();
+    if (access.readFilter && access.readFilter(filter, read))
+        return acceptFilter(read);
+    return filter->accepts(this);
+}
+
 bool AutoBrowseNode::refresh()
 {
-    GTree* tree = autoBrowseTreeOf(this);
+    GTree* tree = importTreeOf(this);
     if (tree == nullptr)
         return true;
     AutoBrowseController* controller = new AutoBrowseController(tree);
     if (getPath())
         controller->addFolder(getPath());
+    // While the folder is rescanned the page's filter rejects every
+    // auto-browse node without asking the database.
+    CmObject* page = findImportController(this);
+    const ImportPageAccess& access = getImportPageAccess();
+    if (page && access.beginRescan)
+        access.beginRescan(page);
     controller->runDialog();
+    if (page && access.endRescan)
+        access.endRescan(page);
     controller->decRef();
     return true;
 }
 
 void AutoBrowseNode::deleteNodes(CmContainer& pending, CmContainer& deleted, CmContainer& passedOn)
 {
-    GTree* tree = autoBrowseTreeOf(this);
+    GTree* tree = importTreeOf(this);
     AutoBrowseDB* db = AutoBrowseDB::instance();
     if (tree == nullptr || db == nullptr)
         return;
     GTreeEntry* rootEntry = tree->getRoot();
+    // On the import page the user sees the database being updated.
+    std::unique_ptr<UDialogHook> progress;
+    if (findImportController(this)) {
+        progress = std::make_unique<UDialogHook>("Updating Brisel database ...", "Updating Brisel database ...", 0);
+        progress->setMax(1000);
+        progress->begin();
+    }
+    auto step = [&progress] {
+        if (progress)
+            progress->addValue(1);
+    };
     db->beginTransaction();
     std::unique_ptr<CmIterator> it(pending.newIterator());
     while (CmObject* o = it->next()) {
@@ -138,19 +181,24 @@ void AutoBrowseNode::deleteNodes(CmContainer& pending, CmContainer& deleted, CmC
                 passedOn.add(o);
             continue;
         }
+        step();
         db->removeEntry(node->getPath());
         CmObject* drop = node;
         if (GTreeEntry* entry = tree->findEntryEqual(node)) {
             drop = entry->getObject();
             // An ancestor left with nothing but this folder goes with it.
             for (GTreeEntry* up = entry->getParentEntry(); up && up != rootEntry && up->countChildren(false) <= 1;
-                 up = up->getParentEntry())
+                 up = up->getParentEntry()) {
+                step();
                 drop = up->getObject();
+            }
         }
         if (drop && !deleted.contains(drop))
             deleted.add(drop);
     }
     db->endTransaction();
+    if (progress)
+        progress->end();
 }
 
 // Rows to nodes --------------------------------------------------------------

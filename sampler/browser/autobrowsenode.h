@@ -19,9 +19,17 @@ public:
 
     // Folders first, native before archive folders, then names without case.
     int32_t compare(const CmObject* other) const override;
-    // "MenuSelect" with the tag 100 ("Remove Autobrowse folder") removes the
-    // folder from the database and its entries from the tree.
+    enum : int32_t { kTagRemove = 100 };
+
+    // "Remove Autobrowse folder" (tag 100).
+    void addMenuItems(UContextMenu& menu) override;
+    // "MenuSelect" with the tag 100 runs the command "Edit" / "Delete", which
+    // the page answers with deleteNodes over its selection; when nobody takes
+    // the command, removeFromBrowser does the same for this node alone.
     int32_t receiveMessage(FMessage* message) override;
+    // The folder's rows leave the database and its entry (with the ancestors
+    // it leaves empty) the tree.
+    void removeFromBrowser();
     void getSubNodes(CmContainer& out) override;
     bool mayHaveSubNodes() const override { return true; }
     // Forgets the rows of every auto-browse folder and climbs to the highest
@@ -33,6 +41,9 @@ public:
     // The answer is cached per filter generation; the database is asked once
     // for each change of the filter.
     virtual bool acceptFilter(const AutoBrowseFilter& filter);
+    // The page's filter read through the page's access; any other filter is
+    // asked as it is.
+    bool acceptFilter(IBrowserNodeFilter* filter) override;
     int32_t getFilterGeneration() const { return filterGeneration; }
 
     CM_DECLARE_IDENTITY(AutoBrowseNode, FolderNode)
@@ -47,6 +58,8 @@ class AutoBrowseArchiveFolder : public AutoBrowseNode
 public:
     using AutoBrowseNode::AutoBrowseNode;
     AutoBrowseArchiveFolder* clone() const override { return new AutoBrowseArchiveFolder(*this); }
+
+    void addMenuItems(UContextMenu&) override {}
 
     void deleteNodes(CmContainer&, CmContainer&, CmContainer&) override {}
     bool refresh() override { return false; }

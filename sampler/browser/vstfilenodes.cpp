@@ -1,9 +1,13 @@
 #include "sampler/browser/vstfilenodes.h"
 
 #include "framework/base/cmcontainer.h"
+#include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/programfilewalk.h"
 #include "sampler/engine/brisel.h"
 #include "sampler/engine/vstsampler.h"
@@ -11,8 +15,15 @@
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerhost.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+#include "sampler/pluginui/uplugineditor.h"
+#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -176,7 +187,25 @@ VstSamplerPatch* VstPatchNode::getLoadedProgram(IVstSamplerHost* host, VstSample
         return nullptr;
     }
     loadedProgram = program;
+    // With an editor open, the user hears of samples the program misses at once.
+    auto* sampler = dynamic_cast<VstSampler*>(host);
+    if (BriselEditor* editor = sampler ? dynamic_cast<BriselEditor*>(sampler->getEditor()) : nullptr) {
+        VstSamplerPatch* previous = pool ? pool->getScope() : nullptr;
+        if (pool)
+            pool->setScope(program);
+        editor->checkMissingSamples(text, true);
+        if (pool)
+            pool->setScope(previous);
+    }
     return loadedProgram;
+}
+
+VstSamplerPatch* VstPatchNode::getLoadedProgram()
+{
+    if (loadedProgram)
+        return loadedProgram;
+    VstSampler* sampler = importSamplerOf(this);
+    return sampler ? getLoadedProgram(sampler, sampler->getSamplePool()) : nullptr;
 }
 
 bool VstPatchNode::getCategory(int16_t pair[2])
@@ -304,6 +333,52 @@ bool VstFileNode::readFileBytes(std::vector<uint8_t>& out) const
     return !text.empty() && ProgramFileWalk::readFile(text, out);
 }
 
+void VstFileNode::getSubNodes(CmContainer& out)
+{
+    const std::string text = vstNodeNativeText(path);
+    VstSampler* sampler = importSamplerOf(this);
+    if (text.empty() || sampler == nullptr)
+        return;
+    VstSamplesPool* pool = sampler->getSamplePool();
+    if (loadedProgram)
+        loadedProgram->decRef();
+    loadedProgram = new VstSamplerPatch(sampler, pool, nullptr, nullptr);
+    // The pool's walks stay inside the new program while the file loads.
+    VstSamplerPatch* previous = pool ? pool->getScope() : nullptr;
+    if (pool)
+        pool->setScope(loadedProgram);
+    loadFileInto(VstPath(text.c_str()), loadedProgram, sampler);
+    loadedProgram->unloadAllSamples(false, true);
+    if (pool)
+        pool->setScope(previous);
+    const bool bank = isTypeOf("VstBankNode");
+    for (int32_t i = 0; i < loadedProgram->getChildCount(); ++i) {
+        VstSamplerPatch* child = loadedProgram->getChild(i);
+        if (child)
+            out.add(bank ? new VstPatchProgramNode(this, child) : new VstPatchNode(this, child));
+    }
+    for (int32_t i = 0; i < loadedProgram->getSampleCount(); ++i) {
+        char name[80] = {};
+        loadedProgram->getSample(i)->getName(name);
+        out.add(new VstSampleNode(this, name, i));
+    }
+}
+
+bool VstFileNode::loadFileInto(const VstPath&, VstSamplerPatch*, VstSampler*)
+{
+    return false;
+}
+
+bool VstProgramNode::loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler)
+{
+    return sampler && sampler->loadProgramFile(file, program, false);
+}
+
+bool VstBankNode::loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler)
+{
+    return sampler && sampler->loadBankFile(file, program);
+}
+
 void VstProgramNode::getSubNodes(CmContainer& out)
 {
     std::vector<uint8_t> bytes;
@@ -379,22 +454,257 @@ bool VstBankNode::performImport(CmContainer& pending, CmContainer&, ImportOption
     return true;
 }
 
-// VstSampleNode --------------------------------------------------------------
+// Zone helpers ---------------------------------------------------------------
 
-VstSample* VstSampleNode::getZone() const
+namespace {
+
+// Loads a zone's audio for a look at its stream. A zone that was not loaded
+// is let go again, marked as unloaded on request; one whose sample cannot be
+// read keeps its failed load, so it shows as missing.
+class ZoneAudioLook
 {
-    const VstPatchNode* program = cmCast<VstPatchNode>(getParent());
-    VstSamplerPatch* loaded = program ? program->peekLoadedProgram() : nullptr;
-    if (loaded == nullptr || zoneIndex < 0 || zoneIndex >= loaded->zoneCount)
-        return nullptr;
-    return loaded->zones[zoneIndex];
+public:
+    explicit ZoneAudioLook(VstSample* zone)
+        : zone(zone)
+        , wasLoaded(zone->isLoaded())
+    {
+        zone->loadAudio(false);
+    }
+    ~ZoneAudioLook()
+    {
+        if (!wasLoaded && zone->isLoaded())
+            zone->unloadAudio(true);
+    }
+    ZoneAudioLook(const ZoneAudioLook&) = delete;
+    ZoneAudioLook& operator=(const ZoneAudioLook&) = delete;
+
+private:
+    VstSample* zone;
+    bool wasLoaded;
+};
+
+uint32_t zoneInfoFrame(double frame)
+{
+    if (!(frame > 0.0))
+        return 0;
+    return frame >= 4294967295.0 ? 4294967295u : uint32_t(frame);
 }
+
+// The program a zone lies in, up to its top.
+VstSamplerPatch* zoneTopProgram(VstSample* zone)
+{
+    VstSamplerPatch* program = zone ? zone->getPatch() : nullptr;
+    while (program && program->getParent())
+        program = program->getParent();
+    return program;
+}
+
+} // namespace
+
+bool fillSampleInfo(SampleInfo& info, VstSample* zone, bool useFileData)
+{
+    if (zone == nullptr)
+        return false;
+    ZoneAudioLook look(zone);
+    SampleAudioFileNewDs* stream = zone->getStream();
+    if (stream) {
+        info.channels = uint8_t(std::clamp(stream->getChannels(), 0, 255));
+        info.bitsPerSample = uint8_t(std::clamp(stream->getBitsPerSample(), 0, 255));
+        info.sampleRate = stream->getSampleRate();
+    } else {
+        info.channels = 0;
+    }
+    info.firstFrame = zoneInfoFrame(zone->sampleStart);
+    info.lastFrame = zoneInfoFrame(zone->sampleEnd - 1.0);
+    AudioFileInstrument* file = stream && useFileData ? stream->getInstrument() : nullptr;
+    if (file && file->hasInstrument) {
+        info.rootKey = file->rootKey;
+        info.loopMode = file->sustainLoopMode == 1 ? 1 : 0;
+        // The file's loop end is one past its last frame.
+        info.loopStart = zoneInfoFrame(file->sustainLoopStart);
+        info.loopEnd = zoneInfoFrame(double(file->sustainLoopEnd) - 1.0);
+        info.tune = uint8_t(file->detune);
+    } else {
+        const VstSampleLoop& loop = zone->loops[0];
+        info.rootKey = uint8_t(std::clamp(zone->rootKey, 0, 127));
+        info.loopMode = loop.mode == 1 ? 1 : 0;
+        info.loopStart = zoneInfoFrame(loop.start);
+        info.loopEnd = zoneInfoFrame(loop.end - 1.0);
+        info.tune = 0;
+    }
+    return true;
+}
+
+bool playZonePreview(VstSample* zone, VstSampler* sampler, float start, float volume, int32_t flag)
+{
+    if (zone == nullptr || sampler == nullptr)
+        return false;
+    ZoneAudioLook look(zone);
+    // The preview starts where it was asked to; the zone's own range is put
+    // back afterwards, so a later import takes the zone as it was.
+    const double keptStart = zone->sampleStart;
+    const double keptEnd = zone->sampleEnd;
+    if (SampleAudioFileNewDs* stream = zone->getStream()) {
+        const double frames = double(stream->getFrames());
+        const double s = std::floor(frames * double(start));
+        zone->sampleStart = s >= 0.0 && s < frames ? s : 0.0;
+        if (zone->sampleStart >= zone->sampleEnd)
+            zone->sampleEnd = frames;
+    }
+    const bool played = sampler->auditionZone(zone, volume * volume * volume, flag != 0);
+    zone->sampleStart = keptStart;
+    zone->sampleEnd = keptEnd;
+    return played;
+}
+
+// VstSampleNode --------------------------------------------------------------
 
 VstSampleNode::VstSampleNode(BrowserNode* parent, const char* name, int32_t zoneIndex)
     : BrowserNode(parent, name)
     , zoneIndex(zoneIndex)
 {
     subNodeLevel = kLevelNever;
+}
+
+VstSampleNode::VstSampleNode(const VstSampleNode& other)
+    : BrowserNode(other)
+    , ISampleNode()
+    , IImportItem()
+    , zoneIndex(other.zoneIndex)
+{
+}
+
+int32_t VstSampleNode::queryInterface(const FUID& id, void** object)
+{
+    if (id == ISampleNode::iid) {
+        addRef();
+        *object = static_cast<ISampleNode*>(this);
+        return kResultOk;
+    }
+    if (id == IImportItem::iid) {
+        addRef();
+        *object = static_cast<IImportItem*>(this);
+        return kResultOk;
+    }
+    return BrowserNode::queryInterface(id, object);
+}
+
+VstSample* VstSampleNode::getZone(VstSampler* sampler) const
+{
+    auto* program = cmCast<VstPatchNode>(getParent());
+    if (program == nullptr)
+        return nullptr;
+    VstSamplerPatch* loaded = program->getLoadedProgram();
+    if (loaded == nullptr && sampler)
+        loaded = program->getLoadedProgram(sampler, sampler->getSamplePool());
+    if (loaded == nullptr || zoneIndex < 0 || zoneIndex >= loaded->zoneCount)
+        return nullptr;
+    return loaded->zones[zoneIndex];
+}
+
+bool VstSampleNode::getSampleInfo(SampleInfo& info)
+{
+    return fillSampleInfo(info, getZone(), false);
+}
+
+bool VstSampleNode::playPreview(VstSampler* sampler, float start, float volume, int32_t flag)
+{
+    VstSample* zone = getZone(sampler);
+    return zone && playZonePreview(zone, sampler, start, volume, flag);
+}
+
+bool VstSampleNode::performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options)
+{
+    std::vector<VstSampleNode*> nodes;
+    std::unique_ptr<CmIterator> it(pending.newIterator());
+    while (CmObject* o = it->next()) {
+        if (auto* node = cmCast<VstSampleNode>(o))
+            nodes.push_back(node);
+        else
+            rest.add(o);
+    }
+    VstSamplerPatch* target = options.getTargetPatch();
+    VstSamplesPool* pool = target ? target->getPool() : nullptr;
+    if (target == nullptr || pool == nullptr)
+        return false;
+    VstSampler* sampler = options.sampler ? options.sampler : dynamic_cast<VstSampler*>(target->getSampler());
+    for (VstSampleNode* node : nodes) {
+        VstSample* zone = node->getZone(sampler);
+        if (zone == nullptr)
+            continue;
+        // The copy belongs to the target's pool, whichever pool read the file.
+        VstSample* copy = pool->newSample(nullptr);
+        if (copy == nullptr)
+            continue;
+        copy->copyFrom(*zone, false);
+        copy->state &= ~uint32_t(VstSample::kStateUnloaded);
+        copy->position = target->getSampleCount();
+        if (sampler)
+            sampler->setSampleSelected(copy, true, true);
+        else
+            copy->setSelected(true);
+        target->addSample(copy);
+        if (target->indexOfSample(copy) < 0)
+            pool->deleteSample(copy); // the program holds no more zones
+    }
+    target->loadSamples(false, false);
+    if (IVstSamplerHost* host = sampler ? sampler : target->getSampler())
+        host->patchChanged(target, true);
+    return true;
+}
+
+void VstSampleNode::addMenuItems(UContextMenu& menu)
+{
+    VstSample* zone = getZone();
+    if (zone == nullptr || zone->isLoaded())
+        return;
+    // Missing: its load failed, or it was never tried and its file is gone.
+    const VstPath* file = zone->getSamplePath();
+    const bool missing = zone->isMissing()
+        || (!(zone->state & VstSample::kStateLoadTried) && (file == nullptr || file->isEmpty() || !file->exists()));
+    if (!missing)
+        return;
+    menu.addItem(translateLiteral("Locate..."), kTagLocate, this);
+    menu.addItem(translateLiteral("Search in Directories..."), kTagSearch, this);
+}
+
+int32_t VstSampleNode::receiveMessage(FMessage* message)
+{
+    if (message == nullptr || !message->isName("MenuSelect"))
+        return 0;
+    VstSample* zone = getZone();
+    VstSamplerPatch* program = zoneTopProgram(zone);
+    auto* sampler = program ? dynamic_cast<VstSampler*>(program->getSampler()) : nullptr;
+    auto* editor = sampler ? dynamic_cast<BriselEditor*>(sampler->getEditor()) : nullptr;
+    if (editor == nullptr)
+        return -1;
+    int64_t tag = 0;
+    message->getInt("Tag", tag);
+    if (tag != kTagLocate && tag != kTagSearch)
+        return 0;
+    // The editor's walks over "the other missing zones" stay inside this
+    // node's program while it runs; the pool's scope is put back afterwards,
+    // since the node's program goes with the node.
+    VstSamplesPool* pool = sampler->getSamplePool();
+    VstSamplerPatch* previous = pool ? pool->getScope() : nullptr;
+    if (pool)
+        pool->setScope(program);
+    CmObject* controller = findImportController(this);
+    const ImportPageAccess& access = getImportPageAccess();
+    if (tag == kTagLocate) {
+        editor->replaceSampleFile(zone, true, true, false);
+        if (controller && access.refreshSampleInfo)
+            access.refreshSampleInfo(controller);
+        editor->notify(IVsEditor::kNotifySampleChanged);
+    } else {
+        editor->searchMissingSamples(zone, true);
+        static_cast<UPluginEditor*>(editor)->changed(IVsEditor::kNotifySampleChanged);
+        if (controller && access.refreshSampleInfo)
+            access.refreshSampleInfo(controller);
+    }
+    if (pool)
+        pool->setScope(previous);
+    return 1;
 }
 
 // Factories ------------------------------------------------------------------

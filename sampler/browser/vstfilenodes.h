@@ -9,8 +9,10 @@
 
 class IVstSamplerHost;
 class VstSample;
+class VstSampler;
 class VstSamplerPatch;
 class VstSamplesPool;
+class VstPath;
 
 // A program or sub-program inside one of the sampler's program or bank files:
 // it lists its zones and sub-programs from the file's chunks without loading
@@ -40,6 +42,8 @@ public:
     // The program, read from its chunk on first use (the host and pool the
     // read program belongs to); null when it cannot be read.
     VstSamplerPatch* getLoadedProgram(IVstSamplerHost* host, VstSamplesPool* pool);
+    // The same with the sampler of the page that shows the node.
+    VstSamplerPatch* getLoadedProgram();
     VstSamplerPatch* peekLoadedProgram() const { return loadedProgram; }
 
     bool getCategory(int16_t pair[2]) override;
@@ -96,6 +100,13 @@ public:
     const char* getTypeName() const override;
     bool readFileBytes(std::vector<uint8_t>& out) const override;
     const char* getReferencePath() const override { return referencePath.c_str(); }
+    // For files the chunk walk does not read: the file is loaded into a new
+    // program of the page's sampler (its audio let go again), whose child
+    // programs and zones become the nodes. Each listing replaces the program
+    // of the one before. Nothing without a path or a page.
+    void getSubNodes(CmContainer& out) override;
+    // Loads the file into the program; this class loads nothing.
+    virtual bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler);
 
     CM_DECLARE_IDENTITY(VstFileNode, VstPatchNode)
 
@@ -119,6 +130,7 @@ public:
     // known; false when the category cannot be read.
     bool getInfo(FTypes::String& out) override;
     const char* getIconName() const override { return "icon.fxp"; }
+    bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler) override;
 
     CM_DECLARE_IDENTITY(VstProgramNode, VstFileNode)
 };
@@ -136,27 +148,61 @@ public:
     // sampler's whole bank; nothing is passed on.
     bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
     const char* getIconName() const override { return "icon.fxb"; }
+    bool loadFileInto(const VstPath& file, VstSamplerPatch* program, VstSampler* sampler) override;
 
     CM_DECLARE_IDENTITY(VstBankNode, VstFileNode)
 };
 
 // One zone of a program node's program.
-class VstSampleNode : public BrowserNode
+class VstSampleNode : public BrowserNode, public ISampleNode, public IImportItem
 {
 public:
+    enum : int32_t { kTagLocate = 100, kTagSearch = 101 };
+
     VstSampleNode(BrowserNode* parent, const char* name, int32_t zoneIndex);
+    VstSampleNode(const VstSampleNode& other);
     VstSampleNode* clone() const override { return new VstSampleNode(*this); }
+
+    int32_t queryInterface(const FUID& id, void** object) override;
+    int32_t addRef() override { return BrowserNode::addRef(); }
+    int32_t release() override { return BrowserNode::release(); }
+
     const char* getTypeName() const override { return "Sample"; }
+    const char* getIconName() const { return "sampleIcon"; }
     int32_t getZoneIndex() const { return zoneIndex; }
-    // The zone of the parent's loaded program; null before it was loaded or
-    // beyond its zones.
-    VstSample* getZone() const;
+    // The zone of the parent's program, read on first use with the page's
+    // sampler (or the given one); null beyond its zones.
+    VstSample* getZone(VstSampler* sampler = nullptr) const;
+
+    bool getSampleInfo(SampleInfo& info) override;
+    bool playPreview(VstSampler* sampler, float start, float volume, int32_t flag) override;
+    // Copies the zones of the sample nodes of pending into the target
+    // program, selected; the other elements go to rest.
+    bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
+
+    // "Locate..." and "Search in Directories..." while the zone's sample is
+    // missing.
+    void addMenuItems(UContextMenu& menu) override;
+    // "MenuSelect" of the two tags: 1 when run, -1 without zone, sampler or
+    // editor, 0 for anything else.
+    int32_t receiveMessage(FMessage* message) override;
 
     CM_DECLARE_IDENTITY(VstSampleNode, BrowserNode)
 
 private:
     int32_t zoneIndex;
 };
+
+// A zone's sample information: the stream's format, the play range and the
+// loop of the zone, or with useFileData the loop the file carries. The zone's
+// audio is loaded for the look and let go again when it was not loaded
+// before; a sample that cannot be read stays marked missing. False without
+// zone.
+bool fillSampleInfo(SampleInfo& info, VstSample* zone, bool useFileData);
+// Plays a zone through the sampler's audition player from the fraction start
+// of its sample, at volume cubed; flag loops the sustain loop. The zone keeps
+// its own play range.
+bool playZonePreview(VstSample* zone, VstSampler* sampler, float start, float volume, int32_t flag);
 
 // The file-type registry's makers of these nodes.
 BrowserNode* makeVstProgramNode(BrowserNode* parent, FPath* path);

@@ -10,10 +10,14 @@
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/importpageaccess.h"
+#include "framework/commands/gaction.h"
+#include "framework/commands/gcommandmanager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -398,6 +402,127 @@ TEST_F(AutoBrowseTreeTest, RemoveAutobrowseFolderFromTheMenuTakesTheEntriesOutOf
     EXPECT_GT(AutoBrowseDB::instance()->idOfText("/A"), 0);
     c->decRef();
     y->decRef();
+}
+
+// The page as the command system reaches it: it takes "Edit" / "Delete" and
+// runs the nodes' delete over its selection.
+class AutoBrowseDeletingPage : public CmObject
+{
+public:
+    AutoBrowseDeletingPage* clone() const override { return nullptr; }
+    int32_t receiveMessage(FMessage* message) override
+    {
+        auto* action = message && message->isName("Interpret") ? cmCast<GAction>(message->getObject("Action")) : nullptr;
+        if (action == nullptr || std::string(action->getCategory()) != "Edit"
+            || std::string(action->getName()) != "Delete")
+            return 0;
+        ++asked;
+        if (!takes)
+            return 0;
+        CmLinkedList pending, deleted, passed;
+        pending.add(selection);
+        selection->deleteNodes(pending, deleted, passed);
+        removed = deleted.getCount();
+        return 1;
+    }
+    BrowserNode* selection = nullptr;
+    bool takes = true;
+    int32_t asked = 0;
+    int32_t removed = 0;
+};
+
+TEST_F(AutoBrowseTreeTest, RemovingFromTheMenuGoesThroughThePagesDeleteCommand)
+{
+    std::unique_ptr<GCommandManager> ownManager;
+    if (gCommandManager == nullptr)
+        ownManager = std::make_unique<GCommandManager>();
+    ASSERT_NE(gCommandManager, nullptr);
+    if (gCommandManager->findCommand("Edit", "Delete") == nullptr)
+        gCommandManager->addCommand(new GCommand("Edit", "Delete"));
+    AutoBrowseDeletingPage page;
+    gCommandManager->addHandler(&page);
+
+    FPath* c = pathFromText("/A/B/c.wav", false);
+    GTreeEntry* cEntry = findOrCreateEntry(gtree, c, true);
+    ASSERT_NE(cEntry, nullptr);
+    auto* bNode = cmCast<AutoBrowseNode>(cEntry->getParentEntry()->getObject());
+    ASSERT_NE(bNode, nullptr);
+    EXPECT_EQ(browsertest::menuText(*bNode), "Remove Autobrowse folder 100|");
+    page.selection = bNode;
+    FMessage remove("MenuSelect");
+    remove.setInt("Tag", AutoBrowseNode::kTagRemove);
+    EXPECT_EQ(bNode->receiveMessage(&remove), 1);
+    EXPECT_EQ(page.asked, 1);
+    EXPECT_EQ(page.removed, 1);
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B"), 0);
+    EXPECT_EQ(findOrCreateEntry(gtree, c, false), cEntry) << "the page, not the node, updates its tree";
+
+    // A page that passes on the command leaves the node to remove itself.
+    FPath* y = pathFromText("/X/y.wav", false);
+    GTreeEntry* yEntry = findOrCreateEntry(gtree, y, true);
+    ASSERT_NE(yEntry, nullptr);
+    auto* xNode = cmCast<AutoBrowseNode>(yEntry->getParentEntry()->getObject());
+    page.takes = false;
+    EXPECT_EQ(xNode->receiveMessage(&remove), 1);
+    EXPECT_EQ(page.asked, 2);
+    EXPECT_EQ(findOrCreateEntry(gtree, y, false), nullptr);
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/X/y.wav"), 0);
+
+    gCommandManager->removeHandler(&page);
+    c->decRef();
+    y->decRef();
+}
+
+TEST_F(AutoBrowseTreeTest, ArchiveFoldersOfferNoMenu)
+{
+    AutoBrowseArchiveFolder archive(root, pathFromText("archive://00112233445566778899AABBCCDDEEFF/Alpha", true));
+    EXPECT_EQ(browsertest::menuText(archive), "");
+}
+
+// A page filter as the page's access reads it: the types the page has on.
+class AutoBrowsePageFilter : public IBrowserNodeFilter
+{
+public:
+    bool accepts(BrowserNode*) override
+    {
+        ++askedPlainly;
+        return plainAnswer;
+    }
+    AutoBrowseFilter settings;
+    int32_t askedPlainly = 0;
+    bool plainAnswer = false;
+};
+
+TEST_F(AutoBrowseTreeTest, ThePagesFilterIsAnsweredFromTheDatabaseOncePerChange)
+{
+    ImportPageAccess access;
+    access.readFilter = [](IBrowserNodeFilter* filter, AutoBrowseFilter& out) {
+        auto* page = dynamic_cast<AutoBrowsePageFilter*>(filter);
+        if (page == nullptr)
+            return false;
+        out = page->settings;
+        return true;
+    };
+    setImportPageAccess(access);
+    AutoBrowseNode b(root, pathFromText("/A/B", true));
+    AutoBrowsePageFilter filter;
+    filter.settings.fileTypes.push_back(&BrowserFileTypes::wave());
+    filter.settings.generation = 2;
+    const int64_t asked = AutoBrowseDB::instance()->getFilterQueryCount();
+    EXPECT_TRUE(b.acceptFilter(static_cast<IBrowserNodeFilter*>(&filter)));
+    EXPECT_TRUE(b.acceptFilter(static_cast<IBrowserNodeFilter*>(&filter)));
+    EXPECT_EQ(AutoBrowseDB::instance()->getFilterQueryCount(), asked + 1);
+    filter.settings.fileTypes = { &BrowserFileTypes::program() };
+    filter.settings.generation = 4;
+    EXPECT_FALSE(b.acceptFilter(static_cast<IBrowserNodeFilter*>(&filter)));
+    EXPECT_EQ(filter.askedPlainly, 0);
+    EXPECT_TRUE(b.acceptFilter(static_cast<IBrowserNodeFilter*>(nullptr)));
+
+    // Without the page's reader the filter is asked as any other.
+    setImportPageAccess(ImportPageAccess());
+    filter.plainAnswer = true;
+    EXPECT_TRUE(b.acceptFilter(static_cast<IBrowserNodeFilter*>(&filter)));
+    EXPECT_EQ(filter.askedPlainly, 1);
 }
 
 TEST_F(AutoBrowseTreeTest, FoldersSortBeforeFilesAndNativeFoldersBeforeArchiveFolders)

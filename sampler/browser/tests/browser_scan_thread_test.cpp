@@ -2,10 +2,12 @@
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/importpageaccess.h"
 
 #include "browser_test_support.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
+#include "framework/core/fmessage.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/values/uvalue.h"
 #include "platform/dialogs/dialogs.h"
@@ -192,6 +194,52 @@ TEST_F(ScanTest, RefreshingAnAutoBrowseFolderRescansItAndTheRootFillsFromTheData
     gtree->decRef();
 }
 
+// The import page as a rescan sees it: its tree and the bracket around the
+// scan, with what the database held at each end.
+class RescanPage : public CmObject
+{
+public:
+    RescanPage* clone() const override { return nullptr; }
+    GTree* tree = nullptr;
+    std::string watched;
+    std::vector<std::string> log;
+};
+
+TEST_F(ScanTest, ARescanRunsInsideThePagesBracketAndFillsThePagesTree)
+{
+    tree.file("lib/a/one.wav", "RIFF");
+    RootNode* rootNode = new RootNode(nullptr, "root");
+    GTree* gtree = new GTree("root", rootNode, GTree::kTakesObjects);
+    auto* page = new RescanPage;
+    page->tree = gtree;
+    page->watched = tree.path("lib/a/one.wav");
+    rootNode->setObject("ImportController", page);
+    ImportPageAccess access;
+    access.getTree = [](CmObject* c) { return static_cast<RescanPage*>(c)->tree; };
+    auto note = [](CmObject* c, const char* what) {
+        auto* p = static_cast<RescanPage*>(c);
+        bool known = AutoBrowseDB::instance()->idOfText(p->watched) > 0;
+        p->log.push_back(std::string(what) + (known ? " known" : " unknown"));
+    };
+    static decltype(note) gNote = note;
+    access.beginRescan = [](CmObject* c) { gNote(c, "begin"); };
+    access.endRescan = [](CmObject* c) { gNote(c, "end"); };
+    setImportPageAccess(access);
+
+    auto* node = new AutoBrowseNode(rootNode, new FNPath(tree.path("lib/a").c_str(), FPath::kFolder));
+    EXPECT_TRUE(node->refresh());
+    EXPECT_FALSE(gScanLoopTimedOut);
+    EXPECT_EQ(page->log, (std::vector<std::string> { "begin unknown", "end known" }));
+    FNPath folder(tree.path("lib/a").c_str(), FPath::kFolder);
+    EXPECT_NE(findOrCreateEntry(gtree, &folder, false), nullptr) << "the entries went into the page's tree";
+
+    setImportPageAccess(ImportPageAccess());
+    node->release();
+    rootNode->setObject("ImportController", nullptr);
+    page->decRef();
+    gtree->decRef();
+}
+
 TEST_F(ScanTest, CancelDuringAScanEndsItAndRunDialogAnswersFalse)
 {
     for (int i = 0; i < 20; ++i)
@@ -202,6 +250,9 @@ TEST_F(ScanTest, CancelDuringAScanEndsItAndRunDialogAnswersFalse)
     AutoBrowseController::setModalLoop([](AutoBrowseController& c) {
         processMainLoopStep(); // delivers "scanFolder": the worker starts
         EXPECT_TRUE(c.isScanning());
+        FMessage close("MsgCloseRequest");
+        EXPECT_EQ(c.notify(&close), -1) << "the dialog stays while the worker runs";
+        EXPECT_FALSE(c.isCloseRequested());
         c.getValue("cancel")->setValueNotify(1);
         EXPECT_FALSE(c.isCloseRequested()) << "the dialog waits for the worker";
         boundedScanLoop(c);

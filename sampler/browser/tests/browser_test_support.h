@@ -3,6 +3,8 @@
 // file types registered with plain file nodes, the sqlite3 tool and small
 // program and bank files of this sampler.
 #include "framework/files/fnpath.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 #include "sampler/editor/controllers/browsernode.h"
 
@@ -71,6 +73,22 @@ inline void registerTypes()
         return true;
     }();
     (void)done;
+}
+
+// A node's context-menu items as "title tag|" each; every item must target
+// the node.
+inline std::string menuText(BrowserNode& node)
+{
+    UContextMenu menu("Browser", nullptr);
+    node.addMenuItems(menu);
+    std::string text;
+    UMenu* m = menu.getMenu();
+    for (int32_t i = 0; i < m->countItems(); ++i) {
+        UMenuItem* item = m->getItem(i);
+        EXPECT_EQ(item->getTarget(), &node) << item->getTitle();
+        text += std::string(item->getTitle()) + " " + std::to_string(item->getTag()) + "|";
+    }
+    return text;
 }
 
 inline bool haveSqliteTool()

@@ -1,0 +1,47 @@
+#include "sampler/browser/importpageaccess.h"
+
+#include "framework/editor/gtree.h"
+#include "sampler/editor/controllers/browsernode.h"
+
+namespace {
+
+ImportPageAccess& importPageAccessStore()
+{
+    static ImportPageAccess access;
+    return access;
+}
+
+} // namespace
+
+void setImportPageAccess(const ImportPageAccess& access)
+{
+    importPageAccessStore() = access;
+}
+
+const ImportPageAccess& getImportPageAccess()
+{
+    return importPageAccessStore();
+}
+
+CmObject* findImportController(BrowserNode* node)
+{
+    RootNode* root = node ? node->getRoot() : nullptr;
+    return root ? root->getObject("ImportController") : nullptr;
+}
+
+VstSampler* importSamplerOf(BrowserNode* node)
+{
+    CmObject* controller = findImportController(node);
+    const ImportPageAccess& access = getImportPageAccess();
+    return controller && access.getSampler ? access.getSampler(controller) : nullptr;
+}
+
+GTree* importTreeOf(BrowserNode* node)
+{
+    if (CmObject* controller = findImportController(node))
+        if (const ImportPageAccess& access = getImportPageAccess(); access.getTree)
+            if (GTree* tree = access.getTree(controller))
+                return tree;
+    RootNode* root = node ? node->getRoot() : nullptr;
+    return root ? cmCast<GTree>(root->getObject("GTree")) : nullptr;
+}
