@@ -1418,4 +1418,6 @@ void BriselEditor::updateMeters()
         diskErrorCountdown.store(errors - 1);
     }
     editorValues.setValueOf(kTagDiskStatus, lamp);
+    if (!askForMissingSamples())
+        warnOutOfMemory();
 }
