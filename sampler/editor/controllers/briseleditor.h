@@ -325,6 +325,10 @@ public:
     bool setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
     // A bank's outputs: 0 load unchanged, 1 don't load, 2 load (stored).
     int32_t confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    // The engine's question when a bank wants other outputs: asked only
+    // while the editor's window is open (a bank loading without a window,
+    // as in a render or a host restoring a song, loads unchanged).
+    int32_t askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround) override;
     // ---- program and bank files ----
     // The program or folder as a program file the user names; archive
     // saves a copy, with its samples copied beside the file.
@@ -370,8 +374,10 @@ public:
     // After a load: asks whether to search for missing files. False when
     // declined or when the loaded content file is broken.
     bool checkMissingSamples(const std::string& path, bool search);
-    // What the engine's load notice will call (not hooked up yet).
-    bool missingSamplesAfterLoad(const VstPath& path, bool strict);
+    // The engine's load notice: the missing-sample question while the
+    // window is open; without a window the pool's flag keeps it for the
+    // meter update of the next open window. Held back during imports.
+    bool fileLoaded(const VstPath& path, bool strict) override;
     // Before each search stage; cancel set here ends the search.
     virtual void searchStageStep(int32_t stage, const char* name, bool& cancel)
     {
@@ -446,14 +452,6 @@ protected:
     bool askMissingSamples = true;
 
 protected:
-    // A command of the G23e family (files, imports, exports, program
-    // operations): registered and dispatched, nothing done yet.
-    virtual bool laterCommand(const char* category, const char* name)
-    {
-        (void)category;
-        (void)name;
-        return true;
-    }
     void idlePass();
     void stepSpiral();
 

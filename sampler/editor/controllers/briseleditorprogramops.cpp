@@ -267,6 +267,11 @@ bool BriselEditor::setOutputConfiguration(int32_t mono, int32_t stereo, int32_t 
     return true;
 }
 
+int32_t BriselEditor::askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
+{
+    return getEditorWindow() ? confirmOutputConfiguration(mono, stereo, surround) : 0;
+}
+
 int32_t BriselEditor::confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
 {
     VstSampler* sampler = getSampler();

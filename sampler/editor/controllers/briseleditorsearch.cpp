@@ -152,10 +152,17 @@ bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
     return false;
 }
 
-bool BriselEditor::missingSamplesAfterLoad(const VstPath& path, bool strict)
+bool BriselEditor::fileLoaded(const VstPath& path, bool strict)
 {
     if (!askMissingSamples)
         return true;
+    if (!getEditorWindow()) {
+        VstSampler* sampler = getSampler();
+        VstSamplesPool* pool = sampler ? sampler->getSamplePool() : nullptr;
+        if (pool && pool->countMissingSamplesAll(false) > 0)
+            pool->setMissingSamplesFlag(true);
+        return true;
+    }
     return checkMissingSamples(path.getCString() ? path.getCString() : "", strict);
 }
 
