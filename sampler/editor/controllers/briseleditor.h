@@ -21,6 +21,8 @@ struct VstZoneRanges;
 class VstPath;
 class IProgressVST;
 class CmContainer;
+// The program slot (0..127) that holds the patch or its program; -1.
+int32_t briselProgramSlotOf(VstSampler* sampler, VstSamplerPatch* patch);
 namespace platform::dialogs {
 struct FileFilter;
 }
@@ -345,7 +347,7 @@ public:
                              bool merge);
     // A program file into the emptied focus program, a bank into the
     // emptied instrument.
-    bool openPresetFile(const std::string& path, bool report);
+    bool openPresetFile(const std::string& path, bool report, bool resetChannel = false);
     // The same with the files (and, for a filled program, the target) asked.
     bool loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders);
     // Asks, then repairs the chosen program files; answers how many.
@@ -443,7 +445,8 @@ protected:
     virtual std::string askSearchFolder(const char* title);
     // 1 or all five stages, from the settings or the user.
     int32_t searchStageCount();
-    // The import's questions; false for Cancel.
+    // The import's questions; false for Cancel. The target question starts
+    // on the slot given (the focus program for -1) and answers the chosen one.
     virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
     virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);
     virtual bool askImportTarget(bool& merge, int32_t& slot);

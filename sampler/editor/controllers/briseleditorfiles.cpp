@@ -13,6 +13,7 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -76,7 +77,49 @@ bool filesWrite(VstSampler* sampler, const std::string& path, const std::functio
     return ok;
 }
 
+std::string filesTrimmed(const char* text)
+{
+    std::string out = text ? text : "";
+    const size_t first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
+// Names and sample files of a program from an older file lose the blanks
+// around them.
+void filesTrimNames(VstSamplerPatch* patch)
+{
+    const std::string name = filesTrimmed(patch->name());
+    if (name != patch->name())
+        patch->setName(name.c_str());
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        filesTrimNames(patch->getChild(i));
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* zone = patch->getSample(i);
+        const VstPath* file = zone ? zone->getSamplePath() : nullptr;
+        if (!file || !file->getCString())
+            continue;
+        const std::string text = filesTrimmed(file->getCString());
+        if (text != file->getCString()) {
+            VstPath trimmed;
+            trimmed.setRaw(text.c_str());
+            zone->setSamplePath(&trimmed);
+        }
+    }
+}
+
 } // namespace
+
+int32_t briselProgramSlotOf(VstSampler* sampler, VstSamplerPatch* patch)
+{
+    VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    for (int32_t s = 0; sampler && program && s < VstSampler::kProgramSlots; ++s)
+        if (sampler->getProgramSlot(s) == program)
+            return s;
+    return -1;
+}
 
 std::string BriselEditor::programFileName(const char* name)
 {
@@ -393,7 +436,7 @@ int32_t BriselEditor::loadProgramFiles(VstSamplerPatch* target, const std::vecto
     return loaded;
 }
 
-bool BriselEditor::openPresetFile(const std::string& path, bool report)
+bool BriselEditor::openPresetFile(const std::string& path, bool report, bool resetChannel)
 {
     VstSampler* sampler = getSampler();
     if (!sampler)
@@ -401,7 +444,7 @@ bool BriselEditor::openPresetFile(const std::string& path, bool report)
     bool ok = false;
     UWaitCursorScope wait(true);
     if (filesEndsWith(path, ".fxp")) {
-        clearProgram(nullptr);
+        clearProgram(nullptr, resetChannel);
         if (VstSamplerPatch* program = sampler->getFocusPatch())
             ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
         changeCode(IVsEditor::kNotifyProgramChanged);
@@ -424,8 +467,19 @@ bool BriselEditor::repairProgramFile(const std::string& path)
         return false;
     auto* program = new VstSamplerPatch(sampler, sampler->getSamplePool(), nullptr, "Default");
     program->setParent(sampler->getRootPatch());
+    // The engine's load notice would ask about the instrument's programs; the
+    // question below is about this one.
+    const bool oldAsk = askMissingSamples;
+    askMissingSamples = false;
     bool ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
+    askMissingSamples = oldAsk;
     if (ok) {
+        filesTrimNames(program);
+        if (VstSamplesPool* pool = sampler->getSamplePool()) {
+            pool->setScope(program);
+            checkMissingSamples(path, true);
+            pool->setScope(nullptr);
+        }
         ok = filesWrite(sampler, path, [&](const VstPath& p) { return sampler->saveProgramFile(p, program); });
         if (!ok)
             filesAlert("Cannot save the Brisel Preset File:\n%s", path);
@@ -461,7 +515,7 @@ bool BriselEditor::loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders
         return false;
     bool merge = false;
     if (!asFolders && (target->getSampleCount() > 0 || target->getChildCount() > 0)) {
-        int32_t slot = -1;
+        int32_t slot = briselProgramSlotOf(sampler, target);
         if (!askImportTarget(merge, slot))
             return false;
         if (slot >= 0 && slot < VstSampler::kProgramSlots)

@@ -291,6 +291,8 @@ bool BriselEditor::askImportTarget(bool& merge, int32_t& slot)
 {
     if (vstHasDialogTemplate("simpleImportDialog")) {
         auto* dialog = new VstImportDialog(getSampler(), "simpleImportDialog");
+        if (getSampler() && slot >= 0)
+            dialog->selectTarget(getSampler()->getProgramSlot(slot));
         const bool ok = dialog->run(text("Import"));
         if (ok) {
             merge = dialog->isOn(VstImportDialog::kMerge);
@@ -345,7 +347,7 @@ bool BriselEditor::importSamples(VstSamplerPatch* target, VstZoneRanges& range, 
         bool merge = program ? false : !clear;
         VstSamplerPatch* into = target;
         if (importPatchHolds(target)) {
-            int32_t slot = -1;
+            int32_t slot = briselProgramSlotOf(sampler, target);
             if (!askImportTarget(merge, slot))
                 return false;
             if (slot >= 0 && slot < VstSampler::kProgramSlots) {

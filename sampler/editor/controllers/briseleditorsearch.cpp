@@ -142,7 +142,16 @@ bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
         import.setInt("DontAskForSearch", 0);
     }
     if (answer == 1) {
+        bool cancel = false;
+        const std::string title = std::string("Brisel: ") + text("Search in Directories and Load...");
+        IProgressVST* progress = makeProgress(title.c_str(), &cancel, 0, true);
+        if (progress) {
+            progress->setMin(0);
+            progress->setMax(missing - 1);
+            progress->show();
+        }
         sampler->searchMissingSamples(VstPath(path.c_str()), search ? 1 : 0);
+        delete progress;
         return true;
     }
     if (answer == 2) {

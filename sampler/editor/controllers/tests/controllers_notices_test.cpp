@@ -328,6 +328,30 @@ TEST_F(EditorNotices, ASavedProgramIsTheInstrumentsFileUnderItsFinalName)
     EXPECT_STREQ(sampler->getCurrentFilePath().getCString(), VstPath(file.c_str()).getCString());
 }
 
+TEST_F(EditorNotices, RepairTrimsTheProgramAndAsksOnlyAboutItsOwnMissingSamples)
+{
+    lostZone("a.wav");
+    lostZone("b.wav");
+    VstSamplerPatch* source = slot(10);
+    VstSample* zone = addZone(64, 20, 30, source);
+    source->setName("  Grand  ");
+    const std::string fxp = folder.file("old.fxp");
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(fxp.c_str()), source));
+    std::remove(zone->getSamplePath()->getCString());
+
+    platform::dialogs::script::answerButton(0); // "Continue"
+    platform::dialogs::script::answerFiles({ fxp });
+    platform::dialogs::script::answerButton(2); // "Cancel" to the search
+    EXPECT_EQ(full()->repairProgramFiles(), 1);
+    ASSERT_EQ(alerts().size(), 2u);
+    EXPECT_EQ(alerts()[1],
+              "Some audio file(s) could not be found (1 samples).\nDo you want to search for them automatically?");
+    EXPECT_EQ(sampler->getSamplePool()->getScope(), nullptr);
+    VstSamplerPatch* reloaded = slot(20);
+    ASSERT_TRUE(sampler->loadProgramFile(VstPath(fxp.c_str()), reloaded, false));
+    EXPECT_STREQ(reloaded->name(), "Grand");
+}
+
 TEST_F(EditorNotices, FileDialogsStartWhereTheLastOneOfTheirKindEnded)
 {
     ::mkdir(folder.file("banks").c_str(), 0755);
