@@ -145,6 +145,33 @@ protected:
         control->getValue()->setValueNotify(control->getValue()->getMax());
     }
 
+    // A click in the middle of the named value's control, as the user gives
+    // it to the dialog's window: both halves queued, then handled.
+    static void click(UWindow* w, const char* name)
+    {
+        UControl* control = controlFor(w, name);
+        ASSERT_NE(control, nullptr) << name;
+        FTypes::Point centre;
+        control->frameToGlobal(centre);
+        centre.x += control->getFrame().getWidth() / 2;
+        centre.y += control->getFrame().getHeight() / 2;
+        const platform::ui::Rect frame = pluginUIHeadless().getWindowFrame(w->getPlatformWindow());
+        for (auto type : { platform::ui::EventType::mouseDown, platform::ui::EventType::mouseUp }) {
+            platform::ui::Event e;
+            e.type = type;
+            e.window = w->getPlatformWindow();
+            e.globalX = centre.x;
+            e.globalY = centre.y;
+            e.x = centre.x - frame.x;
+            e.y = centre.y - frame.y;
+            e.button = 1;
+            e.buttons = type == platform::ui::EventType::mouseDown ? 1 : 0;
+            e.clickCount = 1;
+            pluginUIHeadless().inject(e);
+        }
+        pluginUIPump();
+    }
+
     static std::vector<int32_t> keysOf(VstSamplerPatch* patch)
     {
         std::vector<int32_t> keys;
@@ -338,6 +365,31 @@ TEST_F(ImportDialogs, TheProgramMenuImportMapsWithTheChoicesMadeInTheMappingDial
     EXPECT_EQ(stored, 3);
     VstSettingsGroup("import").getInt("LastUseKeyRoot", stored);
     EXPECT_EQ(stored, 0);
+}
+
+TEST_F(ImportDialogs, TheMappingDialogTakesTheUsersClicks)
+{
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < 2; ++i)
+        files.push_back(wave(("click" + std::to_string(i) + ".wav").c_str(), 64));
+    platform::dialogs::script::answerFiles(files);
+    bool ended = false;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        ++dialogs;
+        click(w, "blackKeys");
+        click(w, "ok");
+        ended = gController->isModalLoopEnded(w);
+        if (!ended)
+            gController->endModal(w);
+    });
+    VstZoneRanges range;
+    range.keyLow = range.keyHigh = 64;
+    EXPECT_TRUE(ed()->importSamples(p, range, false));
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(ended) << "the OK button closes the dialog";
+    // Black keys from E3: F#3, then G#3.
+    EXPECT_EQ(keysOf(p), (std::vector<int32_t> { 66, 68 }));
 }
 
 TEST_F(ImportDialogs, AMappingDialogLeftWithoutOkImportsNothing)
