@@ -20,8 +20,10 @@ void* VstSampleMemory::allocate(size_t bytes)
 {
     Allocator a = allocator.load();
     void* block = a ? a(bytes) : malloc(bytes);
-    if (!block)
+    if (!block) {
         outOfMemory.store(true);
+        ranOut.store(true, std::memory_order_relaxed);
+    }
     return block;
 }
 

@@ -29,6 +29,9 @@ public:
 
     // Whether an allocation failed since the last call; clears the flag.
     bool takeOutOfMemory();
+    // Whether the system ever refused a block in this process; loaders
+    // taking the flag above do not clear it.
+    bool hasRunOut() const { return ranOut.load(std::memory_order_relaxed); }
 
     // The machine's physical memory in bytes (0 when unknown).
     static int64_t physicalMemorySize();
@@ -47,6 +50,7 @@ private:
     std::atomic<int32_t> byteBlocks { 0 };
     std::atomic<int32_t> objects { 0 };
     std::atomic<bool> outOfMemory { false };
+    std::atomic<bool> ranOut { false };
     std::atomic<Allocator> allocator { nullptr };
 };
 

@@ -8,12 +8,17 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "platform/dialogs/dialogs.h"
+#include "sampler/editor/controllers/briselfulleditor.h"
+#include "sampler/engine/ivseditor.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -241,3 +246,45 @@ TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
 }
 
 } // namespace
+
+// The player's start-up as a render makes it: the full editor exists, its
+// window is not open. A default bank whose sample cannot be found, and a bank
+// wanting other outputs, load without a question; the missing sample waits
+// for the editor's window in the pool's flag.
+TEST(QuendrixSamplerStartUp, ABrokenDefaultBankLoadsWithoutAQuestionWhileNoEditorWindowIsOpen)
+{
+    auto home = std::make_unique<platform::aukit::TemporaryHome>();
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    const std::string contents = home->path() + "/Brisel.vst/Contents";
+    std::filesystem::create_directories(contents);
+    const std::string shipped = std::string(brisel_binary_dir()) + "/deliverables/plugin/" + VstSampler::kDefaultBankName;
+    std::ifstream in(shipped, std::ios::binary);
+    std::string bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The bank names a sample that is neither where it points nor beside it.
+    const size_t at = bank.find("briseldef.wav");
+    ASSERT_NE(at, std::string::npos);
+    bank[at + 8] = 'x';
+    std::ofstream(contents + "/" + VstSampler::kDefaultBankName, std::ios::binary) << bank;
+    platform::bundle::setContentsFolderOverride(contents);
+    platform::dialogs::script::reset();
+    setPluginEditorFactory(&BriselFullEditor::make);
+
+    auto host = std::make_unique<VstPlugHost>();
+    VstPlug* plug = host->loadPluginEntry("plugin", &BriselVstPluginMain);
+    ASSERT_NE(plug, nullptr);
+    VstSampler* instrument = briselVstInstrument(plug->getEffect());
+    ASSERT_NE(instrument, nullptr);
+    IVsEditor* editor = instrument->getEditor();
+    ASSERT_NE(dynamic_cast<BriselEditor*>(editor), nullptr);
+    // As the first instance's start does (again, in case another test's came first).
+    EXPECT_TRUE(instrument->loadDefaultBank());
+    EXPECT_TRUE(instrument->getSamplePool()->getMissingSamplesFlag());
+    EXPECT_EQ(editor->askOutputConfiguration(2, 3, 0), 0) << "the bank loads as it is";
+    EXPECT_TRUE(platform::dialogs::script::asked().empty());
+
+    host.reset();
+    setPluginEditorFactory(nullptr);
+    platform::bundle::setContentsFolderOverride("");
+    platform::ui::setBackend(nullptr);
+    platform::dialogs::script::reset();
+}

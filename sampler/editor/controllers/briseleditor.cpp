@@ -1229,7 +1229,10 @@ void BriselEditor::playNote(int32_t key, int32_t velocity, bool on)
 
 void BriselEditor::aboutTexts(std::string& version, std::string& second)
 {
-    version = "3.5.0.593 - Built on Dec 14 2007";
+    version = "3.5.0.593";
+    if (const char* note = versionText())
+        version += std::string(" ") + note;
+    version += " - Built on Dec 14 2007";
     second.clear();
     VstSampler* sampler = getSampler();
     FTypes::String status;
@@ -1418,4 +1421,6 @@ void BriselEditor::updateMeters()
         diskErrorCountdown.store(errors - 1);
     }
     editorValues.setValueOf(kTagDiskStatus, lamp);
+    if (!askForMissingSamples())
+        warnOutOfMemory();
 }

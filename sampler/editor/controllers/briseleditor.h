@@ -19,6 +19,10 @@ class VstSample;
 class VstSamplerPatch;
 struct VstZoneRanges;
 class VstPath;
+class IProgressVST;
+class CmContainer;
+// The program slot (0..127) that holds the patch or its program; -1.
+int32_t briselProgramSlotOf(VstSampler* sampler, VstSamplerPatch* patch);
 namespace platform::dialogs {
 struct FileFilter;
 }
@@ -312,14 +316,21 @@ public:
     // Splits the focus program's zones (not those of hidden folders) at a
     // key (mode 0) or a velocity (mode 2); answers how many were split.
     int32_t splitZones(int32_t key, int32_t velocity, int32_t mode);
-    // Empties the program (the focus program for null).
-    void clearProgram(VstSamplerPatch* program);
-    // Empties every program; channel n plays program n, the focus is channel 0.
+    // Empties the program (the focus program for null); for the focus
+    // program its effect pages reset and, when asked, its channel too.
+    void clearProgram(VstSamplerPatch* program, bool resetChannel = false);
+    // Empties every program and the global effects; channel n plays program
+    // n as it starts (no solo, volume 1, pan centre, the program's output),
+    // the focus is channel 0 and the bank is "Brisel" again.
     void clearAll();
     // Outputs for the next start; false when refused or cancelled.
     bool setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
     // A bank's outputs: 0 load unchanged, 1 don't load, 2 load (stored).
     int32_t confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround);
+    // The engine's question when a bank wants other outputs: asked only
+    // while the editor's window is open (a bank loading without a window,
+    // as in a render or a host restoring a song, loads unchanged).
+    int32_t askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround) override;
     // ---- program and bank files ----
     // The program or folder as a program file the user names; archive
     // saves a copy, with its samples copied beside the file.
@@ -336,7 +347,7 @@ public:
                              bool merge);
     // A program file into the emptied focus program, a bank into the
     // emptied instrument.
-    bool openPresetFile(const std::string& path, bool report);
+    bool openPresetFile(const std::string& path, bool report, bool resetChannel = false);
     // The same with the files (and, for a filled program, the target) asked.
     bool loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders);
     // Asks, then repairs the chosen program files; answers how many.
@@ -365,8 +376,10 @@ public:
     // After a load: asks whether to search for missing files. False when
     // declined or when the loaded content file is broken.
     bool checkMissingSamples(const std::string& path, bool search);
-    // What the engine's load notice will call (not hooked up yet).
-    bool missingSamplesAfterLoad(const VstPath& path, bool strict);
+    // The engine's load notice: the missing-sample question while the
+    // window is open; without a window the pool's flag keeps it for the
+    // meter update of the next open window. Held back during imports.
+    bool fileLoaded(const VstPath& path, bool strict) override;
     // Before each search stage; cancel set here ends the search.
     virtual void searchStageStep(int32_t stage, const char* name, bool& cancel)
     {
@@ -375,21 +388,65 @@ public:
         (void)cancel;
     }
 
+    // The meter update's questions: a pending missing-sample question (the
+    // pool's flag) and the one notice that physical memory ran out. Each
+    // answers whether it did something.
+    bool askForMissingSamples();
+    bool warnOutOfMemory();
+    // Whether the out-of-memory notice may still come (once per process).
+    static bool isOutOfMemoryNoticePending();
+    static void resetOutOfMemoryNotice();
+
+    // ---- more program operations ----
+    // The zones of the program (folders first) whose files are missing; each
+    // file once in the list. Answers the number of such zones.
+    int32_t collectMissingFiles(VstSamplerPatch* program, std::vector<std::string>& files);
+    // The zone's exchange text for the clipboard; false when the zone's
+    // element could not be written.
+    bool copyZoneText(VstSample* zone);
+    // What the clipboard hook received last.
+    const std::string& getCopiedZoneText() const { return copiedZoneText; }
+    // The plug-in's version resource text, read once; null when there is none.
+    static const char* versionText();
+    static void forgetVersionText();
+    // The mounted content files' descriptions, or a note that there are none.
+    void aboutContent();
+
     // No import alerts (batch work).
     void setSilentImport(bool on) { silentImport = on; }
     // Whether the missing-sample question may come up on its own.
     bool mayAskMissingSamples() const { return askMissingSamples; }
 
+    // The progress window of long file work (multi-step with a step bar;
+    // style 1 adds the time estimate); the caller owns it.
+    virtual IProgressVST* makeProgress(const char* title, bool* cancelFlag, int32_t style, bool multiStep);
+
 protected:
+    // The zone's text goes nowhere yet: the editor has no clipboard of its own.
+    virtual void putZoneTextOnClipboard(const std::string& text) { copiedZoneText = text; }
+    std::string copiedZoneText;
+    // The content descriptions in their dialog; false when none was shown.
+    virtual bool showContentInfos(CmContainer& descriptions, const char* title);
+    // The content file's description before an export; false for Cancel.
+    virtual bool askContentDescription(CmObject* description, const char* title);
     // The file questions; empty for Cancel.
+    // Each starts in the folder remembered under its key of "Default Paths"
+    // and remembers the chosen one there.
     virtual std::string askSaveFile(const char* title, const platform::dialogs::FileFilter& filter,
-                                    const char* proposed);
-    virtual std::string askFolder(const char* title);
-    virtual std::vector<std::string> askProgramFiles(const char* title);
+                                    const char* proposed, const char* folderKey);
+    virtual std::string askFolder(const char* title, const char* folderKey);
+    virtual std::vector<std::string> askProgramFiles(const char* title, const char* folderKey);
+public:
+    // The folder remembered under the key ("Default Paths"); a remembered
+    // file gives its folder. Empty when none is remembered or it is gone.
+    static std::string rememberedFolder(const char* key);
+    static void rememberFolder(const char* key, const std::string& path);
+protected:
     virtual std::string askSearchFolder(const char* title);
     // 1 or all five stages, from the settings or the user.
     int32_t searchStageCount();
-    // The import's questions; false for Cancel.
+    // The import's questions; false for Cancel. The target question starts
+    // on the slot given (the focus program for -1) and answers the chosen one.
     virtual std::vector<std::string> askImportFiles(VstSamplerPatch* target);
     virtual bool askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files);
     virtual bool askImportTarget(bool& merge, int32_t& slot);
@@ -398,14 +455,6 @@ protected:
     bool askMissingSamples = true;
 
 protected:
-    // A command of the G23e family (files, imports, exports, program
-    // operations): registered and dispatched, nothing done yet.
-    virtual bool laterCommand(const char* category, const char* name)
-    {
-        (void)category;
-        (void)name;
-        return true;
-    }
     void idlePass();
     void stepSpiral();
 

@@ -759,12 +759,10 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         exportContentFile(briselIs(name, "Save Content File (16 CH Programs)"));
         return true;
     }
-    static const char* const kLater[] = {
-        "About Content",
-    };
-    for (const char* later : kLater)
-        if (briselIs(name, later))
-            return laterCommand(category, name);
+    if (briselIs(name, "About Content")) {
+        aboutContent();
+        return true;
+    }
     if (briselIs(name, "Save as Default Bank")) {
         if (sampler)
             sampler->saveDefaultBank();

@@ -6,12 +6,14 @@
 #include "framework/gui/app/ushellhelpers.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
+#include "sampler/editor/controllers/vstprogressdialog.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstfilesystem.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -64,7 +66,60 @@ private:
     VstUrl url;
 };
 
+// The engine remembers the file it wrote last as its current file: that is
+// the final name, not the temporary one.
+bool filesWrite(VstSampler* sampler, const std::string& path, const std::function<bool(const VstPath&)>& write)
+{
+    const bool ok = BriselEditor::writeFileSafely(path, write);
+    if (ok && sampler && path.find("://") == std::string::npos
+        && sampler->getCurrentFilePath() == VstPath((path + ".part").c_str()))
+        sampler->setCurrentFilePath(VstPath(path.c_str()).getCString());
+    return ok;
+}
+
+std::string filesTrimmed(const char* text)
+{
+    std::string out = text ? text : "";
+    const size_t first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = out.find_last_not_of(" \t");
+    return out.substr(first, last - first + 1);
+}
+
+// Names and sample files of a program from an older file lose the blanks
+// around them.
+void filesTrimNames(VstSamplerPatch* patch)
+{
+    const std::string name = filesTrimmed(patch->name());
+    if (name != patch->name())
+        patch->setName(name.c_str());
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        filesTrimNames(patch->getChild(i));
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        VstSample* zone = patch->getSample(i);
+        const VstPath* file = zone ? zone->getSamplePath() : nullptr;
+        if (!file || !file->getCString())
+            continue;
+        const std::string text = filesTrimmed(file->getCString());
+        if (text != file->getCString()) {
+            VstPath trimmed;
+            trimmed.setRaw(text.c_str());
+            zone->setSamplePath(&trimmed);
+        }
+    }
+}
+
 } // namespace
+
+int32_t briselProgramSlotOf(VstSampler* sampler, VstSamplerPatch* patch)
+{
+    VstSamplerPatch* program = patch ? patch->getProgramPatch() : nullptr;
+    for (int32_t s = 0; sampler && program && s < VstSampler::kProgramSlots; ++s)
+        if (sampler->getProgramSlot(s) == program)
+            return s;
+    return -1;
+}
 
 std::string BriselEditor::programFileName(const char* name)
 {
@@ -102,13 +157,47 @@ bool BriselEditor::writeFileSafely(const std::string& path, const std::function<
     return true;
 }
 
+std::string BriselEditor::rememberedFolder(const char* key)
+{
+    VstSettingsGroup paths("Default Paths");
+    const char* stored = key ? paths.getString(key) : nullptr;
+    if (!stored || !*stored)
+        return {};
+    std::string folder = stored;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+    if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return folder;
+}
+
+void BriselEditor::rememberFolder(const char* key, const std::string& path)
+{
+    if (key && !path.empty() && path.find("://") == std::string::npos)
+        VstSettingsGroup("Default Paths").setString(key, path.c_str());
+}
+
+namespace {
+
+std::string filesFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
 std::string BriselEditor::askSaveFile(const char* title, const platform::dialogs::FileFilter& filter,
-                                      const char* proposed)
+                                      const char* proposed, const char* folderKey)
 {
     platform::dialogs::FileDialogRequest request;
     request.kind = platform::dialogs::FileDialogKind::SaveFile;
     request.title = title;
     request.filters = { filter };
+    request.startFolder = rememberedFolder(folderKey);
     (void)proposed; // the dialogs take no proposed name yet
     const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
     if (chosen.empty())
@@ -116,18 +205,23 @@ std::string BriselEditor::askSaveFile(const char* title, const platform::dialogs
     std::string path = chosen.front();
     if (!filesEndsWith(path, ("." + filter.extension).c_str()))
         path += "." + filter.extension;
+    // "Save Program Path" keeps the file itself, the others its folder.
+    rememberFolder(folderKey,
+                   folderKey && std::strcmp(folderKey, "Save Program Path") == 0 ? path : filesFolderOf(path));
     return path;
 }
 
-std::string BriselEditor::askFolder(const char* title)
+std::string BriselEditor::askFolder(const char* title, const char* folderKey)
 {
     platform::dialogs::FileDialogRequest request;
     request.kind = platform::dialogs::FileDialogKind::ChooseOrCreateFolder;
     request.title = title;
+    request.startFolder = rememberedFolder(folderKey);
     const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
     if (chosen.empty())
         return {};
     ::mkdir(chosen.front().c_str(), 0755);
+    rememberFolder(folderKey, chosen.front());
     return chosen.front();
 }
 
@@ -145,7 +239,7 @@ bool BriselEditor::saveProgram(VstSamplerPatch* patch, bool archive, bool withSa
                                 : (isProgram ? "Save program \"%s\"" : "Save Folder \"%s\"");
     char title[VstSamplerPatch::kNameSize + 128];
     std::snprintf(title, sizeof title, text(format), name);
-    const std::string path = askSaveFile(title, kProgramFilter, (programFileName(name) + ".fxp").c_str());
+    const std::string path = askSaveFile(title, kProgramFilter, (programFileName(name) + ".fxp").c_str(), "Save Program Path");
     if (path.empty())
         return false;
     VstSamplerPatch* toSave = patch;
@@ -158,11 +252,17 @@ bool BriselEditor::saveProgram(VstSamplerPatch* patch, bool archive, bool withSa
             const std::string folderPath = path.substr(0, path.size() - 4);
             ::mkdir(folderPath.c_str(), 0755);
             VstPathMap map;
-            if (!copy->collectSamples(VstPath(folderPath.c_str()), map, nullptr))
+            bool cancel = false;
+            IProgressVST* progress = makeProgress(title, &cancel, 1, true);
+            if (progress)
+                progress->show();
+            VstProgressCopyHook hook(progress);
+            if (!copy->collectSamples(VstPath(folderPath.c_str()), map, progress ? &hook : nullptr))
                 toSave = patch;
+            delete progress;
         }
     }
-    const bool ok = writeFileSafely(path, [&](const VstPath& p) { return sampler->saveProgramFile(p, toSave); });
+    const bool ok = filesWrite(sampler, path, [&](const VstPath& p) { return sampler->saveProgramFile(p, toSave); });
     if (copy)
         copy->release();
     if (!ok)
@@ -186,12 +286,15 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
     if (target)
         destination = *target;
     else if (asProgramFiles)
-        destination = askFolder(text(title));
+        destination = askFolder(text(title), "exportBank");
     else
-        destination = askSaveFile(text(title), kBankFilter, "Bank.fxb");
+        destination = askSaveFile(text(title), kBankFilter, "Bank.fxb", "exportBank");
     if (destination.empty())
         return false;
     UWaitCursorScope wait(true);
+    bool cancel = false;
+    IProgressVST* progress = makeProgress(text(title), &cancel, 1, true);
+    VstProgressCopyHook hook(progress);
     VstPathMap map;
     int32_t last = -1;
     for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
@@ -203,6 +306,11 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
     std::vector<VstSamplerPatch*> table(VstSampler::kProgramSlots, nullptr);
     bool archived = false;
     bool cancelled = false;
+    if (progress) {
+        progress->setStepMin(0);
+        progress->setStepMax(last);
+        progress->show();
+    }
     const std::string samplesRoot = target ? destination + "/Samples" : destination;
     auto makeFolder = [](const std::string& folderPath) {
         vstFileSystem()->createFolder(FilesPath(folderPath + "/").get());
@@ -215,6 +323,18 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
             continue;
         if (loadedOnly && !program->isAudioLoaded())
             continue;
+        if (progress) {
+            char step[VstSamplerPatch::kNameSize + 32];
+            char programName[VstSamplerPatch::kNameSize] = {};
+            program->getName(programName);
+            std::snprintf(step, sizeof step, "%d. %s", int(s + 1), programName);
+            progress->setStep(s);
+            progress->setStepText(step);
+            if (progress->isCancelled()) {
+                cancelled = true;
+                break;
+            }
+        }
         VstSamplerPatch* copy = program->clone();
         copy->setParent(program->getParent());
         table[size_t(s)] = copy;
@@ -224,14 +344,17 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
         if (withSamples) {
             const std::string folderPath = samplesRoot + "/" + fileName;
             makeFolder(folderPath);
-            if (!copy->collectSamples(FilesPath(folderPath).get(), map, nullptr))
+            if (!copy->collectSamples(FilesPath(folderPath).get(), map, progress ? &hook : nullptr)) {
+                // Cancelled while copying: what was written so far stays.
+                cancelled = progress && progress->isCancelled();
                 continue;
+            }
         }
         if (asProgramFiles) {
             const std::string file = destination + "/" + fileName + ".fxp";
             if (filler)
                 filler(file, copy);
-            if (!writeFileSafely(file, [&](const VstPath& p) { return sampler->saveProgramFile(p, copy); }))
+            if (!filesWrite(sampler, file, [&](const VstPath& p) { return sampler->saveProgramFile(p, copy); }))
                 filesAlert("Cannot save the Brisel Preset File:\n%s", file);
         }
         archived = true;
@@ -239,18 +362,25 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
     bool written = false;
     if (!cancelled) {
         if (archived) {
+            if (progress) {
+                progress->setValue(0);
+                progress->setStep(0);
+                progress->setStepText("");
+                progress->setStatusText(text("Exporting bank... please wait"));
+            }
             std::string bank = destination;
             if (asProgramFiles) {
                 std::string stem = filesStem(destination);
                 bank = destination + "/" + (stem.empty() ? std::string("all") : programFileName(stem.c_str())) + ".fxb";
             }
-            written = writeFileSafely(bank, [&](const VstPath& p) { return sampler->saveBankFile(p, table.data()); });
+            written = filesWrite(sampler, bank, [&](const VstPath& p) { return sampler->saveBankFile(p, table.data()); });
             if (!written)
                 filesAlert("Cannot save the Brisel Preset File:\n%s", bank);
         } else {
             UAlert::show(text("Nothing to archive."), text("OK"));
         }
     }
+    delete progress;
     for (VstSamplerPatch* copy : table)
         if (copy)
             copy->release();
@@ -267,8 +397,22 @@ int32_t BriselEditor::loadProgramFiles(VstSamplerPatch* target, const std::vecto
     const bool oldAsk = askMissingSamples;
     askMissingSamples = false;
     int32_t loaded = 0;
+    bool cancel = false;
+    IProgressVST* progress = makeProgress(text(asFolders ? "Load Folder(s)..." : "Load Program(s)..."), &cancel, 0,
+                                          false);
+    if (progress) {
+        progress->setMin(0);
+        progress->setMax(int32_t(files.size()) - 1);
+        progress->show();
+    }
     VstSamplerPatch* receiver = target;
-    for (size_t i = 0; i < files.size() && receiver; ++i) {
+    for (size_t i = 0; i < files.size() && receiver && !cancel; ++i) {
+        if (progress) {
+            progress->setValue(int32_t(i));
+            progress->setStatusText(files[i].c_str());
+            if (progress->isCancelled())
+                break;
+        }
         VstSamplerPatch* into = receiver;
         if (asFolders && !merge) {
             into = target->newFolder();
@@ -286,12 +430,13 @@ int32_t BriselEditor::loadProgramFiles(VstSamplerPatch* target, const std::vecto
         if (!asFolders && files.size() > 1)
             receiver = nextImportProgram(receiver, false);
     }
+    delete progress;
     askMissingSamples = oldAsk;
     changeCode(IVsEditor::kNotifyProgramChanged);
     return loaded;
 }
 
-bool BriselEditor::openPresetFile(const std::string& path, bool report)
+bool BriselEditor::openPresetFile(const std::string& path, bool report, bool resetChannel)
 {
     VstSampler* sampler = getSampler();
     if (!sampler)
@@ -299,7 +444,7 @@ bool BriselEditor::openPresetFile(const std::string& path, bool report)
     bool ok = false;
     UWaitCursorScope wait(true);
     if (filesEndsWith(path, ".fxp")) {
-        clearProgram(nullptr);
+        clearProgram(nullptr, resetChannel);
         if (VstSamplerPatch* program = sampler->getFocusPatch())
             ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
         changeCode(IVsEditor::kNotifyProgramChanged);
@@ -322,9 +467,20 @@ bool BriselEditor::repairProgramFile(const std::string& path)
         return false;
     auto* program = new VstSamplerPatch(sampler, sampler->getSamplePool(), nullptr, "Default");
     program->setParent(sampler->getRootPatch());
+    // The engine's load notice would ask about the instrument's programs; the
+    // question below is about this one.
+    const bool oldAsk = askMissingSamples;
+    askMissingSamples = false;
     bool ok = sampler->loadProgramFile(VstPath(path.c_str()), program, false);
+    askMissingSamples = oldAsk;
     if (ok) {
-        ok = writeFileSafely(path, [&](const VstPath& p) { return sampler->saveProgramFile(p, program); });
+        filesTrimNames(program);
+        if (VstSamplesPool* pool = sampler->getSamplePool()) {
+            pool->setScope(program);
+            checkMissingSamples(path, true);
+            pool->setScope(nullptr);
+        }
+        ok = filesWrite(sampler, path, [&](const VstPath& p) { return sampler->saveProgramFile(p, program); });
         if (!ok)
             filesAlert("Cannot save the Brisel Preset File:\n%s", path);
     } else {
@@ -335,13 +491,17 @@ bool BriselEditor::repairProgramFile(const std::string& path)
     return ok;
 }
 
-std::vector<std::string> BriselEditor::askProgramFiles(const char* title)
+std::vector<std::string> BriselEditor::askProgramFiles(const char* title, const char* folderKey)
 {
     platform::dialogs::FileDialogRequest request;
     request.kind = platform::dialogs::FileDialogKind::OpenFiles;
     request.title = title;
     request.filters = { kProgramFilter };
-    return platform::dialogs::runFileDialog(request);
+    request.startFolder = rememberedFolder(folderKey);
+    std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
+    if (!chosen.empty())
+        rememberFolder(folderKey, filesFolderOf(chosen.front()));
+    return chosen;
 }
 
 bool BriselEditor::loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders)
@@ -350,12 +510,12 @@ bool BriselEditor::loadProgramFilesAsked(VstSamplerPatch* target, bool asFolders
     if (!sampler || !target)
         return false;
     const std::vector<std::string> files
-        = askProgramFiles(text(asFolders ? "Load Folder(s)..." : "Load Program(s)..."));
+        = askProgramFiles(text(asFolders ? "Load Folder(s)..." : "Load Program(s)..."), "loadProgram");
     if (files.empty())
         return false;
     bool merge = false;
     if (!asFolders && (target->getSampleCount() > 0 || target->getChildCount() > 0)) {
-        int32_t slot = -1;
+        int32_t slot = briselProgramSlotOf(sampler, target);
         if (!askImportTarget(merge, slot))
             return false;
         if (slot >= 0 && slot < VstSampler::kProgramSlots)
@@ -372,9 +532,25 @@ int32_t BriselEditor::repairProgramFiles()
                     text("Continue"), text("Cancel"))
         != 1)
         return 0;
+    const std::vector<std::string> files = askProgramFiles(text("Repair FXP files"), "loadProgram");
+    if (files.empty())
+        return 0;
+    bool cancel = false;
+    IProgressVST* progress = makeProgress(text("Repair FXP files"), &cancel, 0, false);
+    if (progress) {
+        progress->setMin(0);
+        progress->setMax(int32_t(files.size()));
+        progress->show();
+    }
     int32_t repaired = 0;
-    for (const std::string& file : askProgramFiles(text("Repair FXP files")))
-        if (repairProgramFile(file))
+    for (size_t i = 0; i < files.size() && !cancel && !(progress && progress->isCancelled()); ++i) {
+        if (progress) {
+            progress->setValue(int32_t(i));
+            progress->setStatusText(filesStem(files[i]).c_str());
+        }
+        if (repairProgramFile(files[i]))
             ++repaired;
+    }
+    delete progress;
     return repaired;
 }

@@ -2,10 +2,11 @@
 // with key mapping that the content browser shares, one file at a time.
 #include "sampler/editor/controllers/briseleditor.h"
 #include "framework/gui/app/ualert.h"
-#include "framework/gui/app/uplugprogress.h"
 #include "framework/gui/app/ushellhelpers.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/editor/controllers/vskeypitch.h"
+#include "sampler/editor/controllers/vstimportdialogs.h"
+#include "sampler/editor/controllers/vstprogressdialog.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstpath.h"
@@ -66,10 +67,11 @@ public:
     {
         if (!wanted)
             return;
-        progress = new UPlugProgress;
-        progress->start(1, title, &cancel);
-        progress->setMinimum(0);
-        progress->setMaximum(n - 1);
+        progress = editor.makeProgress(title, &cancel, 0, false);
+        if (!progress)
+            return;
+        progress->setMin(0);
+        progress->setMax(n - 1);
         progress->show();
     }
     ~BriselImportProgress() { close(); }
@@ -82,26 +84,24 @@ public:
         editor.importProgressStep(value, name, cancel);
         if (progress) {
             progress->setValue(value);
-            progress->setText(name.c_str());
+            progress->setStatusText(name.c_str());
+            // The dialog's Abort sets the flag during the value's event turn.
         }
     }
     void status(const char* text)
     {
         if (progress)
-            progress->setText(text);
+            progress->setStatusText(text);
     }
     void close()
     {
-        if (!progress)
-            return;
-        progress->finish();
-        progress->release();
+        delete progress;
         progress = nullptr;
     }
 
 private:
     BriselEditor& editor;
-    UPlugProgress* progress = nullptr;
+    IProgressVST* progress = nullptr;
     bool cancel = false;
 };
 
@@ -268,24 +268,49 @@ VstSamplerPatch* BriselEditor::nextImportProgram(VstSamplerPatch* current, bool 
 
 bool BriselEditor::askMapping(VstZoneRanges& range, int32_t& mode, bool& useRootKey, int32_t files)
 {
-    // Without the mapping window: the last mapping from the chosen key.
+    if (vstHasDialogTemplate("mappingDialog")) {
+        auto* dialog = new VstMappingDialog(range, mode, useRootKey);
+        const bool ok = dialog->run(text("Mapping"));
+        if (ok) {
+            mode = dialog->getMappingMode();
+            useRootKey = dialog->getUseRootKey();
+            range = dialog->getKeyRange();
+        }
+        dialog->release();
+        return ok;
+    }
+    // Without the skin's dialog: the last mapping from the chosen key.
     char message[256];
     char key[16] = {};
     getNoteName(range.keyLow, key, sizeof key);
     std::snprintf(message, sizeof message, text("Map %d file(s) from %s?"), files, key);
-    (void)useRootKey;
-    (void)mode;
     return UAlert::ask(message, text("OK"), text("Cancel")) == 1;
 }
 
 bool BriselEditor::askImportTarget(bool& merge, int32_t& slot)
 {
-    (void)slot;
+    if (vstHasDialogTemplate("simpleImportDialog")) {
+        auto* dialog = new VstImportDialog(getSampler(), "simpleImportDialog");
+        if (getSampler() && slot >= 0)
+            dialog->selectTarget(getSampler()->getProgramSlot(slot));
+        const bool ok = dialog->run(text("Import"));
+        if (ok) {
+            merge = dialog->isOn(VstImportDialog::kMerge);
+            slot = dialog->getTargetSlot();
+        }
+        dialog->release();
+        return ok;
+    }
     const int32_t answer = UAlert::ask(text("Import"), text("Merge"), text("Replace"), text("Cancel"));
     if (answer < 1 || answer == 3)
         return false;
     merge = answer == 1;
     return true;
+}
+
+IProgressVST* BriselEditor::makeProgress(const char* title, bool* cancelFlag, int32_t style, bool multiStep)
+{
+    return new VstProgressDialog(title, cancelFlag, style, multiStep);
 }
 
 std::vector<std::string> BriselEditor::askImportFiles(VstSamplerPatch* target)
@@ -322,7 +347,7 @@ bool BriselEditor::importSamples(VstSamplerPatch* target, VstZoneRanges& range, 
         bool merge = program ? false : !clear;
         VstSamplerPatch* into = target;
         if (importPatchHolds(target)) {
-            int32_t slot = -1;
+            int32_t slot = briselProgramSlotOf(sampler, target);
             if (!askImportTarget(merge, slot))
                 return false;
             if (slot >= 0 && slot < VstSampler::kProgramSlots) {

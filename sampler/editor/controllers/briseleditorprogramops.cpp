@@ -2,13 +2,26 @@
 #include "sampler/editor/controllers/briseleditor.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ushellhelpers.h"
+#include "framework/base/cmarray.h"
+#include "sampler/editor/controllers/vseffectscontroller.h"
+#include "sampler/editor/controllers/vsglobaleditorcontroller.h"
+#include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/engine/vstsamplervoices.h"
+#include "sampler/files/fvstfilesystem.h"
+#include "sampler/files/vstfilesystem.h"
+#include "sampler/files/vstpath.h"
+#include "sampler/model/vstsamplerxml.h"
+#include "sampler/pluginui/archiveinfocontroller.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,7 +83,7 @@ int32_t BriselEditor::splitZones(int32_t key, int32_t velocity, int32_t mode)
     return splits;
 }
 
-void BriselEditor::clearProgram(VstSamplerPatch* program)
+void BriselEditor::clearProgram(VstSamplerPatch* program, bool resetChannel)
 {
     VstSampler* sampler = getSampler();
     if (!sampler)
@@ -83,6 +96,14 @@ void BriselEditor::clearProgram(VstSamplerPatch* program)
     VsEditorUpdateLock lock(this);
     program->removeAll(true);
     sampler->patchChanged(program, false);
+    if (program == sampler->getFocusPatch()) {
+        for (const char* page : { "programFx", "insertFx" })
+            if (auto* effects = dynamic_cast<VsEffectsController*>(findControllerObject(page)))
+                effects->resetValues();
+        if (resetChannel)
+            if (auto* global = dynamic_cast<VsGlobalEditorController*>(findControllerObject("global")))
+                global->resetChannel(sampler->getFocusChannel());
+    }
     changeCode(IVsEditor::kNotifyProgramChanged);
 }
 
@@ -93,18 +114,130 @@ void BriselEditor::clearAll()
         return;
     UWaitCursorScope wait(true);
     VsEditorUpdateLock lock(this);
+    for (const char* page : { "programFx", "insertFx", "sendFx" })
+        if (auto* effects = dynamic_cast<VsEffectsController*>(findControllerObject(page)))
+            effects->resetValues();
     sampler->changeCurrentSample(nullptr);
     for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
         if (VstSamplerPatch* program = sampler->getProgramSlot(s)) {
             program->removeAll(true);
             sampler->patchChanged(program, false);
         }
-    for (int32_t channel = 0; channel < 16; ++channel)
+    auto* global = dynamic_cast<VsGlobalEditorController*>(findControllerObject("global"));
+    VstSamplerVoices* voices = sampler->getVoices();
+    for (int32_t channel = 0; channel < 16; ++channel) {
         sampler->setChannelProgram(channel, channel, true, false);
+        if (global) {
+            global->resetChannel(channel);
+            continue;
+        }
+        // Without the global page the engine alone goes back to the start.
+        if (voices && voices->isSoloed(channel))
+            voices->toggleSolo(channel, false);
+        sampler->queueController(channel, 121, 0);
+        sampler->queueController(channel, 7, 64);
+        sampler->queueController(channel, 10, 64);
+        sampler->setChannelOutput(channel, -1);
+    }
+    if (VsEffectSlots* effects = sampler->getGlobalEffects())
+        effects->clear();
     changeCode(IVsEditor::kNotifyProgramChanged);
     if (sampler->getFocusChannel() != 0)
         sampler->setFocusChannel(0);
-    changeCode(IVsEditor::kNotifyFocusChanged);
+    else
+        changeCode(IVsEditor::kNotifyFocusChanged);
+    sampler->updateGlobalEffectFlag();
+    sampler->updateProgramEffectFlags();
+    sampler->setBankName("Brisel");
+}
+
+int32_t BriselEditor::collectMissingFiles(VstSamplerPatch* program, std::vector<std::string>& files)
+{
+    if (!program)
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < program->getChildCount(); ++i)
+        count += collectMissingFiles(program->getChild(i), files);
+    for (int32_t i = 0; i < program->getSampleCount(); ++i) {
+        VstSample* zone = program->getSample(i);
+        if (!zone || !zone->isMissing())
+            continue;
+        ++count;
+        const VstPath* path = zone->getSamplePath();
+        if (!path || !path->getCString())
+            continue;
+        char shown[VstPath::kMaxText] = {};
+        vstFileSystem()->getDisplayName(shown, *path);
+        const std::string file = shown[0] ? shown : path->getCString();
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    return count;
+}
+
+bool BriselEditor::copyZoneText(VstSample* zone)
+{
+    if (!zone || !zone->getSamplePath())
+        return false;
+    std::string text;
+    VstExchangeXml::appendHeader(text, "<originator>Brisel</originator>");
+    VstExchangeXml::appendRegion(text, *zone);
+    VstExchangeXml::appendFooter(text);
+    putZoneTextOnClipboard(text);
+    return true;
+}
+
+namespace {
+
+std::string gProgramOpsVersionText;
+bool gProgramOpsVersionLoaded = false;
+
+} // namespace
+
+const char* BriselEditor::versionText()
+{
+    // The plug-in's version note: the first line of Resources/version.txt.
+    if (!gProgramOpsVersionLoaded) {
+        gProgramOpsVersionLoaded = true;
+        const std::string& bundle = pluginBundlePath();
+        if (!bundle.empty())
+            if (FILE* file = std::fopen((bundle + "/Contents/Resources/version.txt").c_str(), "rb")) {
+                char line[256] = {};
+                if (std::fgets(line, sizeof line, file)) {
+                    std::string text = line;
+                    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+                        text.pop_back();
+                    gProgramOpsVersionText = text;
+                }
+                std::fclose(file);
+            }
+    }
+    return gProgramOpsVersionText.empty() ? nullptr : gProgramOpsVersionText.c_str();
+}
+
+void BriselEditor::forgetVersionText()
+{
+    gProgramOpsVersionLoaded = false;
+    gProgramOpsVersionText.clear();
+}
+
+void BriselEditor::aboutContent()
+{
+    auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
+    CmArray descriptions;
+    if (fileSystem && fileSystem->collectArchiveInfos(descriptions) > 0
+        && showContentInfos(descriptions, text("About Content..."))) {
+        descriptions.removeAll();
+        return;
+    }
+    descriptions.removeAll();
+    UAlert::show(text("Content file(s) not found! Please select \"Locate Brisel Content\" in the Browser."),
+                 text("OK"));
+}
+
+bool BriselEditor::showContentInfos(CmContainer& descriptions, const char* title)
+{
+    return ArchiveInfoController::showArchiveInfos(descriptions, title, 0, nullptr);
 }
 
 bool BriselEditor::setOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
@@ -132,6 +265,11 @@ bool BriselEditor::setOutputConfiguration(int32_t mono, int32_t stereo, int32_t 
     std::snprintf(message, sizeof message, text("Please reload %s to apply the changes."), "Brisel");
     UAlert::show(message, text("OK"));
     return true;
+}
+
+int32_t BriselEditor::askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)
+{
+    return getEditorWindow() ? confirmOutputConfiguration(mono, stereo, surround) : 0;
 }
 
 int32_t BriselEditor::confirmOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround)

@@ -2,14 +2,17 @@
 // and the question after a load.
 #include "sampler/editor/controllers/briseleditor.h"
 #include "framework/gui/app/ualert.h"
-#include "framework/gui/app/uplugprogress.h"
+#include "framework/gui/app/ucontroller.h"
+#include "sampler/editor/controllers/vstprogressdialog.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/platformutils.h"
+#include "sampler/files/vstsamplememory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include <atomic>
 #include <cstdio>
 
 const char* const BriselEditor::kSearchStageNames[kSearchStages] = {
@@ -67,28 +70,33 @@ bool BriselEditor::searchMissingSamples(VstSample* zone, bool includeAll)
 
     bool cancel = false;
     std::string progressTitle = std::string("Brisel: ") + text("Search in Directories and Load...");
-    auto* progress = new UPlugProgress;
-    progress->start(2, progressTitle.c_str(), &cancel);
-    progress->setMinimum(0);
-    progress->setMaximum(100);
-    progress->setItemMaximum(kSearchStages - 1);
-    progress->show();
+    IProgressVST* progress = makeProgress(progressTitle.c_str(), &cancel, 0, true);
+    if (progress) {
+        progress->setMin(0);
+        progress->setMax(100);
+        progress->setStepMin(0);
+        progress->setStepMax(kSearchStages - 1);
+        progress->show();
+    }
     volatile uint8_t stop = 0;
     bool found = false;
     for (int32_t stage = 0; stage < stages && !cancel; ++stage) {
         searchStageStep(stage, kSearchStageNames[stage], cancel);
-        if (cancel)
+        if (cancel || (progress && progress->isCancelled()))
             break;
-        progress->setItemText(text(kSearchStageNames[stage]));
-        if (stage > 0)
-            progress->advanceItem(1);
+        if (progress) {
+            char step[128];
+            std::snprintf(step, sizeof step, "%d: %s", int(stage + 1), text(kSearchStageNames[stage]));
+            progress->setStep(stage);
+            progress->setStepText(step);
+        }
         stop = cancel ? 1 : 0;
-        found = pool->searchFrom(VstPath(folder.c_str()), &stop, stage, includeAll, nullptr);
+        VstProgressCopyHook hook(progress);
+        found = pool->searchFrom(VstPath(folder.c_str()), &stop, stage, includeAll, progress ? &hook : nullptr);
         if (found || !pool->anySampleMissing(includeAll))
             break;
     }
-    progress->finish();
-    progress->release();
+    delete progress;
     pool->setMissingSamplesFlag(!found);
     // The zones that point at a file again load it.
     for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
@@ -134,7 +142,16 @@ bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
         import.setInt("DontAskForSearch", 0);
     }
     if (answer == 1) {
+        bool cancel = false;
+        const std::string title = std::string("Brisel: ") + text("Search in Directories and Load...");
+        IProgressVST* progress = makeProgress(title.c_str(), &cancel, 0, true);
+        if (progress) {
+            progress->setMin(0);
+            progress->setMax(missing - 1);
+            progress->show();
+        }
         sampler->searchMissingSamples(VstPath(path.c_str()), search ? 1 : 0);
+        delete progress;
         return true;
     }
     if (answer == 2) {
@@ -144,9 +161,59 @@ bool BriselEditor::checkMissingSamples(const std::string& path, bool search)
     return false;
 }
 
-bool BriselEditor::missingSamplesAfterLoad(const VstPath& path, bool strict)
+bool BriselEditor::fileLoaded(const VstPath& path, bool strict)
 {
     if (!askMissingSamples)
         return true;
+    if (!getEditorWindow()) {
+        VstSampler* sampler = getSampler();
+        VstSamplesPool* pool = sampler ? sampler->getSamplePool() : nullptr;
+        if (pool && pool->countMissingSamplesAll(false) > 0)
+            pool->setMissingSamplesFlag(true);
+        return true;
+    }
     return checkMissingSamples(path.getCString() ? path.getCString() : "", strict);
 }
+
+namespace {
+
+// Once per process, whichever editor shows it.
+std::atomic<bool> gSearchOutOfMemoryPending { true };
+
+bool searchModalShown() { return gController && gController->isModal(); }
+
+} // namespace
+
+bool BriselEditor::askForMissingSamples()
+{
+    VstSampler* sampler = getSampler();
+    VstSamplesPool* pool = sampler ? sampler->getSamplePool() : nullptr;
+    if (!pool || !askMissingSamples || !pool->getMissingSamplesFlag() || searchModalShown())
+        return false;
+    pool->setMissingSamplesFlag(false);
+    const int32_t missing = pool->countMissingSamplesAll(false);
+    if (missing <= 0)
+        return false;
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  text("Some audio file(s) could not be found (%d samples).\nDo you want to search for them?"),
+                  missing);
+    if (UAlert::ask(message, text("Search"), text("Cancel")) == 1)
+        searchMissingSamples(sampler->getCurrentSample(), true);
+    return true;
+}
+
+bool BriselEditor::warnOutOfMemory()
+{
+    if (!gSearchOutOfMemoryPending.load() || !gSampleMemory->hasRunOut() || searchModalShown())
+        return false;
+    if (gSearchOutOfMemoryPending.exchange(false))
+        UAlert::show(text("Out of physical RAM - the OS is now going to swap out memory.\nPlease reduce the "
+                          "'Preload into RAM' value on the Options Page."),
+                     text("OK"));
+    return true;
+}
+
+bool BriselEditor::isOutOfMemoryNoticePending() { return gSearchOutOfMemoryPending.load(); }
+
+void BriselEditor::resetOutOfMemoryNotice() { gSearchOutOfMemoryPending.store(true); }

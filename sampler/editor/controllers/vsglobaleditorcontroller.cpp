@@ -282,6 +282,23 @@ void VsGlobalEditorController::applyVolume(int32_t i)
         sampler->queueController(i, 7, int32_t(std::lround(std::min(gain / 2.0f, 1.0f) * 127.0f)));
 }
 
+void VsGlobalEditorController::resetChannel(int32_t i)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    if (!sampler || i < 0 || i >= kRows)
+        return;
+    if (VstSamplerVoices* voices = sampler->getVoices(); voices && voices->isSoloed(i))
+        voices->toggleSolo(i, false);
+    // Reset All Controllers, then volume and pan as the page sends them.
+    sampler->queueController(i, 121, 0);
+    channelGain[i] = 1.0f;
+    channelPan[i] = 0.5f;
+    sampler->queueController(i, 7, 64);
+    sampler->queueController(i, 10, 64);
+    sampler->setChannelOutput(i, -1);
+    refreshRow(i);
+}
+
 void VsGlobalEditorController::toggleSolo(int32_t i, bool on)
 {
     VstSamplerVoices* voices = editor && editor->getSampler() ? editor->getSampler()->getVoices() : nullptr;

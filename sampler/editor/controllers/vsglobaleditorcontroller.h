@@ -55,6 +55,11 @@ public:
     void refreshAll();
     void refreshToolTip();
     int32_t getRowNumber() const { return rowNumber; }
+    // The channel as it starts: no solo, controllers reset, volume 1.0, pan
+    // in the middle and the program's own output.
+    void resetChannel(int32_t row);
+    float getChannelGain(int32_t row) const { return row >= 0 && row < kRows ? channelGain[row] : 0.0f; }
+    float getChannelPan(int32_t row) const { return row >= 0 && row < kRows ? channelPan[row] : 0.0f; }
 
 private:
     void valueEdited(UValue* value);
