@@ -354,6 +354,10 @@ std::string usfFolderText(const FNPath& folder)
 // ---------------------------------------------------------------- hooks
 
 void UsfImportJob::setSpaceQuery(SpaceQuery query) { gUsfSpaceQuery = query ? query : usfDefaultSpace; }
+bool UsfImportJob::querySpace(const std::string& folder, uint64_t& freeBytes)
+{
+    return gUsfSpaceQuery(folder, freeBytes);
+}
 void UsfImportJob::setOptionsDialog(OptionsDialog dialog) { gUsfOptionsDialog = dialog ? dialog : usfDefaultOptions; }
 void UsfImportJob::setFolderChooser(FolderChooser chooser) { gUsfFolderChooser = chooser ? chooser : usfDefaultChooser; }
 void UsfImportJob::setProgressFactory(ProgressFactory factory)

@@ -81,6 +81,8 @@ public:
     // Free bytes of the volume holding a folder; false when unknown.
     using SpaceQuery = bool (*)(const std::string& folder, uint64_t& freeBytes);
     static void setSpaceQuery(SpaceQuery query);
+    // The installed query's answer.
+    static bool querySpace(const std::string& folder, uint64_t& freeBytes);
     // The options dialog; the default keeps the options as they are and
     // answers true.
     using OptionsDialog = bool (*)(UsfImportJob& job, bool forSampleList);
