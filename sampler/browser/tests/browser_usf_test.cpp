@@ -195,6 +195,17 @@ TEST_F(UsfBrowser, ImportingAProgramWritesItsSampleOnceAndTheZonePlaysIt)
     EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), wave);
     EXPECT_TRUE(zone->loadAudio(false));
     EXPECT_TRUE(zone->isLoaded());
+    // The instrument plays the imported zone.
+    ASSERT_TRUE(sampler->auditionZone(zone, 1.0f, false));
+    const int32_t outputs = std::max(sampler->getOutputCount(0), 2);
+    std::vector<std::vector<float>> channels(size_t(outputs), std::vector<float>(256, 0.0f));
+    std::vector<float*> out;
+    for (auto& c : channels) out.push_back(c.data());
+    sampler->processReplacing(nullptr, out.data(), 256);
+    float played = 0;
+    for (float v : channels[0]) played = std::max(played, std::fabs(v));
+    EXPECT_GT(played, 0.1f);
+    sampler->auditionStop();
 
     // Again, into another folder: the bank remembers the file it wrote.
     gUsfTestFolder = tree.folder("second");
