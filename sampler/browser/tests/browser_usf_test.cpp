@@ -459,6 +459,157 @@ TEST_F(UsfConversion, AFailingLibraryLeavesTheZoneWithoutAudioAndNoFile)
     EXPECT_EQ(shown[0], "Error during import: Crash in import library! ");
 }
 
+TEST_F(UsfConversion, LfosTakeTheirRatesAndTheThirdStandsInForASilentFirst)
+{
+    struct Case
+    {
+        std::vector<std::pair<float, bool>> lfos; // rate, synced
+        float lfo1, lfo2;
+    } cases[] = {
+        {{{2.7f, false}, {2.7f, false}}, 0.09f, 0.2f},
+        {{{0.0f, false}, {6.0f, false}, {3.0f, false}}, 0.1f, 0.6f},
+        {{{0.5f, true}}, 5.0f / 14.0f, -1},
+        {{{0.7f, true}}, 9.0f / 14.0f, -1},
+    };
+    for (const Case& c : cases) {
+        usftest::ModelZone m(100);
+        for (auto [rate, synced] : c.lfos) m.zone->addLfo()->setRate(rate, synced);
+        VstSample* zone = convert(m);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_NEAR(zone->getParameter(24), c.lfo1, 1e-6) << c.lfos.size();
+        if (c.lfo2 >= 0) {
+            EXPECT_NEAR(zone->getParameter(28), c.lfo2, 1e-6) << c.lfos.size();
+        }
+    }
+}
+
+TEST_F(UsfConversion, OnlyAKeyTrackingOfExactlyZeroTurnsTranspositionOff)
+{
+    for (auto [tracking, off] : {std::pair{0.0f, true}, {0.5f, false}, {1.0f, false}}) {
+        usftest::ModelZone m(100);
+        m.zone->setKeyTracking(tracking);
+        VstSample* zone = convert(m);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->getParameter(22) > 0.5f, off) << tracking;
+    }
+}
+
+// ---------------------------------------------------------------- runs
+
+bool gUsfTestDirectories = false;
+int32_t gUsfTestMode = UsfImportJob::kModeReplace;
+bool usfTestOptions(UsfImportJob& job, bool)
+{
+    job.createDirectories = gUsfTestDirectories;
+    job.importMode = gUsfTestMode;
+    return true;
+}
+
+class UsfRuns : public UsfBrowser
+{
+protected:
+    void SetUp() override
+    {
+        UsfBrowser::SetUp();
+        UsfImportJob::setOptionsDialog(usfTestOptions);
+    }
+    void TearDown() override
+    {
+        UsfImportJob::setOptionsDialog(nullptr);
+        gUsfTestDirectories = false;
+        gUsfTestMode = UsfImportJob::kModeReplace;
+        UsfBrowser::TearDown();
+    }
+};
+
+TEST_F(UsfRuns, ProgramDirectoriesStayInsideTheTargetFolder)
+{
+    gUsfTestDirectories = true;
+    UsfFileNode* file = fileNode(usftest::sf2Presets({"../up", "a/b", "Pi.ano"}));
+    CmLinkedList programs, pending, rest;
+    file->getSubNodes(programs);
+    ASSERT_EQ(programs.getCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) pending.add(programs.at(i));
+    ImportOptions options(sampler.get());
+    options.targetPatch = sampler->getProgramSlot(20);
+    EXPECT_TRUE(cmCast<UsfProgramNode>(programs.at(0))->performImport(pending, rest, options));
+    EXPECT_EQ(filesIn(tree.path("out")),
+        (std::set<std::string>{"___up/_._up smp.wav", "a_b/a_b smp.wav", "Pi_ano/Pi.ano smp.wav"}));
+    EXPECT_EQ(filesIn(tree.path("")).count("lib.sf2"), 1u);
+    EXPECT_EQ(filesIn(tree.path("")).size(), 4u) << "nothing was written outside the target folder";
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(sampler->getProgramSlot(20 + i)->getTotalSampleCount(), 1) << i;
+    pending.removeAll();
+    releaseAll(programs);
+    file->release();
+}
+
+TEST_F(UsfRuns, InsertingWithTheLastSlotTakenImportsNothingAndSaysSoOnce)
+{
+    gUsfTestMode = UsfImportJob::kModeInsert;
+    sampler->getProgramSlot(127)->newFolder();
+    UsfFileNode* file = fileNode(usftest::sf2Presets({"One", "Two"}));
+    CmLinkedList programs, pending, rest;
+    file->getSubNodes(programs);
+    for (int32_t i = 0; i < 2; ++i) pending.add(programs.at(i));
+    ImportOptions options(sampler.get());
+    options.targetPatch = sampler->getProgramSlot(10);
+    EXPECT_FALSE(cmCast<UsfProgramNode>(programs.at(0))->performImport(pending, rest, options));
+    EXPECT_EQ(alerts(), std::vector<std::string>{"No more Brisel programs available!"});
+    EXPECT_EQ(sampler->getProgramSlot(10)->getTotalSampleCount(), 0);
+    EXPECT_TRUE(filesIn(tree.path("out")).empty());
+    pending.removeAll();
+    releaseAll(programs);
+    file->release();
+}
+
+TEST(UsfImportJobSlots, UseEmptyTakesTheFirstEmptySlotAndStaysOnTheLastWithoutOne)
+{
+    plugintest::Bundle bundle;
+    VstSampler sampler(nullptr, 1, 3920);
+    sampler.open();
+    for (int32_t slot : {4, 5, 7}) sampler.getProgramSlot(slot)->newFolder();
+    int32_t index = 4;
+    EXPECT_EQ(UsfImportJob::pickProgramSlot(&sampler, index, UsfImportJob::kModeUseEmpty, false),
+        sampler.getProgramSlot(6));
+    EXPECT_EQ(index, 6);
+    index = 6;
+    EXPECT_EQ(UsfImportJob::pickProgramSlot(&sampler, index, UsfImportJob::kModeUseEmpty, false),
+        sampler.getProgramSlot(6));
+    EXPECT_EQ(index, 8);
+    for (int32_t slot = 100; slot < 128; ++slot) sampler.getProgramSlot(slot)->newFolder();
+    index = 100;
+    EXPECT_EQ(UsfImportJob::pickProgramSlot(&sampler, index, UsfImportJob::kModeUseEmpty, false),
+        sampler.getProgramSlot(100)) << "no empty slot after it: the target itself";
+    EXPECT_EQ(index, 100);
+    index = 3;
+    EXPECT_EQ(UsfImportJob::pickProgramSlot(&sampler, index, UsfImportJob::kModeReplace, false),
+        sampler.getProgramSlot(3));
+    EXPECT_EQ(index, 4);
+    index = 128;
+    EXPECT_EQ(UsfImportJob::pickProgramSlot(&sampler, index, UsfImportJob::kModeReplace, false), nullptr);
+}
+
+TEST_F(UsfBrowser, TheDebianGeneralMidiSoundFontListsItsProgramsWhereInstalled)
+{
+    const char* path = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (access(path, R_OK) != 0) GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
+    auto* file = new UsfFileNode(nullptr, new FNPath(path, FPath::kFile));
+    CmLinkedList programs;
+    file->getSubNodes(programs);
+    EXPECT_GE(programs.getCount(), 128);
+    ASSERT_GT(programs.getCount(), 0);
+    auto* piano = cmCast<UsfProgramNode>(programs.at(0));
+    ASSERT_TRUE(importProgram(piano, 30));
+    EXPECT_GT(sampler->getProgramSlot(30)->getTotalSampleCount(), 0);
+    EXPECT_FALSE(filesIn(tree.path("out")).empty());
+    for (const std::string& name : filesIn(tree.path("out"))) {
+        WaveContent w = readWave(tree.path("out/" + name));
+        EXPECT_GT(w.frames, 0) << name;
+    }
+    releaseAll(programs);
+    file->release();
+}
+
 TEST(UsfImportJobReading, ASampleIsReadInBlocksOfAtMost32768Frames)
 {
     usftest::ModelZone m(100000);
