@@ -1095,7 +1095,7 @@ bool UsfImportJob::convertZone(
 // ---------------------------------------------------------------- sample files
 
 bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel, bool stereo, int32_t start,
-    int32_t end, int32_t loopStart, int32_t loopEnd, const char* zoneName, const char* nodeName)
+    int32_t& end, int32_t loopStart, int32_t loopEnd, const char* zoneName, const char* nodeName)
 {
     (void)start;
     UsfVoice* voice = model->getVoice();
@@ -1116,8 +1116,17 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
                 }
                 std::replace(s.begin(), s.end(), '\\', '/');
                 located = s;
-                if (fileTypeCode != 15 && located.find('/') == std::string::npos)
+                if (fileTypeCode == 15) {
+                    // Kontakt zones may leave the end to the file.
+                    if (end < 1 && access(located.c_str(), R_OK) == 0) {
+                        VstPath file(located.c_str());
+                        auto* audio = new AudioFile(&file, 0);
+                        if (audio->getHandler()) end += int32_t(std::min<int64_t>(audio->getFrames(), INT32_MAX));
+                        audio->release();
+                    }
+                } else if (located.find('/') == std::string::npos) {
                     located = std::string("/") + (nodeName ? nodeName : "");
+                }
             }
         } else {
             if (end <= 0) return false;
@@ -1159,9 +1168,6 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
         if (VstPath* old = sample->getConvertedPath()) old->release();
         sample->setConvertedPath(exported);
         sample->setConverted(true);
-        if (voice->isExternal() && fileTypeCode == 15) {
-            (void)end;
-        }
     }
     if (VstPath* exported = sample->getConvertedPath()) zone->setSamplePath(exported);
     return true;

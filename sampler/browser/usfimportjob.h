@@ -123,7 +123,7 @@ private:
     bool isCanceled() const;
     // Writes or locates the file of the zone's sample; the zone's audio path
     // is set on success.
-    bool exportSample(VstSample* zone, UsfProg* model, int32_t channel, bool stereo, int32_t start, int32_t end,
+    bool exportSample(VstSample* zone, UsfProg* model, int32_t channel, bool stereo, int32_t start, int32_t& end,
         int32_t loopStart, int32_t loopEnd, const char* zoneName, const char* nodeName);
     bool writeWaveFile(const std::string& path, UsfVoice* voice, int32_t channel, bool stereo, int32_t end,
         int32_t rootKey, int32_t loopStart, int32_t loopEnd);

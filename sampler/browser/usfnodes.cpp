@@ -5,7 +5,9 @@
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/ffiletype.h"
+#include "framework/core/fmessage.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -188,7 +190,9 @@ bool UsfBaseNode::getInfo(FTypes::String& out)
 
 namespace {
 
-void usfNodeCollectPrograms(CmObject* item, CmContainer& programs, int32_t depth)
+// The program nodes anywhere below the item; the nodes on the way go into
+// keep, as the program nodes point to them until the import is done.
+void usfNodeCollectPrograms(CmObject* item, CmContainer& programs, CmContainer& keep, int32_t depth)
 {
     auto* node = cmCast<BrowserNode>(item);
     if (!node || depth > 64) return;
@@ -200,8 +204,8 @@ void usfNodeCollectPrograms(CmObject* item, CmContainer& programs, int32_t depth
             programs.add(sub);
             continue;
         }
-        usfNodeCollectPrograms(sub, programs, depth + 1);
-        static_cast<BrowserNode*>(sub)->release();
+        keep.add(sub);
+        usfNodeCollectPrograms(sub, programs, keep, depth + 1);
     }
 }
 
@@ -225,7 +229,7 @@ bool UsfBaseNode::performContainerImport(CmContainer& pending, CmContainer& rest
 {
     UsfImport* importer = getImporter();
     if (!importer) return false;
-    CmLinkedList programs;
+    CmLinkedList programs, keep;
     for (int32_t i = 0; i < pending.getCount(); ++i) {
         CmObject* item = pending.at(i);
         if (auto* program = cmCast<UsfProgramNode>(item)) {
@@ -234,13 +238,17 @@ bool UsfBaseNode::performContainerImport(CmContainer& pending, CmContainer& rest
             continue;
         }
         const int32_t before = programs.getCount();
-        usfNodeCollectPrograms(item, programs, 0);
+        usfNodeCollectPrograms(item, programs, keep, 0);
         if (programs.getCount() == before) rest.add(item);
     }
     UsfImportJob job(importer, options.sampler, getFileTypeCode());
     bool result = false;
     if (usfNodePrepareJob(job, options, false)) result = job.importPrograms(programs, true);
     usfNodeReleaseAll(programs);
+    // Children before their parents.
+    for (int32_t i = keep.getCount(); i-- > 0;)
+        static_cast<BrowserNode*>(keep.at(i))->release();
+    keep.removeAll();
     return result;
 }
 
@@ -400,6 +408,64 @@ bool isSamplerDiscImage(FPath* path)
         return ok;
     } catch (...) {
         return false;
+    }
+}
+
+// ---------------------------------------------------------------- devices
+
+UsfDeviceNode::UsfDeviceNode(BrowserNode* parent, UsfImport* importer, const char* deviceName)
+    : UsfBaseNode(parent, "", nullptr)
+    , importer(importer)
+    , deviceName(deviceName ? deviceName : "")
+{
+    const char* format = importer ? importer->getFormatName() : nullptr;
+    setName(format && *format ? format : this->deviceName.c_str());
+    ensureBank();
+}
+
+int32_t UsfDeviceNode::queryInterface(const FUID& id, void** object)
+{
+    if (usfNodeQuery<IImportItem>(this, id, object) == kResultOk) return kResultOk;
+    if (usfNodeQuery<IProgramItem>(this, id, object) == kResultOk) return kResultOk;
+    return BrowserNode::queryInterface(id, object);
+}
+
+bool UsfDeviceNode::openInImporter(UsfImport* importer)
+{
+    if (!importer || deviceName.empty()) return false;
+    try {
+        return importer->UsfOpenFolder(deviceName.c_str()) >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void UsfDeviceNode::addMenuItems(UContextMenu& menu)
+{
+    menu.addItem(translateLiteral("Eject Disc"), kTagEject, this);
+    menu.addItem("~-~");
+}
+
+int32_t UsfDeviceNode::receiveMessage(FMessage* message)
+{
+    if (!message || !message->isName("MenuSelect") || message->getInt("Tag") != kTagEject) return 0;
+    if (importer) {
+        try {
+            importer->UsfEject();
+        } catch (...) {
+        }
+        importer.reset();
+    }
+    return 1;
+}
+
+bool UsfDeviceNode::refresh()
+{
+    if (!importer) return true;
+    try {
+        return !importer->UsfScanDisk();
+    } catch (...) {
+        return true;
     }
 }
 

@@ -632,3 +632,94 @@ TEST(UsfImportJobReading, ASampleIsReadInBlocksOfAtMost32768Frames)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- disc images
+
+#include "sampler/import/formats/tests/diskimages/akaidiskwriter.h"
+
+namespace {
+
+// An Akai disk image: one volume with a stereo piano pair, a kick and a
+// program over them in two keygroups.
+std::vector<uint8_t> akaiPianoImage()
+{
+    AkaiDiskWriter w;
+    w.addPartition(60);
+    const int32_t vol = w.addVolume(0, "PIANOS", 1);
+    const int32_t record = w.recordSize(vol);
+    std::vector<int16_t> frames(3000);
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(std::lrint(9000.0 * std::sin(double(i) * 0.07)));
+    AkaiDiskWriter::SampleHeader h;
+    h.end = 3000;
+    h.rootKey = 62;
+    w.addFile(vol, "PIANO-L", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
+    w.addFile(vol, "PIANO-R", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
+    AkaiDiskWriter::SampleHeader k;
+    k.end = 400;
+    w.addFile(vol, "KICK", AkaiDiskWriter::kSample,
+        AkaiDiskWriter::sampleFile(record, k, std::vector<int16_t>(400, 5000)));
+    AkaiDiskWriter::Program prog = AkaiDiskWriter::program(record, "GRAND", 2);
+    std::vector<uint8_t>& K = prog.keygroups[0];
+    K[3] = 36;
+    K[4] = 47;
+    AkaiDiskWriter::setZone(K, 0, "PIANO-L", 0, 127);
+    AkaiDiskWriter::setZone(K, 1, "PIANO-R", 0, 127);
+    std::vector<uint8_t>& K2 = prog.keygroups[1];
+    K2[3] = 48;
+    K2[4] = 60;
+    AkaiDiskWriter::setZone(K2, 2, "KICK", 10, 90);
+    w.addFile(vol, "GRAND", AkaiDiskWriter::kProgram, AkaiDiskWriter::programFile(prog));
+    return w.image;
+}
+
+} // namespace
+
+TEST_F(UsfBrowser, ADiscImageOpensIntoFoldersFilesAndProgramsAndImportsFromAFolder)
+{
+    std::vector<uint8_t> image = akaiPianoImage();
+    const std::string path = tree.file("disc.iso", std::string(image.begin(), image.end()));
+    FNPath* native = new FNPath(path.c_str(), FPath::kFile);
+    EXPECT_TRUE(isSamplerDiscImage(native));
+    auto* disc = new UsfImageFileNode(nullptr, native);
+    CmLinkedList partitions;
+    disc->getSubNodes(partitions);
+    ASSERT_EQ(partitions.getCount(), 1);
+    auto* partition = cmCast<UsfFolderNode>(partitions.at(0));
+    ASSERT_NE(partition, nullptr);
+    EXPECT_STREQ(partition->getName(), "Partition A");
+    CmLinkedList volumes;
+    partition->getSubNodes(volumes);
+    ASSERT_EQ(volumes.getCount(), 1);
+    auto* volume = cmCast<UsfDiscFileNode>(volumes.at(0));
+    ASSERT_NE(volume, nullptr);
+    CmLinkedList programs;
+    volume->getSubNodes(programs);
+    ASSERT_EQ(programs.getCount(), 1);
+    EXPECT_STREQ(cmCast<BrowserNode>(programs.at(0))->getName(), "GRAND");
+    releaseAll(programs);
+
+    // The partition's import finds the program below it.
+    CmLinkedList pending, rest;
+    pending.add(partition);
+    ImportOptions options(sampler.get());
+    options.targetPatch = sampler->getProgramSlot(40);
+    EXPECT_TRUE(partition->performImport(pending, rest, options));
+    pending.removeAll();
+    EXPECT_EQ(rest.getCount(), 0);
+    VstSamplerPatch* slot = sampler->getProgramSlot(40);
+    EXPECT_EQ(slot->getTotalSampleCount(), 2) << "the stereo pair is one zone";
+    std::set<std::string> files = filesIn(tree.path("out"));
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& name : files) {
+        WaveContent w = readWave(tree.path("out/" + name));
+        if (name.find("PIANO") != std::string::npos) {
+            EXPECT_EQ(w.channels, 2) << name;
+            EXPECT_GE(w.frames, 3000) << name;
+        } else {
+            EXPECT_EQ(w.channels, 1) << name;
+        }
+    }
+    releaseAll(volumes);
+    releaseAll(partitions);
+    disc->release();
+}
