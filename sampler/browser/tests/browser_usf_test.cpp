@@ -562,6 +562,61 @@ TEST_F(UsfRuns, InsertingWithTheLastSlotTakenImportsNothingAndSaysSoOnce)
     file->release();
 }
 
+TEST_F(UsfRuns, ASampleListMergesIntoOrReplacesTheTargetsZones)
+{
+    UsfFileNode* file = fileNode(usftest::sf2Presets({"Keys"}));
+    CmLinkedList programs, groups, samples;
+    file->getSubNodes(programs);
+    cmCast<UsfProgramNode>(programs.at(0))->getSubNodes(groups);
+    ASSERT_EQ(groups.getCount(), 1);
+    cmCast<BrowserNode>(groups.at(0))->getSubNodes(samples);
+    ASSERT_EQ(samples.getCount(), 1);
+    auto* sample = cmCast<UsfSampleNode>(samples.at(0));
+
+    struct Case
+    {
+        int32_t mode;
+        int32_t zones;
+        const char* name;
+    } cases[] = {{UsfImportJob::kModeMerge, 2, "Keys"}, {UsfImportJob::kModeReplace, 1, "Mine"}};
+    for (const Case& c : cases) {
+        VstSamplerPatch* slot = sampler->getProgramSlot(50);
+        slot->clearPatch(false);
+        slot->setName("Mine");
+        VstSample* own = sampler->getSamplePool()->newSample(slot);
+        own->setDefaults();
+        slot->addSample(own);
+        gUsfTestMode = c.mode;
+        CmLinkedList pending, rest;
+        pending.add(sample);
+        ImportOptions options(sampler.get());
+        options.targetPatch = slot;
+        EXPECT_TRUE(sample->performImport(pending, rest, options));
+        pending.removeAll();
+        EXPECT_EQ(slot->getSampleCount(), c.zones) << c.mode;
+        EXPECT_STREQ(slot->name(), c.name) << c.mode;
+    }
+    releaseAll(samples);
+    releaseAll(groups);
+    releaseAll(programs);
+    file->release();
+}
+
+TEST_F(UsfConversion, APreviewPlaysAtMostTenSecondsFromTheStartFraction)
+{
+    usftest::ModelZone m(20 * 44100);
+    UsfImportJob job(&importer, sampler.get(), 13);
+    ASSERT_TRUE(job.playPreview(m.zone->getVoice(), 0.5f, 1.0f, 0));
+    EXPECT_EQ(sampler->getAuditionLength(), 441000);
+    EXPECT_EQ(sampler->getAuditionChannels(), 1);
+    sampler->auditionStop();
+    ASSERT_TRUE(job.playPreview(m.zone->getVoice(), 0.9f, 1.0f, 0));
+    EXPECT_EQ(sampler->getAuditionLength(), 20 * 44100 - int32_t(std::trunc((20 * 44100 - 1) * 0.9f)));
+    sampler->auditionStop();
+    UsfVoice empty;
+    EXPECT_FALSE(job.playPreview(&empty, 0.0f, 1.0f, 0));
+}
+
 TEST(UsfImportJobSlots, UseEmptyTakesTheFirstEmptySlotAndStaysOnTheLastWithoutOne)
 {
     plugintest::Bundle bundle;
