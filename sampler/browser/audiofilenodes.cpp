@@ -11,6 +11,7 @@
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/zeroxfile.h"
+#include "sampler/import/rex/rexfile.h"
 #include "sampler/import/rex/samplelist.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -19,7 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -132,10 +136,21 @@ VstSample* AudioFileNode::getPreviewZone()
     VstSampler* sampler = browserSamplerOf(this);
     auto* native = cmCast<FNPath>(path);
     if (!sampler || !native || !sampler->getSamplePool()) return nullptr;
+    VstPathFromFNPath file(*native);
+    FTypes::String extension;
+    native->getExtension(extension);
+    if (extension.text() && (strcasecmp(extension.text(), "rex") == 0 || strcasecmp(extension.text(), "rx2") == 0)) {
+        // Sliced loops play from a rendering; without the slice decoder
+        // there is none and nothing is shown.
+        FTypes::String text = native->getNativePath();
+        const std::string rendered = std::filesystem::temp_directory_path().string() + "/brisel-preview-"
+            + std::to_string(std::hash<std::string>()(text.text() ? text.text() : "")) + ".aif";
+        if (!renderRexFile(file, VstPath(rendered.c_str()))) return nullptr;
+        file.setRaw(rendered.c_str());
+    }
     previewZone = sampler->getSamplePool()->newSample(nullptr);
     if (!previewZone) return nullptr;
     previewZone->setDefaults();
-    VstPathFromFNPath file(*native);
     previewZone->setSamplePath(&file);
     previewSampler = sampler;
     return previewZone;

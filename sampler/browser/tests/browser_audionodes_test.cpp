@@ -7,6 +7,7 @@
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/fnpath.h"
+#include "platform/dialogs/dialogs.h"
 #include "sampler/engine/tests/plugin_test_support.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/wavefilehandler.h"
@@ -103,6 +104,20 @@ TEST_F(AudioNodes, WithoutAPageThereIsNoPreviewZone)
     SampleInfo info;
     EXPECT_FALSE(node->getSampleInfo(info));
     EXPECT_FALSE(node->playPreview(sampler.get(), 0.0f, 1.0f, 0));
+    node->release();
+}
+
+TEST_F(AudioNodes, ASlicedLoopWithoutTheDecoderPreviewsNothingAndSaysNothing)
+{
+    platform::dialogs::script::reset();
+    const std::string loop = tree.file("beat.rx2", "CAT REX2 not decodable here");
+    auto* node = new AudioFileNode(root, new FNPath(loop.c_str(), FPath::kFile));
+    const int32_t zonesBefore = sampler->getSamplePool()->getZoneCount();
+    EXPECT_FALSE(node->playPreview(sampler.get(), 0.0f, 1.0f, 0));
+    SampleInfo info;
+    EXPECT_FALSE(node->getSampleInfo(info));
+    EXPECT_EQ(sampler->getSamplePool()->getZoneCount(), zonesBefore);
+    EXPECT_TRUE(platform::dialogs::script::asked().empty());
     node->release();
 }
 
