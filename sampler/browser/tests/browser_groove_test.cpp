@@ -196,6 +196,32 @@ TEST_F(GrooveBrowser, TheZoneModelsFileImportMakesTheBrowsersZones)
     EXPECT_EQ(zonesOf(sampler->getProgramSlot(6)), browser);
 }
 
+TEST_F(GrooveBrowser, ASliceShowsItsOwnZoneOnItsKey)
+{
+    auto* root = new RootNode(nullptr, "root");
+    root->setObject("ImportController", sampler.get());
+    auto* file = new ZeroXFileNode(root, new FNPath(groove("info.zgr", 4, 60).c_str(), FPath::kFile));
+    CmLinkedList slices;
+    file->getSubNodes(slices);
+    ASSERT_EQ(slices.getCount(), 3);
+    auto* slice = cmCast<ZeroXSliceNode>(slices.at(1));
+    SampleInfo info;
+    ASSERT_TRUE(slice->getSampleInfo(info));
+    VstSample* zone = slice->getSliceZone();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->keyLow, 61) << "the base key 60 plus the slice's index";
+    EXPECT_EQ(zone->rootKey, 61);
+    EXPECT_EQ(zone->sampleStart, 50.0);
+    EXPECT_EQ(zone->sampleEnd, 100.0);
+    EXPECT_EQ(info.firstFrame, 50u);
+    EXPECT_EQ(slice->getSliceZone(), zone) << "made once";
+    EXPECT_TRUE(slice->playPreview(sampler.get(), 0.0f, 1.0f, 0));
+    sampler->auditionStop();
+    releaseAll(slices);
+    file->release();
+    root->release();
+}
+
 TEST_F(GrooveBrowser, AGrooveWithoutItsWaveFileMakesNoZone)
 {
     const std::string path = tree.file("lost.zgr", groovetest::grooveOfSlices(4, 50, tree.path("gone.wav")));
