@@ -39,10 +39,16 @@ bool usfConvertSpace(const std::string&, uint64_t& freeBytes)
 
 const std::string& usfConvertFolder()
 {
+    // A plain buffer, so that it outlives the handler that removes the folder
+    // when the run ends.
+    static char made[] = "/tmp/usf_convert_XXXXXX";
     static const std::string folder = [] {
-        char pattern[] = "/tmp/usf_convert_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "");
+        if (!mkdtemp(made)) return std::string();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+        return std::string(made);
     }();
     return folder;
 }
