@@ -41,12 +41,24 @@ std::atomic<VstSampler::VoiceEngineFactory> gVoiceEngineFactoryHook { nullptr };
 
 // Installed once at start-up, before any instance exists.
 VstSampler::FileImporters gVstSamplerFileImporters;
+VstSampler::LibraryImporter gVstSamplerLibraryImporter = nullptr;
 
 } // namespace
 
 void VstSampler::setVoiceEngineFactory(VoiceEngineFactory factory) { gVoiceEngineFactoryHook.store(factory); }
 
 void VstSampler::setFileImporters(const FileImporters& importers) { gVstSamplerFileImporters = importers; }
+
+void VstSampler::setLibraryImporter(LibraryImporter importer) { gVstSamplerLibraryImporter = importer; }
+
+bool VstSampler::importLibraryFile(VstSamplerPatch* patch, const VstPath& path, bool merge)
+{
+    if (patch && gVstSamplerLibraryImporter) {
+        const int32_t made = gVstSamplerLibraryImporter(this, patch, path, merge);
+        if (made >= 0) return made > 0;
+    }
+    return importSampleList(path, patch, merge);
+}
 
 bool VstSampler::importSampleList(const VstPath& path, VstSamplerPatch* program, bool append)
 {

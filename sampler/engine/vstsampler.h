@@ -145,6 +145,11 @@ public:
         int32_t (*sampleList)(const VstPath& path, VstSamplerPatch* program, bool append, bool perEntryTarget) = nullptr;
     };
     static void setFileImporters(const FileImporters& importers);
+    // Other samplers' libraries, converted by the content browser, which
+    // installs this: -1 when no importer recognises the file, else the
+    // programs made (0 on failure).
+    using LibraryImporter = int32_t (*)(VstSampler* sampler, VstSamplerPatch* patch, const VstPath& path, bool merge);
+    static void setLibraryImporter(LibraryImporter importer);
     // Reads a sample list into the program; true when it read an entry.
     bool importSampleList(const VstPath& path, VstSamplerPatch* program, bool append);
 
@@ -248,10 +253,10 @@ public:
         return loadProgramFile(path, patch, merge);
     }
     bool importBankFile(const VstPath& path) override { return loadBankFile(path, nullptr); }
-    bool importLibraryFile(VstSamplerPatch* patch, const VstPath& path, bool merge) override
-    {
-        return importSampleList(path, patch, merge);
-    }
+    int32_t importGrooveFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge) override;
+    // A file the library importers recognise is converted; any other is
+    // read as a sample list.
+    bool importLibraryFile(VstSamplerPatch* patch, const VstPath& path, bool merge) override;
 
     // Parameters and automation.
     void setParameter(int32_t index, float value) override;

@@ -73,7 +73,8 @@ public:
     {
         return 0;
     }
-    virtual int32_t importGrooveFile(VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/)
+    virtual int32_t importGrooveFile(
+        VstSamplerPatch* /*patch*/, const VstPath& /*path*/, VstZoneRanges& /*ranges*/, bool /*merge*/)
     {
         return 0;
     }

@@ -468,7 +468,7 @@ VstSample* VstSamplerPatch::importFile(
     }
     if (dot && strcasecmp(dot, ".zgr") == 0) {
         pool->deleteSample(spare);
-        if (sampler) count = sampler->importGrooveFile(this, path, ranges);
+        if (sampler) count = sampler->importGrooveFile(this, path, ranges, merge);
         return nullptr;
     }
     spare->setDefaults();

@@ -533,7 +533,7 @@ TEST_F(ExchangeEditFixture, ImportFileSendsSlicesAndGroovesToTheirImporters)
     struct Host : ExchangeHost
     {
         int32_t importSliceFile(VstSamplerPatch*, const VstPath&, VstZoneRanges&, bool) override { return ++slices; }
-        int32_t importGrooveFile(VstSamplerPatch*, const VstPath&, VstZoneRanges&) override { return ++grooves; }
+        int32_t importGrooveFile(VstSamplerPatch*, const VstPath&, VstZoneRanges&, bool) override { return ++grooves; }
         bool importProgramFile(VstSamplerPatch*, const VstPath&, bool) override { return ++programs > 0; }
         int32_t slices = 0, grooves = 0, programs = 0;
     } host;
