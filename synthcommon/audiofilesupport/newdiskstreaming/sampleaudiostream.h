@@ -74,7 +74,11 @@ public:
     void close() override;
     bool isOpen() override { return source != nullptr; }
     bool read(float* buffer, int32_t position, int32_t frames) override;
-    void startRelease() override { flags |= kReleased; }
+    void startRelease() override
+    {
+        flags |= kReleased;
+        quickEnd = kNoQuick;
+    }
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
@@ -121,6 +125,15 @@ private:
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     bool readOnGrid = false;
+    // Where a read in place that continues the last one needs no checks:
+    // up to quickEnd (stream position) every check passed for the last read
+    // passes as well, the window holds the frames and nothing but the loop
+    // tune changes (quickTune from quickTuneFrom on, when looping).
+    static constexpr int32_t kNoQuick = INT32_MIN;
+    int32_t quickEnd = kNoQuick;
+    int32_t quickTuneFrom = 0;
+    double quickTune = 0;
+    bool quickLoop = false;
 };
 
 // A new stream, one reference.

@@ -551,3 +551,28 @@ TEST_F(StreamingTest, WindowsReadInPlaceHoldWhatCopiedWindowsHold)
         }
     }
 }
+
+// A stream's window refilled by a direct frame read between two reads in
+// place no longer holds the stretch the first one checked: the second reads
+// its own frames again, not whatever the window now holds at that offset.
+TEST_F(StreamingTest, AReadInPlaceAfterADirectFrameReadGivesItsOwnFrames)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "refilled.wav", frames);
+    openOn(path, frames);
+    const std::vector<float> file = expected(path, frames);
+    auto* s = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(SampleAudioStream::createStream());
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> first(131);
+    ASSERT_TRUE(s->read(first.data(), 0, 131));
+    // A fill of the window from frame 128 that also holds the next read.
+    const float* at = s->readInPlace(131, 128, 3);
+    ASSERT_NE(at, nullptr);
+    std::vector<float> elsewhere(64);
+    ASSERT_EQ(s->readFrames(elsewhere.data(), 9000, 64), 64);
+    EXPECT_EQ(std::memcmp(elsewhere.data(), file.data() + 9000, sizeof(float) * 64), 0);
+    at = s->readInPlace(259, 128, 3);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(std::memcmp(at, file.data() + 256, sizeof(float) * 131), 0);
+    s->release();
+}
