@@ -668,6 +668,19 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         mpeFill(out, 0, frames, float(value), first, every);
         return true;
     }
+    // The block of a held note: inside one flat segment from its first frame
+    // to its last, as the loop below would play it.
+    if (!hasReleaseRecord && e.points[segment].delta == 0.0) {
+        const MpePoint& p = e.points[segment];
+        const double len = segmentLength(segment);
+        const double elapsed = position - segmentStart;
+        if (len > 0.0 && len - elapsed > double(frames)) {
+            mpeFill(out, 0, frames, segmentAt(p, len, elapsed, 0), first, every);
+            value = segmentValue(p, len, elapsed + frames);
+            position += double(frames);
+            return true;
+        }
+    }
     int32_t n = 0;
     bool entered = false;
     while (n < frames) {
