@@ -211,15 +211,31 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     v.noteWindowGrid(channels, kept);
 }
 
-inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,
-    float envelope)
+// The two-integrator filter's controls from the block's envelope depth and
+// cutoff scale, all a block of that filter reads.
+inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, float depth, float cutoffScale, float cutoff,
+    float resonance, float envelope)
 {
-    float f = (vsKernelRelaxed(v.cutoffBase) + cutoff + b.depth * envelope) * b.cutoffScale;
+    float f = (vsKernelRelaxed(v.cutoffBase) + cutoff + depth * envelope) * cutoffScale;
     f = f > 0.0f ? (f < 1.2f ? f : 1.2f) : 0.0f;
     float d = 1.0f - (vsKernelRelaxed(v.resonanceBase) + resonance);
     d = d > 0.0f ? (d < 1.0f ? d : 1.0f) : 0.0f;
     v.filterFrequency = f;
     v.filterDamping = d;
+}
+
+inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,
+    float envelope)
+{
+    vsKernelTwoPoleCoefficients(v, b.depth, b.cutoffScale, cutoff, resonance, envelope);
+}
+
+// The two-integrator filter following its controls.
+inline void vsKernelTwoPoleControls(VstSamplerVoice& v, float depth, float cutoffScale)
+{
+    using M = VsVoiceModMatrix;
+    vsKernelTwoPoleCoefficients(v, depth, cutoffScale, v.mod.target(M::kTargetCutoff),
+        v.mod.target(M::kTargetResonance), v.mod.source(M::kSourceFilterEnvelope));
 }
 
 inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
