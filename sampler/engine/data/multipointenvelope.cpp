@@ -675,8 +675,11 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         const double len = segmentLength(segment);
         const double elapsed = position - segmentStart;
         if (len > 0.0 && len - elapsed > double(frames)) {
-            mpeFill(out, 0, frames, segmentAt(p, len, elapsed, 0), first, every);
-            value = segmentValue(p, len, elapsed + frames);
+            // segmentAt's first frame and segmentValue's end, for a flat
+            // segment, in their own terms.
+            const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
+            mpeFill(out, 0, frames, float(p.level + p.delta * x), first, every);
+            value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
             position += double(frames);
             return true;
         }
