@@ -247,6 +247,10 @@ public:
     // The window the kernels read: readBuffer, or the stream's own window
     // when it held the frames (until the next fetch).
     const float* readWindow = nullptr;
+    // The window after this one, which the stream gave with it (kept frames
+    // of nextKept), or null.
+    const float* nextWindow = nullptr;
+    int32_t nextKept = 0;
     float* busLeft = nullptr;
     float* busRight = nullptr;
     float* busOut[2] = {};

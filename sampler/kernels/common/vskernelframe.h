@@ -197,6 +197,13 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
+    // The stream gave this window with the last one, its kept frames ahead.
+    if (v.nextWindow && v.nextKept == margin) {
+        v.readWindow = v.nextWindow;
+        v.nextWindow = nullptr;
+        v.noteWindowGrid(channels, v.fetchedOnGrid || margin == 0);
+        return;
+    }
     // The kept frames go first: a read in place may refill the window they
     // are in. At most three frames, behind the voice's buffer's start or in
     // another buffer: copied forward here, not through a library call.

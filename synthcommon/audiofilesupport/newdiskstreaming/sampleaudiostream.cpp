@@ -413,4 +413,18 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     return window + int64_t(first - windowStart) * channels;
 }
 
+bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
+{
+    // Inside the checked stretch, and on the same side of the loop's start
+    // as the last read began, so that its tune holds for both.
+    const int32_t from = lastEnd - plainTail;
+    if (frames <= 0 || plainTail <= 0 || int64_t(lastEnd) + frames > int64_t(quickEnd))
+        return false;
+    if (quickLoop && quickTune != 0 && (from >= quickTuneFrom) != (lastEnd >= quickTuneFrom))
+        return false;
+    lastEnd += frames;
+    plainTail = frames;
+    return true;
+}
+
 } // namespace SampleAudioStream

@@ -42,6 +42,15 @@ public:
         (void)before;
         return nullptr;
     }
+    // Right after a read in place: where the stream's window also holds the
+    // next `frames` and a read in place of them would change nothing but the
+    // read position (the loop tune included), they are taken now, and lie
+    // behind the last answer's frames; else false, nothing taken.
+    virtual bool takeNextInPlace(int32_t frames)
+    {
+        (void)frames;
+        return false;
+    }
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -85,6 +94,7 @@ public:
     bool useWindow(float* floats) override;
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
+    bool takeNextInPlace(int32_t frames) override;
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
