@@ -562,11 +562,6 @@ bool VstSamplerVoice::refillWindow(int32_t first)
     return read;
 }
 
-void VstSamplerVoice::noteWindowGrid(int32_t frameChannels, bool kept)
-{
-    windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
-}
-
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
 {
     fetchedOnGrid = false;

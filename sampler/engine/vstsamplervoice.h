@@ -162,7 +162,10 @@ public:
     bool fetchInPlace(int32_t position, int32_t count, int32_t kept);
     // Sets windowOnGrid for the window just filled (frames of `frameChannels`);
     // kept: whether the frames kept from the last window were on the grid.
-    void noteWindowGrid(int32_t frameChannels, bool kept);
+    void noteWindowGrid(int32_t frameChannels, bool kept)
+    {
+        windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
+    }
     double getStreamPitchOffset();
     bool isStreamAtEnd();
     void updateKeyPitch();

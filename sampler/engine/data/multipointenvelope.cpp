@@ -451,14 +451,14 @@ void MPEProcessor::setReleaseScale(float s)
     releaseScale = s < 1e-7f ? 0.0f : s;
 }
 
-double MPEProcessor::samplesPerUnit() const
+inline double MPEProcessor::samplesPerUnit() const
 {
     double spu = sampleRate * unit;
     if ((envelope.mode & MultiPointEnvelope::kSync) && tempo > 0.0) spu *= 120.0 / tempo;
     return spu;
 }
 
-double MPEProcessor::segmentLength(int32_t index) const
+inline double MPEProcessor::segmentLength(int32_t index) const
 {
     double len = samplesPerUnit() * envelope.points[index].duration;
     if (index == 0) len *= attackScale;
@@ -467,7 +467,7 @@ double MPEProcessor::segmentLength(int32_t index) const
     return len;
 }
 
-double MPEProcessor::releaseLength() const
+inline double MPEProcessor::releaseLength() const
 {
     double len = samplesPerUnit() * releaseRecord.duration * releaseScale;
     if (len > 0.0 && len < 1.0) len = 1.0;
