@@ -37,7 +37,7 @@ bool SampleAudioStreamNewDs::useWindow(float* floats)
 
 void SampleAudioStreamNewDs::close()
 {
-    quickEnd = kNoQuick;
+    quickEnd = quickLimit = kNoQuick;
     source = nullptr;
     if (file) file->release();
     file = nullptr;
@@ -48,7 +48,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     close();
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
     loopTune = 0;
-    quickEnd = kNoQuick;
+    quickEnd = quickLimit = kNoQuick;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
     SampleAudioFileNewDs* f = s->getStream();
@@ -193,7 +193,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
     // Frames from the file and silence keep the file's grid; the end fade
     // and loop crossfades leave it.
     readOnGrid = gridFile && file;
-    quickEnd = kNoQuick;
+    quickEnd = quickLimit = kNoQuick;
     if (frames <= 0) return !(flags & kFinished);
     if ((flags & kFinished) || !source || !file || !window || !buffer) {
         finish(buffer, frames);
@@ -356,8 +356,8 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     // The next stretch of a voice that reads in place, inside what the last
     // read left checked: kept frames at most what it delivered lie in the
     // window behind the position.
-    if (position == lastEnd && frames > 0 && before >= 0 && before <= plainTail &&
-        int64_t(position) + frames <= int64_t(quickEnd)) {
+    const bool continues = position == lastEnd && frames > 0 && before >= 0 && before <= plainTail;
+    if (continues && int64_t(position) + frames <= int64_t(quickEnd)) {
         lastEnd = position + frames;
         plainTail = frames;
         readOnGrid = gridFile;
@@ -365,7 +365,24 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
             loopTune = position >= quickTuneFrom ? quickTune : 0;
         return window + int64_t(position - before - loopOffset - windowStart) * channels;
     }
-    quickEnd = kNoQuick;
+    // Past the window but inside the checked stretch: only the fill is new.
+    if (continues && before + frames <= roomFrames && int64_t(position) + frames <= int64_t(quickLimit)) {
+        const int32_t p = position - loopOffset;
+        const int32_t first = p - before;
+        prefetch((p >= windowStart && p < windowEnd ? windowEnd : p) / file->getFramesPerPage(), 0);
+        if (!fillFrom(first, roomFrames) || p + frames > windowEnd) {
+            quickLimit = kNoQuick;
+            return nullptr;
+        }
+        readOnGrid = gridFile;
+        lastEnd = position + frames;
+        plainTail = frames;
+        if (quickLoop)
+            loopTune = position >= quickTuneFrom ? quickTune : 0;
+        quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+        return window + int64_t(first - windowStart) * channels;
+    }
+    quickEnd = quickLimit = kNoQuick;
     // Only the reads read() makes plain from the file, and only where the
     // kept frames are the file's frames just before them.
     if (frames <= 0 || before < 0 || before + frames > roomFrames || position != lastEnd || plainTail < before ||
@@ -408,8 +425,9 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
         quickTune = L->tune;
     }
     // Later reads start at or before the play end, as this one did.
-    limit = std::min<int64_t>(std::min<int64_t>(limit, windowEnd), int64_t(e) + 1);
-    quickEnd = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+    limit = std::min<int64_t>(limit, int64_t(e) + 1);
+    quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
     return window + int64_t(first - windowStart) * channels;
 }
 

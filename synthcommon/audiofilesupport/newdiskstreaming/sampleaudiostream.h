@@ -86,7 +86,7 @@ public:
     void startRelease() override
     {
         flags |= kReleased;
-        quickEnd = kNoQuick;
+        quickEnd = quickLimit = kNoQuick;
     }
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
@@ -136,11 +136,13 @@ private:
     bool gridFile = false;
     bool readOnGrid = false;
     // Where a read in place that continues the last one needs no checks:
-    // up to quickEnd (stream position) every check passed for the last read
-    // passes as well, the window holds the frames and nothing but the loop
-    // tune changes (quickTune from quickTuneFrom on, when looping).
+    // up to quickLimit (stream position) every check passed for the last
+    // read passes as well and nothing but the loop tune changes (quickTune
+    // from quickTuneFrom on, when looping); up to quickEnd the window also
+    // holds the frames.
     static constexpr int32_t kNoQuick = INT32_MIN;
     int32_t quickEnd = kNoQuick;
+    int32_t quickLimit = kNoQuick;
     int32_t quickTuneFrom = 0;
     double quickTune = 0;
     bool quickLoop = false;
