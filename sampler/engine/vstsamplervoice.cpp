@@ -557,13 +557,9 @@ bool VstSamplerVoice::refillWindow(int32_t first)
     const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0;
     const bool read = fetchSamples(readBuffer, first, kWindowLength + margin);
     readWindow = readBuffer;
+    nextWindow = nullptr;
     noteWindowGrid(channels, true);
     return read;
-}
-
-void VstSamplerVoice::noteWindowGrid(int32_t frameChannels, bool kept)
-{
-    windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
 }
 
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
@@ -578,11 +574,16 @@ bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t
 
 bool VstSamplerVoice::fetchInPlace(int32_t position, int32_t count, int32_t kept)
 {
+    nextWindow = nullptr;
     const float* at = stream ? stream->readInPlace(position, count, kept) : nullptr;
     if (!at)
         return false;
     readWindow = at;
     fetchedOnGrid = stream->lastReadOnGrid();
+    if (stream->takeNextInPlace(count)) {
+        nextWindow = at + int64_t(count) * channels;
+        nextKept = kept;
+    }
     return true;
 }
 

@@ -162,7 +162,10 @@ public:
     bool fetchInPlace(int32_t position, int32_t count, int32_t kept);
     // Sets windowOnGrid for the window just filled (frames of `frameChannels`);
     // kept: whether the frames kept from the last window were on the grid.
-    void noteWindowGrid(int32_t frameChannels, bool kept);
+    void noteWindowGrid(int32_t frameChannels, bool kept)
+    {
+        windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
+    }
     double getStreamPitchOffset();
     bool isStreamAtEnd();
     void updateKeyPitch();
@@ -247,6 +250,10 @@ public:
     // The window the kernels read: readBuffer, or the stream's own window
     // when it held the frames (until the next fetch).
     const float* readWindow = nullptr;
+    // The window after this one, which the stream gave with it (kept frames
+    // of nextKept), or null.
+    const float* nextWindow = nullptr;
+    int32_t nextKept = 0;
     float* busLeft = nullptr;
     float* busRight = nullptr;
     float* busOut[2] = {};

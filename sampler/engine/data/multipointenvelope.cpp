@@ -451,14 +451,14 @@ void MPEProcessor::setReleaseScale(float s)
     releaseScale = s < 1e-7f ? 0.0f : s;
 }
 
-double MPEProcessor::samplesPerUnit() const
+inline double MPEProcessor::samplesPerUnit() const
 {
     double spu = sampleRate * unit;
     if ((envelope.mode & MultiPointEnvelope::kSync) && tempo > 0.0) spu *= 120.0 / tempo;
     return spu;
 }
 
-double MPEProcessor::segmentLength(int32_t index) const
+inline double MPEProcessor::segmentLength(int32_t index) const
 {
     double len = samplesPerUnit() * envelope.points[index].duration;
     if (index == 0) len *= attackScale;
@@ -467,7 +467,7 @@ double MPEProcessor::segmentLength(int32_t index) const
     return len;
 }
 
-double MPEProcessor::releaseLength() const
+inline double MPEProcessor::releaseLength() const
 {
     double len = samplesPerUnit() * releaseRecord.duration * releaseScale;
     if (len > 0.0 && len < 1.0) len = 1.0;
@@ -667,6 +667,22 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
     if (state == kSustaining) {
         mpeFill(out, 0, frames, float(value), first, every);
         return true;
+    }
+    // The block of a held note: inside one flat segment from its first frame
+    // to its last, as the loop below would play it.
+    if (!hasReleaseRecord && e.points[segment].delta == 0.0) {
+        const MpePoint& p = e.points[segment];
+        const double len = segmentLength(segment);
+        const double elapsed = position - segmentStart;
+        if (len > 0.0 && len - elapsed > double(frames)) {
+            // segmentAt's first frame and segmentValue's end, for a flat
+            // segment, in their own terms.
+            const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
+            mpeFill(out, 0, frames, float(p.level + p.delta * x), first, every);
+            value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
+            position += double(frames);
+            return true;
+        }
     }
     int32_t n = 0;
     bool entered = false;

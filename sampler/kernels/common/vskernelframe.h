@@ -197,6 +197,13 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
+    // The stream gave this window with the last one, its kept frames ahead.
+    if (v.nextWindow && v.nextKept == margin) {
+        v.readWindow = v.nextWindow;
+        v.nextWindow = nullptr;
+        v.noteWindowGrid(channels, v.fetchedOnGrid || margin == 0);
+        return;
+    }
     // The kept frames go first: a read in place may refill the window they
     // are in. At most three frames, behind the voice's buffer's start or in
     // another buffer: copied forward here, not through a library call.
@@ -211,15 +218,31 @@ inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
     v.noteWindowGrid(channels, kept);
 }
 
-inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,
-    float envelope)
+// The two-integrator filter's controls from the block's envelope depth and
+// cutoff scale, all a block of that filter reads.
+inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, float depth, float cutoffScale, float cutoff,
+    float resonance, float envelope)
 {
-    float f = (vsKernelRelaxed(v.cutoffBase) + cutoff + b.depth * envelope) * b.cutoffScale;
+    float f = (vsKernelRelaxed(v.cutoffBase) + cutoff + depth * envelope) * cutoffScale;
     f = f > 0.0f ? (f < 1.2f ? f : 1.2f) : 0.0f;
     float d = 1.0f - (vsKernelRelaxed(v.resonanceBase) + resonance);
     d = d > 0.0f ? (d < 1.0f ? d : 1.0f) : 0.0f;
     v.filterFrequency = f;
     v.filterDamping = d;
+}
+
+inline void vsKernelTwoPoleCoefficients(VstSamplerVoice& v, const VsKernelBlock& b, float cutoff, float resonance,
+    float envelope)
+{
+    vsKernelTwoPoleCoefficients(v, b.depth, b.cutoffScale, cutoff, resonance, envelope);
+}
+
+// The two-integrator filter following its controls.
+inline void vsKernelTwoPoleControls(VstSamplerVoice& v, float depth, float cutoffScale)
+{
+    using M = VsVoiceModMatrix;
+    vsKernelTwoPoleCoefficients(v, depth, cutoffScale, v.mod.target(M::kTargetCutoff),
+        v.mod.target(M::kTargetResonance), v.mod.source(M::kSourceFilterEnvelope));
 }
 
 inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)

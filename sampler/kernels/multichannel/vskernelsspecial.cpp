@@ -146,7 +146,9 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 // What the fast path's block set-up hands to its sample loop.
 struct VsSpecialFastBlock
 {
-    VsKernelBlock filter;
+    // Of the block's filter values, all the two-integrator filter reads.
+    float depth = 0;
+    float cutoffScale = 1;
     VsKernelGains gains;
     float* out[2] = {};
     const float* dcfRun = nullptr;
@@ -261,7 +263,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
                     dcfNow = k.dcfRun[j];
                 srcDcf = dcfNow;
             }
-            vsKernelFilterControls<VsKernelFilter::twoPole>(v, k.filter, 0, false);
+            vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
         }
@@ -490,7 +492,7 @@ struct VsSpecialMonoVoice
             if (dcf)
                 dcfNow = k.dcfRun[j];
             v.mod.source(M::kSourceFilterEnvelope) = dcfNow;
-            vsKernelFilterControls<VsKernelFilter::twoPole>(v, k.filter, 0, false);
+            vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
             frequency = v.filterFrequency;
             damping = v.filterDamping;
             return true;
@@ -1129,7 +1131,8 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             // A deferred block is set up where the caller keeps it.
             VsSpecialFastBlock here;
             VsSpecialFastBlock& k = defer ? defer->k : here;
-            k.filter = b;
+            k.depth = b.depth;
+            k.cutoffScale = b.cutoffScale;
             k.gains = block;
             k.out[0] = out[0];
             k.out[1] = out[1];

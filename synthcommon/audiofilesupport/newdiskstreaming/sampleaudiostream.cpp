@@ -37,6 +37,7 @@ bool SampleAudioStreamNewDs::useWindow(float* floats)
 
 void SampleAudioStreamNewDs::close()
 {
+    quickEnd = quickLimit = kNoQuick;
     source = nullptr;
     if (file) file->release();
     file = nullptr;
@@ -47,6 +48,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     close();
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
     loopTune = 0;
+    quickEnd = quickLimit = kNoQuick;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
     SampleAudioFileNewDs* f = s->getStream();
@@ -98,6 +100,7 @@ bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
 {
     const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + frames, file->getFrames()));
     const int32_t fpp = file->getFramesPerPage();
+    quickEnd = kNoQuick;
     windowStart = windowEnd = start;
     dest->capacityFrames = frames; // the reader converts no more than the fill
     int32_t f = start;
@@ -190,6 +193,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
     // Frames from the file and silence keep the file's grid; the end fade
     // and loop crossfades leave it.
     readOnGrid = gridFile && file;
+    quickEnd = quickLimit = kNoQuick;
     if (frames <= 0) return !(flags & kFinished);
     if ((flags & kFinished) || !source || !file || !window || !buffer) {
         finish(buffer, frames);
@@ -349,6 +353,36 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
 
 const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frames, int32_t before)
 {
+    // The next stretch of a voice that reads in place, inside what the last
+    // read left checked: kept frames at most what it delivered lie in the
+    // window behind the position.
+    const bool continues = position == lastEnd && frames > 0 && before >= 0 && before <= plainTail;
+    if (continues && int64_t(position) + frames <= int64_t(quickEnd)) {
+        lastEnd = position + frames;
+        plainTail = frames;
+        readOnGrid = gridFile;
+        if (quickLoop)
+            loopTune = position >= quickTuneFrom ? quickTune : 0;
+        return window + int64_t(position - before - loopOffset - windowStart) * channels;
+    }
+    // Past the window but inside the checked stretch: only the fill is new.
+    if (continues && before + frames <= roomFrames && int64_t(position) + frames <= int64_t(quickLimit)) {
+        const int32_t p = position - loopOffset;
+        const int32_t first = p - before;
+        prefetch((p >= windowStart && p < windowEnd ? windowEnd : p) / file->getFramesPerPage(), 0);
+        if (!fillFrom(first, roomFrames) || p + frames > windowEnd) {
+            quickLimit = kNoQuick;
+            return nullptr;
+        }
+        readOnGrid = gridFile;
+        lastEnd = position + frames;
+        plainTail = frames;
+        if (quickLoop)
+            loopTune = position >= quickTuneFrom ? quickTune : 0;
+        quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+        return window + int64_t(first - windowStart) * channels;
+    }
+    quickEnd = quickLimit = kNoQuick;
     // Only the reads read() makes plain from the file, and only where the
     // kept frames are the file's frames just before them.
     if (frames <= 0 || before < 0 || before + frames > roomFrames || position != lastEnd || plainTail < before ||
@@ -360,16 +394,19 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     if (first < 0 || p > e)
         return nullptr;
     SampleAudioLoop* L = nullptr;
+    // Where the plain stretch ends in file frames: no read may pass it.
+    int64_t limit = 0;
     if (flags & kLooping) {
         L = file->getLoop(loopIndex);
         if (!L || !L->isActive())
             return nullptr;
         const bool released = (flags & kReleased) && !(flags & kInRegion);
-        if (int64_t(p) + frames > (released ? L->loopEnd : L->fadeRegionStart))
-            return nullptr;
-    } else if (int64_t(p) + frames >= int64_t(e) - 66) {
-        return nullptr;
+        limit = released ? L->loopEnd : L->fadeRegionStart;
+    } else {
+        limit = int64_t(e) - 67;
     }
+    if (int64_t(p) + frames > limit)
+        return nullptr;
     if (first < windowStart || p + frames > windowEnd) {
         // The window starts at the kept frames, so the next read of this
         // length finds it filled as well; pages are asked for as read() would.
@@ -380,11 +417,32 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     readOnGrid = gridFile;
     lastEnd = position + frames;
     plainTail = frames;
+    quickLoop = L != nullptr;
     if (L) {
         flags &= ~kInRegion;
         loopTune = p >= L->loopStart ? L->tune : 0;
+        quickTuneFrom = int32_t(std::min<int64_t>(int64_t(L->loopStart) + loopOffset, INT32_MAX));
+        quickTune = L->tune;
     }
+    // Later reads start at or before the play end, as this one did.
+    limit = std::min<int64_t>(limit, int64_t(e) + 1);
+    quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
     return window + int64_t(first - windowStart) * channels;
+}
+
+bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
+{
+    // Inside the checked stretch, and on the same side of the loop's start
+    // as the last read began, so that its tune holds for both.
+    const int32_t from = lastEnd - plainTail;
+    if (frames <= 0 || plainTail <= 0 || int64_t(lastEnd) + frames > int64_t(quickEnd))
+        return false;
+    if (quickLoop && quickTune != 0 && (from >= quickTuneFrom) != (lastEnd >= quickTuneFrom))
+        return false;
+    lastEnd += frames;
+    plainTail = frames;
+    return true;
 }
 
 } // namespace SampleAudioStream

@@ -42,6 +42,15 @@ public:
         (void)before;
         return nullptr;
     }
+    // Right after a read in place: where the stream's window also holds the
+    // next `frames` and a read in place of them would change nothing but the
+    // read position (the loop tune included), they are taken now, and lie
+    // behind the last answer's frames; else false, nothing taken.
+    virtual bool takeNextInPlace(int32_t frames)
+    {
+        (void)frames;
+        return false;
+    }
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -74,13 +83,18 @@ public:
     void close() override;
     bool isOpen() override { return source != nullptr; }
     bool read(float* buffer, int32_t position, int32_t frames) override;
-    void startRelease() override { flags |= kReleased; }
+    void startRelease() override
+    {
+        flags |= kReleased;
+        quickEnd = quickLimit = kNoQuick;
+    }
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
     bool useWindow(float* floats) override;
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
+    bool takeNextInPlace(int32_t frames) override;
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -121,6 +135,17 @@ private:
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     bool readOnGrid = false;
+    // Where a read in place that continues the last one needs no checks:
+    // up to quickLimit (stream position) every check passed for the last
+    // read passes as well and nothing but the loop tune changes (quickTune
+    // from quickTuneFrom on, when looping); up to quickEnd the window also
+    // holds the frames.
+    static constexpr int32_t kNoQuick = INT32_MIN;
+    int32_t quickEnd = kNoQuick;
+    int32_t quickLimit = kNoQuick;
+    int32_t quickTuneFrom = 0;
+    double quickTune = 0;
+    bool quickLoop = false;
 };
 
 // A new stream, one reference.

@@ -674,3 +674,66 @@ TEST(MultiPointEnvelope, FlatSegmentsPlayTheValueEachFrameWouldHave)
         }
     }
 }
+
+TEST(MultiPointEnvelope, HeldFlatSegmentsPlayAlikeInBlocksOfAnySize)
+{
+    // A block that lies inside a flat segment is filled at once; one that
+    // reaches past its end plays into the next segment. With segments of
+    // whole frames (441 a thousandth), blocks of any size, longer than a
+    // segment or ending on its end, give the frames, value, state and
+    // segment of one frame at a time, through the release, and leave the
+    // hold on its last frame.
+    struct Case
+    {
+        double hold;  // the flat segment's duration
+        double level; // its level
+    };
+    static constexpr Case kCases[] = {{0.001, 0.7}, {0.002, -0.0}, {0.003, 0.25}, {0.001, 0.0}};
+    static constexpr int32_t kCuts[][6] = {{256, 256, 256, 256, 256, 256}, {1, 63, 64, 127, 255, 30},
+        {441, 441, 3, 256, 17, 90}, {500, 1, 1, 700, 2, 256}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.hold);
+        MultiPointEnvelope env;
+        MpePoint a { 0.001, 0.0, 0, 0.0 }, b { c.hold, c.level, 0, 0.0 }, d { 0.001, c.level, 0, 0.4 },
+            e { 0.001, 0.3, 0, 0.0 };
+        env.setPoint(0, &a);
+        env.setPoint(1, &b);
+        env.setPoint(2, &d);
+        env.setPoint(3, &e);
+        env.setSustainPoint(3);
+        for (const auto& cut : kCuts) {
+            MPEProcessor one(kMpeRate);
+            MPEProcessor cuts(kMpeRate);
+            for (MPEProcessor* p : {&one, &cuts}) {
+                p->loadFrom(env);
+                p->start(0);
+            }
+            std::vector<float> wanted(1);
+            std::vector<float> got(1024);
+            int32_t frame = 0;
+            for (int32_t round = 0; round < 24; ++round) {
+                if (round == 18) {
+                    one.release(false);
+                    cuts.release(false);
+                }
+                const int32_t n = cut[round % 6];
+                cuts.process(got.data(), n);
+                for (int32_t j = 0; j < n; ++j, ++frame) {
+                    one.process(wanted.data(), 1);
+                    ASSERT_EQ(std::memcmp(&wanted[0], &got[size_t(j)], sizeof(float)), 0)
+                        << "frame " << frame << ": " << got[size_t(j)] << " for " << wanted[0];
+                }
+                ASSERT_EQ(cuts.getValue(), one.getValue()) << "frame " << frame;
+                ASSERT_EQ(cuts.getState(), one.getState()) << "frame " << frame;
+                ASSERT_EQ(cuts.getSegment(), one.getSegment()) << "frame " << frame;
+                // Before the release the player is in the segment of the
+                // next frame: the hold ends on its own frame.
+                const int32_t holdEnd = 441 + int32_t(std::lround(c.hold * 441000.0));
+                const int32_t segment = frame < 441 ? 0 : (frame < holdEnd ? 1 : 2);
+                if (round < 18 && frame < holdEnd + 441) {
+                    ASSERT_EQ(cuts.getSegment(), segment) << "frame " << frame;
+                }
+            }
+        }
+    }
+}

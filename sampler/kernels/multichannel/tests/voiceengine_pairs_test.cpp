@@ -18,8 +18,8 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
     renderFast12dBGroup(voices, outputs, count, frames);
 }
 
-// A voice's stream passed through, its reads in place counted, or refused
-// (the voice then copies every window).
+// A voice's stream passed through, its reads in place (and windows taken
+// with them) counted, or refused (the voice then copies every window).
 class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
 {
 public:
@@ -46,6 +46,12 @@ public:
         const float* at = allowed ? inner->readInPlace(position, frames, before) : nullptr;
         *reads += at ? 1 : 0;
         return at;
+    }
+    bool takeNextInPlace(int32_t frames) override
+    {
+        const bool taken = allowed && inner->takeNextInPlace(frames);
+        *reads += taken ? 1 : 0;
+        return taken;
     }
 
 private:

@@ -453,10 +453,11 @@ namespace {
 // voice's own buffer, as a stream without reads in place has it.
 struct StreamVoiceWindow
 {
-    StreamVoiceWindow(SampleAudioStream::ISampleAudioStream* s, int32_t keep, bool inPlace)
+    StreamVoiceWindow(SampleAudioStream::ISampleAudioStream* s, int32_t keep, bool inPlace, bool twice = false)
         : stream(s)
         , kept(keep)
         , tryInPlace(inPlace)
+        , takeNext(twice)
         , own(size_t(128 + keep), 0.0f)
         , frames(own.data())
     {
@@ -472,9 +473,17 @@ struct StreamVoiceWindow
     {
         position += 128;
         std::memmove(own.data(), frames + 128, sizeof(float) * size_t(kept));
+        if (next) {
+            frames = next;
+            next = nullptr;
+            ++inPlaceReads;
+            return;
+        }
         if (tryInPlace) {
             if (const float* at = stream->readInPlace(position, 128, kept)) {
                 frames = at;
+                if (takeNext && stream->takeNextInPlace(128))
+                    next = at + 128;
                 ++inPlaceReads;
                 return;
             }
@@ -485,6 +494,8 @@ struct StreamVoiceWindow
     SampleAudioStream::ISampleAudioStream* stream;
     int32_t kept;
     bool tryInPlace;
+    bool takeNext;
+    const float* next = nullptr;
     std::vector<float> own;
     const float* frames;
     int32_t position = 0;
@@ -496,7 +507,8 @@ struct StreamVoiceWindow
 // Windows read in place are the frames a copying read gives, the frames kept
 // from the window before included, for every phase of the reads against the
 // loop's crossfade and jump, after a release, and up to the end fade of a
-// plain zone; the loop tune and the grid follow the copying read too.
+// plain zone; the loop tune and the grid follow the copying read too, also
+// where the stream gives two windows at a time.
 TEST_F(StreamingTest, WindowsReadInPlaceHoldWhatCopiedWindowsHold)
 {
     const int32_t frames = 20000;
@@ -515,6 +527,7 @@ TEST_F(StreamingTest, WindowsReadInPlaceHoldWhatCopiedWindowsHold)
         ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
         for (int32_t kept : {0, 1, 3}) {
             int32_t inPlace = 0;
+            int32_t taken = 0;
             int32_t windows = 0;
             // Every phase of the 128-frame reads against the jump at 5500.
             for (int32_t start = 0; start < 128; start += c.loop ? 1 : 31) {
@@ -522,32 +535,71 @@ TEST_F(StreamingTest, WindowsReadInPlaceHoldWhatCopiedWindowsHold)
                                                 << kept << " start " << start);
                 auto* a = SampleAudioStream::createStream();
                 auto* b = SampleAudioStream::createStream();
+                auto* t = SampleAudioStream::createStream();
                 ASSERT_TRUE(a->open(&zone));
                 ASSERT_TRUE(b->open(&zone));
+                ASSERT_TRUE(t->open(&zone));
                 StreamVoiceWindow copied(a, kept, false);
                 StreamVoiceWindow read(b, kept, true);
+                // Two windows at a time where the stream gives them.
+                StreamVoiceWindow twice(t, kept, true, true);
                 copied.start(start);
                 read.start(start);
+                twice.start(start);
                 for (int32_t w = 0; w < c.windows && !a->isFinished(); ++w, ++windows) {
                     if (w == c.releaseAfter) {
                         a->startRelease();
                         b->startRelease();
+                        t->startRelease();
                     }
                     copied.advance();
                     read.advance();
+                    twice.advance();
                     ASSERT_EQ(std::memcmp(copied.frames, read.frames, sizeof(float) * size_t(128 + kept)), 0)
                         << "window " << w;
-                    ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
-                    ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
-                    ASSERT_EQ(a->isFinished(), b->isFinished()) << "window " << w;
+                    ASSERT_EQ(std::memcmp(copied.frames, twice.frames, sizeof(float) * size_t(128 + kept)), 0)
+                        << "window " << w;
+                    for (auto* s : {b, t}) {
+                        ASSERT_EQ(a->getLoopTune(), s->getLoopTune()) << "window " << w;
+                        ASSERT_EQ(a->lastReadOnGrid(), s->lastReadOnGrid()) << "window " << w;
+                        ASSERT_EQ(a->isFinished(), s->isFinished()) << "window " << w;
+                    }
                 }
                 inPlace += read.inPlaceReads;
+                taken += twice.inPlaceReads;
                 a->release();
                 b->release();
+                t->release();
             }
             // Most windows are read in place: all but those at the crossfade,
             // the jump and the end.
             EXPECT_GT(inPlace, windows * 3 / 4) << "loop " << c.loop << " kept " << kept;
+            EXPECT_GT(taken, windows * 3 / 4) << "loop " << c.loop << " kept " << kept;
         }
     }
+}
+
+// A stream's window refilled by a direct frame read between two reads in
+// place no longer holds the stretch the first one checked: the second reads
+// its own frames again, not whatever the window now holds at that offset.
+TEST_F(StreamingTest, AReadInPlaceAfterADirectFrameReadGivesItsOwnFrames)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "refilled.wav", frames);
+    openOn(path, frames);
+    const std::vector<float> file = expected(path, frames);
+    auto* s = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(SampleAudioStream::createStream());
+    ASSERT_TRUE(s->open(&zone));
+    std::vector<float> first(131);
+    ASSERT_TRUE(s->read(first.data(), 0, 131));
+    // A fill of the window from frame 128 that also holds the next read.
+    const float* at = s->readInPlace(131, 128, 3);
+    ASSERT_NE(at, nullptr);
+    std::vector<float> elsewhere(64);
+    ASSERT_EQ(s->readFrames(elsewhere.data(), 9000, 64), 64);
+    EXPECT_EQ(std::memcmp(elsewhere.data(), file.data() + 9000, sizeof(float) * 64), 0);
+    at = s->readInPlace(259, 128, 3);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(std::memcmp(at, file.data() + 256, sizeof(float) * 131), 0);
+    s->release();
 }
