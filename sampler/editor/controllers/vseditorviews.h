@@ -13,6 +13,8 @@ class MultiPointEnvelope;
 class StepEnvelope;
 class UBitmapCollection;
 class VstPath;
+class VstSampler;
+class VstSamplerPatch;
 class XFadeEnvelope;
 
 // The editor's custom views (envelope editors, the scroll-and-zoom bar) live
@@ -157,6 +159,20 @@ public:
     virtual void setWaveState(const WavePageState& state) = 0;
 };
 
+// What the list page asks of its program and sample list: the vertical
+// offset and zoom (0..1 each) it shares with the page's navigation, the part
+// of the rows in view, and scrolling a program into view.
+class IListPageView
+{
+public:
+    virtual ~IListPageView() = default;
+    virtual void setListNavigation(double offset, double zoom) = 0;
+    virtual double visibleFraction() const = 0;
+    virtual void scrollToProgram(VstSamplerPatch* patch) = 0;
+    virtual double getListOffset() const = 0;
+    virtual double getListZoom() const = 0;
+};
+
 // What a maker gets: the skin node's rectangle, the listener and tag, the
 // construction options and the model the view edits (one of the three).
 struct EditorViewRequest
@@ -172,6 +188,8 @@ struct EditorViewRequest
     UBitmapCollection* bitmaps = nullptr;
     // The page whose values the view binds by name.
     IController* page = nullptr;
+    // The instrument whose programs the view lists.
+    VstSampler* sampler = nullptr;
 };
 
 using EditorViewMaker = CControl* (*)(const EditorViewRequest& request);

@@ -4,6 +4,7 @@
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/vslistview.h"
 #include "sampler/editor/views/vswaveloopview.h"
 #include "sampler/editor/views/vswaveoverviewstrip.h"
 #include "sampler/editor/views/vswavexscaleview.h"
@@ -54,6 +55,11 @@ CControl* makeWaveOverviewView(const EditorViewRequest& r)
     return new VsWaveOverviewStrip(r.rect, r.page, nullptr);
 }
 
+CControl* makeListView(const EditorViewRequest& r)
+{
+    return new VsListView(r.rect, r.listener, r.tag, r.sampler, 0, nullptr);
+}
+
 // The makers are in place as soon as the layer is loaded.
 const bool editorViewsInstalled = [] {
     installEditorViews();
@@ -73,4 +79,5 @@ void installEditorViews()
     registerEditorView("waveloopview", &makeWaveLoopView);
     registerEditorView("wavexscaleview", &makeWaveRulerView);
     registerEditorView("overview", &makeWaveOverviewView);
+    registerEditorView("listView", &makeListView);
 }
