@@ -18,11 +18,13 @@ namespace {
 // A program among the items: a program node, or a path to a program file.
 bool listDragHoldsPrograms(ImportItems* items)
 {
-    if (!items) return false;
+    if (!items)
+        return false;
     CmLinkedList& list = items->getItems();
     for (int32_t i = 0; i < list.getCount(); ++i) {
         CmObject* item = list.at(i);
-        if (!item) continue;
+        if (!item)
+            continue;
         void* face = nullptr;
         if (item->queryInterface(IProgramItem::iid, &face) == kResultOk && face) {
             static_cast<FUnknown*>(face)->release();
@@ -30,17 +32,20 @@ bool listDragHoldsPrograms(ImportItems* items)
         }
         auto* pathItem = cmCast<PathImportItem>(item);
         auto* path = pathItem ? cmCast<FNPath>(pathItem->getPath()) : nullptr;
-        if (!path) continue;
+        if (!path)
+            continue;
         FTypes::String name;
         path->getFullPath(name);
         const std::string text = name.text();
         const size_t dot = text.find_last_of('.');
         const size_t slash = text.find_last_of('/');
-        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) continue;
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+            continue;
         std::string extension = text.substr(dot + 1, 3);
         for (char& c : extension)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == "fxp") return true;
+        if (extension == "fxp")
+            return true;
     }
     return false;
 }
@@ -57,7 +62,8 @@ ListViewDragFeedback::ListViewDragFeedback(VstSampler* sampler, ImportItems* i)
 
 ListViewDragFeedback::~ListViewDragFeedback()
 {
-    if (items) items->decRef();
+    if (items)
+        items->decRef();
 }
 
 void ListViewDragFeedback::chooseOptions(UDragPack* package, int32_t modifiers)
@@ -107,7 +113,8 @@ ListViewSamplesFeedback::ListViewSamplesFeedback(VstSampler* sampler, VstSamples
 
 ListViewSamplesFeedback::~ListViewSamplesFeedback()
 {
-    if (pack) pack->decRef();
+    if (pack)
+        pack->decRef();
 }
 
 void ListViewSamplesFeedback::updateText()
@@ -116,13 +123,15 @@ void ListViewSamplesFeedback::updateText()
     char line[160];
     if (count == 1) {
         char name[128] = {};
-        if (pack->zones[0]) pack->zones[0]->getName(name);
+        if (pack->zones[0])
+            pack->zones[0]->getName(name);
         std::snprintf(line, sizeof line, copy ? "Copy Sample %s" : "Move Sample %s", name);
     } else {
         std::snprintf(line, sizeof line, copy ? "Copy %d Samples" : "Move %d Samples", int(count));
     }
     std::string label = line;
-    if (options.intoNewFolder) label += "\ninto new folder";
+    if (options.intoNewFolder)
+        label += "\ninto new folder";
     setText(label.c_str());
     // Zones always join the target.
     options.merge = true;

@@ -51,7 +51,8 @@ bool listContainsMutedZone(VstSamplerPatch* p)
 {
     VstPatchSampleIterator walk(p);
     for (VstSample* zone = walk.next(); zone; zone = walk.next())
-        if (zone->isMuted()) return true;
+        if (zone->isMuted())
+            return true;
     return false;
 }
 
@@ -59,9 +60,11 @@ bool listContainsMutedZone(VstSamplerPatch* p)
 // children's, depth first.
 VstSample* listFirstZone(VstSamplerPatch* p)
 {
-    if (p->getSampleCount() > 0) return p->getSample(0);
+    if (p->getSampleCount() > 0)
+        return p->getSample(0);
     for (int32_t i = 0; i < p->getChildCount(); ++i)
-        if (VstSample* zone = listFirstZone(p->getChild(i))) return zone;
+        if (VstSample* zone = listFirstZone(p->getChild(i)))
+            return zone;
     return nullptr;
 }
 
@@ -76,7 +79,8 @@ struct ListRow
 void listCollectRows(VstSamplerPatch* p, int32_t level, std::vector<ListRow>& rows)
 {
     rows.push_back({ p, -1, level });
-    if (!listIsExpanded(p)) return;
+    if (!listIsExpanded(p))
+        return;
     for (int32_t i = 0; i < p->getChildCount(); ++i)
         listCollectRows(p->getChild(i), level + 1, rows);
     for (int32_t z = 0; z < p->getSampleCount(); ++z)
@@ -91,9 +95,11 @@ bool listFindIn(VstSamplerPatch* p, int32_t row, int32_t& counter, VstSamplerPat
         zone = -1;
         return true;
     }
-    if (!listIsExpanded(p)) return false;
+    if (!listIsExpanded(p))
+        return false;
     for (int32_t i = 0; i < p->getChildCount(); ++i)
-        if (listFindIn(p->getChild(i), row, counter, patch, zone)) return true;
+        if (listFindIn(p->getChild(i), row, counter, patch, zone))
+            return true;
     if (counter + p->getSampleCount() < row) {
         counter += p->getSampleCount();
         return false;
@@ -138,19 +144,27 @@ VsListView::~VsListView()
 
 int32_t VsListView::rowHeightFor(double z)
 {
-    if (z < 0.25) return 10;
-    if (z < 0.5) return 11;
-    if (z < 0.75) return 12;
-    if (z < 0.95) return 13;
+    if (z < 0.25)
+        return 10;
+    if (z < 0.5)
+        return 11;
+    if (z < 0.75)
+        return 12;
+    if (z < 0.95)
+        return 13;
     return 16;
 }
 
 int32_t VsListView::fontFor(double z)
 {
-    if (z < 0.25) return 12;
-    if (z < 0.5) return 11;
-    if (z < 0.75) return 10;
-    if (z < 0.95) return 9;
+    if (z < 0.25)
+        return 12;
+    if (z < 0.5)
+        return 11;
+    if (z < 0.75)
+        return 10;
+    if (z < 0.95)
+        return 9;
     return 8;
 }
 
@@ -181,7 +195,8 @@ int32_t VsListView::countRows(const VstSamplerPatch* patch) const
             total += countRows(top->getChild(i));
         return total;
     }
-    if (!listIsExpanded(patch)) return 1;
+    if (!listIsExpanded(patch))
+        return 1;
     int32_t total = 1 + patch->getSampleCount();
     for (int32_t i = 0; i < patch->getChildCount(); ++i)
         total += countRows(patch->getChild(i));
@@ -193,10 +208,12 @@ bool VsListView::findRow(int32_t row, VstSamplerPatch*& patch, int32_t& zone) co
     patch = nullptr;
     zone = -1;
     VstSamplerPatch* top = root();
-    if (!top || row < 0) return false;
+    if (!top || row < 0)
+        return false;
     int32_t counter = -1;
     for (int32_t i = 0; i < top->getChildCount(); ++i)
-        if (listFindIn(top->getChild(i), row, counter, patch, zone)) return true;
+        if (listFindIn(top->getChild(i), row, counter, patch, zone))
+            return true;
     patch = nullptr;
     zone = -1;
     return false;
@@ -205,13 +222,15 @@ bool VsListView::findRow(int32_t row, VstSamplerPatch*& patch, int32_t& zone) co
 VstSamplerPatch* VsListView::rowAt(const UPoint& local, CRect* outline)
 {
     const int32_t count = countRows(nullptr);
-    if (count <= 0) return nullptr;
+    if (count <= 0)
+        return nullptr;
     const int32_t h = rowHeightFor(zoom);
     int32_t row = firstVisibleRow + std::max(0, local.y) / h;
     row = std::min(row, count - 1);
     VstSamplerPatch* patch = nullptr;
     int32_t zone = -1;
-    if (!findRow(row, patch, zone)) return nullptr;
+    if (!findRow(row, patch, zone))
+        return nullptr;
     if (zone >= 0) {
         // Back to the patch's own row, above its children's rows.
         row -= zone + 1;
@@ -252,7 +271,8 @@ void VsListView::tellListener()
 bool VsListView::wheelBy(float distance)
 {
     const double next = std::clamp(scroll - 0.01 * double(distance), 0.0, 1.0);
-    if (next == scroll) return false;
+    if (next == scroll)
+        return false;
     setListNavigation(next, zoom);
     tellListener();
     return true;
@@ -266,16 +286,19 @@ bool VsListView::onWheel(CDrawContext*, const UPoint&, float distance)
 void VsListView::scrollToProgram(VstSamplerPatch* patch)
 {
     VstSamplerPatch* top = root();
-    if (!patch || !top || patch == top) return;
+    if (!patch || !top || patch == top)
+        return;
     VstSamplerPatch* program = patch->getProgramPatch();
     const int32_t index = program ? top->indexOfChild(program) : -1;
-    if (index < 0) return;
+    if (index < 0)
+        return;
     int32_t before = 0;
     for (int32_t i = 0; i < index; ++i)
         before += countRows(top->getChild(i));
     const int32_t own = countRows(program);
     const int32_t visible = size.getHeight() / rowHeightFor(zoom);
-    if (firstVisibleRow < before + own && before < firstVisibleRow + visible) return;
+    if (firstVisibleRow < before + own && before < firstVisibleRow + visible)
+        return;
     // A list of 15 rows or fewer always starts at its first row.
     const int32_t n = countRows(nullptr) - 15;
     const double offset = n > 0 ? double(std::min(before, n)) / double(n) : 0.0;
@@ -322,7 +345,8 @@ void VsListView::draw(CDrawContext* context)
     VstSamplerPatch* current = currentProgram();
     CRect r(5, 0, width - 1, h);
     for (size_t i = size_t(firstVisibleRow); i < rows.size(); ++i) {
-        if (i > size_t(firstVisibleRow) && r.bottom > height) break;
+        if (i > size_t(firstVisibleRow) && r.bottom > height)
+            break;
         const ListRow& row = rows[i];
         if (row.zone < 0) {
             drawPatchRow(context, row.patch, r, row.level, row.patch == current);
@@ -337,8 +361,8 @@ void VsListView::draw(CDrawContext* context)
     CView::draw(context);
 }
 
-void VsListView::drawConnectors(
-    CDrawContext* context, const VstSamplerPatch* patch, const UPoint& start, int32_t level, bool patchForm)
+void VsListView::drawConnectors(CDrawContext* context, const VstSamplerPatch* patch, const UPoint& start, int32_t level,
+                                bool patchForm)
 {
     const int32_t h = rowHeight;
     const int32_t bottom = start.y;
@@ -357,19 +381,21 @@ void VsListView::drawConnectors(
             }
             continue;
         }
-        if (!owner) break;
+        if (!owner)
+            break;
         const VstSamplerPatch* parent = owner->getParent();
-        if (parent && (listNextSibling(owner) || parent->getSampleCount() > 0)) line(context, x, bottom, x, top);
+        if (parent && (listNextSibling(owner) || parent->getSampleCount() > 0))
+            line(context, x, bottom, x, top);
         owner = parent;
     }
 }
 
-void VsListView::drawPatchRow(
-    CDrawContext* context, VstSamplerPatch* patch, const CRect& r, int32_t level, bool current)
+void VsListView::drawPatchRow(CDrawContext* context, VstSamplerPatch* patch, const CRect& r, int32_t level,
+                              bool current)
 {
     const int32_t h = rowHeight;
-    const CRect box(
-        r.left + 8 * level - 5, r.bottom - (h - 6) / 2 - 5, r.left + 8 * level + 2, r.bottom - (h - 6) / 2 + 2);
+    const CRect box(r.left + 8 * level - 5, r.bottom - (h - 6) / 2 - 5, r.left + 8 * level + 2,
+                    r.bottom - (h - 6) / 2 + 2);
     context->setFrameColor(kListConnector);
     context->setFillColor(programTextColour);
     drawConnectors(context, patch, UPoint(box.left + 3, r.bottom), level, true);
@@ -379,7 +405,8 @@ void VsListView::drawPatchRow(
         context->drawRect(listToParent(box, size));
         context->setFrameColor(kListBoxMark);
         line(context, box.left + 1, box.top + 3, box.right - 2, box.top + 3);
-        if (!listIsExpanded(patch)) line(context, box.left + 3, box.top + 1, box.left + 3, box.bottom - 2);
+        if (!listIsExpanded(patch))
+            line(context, box.left + 3, box.top + 1, box.left + 3, box.bottom - 2);
     } else {
         line(context, box.left + 3, box.top + 3, box.right - 1, box.top + 3);
     }
@@ -405,21 +432,24 @@ void VsListView::drawPatchRow(
 
 std::string VsListView::rowLabel(const VstSamplerPatch* patch) const
 {
-    if (!patch) return std::string();
+    if (!patch)
+        return std::string();
     char name[VstSamplerPatch::kNameSize + 16] = {};
     patch->getName(name);
     const VstSamplerPatch* top = root();
     const int32_t index = top && patch->getParent() == top ? top->indexOfChild(patch) : -1;
-    if (index < 0) return name;
+    if (index < 0)
+        return name;
     char text[VstSamplerPatch::kNameSize + 32];
     std::snprintf(text, sizeof text, index + 1 >= 100 ? "%.3d. %s" : "%.2d. %s", int(index + 1), name);
     return text;
 }
 
 void VsListView::drawZoneRow(CDrawContext* context, VstSamplerPatch* patch, VstSample* zone, int32_t index,
-    const CRect& r, int32_t level, bool current)
+                             const CRect& r, int32_t level, bool current)
 {
-    if (!zone) return;
+    if (!zone)
+        return;
     const int32_t h = rowHeight;
     const int32_t x = r.left + 8 * level - 2;
     drawConnectors(context, patch, UPoint(x, r.bottom), level, false);
@@ -438,7 +468,8 @@ void VsListView::drawZoneRow(CDrawContext* context, VstSamplerPatch* patch, VstS
         context->drawRect(listToParent(label, size));
     }
     const int32_t font = context->getFontId();
-    if (zone->isMuted()) context->setFont(font, 0, UFont::kItalic);
+    if (zone->isMuted())
+        context->setFont(font, 0, UFont::kItalic);
     context->setFontColor(zone->isLoaded() ? zoneTextColour : zoneDimColour);
     label.left += 3;
     char name[160] = {};
@@ -451,14 +482,16 @@ void VsListView::drawZoneRow(CDrawContext* context, VstSamplerPatch* patch, VstS
 
 void VsListView::onFocus()
 {
-    if (focused) return;
+    if (focused)
+        return;
     focused = true;
     editorviews::markDirty(this);
 }
 
 void VsListView::onBlur()
 {
-    if (!focused) return;
+    if (!focused)
+        return;
     focused = false;
     editorviews::markDirty(this);
 }
@@ -466,13 +499,16 @@ void VsListView::onBlur()
 void VsListView::rename(VstSamplerPatch* patch, int32_t zoneIndex)
 {
     VstSamplerPatch* program = patch->getProgramPatch();
-    if (program && program != currentProgram()) sampler->setFocusPatch(program);
+    if (program && program != currentProgram())
+        sampler->setFocusPatch(program);
     BriselEditor* editor = listBriselEditorOf(sampler);
     if (zoneIndex < 0) {
-        if (editor) editor->programCommand(patch, "Program", "Rename");
+        if (editor)
+            editor->programCommand(patch, "Program", "Rename");
     } else if (VstSample* zone = patch->getSample(zoneIndex)) {
         sampler->changeCurrentSample(zone);
-        if (editor) editor->sampleCommand(zone, "Sample", "Rename");
+        if (editor)
+            editor->sampleCommand(zone, "Sample", "Rename");
     }
     editorviews::markDirty(this);
 }
@@ -481,7 +517,8 @@ bool VsListView::dragZones(VstSamplerPatch* patch)
 {
     auto* pack = new VstSamplesPack();
     for (int32_t i = 0; i < patch->getSampleCount(); ++i)
-        if (VstSample* zone = patch->getSample(i); zone && zone->isSelected()) pack->zones.push_back(zone);
+        if (VstSample* zone = patch->getSample(i); zone && zone->isSelected())
+            pack->zones.push_back(zone);
     if (pack->zones.empty()) {
         pack->decRef();
         return false;
@@ -500,7 +537,8 @@ bool VsListView::dragZones(VstSamplerPatch* patch)
 void VsListView::selectSiblingRange(VstSamplerPatch* patch)
 {
     VstSamplerPatch* parent = patch->getParent();
-    if (!parent) return;
+    if (!parent)
+        return;
     const int32_t at = parent->indexOfChild(patch);
     auto take = [](VstSamplerPatch* sibling) {
         sibling->setMarked(true);
@@ -532,7 +570,8 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
     VstSamplerPatch* top = root();
     VstSamplerPatch* program = patch->getProgramPatch();
     auto clearAll = [&] {
-        if (top) top->deselectAll();
+        if (top)
+            top->deselectAll();
     };
     if (!shift && !command && !control && (primary || middle)) {
         clearAll();
@@ -540,11 +579,13 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
     } else if (command) {
         anchorZone = zoneIndex;
     } else if (secondary && !shift && zone) {
-        if (program != currentProgram()) sampler->setFocusPatch(program);
+        if (program != currentProgram())
+            sampler->setFocusPatch(program);
         if (!zone->isSelected()) {
             clearAll();
             sampler->setSampleSelected(zone, true, true);
-            if (zone->isSelected()) sampler->changeCurrentSample(zone);
+            if (zone->isSelected())
+                sampler->changeCurrentSample(zone);
             anchorZone = zoneIndex;
         }
     }
@@ -552,7 +593,8 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
         if (zone) {
             const bool now = !zone->isSelected();
             sampler->setSampleSelected(zone, now, true);
-            if (now) sampler->changeCurrentSample(zone);
+            if (now)
+                sampler->changeCurrentSample(zone);
         }
         editorviews::markDirty(this);
         return;
@@ -561,22 +603,27 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
         VsEditorUpdateLock lock(listEditorOf(sampler));
         VstSample* previousSample = sampler->getCurrentSample();
         VstSamplerPatch* previousProgram = currentProgram();
-        if (primary && program != currentProgram()) sampler->setFocusPatch(program);
+        if (primary && program != currentProgram())
+            sampler->setFocusPatch(program);
         BriselEditor* editor = listBriselEditorOf(sampler);
         if (!zone) {
             if (secondary || control) {
-                if (editor) editor->showProgramMenu(patch);
+                if (editor)
+                    editor->showProgramMenu(patch);
                 return;
             }
             patch->setMarked(!patch->isMarked());
             if (patch->isMarked()) {
                 patch->selectAll();
-                if (VstSample* first = listFirstZone(patch)) sampler->changeCurrentSample(first);
-                if (shift) selectSiblingRange(patch);
+                if (VstSample* first = listFirstZone(patch))
+                    sampler->changeCurrentSample(first);
+                if (shift)
+                    selectSiblingRange(patch);
             } else {
                 patch->deselectAll();
             }
-            if (IVsEditor* e = listEditorOf(sampler)) e->notify(IVsEditor::kNotifySelectionChanged);
+            if (IVsEditor* e = listEditorOf(sampler))
+                e->notify(IVsEditor::kNotifySelectionChanged);
         } else {
             const bool wasSelected = zone->isSelected();
             if (primary && wasSelected && previousProgram == program) {
@@ -601,7 +648,8 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
                 }
             }
             if (secondary || control) {
-                if (editor) editor->showSampleMenu(zone);
+                if (editor)
+                    editor->showSampleMenu(zone);
                 return;
             }
         }
@@ -612,17 +660,22 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
 
 void VsListView::mouse(CDrawContext* context, const UPoint& where)
 {
-    if (!context || !sampler) return;
+    if (!context || !sampler)
+        return;
     const UPoint local = editorviews::toLocal(this, where);
     const int32_t buttons = context->getMouseButtons();
     const int32_t h = rowHeightFor(zoom);
-    if (!buttons || local.y < 0) return;
+    if (!buttons || local.y < 0)
+        return;
     const int32_t row = firstVisibleRow + local.y / h;
-    if (row >= countRows(nullptr)) return;
+    if (row >= countRows(nullptr))
+        return;
     VstSamplerPatch* patch = nullptr;
     int32_t zoneIndex = -1;
-    if (!findRow(row, patch, zoneIndex)) return;
-    if (getWindow() && gController) gController->setFocus(this);
+    if (!findRow(row, patch, zoneIndex))
+        return;
+    if (getWindow() && gController)
+        gController->setFocus(this);
     // Double clicks are timed on the toolkit's clock: a second primary
     // press on the same row.
     const uint32_t now = getTicks();
@@ -637,7 +690,8 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t level = levelOf(patch);
     if (zoneIndex < 0 && local.x >= 8 * level && local.x <= 8 * level + 7) {
         if (buttons & 32) {
-            if (VstSamplerPatch* top = root()) top->setFolderFlag1(!listIsExpanded(patch), true);
+            if (VstSamplerPatch* top = root())
+                top->setFolderFlag1(!listIsExpanded(patch), true);
         } else if (listHasContent(patch)) {
             patch->setFolderFlag1(!listIsExpanded(patch), false);
         }
@@ -656,9 +710,11 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
                 moved = true;
                 break;
             }
-            if (!editorviews::trackStep(this)) break;
+            if (!editorviews::trackStep(this))
+                break;
         }
-        if (moved && dragZones(patch)) return;
+        if (moved && dragZones(patch))
+            return;
     }
     selectionClick(patch, zoneIndex, buttons);
 }
@@ -667,7 +723,8 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
 
 void VsListView::stopDragTimer()
 {
-    if (!dragTimer || dragTimer->getTarget() != this) return;
+    if (!dragTimer || dragTimer->getTarget() != this)
+        return;
     UTimer* timer = dragTimer;
     dragTimer = nullptr;
     destroyTimer(timer);
@@ -679,14 +736,16 @@ void VsListView::scrollNearEdge(const UPoint& local)
     if (local.y > height - kScrollBand) {
         wheelBy(-float(1 + (local.y - (height - kScrollBand)) / 8));
     } else if (local.y < kScrollBand) {
-        if (wheelBy(float(1 + (kScrollBand - local.y) / 8))) invalidate();
+        if (wheelBy(float(1 + (kScrollBand - local.y) / 8)))
+            invalidate();
     }
 }
 
 bool VsListView::onDragOver(const FTypes::Point&, CmObject* drag)
 {
     auto* package = cmCast<UDragPack>(drag);
-    if (!package || !sampler) return false;
+    if (!package || !sampler)
+        return false;
     IDragFeedback* feedback = nullptr;
     if (auto* pack = cmCast<VstSamplesPack>(package->getItem(0, "VstSamplesPack"))) {
         feedback = new ListViewSamplesFeedback(sampler, pack);
@@ -701,7 +760,8 @@ bool VsListView::onDragOver(const FTypes::Point&, CmObject* drag)
         dragTimer = nullptr;
         destroyTimer(other);
     }
-    if (!dragTimer && gController) dragTimer = gController->createTimer(this, kDragTimerId, kDragTimerInterval);
+    if (!dragTimer && gController)
+        dragTimer = gController->createTimer(this, kDragTimerId, kDragTimerInterval);
     package->setFeedback(feedback);
     return true;
 }
@@ -722,30 +782,39 @@ bool VsListView::onDragLeave(const FTypes::Point&, CmObject*)
 int32_t VsListView::onDrop(const FTypes::Point&, CmObject* drag)
 {
     stopDragTimer();
-    if (UWindow* window = getWindow()) window->activateWindow();
+    if (UWindow* window = getWindow())
+        window->activateWindow();
     auto* package = cmCast<UDragPack>(drag);
     auto* feedback = package ? dynamic_cast<ListViewDragFeedback*>(package->getFeedback()) : nullptr;
-    if (!feedback) return 0;
+    if (!feedback)
+        return 0;
     ImportOptions& options = feedback->getOptions();
     VstSamplerPatch* target = options.targetPatch;
-    if (!target) return 0;
-    if (getWindow() && gController) gController->setFocus(this);
+    if (!target)
+        return 0;
+    if (getWindow() && gController)
+        gController->setFocus(this);
     if (auto* text = cmCast<CmString>(package->getItem(0, "CmString"))) {
         VstSamplerPatch* into = target;
         if (options.intoNewFolder) {
             // No room for one more folder: the text is not read into the target instead.
             into = target->newFolder();
-            if (!into) return 0;
+            if (!into)
+                return 0;
         }
         const VstZoneRanges range { 36, 36, 0, 127 };
         const char* bytes = text->text();
-        if (bytes && into->importXml(bytes, int32_t(std::strlen(bytes)), &range, true)) return 2;
+        if (bytes && into->importXml(bytes, int32_t(std::strlen(bytes)), &range, true))
+            return 2;
         // An empty folder made for text that was not read goes again.
-        if (into != target) target->removeChild(into);
+        if (into != target)
+            target->removeChild(into);
     }
     ImportItems* items = feedback->getItems();
-    if (!items) return 0;
-    if (options.intoNewFolder && feedback->getSamplesPack()) options.targetPatch = target->newFolder();
+    if (!items)
+        return 0;
+    if (options.intoNewFolder && feedback->getSamplesPack())
+        options.targetPatch = target->newFolder();
     CmLinkedList& list = items->getItems();
     CmObject* first = list.getCount() > 0 ? list.at(0) : nullptr;
     void* face = nullptr;

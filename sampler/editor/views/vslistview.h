@@ -31,7 +31,7 @@ public:
     static constexpr int32_t kScrollBand = 20;
 
     VsListView(const URect& size, CControlListener* listener, int32_t tag, VstSampler* sampler, int32_t unused,
-        CBitmap* background);
+               CBitmap* background);
     ~VsListView() override;
     VsListView(const VsListView&) = delete;
     VsListView& operator=(const VsListView&) = delete;
@@ -108,9 +108,9 @@ private:
     int32_t levelOf(const VstSamplerPatch* patch) const;
     void drawPatchRow(CDrawContext* context, VstSamplerPatch* patch, const CRect& r, int32_t level, bool current);
     void drawZoneRow(CDrawContext* context, VstSamplerPatch* patch, VstSample* zone, int32_t index, const CRect& r,
-        int32_t level, bool current);
-    void drawConnectors(
-        CDrawContext* context, const VstSamplerPatch* patch, const UPoint& start, int32_t level, bool patchForm);
+                     int32_t level, bool current);
+    void drawConnectors(CDrawContext* context, const VstSamplerPatch* patch, const UPoint& start, int32_t level,
+                        bool patchForm);
     void line(CDrawContext* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void rename(VstSamplerPatch* patch, int32_t zone);
     bool dragZones(VstSamplerPatch* patch);

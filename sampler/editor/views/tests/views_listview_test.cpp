@@ -57,7 +57,8 @@ protected:
     {
         std::vector<int32_t> out;
         for (int32_t i = 0; i < patch->getSampleCount(); ++i)
-            if (patch->getSample(i)->isSelected()) out.push_back(i);
+            if (patch->getSample(i)->isSelected())
+                out.push_back(i);
         return out;
     }
 
@@ -72,7 +73,7 @@ TEST_F(ListViewTest, RowHeightAndFontFollowTheZoom)
         int32_t height, font;
     };
     for (const Case& c : { Case { 0.0, 10, 12 }, Case { 0.2499, 10, 12 }, Case { 0.25, 11, 11 }, Case { 0.5, 12, 10 },
-             Case { 0.75, 13, 9 }, Case { 0.9499, 13, 9 }, Case { 0.95, 16, 8 }, Case { 1.0, 16, 8 } }) {
+                           Case { 0.75, 13, 9 }, Case { 0.9499, 13, 9 }, Case { 0.95, 16, 8 }, Case { 1.0, 16, 8 } }) {
         EXPECT_EQ(VsListView::rowHeightFor(c.zoom), c.height) << c.zoom;
         EXPECT_EQ(VsListView::fontFor(c.zoom), c.font) << c.zoom;
     }
@@ -129,8 +130,9 @@ TEST_F(ListViewTest, RowsFollowTheOpenTree)
         int32_t zone;
     };
     VstSamplerPatch* program1 = sampler->getRootPatch()->getChild(1);
-    for (const Case& c : { Case { 0, program0, -1 }, Case { 1, folder, -1 }, Case { 2, folder, 0 },
-             Case { 3, folder, 1 }, Case { 4, program0, 0 }, Case { 8, program0, 4 }, Case { 9, program1, -1 } }) {
+    for (const Case& c :
+         { Case { 0, program0, -1 }, Case { 1, folder, -1 }, Case { 2, folder, 0 }, Case { 3, folder, 1 },
+           Case { 4, program0, 0 }, Case { 8, program0, 4 }, Case { 9, program1, -1 } }) {
         VstSamplerPatch* patch = nullptr;
         int32_t zone = -2;
         ASSERT_TRUE(list->findRow(c.row, patch, zone)) << c.row;
@@ -349,8 +351,8 @@ TEST_F(ListDropTest, AProgramFileReplacesMergesOrGoesIntoANewFolder)
         bool merge, intoNewFolder;
     };
     for (const Case& c : { Case { 0, "Import 1 item\n(Replace)", false, false },
-             Case { UKeyCode::kShift, "Import 1 item\n(Merge)", true, false },
-             Case { UKeyCode::kCommand, "Import 1 item\ninto new folder", false, true } }) {
+                           Case { UKeyCode::kShift, "Import 1 item\n(Merge)", true, false },
+                           Case { UKeyCode::kCommand, "Import 1 item\ninto new folder", false, true } }) {
         ListViewImportFeedback feedback(sampler, programFileItems());
         EXPECT_TRUE(feedback.holdsPrograms());
         feedback.chooseOptions(&package, c.modifiers);
@@ -418,7 +420,7 @@ TEST_F(ListDropTest, ThePointerNearTheBottomScrollsEveryHundredMilliseconds)
     };
     // The line lies at 280; 1 to 7 pixels below it one step, 8 to 15 two.
     for (const Case& c :
-        { Case { 281, 0.01 }, Case { 287, 0.01 }, Case { 288, 0.02 }, Case { 280, 0.0 }, Case { 150, 0.0 } }) {
+         { Case { 281, 0.01 }, Case { 287, 0.01 }, Case { 288, 0.02 }, Case { 280, 0.0 }, Case { 150, 0.0 } }) {
         pointerAt(10, c.y);
         const double before = list->getListOffset();
         pluginUIAdvance(100);
@@ -503,8 +505,10 @@ TEST_F(ListDropTest, SelectedZonesDraggedOntoAnotherProgramMoveThere)
     int32_t dropped = -1;
     VsListView::setDragRunner([&](UDragPack& drag) {
         auto* pack = cmCast<VstSamplesPack>(drag.getItem(0, "VstSamplesPack"));
-        if (pack) dragged = pack->zones;
-        if (!list->onDragOver(FTypes::Point(40, 90), &drag)) return;
+        if (pack)
+            dragged = pack->zones;
+        if (!list->onDragOver(FTypes::Point(40, 90), &drag))
+            return;
         auto* feedback = dynamic_cast<ListViewDragFeedback*>(drag.getFeedback());
         feedback->drawDecoration(&drag, list, FTypes::Point(40, 90));
         dropped = list->onDrop(FTypes::Point(40, 90), &drag);
