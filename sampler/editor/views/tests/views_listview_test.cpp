@@ -96,6 +96,27 @@ TEST_F(ListViewTest, AViewOfAHundredPixelsShowsEightRowsOfTwelve)
     EXPECT_EQ(list->visibleFraction(), 100.0 / (128.0 * 12.0));
 }
 
+TEST_F(ListViewTest, TheTreeIsDrawnWithItsMarks)
+{
+    VsListView* list = addList(160);
+    VstSamplerPatch* folder = program0->newFolder();
+    VstSample* muted = addZone(100, 0, 127, folder);
+    muted->setMuted(true);
+    muted->setName("Ride");
+    const char* names[] = { "Kick", "Snare", "Hat", "Tom", "Clap" };
+    for (int32_t i = 0; i < 5; ++i)
+        program0->getSample(i)->setName(names[i]);
+    program0->setName("Drums");
+    program0->setFolderFlag1(true, false);
+    folder->setFolderFlag1(true, false);
+    program0->getSample(1)->setSelected(true);
+    program0->getSample(2)->setSelected(true);
+    sampler->changeCurrentSample(program0->getSample(2));
+    sampler->getRootPatch()->getChild(1)->setMarked(true);
+    redraw(list);
+    expectGolden(list, "listview.png", 0);
+}
+
 TEST_F(ListViewTest, ProgramLabelsCarryTheirNumber)
 {
     VsListView* list = addList();
