@@ -1050,7 +1050,6 @@ void BriselEditor::onParameterChanged(int32_t index, float value)
 {
     if (index < 128)
         return;
-
     auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController"));
     if (index == 154 || index == 158) {
         if (UValue* v = parameterValues.findValueByTag(index - 2))

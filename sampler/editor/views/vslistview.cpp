@@ -626,7 +626,7 @@ void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32
                 e->notify(IVsEditor::kNotifySelectionChanged);
         } else {
             const bool wasSelected = zone->isSelected();
-            if (primary && wasSelected && previousProgram == program) {
+            if (primary && wasSelected && previousProgram && previousProgram->getProgramPatch() == program) {
                 sampler->setSampleSelected(zone, false, true);
             } else {
                 sampler->setSampleSelected(zone, true, true);
