@@ -133,6 +133,8 @@ VsListView::VsListView(const URect& rect, CControlListener* l, int32_t t, VstSam
     setFocusable(true);
     // The list scrolls itself near its edges while something is dragged over it.
     setFlag(kNoDragScroll, true);
+    // Secondary clicks open the program and zone menus here.
+    setFlag(kSecondaryClicks, true);
     // (84, 152, 191) half and half with white.
     focusFrameColour = CColor { 169, 203, 223, 255 };
 }

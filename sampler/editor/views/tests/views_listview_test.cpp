@@ -6,6 +6,8 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/lists/umenu.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -17,6 +19,7 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -273,6 +276,37 @@ TEST_F(ListViewTest, ADoubleClickRenamesAZoneThroughTheTextPrompt)
     // Two clicks too far apart are two clicks.
     script(list, click(60, 3) + "advance 400\n" + click(60, 3));
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(ListViewTest, SecondaryClicksOpenTheProgramAndZoneMenus)
+{
+    VsListView* list = addList();
+    program0->setFolderFlag1(true, false);
+    redraw(list);
+    struct Case
+    {
+        int32_t row;
+        const char* mods;
+        int32_t button;
+    };
+    // The menu shows and is cancelled at once; its titles are kept.
+    std::vector<std::string> titles;
+    UMenuWindow::setStepRunner([&] {
+        if (UMenuWindow* open = UMenuWindow::getOpen())
+            for (const UMenuWindow::Row& row : open->getRows())
+                titles.push_back(row.item->getTitle());
+        return false;
+    });
+    for (const Case& c : { Case { 0, "", 3 }, Case { 0, "Control", 1 }, Case { 2, "", 3 }, Case { 3, "Control", 1 } }) {
+        titles.clear();
+        script(list, click(60, c.row, c.mods, c.button));
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "Rename ..."), titles.end())
+            << "row " << c.row << " " << c.mods;
+    }
+    UMenuWindow::setStepRunner(nullptr);
+    // The secondary click selected the zone it was made on, and only it.
+    EXPECT_EQ(selectedZones(program0), (std::vector<int32_t> { 2 }));
+    EXPECT_EQ(sampler->getCurrentSample(), program0->getSample(2));
 }
 
 TEST_F(ListViewTest, TheWheelScrollsByAHundredthAndStopsAtTheTop)
