@@ -10,6 +10,7 @@
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/browsernode.h"
 #include "sampler/editor/controllers/importitems.h"
+#include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/editor/views/listviewdragfeedback.h"
 #include "sampler/engine/ivseditor.h"
@@ -501,9 +502,19 @@ void VsListView::onBlur()
 void VsListView::rename(VstSamplerPatch* patch, int32_t zoneIndex)
 {
     VstSamplerPatch* program = patch->getProgramPatch();
-    if (program && program != currentProgram())
-        sampler->setFocusPatch(program);
     BriselEditor* editor = listBriselEditorOf(sampler);
+    if (program && program != currentProgram()) {
+        // A patch without zones of its own takes the key-zone view the
+        // current program has, rather than one it kept from before.
+        VsNavigation* keyZones = nullptr;
+        if (patch->getSampleCount() == 0 && editor)
+            if (auto* page = dynamic_cast<VsKeyZonesController*>(editor->findControllerObject("keyzones")))
+                keyZones = page->getNavigation();
+        const VsNavigation::Area area = keyZones ? keyZones->getArea() : VsNavigation::Area();
+        sampler->setFocusPatch(program);
+        if (keyZones)
+            keyZones->setArea(area, true);
+    }
     if (zoneIndex < 0) {
         if (editor)
             editor->programCommand(patch, "Program", "Rename");
