@@ -3,6 +3,7 @@
 
 class VstPath;
 class VstSample;
+class VstSamplerPatch;
 
 // What the instrument and its voice engine tell an open editor. Every call
 // comes on the main thread: the voice engine and the instrument post what
@@ -33,6 +34,20 @@ public:
     virtual void showPedal(int32_t channel, int32_t pedal, bool down) = 0;
     virtual void releaseAllKeys() = 0;
     virtual void learnController(int32_t channel, int32_t controller, float value) = 0;
+    // A quick control's target (an effect parameter id) took a value.
+    virtual void quickControlValueChanged(int32_t index, float value)
+    {
+        (void)index;
+        (void)value;
+    }
+    // A zone or program parameter of a program changed (the parameter's own
+    // number, not the plug-in index).
+    virtual void userParameterChanged(VstSamplerPatch* program, int32_t parameter, float value)
+    {
+        (void)program;
+        (void)parameter;
+        (void)value;
+    }
 
     // With true the editor builds its values and controllers.
     virtual void instrumentOpened(bool firstOpen) = 0;

@@ -15,6 +15,7 @@
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vsoptionseditorcontroller.h"
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
@@ -1029,9 +1030,24 @@ void BriselEditor::parameterChanged(int32_t index, float value)
     onParameterChanged(index, value);
 }
 
+void BriselEditor::quickControlValueChanged(int32_t index, float value)
+{
+    auto* page = static_cast<VsQuickControlsEditor*>(findControllerObject("quickControls", "VsQuickControlsEditor"));
+    UValue* target = page ? page->effectValueFor(index) : nullptr;
+    if (target && target->isEnabled() && !target->isEditing())
+        target->setNormalized(value);
+}
+
+void BriselEditor::userParameterChanged(VstSamplerPatch* program, int32_t parameter, float value)
+{
+    (void)program;
+    (void)value;
+    if (auto* page = static_cast<VsQuickControlsEditor*>(findControllerObject("quickControls", "VsQuickControlsEditor")))
+        page->parameterChanged(parameter);
+}
+
 void BriselEditor::onParameterChanged(int32_t index, float value)
 {
-    (void)value;
     if (index < 128)
         return;
     auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController"));
@@ -1053,6 +1069,9 @@ void BriselEditor::onParameterChanged(int32_t index, float value)
                 page->notify(&message);
             }
     }
+    // The quick controls on that parameter follow.
+    VstSampler* sampler = getSampler();
+    userParameterChanged(sampler ? sampler->getFocusPatch() : nullptr, index - 128, value);
 }
 
 void BriselEditor::zoneNotice(int32_t notice, VstSample* zone)

@@ -242,6 +242,11 @@ public:
     // IVsEditor.
     void notify(int32_t code) override;
     void parameterChanged(int32_t index, float value) override;
+    // The quick-control page's effect value for that target takes the value,
+    // unless it is disabled or being edited.
+    void quickControlValueChanged(int32_t index, float value) override;
+    // The quick-control page's values of that zone parameter announce a change.
+    void userParameterChanged(VstSamplerPatch* program, int32_t parameter, float value) override;
     void notePlayed(int32_t channel, int32_t key, int32_t velocity, bool on) override;
     void showPitchBend(int32_t channel, float value) override;
     void showModWheel(int32_t channel, float value) override;

@@ -13,6 +13,8 @@ class MultiPointEnvelope;
 class StepEnvelope;
 class UBitmapCollection;
 class VstPath;
+class VstSampler;
+class VstSamplerPatch;
 class XFadeEnvelope;
 
 // The editor's custom views (envelope editors, the scroll-and-zoom bar) live
@@ -49,31 +51,15 @@ public:
     virtual float getSampleRate() const = 0;
 };
 
-// The first channel of a zone's sample at 16 frames per peak (at most 16383
-// peaks), read through the audio file's peak cache.
-class VsWaveOverview : public IWavePeakSource
+// A peak source that reads one channel of a file through the audio file's
+// peak cache (the editor views' WavePeakCache); the sound page draws its
+// zone's waveform from one.
+class IWavePeakCache : public IWavePeakSource
 {
 public:
-    static constexpr int32_t kFramesPerPeak = 16;
-    static constexpr int32_t kMaxPeaks = 16383;
-
-    // False, and empty, when the file cannot be read.
-    bool compute(const VstPath* path);
-    void clear();
-
-    bool isValid() const override { return valid; }
-    int32_t getPeakCount() const override { return int32_t(minPeaks.size()); }
-    const uint8_t* getMinPeaks() const override { return minPeaks.data(); }
-    const uint8_t* getMaxPeaks() const override { return maxPeaks.data(); }
-    double getFramesPerPeak() const override { return framesPerPeak; }
-    float getSampleRate() const override { return sampleRate; }
-
-private:
-    std::vector<uint8_t> minPeaks;
-    std::vector<uint8_t> maxPeaks;
-    double framesPerPeak = kFramesPerPeak;
-    float sampleRate = 44100.0f;
-    bool valid = false;
+    // False, and not valid, when the file has no peaks to give.
+    virtual bool loadFile(const VstPath* path, int32_t channel, int32_t framesPerColumn) = 0;
+    virtual void clear() = 0;
 };
 
 // What the sound page asks of its two-envelope editor.
@@ -157,6 +143,20 @@ public:
     virtual void setWaveState(const WavePageState& state) = 0;
 };
 
+// What the list page asks of its program and sample list: the vertical
+// offset and zoom (0..1 each) it shares with the page's navigation, the part
+// of the rows in view, and scrolling a program into view.
+class IListPageView
+{
+public:
+    virtual ~IListPageView() = default;
+    virtual void setListNavigation(double offset, double zoom) = 0;
+    virtual double visibleFraction() const = 0;
+    virtual void scrollToProgram(VstSamplerPatch* patch) = 0;
+    virtual double getListOffset() const = 0;
+    virtual double getListZoom() const = 0;
+};
+
 // What a maker gets: the skin node's rectangle, the listener and tag, the
 // construction options and the model the view edits (one of the three).
 struct EditorViewRequest
@@ -172,12 +172,18 @@ struct EditorViewRequest
     UBitmapCollection* bitmaps = nullptr;
     // The page whose values the view binds by name.
     IController* page = nullptr;
+    // The instrument whose programs the view lists.
+    VstSampler* sampler = nullptr;
 };
 
 using EditorViewMaker = CControl* (*)(const EditorViewRequest& request);
 
 // Later registrations of a name replace earlier ones; null removes it.
 void registerEditorView(const char* name, EditorViewMaker maker);
+// The views layer's peak cache; null until that layer is loaded.
+using WavePeakCacheMaker = IWavePeakCache* (*)();
+void registerWavePeakCache(WavePeakCacheMaker maker);
+IWavePeakCache* makeWavePeakCache();
 // Null when no maker has that name.
 CControl* makeEditorView(const char* name, const EditorViewRequest& request);
 

@@ -1,6 +1,9 @@
 #include "sampler/editor/controllers/vslisteditorcontroller.h"
 
 #include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vseditorviews.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsamplerpatch.h"
 
 #include <cstring>
 
@@ -38,22 +41,83 @@ IController* VsListEditorController::getController(const char* name)
     return nullptr;
 }
 
+UView* VsListEditorController::createControl(FViewNode* node, CmObject*)
+{
+    const char* name = node ? node->getName() : nullptr;
+    if (!name || std::strcmp(name, "listView") || listView)
+        return nullptr;
+    EditorViewRequest request;
+    request.rect = node->getRect();
+    request.listener = this;
+    request.page = this;
+    request.sampler = editor ? editor->getSampler() : nullptr;
+    CControl* view = makeEditorView(name, request);
+    auto* face = dynamic_cast<IListPageView*>(view);
+    if (!face) {
+        delete view;
+        return nullptr;
+    }
+    listView = view;
+    listFace = face;
+    view->addDependent(this);
+    pushNavigation();
+    return view;
+}
+
+void VsListEditorController::pushNavigation()
+{
+    if (!listFace)
+        return;
+    const VsNavigation::Area area = navigation->getArea();
+    listFace->setListNavigation(area.y, area.zoomY);
+    navigating = true;
+    navigation->setVerticalFraction(listFace->visibleFraction());
+    navigating = false;
+}
+
+void VsListEditorController::valueChanged(CControl* control)
+{
+    if (!listFace || control != listView || navigating)
+        return;
+    VsNavigation::Area area = navigation->getArea();
+    area.y = listFace->getListOffset();
+    area.zoomY = listFace->getListZoom();
+    navigating = true;
+    navigation->setArea(area, false);
+    navigation->setVerticalFraction(listFace->visibleFraction());
+    navigating = false;
+}
+
 void VsListEditorController::update(CmObject* sender, int32_t message)
 {
     if (!sender)
         return;
     if (sender == navigation) {
-        if (listView)
+        if (listView) {
             ++redraws;
+            if (!navigating)
+                pushNavigation();
+        }
         return;
     }
     if (listView && sender == listView && message == kDestroyed) {
         listView->removeDependent(this);
         listView = nullptr;
+        listFace = nullptr;
         return;
     }
-    if (editor && sender == static_cast<UPluginEditor*>(editor) && listView
-        && (message == IVsEditor::kNotifySampleChanged || message == IVsEditor::kNotifyProgramChanged
-            || message == IVsEditor::kNotifySelectionChanged))
+    if (!editor || sender != static_cast<UPluginEditor*>(editor) || !listView)
+        return;
+    if (message == IVsEditor::kNotifySampleChanged || message == IVsEditor::kNotifyProgramChanged
+        || message == IVsEditor::kNotifySelectionChanged) {
         ++redraws;
+        if (auto* view = dynamic_cast<CView*>(listView))
+            view->setDirty(true);
+    }
+    if (message == IVsEditor::kNotifyProgramChanged) {
+        VstSampler* sampler = editor->getSampler();
+        VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+        if (program && sampler->getRootPatch() && program->getParent() == sampler->getRootPatch())
+            listFace->scrollToProgram(program);
+    }
 }

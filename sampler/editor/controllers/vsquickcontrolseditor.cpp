@@ -547,7 +547,7 @@ VsQuickControlsEditor::VsQuickControlsEditor(BriselEditor* editor)
         std::snprintf(name, sizeof name, "target%d", int(q + 1));
         addStringValue(this, kTagTarget + q, name);
         std::snprintf(name, sizeof name, "select%d", int(q + 1));
-        addValue(new UMenuValue(informer->getMenu(), true), this, kTagSelect + q, name)->setValue(kNotAssigned);
+        addValue(new VsQuickMenuValue(informer->getMenu(), true), this, kTagSelect + q, name)->setValue(kNotAssigned);
         std::snprintf(name, sizeof name, "edit%d", int(q + 1));
         addBoolValue(this, kTagEdit + q, name);
     }
@@ -619,6 +619,36 @@ void VsQuickControlsEditor::ownName(int32_t target, char* name, int32_t size) co
         sampler->getParameterName(target + VstSampler::kGlobalParameters, text);
     }
     std::snprintf(name, size_t(size), "%s", text);
+}
+
+void VsQuickControlsEditor::retitleEffectItems(UMenu* menu) const
+{
+    if (!menu)
+        return;
+    for (int32_t i = 0; i < menu->countItems(); ++i) {
+        UMenuItem* item = menu->getItem(i);
+        if (!item)
+            continue;
+        if (UMenu* sub = item->getSubMenu(); sub && sub != menu) {
+            retitleEffectItems(sub);
+            continue;
+        }
+        const int32_t tag = item->getTag();
+        if (tag < 355 || tag > 411)
+            continue;
+        char name[160];
+        ownName(tag, name, int32_t(sizeof name));
+        item->setTitle(name);
+    }
+}
+
+void VsQuickMenuValue::prepareMenu()
+{
+    auto* page = dynamic_cast<VsQuickControlsEditor*>(getTarget());
+    const int32_t tag = getTag();
+    if (page && tag >= VsQuickControlsEditor::kTagSelect
+        && tag < VsQuickControlsEditor::kTagSelect + VsQuickControlsEditor::kControls)
+        page->retitleEffectItems(menu);
 }
 
 void VsQuickControlsEditor::releaseValues()

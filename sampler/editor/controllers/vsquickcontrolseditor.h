@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/engine/data/ipresetlist.h"
@@ -148,6 +149,15 @@ public:
     void toString(FTypes::String& text) const override;
 };
 
+// A quick control's assignment menu ("select%d"): before the menu shows, the
+// page titles its effect-parameter items with the current program's names.
+class VsQuickMenuValue : public UMenuValue
+{
+public:
+    using UMenuValue::UMenuValue;
+    void prepareMenu() override;
+};
+
 // The edit dialog of one quick control: its target folder, mode and type,
 // and the presets of its curve.
 class ParamEditController : public CmObject, public UValueContainer, public IPresetTarget
@@ -260,6 +270,9 @@ public:
     void parameterChanged(int32_t parameter);
     // The parameter's own name (empty for none).
     void ownName(int32_t target, char* name, int32_t size) const;
+    // Items of the menu and its sub-menus tagged with an effect parameter id
+    // take the current program's name for it.
+    void retitleEffectItems(UMenu* menu) const;
 
     // How the edit dialog runs ("quickParamEditDialog"); tests replace it.
     using DialogRunner = bool (*)(ParamEditController* controller);

@@ -65,7 +65,9 @@ UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* descriptio
         }
         envelopeView = view;
         envelopeFace = face;
-        face->setWaveSource(&waveOverview);
+        if (!wavePeaks)
+            wavePeaks.reset(makeWavePeakCache());
+        face->setWaveSource(wavePeaks.get());
         if (zoomFace)
             face->setZoomControl(zoomFace);
         face->setSkinColors(editorSchemeColor("envelopeTools", colorBlack),
@@ -154,13 +156,16 @@ MultiPointEnvelope* VsSoundEnvelopeViews::currentEnvelope(VstSample* zone, int32
 void VsSoundEnvelopeViews::refresh(VstSample* zone)
 {
     const VstPath* file = zone ? zone->getSamplePath() : nullptr;
-    if (envelopeView && file && !file->isEmpty()) {
+    if (!wavePeaks) {
+        overviewPath.reset();
+    } else if (envelopeView && file && !file->isEmpty()) {
+        // The first channel at 16 frames a column, read again only for another file.
         if (!overviewPath || !(*overviewPath == *file)) {
-            waveOverview.compute(file);
+            wavePeaks->loadFile(file, 0, 16);
             overviewPath = std::make_unique<VstPath>(*file);
         }
     } else {
-        waveOverview.clear();
+        wavePeaks->clear();
         overviewPath.reset();
     }
     if (envelopeFace) {

@@ -44,7 +44,9 @@ public:
     CControl* getEnvelopeView() const { return envelopeView; }
     CControl* getStepView() const { return stepView; }
     CControl* getZoomView() const { return zoomView; }
-    const VsWaveOverview& getWaveOverview() const { return waveOverview; }
+    // The zone's waveform behind the envelopes; null while the views layer
+    // gives no peak cache.
+    const IWavePeakSource* getWavePeaks() const { return wavePeaks.get(); }
     // The envelope the page's values act on: the editor's edited one, else
     // the zone's envelope of the last choice.
     MultiPointEnvelope* currentEnvelope(VstSample* zone, int32_t lastEnvelope) const;
@@ -57,6 +59,6 @@ private:
     IOffsetZoomControl* zoomFace = nullptr;
     CControl* stepView = nullptr;
     IStepEditorView* stepFace = nullptr;
-    VsWaveOverview waveOverview;
+    std::unique_ptr<IWavePeakCache> wavePeaks;
     std::unique_ptr<VstPath> overviewPath;
 };

@@ -4,9 +4,11 @@
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/vslistview.h"
 #include "sampler/editor/views/vswaveloopview.h"
-#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswaveoverview.h"
 #include "sampler/editor/views/vswavexscaleview.h"
+#include "sampler/editor/views/wavepeakcache.h"
 #include "sampler/editor/views/xfadeeditor.h"
 
 namespace {
@@ -51,8 +53,15 @@ CControl* makeWaveRulerView(const EditorViewRequest& r) { return new VsWaveXScal
 
 CControl* makeWaveOverviewView(const EditorViewRequest& r)
 {
-    return new VsWaveOverviewStrip(r.rect, r.page, nullptr);
+    return new VsWaveOverview(r.rect, r.page, nullptr);
 }
+
+CControl* makeListView(const EditorViewRequest& r)
+{
+    return new VsListView(r.rect, r.listener, r.tag, r.sampler, 0, nullptr);
+}
+
+IWavePeakCache* makePeakCache() { return new WavePeakCache(); }
 
 // The makers are in place as soon as the layer is loaded.
 const bool editorViewsInstalled = [] {
@@ -73,4 +82,6 @@ void installEditorViews()
     registerEditorView("waveloopview", &makeWaveLoopView);
     registerEditorView("wavexscaleview", &makeWaveRulerView);
     registerEditorView("overview", &makeWaveOverviewView);
+    registerEditorView("listView", &makeListView);
+    registerWavePeakCache(&makePeakCache);
 }

@@ -2,7 +2,7 @@
 
 // Puts the makers of the editor's custom views into the pages' registry:
 // "mpeEditor", "mpeOffsetZoom", "stepEditor", "XFadeEditor",
-// "XFadePreview", and the wave page's "waveloopview", "wavexscaleview" and
-// "overview". Loading this layer installs them too; calling it again
+// "XFadePreview", the wave page's "waveloopview", "wavexscaleview" and
+// "overview", and the list page's "listView". Loading this layer installs them too; calling it again
 // does no harm.
 void installEditorViews();

@@ -11,7 +11,7 @@ class VstPath;
 // Peak bytes of one channel of a sample, one upward and one downward byte
 // (0..255) per run of frames, from the audio file's peak cache. The sound
 // page's waveform editor draws it behind its envelopes.
-class WavePeakCache : public IWavePeakSource
+class WavePeakCache : public IWavePeakCache
 {
 public:
     static constexpr int32_t kMaxColumns = 16383;
@@ -20,8 +20,8 @@ public:
     // kMaxColumns columns the frames per column are stretched to fit.
     bool load(AudioFile* audio, int32_t channel, int32_t framesPerColumn);
     // Opens the file for reading only while it loads.
-    bool loadFile(const VstPath* path, int32_t channel, int32_t framesPerColumn);
-    void clear();
+    bool loadFile(const VstPath* path, int32_t channel, int32_t framesPerColumn) override;
+    void clear() override;
 
     // The peaks over rect, one column of pixels per framesPerPixel frames,
     // starting firstPixel pixels into the sample.

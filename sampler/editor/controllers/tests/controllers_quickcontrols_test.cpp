@@ -338,3 +338,104 @@ TEST_F(QuickControls, AnEnvelopeTimeKnobStartsAnEnvelopeEdit)
 }
 
 } // namespace controllerstest
+
+namespace controllerstest {
+
+namespace {
+
+// A menu with a group of program-effect parameters, titled as the file has them.
+class QuickControlsWithEffects : public QuickControls
+{
+protected:
+    std::string userParams() const override
+    {
+        return "<VSTParametersStructure><Group name=\"Zone\"><Param name=\"Pan\" id=\"1\"/></Group>"
+               "<Group name=\"Effects\"><Group name=\"Slot 1\"><Param name=\"FX 1 Param 1\" id=\"355\"/>"
+               "<Param name=\"FX 1 Param 2\" id=\"356\"/></Group></Group></VSTParametersStructure>";
+    }
+    // The item of that tag anywhere in the menu.
+    static UMenuItem* itemTagged(UMenu* menu, int32_t tag)
+    {
+        for (int32_t i = 0; menu && i < menu->countItems(); ++i) {
+            UMenuItem* item = menu->getItem(i);
+            if (UMenu* sub = item->getSubMenu(); sub && sub != menu) {
+                if (UMenuItem* found = itemTagged(sub, tag))
+                    return found;
+            } else if (item->getTag() == tag) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    VsEffectsController* effectsPage()
+    {
+        return static_cast<VsEffectsController*>(editor()->findControllerObject("programFx", "VsEffectsController"));
+    }
+    void chooseEffect(const char* name)
+    {
+        const VsEffectRegistry& registry = VsEffectRegistry::global();
+        for (int32_t e = 0; e < registry.getCount(); ++e)
+            if (!std::strcmp(registry.getEffectName(e), name))
+                effectsPage()->setValueNotifyOf("fxMenu1", e);
+    }
+};
+
+} // namespace
+
+TEST_F(QuickControlsWithEffects, TheAssignmentMenuTakesTheProgramsEffectParameterNames)
+{
+    open();
+    ASSERT_NE(page(), nullptr);
+    ASSERT_NE(effectsPage(), nullptr);
+    UMenuItem* item = itemTagged(page()->getMenu(), 355);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->getTitle(), "FX 1 Param 1");
+    chooseEffect("Chorus");
+    char expected[160];
+    page()->ownName(356, expected, int32_t(sizeof expected));
+    ASSERT_STRNE(expected, "");
+    ASSERT_STRNE(expected, "FX 1 Param 2");
+    // Only when the menu is about to show.
+    EXPECT_STREQ(itemTagged(page()->getMenu(), 356)->getTitle(), "FX 1 Param 2");
+    auto* select = dynamic_cast<VsQuickMenuValue*>(static_cast<UValue*>(page()->findValue("select5")));
+    ASSERT_NE(select, nullptr);
+    select->updateMenu();
+    EXPECT_STREQ(itemTagged(page()->getMenu(), 356)->getTitle(), expected);
+    EXPECT_STREQ(itemTagged(page()->getMenu(), 1)->getTitle(), "Pan") << "zone parameters keep the file's titles";
+    // Another effect in the slot: the next showing follows it.
+    chooseEffect("Delay");
+    char delay[160];
+    page()->ownName(356, delay, int32_t(sizeof delay));
+    select->updateMenu();
+    EXPECT_STREQ(itemTagged(page()->getMenu(), 356)->getTitle(), delay);
+    effectsPage()->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+}
+
+TEST_F(QuickControlsWithEffects, TheEditorPassesEffectValuesAndZoneParameterChangesOn)
+{
+    open();
+    ASSERT_NE(page(), nullptr);
+    chooseEffect("Chorus");
+    UValue* fxValue = page()->effectValueFor(355);
+    ASSERT_NE(fxValue, nullptr);
+    static_cast<IVsEditor*>(editor())->quickControlValueChanged(355, 0.6f);
+    EXPECT_NEAR(fxValue->getNormalized(), 0.6f, 1e-3);
+    // A value being edited keeps what the user is doing.
+    fxValue->beginEdit();
+    static_cast<IVsEditor*>(editor())->quickControlValueChanged(355, 0.2f);
+    EXPECT_NEAR(fxValue->getNormalized(), 0.6f, 1e-3);
+    fxValue->endEdit();
+    // Ids outside the effect range have no value and change nothing.
+    static_cast<IVsEditor*>(editor())->quickControlValueChanged(12, 0.2f);
+
+    // A zone parameter changed by the host marks the quick control on it.
+    page()->setValueNotifyOf("select2", 1); // Pan
+    page()->setValueNotifyOf("select3", 0); // Volume
+    ASSERT_FALSE(page()->wasChanged(1));
+    editor()->parameterChanged(128 + 1, 0.3f);
+    EXPECT_TRUE(page()->wasChanged(1));
+    EXPECT_FALSE(page()->wasChanged(2)) << "only the quick controls on that parameter";
+    effectsPage()->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+}
+
+} // namespace controllerstest

@@ -2,6 +2,7 @@
 
 #include "framework/gui/views/uwindowservices.h"
 
+#include "sampler/editor/views/wavepeakcache.h"
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/model/vstsample.h"
@@ -143,8 +144,8 @@ TEST_F(MultiEnvelope, ASustainPointAtTimeZeroShowsNoWaveform)
 
 TEST_F(MultiEnvelope, TheZoneSampleGivesTheOverviewItsPeaks)
 {
-    VsWaveOverview overview;
-    ASSERT_TRUE(overview.compute(zone->getSamplePath()));
+    WavePeakCache overview;
+    ASSERT_TRUE(overview.loadFile(zone->getSamplePath(), 0, 16));
     EXPECT_EQ(overview.getPeakCount(), 4000 / 16);
     EXPECT_EQ(overview.getFramesPerPeak(), 16.0);
     EXPECT_EQ(overview.getSampleRate(), 44100.0f);
@@ -153,7 +154,7 @@ TEST_F(MultiEnvelope, TheZoneSampleGivesTheOverviewItsPeaks)
         loud += overview.getMaxPeaks()[i] > 0 || overview.getMinPeaks()[i] > 0 ? 1 : 0;
     EXPECT_GT(loud, 0);
     VstPath missing((folder.file("none.wav")).c_str());
-    EXPECT_FALSE(overview.compute(&missing));
+    EXPECT_FALSE(overview.loadFile(&missing, 0, 16));
     EXPECT_FALSE(overview.isValid());
     EXPECT_EQ(overview.getPeakCount(), 0);
 }

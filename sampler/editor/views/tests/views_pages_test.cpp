@@ -12,8 +12,9 @@
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
 #include "sampler/editor/views/vswaveloopview.h"
-#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswaveoverview.h"
 #include "sampler/editor/views/vswavexscaleview.h"
+#include "sampler/editor/views/wavepeakcache.h"
 #include "sampler/editor/views/xfadeeditor.h"
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/xfadeenvelope.h"
@@ -139,6 +140,8 @@ TEST_F(PageViews, TheSoundPageMakesEachViewOnceByName)
     EXPECT_TRUE(envelopeView->getStyle()->phaseColors);
     ASSERT_NE(envelopeView->getWaveSource(), nullptr);
     EXPECT_TRUE(envelopeView->getWaveSource()->isValid()) << "the zone's sample behind the curves";
+    EXPECT_NE(dynamic_cast<const WavePeakCache*>(envelopeView->getWaveSource()), nullptr)
+        << "the page reads its peaks through the views' peak cache";
     ViewNode again("mpeEditor", URect(0, 0, 100, 100));
     EXPECT_EQ(sound()->createControl(again.node, nullptr), nullptr);
 
@@ -431,7 +434,7 @@ TEST_F(PageViews, TheWavePageFromTheSkinShowsItsWaveformViewsAndControls)
     ASSERT_NE(page, nullptr);
     EXPECT_NE(firstUnder<VsWaveLoopView>(page), nullptr);
     EXPECT_NE(firstUnder<VsWaveXScaleView>(page), nullptr);
-    EXPECT_NE(firstUnder<VsWaveOverviewStrip>(page), nullptr);
+    EXPECT_NE(firstUnder<VsWaveOverview>(page), nullptr);
     for (const char* name : { "startLoop1", "endLoop1", "modeLoop1", "startOffset", "waveSnapToZero" })
         EXPECT_NE(controllerstest::controlShowing(page, wave->findValue(name)), nullptr) << name;
     page->release();

@@ -6,7 +6,7 @@
 #include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
 #include "framework/gui/description/fviewnode.h"
 #include "sampler/editor/views/vswaveloopview.h"
-#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswaveoverview.h"
 #include "sampler/editor/views/vswavexscaleview.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/platformutils.h"
@@ -348,7 +348,7 @@ TEST_F(WaveLoop, TheWavePageMakesItsWaveformViewsByName)
     };
     auto* view = dynamic_cast<VsWaveLoopView*>(make("waveloopview", 40, 200));
     auto* ruler = dynamic_cast<VsWaveXScaleView*>(make("wavexscaleview", 240, 20));
-    auto* strip = dynamic_cast<VsWaveOverviewStrip*>(make("overview", 260, 30));
+    auto* strip = dynamic_cast<VsWaveOverview*>(make("overview", 260, 30));
     EXPECT_EQ(make("someOtherView", 0, 10), nullptr);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(ruler, nullptr);

@@ -3,7 +3,7 @@
 #include "framework/core/fdependencies.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/uvaluecontainer.h"
-#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswaveoverview.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/vstpath.h"
@@ -57,10 +57,10 @@ protected:
 
     // A 500 x 60 strip at (50, 100) over a file of `frames` frames, showing
     // [left, right).
-    VsWaveOverviewStrip* makeStrip(int32_t frames, int32_t left, int32_t right)
+    VsWaveOverview* makeStrip(int32_t frames, int32_t left, int32_t right)
     {
         audio = openWave("overview.wav", frames);
-        auto* strip = add(new VsWaveOverviewStrip(URect(50, 100, 550, 160), &page, nullptr));
+        auto* strip = add(new VsWaveOverview(URect(50, 100, 550, 160), &page, nullptr));
         strip->setAudioFile(audio, nullptr);
         strip->setZone(0, frames - 1);
         setRange(left, right);
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(WaveOverview, PeaksOfEveryColumnComeFromThePeakFile)
 {
-    VsWaveOverviewStrip* strip = makeStrip(100000, 0, 1000);
+    VsWaveOverview* strip = makeStrip(100000, 0, 1000);
     ASSERT_TRUE(strip->hasPeaks());
     EXPECT_EQ(strip->getColumnCount(), 500);
     EXPECT_DOUBLE_EQ(strip->getFramesPerColumn(), 200.0);
@@ -111,7 +111,7 @@ TEST_F(WaveOverview, PeaksOfEveryColumnComeFromThePeakFile)
 TEST_F(WaveOverview, ZoomingByDraggingPastTheStripStopsAtTheMaximumSpan)
 {
     // 1200 frames per pixel; the box covers pixels 83..166.
-    VsWaveOverviewStrip* strip = makeStrip(600000, 100000, 200000);
+    VsWaveOverview* strip = makeStrip(600000, 100000, 200000);
     strip->setMaximumSpan(262144);
     std::string moves = "down 120 30\n";
     for (int32_t y = -10; y >= -120; y -= 10)
@@ -130,7 +130,7 @@ TEST_F(WaveOverview, ZoomingByDraggingPastTheStripStopsAtTheMaximumSpan)
 
 TEST_F(WaveOverview, ARightHandleDragOntoTheLeftEndLeavesOneFrame)
 {
-    VsWaveOverviewStrip* strip = makeStrip(600000, 120000, 240000);
+    VsWaveOverview* strip = makeStrip(600000, 120000, 240000);
     // The right handle: the box's last six pixels (box 100..200).
     script(strip, "down 198 30\nmove 150 30\nmove 20 30\nup 20 30\n");
     EXPECT_EQ(page.left(), 120000);
@@ -146,7 +146,7 @@ TEST_F(WaveOverview, ARightHandleDragOntoTheLeftEndLeavesOneFrame)
 
 TEST_F(WaveOverview, AClickOutsideTheBoxSendsNothingUntilThePointerMoves)
 {
-    VsWaveOverviewStrip* strip = makeStrip(600000, 120000, 240000);
+    VsWaveOverview* strip = makeStrip(600000, 120000, 240000);
     script(strip, "down 400 30\nup 400 30\n");
     EXPECT_EQ(page.left(), 120000);
     EXPECT_EQ(page.right(), 240000);
@@ -165,7 +165,7 @@ TEST_F(WaveOverview, AClickOutsideTheBoxSendsNothingUntilThePointerMoves)
 
 TEST_F(WaveOverview, DraggingTheBoxMovesTheRangeAndKeepsItsSpan)
 {
-    VsWaveOverviewStrip* strip = makeStrip(600000, 120000, 240000);
+    VsWaveOverview* strip = makeStrip(600000, 120000, 240000);
     script(strip, "down 150 30\nmove 200 30\nmove 250 30\nup 250 30\n");
     EXPECT_EQ(page.left(), 200 * 1200);
     EXPECT_EQ(page.right(), 200 * 1200 + 120000);
@@ -178,7 +178,7 @@ TEST_F(WaveOverview, DraggingTheBoxMovesTheRangeAndKeepsItsSpan)
 
 TEST_F(WaveOverview, TheWheelScrollsZoomsAndStepsByATenthWithShift)
 {
-    VsWaveOverviewStrip* strip = makeStrip(600000, 120000, 240000);
+    VsWaveOverview* strip = makeStrip(600000, 120000, 240000);
     CDrawContext context(strip);
     EXPECT_TRUE(strip->onWheel(&context, UPoint(100, 110), 1.0f));
     settle();
@@ -202,7 +202,7 @@ TEST_F(WaveOverview, TheWheelScrollsZoomsAndStepsByATenthWithShift)
 
 TEST_F(WaveOverview, TheSecondaryButtonAsksForTheContextMenu)
 {
-    VsWaveOverviewStrip* strip = makeStrip(600000, 120000, 240000);
+    VsWaveOverview* strip = makeStrip(600000, 120000, 240000);
     script(strip, "down 150 30 3\nup 150 30 3\n");
     EXPECT_EQ(page.getValueOf("openContextMenu"), 1);
     EXPECT_EQ(page.left(), 120000);
@@ -210,7 +210,7 @@ TEST_F(WaveOverview, TheSecondaryButtonAsksForTheContextMenu)
 
 TEST_F(WaveOverview, WithoutAudioTheStripDrawsOnlyItsBackground)
 {
-    auto* strip = add(new VsWaveOverviewStrip(URect(50, 100, 550, 160), &page, nullptr));
+    auto* strip = add(new VsWaveOverview(URect(50, 100, 550, 160), &page, nullptr));
     EXPECT_FALSE(strip->hasPeaks());
     const std::vector<uint32_t> pixels = pixelsOf(strip);
     for (uint32_t p : pixels)
@@ -225,7 +225,7 @@ TEST_F(WaveOverview, WithoutAudioTheStripDrawsOnlyItsBackground)
 
 TEST_F(WaveOverview, DrawnStripMatchesItsPicture)
 {
-    VsWaveOverviewStrip* strip = makeStrip(100000, 20000, 50000);
+    VsWaveOverview* strip = makeStrip(100000, 20000, 50000);
     strip->setZone(5000, 90000);
     strip->setLoops(30000, 40000, 60000, 80000);
     expectGolden(strip, "waveoverview.png", 0);

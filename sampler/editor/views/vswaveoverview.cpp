@@ -1,4 +1,4 @@
-#include "sampler/editor/views/vswaveoverviewstrip.h"
+#include "sampler/editor/views/vswaveoverview.h"
 
 #include "framework/core/fcontroller.h"
 #include "framework/gui/values/uvalue.h"
@@ -34,7 +34,7 @@ const CColor kStripMarker { 255, 0, 0, 255 };
 
 } // namespace
 
-VsWaveOverviewStrip::VsWaveOverviewStrip(const URect& rect, IController* controller, CBitmap* bitmap)
+VsWaveOverview::VsWaveOverview(const URect& rect, IController* controller, CBitmap* bitmap)
     : CControl(rect, nullptr, 0, bitmap)
     , page(controller)
 {
@@ -46,7 +46,7 @@ VsWaveOverviewStrip::VsWaveOverviewStrip(const URect& rect, IController* control
     computePeaks();
 }
 
-VsWaveOverviewStrip::~VsWaveOverviewStrip()
+VsWaveOverview::~VsWaveOverview()
 {
     if (audio)
         audio->release();
@@ -56,7 +56,7 @@ VsWaveOverviewStrip::~VsWaveOverviewStrip()
     unbind(rightValue);
 }
 
-void VsWaveOverviewStrip::bind(UValue*& slot, const char* name)
+void VsWaveOverview::bind(UValue*& slot, const char* name)
 {
     CmObject* found = page ? page->findValue(name) : nullptr;
     slot = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
@@ -64,14 +64,14 @@ void VsWaveOverviewStrip::bind(UValue*& slot, const char* name)
         slot->addDependent(this);
 }
 
-void VsWaveOverviewStrip::unbind(UValue*& slot)
+void VsWaveOverview::unbind(UValue*& slot)
 {
     if (slot)
         slot->removeDependent(this);
     slot = nullptr;
 }
 
-void VsWaveOverviewStrip::update(CmObject* sender, int32_t message)
+void VsWaveOverview::update(CmObject* sender, int32_t message)
 {
     if (!sender || (sender != leftValue && sender != rightValue))
         return;
@@ -84,7 +84,7 @@ void VsWaveOverviewStrip::update(CmObject* sender, int32_t message)
     editorviews::markDirty(this);
 }
 
-void VsWaveOverviewStrip::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
+void VsWaveOverview::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
 {
     if (newAudio != audio) {
         if (newAudio)
@@ -107,9 +107,9 @@ void VsWaveOverviewStrip::setAudioFile(AudioFile* newAudio, AudioFile* newReader
     editorviews::markDirty(this);
 }
 
-int64_t VsWaveOverviewStrip::frameCount() const { return audio ? audio->getFrames() : 0; }
+int64_t VsWaveOverview::frameCount() const { return audio ? audio->getFrames() : 0; }
 
-bool VsWaveOverviewStrip::computePeaks()
+bool VsWaveOverview::computePeaks()
 {
     peaksValid = false;
     columnCount = 0;
@@ -133,12 +133,12 @@ bool VsWaveOverviewStrip::computePeaks()
     return peaksValid;
 }
 
-int32_t VsWaveOverviewStrip::columnX(int64_t frame) const
+int32_t VsWaveOverview::columnX(int64_t frame) const
 {
     return size.left + int32_t(double(frame) / framesPerColumn);
 }
 
-VsWaveOverviewStrip::Part VsWaveOverviewStrip::partAt(int32_t x) const
+VsWaveOverview::Part VsWaveOverview::partAt(int32_t x) const
 {
     const int32_t boxLeft = int32_t(visibleLeft / framesPerColumn);
     const int32_t boxRight = std::max(int32_t(visibleRight / framesPerColumn), boxLeft + 2);
@@ -151,7 +151,7 @@ VsWaveOverviewStrip::Part VsWaveOverviewStrip::partAt(int32_t x) const
     return kInside;
 }
 
-void VsWaveOverviewStrip::draw(CDrawContext* c)
+void VsWaveOverview::draw(CDrawContext* c)
 {
     if (background)
         background->draw(c, size);
@@ -220,7 +220,7 @@ void VsWaveOverviewStrip::draw(CDrawContext* c)
     c->drawLine(columnX(zoneEnd), top, columnX(zoneEnd), bottom);
 }
 
-bool VsWaveOverviewStrip::onMouseMove(const FTypes::Point& p)
+bool VsWaveOverview::onMouseMove(const FTypes::Point& p)
 {
     if (!audio)
         return false;
@@ -231,13 +231,13 @@ bool VsWaveOverviewStrip::onMouseMove(const FTypes::Point& p)
     return true;
 }
 
-bool VsWaveOverviewStrip::onMouseLeave(const FTypes::Point&)
+bool VsWaveOverview::onMouseLeave(const FTypes::Point&)
 {
     editorviews::setFrameCursor(this, kStripCursorArrow);
     return true;
 }
 
-void VsWaveOverviewStrip::sendRange(int32_t left, int32_t right, int32_t oldLeft, int32_t oldRight)
+void VsWaveOverview::sendRange(int32_t left, int32_t right, int32_t oldLeft, int32_t oldRight)
 {
     // The page follows the left value: a changed right end alone still
     // tells it through the left one.
@@ -254,7 +254,7 @@ void VsWaveOverviewStrip::sendRange(int32_t left, int32_t right, int32_t oldLeft
     }
 }
 
-void VsWaveOverviewStrip::mouse(CDrawContext* context, const UPoint& where)
+void VsWaveOverview::mouse(CDrawContext* context, const UPoint& where)
 {
     if (!audio || !peaksValid || visibleLeft >= visibleRight || !context)
         return;
@@ -276,7 +276,7 @@ void VsWaveOverviewStrip::mouse(CDrawContext* context, const UPoint& where)
     editorviews::setFrameCursor(this, kStripCursorArrow);
 }
 
-void VsWaveOverviewStrip::dragHandle(CDrawContext* context, Part handle)
+void VsWaveOverview::dragHandle(CDrawContext* context, Part handle)
 {
     editorviews::setFrameCursor(this, kStripCursorResize);
     const int64_t frames = frameCount();
@@ -302,7 +302,7 @@ void VsWaveOverviewStrip::dragHandle(CDrawContext* context, Part handle)
     }
 }
 
-void VsWaveOverviewStrip::dragBox(CDrawContext* context, const UPoint& start, int32_t)
+void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t)
 {
     editorviews::setFrameCursor(this, kStripCursorMove);
     const int64_t frames = frameCount();
@@ -350,7 +350,7 @@ void VsWaveOverviewStrip::dragBox(CDrawContext* context, const UPoint& start, in
     }
 }
 
-void VsWaveOverviewStrip::dragNewRange(CDrawContext* context, const UPoint& start, int32_t buttons)
+void VsWaveOverview::dragNewRange(CDrawContext* context, const UPoint& start, int32_t buttons)
 {
     editorviews::setFrameCursor(this, kStripCursorResize);
     const int64_t frames = frameCount();
@@ -386,7 +386,7 @@ void VsWaveOverviewStrip::dragNewRange(CDrawContext* context, const UPoint& star
     }
 }
 
-bool VsWaveOverviewStrip::onWheel(CDrawContext* context, const UPoint&, float distance)
+bool VsWaveOverview::onWheel(CDrawContext* context, const UPoint&, float distance)
 {
     if (!audio)
         return false;
@@ -415,7 +415,7 @@ bool VsWaveOverviewStrip::onWheel(CDrawContext* context, const UPoint&, float di
     return true;
 }
 
-void VsWaveOverviewStrip::setWaveState(const WavePageState& state)
+void VsWaveOverview::setWaveState(const WavePageState& state)
 {
     setZone(state.zoneStart, state.zoneEnd);
     setLoops(state.loopStart[0], state.loopEnd[0], state.loopStart[1], state.loopEnd[1]);

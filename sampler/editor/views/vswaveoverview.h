@@ -14,15 +14,15 @@ class UValue;
 // (vertically past the strip) or draws a new range; the wheel scrolls and
 // zooms. It talks to its page through the values "waveVisibleLeft",
 // "waveVisibleRight" and "openContextMenu". Main thread.
-class VsWaveOverviewStrip : public CControl, public IWavePageView
+class VsWaveOverview : public CControl, public IWavePageView
 {
 public:
     static constexpr int32_t kPeakHalf = 16384;
 
-    VsWaveOverviewStrip(const URect& size, IController* page, CBitmap* background = nullptr);
-    ~VsWaveOverviewStrip() override;
-    VsWaveOverviewStrip(const VsWaveOverviewStrip&) = delete;
-    VsWaveOverviewStrip& operator=(const VsWaveOverviewStrip&) = delete;
+    VsWaveOverview(const URect& size, IController* page, CBitmap* background = nullptr);
+    ~VsWaveOverview() override;
+    VsWaveOverview(const VsWaveOverview&) = delete;
+    VsWaveOverview& operator=(const VsWaveOverview&) = delete;
 
     // Holds a reference of each; peaks are fetched again when audio changes.
     virtual void setAudioFile(AudioFile* audio, AudioFile* reader);
