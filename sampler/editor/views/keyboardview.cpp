@@ -82,12 +82,6 @@ int32_t bitmapHeight(CBitmap* b)
 
 } // namespace
 
-KeyboardViewBase::KeyboardViewBase(const URect& size, IKeyboardPlayer* p)
-    : CControl(size, nullptr, 0, nullptr)
-    , player(p)
-{
-}
-
 KeyboardView::KeyboardView(const URect& size, IKeyboardPlayer* p, VstSampler* s)
     : KeyboardViewBase(size, p)
     , sampler(s)
