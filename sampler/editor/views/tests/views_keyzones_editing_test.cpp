@@ -506,3 +506,66 @@ TEST_F(KeyZoneEditing, ADragOverTheViewsPreviewsAtThePointerAndTheTooltipTellsTh
 }
 
 } // namespace
+
+namespace {
+
+std::string programBytes(VstSampler* sampler)
+{
+    void* data = nullptr;
+    const int32_t size = sampler->getChunk(&data, true);
+    return size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+TEST_F(KeyZoneEditing, AResizeOnThePageTellsTheEditorAndItsUndoCommandGivesTheProgramBack)
+{
+    VstSample* z = zoneAt(40, 50, 10, 90);
+    z->setSelected(true);
+    sampler->changeCurrentSample(z);
+    editor()->selectPage(BriselEditor::kPageKeyZones);
+    viewstest::pluginUIPump();
+    auto* view = dynamic_cast<KeyZonesView*>(page()->getKeyZonesView());
+    ASSERT_NE(view, nullptr);
+    NavigationState start;
+    view->getNavigation(start);
+    start.xOffset = 36.0 / 128;
+    page()->setKeyZoneNavigation(start);
+    const std::string before = programBytes(sampler);
+    auto* log = new controllerstest::LoggingPage(editor());
+    CRect r;
+    view->zoneRect(z, r);
+    const UPoint edge(r.right - 1, (r.top + r.bottom) / 2);
+    script(view, zoneLine("down", edge) + zoneLine("move", UPoint(edge.x + 30, edge.y))
+                     + zoneLine("move", UPoint(edge.x + 60, edge.y)) + zoneLine("up", UPoint(edge.x + 60, edge.y)));
+    EXPECT_GT(z->keyHigh, 50);
+    EXPECT_EQ(z->keyLow, 40);
+    EXPECT_NE(std::find(log->codes.begin(), log->codes.end(), IVsEditor::kNotifySampleChanged), log->codes.end());
+    EXPECT_FALSE(editor()->updatesSuspended()) << "the update lock ends with the edit";
+    log->release();
+    ASSERT_TRUE(editor()->interpretCommand("Edit", "Undo"));
+    EXPECT_EQ(programBytes(sampler), before);
+}
+
+TEST_F(KeyZoneEditing, MovesOnlyWithShiftWhenAskedAndShiftMovesFinely)
+{
+    KeyZonesView* view = addView();
+    VstSample* z = zoneAt(40, 43, 0, 100);
+    z->setSelected(true);
+    const UPoint p = inside(view, z, 0.5, 0.5);
+    const int32_t lane = int32_t(view->laneToX(41) - view->laneToX(40));
+    ASSERT_GT(lane, 0);
+    // Forty keys' worth of travel: a quarter of it with Shift.
+    const int32_t travel = 40 * int32_t(view->octaveWidth / 12);
+    const uint32_t flags = sampler->getOptionFlags();
+    sampler->setOptionFlags(flags | VstSampler::kOptionMoveOnlyWithShift);
+    script(view, zoneLine("down", p) + zoneLine("move", UPoint(p.x + travel, p.y)) + zoneLine("up", UPoint(p.x + travel, p.y)));
+    EXPECT_EQ(z->keyLow, 40) << "no Shift: selected, not moved";
+    EXPECT_TRUE(z->isSelected());
+    sampler->setOptionFlags(flags & ~uint32_t(VstSampler::kOptionMoveOnlyWithShift));
+    script(view, zoneLine("down", p) + zoneLine("move", UPoint(p.x, p.y), " Shift")
+                     + zoneLine("move", UPoint(p.x + travel, p.y), " Shift")
+                     + zoneLine("up", UPoint(p.x + travel, p.y), " 1 Shift"));
+    EXPECT_NEAR(z->keyLow, 50, 2) << "a quarter of forty keys";
+    EXPECT_EQ(z->keyHigh - z->keyLow, 3);
+}
+
+} // namespace
