@@ -569,3 +569,34 @@ TEST_F(KeyZoneEditing, MovesOnlyWithShiftWhenAskedAndShiftMovesFinely)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyZoneEditing, TheMacroPagesCopyShowsEveryKeyTakesNoInputAndRedrawsWithTheEditor)
+{
+    EditorViewRequest request;
+    request.rect = URect(0, 0, 400, 60);
+    request.editor = editor();
+    auto* view = dynamic_cast<KeyZonesView*>(makeEditorView("macroKeyzones", request));
+    ASSERT_NE(view, nullptr);
+    add(view);
+    EXPECT_FALSE(view->getMouseEnabled());
+    EXPECT_EQ(view->lowestKey, 0);
+    EXPECT_EQ(view->getBottomVelocity(), 0);
+    EXPECT_DOUBLE_EQ(view->getPixelsPerVelocity(), 60 * 0.0078125);
+    VstSample* z = zoneAt(40, 50);
+    VstKeyCode right;
+    right.virt = 13;
+    EXPECT_EQ(view->onKeyDown(right), 0);
+    EXPECT_EQ(view->lowestKey, 0);
+    viewstest::pluginUIPump();
+    CmObject* editorObject = static_cast<UPluginEditor*>(editor());
+    view->setDirty(false);
+    view->update(editorObject, IVsEditor::kNotifyFocusChanged);
+    EXPECT_FALSE(view->isDirty());
+    view->update(editorObject, IVsEditor::kNotifySampleChanged);
+    EXPECT_TRUE(view->isDirty()) << "a zone change redraws it";
+    (void)z;
+}
+
+} // namespace
