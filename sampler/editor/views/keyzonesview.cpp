@@ -4,6 +4,7 @@
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/views/urubberband.h"
 #include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
@@ -1162,6 +1163,8 @@ void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSa
     tipMode = kTipSelection;
     tipRange = CRect(ks, vs, ks, vs);
     int32_t lastK = -1, lastV = -1;
+    // The band's outline, on the window's overlay, from the first change on.
+    URubberBand* band = nullptr;
     while (context->getMouseButtons() & 1) {
         const UPoint p = editorviews::pointerIn(this, context);
         const int32_t lowestBefore = lowestKey;
@@ -1184,11 +1187,22 @@ void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSa
             }
             tellZoneChanged();
             redraw();
+            const int32_t w = size.getWidth() - 1, h = size.getHeight() - 1;
+            const FTypes::Rect outline(std::clamp(int32_t(laneToX(kl)), 0, w), std::clamp(int32_t(velocityToY(vh + 1)), 0, h),
+                                       std::clamp(int32_t(laneToX(kh + 1)), 0, w), std::clamp(int32_t(velocityToY(vl)), 0, h));
+            if (!band)
+                band = new URubberBand(this, outline, FTypes::Point(p.x, p.y),
+                                       URubberBand::kFlip | URubberBand::kBottom | URubberBand::kRight);
+            band->setRect(outline, FTypes::Point(p.x, p.y), true);
         } else if (scrolled) {
             redraw();
         }
         if (!editorviews::trackStep(this))
             break;
+    }
+    if (band) {
+        band->hide();
+        band->release();
     }
     redraw();
     tipMode = kTipNone;
