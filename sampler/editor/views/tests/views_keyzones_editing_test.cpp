@@ -600,3 +600,25 @@ TEST_F(KeyZoneEditing, TheMacroPagesCopyShowsEveryKeyTakesNoInputAndRedrawsWithT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyZoneEditing, TheKeyboardShowsTheFirstZoneOfEachKeyWhileTheRangesAreShown)
+{
+    auto* keyboard = dynamic_cast<KeyboardView*>(editor()->getKeyboard());
+    ASSERT_NE(keyboard, nullptr);
+    VstSample* a = zoneAt(40, 50);
+    VstSample* b = zoneAt(45, 55);
+    editor()->setShowSampleRange(true);
+    auto group = [](VstSample* z) { return int64_t(reinterpret_cast<intptr_t>(z)); };
+    EXPECT_EQ(keyboard->getKeyGroup(42), group(a));
+    EXPECT_EQ(keyboard->getKeyGroup(47), group(a)) << "the first zone that holds the key";
+    EXPECT_EQ(keyboard->getKeyGroup(52), group(b));
+    EXPECT_EQ(keyboard->getKeyGroup(60), 0);
+    editor()->setShowSampleRange(false);
+    EXPECT_EQ(keyboard->getKeyGroup(42), 0);
+    // The stored setting back as it was.
+    editor()->setShowSampleRange(true);
+}
+
+} // namespace
