@@ -9,6 +9,7 @@
 #include "sampler/editor/views/keyzonesview.h"
 #include "sampler/editor/views/tests/views_test_support.h"
 #include "sampler/editor/views/trackball.h"
+#include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -619,6 +620,30 @@ TEST_F(KeyZoneEditing, TheKeyboardShowsTheFirstZoneOfEachKeyWhileTheRangesAreSho
     EXPECT_EQ(keyboard->getKeyGroup(42), 0);
     // The stored setting back as it was.
     editor()->setShowSampleRange(true);
+}
+
+TEST_F(KeyZoneEditing, KeysThatSwitchZonesAreMarkedOnTheKeyboard)
+{
+    auto* keyboard = dynamic_cast<KeyboardView*>(editor()->getKeyboard());
+    ASSERT_NE(keyboard, nullptr);
+    // One zone plays after a key of 24..26 was the last played, one while a key of 30..31 is held.
+    auto watch = [](VstSample* z, uint8_t kind, int32_t low, int32_t high) {
+        z->triggerCondition[1] = VsTriggerRule::kCondition1;
+        z->triggerController[0] = kind;
+        z->triggerLow[0] = float(low) / 127.0f;
+        z->triggerHigh[0] = float(high) / 127.0f;
+    };
+    watch(zoneAt(60, 72), VsTriggerRule::kKeySwitch, 24, 26);
+    watch(zoneAt(60, 72), VsTriggerRule::kKeyboardRange, 30, 31);
+    zoneAt(40, 50);
+    keyboard->setKeyMark(90, 5);
+    editor()->refreshKeyboardMarks(true);
+    for (int32_t key : { 24, 25, 26 })
+        EXPECT_EQ(keyboard->getKeyMark(key), 1) << key;
+    for (int32_t key : { 30, 31 })
+        EXPECT_EQ(keyboard->getKeyMark(key), -1) << key;
+    for (int32_t key : { 23, 27, 29, 32, 45, 90 })
+        EXPECT_EQ(keyboard->getKeyMark(key), 0) << key;
 }
 
 } // namespace
