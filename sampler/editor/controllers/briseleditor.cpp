@@ -20,6 +20,7 @@
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucommondialog.h"
@@ -29,6 +30,7 @@
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vspatchcategory.h"
+#include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
@@ -459,8 +461,8 @@ void BriselEditor::selectPage(int32_t index)
     if (!spiral.done && !spiral.running && index != kPageMacro && trackBall) {
         spiral.running = true;
         spiral.angle = 0;
-        spiral.savedX = trackBall->getX();
-        spiral.savedY = trackBall->getY();
+        spiral.savedX = trackBall->getBallX();
+        spiral.savedY = trackBall->getBallY();
     }
 }
 
@@ -529,14 +531,48 @@ UView* BriselEditor::createControl(FViewNode* node, CmObject* description)
     if (!std::strcmp(name, "trackBall")) {
         if (trackBall)
             return nullptr;
-        trackBall = new VsTrackBall(r, this, 0);
-        if (selectEditMode)
-            trackBall->setBitmapNames("", "bmTrackBallGlow");
-        else
-            trackBall->setBitmapNames("bmTrackBallRedBack", "bmTrackBallGlow2");
-        return trackBall;
+        EditorViewRequest request;
+        request.rect = r;
+        request.listener = this;
+        request.editor = this;
+        CControl* pad = makeEditorView("trackBall", request);
+        trackBall = dynamic_cast<ITrackBallView*>(pad);
+        if (!trackBall) {
+            delete pad;
+            // Without the editor views a plain pad stands in.
+            auto* plain = new VsTrackBall(r, this, 0);
+            trackBall = plain;
+            pad = plain;
+        }
+        trackBall->setSelectEditLook(selectEditMode);
+        return pad;
     }
-    // The keyboard view comes with the editor views; until then none.
+    if (!std::strcmp(name, "keyboard")) {
+        if (getKeyboardView())
+            return nullptr;
+        EditorViewRequest request;
+        request.rect = r;
+        request.editor = this;
+        CControl* made = makeEditorView("keyboard", request);
+        auto* keyboard = dynamic_cast<KeyboardViewBase*>(made);
+        if (!keyboard) {
+            delete made;
+            return nullptr;
+        }
+        setKeyboardView(keyboard);
+        if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
+            kz->takeProgramArea();
+        UColor first, second;
+        BriselScheme* scheme = BriselScheme::getInstance();
+        if (scheme && scheme->findColor("kbUsedKey1", first) && scheme->findColor("kbUsedKey2", second)) {
+            keyboard->setUsedKeyColours(editorSchemeColor("kbUsedKey1", CColor {}),
+                                        editorSchemeColor("kbUsedKey2", CColor {}));
+            keyboard->setDirty(true);
+        }
+        refreshKeyboardMarks(true);
+        refreshKeyboardMarks(false);
+        return keyboard;
+    }
     return nullptr;
 }
 
@@ -604,12 +640,8 @@ void BriselEditor::valueChanged(UValue* value)
     case kTagSelectEditMode:
         selectEditMode = value->getValue() > 0;
         updateSelectionStatus();
-        if (trackBall) {
-            if (selectEditMode)
-                trackBall->setBitmapNames("", "bmTrackBallGlow");
-            else
-                trackBall->setBitmapNames("bmTrackBallRedBack", "bmTrackBallGlow2");
-        }
+        if (trackBall)
+            trackBall->setSelectEditLook(selectEditMode);
         break;
     case kTagFxUsed:
         if (value->getValue() > 0 && sampler) {
@@ -1016,10 +1048,45 @@ void BriselEditor::updateSelectionStatus()
 
 void BriselEditor::refreshKeyboardMarks(bool withKeyMarks)
 {
-    (void)withKeyMarks;
-    // The keyboard view marks its keys itself once it exists.
-    if (UView* keyboard = getKeyboardView())
-        keyboard->invalidate();
+    KeyboardViewBase* keyboard = getKeyboard();
+    if (!keyboard)
+        return;
+    VstSampler* sampler = getSampler();
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    if (withKeyMarks) {
+        // Keys that switch zones: the last key played in a range counts up
+        // from 1, a key held in a range down from -1.
+        keyboard->clearKeyMarks();
+        int32_t switches = 0, held = 0;
+        VstPatchSampleIterator walk(program);
+        for (VstSample* zone = program ? walk.next() : nullptr; zone; zone = walk.next()) {
+            const VsTriggerRule rule = VsTriggerRule::fromZone(*zone);
+            for (int32_t i = 0; i < 3; ++i) {
+                const uint8_t kind = rule.controller[i];
+                if (rule.playIf[i + 1] == VsTriggerRule::kOff
+                    || (kind != VsTriggerRule::kKeySwitch && kind != VsTriggerRule::kKeyboardRange))
+                    continue;
+                const int32_t mark = kind == VsTriggerRule::kKeySwitch ? ++switches : -++held;
+                const int32_t low = std::clamp(vsTriggerDenormalize(rule.low[i]), 0, 127);
+                const int32_t high = std::clamp(vsTriggerDenormalize(rule.high[i]), 0, 127);
+                for (int32_t key = low; key <= high; ++key)
+                    keyboard->setKeyMark(key, int8_t(std::clamp(mark, -127, 127)));
+            }
+        }
+    }
+    keyboard->clearKeyGroups();
+    if (showSampleRange && program) {
+        // Each key shows the first zone that holds it.
+        bool taken[128] = {};
+        VstPatchSampleIterator walk(program);
+        for (VstSample* zone = walk.next(); zone; zone = walk.next())
+            for (int32_t key = std::max(0, zone->keyLow); key <= std::min(127, zone->keyHigh); ++key)
+                if (!taken[key]) {
+                    taken[key] = true;
+                    keyboard->setKeyGroup(key, int64_t(reinterpret_cast<intptr_t>(zone)));
+                }
+    }
+    keyboard->invalidate();
 }
 
 void BriselEditor::parameterChanged(int32_t index, float value)
@@ -1086,25 +1153,53 @@ void BriselEditor::notePlayed(int32_t channel, int32_t key, int32_t velocity, bo
 {
     VstSamplerEditor::notePlayed(channel, key, velocity, on);
     VstSampler* sampler = getSampler();
-    if (!on || !sampler || channel != sampler->getFocusChannel())
+    if (!sampler || channel != sampler->getFocusChannel())
         return;
-    pendingChannel = channel;
-    pendingKey = key;
-    pendingVelocity = velocity;
+    if (on) {
+        pendingChannel = channel;
+        pendingKey = key;
+        pendingVelocity = velocity;
+    }
+    if (KeyboardViewBase* keyboard = getEditorWindow() ? getKeyboard() : nullptr)
+        keyboard->noteOnOff(key, on);
+}
+
+void BriselEditor::showKey(int32_t channel, int32_t key, int32_t velocity, bool on)
+{
+    (void)velocity;
+    VstSampler* sampler = getSampler();
+    if (!sampler || channel != sampler->getFocusChannel())
+        return;
+    if (KeyboardViewBase* keyboard = getEditorWindow() ? getKeyboard() : nullptr)
+        keyboard->noteOnOff(key, on);
+}
+
+void BriselEditor::releaseAllKeys()
+{
+    if (KeyboardViewBase* keyboard = getEditorWindow() ? getKeyboard() : nullptr)
+        keyboard->allNotesOff();
+}
+
+bool BriselEditor::wheel(const UPoint& where, float distance)
+{
+    if (currentPage != kPageKeyZones)
+        return false;
+    auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController"));
+    return kz && kz->wheel(where, distance);
 }
 
 void BriselEditor::showPitchBend(int32_t channel, float value)
 {
     VstSampler* sampler = getSampler();
     if (trackBall && sampler && channel == sampler->getFocusChannel())
-        trackBall->setPosition(1.0f - value, trackBall->getY());
+        trackBall->setBallPosition(1.0f - value, trackBall->getBallY());
 }
 
 void BriselEditor::showModWheel(int32_t channel, float value)
 {
     VstSampler* sampler = getSampler();
     if (trackBall && sampler && channel == sampler->getFocusChannel())
-        trackBall->setPosition(trackBall->getX(), 1.0f - value);
+        trackBall->setBallPosition(trackBall->getBallX(), 1.0f - value);
 }
 
 void BriselEditor::showPedal(int32_t channel, int32_t pedal, bool down)
@@ -1131,9 +1226,9 @@ bool BriselEditor::suspendUpdates(bool on)
 
 void BriselEditor::valueChanged(CControl* control)
 {
-    if (!control || control != trackBall)
+    if (!control || !trackBall || dynamic_cast<ITrackBallView*>(control) != trackBall)
         return;
-    trackBallMoved(trackBall->getX(), trackBall->getY());
+    trackBallMoved(float(trackBall->getBallX()), float(trackBall->getBallY()));
 }
 
 void BriselEditor::trackBallMoved(float x, float y)
@@ -1400,12 +1495,12 @@ void BriselEditor::stepSpiral()
     if (spiral.angle >= 4.0 * kPi - 1e-9) {
         spiral.running = false;
         spiral.done = true;
-        trackBall->setPosition(float(spiral.savedX), float(spiral.savedY));
+        trackBall->setBallPosition(spiral.savedX, spiral.savedY);
         return;
     }
     const double turned = 2.0 * kPi - spiral.angle;
     const double radius = (1.0 - spiral.angle / (4.0 * kPi)) * 0.6;
-    trackBall->setPosition(float(radius * std::sin(turned) + 0.5), float(radius * std::cos(turned) + 0.5));
+    trackBall->setBallPosition(radius * std::sin(turned) + 0.5, radius * std::cos(turned) + 0.5);
     spiral.angle += kPi / 10.0;
 }
 

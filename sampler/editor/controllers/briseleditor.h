@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/commands/gcommandmanager.h"
 #include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 
@@ -95,7 +96,11 @@ public:
     int32_t getPage() const { return currentPage; }
     int32_t getPreviousPage() const { return previousPage; }
     UView* getPageContainer() const { return pageContainer; }
-    VsTrackBall* getTrackBall() const { return trackBall; }
+    // The pad made for the skin's "trackBall" (the editor views' one, else a
+    // plain pad of our own); null while closed.
+    ITrackBallView* getTrackBall() const { return trackBall; }
+    // The on-screen keyboard made for the skin's "keyboard"; null without one.
+    KeyboardViewBase* getKeyboard() const { return static_cast<KeyboardViewBase*>(getKeyboardView()); }
     bool canHostResize();
 
     // Named sub-controllers; the list holds the only reference.
@@ -248,6 +253,8 @@ public:
     // The quick-control page's values of that zone parameter announce a change.
     void userParameterChanged(VstSamplerPatch* program, int32_t parameter, float value) override;
     void notePlayed(int32_t channel, int32_t key, int32_t velocity, bool on) override;
+    void showKey(int32_t channel, int32_t key, int32_t velocity, bool on) override;
+    void releaseAllKeys() override;
     void showPitchBend(int32_t channel, float value) override;
     void showModWheel(int32_t channel, float value) override;
     void showPedal(int32_t channel, int32_t pedal, bool down) override;
@@ -261,6 +268,8 @@ public:
 
     // IKeyboardPlayer: the velocity goes through the focus channel's table.
     void playNote(int32_t key, int32_t velocity, bool on) override;
+    // The keyboard's wheel scrolls the key-zone view while its page shows.
+    bool wheel(const UPoint& where, float distance) override;
 
     // IController.
     CmObject* findValue(const char* name) override;
@@ -481,7 +490,7 @@ private:
 
     int32_t diskOverloadCountdown = 0;
     UView* pageContainer = nullptr;
-    VsTrackBall* trackBall = nullptr;
+    ITrackBallView* trackBall = nullptr;
     VstSamplerPatch* contextProgram = nullptr;
     VstSample* contextZone = nullptr;
     std::string externalEditorPath;
@@ -521,7 +530,7 @@ private:
 
 // The pitch-bend and modulation pad: a widget control with a position x, y
 // (0..1 each) that tells its listener when the position changes.
-class VsTrackBall : public CControl
+class VsTrackBall : public CControl, public ITrackBallView
 {
 public:
     VsTrackBall(const URect& size, CControlListener* listener, int32_t tag);
@@ -535,6 +544,17 @@ public:
     const char* getBackgroundName() const { return backgroundName; }
     const char* getHandleName() const { return handleName; }
     void draw(CDrawContext* context) override;
+
+    double getBallX() const override { return x; }
+    double getBallY() const override { return y; }
+    void setBallPosition(double px, double py) override { setPosition(float(px), float(py)); }
+    void setSelectEditLook(bool on) override
+    {
+        if (on)
+            setBitmapNames("", "bmTrackBallGlow");
+        else
+            setBitmapNames("bmTrackBallRedBack", "bmTrackBallGlow2");
+    }
 
 private:
     float x = 0.5f;

@@ -1598,8 +1598,10 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
         }
         notice(IVsEditor::kNotifySampleChanged);
     } else if (briselIs(name, "Center in Keyzone")) {
-        if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
+        if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController"))) {
+            kz->fitToZone(sampler->getFocusPatch(), zone);
             kz->redraw();
+        }
     } else if (briselIs(name, "Edit in External")) {
         editInExternalEditor(zone);
     } else if (briselIs(name, "Edit in Host")) {

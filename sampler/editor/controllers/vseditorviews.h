@@ -1,12 +1,16 @@
 #pragma once
 #include "framework/base/urect.h"
+#include "sampler/editor/controllers/vskeypitch.h"
 #include "sampler/pluginui/cdrawcontext.h"
+#include "sampler/pluginui/cview.h"
 
 #include <cstdint>
 #include <vector>
 
 class AudioFile;
+class BriselEditor;
 class CControl;
+class IKeyboardPlayer;
 class CControlListener;
 class IController;
 class MultiPointEnvelope;
@@ -174,6 +178,88 @@ struct EditorViewRequest
     IController* page = nullptr;
     // The instrument whose programs the view lists.
     VstSampler* sampler = nullptr;
+    // The editor the view belongs to: the keyboard's player, the sampler,
+    // the clipboard of undo copies, the menus and the change notices.
+    BriselEditor* editor = nullptr;
+};
+
+// The on-screen keyboard as the editor feeds it: held keys, the played
+// key, key marks and the bars of key groups, and the key-zone view's scroll.
+class KeyboardViewBase : public CControl
+{
+public:
+    KeyboardViewBase(const URect& size, IKeyboardPlayer* player)
+        : CControl(size, nullptr, 0, nullptr)
+        , player(player)
+    {
+    }
+
+    virtual void noteOnOff(int32_t key, bool on) = 0;
+    virtual void allNotesOff() = 0;
+    virtual int32_t getPlayedKey() { return -1; }
+    virtual void setPlayedKey(int32_t key) { (void)key; }
+    virtual void setPlayedVelocity(int32_t velocity) { (void)velocity; }
+    virtual void clearKeyGroups() {}
+    virtual void setKeyGroup(int32_t key, int64_t group)
+    {
+        (void)key;
+        (void)group;
+    }
+    virtual void clearKeyMarks() {}
+    virtual void setKeyMark(int32_t key, int8_t mark)
+    {
+        (void)key;
+        (void)mark;
+    }
+    virtual void getNavigation(NavigationState& state) { (void)state; }
+    virtual void setNavigation(const NavigationState& state) { (void)state; }
+    virtual void setUsedKeyColours(const CColor& first, const CColor& second)
+    {
+        (void)first;
+        (void)second;
+    }
+
+    IKeyboardPlayer* getPlayer() const { return player; }
+
+protected:
+    IKeyboardPlayer* player;
+};
+
+// What the key-zone page asks of its view ("keyzones", "macroKeyzones").
+class IKeyZonesView
+{
+public:
+    virtual ~IKeyZonesView() = default;
+    virtual void setNavigation(const NavigationState& state) = 0;
+    virtual void getNavigation(NavigationState& state) const = 0;
+    // Zone dragging and the hover cursor off.
+    virtual void setLocked(bool on) = 0;
+    virtual void setPatternFill(bool on) = 0;
+    virtual bool getPatternFill() const = 0;
+    virtual void redrawZones() = 0;
+    // Scrolls to the zone, or to the patch's zones without one; false when
+    // the zone is not in the patch's tree.
+    virtual bool scrollToShow(VstSamplerPatch* patch, VstSample* zone) = 0;
+    virtual void moveSelectedZones(VstSamplerPatch* patch, int32_t keyDelta, int32_t velocityDelta,
+                                   bool transposeRoot) = 0;
+    virtual void moveSelectedEdges(VstSamplerPatch* patch, int32_t lowKey, int32_t highKey, int32_t lowVelocity,
+                                   int32_t highVelocity) = 0;
+    // One scroll step as the wheel gives it; no modifiers are read.
+    virtual bool wheelStep(const UPoint& where, float distance) = 0;
+};
+
+// What the editor asks of its track ball: x and y, 0..1 each.
+class ITrackBallView
+{
+public:
+    virtual ~ITrackBallView() = default;
+    virtual double getBallX() const = 0;
+    virtual double getBallY() const = 0;
+    // Moves the ball without telling the listener.
+    virtual void setBallPosition(double x, double y) = 0;
+    // The skin's look for the select-edit mode: the glow ball alone when on,
+    // else the second ball over the red background.
+    virtual void setSelectEditLook(bool on) = 0;
 };
 
 using EditorViewMaker = CControl* (*)(const EditorViewRequest& request);

@@ -24,6 +24,7 @@
 #include "platform/sys/memory.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
+#include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/editor/controllers/vsplexorcontroller.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/engine/vsmidicontroller.h"
@@ -684,6 +685,9 @@ void VsOptionsEditorController::valueEdited(UValue* value)
         break;
     case kTagPatternFill:
         optionsStore("keyzone", "PatternFill", v != 0 ? 1 : 0);
+        if (editor)
+            if (auto* kz = static_cast<VsKeyZonesController*>(editor->findControllerObject("keyzones", "VsKeyZonesController")))
+                kz->setPatternFill(v != 0);
         if (editor)
             editor->notify(IVsEditor::kNotifySampleChanged);
         break;

@@ -1,6 +1,10 @@
 #include "sampler/editor/views/editorviewmakers.h"
 
+#include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
+#include "sampler/editor/views/keyboardview.h"
+#include "sampler/editor/views/keyzonesview.h"
+#include "sampler/editor/views/trackball.h"
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
@@ -62,6 +66,64 @@ CControl* makeListView(const EditorViewRequest& r)
 }
 
 IWavePeakCache* makePeakCache() { return new WavePeakCache(); }
+CControl* makeKeyboardView(const EditorViewRequest& r)
+{
+    return new KeyboardView(r.rect, r.editor, r.editor ? r.editor->getSampler() : nullptr);
+}
+
+CControl* makeTrackBallView(const EditorViewRequest& r)
+{
+    auto* ball = new CSmoothTrackBall(r.rect, r.listener, r.tag, nullptr, nullptr);
+    ball->setAbsolute(true);
+    ball->setSpringBack(true);
+    return ball;
+}
+
+CControl* makeKeyZonesView(const EditorViewRequest& r)
+{
+    auto* view = new KeyZonesView(r.rect, r.editor ? r.editor->getSampler() : nullptr, 0);
+    view->setEditor(r.editor);
+    return view;
+}
+
+// The macro page's small copy: every key, every velocity, no input; it
+// redraws when the current zone or program changes.
+class KeyZonesMacroView : public KeyZonesView
+{
+public:
+    KeyZonesMacroView(const URect& size, BriselEditor* e)
+        : KeyZonesView(size, e ? e->getSampler() : nullptr, kCompact)
+        , owner(e)
+    {
+        setEditor(e);
+        setMouseEnabled(false);
+        setNavigation(NavigationState { 0.0, 0.0, 0.1135, 1.0 });
+        if (owner)
+            static_cast<UPluginEditor*>(owner)->addDependent(this);
+    }
+    ~KeyZonesMacroView() override
+    {
+        if (owner)
+            static_cast<UPluginEditor*>(owner)->removeDependent(this);
+    }
+    KeyZonesMacroView(const KeyZonesMacroView&) = delete;
+    KeyZonesMacroView& operator=(const KeyZonesMacroView&) = delete;
+
+    void update(CmObject* sender, int32_t message) override
+    {
+        if (owner && sender == static_cast<UPluginEditor*>(owner)
+            && (message == IVsEditor::kNotifySampleChanged || message == IVsEditor::kNotifyProgramChanged)) {
+            redrawZones();
+            return;
+        }
+        KeyZonesView::update(sender, message);
+    }
+
+private:
+    BriselEditor* owner;
+};
+
+CControl* makeKeyZonesMacroView(const EditorViewRequest& r) { return new KeyZonesMacroView(r.rect, r.editor); }
 
 // The makers are in place as soon as the layer is loaded.
 const bool editorViewsInstalled = [] {
@@ -84,4 +146,8 @@ void installEditorViews()
     registerEditorView("overview", &makeWaveOverviewView);
     registerEditorView("listView", &makeListView);
     registerWavePeakCache(&makePeakCache);
+    registerEditorView("keyboard", &makeKeyboardView);
+    registerEditorView("trackBall", &makeTrackBallView);
+    registerEditorView("keyzones", &makeKeyZonesView);
+    registerEditorView("macroKeyzones", &makeKeyZonesMacroView);
 }

@@ -81,9 +81,8 @@ void KeyboardImportFeedback::drawDecoration(UDragPack* package, UView* view, con
     auto* keyboard = dynamic_cast<KeyboardView*>(view);
     if (!keyboard)
         return;
-    // Points reach us in the window's coordinates; the keyboard counts from its corner.
-    const FTypes::Rect frame = keyboard->getFrame();
-    const FTypes::Point local(where.x - frame.left, where.y - frame.top);
+    // The drag hands us the pointer as the view sees it.
+    const FTypes::Point local = where;
     int32_t modifiers = 0;
     if (gController) {
         const int32_t m = gController->getKeyModifiers();

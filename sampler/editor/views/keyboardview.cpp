@@ -82,12 +82,6 @@ int32_t bitmapHeight(CBitmap* b)
 
 } // namespace
 
-KeyboardViewBase::KeyboardViewBase(const URect& size, IKeyboardPlayer* p)
-    : CControl(size, nullptr, 0, nullptr)
-    , player(p)
-{
-}
-
 KeyboardView::KeyboardView(const URect& size, IKeyboardPlayer* p, VstSampler* s)
     : KeyboardViewBase(size, p)
     , sampler(s)
@@ -486,7 +480,15 @@ void KeyboardView::getTooltip(FTypes::String& out, const FTypes::Point& p)
 {
     tooltipText.clear();
     const UPoint local(p.x, p.y);
-    if (local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
+    UDragPack* drag = UDragPack::getCurrent();
+    auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyboardImportFeedback*>(drag->getFeedback())
+                                                       : nullptr;
+    if (feedback && local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
+        // While import items are dragged over us: what the drop will do.
+        FTypes::String text;
+        feedback->getOptions().getDescription(text);
+        tooltipText = text.text() ? text.text() : "";
+    } else if (local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
         const int32_t k = keyAtPoint(local);
         char text[48];
         std::snprintf(text, sizeof text, "Key: %s%d (%d)", kKeyboardNoteNames[k % 12], int(k / 12 - 2), int(k));

@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vskeypitch.h"
 #include "sampler/pluginui/cview.h"
 
@@ -8,39 +9,6 @@
 
 class IKeyboardPlayer;
 class VstSampler;
-
-// The on-screen keyboard's face to the editor: note counts the editor
-// reports, the played-key dot, key marks and the bars of key groups.
-class KeyboardViewBase : public CControl
-{
-public:
-    KeyboardViewBase(const URect& size, IKeyboardPlayer* player);
-
-    virtual void noteOnOff(int32_t key, bool on) = 0;
-    virtual void allNotesOff() = 0;
-    virtual int32_t getPlayedKey() { return -1; }
-    virtual void setPlayedKey(int32_t key) { (void)key; }
-    virtual void setPlayedVelocity(int32_t velocity) { (void)velocity; }
-    virtual void clearKeyGroups() {}
-    virtual void setKeyGroup(int32_t key, int64_t group)
-    {
-        (void)key;
-        (void)group;
-    }
-    virtual void clearKeyMarks() {}
-    virtual void setKeyMark(int32_t key, int8_t mark)
-    {
-        (void)key;
-        (void)mark;
-    }
-    virtual void getNavigation(NavigationState& state) { (void)state; }
-    virtual void setNavigation(const NavigationState& state) { (void)state; }
-
-    IKeyboardPlayer* getPlayer() const { return player; }
-
-protected:
-    IKeyboardPlayer* player;
-};
 
 // The keyboard drawn from octave tiles at three sizes (70, 140 and 280 pixels
 // an octave) following the key-zone view's scroll and zoom. A click plays
@@ -99,7 +67,7 @@ public:
     int32_t getPlayedVelocity() const { return playedVelocity; }
     int64_t getKeyGroup(int32_t key) const { return key >= 0 && key < 128 ? keyGroup[key] : 0; }
     int8_t getKeyMark(int32_t key) const { return key >= 0 && key < 128 ? keyMark[key] : 0; }
-    void setUsedKeyColours(const CColor& first, const CColor& second);
+    void setUsedKeyColours(const CColor& first, const CColor& second) override;
     double getWhiteKeyWidth() const { return whiteKeyWidth; }
     int32_t getWhiteKeyHeight() const { return whiteKeyHeight; }
     int32_t getBlackKeyWidth() const { return blackKeyWidth; }

@@ -1,8 +1,18 @@
 #include "sampler/editor/views/keyzonesview.h"
 
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/views/urubberband.h"
+#include "framework/gui/views/uwindow.h"
+#include "sampler/editor/controllers/briseleditor.h"
+#include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/editor/views/editorviewsupport.h"
+#include "sampler/editor/views/keyzonesdragfeedback.h"
+#include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/files/platformutils.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -100,6 +110,7 @@ void outline(CDrawContext* c, const CRect& r, const CColor& color)
 KeyZonesView::KeyZonesView(const URect& size, VstSampler* s, int32_t flags)
     : CControl(size, nullptr, 0, nullptr)
     , displayFlags(flags)
+    , scrollEdges(size)
     , sampler(s)
 {
     setNavigation(NavigationState { 0.25, 1.0, 0.5, 1.0 });
@@ -148,7 +159,7 @@ bool KeyZonesView::removed(CView* parent)
         }
     strip = nullptr;
     // Our snapshot goes with the view.
-    VstSamplerClipboard* board = clipboard ? clipboard : sampler ? sampler->getClipboard() : nullptr;
+    VstSamplerClipboard* board = undoClipboard();
     if (undoSnapshotHeld && board)
         board->copyProgram(nullptr);
     undoSnapshotHeld = false;
@@ -158,6 +169,19 @@ bool KeyZonesView::removed(CView* parent)
 void KeyZonesView::pickStrip()
 {
     strip = strips[scale <= 0.25 ? 0 : scale <= 0.5 ? 1 : 2];
+}
+
+void KeyZonesView::setEditor(BriselEditor* e)
+{
+    editor = e;
+    if (e)
+        clipboard = e->getClipboard();
+}
+
+void KeyZonesView::setPatternFill(bool on)
+{
+    patternFill = on;
+    editorviews::markDirty(this);
 }
 
 void KeyZonesView::setNavigation(const NavigationState& state)
@@ -578,16 +602,72 @@ VstSample* KeyZonesView::findZoneAt(VstSamplerPatch*& patch, int32_t key, int32_
     return nullptr;
 }
 
+VstSamplerClipboard* KeyZonesView::undoClipboard() const
+{
+    if (clipboard)
+        return clipboard;
+    return sampler ? sampler->getClipboard() : nullptr;
+}
+
 void KeyZonesView::takeUndoSnapshot()
 {
     // One copy a gesture: Undo puts the program back as it was before it.
     if (gestureSnapshot)
         return;
     gestureSnapshot = true;
-    VstSamplerClipboard* board = clipboard ? clipboard : sampler ? sampler->getClipboard() : nullptr;
-    if (board) {
+    if (VstSamplerClipboard* board = undoClipboard()) {
         board->copyProgram(focusProgram());
         undoSnapshotHeld = true;
+    }
+}
+
+void KeyZonesView::tellZoneChanged()
+{
+    if (editor)
+        editor->changeCode(IVsEditor::kNotifySampleChanged);
+}
+
+void KeyZonesView::requestNavigation(const NavigationState& state)
+{
+    // The page's navigation keeps the scroll bars, the keyboard and the
+    // program's stored area in step and hands the state back to us.
+    auto* page = editor ? static_cast<VsKeyZonesController*>(
+                              editor->findControllerObject("keyzones", "VsKeyZonesController"))
+                        : nullptr;
+    if (page && page->getKeyZonesView() == static_cast<IKeyZonesView*>(this))
+        page->setKeyZoneNavigation(state);
+    else
+        setNavigation(state);
+}
+
+void KeyZonesView::setCursorKind(int32_t kind)
+{
+    cursorShown = kind;
+    editorviews::setFrameCursor(this, kind);
+}
+
+void KeyZonesView::setZoneEdges(VstSample* zone, const VstKeyRange& next)
+{
+    // Through the zone's parameters, so that a host's automation sees them;
+    // the edges move in an order that never turns a range over.
+    auto write = [&](int32_t index, int32_t value) { zone->setParameter(index, normalizeFromInt(value, 0, 127)); };
+    if (next.keyLow > zone->keyHigh) {
+        write(77, next.keyHigh);
+        write(76, next.keyLow);
+    } else {
+        if (next.keyLow != zone->keyLow)
+            write(76, next.keyLow);
+        if (next.keyHigh != zone->keyHigh)
+            write(77, next.keyHigh);
+    }
+    if (next.velocityLow > zone->velocityHigh) {
+        write(75, next.velocityHigh);
+        write(74, next.velocityLow);
+    } else {
+        if (next.velocityLow != zone->velocityLow)
+            write(74, next.velocityLow);
+        if (next.velocityHigh != zone->velocityHigh)
+            write(75, next.velocityHigh);
     }
 }
 
@@ -606,6 +686,7 @@ void KeyZonesView::moveSelectedZones(VstSamplerPatch* patch, int32_t dk, int32_t
     }
     if (dk == 0 && dv == 0)
         return;
+    bool currentMoved = false;
     for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
         VstSample* z = patch->getSample(i);
         if (!z || !z->isSelected())
@@ -617,7 +698,10 @@ void KeyZonesView::moveSelectedZones(VstSamplerPatch* patch, int32_t dk, int32_t
         range.velocityHigh = std::clamp(range.velocityHigh + dv, 0, 127);
         const int32_t root = transpose && dk ? std::clamp(z->rootKey + dk, 0, 127) : -1;
         z->setZoneRange(range, root);
+        currentMoved |= sampler && z == sampler->getCurrentSample();
     }
+    if (currentMoved)
+        tellZoneChanged();
     redraw();
 }
 
@@ -627,6 +711,7 @@ void KeyZonesView::moveSelectedEdges(VstSamplerPatch* patch, int32_t dlk, int32_
         return;
     for (int32_t c = 0; c < patch->getChildCount(); ++c)
         moveSelectedEdges(patch->getChild(c), dlk, dhk, dlv, dhv);
+    bool currentMoved = false;
     for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
         VstSample* z = patch->getSample(i);
         if (!z || !z->isSelected())
@@ -636,9 +721,212 @@ void KeyZonesView::moveSelectedEdges(VstSamplerPatch* patch, int32_t dlk, int32_
         range.keyHigh = std::clamp(z->keyHigh + dhk, range.keyLow, 127);
         range.velocityLow = std::clamp(z->velocityLow + dlv, 0, z->velocityHigh);
         range.velocityHigh = std::clamp(z->velocityHigh + dhv, range.velocityLow, 127);
-        z->setZoneRange(range, -1);
+        setZoneEdges(z, range);
+        currentMoved |= sampler && z == sampler->getCurrentSample();
     }
+    if (currentMoved)
+        tellZoneChanged();
     redraw();
+}
+
+void KeyZonesView::resetScrollEdges()
+{
+    scrollEdges = CRect(-1, -1, size.getWidth() + 1, size.getHeight() + 1);
+}
+
+bool KeyZonesView::autoScroll(const UPoint& p)
+{
+    const int32_t width = size.getWidth(), height = size.getHeight();
+    bool asked = false;
+    scrolling = true;
+    NavigationState state;
+    getNavigation(state);
+    // A horizontal step as a key offset; the navigation may round it, so the
+    // step grows until the view moved.
+    auto stepKeys = [&](int32_t step, bool left) {
+        const int32_t from = lowestKey;
+        for (int32_t s = step; s < step + 4; ++s) {
+            const int32_t to = left ? std::max(0, from - s) : std::min(127, from + s);
+            state.xOffset = to * 0.0078125;
+            requestNavigation(state);
+            asked = true;
+            if (lowestKey != from || to == 0 || to == 127)
+                break;
+        }
+        highestKey = std::min(127, xToLane(width));
+    };
+    if (p.x <= scrollEdges.left && lowestKey > 0) {
+        scrollEdges.left = p.x;
+        stepKeys(std::max(1, int32_t((-p.x) * 0.025 * scale)), true);
+    } else {
+        scrollEdges.left = p.x >= 0 ? -1 : p.x;
+    }
+    getNavigation(state);
+    if (p.x >= scrollEdges.right && lowestKey <= 126) {
+        scrollEdges.right = p.x;
+        stepKeys(std::max(1, int32_t((p.x - width) * 0.025 * scale)), false);
+    } else {
+        scrollEdges.right = std::max(p.x, width + 1);
+    }
+    getNavigation(state);
+    if (p.y <= scrollEdges.top && bottomVelocity <= 126) {
+        scrollEdges.top = p.y;
+        for (double s = std::max(1.0, (-p.y) * pixelsPerVelocity / 500.0); s <= 127.0; s += 1.0) {
+            const int32_t want = std::min(127, bottomVelocity + int32_t(s));
+            state.yOffset = (127.0 - want) / 127.0 * 0.9 + 0.1;
+            requestNavigation(state);
+            asked = true;
+            if (bottomVelocity >= want || bottomVelocity > 126)
+                break;
+        }
+    } else {
+        scrollEdges.top = p.y >= 0 ? -1 : p.y;
+    }
+    getNavigation(state);
+    if (p.y >= scrollEdges.bottom && bottomVelocity > 0) {
+        scrollEdges.bottom = p.y;
+        for (double s = std::max(1.0, (p.y - height) * pixelsPerVelocity / 500.0); s <= 127.0; s += 1.0) {
+            const int32_t want = std::max(0, bottomVelocity - int32_t(s));
+            state.yOffset = (127.0 - want) / 127.0 * 0.9 + 0.1;
+            requestNavigation(state);
+            asked = true;
+            if (bottomVelocity <= want || bottomVelocity == 0)
+                break;
+        }
+    } else {
+        scrollEdges.bottom = std::max(p.y, height + 1);
+    }
+    scrolling = false;
+    if (asked)
+        redraw();
+    return asked;
+}
+
+bool KeyZonesView::wheelStep(const UPoint& where, float distance)
+{
+    (void)where;
+    if (!getMouseEnabled() || !focusProgram())
+        return false;
+    UPoint p(scrollEdges.left + 1, scrollEdges.top + 1);
+    p.x = distance > 0 ? -1 : size.getWidth() + 1;
+    autoScroll(p);
+    redraw();
+    return true;
+}
+
+bool KeyZonesView::onWheel(CDrawContext* context, const UPoint& where, float distance)
+{
+    if (!context)
+        return wheelStep(where, distance);
+    if (!getMouseEnabled() || !focusProgram())
+        return false;
+    UPoint p(scrollEdges.left + 1, scrollEdges.top + 1);
+    if (context->getMouseButtons() & 0x10)
+        p.y = distance >= 0 ? -1 : size.getHeight() + 1;
+    else
+        p.x = distance > 0 ? -1 : size.getWidth() + 1;
+    autoScroll(p);
+    redraw();
+    return true;
+}
+
+int32_t KeyZonesView::onKeyDown(VstKeyCode& key)
+{
+    VstSamplerPatch* program = focusProgram();
+    if (!getMouseEnabled() || !program)
+        return 0;
+    enum : uint8_t { kLeft = 11, kUp = 12, kRight = 13, kDown = 14 };
+    const bool command = key.modifier == 8;
+    if ((key.virt == kLeft || key.virt == kRight) && (key.modifier == 0 || command)) {
+        UPoint p(scrollEdges.left + 1, scrollEdges.top + 1);
+        if (!command)
+            p.x = key.virt == kLeft ? -1 : size.getWidth() + 1;
+        else
+            p.y = key.virt == kLeft ? size.getHeight() + 1 : -1;
+        autoScroll(p);
+        redraw();
+        return 1;
+    }
+    if ((key.virt == kUp || key.virt == kDown) && (key.modifier == 0 || key.modifier == 1)) {
+        stepZone(key.virt == kUp, key.modifier == 1);
+        return 1;
+    }
+    return -1;
+}
+
+void KeyZonesView::stepZone(bool up, bool keepSelection)
+{
+    VstSamplerPatch* patch = focusProgram();
+    VstSample* current = sampler->getCurrentSample();
+    int32_t index = current ? patch->indexOfSample(current) : -1;
+    if (index < 0 && current && current->getPatch()) {
+        patch = current->getPatch();
+        index = patch->indexOfSample(current);
+    }
+    const int32_t count = patch->getSampleCount();
+    if (count <= 0)
+        return;
+    index = up ? (index <= 0 ? count - 1 : index - 1) : (index + 1 >= count ? 0 : index + 1);
+    VstSample* zone = patch->getSample(index);
+    if (!zone)
+        return;
+    if (!keepSelection)
+        patch->deselectAllSamples();
+    sampler->setCurrentSample(zone);
+    sampler->setSampleSelected(zone, true, true);
+    tellZoneChanged();
+    if (zone->keyLow <= xToLane(0) || zone->keyHigh >= xToLane(size.getWidth() - 1))
+        scrollToShow(patch, zone);
+    redraw();
+}
+
+void KeyZonesView::centreOn(int32_t lowKey, int32_t highKey)
+{
+    NavigationState state;
+    getNavigation(state);
+    const double span = xToLane(size.getWidth() - 1) - xToLane(0);
+    state.xOffset = lowKey == 0 ? 0.0 : std::max(0.0, ((lowKey + highKey) * 0.5 - span * 0.5) / 128.0);
+    requestNavigation(state);
+    redraw();
+}
+
+bool KeyZonesView::scrollToShowIn(VstSamplerPatch* patch, VstSample* zone)
+{
+    for (int32_t c = 0; c < patch->getChildCount(); ++c)
+        if (VstSamplerPatch* child = patch->getChild(c))
+            if (scrollToShowIn(child, zone))
+                return true;
+    if (patch->indexOfSample(zone) < 0)
+        return false;
+    centreOn(zone->keyLow, zone->keyHigh);
+    return true;
+}
+
+bool KeyZonesView::scrollToShow(VstSamplerPatch* patch, VstSample* zone)
+{
+    if (!patch)
+        return false;
+    if (!zone) {
+        int32_t lowest = 127, highest = 0;
+        for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+            if (VstSample* z = patch->getSample(i)) {
+                lowest = std::min(lowest, z->keyLow);
+                highest = std::max(highest, z->keyHigh);
+            }
+        if (lowest < 127 && highest > 0) {
+            NavigationState state;
+            getNavigation(state);
+            const double span = xToLane(size.getWidth() - 1) - xToLane(0);
+            state.xOffset = std::max(0.0, ((lowest + highest) / 2.0 - span / 2.0) / 128.0);
+            requestNavigation(state);
+            redraw();
+            return true;
+        }
+        zone = patch->getSampleCount() > 0 ? patch->getSample(patch->getSampleCount() - 1) : nullptr;
+        if (!zone)
+            return false;
+    }
+    return scrollToShowIn(patch, zone);
 }
 
 void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
@@ -648,14 +936,21 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
         return;
     const UPoint p = editorviews::toLocal(this, where);
     const int32_t buttons = context->getMouseButtons();
+    resetScrollEdges();
     gestureSnapshot = false;
+    const bool secondary = (buttons & 4) != 0 || (buttons & 0x40) != 0;
+    if (secondary && p.x >= size.getWidth() - 13) {
+        if (editor)
+            editor->showProgramMenu(program);
+        return;
+    }
     const int32_t key = xToLane(p.x);
     const int32_t velocity = std::min(127, yToVelocity(p.y));
     VstSamplerPatch* patch = program;
     VstSample* zone = findZoneAt(patch, key, velocity);
     if (zone) {
         const bool command = (buttons & 0x10) != 0;
-        if (!zone->isSelected() && !command && !(buttons & 4))
+        if (!zone->isSelected() && !command && !secondary)
             (sampler->getRootPatch() ? sampler->getRootPatch() : program)->deselectAllSamples();
         if (command && (buttons & 1) && buttons != 0x31 && buttons != 0x39) {
             const bool state = !zone->isSelected();
@@ -664,11 +959,30 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
                 sampler->setCurrentSample(zone);
             redraw();
             rubberBand(context, zone, patch, p, state);
-        } else if (!(buttons & 4)) {
+        } else if (secondary) {
+            if (editor)
+                editor->showSampleMenu(zone);
+            return;
+        } else {
+            const bool wasSelected = zone->isSelected();
             sampler->setCurrentSample(zone);
             sampler->setSampleSelected(zone, true, true);
-            redraw();
-            if (!locked) {
+            if (!wasSelected)
+                redraw();
+            tellZoneChanged();
+            editorviews::trackStep(this);
+            if (context->isDoubleClick()) {
+                if (editor)
+                    editor->sampleCommand(zone, "Sample", "Rename");
+                return;
+            }
+            if (locked)
+                return;
+            if (buttons == 0x31 || buttons == 0x39) {
+                if (editor)
+                    editor->splitZones(key, velocity, buttons == 0x31 ? 0 : 2);
+                redraw();
+            } else {
                 CRect r;
                 zoneRect(zone, r);
                 const int32_t h = scale <= 0.25 ? 2 : scale <= 0.5 ? 4 : 8;
@@ -686,9 +1000,21 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
                     moveZone(context, zone, p);
             }
         }
-    } else if (!(buttons & 4)) {
-        if (program->deselectAllSamples())
+    } else if (secondary) {
+        if (editor)
+            editor->showProgramMenu(program);
+        return;
+    } else {
+        if (program->deselectAllSamples()) {
+            tellZoneChanged();
             redraw();
+            editorviews::trackStep(this);
+        }
+        if (context->isDoubleClick()) {
+            if (editor)
+                editor->programCommand(program, "Program", "Rename");
+            return;
+        }
         rubberBand(context, nullptr, nullptr, p, true);
     }
     if (tipMode != kTipNone) {
@@ -708,10 +1034,11 @@ void KeyZonesView::resizeZone(CDrawContext* context, VstSample* zone, int32_t pa
     zoneRect(zone, r);
     const bool lowKeyEnd = press.x < r.right - 8;
     const bool highVelocityEnd = press.y < r.bottom - 8;
-    editorviews::setFrameCursor(this, part == kGestureKeyEdge ? 5 : part == kGestureVelocityEdge ? 6 : 7);
+    setCursorKind(part == kGestureKeyEdge ? 5 : part == kGestureVelocityEdge ? 6 : 7);
     tipMode = kTipResize;
     while (context->getMouseButtons() & 1) {
         const UPoint p = editorviews::pointerIn(this, context);
+        autoScroll(p);
         const int32_t k = std::min(127, xToLane(p.x));
         const int32_t v = std::clamp(yToVelocity(p.y), 0, 127);
         VstKeyRange next { zone->keyLow, zone->keyHigh, zone->velocityLow, zone->velocityHigh };
@@ -739,40 +1066,49 @@ void KeyZonesView::resizeZone(CDrawContext* context, VstSample* zone, int32_t pa
         }
         if (next.keyLow != zone->keyLow || next.keyHigh != zone->keyHigh || next.velocityLow != zone->velocityLow
             || next.velocityHigh != zone->velocityHigh) {
+            VsEditorUpdateLock lock(editor);
             takeUndoSnapshot();
-            if (shift)
+            if (shift) {
                 moveSelectedEdges(program, next.keyLow - zone->keyLow, next.keyHigh - zone->keyHigh,
                                   next.velocityLow - zone->velocityLow, next.velocityHigh - zone->velocityHigh);
-            else
-                zone->setZoneRange(next, -1);
+            } else {
+                setZoneEdges(zone, next);
+            }
             tipRange = CRect(zone->keyLow, zone->velocityLow, zone->keyHigh, zone->velocityHigh);
             sampler->patchChanged(zone->getPatch(), false);
+            if (!shift)
+                tellZoneChanged();
+            tipMode = kTipResize;
             redraw();
         }
         if (!editorviews::trackStep(this))
             break;
     }
-    editorviews::setFrameCursor(this, 0);
+    setCursorKind(0);
 }
 
 void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint& press)
 {
+    const bool onlyWithShift = sampler->getOptionFlags() & VstSampler::kOptionMoveOnlyWithShift;
+    if (onlyWithShift && !(context->getMouseButtons() & 8))
+        return;
     VstSamplerPatch* program = focusProgram();
     CRect r;
     zoneRect(zone, r);
     const int32_t kw = zone->keyHigh - zone->keyLow;
     const int32_t vh = zone->velocityHigh - zone->velocityLow;
     tipRange = CRect(zone->keyLow, zone->velocityLow, 0, 0);
-    editorviews::setFrameCursor(this, 9);
+    setCursorKind(9);
     bool fine = false;
     int32_t fineX = 0, fineY = 0;
     int32_t axis = 0; // 1 horizontal, 2 vertical while Command holds
     int32_t buttons = context->getMouseButtons();
     while (buttons & 3) {
         const UPoint p = editorviews::pointerIn(this, context);
+        autoScroll(p);
         int32_t x = r.left + (p.x - press.x) + 1;
         int32_t y = r.top + (p.y - press.y) + 1;
-        if (!fine && (buttons & 8)) {
+        if (!fine && (buttons & 8) && !onlyWithShift) {
             fine = true;
             fineX = x;
             fineY = y;
@@ -790,8 +1126,10 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
         const int32_t newHigh = v < bottomVelocity ? bottomVelocity : std::max(v, vh);
         int32_t dv = newHigh - zone->velocityHigh;
         if (buttons & 0x10) {
-            if (axis == 0 && (dk || dv))
+            if (axis == 0 && (dk || dv)) {
                 axis = std::abs(dv) > std::abs(dk) ? 2 : 1;
+                setCursorKind(axis == 2 ? 6 : 5);
+            }
             if (axis == 1)
                 dv = 0;
             else if (axis == 2)
@@ -800,6 +1138,7 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
             axis = 0;
         }
         if (dk || dv) {
+            VsEditorUpdateLock lock(editor);
             takeUndoSnapshot();
             tipMode = kTipMove;
             sampler->setCurrentSample(zone);
@@ -812,7 +1151,7 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
             break;
         buttons = context->getMouseButtons();
     }
-    editorviews::setFrameCursor(this, 0);
+    setCursorKind(0);
 }
 
 void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSamplerPatch* pressPatch,
@@ -824,26 +1163,233 @@ void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSa
     tipMode = kTipSelection;
     tipRange = CRect(ks, vs, ks, vs);
     int32_t lastK = -1, lastV = -1;
+    // The band's outline, on the window's overlay, from the first change on.
+    URubberBand* band = nullptr;
     while (context->getMouseButtons() & 1) {
         const UPoint p = editorviews::pointerIn(this, context);
+        const int32_t lowestBefore = lowestKey;
+        const bool scrolled = autoScroll(p);
         const int32_t k = std::clamp(xToLane(p.x), 0, 127);
         const int32_t v = std::clamp(yToVelocity(p.y), 0, 127);
-        if (k != lastK || v != lastV) {
+        if (k != lastK || v != lastV || lowestKey != lowestBefore) {
             lastK = k;
             lastV = v;
             const int32_t kl = std::min(k, ks), kh = std::max(k, ks);
             const int32_t vl = std::min(v, vs), vh = std::max(v, vs);
             tipRange = CRect(kl, vl, kh, vh);
-            // Ranges are exclusive at the top, as the patch takes them.
-            if (!pressZone)
-                program->setSelectionToRange(kl, kh + 1, vl, vh + 1, state);
-            else if (pressPatch)
-                pressPatch->selectSamplesInRange(kl, kh + 1, vl, vh + 1, state);
+            {
+                VsEditorUpdateLock lock(editor);
+                // Ranges are exclusive at the top, as the patch takes them.
+                if (!pressZone)
+                    program->setSelectionToRange(kl, kh + 1, vl, vh + 1, state);
+                else if (pressPatch)
+                    pressPatch->selectSamplesInRange(kl, kh + 1, vl, vh + 1, state);
+            }
+            tellZoneChanged();
+            redraw();
+            const int32_t w = size.getWidth() - 1, h = size.getHeight() - 1;
+            const FTypes::Rect outline(std::clamp(int32_t(laneToX(kl)), 0, w), std::clamp(int32_t(velocityToY(vh + 1)), 0, h),
+                                       std::clamp(int32_t(laneToX(kh + 1)), 0, w), std::clamp(int32_t(velocityToY(vl)), 0, h));
+            if (!band)
+                band = new URubberBand(this, outline, FTypes::Point(p.x, p.y),
+                                       URubberBand::kFlip | URubberBand::kBottom | URubberBand::kRight);
+            band->setRect(outline, FTypes::Point(p.x, p.y), true);
+        } else if (scrolled) {
             redraw();
         }
         if (!editorviews::trackStep(this))
             break;
     }
+    if (band) {
+        band->hide();
+        band->release();
+    }
     redraw();
     tipMode = kTipNone;
+}
+
+// ---- hover, tooltips ----
+
+bool KeyZonesView::onMouseEnter(const FTypes::Point& p)
+{
+    (void)p;
+    return true;
+}
+
+bool KeyZonesView::onMouseMove(const FTypes::Point& where)
+{
+    VstSamplerPatch* program = focusProgram();
+    if (locked || !program)
+        return true;
+    int32_t m = 0;
+    if (gController) {
+        const int32_t k = gController->getKeyModifiers();
+        m = ((k & UKeyCode::kShift) ? 1 : 0) | ((k & UKeyCode::kOption) ? 2 : 0) | ((k & UKeyCode::kCommand) ? 4 : 0)
+            | ((k & UKeyCode::kControl) ? 8 : 0);
+    }
+    VstSamplerPatch* patch = program;
+    VstSample* zone = findZoneAt(patch, xToLane(where.x), std::min(127, yToVelocity(where.y)));
+    int32_t kind = 0;
+    if ((m & 4) && !(m & 2)) {
+        kind = 0;
+    } else if (!zone) {
+        kind = 0;
+    } else if (m == 6) {
+        kind = 5;
+    } else if (m == 7) {
+        kind = 6;
+    } else {
+        CRect r;
+        zoneRect(zone, r);
+        const int32_t h = scale <= 0.25 ? 2 : scale <= 0.5 ? 4 : 8;
+        if ((where.x >= r.right - 8 && where.y >= r.bottom - 8) || (where.x <= r.left + 8 && where.y <= r.top + 8))
+            kind = 7;
+        else if (where.x >= r.right - h || where.x <= r.left + h)
+            kind = 5;
+        else if (where.y < r.bottom - h && where.y > r.top + h)
+            kind = 9;
+        else
+            kind = 6;
+    }
+    setCursorKind(kind);
+    return true;
+}
+
+bool KeyZonesView::onMouseLeave(const FTypes::Point& p)
+{
+    (void)p;
+    setCursorKind(0);
+    return true;
+}
+
+void KeyZonesView::getTooltip(FTypes::String& out, const FTypes::Point& p)
+{
+    tooltipText.clear();
+    if (p.x >= 0 && p.y >= 0 && p.x < size.getWidth() && p.y < size.getHeight()) {
+        UDragPack* drag = UDragPack::getCurrent();
+        auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyZonesDragFeedback*>(drag->getFeedback())
+                                                           : nullptr;
+        if (feedback) {
+            FTypes::String text;
+            feedback->getOptions().getDescription(text);
+            tooltipText = text.text() ? text.text() : "";
+        } else {
+            auto name = [](int32_t key) {
+                char text[16] = {};
+                getNoteName(std::clamp(key, 0, 127), text, sizeof text);
+                return std::string(text);
+            };
+            const int32_t k = xToLane(p.x);
+            const int32_t v = std::clamp(yToVelocity(p.y), 0, 127);
+            char text[400];
+            switch (tipMode) {
+            case kTipResize:
+                tooltipText = "Resize Sample(s)\n";
+                break;
+            case kTipMove:
+                std::snprintf(text, sizeof text,
+                              "Move Sample(s)\nFrom Key: %s (%d), Vel.:%d\nTo     Key: %s (%d), Vel.: %d  (%d %d)",
+                              name(tipRange.left).c_str(), int(tipRange.left), int(tipRange.top),
+                              name(tipRange.right).c_str(), int(tipRange.right), int(tipRange.bottom),
+                              int(tipRange.right - tipRange.left), int(tipRange.bottom - tipRange.top));
+                tooltipText = text;
+                break;
+            case kTipSelection:
+                std::snprintf(text, sizeof text, "Sample(s) Selection\nKey: [%s - %s] (%d - %d)\nVel.: [%d - %d]",
+                              name(tipRange.left).c_str(), name(tipRange.right).c_str(), int(tipRange.left),
+                              int(tipRange.right), int(tipRange.top), int(tipRange.bottom));
+                tooltipText = text;
+                break;
+            default:
+                if (VstSamplerPatch* program = focusProgram()) {
+                    VstSamplerPatch* patch = program;
+                    if (VstSample* zone = findZoneAt(patch, k, std::min(127, yToVelocity(p.y)))) {
+                        char zoneName[128] = "?";
+                        zone->getName(zoneName);
+                        if (!zoneName[0])
+                            std::snprintf(zoneName, sizeof zoneName, "?");
+                        char first[64] = {}, second[64] = {};
+                        zone->getParameterDisplay(0, first);
+                        zone->getParameterDisplay(1, second);
+                        std::snprintf(text, sizeof text, "%s [%s-%s]\nKey:[%s-%s] R:%s Vel.:[%d-%d]\n", zoneName, first,
+                                      second, name(zone->keyLow).c_str(), name(zone->keyHigh).c_str(),
+                                      name(zone->rootKey).c_str(), int(zone->velocityLow), int(zone->velocityHigh));
+                        tooltipText = text;
+                    }
+                }
+                break;
+            }
+            if (tipMode != kTipMove && tipMode != kTipSelection) {
+                std::snprintf(text, sizeof text, "Key: %s (%d), Vel.:%d", name(k).c_str(), int(k), int(v));
+                tooltipText += text;
+            }
+        }
+    }
+    out = tooltipText.c_str();
+}
+
+// ---- drops ----
+
+bool KeyZonesView::onDrop(void** paths, int32_t count, int32_t type, const UPoint& where)
+{
+    if (type != 0 && type != 1 && type != 1000 && type != 1001)
+        return false;
+    VstSamplerPatch* program = focusProgram();
+    if (!getMouseEnabled() || !program || !paths || count <= 0)
+        return true;
+    const UPoint p = editorviews::toLocal(this, where);
+    const int32_t key = std::clamp(xToLane(p.x), 0, 127);
+    VstKeyRange range { key, key, 0, 127 };
+    if (VstSamplerClipboard* board = undoClipboard()) {
+        board->copyProgram(program);
+        undoSnapshotHeld = true;
+    }
+    std::vector<VstPath> files;
+    files.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (paths[i])
+            files.emplace_back(static_cast<const char*>(paths[i]));
+    std::vector<const VstPath*> list;
+    for (const VstPath& f : files)
+        list.push_back(&f);
+    if (!list.empty() && program->importFiles(list.data(), int32_t(list.size()), range, true, false)) {
+        sampler->patchChanged(program, false);
+        redraw();
+    }
+    return true;
+}
+
+bool KeyZonesView::onDragOver(const FTypes::Point& p, CmObject* drag)
+{
+    (void)p;
+    auto* package = cmCast<UDragPack>(drag);
+    if (!package)
+        return false;
+    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
+    if (!items)
+        return false;
+    package->setFeedback(new KeyZonesDragFeedback(items, sampler));
+    return true;
+}
+
+bool KeyZonesView::onDragLeave(const FTypes::Point& p, CmObject* drag)
+{
+    (void)p;
+    (void)drag;
+    tipMode = kTipNone;
+    return true;
+}
+
+int32_t KeyZonesView::onDrop(const FTypes::Point& p, CmObject* drag)
+{
+    (void)p;
+    tipMode = kTipNone;
+    if (UWindow* window = getWindow())
+        window->activateWindow();
+    auto* package = cmCast<UDragPack>(drag);
+    auto* feedback = package ? dynamic_cast<KeyZonesDragFeedback*>(package->getFeedback()) : nullptr;
+    if (!getMouseEnabled() || !feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
+        return 0;
+    feedback->getOptions().mappingChosen = true;
+    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vskeypitch.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class BriselEditor;
 class VstSample;
 class VstSampler;
 class VstSamplerClipboard;
@@ -16,8 +19,10 @@ class VstSamplerPatch;
 // muted, audio missing); overlaps within one patch get a darker fill.
 // Presses select, move and resize zones or draw a selection band; every
 // gesture that changes the program first takes one undo snapshot into the
-// sampler clipboard.
-class KeyZonesView : public CControl, public KeyPitch
+// sampler clipboard. Dragging past an edge, the wheel and the arrow keys
+// scroll through the editor's key-zone navigation when the view has an
+// editor, else directly.
+class KeyZonesView : public CControl, public KeyPitch, public IKeyZonesView
 {
 public:
     enum : int32_t { kCompact = 1 };
@@ -28,8 +33,14 @@ public:
     KeyZonesView(const KeyZonesView&) = delete;
     KeyZonesView& operator=(const KeyZonesView&) = delete;
 
-    void setNavigation(const NavigationState& state);
-    void getNavigation(NavigationState& state) const;
+    void setNavigation(const NavigationState& state) override;
+    void getNavigation(NavigationState& state) const override;
+
+    // The editor it belongs to: its clipboard takes the undo snapshots, it
+    // hears of zone changes (1000), runs the menus, renames and splits, and
+    // its key-zone page carries the scroll requests.
+    void setEditor(BriselEditor* e);
+    BriselEditor* getEditor() const { return editor; }
 
     double velocityToY(int32_t velocity) const;
     int32_t yToVelocity(double y) const;
@@ -40,13 +51,36 @@ public:
     // then its visible child patches; patch names where it was found.
     VstSample* findZoneAt(VstSamplerPatch*& patch, int32_t key, int32_t velocity) const;
     // Moves every selected zone by the deltas, limited per patch to 0..127.
-    void moveSelectedZones(VstSamplerPatch* patch, int32_t keyDelta, int32_t velocityDelta, bool transposeRoot);
+    void moveSelectedZones(VstSamplerPatch* patch, int32_t keyDelta, int32_t velocityDelta,
+                           bool transposeRoot) override;
     // Moves the chosen edges of every selected zone, each kept in order.
     void moveSelectedEdges(VstSamplerPatch* patch, int32_t lowKey, int32_t highKey, int32_t lowVelocity,
-                           int32_t highVelocity);
+                           int32_t highVelocity) override;
+    bool scrollToShow(VstSamplerPatch* patch, VstSample* zone) override;
+    bool wheelStep(const UPoint& where, float distance) override;
+    void redrawZones() override { redraw(); }
+
+    // One scroll step toward the edge a view-local point lies beyond;
+    // true when a step was asked for.
+    bool autoScroll(const UPoint& p);
+    // Forgets how far the pointer went past the edges.
+    void resetScrollEdges();
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, const UPoint& where) override;
+    bool onWheel(CDrawContext* context, const UPoint& where, float distance) override;
+    int32_t onKeyDown(VstKeyCode& key) override;
+    using CView::onKeyDown;
+    bool onMouseEnter(const FTypes::Point& p) override;
+    bool onMouseMove(const FTypes::Point& p) override;
+    bool onMouseLeave(const FTypes::Point& p) override;
+    void getTooltip(FTypes::String& out, const FTypes::Point& p) override;
+    // Audio files from the system, imported from the key under the point.
+    bool onDrop(void** paths, int32_t count, int32_t type, const UPoint& where) override;
+    // Import items dragged from the browser: a mapping preview, then the import.
+    bool onDragOver(const FTypes::Point& p, CmObject* drag) override;
+    bool onDragLeave(const FTypes::Point& p, CmObject* drag) override;
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
 
@@ -57,11 +91,15 @@ public:
     int32_t getHighestKey() const { return highestKey; }
     double getPixelsPerVelocity() const { return pixelsPerVelocity; }
     int32_t getTipMode() const { return tipMode; }
+    void setTipMode(int32_t mode) { tipMode = mode; }
+    const CRect& getTipRange() const { return tipRange; }
+    // The cursor the hover or the last gesture asked for (0 the arrow).
+    int32_t getCursorShown() const { return cursorShown; }
     bool hasUndoSnapshot() const { return undoSnapshotHeld; }
-    bool getPatternFill() const { return patternFill; }
-    void setPatternFill(bool on) { patternFill = on; }
+    bool getPatternFill() const override { return patternFill; }
+    void setPatternFill(bool on) override;
     bool isLocked() const { return locked; }
-    void setLocked(bool on) { locked = on; }
+    void setLocked(bool on) override { locked = on; }
     // Overlap fills drawn by the last paint pass (zone pairs after de-duplication).
     int32_t getOverlapsDrawn() const { return overlapsDrawn; }
 
@@ -90,6 +128,15 @@ private:
     bool takeFacet(const Facet& facet);
 
     void takeUndoSnapshot();
+    VstSamplerClipboard* undoClipboard() const;
+    // Tells the editor the current zone changed (1000).
+    void tellZoneChanged();
+    void requestNavigation(const NavigationState& state);
+    void setCursorKind(int32_t kind);
+    void setZoneEdges(VstSample* zone, const VstKeyRange& next);
+    bool scrollToShowIn(VstSamplerPatch* patch, VstSample* zone);
+    void centreOn(int32_t lowKey, int32_t highKey);
+    void stepZone(bool up, bool keepSelection);
     void resizeZone(CDrawContext* context, VstSample* zone, int32_t part, const UPoint& press, bool shift);
     void moveZone(CDrawContext* context, VstSample* zone, const UPoint& press);
     void rubberBand(CDrawContext* context, VstSample* pressZone, VstSamplerPatch* pressPatch, const UPoint& press,
@@ -102,8 +149,12 @@ private:
     double yOffset = 0.5;
     double yZoom = 0.5;
     CRect tipRange;
+    CRect scrollEdges;
     VstSampler* sampler;
     VstSamplerClipboard* clipboard = nullptr;
+    BriselEditor* editor = nullptr;
+    std::string tooltipText;
+    int32_t cursorShown = 0;
     CBitmap* strip = nullptr;
     CBitmap* strips[3] = {};
     int32_t bottomVelocity = 0;

@@ -37,6 +37,20 @@ void CTrackBall::setPosition(double x, double y)
     editorviews::markDirty(this);
 }
 
+void CTrackBall::setSelectEditLook(bool on)
+{
+    CBitmap* ball = CBitmap::newFromName(on ? "bmTrackBallGlow" : "bmTrackBallGlow2");
+    CBitmap* back = on ? nullptr : CBitmap::newFromName("bmTrackBallRedBack");
+    setBallBitmap(ball);
+    setBackground(back);
+    // Each holds its own reference now.
+    if (ball)
+        ball->decRef();
+    if (back)
+        back->decRef();
+    editorviews::markDirty(this);
+}
+
 void CTrackBall::changed()
 {
     editorviews::tell(this);

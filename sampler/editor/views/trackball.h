@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 
 // A pad on which a ball is dragged: x from the left edge and y from the top,
@@ -6,7 +7,7 @@
 // absolute flag the ball jumps under the click and then follows at a third of
 // the pointer's speed (a fifth with Shift); with the spring-back flag x
 // returns to the middle when the gesture ends.
-class CTrackBall : public CControl
+class CTrackBall : public CControl, public ITrackBallView
 {
 public:
     CTrackBall(const URect& size, CControlListener* listener, int32_t tag);
@@ -25,6 +26,12 @@ public:
     double getY() const { return positionY; }
     void setPosition(double x, double y);
     void setAbsolute(bool on) { absolute = on; }
+
+    // ITrackBallView.
+    double getBallX() const override { return positionX; }
+    double getBallY() const override { return positionY; }
+    void setBallPosition(double x, double y) override { setPosition(x, y); }
+    void setSelectEditLook(bool on) override;
     void setSpringBack(bool on) { springBack = on; }
     bool isAbsolute() const { return absolute; }
     bool isSpringBack() const { return springBack; }

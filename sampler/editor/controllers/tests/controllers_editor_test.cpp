@@ -244,7 +244,7 @@ TEST_F(EditorMain, TheTrackBallSpiralsOnceAfterTheFirstPageSwitch)
 {
     openEditor();
     pressPage(BriselEditor::kPageGlobal);
-    VsTrackBall* ball = editor()->getTrackBall();
+    auto* ball = dynamic_cast<VsTrackBall*>(editor()->getTrackBall());
     ASSERT_NE(ball, nullptr);
     ball->setPosition(0.3f, 0.7f);
     // The idle passes of the switch itself may have begun it; it restores
@@ -326,7 +326,7 @@ TEST_F(EditorMain, TheTrackBallSendsBendAndModulationForItsPosition)
         EXPECT_EQ(editor()->modulation, c.modulation) << c.y;
     }
     openEditor();
-    VsTrackBall* ball = editor()->getTrackBall();
+    auto* ball = dynamic_cast<VsTrackBall*>(editor()->getTrackBall());
     ASSERT_NE(ball, nullptr);
     ball->moveTo(0.5f, 0.25f);
     EXPECT_EQ(editor()->bendMsb * 128 + editor()->bendLsb, 8192);

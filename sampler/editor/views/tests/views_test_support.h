@@ -171,7 +171,11 @@ protected:
         }
         platform::ui::HeadlessBackend& ui = pluginUIHeadless();
         const uint64_t id = window->getPlatformWindow();
-        const CRect at = view->getSize();
+        // Where the view's top-left corner lies in the window.
+        FTypes::Point origin;
+        view->localToWindow(origin);
+        const CRect at(origin.x, origin.y, origin.x + view->getSize().getWidth(),
+                       origin.y + view->getSize().getHeight());
         auto exec = [&](const std::vector<std::string>& l) {
             const std::string& c = l[0];
             auto number = [&](size_t i, int32_t fallback) { return l.size() > i ? std::atoi(l[i].c_str()) : fallback; };
