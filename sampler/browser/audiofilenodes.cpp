@@ -1,4 +1,5 @@
 #include "sampler/browser/audiofilenodes.h"
+#include "sampler/browser/importpageaccess.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/utranslator.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-BrowserSamplerLookup gBrowserSamplerLookup = nullptr;
-
 template <class Face, class Node>
 bool audioNodeQuery(Node* node, const FUID& id, void** object)
 {
@@ -38,71 +37,12 @@ bool audioNodeQuery(Node* node, const FUID& id, void** object)
     return true;
 }
 
-// The zone's audio plays from a fraction of its length on.
-bool audioNodePreviewZone(VstSampler* sampler, VstSample* zone, float start, float volume, int32_t flag)
-{
-    if (!sampler || !zone) return false;
-    if (!zone->isLoaded() && !zone->loadAudio(false)) return false;
-    SampleAudioFileNewDs* stream = zone->getStream();
-    if (!stream) return false;
-    const int64_t frames = stream->getFrames();
-    int64_t first = int64_t(std::trunc(double(frames) * double(start)));
-    if (first >= frames || first < 0) first = 0;
-    zone->setStartOffset(double(first));
-    return sampler->auditionZone(zone, volume * volume * volume, flag != 0);
-}
-
 VstZoneRanges audioNodeKeyRange(int32_t key)
 {
     return VstZoneRanges{key, key, 0, 127};
 }
 
 } // namespace
-
-void setBrowserSamplerLookup(BrowserSamplerLookup lookup)
-{
-    gBrowserSamplerLookup = lookup;
-}
-
-VstSampler* browserSamplerOf(BrowserNode* node)
-{
-    RootNode* root = node ? node->getRoot() : nullptr;
-    CmObject* controller = root ? root->getObject("ImportController") : nullptr;
-    if (!controller) return nullptr;
-    if (auto* sampler = cmCast<VstSampler>(controller)) return sampler;
-    return gBrowserSamplerLookup ? gBrowserSamplerLookup(controller) : nullptr;
-}
-
-bool fillZoneSampleInfo(SampleInfo& info, VstSample* zone, bool fromFile)
-{
-    if (!zone) return false;
-    info.rootKey = uint8_t(std::clamp(zone->rootKey, 0, 127));
-    info.loopMode = zone->loops[0].isActive() ? 1 : 0;
-    info.loopStart = uint32_t(std::max(zone->loops[0].start, 0.0));
-    info.loopEnd = zone->loops[0].end > 0 ? uint32_t(zone->loops[0].end - 1) : 0;
-    info.firstFrame = uint32_t(std::max(zone->sampleStart, 0.0));
-    const VstPath* path = zone->getSamplePath();
-    if (!path || !path->getCString()) return false;
-    auto* file = new AudioFile(path, 0);
-    const bool ok = file->getHandler() != nullptr;
-    if (ok) {
-        info.channels = uint8_t(file->getChannels());
-        info.bitsPerSample = uint8_t(file->getBitsPerSample());
-        info.sampleRate = file->getSampleRate();
-        info.lastFrame = file->getFrames() > 0 ? uint32_t(file->getFrames() - 1) : 0;
-        if (zone->sampleEnd > 0 && zone->sampleEnd < double(file->getFrames()))
-            info.lastFrame = uint32_t(zone->sampleEnd);
-        const AudioFileInstrument& own = *file->getInstrument();
-        if (fromFile && own.hasInstrument) {
-            info.rootKey = own.rootKey;
-            info.loopMode = own.sustainLoopMode != 0 ? 1 : 0;
-            info.loopStart = uint32_t(std::max(own.sustainLoopStart, 0));
-            info.loopEnd = own.sustainLoopEnd > 0 ? uint32_t(own.sustainLoopEnd - 1) : 0;
-        }
-    }
-    file->release();
-    return ok;
-}
 
 // ---------------------------------------------------------------- audio files
 
@@ -133,7 +73,7 @@ int32_t AudioFileNode::queryInterface(const FUID& id, void** object)
 VstSample* AudioFileNode::getPreviewZone()
 {
     if (previewZone) return previewZone;
-    VstSampler* sampler = browserSamplerOf(this);
+    VstSampler* sampler = importSamplerOf(this);
     auto* native = cmCast<FNPath>(path);
     if (!sampler || !native || !sampler->getSamplePool()) return nullptr;
     VstPathFromFNPath file(*native);
@@ -158,12 +98,12 @@ VstSample* AudioFileNode::getPreviewZone()
 
 bool AudioFileNode::getSampleInfo(SampleInfo& info)
 {
-    return fillZoneSampleInfo(info, getPreviewZone(), true);
+    return fillSampleInfo(info, getPreviewZone(), true);
 }
 
 bool AudioFileNode::playPreview(VstSampler* sampler, float start, float volume, int32_t flag)
 {
-    return audioNodePreviewZone(sampler, getPreviewZone(), start, volume, flag);
+    return playZonePreview(getPreviewZone(), sampler, start, volume, flag);
 }
 
 void AudioFileNode::releaseSample(VstSampler* sampler)
@@ -182,7 +122,7 @@ bool AudioFileNode::performImport(CmContainer& pending, CmContainer& rest, Impor
 
 void KadriScriptNode::getSubNodes(CmContainer& out)
 {
-    VstSampler* sampler = browserSamplerOf(this);
+    VstSampler* sampler = importSamplerOf(this);
     if (!loadedProgram && sampler && path) {
         FTypes::String text;
         path->getFullPath(text);
@@ -308,7 +248,7 @@ VstSample* ZeroXSliceNode::getSliceZone()
     if (sliceZone) return sliceZone;
     auto* file = cmCast<ZeroXFileNode>(getParent());
     ZeroXFile* groove = file ? file->getGrooveFile() : nullptr;
-    VstSampler* sampler = browserSamplerOf(this);
+    VstSampler* sampler = importSamplerOf(this);
     if (!groove || !sampler || !sampler->getSamplePool()) return nullptr;
     FNPath* wave = groove->findWaveFile(false);
     if (!wave) return nullptr;
@@ -335,16 +275,12 @@ VstSample* ZeroXSliceNode::getSliceZone()
 
 bool ZeroXSliceNode::getSampleInfo(SampleInfo& info)
 {
-    return fillZoneSampleInfo(info, getSliceZone(), false);
+    return fillSampleInfo(info, getSliceZone(), false);
 }
 
 bool ZeroXSliceNode::playPreview(VstSampler* sampler, float start, float volume, int32_t flag)
 {
-    (void)start;
-    VstSample* zone = getSliceZone();
-    if (!sampler || !zone) return false;
-    if (!zone->isLoaded()) zone->loadAudio(false);
-    return sampler->auditionZone(zone, volume * volume * volume, flag != 0);
+    return playZonePreview(getSliceZone(), sampler, start, volume, flag);
 }
 
 bool ZeroXSliceNode::performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options)

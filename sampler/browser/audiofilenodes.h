@@ -9,13 +9,6 @@
 class VstSample;
 class ZeroXFile;
 
-// The sampler the browser page of a node works for: the root's
-// "ImportController" answers it (through the hook the page installs, or
-// itself when it is the sampler). Null without one.
-VstSampler* browserSamplerOf(BrowserNode* node);
-using BrowserSamplerLookup = VstSampler* (*)(CmObject* importController);
-void setBrowserSamplerLookup(BrowserSamplerLookup lookup);
-
 // An audio file (wave, aiff, rex, sd2): shown, auditioned and loaded as a zone.
 class AudioFileNode : public FileNode, public ISampleNode, public IImportItem
 {
@@ -123,6 +116,3 @@ private:
 // The load of audio files, program files and sample lists picked together:
 // audio files first, then the programs, through the editor's file import.
 bool loadSelectedNodes(CmContainer& pending, CmContainer& rest, ImportOptions& options);
-
-// What a zone tells about its sample, for the page's information panel.
-bool fillZoneSampleInfo(SampleInfo& info, VstSample* zone, bool fromFile);

@@ -2,6 +2,7 @@
 
 #include "framework/editor/gtree.h"
 #include "sampler/editor/controllers/browsernode.h"
+#include "sampler/engine/vstsampler.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ CmObject* findImportController(BrowserNode* node)
 VstSampler* importSamplerOf(BrowserNode* node)
 {
     CmObject* controller = findImportController(node);
+    if (auto* sampler = cmCast<VstSampler>(controller))
+        return sampler;
     const ImportPageAccess& access = getImportPageAccess();
     return controller && access.getSampler ? access.getSampler(controller) : nullptr;
 }

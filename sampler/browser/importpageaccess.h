@@ -36,7 +36,8 @@ const ImportPageAccess& getImportPageAccess();
 
 // The root's "ImportController", or null.
 CmObject* findImportController(BrowserNode* node);
-// Through the installed access: null without controller or entry.
+// The controller itself when it is the sampler, else through the installed
+// access: null without controller or entry.
 VstSampler* importSamplerOf(BrowserNode* node);
 // The page's tree, else the root's "GTree".
 GTree* importTreeOf(BrowserNode* node);

@@ -515,7 +515,8 @@ bool fillSampleInfo(SampleInfo& info, VstSample* zone, bool useFileData)
         info.channels = 0;
     }
     info.firstFrame = zoneInfoFrame(zone->sampleStart);
-    info.lastFrame = zoneInfoFrame(zone->sampleEnd - 1.0);
+    // The zone's end is its last played frame already (a loop's end is one past).
+    info.lastFrame = zoneInfoFrame(zone->sampleEnd);
     AudioFileInstrument* file = stream && useFileData ? stream->getInstrument() : nullptr;
     if (file && file->hasInstrument) {
         info.rootKey = file->rootKey;

@@ -86,7 +86,8 @@ TEST_F(AudioNodes, APreviewStartsAtTheFractionAndTheInformationShowsTheFilesLoop
     } cases[] = {{0.5f, 500}, {1.0f, 0}, {0.0f, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(node->playPreview(sampler.get(), c.start, 1.0f, 0)) << c.start;
-        EXPECT_EQ(node->getPreviewZone()->sampleStart, c.frame) << c.start;
+        EXPECT_EQ(sampler->getAuditionLength(), 999 - int32_t(c.frame)) << c.start;
+        EXPECT_EQ(node->getPreviewZone()->sampleStart, 0.0) << "the zone keeps its start";
         EXPECT_TRUE(sampler->isAuditionPlaying());
         sampler->auditionStop();
     }

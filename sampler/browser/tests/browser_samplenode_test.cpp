@@ -157,7 +157,7 @@ TEST_F(SampleNodeTest, InformationTellsTheStreamsFormatAndTheZonesRangeAndLoop)
     EXPECT_EQ(info.bitsPerSample, 16);
     EXPECT_FLOAT_EQ(info.sampleRate, 48000.0f);
     EXPECT_EQ(info.firstFrame, 10u);
-    EXPECT_EQ(info.lastFrame, 899u);
+    EXPECT_EQ(info.lastFrame, 900u) << "the zone's end is its last frame";
     EXPECT_EQ(info.loopMode, 1);
     EXPECT_EQ(info.loopStart, 300u);
     EXPECT_EQ(info.loopEnd, 499u);
