@@ -7,6 +7,7 @@
 #include "framework/commands/gaction.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
@@ -389,6 +390,9 @@ BrowserController::~BrowserController()
 {
     if (gCurrentBrowserController == this)
         gCurrentBrowserController = nullptr;
+    // Nothing posted to the page may arrive after it.
+    if (gMessenger)
+        gMessenger->cancelPosted(this);
     if (gCommandManager)
         gCommandManager->removeHandler(this);
     if (treeView)
@@ -454,6 +458,11 @@ UView* BrowserController::getActiveView()
         return treeView;
     if (folderView && folderView->hasFocus())
         return folderView;
+    // A button took the focus: the folder view's selection is what the user
+    // picked last, when there is one.
+    if (auto* folder = cmCast<GTreeViewerBase>(folderView))
+        if (GSelection* s = folder->getSelection(); s && !s->isEmpty())
+            return folderView;
     return treeView;
 }
 

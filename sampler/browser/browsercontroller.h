@@ -121,8 +121,8 @@ public:
     CmObject* getViewer(int32_t index);
     GTreeViewer* getTreeViewer();
     GFolderViewer* getFolderViewer();
-    // The viewer with the keyboard focus; the tree viewer when neither has it
-    // but it exists, so commands from buttons reach the page.
+    // The viewer with the keyboard focus; when neither has it, the folder
+    // viewer while it has a selection, else the tree viewer.
     UView* getActiveView();
     void runCommand(const char* category, const char* name);
     // True when handled.

@@ -379,9 +379,11 @@ void ImportController::setAuditionNode(CmObject* node, ISampleNode* face)
 
 void ImportController::nodeSelected(BrowserNode* node, CmObject* viewer, bool inFolderViewer)
 {
+    (void)viewer;
+    if (BrowseTree* shown = getBrowseTree(currentTree))
+        shown->captureView(getTree(), treeScrollView, folderScrollView);
     if (!informer || !inFolderViewer)
         return;
-    (void)viewer;
     ISampleNode* face = node ? querySampleNode(node) : nullptr;
     if (face && face == auditionNode) {
         face->release();
@@ -649,11 +651,11 @@ void ImportController::update(CmObject* sender, int32_t message)
 {
     auto* value = cmCast<UValue>(sender);
     if (!value) {
+        // The view is half gone: only the model is kept; the view state was
+        // taken at the last selection.
         if (sender && sender == treeScrollView && message == kDestroyed && getTree() && getTree()->getRoot())
-            if (BrowseTree* shown = getBrowseTree(currentTree)) {
+            if (BrowseTree* shown = getBrowseTree(currentTree))
                 shown->saveRootEntries(getTree()->getRoot());
-                shown->captureView(getTree(), treeScrollView, folderScrollView);
-            }
         BrowserController::update(sender, message);
         return;
     }

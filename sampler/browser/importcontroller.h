@@ -8,6 +8,7 @@ class BrowseTree;
 class DiscImportController;
 class FavoritesController;
 class FPath;
+class UMenu;
 class ISampleNode;
 class ImportNodeFilter;
 class RootImportNode;

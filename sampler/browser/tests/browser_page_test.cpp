@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,4 +252,189 @@ TEST_F(BrowserPage, SearchListsAtEveryLevelOnlyNamesHoldingTheTextInAnyCase)
     EXPECT_EQ(pageChildNames(*page, tree->getRoot()),
               (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
     pageDone(page);
+}
+
+TEST_F(BrowserPage, SwitchingATypeOffHidesItsFilesAndOnShowsThemAgain)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* root = page->getTree()->getRoot();
+    UValueContainer& buttons = page->getFileTypeValues();
+    ASSERT_NE(buttons.findValue("wav"), nullptr);
+    const int32_t before = page->getFilter()->generation;
+    buttons.setValueNotifyOf("wav", 0);
+    EXPECT_GT(page->getFilter()->generation, before);
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones" }));
+    buttons.setValueNotifyOf("wav", 1);
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, ATypeWithoutAButtonStaysVisible)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* root = page->getTree()->getRoot();
+    UValueContainer& buttons = page->getFileTypeValues();
+    // Only the program button is shown; a control holds its value.
+    CmObject* shown = buttons.findValue("fxp");
+    shown->incRef();
+    buttons.setValueNotifyOf("wav", 0);
+    buttons.setValueNotifyOf("fxp", 0);
+    EXPECT_EQ(pageChildNames(*page, root).size(), 3u);
+    page->fileTypeButtonsBuilt();
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    EXPECT_EQ(buttons.getValueOf("fxp"), 0);
+    shown->decRef();
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, BackspaceSelectsTheParentFolderAndF5ListsTheFocusedFolderAgain)
+{
+    ASSERT_NE(gCommandManager, nullptr);
+    auto* page = new FolderPage(fixture.root);
+    GTree* tree = page->getTree();
+    GTreeViewer* viewer = page->getTreeViewer();
+    GTreeEntry* drums = pageChildNamed(*page, tree->getRoot(), "drums");
+    ASSERT_NE(drums, nullptr);
+    viewer->setFocusEntry(drums, false, false);
+    EXPECT_EQ(pageChildNames(*page, drums).size(), 3u);
+    // A file made behind the browser's back shows after F5.
+    fixture.file("drums/Tom.wav", "RIFF");
+    EXPECT_EQ(pageChildNames(*page, drums).size(), 3u);
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 44, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), drums);
+    EXPECT_EQ(pageChildNames(*page, drums), (std::vector<std::string> { "Hydraulic.wav", "Kick.wav", "Snare.wav", "Tom.wav" }));
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 1, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), tree->getRoot());
+    // At the top nothing is above.
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 1, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), tree->getRoot());
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, SelectingAFolderInTheTreeTitlesTheFolderView)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* drums = pageChildNamed(*page, page->getTree()->getRoot(), "drums");
+    page->getTreeViewer()->setFocusEntry(drums, false, false);
+    FTypes::String title;
+    page->toStringOf("folderTitle", title);
+    EXPECT_STREQ(title.text(), "Folder: drums");
+    ASSERT_FALSE(page->selected.empty());
+    EXPECT_EQ(page->selected.back(), "tree:drums");
+    GTreeEntry* kick = pageChildNamed(*page, drums, "Kick.wav");
+    page->getFolderViewer()->setFocusEntry(kick, false, false);
+    EXPECT_EQ(page->selected.back(), "folder:Kick.wav");
+    pageDone(page);
+}
+
+TEST(NodeInformation, AFileShowsItsSizeAndAFolderItsKindAndPath)
+{
+    browsertest::registerTypes();
+    TempTree fixture;
+    const std::string file = fixture.file("sub/pad.wav", std::string(2048, 'x'));
+    FileNode fileNode(nullptr, new FNPath(file.c_str(), FPath::kFile), nullptr);
+    auto* info = new BrowserNodeInfoController(&fileNode);
+    FTypes::String text;
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "pad.wav");
+    info->toStringOf("info", text);
+    EXPECT_STREQ(text.text(), "2.00 KB");
+    EXPECT_TRUE(info->checkCondition("hasInfo"));
+    EXPECT_TRUE(info->checkCondition("isNativeFile"));
+    info->decRef();
+
+    FolderNode folder(nullptr, new FNPath(fixture.path("sub").c_str(), FPath::kFolder));
+    info = new BrowserNodeInfoController(&folder);
+    info->toStringOf("type", text);
+    EXPECT_STREQ(text.text(), "Folder");
+    info->toStringOf("path", text);
+    EXPECT_NE(std::string(text.text()).find("sub"), std::string::npos) << text.text();
+    EXPECT_TRUE(info->checkCondition("hasPath"));
+    EXPECT_FALSE(info->checkCondition("hasInfo"));
+    info->decRef();
+
+    BrowserNode virtualNode(nullptr, "Pianos");
+    info = new BrowserNodeInfoController(&virtualNode);
+    info->toStringOf("type", text);
+    EXPECT_STREQ(text.text(), "Virtual Folder");
+    EXPECT_FALSE(info->checkCondition("hasPath"));
+    EXPECT_FALSE(info->checkCondition("isNativeFile"));
+    info->decRef();
+}
+
+TEST(NodeInformation, ShowInExplorerHandsTheOpenerTheFilesFolder)
+{
+    TempTree fixture;
+    const std::string file = fixture.file("lib/pad.wav", "RIFF");
+    const std::string record = fixture.path("opened.txt");
+    const std::string opener = fixture.file("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n");
+    chmod(opener.c_str(), 0700);
+    platform::launch::setOpener(opener);
+    FileNode node(nullptr, new FNPath(file.c_str(), FPath::kFile), nullptr);
+    auto* info = new BrowserNodeInfoController(&node);
+    info->setValueNotifyOf("showInExplorer", 1);
+    info->decRef();
+    std::string opened;
+    for (int tries = 0; tries < 500 && opened.empty(); ++tries) {
+        std::ifstream in(record);
+        std::getline(in, opened);
+        if (opened.empty())
+            usleep(10000);
+    }
+    EXPECT_EQ(opened, fixture.path("lib"));
+    // A path that is gone opens nothing.
+    std::remove(record.c_str());
+    FileNode gone(nullptr, new FNPath(fixture.path("lib/gone.wav").c_str(), FPath::kFile), nullptr);
+    info = new BrowserNodeInfoController(&gone);
+    info->setValueNotifyOf("showInExplorer", 1);
+    info->decRef();
+    usleep(50000);
+    EXPECT_FALSE(std::ifstream(record).good());
+    platform::launch::setOpener("");
+}
+
+TEST(SampleInformation, ShowsTheRecordAndNoSelectionWithoutOne)
+{
+    auto* info = new SampleInfoController(nullptr);
+    SampleInfo record;
+    record.channels = 2;
+    record.bitsPerSample = 16;
+    record.sampleRate = 44100.0f;
+    record.firstFrame = 0;
+    record.lastFrame = 44099;
+    record.rootKey = 60;
+    record.tune = 25;
+    info->showInfo(&record, "pad.wav");
+    FTypes::String text;
+    EXPECT_EQ(info->getValueOf("size"), 172);
+    info->toStringOf("length", text);
+    EXPECT_STREQ(text.text(), "1.00");
+    info->toStringOf("channels", text);
+    EXPECT_STREQ(text.text(), "Stereo");
+    info->toStringOf("tune", text);
+    EXPECT_STREQ(text.text(), "Tune: 0.25");
+    EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateShown);
+    info->toStringOf("loopTitle", text);
+    EXPECT_STREQ(text.text(), "----No Loop----");
+
+    // Loop points are relative to the first frame; the end counts one past.
+    record.firstFrame = 100;
+    record.loopMode = 1;
+    record.loopStart = 150;
+    record.loopEnd = 199;
+    record.channelChoice = 2;
+    info->showInfo(&record, "pad.wav");
+    EXPECT_EQ(info->getValueOf("loopStart"), 50);
+    EXPECT_EQ(info->getValueOf("loopEnd"), 100);
+    EXPECT_EQ(info->getValueOf("hasLoop"), 1);
+    info->toStringOf("channels", text);
+    EXPECT_STREQ(text.text(), "Right Ch.");
+
+    info->showInfo(nullptr, nullptr);
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "No Selection");
+    EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateNone);
+    for (const char* name : { "hasLoop", "channels", "size", "length", "loopTitle" })
+        EXPECT_FALSE(static_cast<UValue*>(info->findValue(name))->isEnabled()) << name;
+    info->decRef();
 }
