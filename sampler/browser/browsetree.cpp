@@ -216,29 +216,39 @@ void BrowseTree::restoreView(GTree* tree, UScrollView* treeView, UScrollView* fo
     auto* viewer = cmCast<GTreeViewerBase>(treeView->getClientView());
     if (!entry || !viewer)
         return;
+    // Selecting tells the page, which takes the view state again: keep what
+    // is to be restored.
+    const FTypes::String wantedFolderEntry = folderEntry;
+    const int32_t wantTreeH = treeScrollH, wantTreeV = treeScrollV;
+    const int32_t wantFolderH = folderScrollH, wantFolderV = folderScrollV;
     UWindow* window = treeView->getWindow();
     const bool wasDeferred = window ? window->isUpdateDeferred() : false;
     if (window)
         window->setUpdateDeferred(true);
     viewer->setFocusEntry(entry, false, true);
     if (treeView->getHStepSize() > 0)
-        treeView->setHScrollPosition(treeScrollH / treeView->getHStepSize());
+        treeView->setHScrollPosition(wantTreeH / treeView->getHStepSize());
     if (treeView->getVStepSize() > 0)
-        treeView->setVScrollPosition(treeScrollV / treeView->getVStepSize());
-    if (folderView && entry->hasChildren() && folderEntry.text() && *folderEntry.text()) {
+        treeView->setVScrollPosition(wantTreeV / treeView->getVStepSize());
+    if (folderView && entry->hasChildren() && wantedFolderEntry.text() && *wantedFolderEntry.text()) {
         auto* folderViewer = cmCast<GTreeViewerBase>(folderView->getClientView());
         for (GTreeEntry* child = entry->firstChild(); child && folderViewer; child = child->nextSibling()) {
             FString childName;
-            if (tree->getEntryName(child, childName) && childName.compare(folderEntry.text()) == 0) {
+            if (tree->getEntryName(child, childName) && childName.compare(wantedFolderEntry.text()) == 0) {
                 folderViewer->setFocusEntry(child, false, true);
                 if (folderView->getHStepSize() > 0)
-                    folderView->setHScrollPosition(folderScrollH / folderView->getHStepSize());
+                    folderView->setHScrollPosition(wantFolderH / folderView->getHStepSize());
                 if (folderView->getVStepSize() > 0)
-                    folderView->setVScrollPosition(folderScrollV / folderView->getVStepSize());
+                    folderView->setVScrollPosition(wantFolderV / folderView->getVStepSize());
                 break;
             }
         }
     }
+    folderEntry = wantedFolderEntry;
+    treeScrollH = wantTreeH;
+    treeScrollV = wantTreeV;
+    folderScrollH = wantFolderH;
+    folderScrollV = wantFolderV;
     if (window)
         window->setUpdateDeferred(wasDeferred);
 }

@@ -9,6 +9,7 @@ class FPath;
 class GTree;
 class GTreeEntry;
 class UMenu;
+class UMenuItem;
 
 // A favourite place: a path and the text shown for it.
 class Favorite : public CmObject

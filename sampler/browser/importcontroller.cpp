@@ -120,9 +120,70 @@ IController* ImportController::make(VstSampler* instrument, const char* name)
     return new ImportController(instrument, name);
 }
 
+namespace {
+
+// Where converted and merged files go and where sources were last chosen.
+FNPath* gImportTargetFolder = nullptr;
+FNPath* gImportSourceFolder = nullptr;
+
+FNPath* importStoredFolder(const char* key)
+{
+    FNPath* folder = nullptr;
+    if (gDefaultPool)
+        if (CmObject* stored = gDefaultPool->getObject("import", key, "FNPath", 0)) {
+            folder = cmCast<FNPath>(stored);
+            if (!folder)
+                stored->decRef();
+        }
+    if (!folder) {
+        folder = new FNPath;
+        if (gDefaultPool) {
+            folder->incRef();
+            gDefaultPool->setObject("import", key, folder, 0);
+        }
+    }
+    return folder;
+}
+
+void importSettingsLoaded()
+{
+    if (!gDefaultPool)
+        return;
+    double volume = 0;
+    if (!gDefaultPool->getFloat("import", "volume", volume))
+        gDefaultPool->setFloat("import", "volume", 800.0);
+    if (gImportTargetFolder)
+        gImportTargetFolder->decRef();
+    if (gImportSourceFolder)
+        gImportSourceFolder->decRef();
+    gImportTargetFolder = importStoredFolder("targetFolder");
+    gImportSourceFolder = importStoredFolder("sourcePath");
+}
+
+void importSettingsSave()
+{
+    if (gDefaultPool) {
+        for (auto [key, folder] : { std::pair<const char*, FNPath*> { "targetFolder", gImportTargetFolder },
+                                    std::pair<const char*, FNPath*> { "sourcePath", gImportSourceFolder } })
+            if (folder) {
+                folder->incRef();
+                gDefaultPool->setObject("import", key, folder, 0);
+            }
+    }
+    saveFavorites();
+}
+
+} // namespace
+
 void ImportController::install()
 {
     setBriselControllerMaker(&ImportController::make);
+    static const bool hooked = [] {
+        addDefaultsLoadedHook(&importSettingsLoaded);
+        addDefaultsSaveHook(&importSettingsSave);
+        return true;
+    }();
+    (void)hooked;
 }
 
 ImportController::ImportController(VstSampler* instrument, const char* pageName)

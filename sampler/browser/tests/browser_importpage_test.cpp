@@ -447,3 +447,137 @@ TEST_F(ImportPage, AStoredWaveOnlyTypeListSwitchesTheOtherTypesOffAtTheNextStart
         EXPECT_TRUE(next->getFilter()->hasFileType(*type)) << type->getExtension();
     next->decRef();
 }
+
+namespace {
+
+std::vector<std::string> gImportPageVolumes;
+
+std::vector<std::string> importPageVolumeList()
+{
+    return gImportPageVolumes;
+}
+
+// The file browsers list a fixture home and fixture volumes.
+class ImportPageFolders : public ImportPage
+{
+protected:
+    void SetUp() override
+    {
+        ImportPage::SetUp();
+        const char* home = std::getenv("HOME");
+        oldHome = home ? home : "";
+        setenv("HOME", fixture.folder("home").c_str(), 1);
+        fixture.file("home/sub/a.wav", "RIFF");
+        fixture.file("home/sub/b.wav", "RIFF");
+        gImportPageVolumes = { fixture.folder("vol") };
+        BrowseTree::setVolumeLister(&importPageVolumeList);
+    }
+    void TearDown() override
+    {
+        BrowseTree::setVolumeLister(nullptr);
+        setenv("HOME", oldHome.c_str(), 1);
+        ImportPage::TearDown();
+    }
+    std::vector<std::string> rootNames(ImportController* p)
+    {
+        std::vector<std::string> names;
+        GTreeEntry* root = p->getTree()->getRoot();
+        p->getTree()->expandEntry(root, true);
+        for (GTreeEntry* c = root->firstChild(); c; c = c->nextSibling())
+            names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
+                char buffer[FNPath::kMaxNativePath] = {};
+                static_cast<FNPath*>(static_cast<BrowserNode*>(c->getObject())->getPath())->getNativePath(buffer);
+                return std::string(buffer);
+            }()
+                                                                                   : std::string());
+        return names;
+    }
+    std::string oldHome;
+};
+
+std::string importPageMountLine(int id, const std::string& root, const char* type, const char* source)
+{
+    return std::to_string(id) + " 22 8:" + std::to_string(id) + " / " + root + " rw - " + type + " " + source + " rw\n";
+}
+
+} // namespace
+
+TEST_F(ImportPageFolders, AFileBrowserListsTheHomeFolderThenTheVolumes)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+}
+
+TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPostNothing)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    const std::string base = importPageMountLine(22, "/", "ext4", "/dev/sda2");
+    platform::fs::MountWatcher watcher(base);
+    const std::string stick = fixture.folder("stick");
+    std::vector<platform::fs::VolumeChange> changes = watcher.update(base + importPageMountLine(40, stick, "vfat", "/dev/sdb1"));
+    ASSERT_EQ(changes.size(), 1u);
+    ImportController::postVolumeChanges(changes);
+    // Posted: the page hears of it on the main loop.
+    EXPECT_EQ(rootNames(p).size(), 2u);
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol"), stick }));
+    // The same volume again refreshes its entry instead of adding one.
+    ImportController::postVolumeChanges(changes);
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p).size(), 3u);
+    ImportController::postVolumeChanges(watcher.update(base));
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    for (const std::string& line : { importPageMountLine(41, fixture.folder("ram"), "tmpfs", "tmpfs"),
+                                     importPageMountLine(42, fixture.folder("nas"), "nfs4", "server:/export") })
+        EXPECT_TRUE(watcher.update(base + line).empty()) << line;
+}
+
+TEST_F(ImportPageFolders, EachTreesPathFocusScrollAndSortFlagComeBackAfterARestart)
+{
+    for (int32_t i = -1; i < ImportController::kTreeCount; ++i)
+        gDefaultPool->removeDefaults(i < 0 ? "restartPage" : ("restartPage " + std::to_string(i)).c_str(), 0);
+    auto* first = new ImportController(sampler, "restartPage");
+    first->makeTreeView(URect(0, 0, 200, 100), "");
+    first->makeFolderView(URect(200, 0, 400, 100), "");
+    first->setValueNotifyOf("browseFiles2", 1);
+    ASSERT_EQ(first->getCurrentTree(), 2);
+    GTree* tree = first->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    ASSERT_NE(home, nullptr);
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    ASSERT_NE(sub, nullptr);
+    first->getTreeViewer()->setFocusEntry(sub, false, false);
+    tree->expandEntry(sub, true);
+    first->getFolderViewer()->setFocusEntry(sub->lastChild(), false, false);
+    first->setValueNotifyOf("browseSorted", 0);
+    // Tree 3 keeps what it holds while tree 2 is shown.
+    BrowseTree* third = first->getBrowseTree(3);
+    third->treeScrollV = 48;
+    third->folderScrollH = 16;
+    first->getFolderScrollView()->decRef();
+    first->getTreeScrollView()->decRef();
+    first->decRef();
+
+    auto* second = new ImportController(sampler, "restartPage");
+    BrowseTree* two = second->getBrowseTree(2);
+    EXPECT_STREQ(two->browsePath.text(), "IMPORT\\home\\sub");
+    EXPECT_STREQ(two->folderEntry.text(), "b.wav");
+    EXPECT_FALSE(two->isSorted);
+    EXPECT_TRUE(second->getBrowseTree(1)->isSorted);
+    EXPECT_EQ(second->getBrowseTree(3)->treeScrollV, 48);
+    EXPECT_EQ(second->getBrowseTree(3)->folderScrollH, 16);
+    second->makeTreeView(URect(0, 0, 200, 100), "");
+    second->makeFolderView(URect(200, 0, 400, 100), "");
+    second->setValueNotifyOf("browseFiles2", 1);
+    GTreeEntry* focus = second->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_STREQ(static_cast<BrowserNode*>(focus->getObject())->getName(), "sub");
+    EXPECT_EQ(second->getValueOf("browseSorted"), 0);
+    second->getFolderScrollView()->decRef();
+    second->getTreeScrollView()->decRef();
+    second->decRef();
+}
