@@ -207,6 +207,13 @@ void saveFavorites()
     }
 }
 
+void forgetFavorites()
+{
+    gFavoritesFileUnread = true;
+    gFavoritesChanged = false;
+    saveFavorites();
+}
+
 GTree* favoritesTree()
 {
     return gFavoritesTree;

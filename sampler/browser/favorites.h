@@ -58,6 +58,8 @@ public:
 // favourites empty and is not written over until they change.
 void ensureFavorites();
 void saveFavorites();
+// Lets go of them without writing (the next use reads the file again).
+void forgetFavorites();
 GTree* favoritesTree();
 UMenu* favoritesMenu();
 

@@ -6,6 +6,7 @@
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
+#include "sampler/browser/programfilecommands.h"
 #include "sampler/browser/sampleinfocontroller.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/controllers/browsernode.h"
@@ -918,8 +919,24 @@ int32_t ImportController::receiveMessage(FMessage* message)
         volumeChanged(message->getName(), cmCast<FPath>(message->getObject("kRootPath")));
         return 1;
     }
-    if (message->isName("import")) {
-        return 0;
+    if (message->isName("MenuSelect")) {
+        // "Assign to Category": category << 16 | sub-category.
+        auto* item = cmCast<UMenuItem>(message->getObject("MenuItem"));
+        auto* categoryMenu = item ? dynamic_cast<UMenu*>(item->getParentMenu()) : nullptr;
+        auto* assignMenu = categoryMenu ? dynamic_cast<UMenu*>(categoryMenu->getParentMenu()) : nullptr;
+        if (!assignMenu || std::strcmp(assignMenu->getTitle(), "Assign to Category") != 0)
+            return BrowserController::receiveMessage(message);
+        const int32_t tag = item->getTag();
+        std::vector<BrowserNode*> nodes;
+        collectSelection(nodes);
+        if (tag < 0 || nodes.empty())
+            return 1;
+        CmLinkedList selection;
+        for (BrowserNode* n : nodes)
+            selection.add(n);
+        ProgramFileCommands::assignToCategory(selection, int16_t(tag >> 16), int16_t(tag & 0xFFFF), nullptr);
+        refreshTree(false);
+        return 1;
     }
     const bool interpret = message->isName("Interpret");
     if ((interpret || message->isName("CanInterpret")) && BrowserController::current() == this) {

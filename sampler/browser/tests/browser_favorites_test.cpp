@@ -58,8 +58,8 @@ class Favorites : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Whatever an earlier test left is let go (into its own home).
-        saveFavorites();
+        // Whatever an earlier test left is let go unwritten.
+        forgetFavorites();
         home = std::make_unique<platform::aukit::TemporaryHome>();
         removeSettingsFile("favorites");
     }

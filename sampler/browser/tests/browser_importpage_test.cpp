@@ -7,6 +7,7 @@
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
+#include "sampler/browser/favorites.h"
 #include "sampler/browser/sampleinfocontroller.h"
 #include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
@@ -212,6 +213,8 @@ protected:
     }
     ~ImportPage() override
     {
+        // The module-wide favourites stay with this test's home.
+        forgetFavorites();
         setBriselControllerMaker(nullptr);
         AutoBrowseDB::setInstance(nullptr);
     }
@@ -580,4 +583,51 @@ TEST_F(ImportPageFolders, EachTreesPathFocusScrollAndSortFlagComeBackAfterAResta
     second->getFolderScrollView()->decRef();
     second->getTreeScrollView()->decRef();
     second->decRef();
+}
+
+TEST_F(ImportPageFolders, AFolderAddedToTheFavouritesIsShownAgainWhenChosen)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    ASSERT_NE(sub, nullptr);
+    p->getTreeViewer()->setFocusEntry(sub, false, false);
+    FMessage add("addToFavorites");
+    ASSERT_EQ(p->receiveMessage(&add), 1);
+    UMenu* menu = favoritesMenu();
+    UMenuItem* added = menu->getItem(menu->countItems() - 1);
+    ASSERT_STREQ(added->getTitle(), "sub");
+    // Elsewhere, then back through the favourite.
+    p->getTreeViewer()->setFocusEntry(tree->getRoot(), false, false);
+    p->setValueNotifyOf("browseFiles3", 1);
+    p->getFavorites()->choose(added->getTag());
+    EXPECT_EQ(p->getCurrentTree(), 3);
+    GTreeEntry* focus = p->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    char buffer[FNPath::kMaxNativePath] = {};
+    static_cast<FNPath*>(static_cast<BrowserNode*>(focus->getObject())->getPath())->getNativePath(buffer);
+    EXPECT_EQ(std::string(buffer), fixture.path("home/sub"));
+}
+
+TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwice)
+{
+    ImportController* p = importPage();
+    p->selectTree(2, true, true);
+    EXPECT_EQ(rootNames(p).size(), 2u);
+    p->setValueNotifyOf("browseFiles1", 1);
+    BrowseTree* hidden = p->getBrowseTree(2);
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    auto* vol = new FNPath(fixture.path("vol").c_str(), FPath::kFolder);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    p->volumeChanged("VolUnmount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 1u);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    vol->decRef();
+    p->setValueNotifyOf("browseFiles2", 1);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
 }
