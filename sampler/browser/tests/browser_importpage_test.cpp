@@ -7,6 +7,7 @@
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
+#include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
 #include "sampler/browser/sampleinfocontroller.h"
 #include "sampler/editor/controllers/importitems.h"
@@ -23,12 +24,14 @@
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/fs/mountwatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -630,4 +633,40 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+}
+
+TEST_F(ImportPageFolders, AFoldersContextMenuEndsWithPropertiesRefreshAndThePagesItems)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    GTreeViewer* viewer = p->getTreeViewer();
+    viewer->setFocusEntry(sub, false, false);
+    auto* menu = new UContextMenu("Browser", nullptr);
+    p->buildContextMenu(*menu, viewer, viewer->getSelection(), static_cast<BrowserNode*>(sub->getObject()));
+    std::vector<std::string> lines;
+    controllerstest::flattenMenu(menu->getMenu(), lines);
+    menu->decRef();
+    auto at = [&lines](const std::string& title) {
+        return std::find(lines.begin(), lines.end(), title) - lines.begin();
+    };
+    ASSERT_LT(size_t(at("Properties")), lines.size());
+    EXPECT_EQ(lines[size_t(at("Properties")) + 1], "Refresh");
+    EXPECT_LT(at("Refresh"), at("Add to Favorites"));
+    EXPECT_LT(size_t(at("Assign to Category")), lines.size());
+}
+
+TEST(DiscImporter, ACopyRefersToTheSamePageAndHasEqualValues)
+{
+    auto* disc = new DiscImportController(nullptr);
+    disc->addIntValue(0, 10, nullptr, 1, "discCount")->setValue(3);
+    auto* copy = disc->clone();
+    EXPECT_EQ(copy->getImportController(), disc->getImportController());
+    EXPECT_EQ(copy->getValueOf("discCount"), 3);
+    EXPECT_EQ(copy->findValue("discCount"), disc->findValue("discCount"));
+    copy->decRef();
+    disc->decRef();
 }
