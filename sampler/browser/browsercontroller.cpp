@@ -458,6 +458,13 @@ UView* BrowserController::getActiveView()
         return treeView;
     if (folderView && folderView->hasFocus())
         return folderView;
+    return nullptr;
+}
+
+UView* BrowserController::getCommandView()
+{
+    if (UView* active = getActiveView())
+        return active;
     // A button took the focus: the folder view's selection is what the user
     // picked last, when there is one.
     if (auto* folder = cmCast<GTreeViewerBase>(folderView))
@@ -732,8 +739,12 @@ void BrowserController::update(CmObject* sender, int32_t message)
         }
         if (tag >= kTagUp && tag <= kTagCollapseAll) {
             static const char* const kNames[] = { "Up", "Refresh", "Expand all", "Collapse all" };
-            if (value->getValue())
-                runCommand("Browser", kNames[tag - kTagUp]);
+            if (value->getValue()) {
+                // A push button: ready for the next click.
+                value->setValue(0);
+                gCurrentBrowserController = this;
+                interpretBrowserCommand(kNames[tag - kTagUp], false);
+            }
             return;
         }
         if (tag >= kTagFirstFileType) {
@@ -808,7 +819,7 @@ bool BrowserController::interpretBrowserCommand(const char* commandName, bool ch
     if (is("Properties")) {
         if (checkOnly)
             return true;
-        auto* active = cmCast<GTreeViewerBase>(getActiveView());
+        auto* active = cmCast<GTreeViewerBase>(getCommandView());
         GTreeEntry* focus = active ? active->getFocusEntry() : nullptr;
         if (BrowserNode* node = browserNodeOf(focus ? focus->getObject() : nullptr)) {
             auto* info = new BrowserNodeInfoController(node);

@@ -121,9 +121,12 @@ public:
     CmObject* getViewer(int32_t index);
     GTreeViewer* getTreeViewer();
     GFolderViewer* getFolderViewer();
-    // The viewer with the keyboard focus; when neither has it, the folder
-    // viewer while it has a selection, else the tree viewer.
+    // The viewer with the keyboard focus, or null.
     UView* getActiveView();
+    // What the page's buttons and commands work on: the viewer with the
+    // focus; else the folder viewer while it has a selection; else the tree
+    // viewer.
+    UView* getCommandView();
     void runCommand(const char* category, const char* name);
     // True when handled.
     bool interpretBrowserCommand(const char* name, bool checkOnly);

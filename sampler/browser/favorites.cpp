@@ -3,6 +3,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeselection.h"
@@ -57,6 +58,15 @@ bool favoritesIsFolder(GTreeEntry* entry)
 {
     return entry && !cmCast<Favorite>(entry->getObject()) && (entry->hasChildren() || entry->hasFlag(GTreeEntry::kFolder));
 }
+
+bool favoritesStop()
+{
+    // Written by the settings' save hook before; whatever is left goes now.
+    forgetFavorites();
+    return true;
+}
+
+const FTerminator gFavoritesTerminator(&favoritesStop, "Favorites");
 
 } // namespace
 

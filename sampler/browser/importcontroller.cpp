@@ -123,27 +123,17 @@ IController* ImportController::make(VstSampler* instrument, const char* name)
 
 namespace {
 
-// Where converted and merged files go and where sources were last chosen.
-FNPath* gImportTargetFolder = nullptr;
-FNPath* gImportSourceFolder = nullptr;
-
-FNPath* importStoredFolder(const char* key)
+// The folders the library import and the multi-part merge start their
+// dialogs in ("targetFolder", "sourcePath"): kept in the settings group
+// "import"; a missing one is stored empty. The pool holds them, so nothing
+// of the module outlives its unload.
+void importEnsureFolder(const char* key)
 {
-    FNPath* folder = nullptr;
-    if (gDefaultPool)
-        if (CmObject* stored = gDefaultPool->getObject("import", key, "FNPath", 0)) {
-            folder = cmCast<FNPath>(stored);
-            if (!folder)
-                stored->decRef();
-        }
-    if (!folder) {
-        folder = new FNPath;
-        if (gDefaultPool) {
-            folder->incRef();
-            gDefaultPool->setObject("import", key, folder, 0);
-        }
+    if (CmObject* stored = gDefaultPool->getObject("import", key, "FNPath", 0)) {
+        stored->decRef();
+        return;
     }
-    return folder;
+    gDefaultPool->setObject("import", key, new FNPath, 0);
 }
 
 void importSettingsLoaded()
@@ -153,38 +143,23 @@ void importSettingsLoaded()
     double volume = 0;
     if (!gDefaultPool->getFloat("import", "volume", volume))
         gDefaultPool->setFloat("import", "volume", 800.0);
-    if (gImportTargetFolder)
-        gImportTargetFolder->decRef();
-    if (gImportSourceFolder)
-        gImportSourceFolder->decRef();
-    gImportTargetFolder = importStoredFolder("targetFolder");
-    gImportSourceFolder = importStoredFolder("sourcePath");
+    importEnsureFolder("targetFolder");
+    importEnsureFolder("sourcePath");
 }
 
 void importSettingsSave()
 {
-    if (gDefaultPool) {
-        for (auto [key, folder] : { std::pair<const char*, FNPath*> { "targetFolder", gImportTargetFolder },
-                                    std::pair<const char*, FNPath*> { "sourcePath", gImportSourceFolder } })
-            if (folder) {
-                folder->incRef();
-                gDefaultPool->setObject("import", key, folder, 0);
-            }
-    }
     saveFavorites();
 }
+
+[[maybe_unused]] const bool gImportSettingsHooks
+    = (addDefaultsLoadedHook(&importSettingsLoaded), addDefaultsSaveHook(&importSettingsSave), true);
 
 } // namespace
 
 void ImportController::install()
 {
     setBriselControllerMaker(&ImportController::make);
-    static const bool hooked = [] {
-        addDefaultsLoadedHook(&importSettingsLoaded);
-        addDefaultsSaveHook(&importSettingsSave);
-        return true;
-    }();
-    (void)hooked;
 }
 
 ImportController::ImportController(VstSampler* instrument, const char* pageName)
@@ -482,7 +457,7 @@ void ImportController::refreshSampleInfo()
 
 void ImportController::collectSelection(std::vector<BrowserNode*>& out)
 {
-    auto* viewer = cmCast<GTreeViewerBase>(getActiveView());
+    auto* viewer = cmCast<GTreeViewerBase>(getCommandView());
     auto* selection = viewer ? cmCast<GTreeSelection>(viewer->getSelection()) : nullptr;
     if (!selection)
         return;
@@ -745,8 +720,10 @@ void ImportController::update(CmObject* sender, int32_t message)
         stopAudition();
         return;
     case kTagImport:
-        if (on)
+        if (on) {
+            setValueOf(kTagImport, 0);
             importSelection();
+        }
         return;
     case kTagBrowseDisc:
         if (currentTree != 0) {
