@@ -438,3 +438,25 @@ TEST(SampleInformation, ShowsTheRecordAndNoSelectionWithoutOne)
         EXPECT_FALSE(static_cast<UValue*>(info->findValue(name))->isEnabled()) << name;
     info->decRef();
 }
+
+TEST_F(BrowserPage, ThePagesPushButtonsActOncePerClick)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTree* tree = page->getTree();
+    GTreeViewer* viewer = page->getTreeViewer();
+    GTreeEntry* drones = pageChildNamed(*page, tree->getRoot(), "zDrones");
+    GTreeEntry* drill = pageChildNamed(*page, drones, "Drill");
+    ASSERT_NE(drill, nullptr);
+    viewer->setFocusEntry(drill, false, false);
+    for (GTreeEntry* expected : { drones, tree->getRoot() }) {
+        page->setValueNotifyOf("up", 1);
+        EXPECT_EQ(viewer->getFocusEntry(), expected);
+        EXPECT_EQ(page->getValueOf("up"), 0);
+    }
+    page->setValueNotifyOf("collapseAll", 1);
+    EXPECT_FALSE(drones->hasFlag(GTreeEntry::kExpanded));
+    page->setValueNotifyOf("expandAll", 1);
+    EXPECT_TRUE(drones->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_EQ(page->getValueOf("expandAll"), 0);
+    pageDone(page);
+}
