@@ -4,6 +4,7 @@
 #include "sampler/browser/importcontroller.h"
 
 #include "browser_test_support.h"
+#include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
@@ -669,4 +670,37 @@ TEST(DiscImporter, ACopyRefersToTheSamePageAndHasEqualValues)
     EXPECT_EQ(copy->findValue("discCount"), disc->findValue("discCount"));
     copy->decRef();
     disc->decRef();
+}
+
+namespace {
+
+int32_t gImportPageScanGeneration = 0;
+bool gImportPageScanSuspended = false;
+ImportController* gImportPageScanning = nullptr;
+
+// The scan dialog as a user who closes it at once.
+void importPageScanLoop(AutoBrowseController& scan)
+{
+    gImportPageScanGeneration = gImportPageScanning->getFilter()->generation;
+    gImportPageScanSuspended = gImportPageScanning->getFilter()->suspended;
+    scan.cancel();
+}
+
+} // namespace
+
+TEST_F(ImportPage, AfterAScanTheFiltersGenerationAndSuspensionAreAsBefore)
+{
+    ImportController* p = importPage();
+    BrowserNodeFilter* filter = p->getFilter();
+    const int32_t before = filter->generation;
+    gImportPageScanning = p;
+    AutoBrowseController::ModalLoop old = AutoBrowseController::setModalLoop(&importPageScanLoop);
+    p->setValueNotifyOf("autoBrowseScan", 1);
+    AutoBrowseController::setModalLoop(old);
+    // While the dialog ran, nodes kept no answers.
+    EXPECT_EQ(gImportPageScanGeneration, -100);
+    EXPECT_TRUE(gImportPageScanSuspended);
+    EXPECT_EQ(filter->generation, before);
+    EXPECT_FALSE(filter->suspended);
+    EXPECT_EQ(p->getValueOf("autoBrowseScan"), 0);
 }
