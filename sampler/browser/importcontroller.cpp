@@ -8,10 +8,12 @@
 #include "sampler/browser/favorites.h"
 #include "sampler/browser/programfilecommands.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/controllers/browsernode.h"
 #include "sampler/editor/controllers/importitems.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/files/vstpath.h"
 #include "sampler/files/vspatchcategory.h"
 
 #include "framework/base/cmlinkedlist.h"
@@ -632,6 +634,27 @@ void ImportController::addSelectedFoldersToFavorites()
             favorites->addFavorite(p);
 }
 
+void ImportController::runProgramFileCommand(bool repair, const std::vector<BrowserNode*>& nodes)
+{
+    ProgramFileCommands::Hooks hooks;
+    VstSampler* instrument = sampler;
+    auto* editor = dynamic_cast<BriselEditor*>(instrument->getEditor());
+    hooks.repair = [editor](const std::string& path) { return editor && editor->repairProgramFile(path); };
+    hooks.save = [instrument](const std::string& path, VstSamplerPatch* program) {
+        VstPath file(path.c_str());
+        return instrument->saveProgramFile(file, program);
+    };
+    if (repair) {
+        CmLinkedList selection;
+        for (BrowserNode* n : nodes)
+            selection.add(n);
+        ProgramFileCommands::repairProgramFiles(selection, hooks, nullptr);
+    } else {
+        ProgramFileCommands::chooseAndConvertXmlFiles(instrument, instrument->getSamplePool(), hooks);
+    }
+    refreshTree(false);
+}
+
 void ImportController::rebuildSubCategoryMenu(int32_t category)
 {
     subCategoryMenu->removeAll();
@@ -928,6 +951,15 @@ int32_t ImportController::receiveMessage(FMessage* message)
                     else
                         addSelectedFoldersToFavorites();
                 }
+                return 1;
+            }
+            if ((is("Repair FXP Files") || is("Convert XML Files to FXP Files")) && sampler) {
+                std::vector<BrowserNode*> nodes;
+                collectSelection(nodes);
+                if (nodes.empty())
+                    return BrowserController::receiveMessage(message);
+                if (interpret)
+                    runProgramFileCommand(is("Repair FXP Files"), nodes);
                 return 1;
             }
         }

@@ -101,6 +101,8 @@ private:
     void setAuditionNode(CmObject* node, ISampleNode* face);
     void collectSelection(std::vector<BrowserNode*>& out);
     void addSelectedFoldersToFavorites();
+    // "Repair FXP Files" over the nodes, or "Convert XML Files to FXP Files".
+    void runProgramFileCommand(bool repair, const std::vector<BrowserNode*>& nodes);
 
     SampleInfoController* sampleInfo = nullptr;
     VstSampler* sampler;

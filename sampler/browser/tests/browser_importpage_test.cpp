@@ -18,6 +18,7 @@
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstpath.h"
 
+#include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/editor/gfolderviewer.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <thread>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -703,4 +705,32 @@ TEST_F(ImportPage, AfterAScanTheFiltersGenerationAndSuspensionAreAsBefore)
     EXPECT_EQ(filter->generation, before);
     EXPECT_FALSE(filter->suspended);
     EXPECT_EQ(p->getValueOf("autoBrowseScan"), 0);
+}
+
+TEST_F(ImportPageFolders, RepairFxpFilesAsksAboutTheProgramFilesOfTheSelectedFolder)
+{
+    browsertest::ProgramLayout layout;
+    layout.name = "Pad";
+    layout.zones = { "z1" };
+    const std::string bytes = browsertest::programFile(layout);
+    const std::string program = fixture.file("home/sub/pad.fxp", bytes);
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    p->getTreeViewer()->setFocusEntry(home->firstChild(), false, false);
+    // The page that last opened a menu takes the "Browser" commands.
+    UContextMenu menu("Browser", nullptr);
+    p->buildContextMenu(menu, nullptr, nullptr, nullptr);
+    platform::dialogs::script::reset();
+    platform::dialogs::script::answerButton(2); // Cancel
+    GAction action("Browser", "Repair FXP Files");
+    FMessage interpret("Interpret");
+    interpret.setObject("Action", &action, 0);
+    EXPECT_EQ(p->receiveMessage(&interpret), 1);
+    EXPECT_EQ(countAlerts(), 1);
+    // Cancelled: the file is as it was and no backup was made.
+    EXPECT_EQ(std::filesystem::file_size(program), bytes.size());
+    EXPECT_FALSE(std::filesystem::exists(fixture.path("home/sub/oldpad.fxp")));
 }
