@@ -1,4 +1,5 @@
 #include "framework/editor/fpresetpool.h"
+#include "sampler/browser/importcontroller.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/views/editorviewmakers.h"
 #include "sampler/engine/pluginmodule.h"
@@ -54,6 +55,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
         // Every instance of this module opens the full editor, with its views.
         setPluginEditorFactory(&BriselFullEditor::make);
         installEditorViews();
+        // The browser pages ("import", "importPanel").
+        ImportController::install();
     }
     return BriselVstPluginMain(host);
 }

@@ -274,26 +274,27 @@ int32_t RootNode::receiveMessage(FMessage* message)
 
 // The file-type registry ----------------------------------------------------
 
+// Objects, not pointers: the plug-in module's unload frees them with the
+// module (a pointer kept in a global would be left unreachable).
 CmContainer& fileTypeRegistry()
 {
-    static CmArray* registry = [] {
-        CmArray* a = new CmArray(0, 10);
-        a->ownership = CmContainer::kTakesOver;
-        return a;
-    }();
-    return *registry;
+    static CmArray registry(0, 10);
+    static const bool owning = (registry.ownership = CmContainer::kTakesOver, true);
+    (void)owning;
+    return registry;
 }
 
 CmContainer& folderSkipList()
 {
-    static CmLinkedList* list = [] {
-        CmLinkedList* l = new CmLinkedList;
-        l->ownership = CmContainer::kTakesOver;
-        l->add(new FNPath("/automount", FPath::kFile));
-        l->add(new FNPath("/automount/static", FPath::kFile));
-        return l;
+    static CmLinkedList list;
+    static const bool filled = [] {
+        list.ownership = CmContainer::kTakesOver;
+        list.add(new FNPath("/automount", FPath::kFile));
+        list.add(new FNPath("/automount/static", FPath::kFile));
+        return true;
     }();
-    return *list;
+    (void)filled;
+    return list;
 }
 
 void registerFileType(FFileType* fileType, FileNode::FileTypeDesc::Create create,

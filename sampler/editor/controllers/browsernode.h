@@ -137,6 +137,8 @@ public:
     virtual void onSelected(bool inFolderViewer) { (void)inFolderViewer; }
 
     BrowserNode* getParent() const { return parent; }
+    // Not counted; a page moves nodes it adopts under its root.
+    void setParent(BrowserNode* node) { parent = node; }
     const char* getName() const { return name.text() ? name.text() : ""; }
     void setName(const char* text) { name = text ? text : ""; }
     int32_t getSubNodeLevel() const { return subNodeLevel; }

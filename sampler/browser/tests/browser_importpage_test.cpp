@@ -1,0 +1,736 @@
+// The import page in the full editor of an instrument opened through the
+// test host, on the headless backend: audition, sample information, the
+// Import command, tree states, volumes and file-type settings.
+#include "sampler/browser/importcontroller.h"
+
+#include "browser_test_support.h"
+#include "sampler/browser/autobrowsecontroller.h"
+#include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/browsernodefilter.h"
+#include "sampler/browser/browsetree.h"
+#include "sampler/browser/discimportcontroller.h"
+#include "sampler/browser/favorites.h"
+#include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/editor/controllers/importitems.h"
+#include "sampler/editor/controllers/tests/controllers_full_support.h"
+#include "sampler/files/audiofile.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
+#include "sampler/files/vstpath.h"
+
+#include "framework/commands/gaction.h"
+#include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
+#include "framework/editor/gfolderviewer.h"
+#include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
+#include "framework/files/ffiletype.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/fs/mountwatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using browsertest::TempTree;
+using pluginuitest::pluginUIAdvance;
+using pluginuitest::pluginUIPump;
+
+// A sample node over a WAVE file: information and preview from the file,
+// and an import of its kind into the target program.
+class TestWaveNode : public FileNode, public ISampleNode, public IImportItem
+{
+public:
+    TestWaveNode(BrowserNode* parent, FPath* path)
+        : FileNode(parent, path, nullptr)
+    {
+    }
+    int32_t queryInterface(const FUID& id, void** object) override
+    {
+        if (id == ISampleNode::iid) {
+            addRef();
+            *object = static_cast<ISampleNode*>(this);
+            return kResultOk;
+        }
+        if (id == IImportItem::iid) {
+            addRef();
+            *object = static_cast<IImportItem*>(this);
+            return kResultOk;
+        }
+        return FileNode::queryInterface(id, object);
+    }
+    int32_t addRef() override { return FileNode::addRef(); }
+    int32_t release() override { return FileNode::release(); }
+
+    std::string native() const
+    {
+        char buffer[FNPath::kMaxNativePath] = {};
+        static_cast<FNPath*>(path)->getNativePath(buffer);
+        return buffer;
+    }
+    bool getSampleInfo(SampleInfo& info) override
+    {
+        VstPath p(native().c_str());
+        AudioFile file(&p, 0);
+        if (!file.getHandler())
+            return false;
+        info.channels = uint8_t(file.getChannels());
+        info.bitsPerSample = uint8_t(file.getBitsPerSample());
+        info.sampleRate = file.getSampleRate();
+        info.lastFrame = uint32_t(file.getFrames() - 1);
+        return true;
+    }
+    bool playPreview(VstSampler* sampler, float start, float volume, int32_t flag) override
+    {
+        VstPath p(native().c_str());
+        AudioFile file(&p, 1);
+        const int32_t channels = file.getChannels();
+        const int64_t frames = file.getFrames();
+        if (!file.getHandler() || channels <= 0 || frames <= 0)
+            return false;
+        std::vector<float> data(size_t(frames) * size_t(channels));
+        file.seekFrame(0);
+        if (file.readFloat(frames, data.data()) != frames)
+            return false;
+        const int32_t first = int32_t(float(frames) * start);
+        return sampler->auditionData(data.data() + size_t(first) * size_t(channels), channels, 0, int32_t(frames - first),
+                                     int32_t(frames - first), volume * volume * volume, flag != 0);
+    }
+    bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override
+    {
+        ++imports;
+        std::vector<std::string> files;
+        CmIterator* it = pending.newIterator();
+        while (!it->isDone()) {
+            CmObject* o = it->next();
+            if (auto* n = dynamic_cast<TestWaveNode*>(o))
+                files.push_back(n->native());
+            else
+                rest.add(o);
+        }
+        delete it;
+        VstSamplerPatch* target = options.getTargetPatch();
+        if (!target)
+            return false;
+        bool any = false;
+        for (const std::string& f : files) {
+            // The options' key range, one key per file.
+            VstZoneRanges ranges;
+            ranges.keyLow = ranges.keyHigh = options.range.keyLow;
+            int32_t count = 0;
+            if (VstSample* zone = target->importFile(VstPath(f.c_str()), ranges, true, count, true)) {
+                zone->loadAudio(false);
+                any = true;
+            }
+        }
+        return any;
+    }
+    static int32_t imports;
+};
+int32_t TestWaveNode::imports = 0;
+
+// A folder whose WAVE files become sample nodes.
+class TestSampleFolder : public FolderNode
+{
+public:
+    using FolderNode::FolderNode;
+    void getSubNodes(CmContainer& out) override
+    {
+        CmLinkedList listed;
+        FolderNode::getSubNodes(listed);
+        CmLinkedListIterator it(listed);
+        while (!it.isDone()) {
+            auto* node = static_cast<BrowserNode*>(it.next());
+            FPath* p = node->getPath();
+            const char* name = node->getName();
+            const size_t n = std::strlen(name);
+            if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".wav")) {
+                p->incRef();
+                out.add(new TestWaveNode(this, p));
+                node->decRef();
+            } else {
+                out.add(node);
+            }
+        }
+    }
+};
+
+std::vector<unsigned char> importPageSamples(int32_t frames, int32_t channels)
+{
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t c = 0; c < channels; ++c) {
+            const uint16_t v = uint16_t(int16_t(((f % 100) - 50) * 400));
+            data.push_back(uint8_t(v & 0xFF));
+            data.push_back(uint8_t(v >> 8));
+        }
+    return data;
+}
+
+float importPagePeak(platform::aukit::TestHost& host)
+{
+    float peak = 0.0f;
+    for (uint32_t c = 0; c < 2; ++c)
+        for (float x : host.output(0, c))
+            peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+class ImportPage : public controllerstest::FullEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        browsertest::registerTypes();
+        // Each test starts from no stored page settings.
+        for (const char* pageName : { "import", "importPanel" })
+            for (int32_t i = -1; i < ImportController::kTreeCount; ++i) {
+                const std::string group = i < 0 ? std::string(pageName) : std::string(pageName) + " " + std::to_string(i);
+                gDefaultPool->removeDefaults(group.c_str(), 0);
+            }
+        ImportController::install();
+        FullEditorFixture::SetUp();
+        AutoBrowseDB::setInstance(new AutoBrowseDB(fixture.path("autobrowse2.db")));
+        fixture.folder("lib");
+        filesWriteBytes(fixture.path("lib/pad.wav"), audioWave(1, 2, 44100, 16, importPageSamples(44100, 2)));
+        filesWriteBytes(fixture.path("lib/hit.wav"), audioWave(1, 1, 44100, 16, importPageSamples(2000, 1)));
+        fixture.file("lib/notes.qzb", "not audio");
+        fixture.file("lib/broken.wav", "RIFF----WAVEjunk");
+        openEditor();
+        full()->getEditorValues().setValueNotifyOf(BriselEditor::kTagPageFirst + BriselEditor::kPageImport, 1);
+        pluginUIAdvance(40);
+    }
+    void TearDown() override
+    {
+        sampler->auditionStop();
+        FullEditorFixture::TearDown();
+    }
+    ~ImportPage() override
+    {
+        // The module-wide favourites stay with this test's home.
+        forgetFavorites();
+        setBriselControllerMaker(nullptr);
+        AutoBrowseDB::setInstance(nullptr);
+    }
+
+    ImportController* importPage() { return page<ImportController>("import", "ImportController"); }
+
+    // Shows the fixture folder as the disc tree's one disc and opens it in
+    // the folder view.
+    GTreeEntry* showFixture()
+    {
+        ImportController* p = importPage();
+        auto* nodes = new CmLinkedList;
+        nodes->add(new TestSampleFolder(nullptr, new FNPath(fixture.path("lib").c_str(), FPath::kFolder)));
+        FMessage open("openDiscNodes");
+        open.setObject("nodes", nodes, 0);
+        open.setString("treeTitle", "Fixture");
+        p->receiveMessage(&open);
+        nodes->decRef();
+        GTreeEntry* lib = p->getTree()->getRoot()->firstChild();
+        if (lib)
+            p->getTreeViewer()->setFocusEntry(lib, false, false);
+        pluginUIPump();
+        return lib;
+    }
+    GTreeEntry* child(GTreeEntry* folder, const char* name)
+    {
+        importPage()->getTree()->expandEntry(folder, true);
+        for (GTreeEntry* c = folder->firstChild(); c; c = c->nextSibling()) {
+            auto* node = static_cast<BrowserNode*>(c->getObject());
+            if (!std::strcmp(node->getName(), name))
+                return c;
+        }
+        return nullptr;
+    }
+    void selectInFolder(GTreeEntry* entry)
+    {
+        importPage()->getFolderViewer()->setFocusEntry(entry, false, false);
+        pluginUIPump();
+    }
+    float renderPeak()
+    {
+        EXPECT_EQ(host.render(512, 0.0f), 0);
+        return importPagePeak(host);
+    }
+
+    TempTree fixture;
+};
+
+} // namespace
+
+TEST_F(ImportPage, TheEditorMakesBothPagesAndTheSkinBuildsTheTreeAndFolderViews)
+{
+    ImportController* p = importPage();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p->getTreeViewer(), nullptr);
+    EXPECT_NE(p->getFolderViewer(), nullptr);
+    EXPECT_TRUE(p->checkCondition("importlib"));
+    EXPECT_NE(p->getController("sampleInfo"), nullptr);
+    EXPECT_NE(p->getController("favorites"), nullptr);
+    EXPECT_NE(p->getController("disc"), nullptr);
+    EXPECT_EQ(p->getCurrentTree(), 1);
+}
+
+TEST_F(ImportPage, WithAutoPlayASelectedWaveSounds)
+{
+    ImportController* p = importPage();
+    ASSERT_NE(p, nullptr);
+    GTreeEntry* lib = showFixture();
+    ASSERT_NE(lib, nullptr);
+    GTreeEntry* pad = child(lib, "pad.wav");
+    ASSERT_NE(pad, nullptr);
+    p->setValueNotifyOf("autoPlay", 1);
+    EXPECT_FLOAT_EQ(renderPeak(), 0.0f);
+    selectInFolder(pad);
+    EXPECT_TRUE(sampler->isAuditionPlaying());
+    EXPECT_GT(renderPeak(), 0.01f);
+}
+
+TEST_F(ImportPage, WithoutAutoPlayPlaySoundsOnlyWhileHeld)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    selectInFolder(child(lib, "pad.wav"));
+    EXPECT_FLOAT_EQ(renderPeak(), 0.0f);
+    p->setValueNotifyOf("play", 1);
+    EXPECT_GT(renderPeak(), 0.01f);
+    p->setValueNotifyOf("play", 0);
+    EXPECT_FALSE(sampler->isAuditionPlaying());
+    EXPECT_FLOAT_EQ(renderPeak(), 0.0f);
+    // With autoPlay on, letting go keeps it playing.
+    p->setValueNotifyOf("autoPlay", 1);
+    p->setValueNotifyOf("play", 1);
+    p->setValueNotifyOf("play", 0);
+    EXPECT_TRUE(sampler->isAuditionPlaying());
+}
+
+TEST_F(ImportPage, ChangingLoopPlayOrAutoPlayResetsThePosition)
+{
+    ImportController* p = importPage();
+    for (const char* name : { "loopPlay", "autoPlay" }) {
+        p->setFloatOf("position", 500.0f);
+        p->setValueNotifyOf(name, 1);
+        EXPECT_FLOAT_EQ(p->getFloatOf("position"), 0.0f) << name;
+    }
+}
+
+TEST_F(ImportPage, AFileThatIsNotAudioPlaysNothingAndShowsNoError)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    p->setValueNotifyOf("autoPlay", 1);
+    selectInFolder(child(lib, "pad.wav"));
+    EXPECT_GT(renderPeak(), 0.01f);
+    selectInFolder(child(lib, "notes.qzb"));
+    EXPECT_FALSE(sampler->isAuditionPlaying());
+    EXPECT_FLOAT_EQ(renderPeak(), 0.0f);
+    selectInFolder(child(lib, "broken.wav"));
+    EXPECT_FALSE(sampler->isAuditionPlaying());
+    EXPECT_FLOAT_EQ(renderPeak(), 0.0f);
+    EXPECT_EQ(countAlerts(), 0);
+}
+
+TEST_F(ImportPage, TheInformationShowsTheSelectedSampleAndNoSelectionOtherwise)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    SampleInfoController* info = p->getSampleInfo();
+    selectInFolder(child(lib, "pad.wav"));
+    FTypes::String text;
+    EXPECT_EQ(info->getValueOf("size"), 172);
+    info->toStringOf("length", text);
+    EXPECT_STREQ(text.text(), "1.00");
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "pad.wav");
+    selectInFolder(child(lib, "notes.qzb"));
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "No Selection");
+    EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateNone);
+}
+
+TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    VstSamplerPatch* target = sampler->getFocusPatch();
+    ASSERT_NE(target, nullptr);
+    const int32_t before = target->getSampleCount();
+    CmLinkedList both;
+    both.add(child(lib, "pad.wav"));
+    both.add(child(lib, "hit.wav"));
+    GFolderViewer* folder = p->getFolderViewer();
+    folder->setStyleBits(GTreeViewerBase::kMultiSelect, true);
+    folder->selectEntries(both, false);
+    TestWaveNode::imports = 0;
+    p->setValueNotifyOf("import", 1);
+    // Posted: nothing yet.
+    EXPECT_EQ(target->getSampleCount(), before);
+    for (int32_t pass = 0; pass < 10 && target->getSampleCount() == before; ++pass)
+        pluginUIAdvance(40);
+    EXPECT_EQ(target->getSampleCount(), before + 2);
+    // One import: the first node imported both.
+    EXPECT_EQ(TestWaveNode::imports, 1);
+    for (int32_t i = 0; i < target->getSampleCount(); ++i)
+        EXPECT_TRUE(target->getSample(i)->isLoaded());
+    // A note on the program sounds once the streaming cache has the pages.
+    ASSERT_EQ(target, sampler->getProgramSlot(0));
+    bind(0, 0);
+    double sum = 0.0;
+    for (int32_t tries = 0; tries < 400 && sum == 0.0; ++tries) {
+        voices->beginBlock();
+        voices->noteOn(0, 36, 100, 0, -1);
+        for (int32_t b = 0; b < 4; ++b) {
+            render();
+            for (float x : buffers[0])
+                sum += std::fabs(x);
+        }
+        voices->killAllVoices();
+        if (sum == 0.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(sum, 0.0);
+}
+
+TEST_F(ImportPage, AutoBrowseMovesBetweenFileBrowserAndAutoBrowseTree)
+{
+    ImportController* p = importPage();
+    p->setValueNotifyOf("browseFiles2", 1);
+    EXPECT_EQ(p->getCurrentTree(), 2);
+    p->setValueNotifyOf("autoBrowse", 1);
+    EXPECT_EQ(p->getCurrentTree(), 5);
+    FTypes::String title;
+    p->toStringOf("treeTitle", title);
+    EXPECT_STREQ(title.text(), "Auto Browse 2");
+    p->setValueNotifyOf("autoBrowse", 0);
+    EXPECT_EQ(p->getCurrentTree(), 2);
+    // From the disc tree it goes to the first of either kind.
+    p->setValueNotifyOf("browseDisc", 1);
+    EXPECT_EQ(p->getCurrentTree(), 0);
+    p->setValueNotifyOf("autoBrowse", 1);
+    EXPECT_EQ(p->getCurrentTree(), 4);
+}
+
+TEST_F(ImportPage, CommandClickingOneTypeButtonSwitchesAllTypes)
+{
+    ImportController* p = importPage();
+    UValueContainer& buttons = p->getFileTypeValues();
+    ASSERT_NE(gController, nullptr);
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    buttons.setValueNotifyOf("wav", 0);
+    gController->setKeyModifiers(0);
+    for (FFileType* type : p->getAllFileTypes()) {
+        EXPECT_EQ(buttons.getValueOf(type->getExtension()), 0) << type->getExtension();
+        EXPECT_FALSE(p->getFilter()->hasFileType(*type)) << type->getExtension();
+    }
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    buttons.setValueNotifyOf("fxb", 1);
+    gController->setKeyModifiers(0);
+    for (FFileType* type : p->getAllFileTypes())
+        EXPECT_TRUE(p->getFilter()->hasFileType(*type)) << type->getExtension();
+}
+
+TEST_F(ImportPage, AStoredWaveOnlyTypeListSwitchesTheOtherTypesOffAtTheNextStart)
+{
+    gDefaultPool->setString("import", "fileTypes", (std::string("(") + BrowserFileTypes::wave().getName() + ")").c_str());
+    auto* next = new ImportController(sampler, "import");
+    for (FFileType* type : next->getAllFileTypes())
+        EXPECT_EQ(next->getFilter()->hasFileType(*type), type == &BrowserFileTypes::wave()) << type->getExtension();
+    next->decRef();
+    // An empty text switches nothing off.
+    gDefaultPool->setString("import", "fileTypes", "");
+    next = new ImportController(sampler, "import");
+    for (FFileType* type : next->getAllFileTypes())
+        EXPECT_TRUE(next->getFilter()->hasFileType(*type)) << type->getExtension();
+    next->decRef();
+}
+
+namespace {
+
+std::vector<std::string> gImportPageVolumes;
+
+std::vector<std::string> importPageVolumeList()
+{
+    return gImportPageVolumes;
+}
+
+// The file browsers list a fixture home and fixture volumes.
+class ImportPageFolders : public ImportPage
+{
+protected:
+    void SetUp() override
+    {
+        ImportPage::SetUp();
+        const char* home = std::getenv("HOME");
+        oldHome = home ? home : "";
+        setenv("HOME", fixture.folder("home").c_str(), 1);
+        fixture.file("home/sub/a.wav", "RIFF");
+        fixture.file("home/sub/b.wav", "RIFF");
+        gImportPageVolumes = { fixture.folder("vol") };
+        BrowseTree::setVolumeLister(&importPageVolumeList);
+    }
+    void TearDown() override
+    {
+        BrowseTree::setVolumeLister(nullptr);
+        setenv("HOME", oldHome.c_str(), 1);
+        ImportPage::TearDown();
+    }
+    std::vector<std::string> rootNames(ImportController* p)
+    {
+        std::vector<std::string> names;
+        GTreeEntry* root = p->getTree()->getRoot();
+        p->getTree()->expandEntry(root, true);
+        for (GTreeEntry* c = root->firstChild(); c; c = c->nextSibling())
+            names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
+                char buffer[FNPath::kMaxNativePath] = {};
+                static_cast<FNPath*>(static_cast<BrowserNode*>(c->getObject())->getPath())->getNativePath(buffer);
+                return std::string(buffer);
+            }()
+                                                                                   : std::string());
+        return names;
+    }
+    std::string oldHome;
+};
+
+std::string importPageMountLine(int id, const std::string& root, const char* type, const char* source)
+{
+    return std::to_string(id) + " 22 8:" + std::to_string(id) + " / " + root + " rw - " + type + " " + source + " rw\n";
+}
+
+} // namespace
+
+TEST_F(ImportPageFolders, AFileBrowserListsTheHomeFolderThenTheVolumes)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+}
+
+TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPostNothing)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    const std::string base = importPageMountLine(22, "/", "ext4", "/dev/sda2");
+    platform::fs::MountWatcher watcher(base);
+    const std::string stick = fixture.folder("stick");
+    std::vector<platform::fs::VolumeChange> changes = watcher.update(base + importPageMountLine(40, stick, "vfat", "/dev/sdb1"));
+    ASSERT_EQ(changes.size(), 1u);
+    ImportController::postVolumeChanges(changes);
+    // Posted: the page hears of it on the main loop.
+    EXPECT_EQ(rootNames(p).size(), 2u);
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol"), stick }));
+    // The same volume again refreshes its entry instead of adding one.
+    ImportController::postVolumeChanges(changes);
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p).size(), 3u);
+    ImportController::postVolumeChanges(watcher.update(base));
+    pluginUIAdvance(40);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    for (const std::string& line : { importPageMountLine(41, fixture.folder("ram"), "tmpfs", "tmpfs"),
+                                     importPageMountLine(42, fixture.folder("nas"), "nfs4", "server:/export") })
+        EXPECT_TRUE(watcher.update(base + line).empty()) << line;
+}
+
+TEST_F(ImportPageFolders, EachTreesPathFocusScrollAndSortFlagComeBackAfterARestart)
+{
+    for (int32_t i = -1; i < ImportController::kTreeCount; ++i)
+        gDefaultPool->removeDefaults(i < 0 ? "restartPage" : ("restartPage " + std::to_string(i)).c_str(), 0);
+    auto* first = new ImportController(sampler, "restartPage");
+    first->makeTreeView(URect(0, 0, 200, 100), "");
+    first->makeFolderView(URect(200, 0, 400, 100), "");
+    first->setValueNotifyOf("browseFiles2", 1);
+    ASSERT_EQ(first->getCurrentTree(), 2);
+    GTree* tree = first->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    ASSERT_NE(home, nullptr);
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    ASSERT_NE(sub, nullptr);
+    first->getTreeViewer()->setFocusEntry(sub, false, false);
+    tree->expandEntry(sub, true);
+    first->getFolderViewer()->setFocusEntry(sub->lastChild(), false, false);
+    first->setValueNotifyOf("browseSorted", 0);
+    // Tree 3 keeps what it holds while tree 2 is shown.
+    BrowseTree* third = first->getBrowseTree(3);
+    third->treeScrollV = 48;
+    third->folderScrollH = 16;
+    first->getFolderScrollView()->decRef();
+    first->getTreeScrollView()->decRef();
+    first->decRef();
+
+    auto* second = new ImportController(sampler, "restartPage");
+    BrowseTree* two = second->getBrowseTree(2);
+    EXPECT_STREQ(two->browsePath.text(), "IMPORT\\home\\sub");
+    EXPECT_STREQ(two->folderEntry.text(), "b.wav");
+    EXPECT_FALSE(two->isSorted);
+    EXPECT_TRUE(second->getBrowseTree(1)->isSorted);
+    EXPECT_EQ(second->getBrowseTree(3)->treeScrollV, 48);
+    EXPECT_EQ(second->getBrowseTree(3)->folderScrollH, 16);
+    second->makeTreeView(URect(0, 0, 200, 100), "");
+    second->makeFolderView(URect(200, 0, 400, 100), "");
+    second->setValueNotifyOf("browseFiles2", 1);
+    GTreeEntry* focus = second->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_STREQ(static_cast<BrowserNode*>(focus->getObject())->getName(), "sub");
+    EXPECT_EQ(second->getValueOf("browseSorted"), 0);
+    second->getFolderScrollView()->decRef();
+    second->getTreeScrollView()->decRef();
+    second->decRef();
+}
+
+TEST_F(ImportPageFolders, AFolderAddedToTheFavouritesIsShownAgainWhenChosen)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    ASSERT_NE(sub, nullptr);
+    p->getTreeViewer()->setFocusEntry(sub, false, false);
+    FMessage add("addToFavorites");
+    ASSERT_EQ(p->receiveMessage(&add), 1);
+    UMenu* menu = favoritesMenu();
+    UMenuItem* added = menu->getItem(menu->countItems() - 1);
+    ASSERT_STREQ(added->getTitle(), "sub");
+    // Elsewhere, then back through the favourite.
+    p->getTreeViewer()->setFocusEntry(tree->getRoot(), false, false);
+    p->setValueNotifyOf("browseFiles3", 1);
+    p->getFavorites()->choose(added->getTag());
+    EXPECT_EQ(p->getCurrentTree(), 3);
+    GTreeEntry* focus = p->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    char buffer[FNPath::kMaxNativePath] = {};
+    static_cast<FNPath*>(static_cast<BrowserNode*>(focus->getObject())->getPath())->getNativePath(buffer);
+    EXPECT_EQ(std::string(buffer), fixture.path("home/sub"));
+}
+
+TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwice)
+{
+    ImportController* p = importPage();
+    p->selectTree(2, true, true);
+    EXPECT_EQ(rootNames(p).size(), 2u);
+    p->setValueNotifyOf("browseFiles1", 1);
+    BrowseTree* hidden = p->getBrowseTree(2);
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    auto* vol = new FNPath(fixture.path("vol").c_str(), FPath::kFolder);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    p->volumeChanged("VolUnmount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 1u);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    vol->decRef();
+    p->setValueNotifyOf("browseFiles2", 1);
+    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+}
+
+TEST_F(ImportPageFolders, AFoldersContextMenuEndsWithPropertiesRefreshAndThePagesItems)
+{
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    GTreeEntry* sub = home->firstChild();
+    GTreeViewer* viewer = p->getTreeViewer();
+    viewer->setFocusEntry(sub, false, false);
+    auto* menu = new UContextMenu("Browser", nullptr);
+    p->buildContextMenu(*menu, viewer, viewer->getSelection(), static_cast<BrowserNode*>(sub->getObject()));
+    std::vector<std::string> lines;
+    controllerstest::flattenMenu(menu->getMenu(), lines);
+    menu->decRef();
+    auto at = [&lines](const std::string& title) {
+        return std::find(lines.begin(), lines.end(), title) - lines.begin();
+    };
+    ASSERT_LT(size_t(at("Properties")), lines.size());
+    EXPECT_EQ(lines[size_t(at("Properties")) + 1], "Refresh");
+    EXPECT_LT(at("Refresh"), at("Add to Favorites"));
+    EXPECT_LT(size_t(at("Assign to Category")), lines.size());
+}
+
+TEST(DiscImporter, ACopyRefersToTheSamePageAndHasEqualValues)
+{
+    auto* disc = new DiscImportController(nullptr);
+    disc->addIntValue(0, 10, nullptr, 1, "discCount")->setValue(3);
+    auto* copy = disc->clone();
+    EXPECT_EQ(copy->getImportController(), disc->getImportController());
+    EXPECT_EQ(copy->getValueOf("discCount"), 3);
+    EXPECT_EQ(copy->findValue("discCount"), disc->findValue("discCount"));
+    copy->decRef();
+    disc->decRef();
+}
+
+namespace {
+
+int32_t gImportPageScanGeneration = 0;
+bool gImportPageScanSuspended = false;
+ImportController* gImportPageScanning = nullptr;
+
+// The scan dialog as a user who closes it at once.
+void importPageScanLoop(AutoBrowseController& scan)
+{
+    gImportPageScanGeneration = gImportPageScanning->getFilter()->generation;
+    gImportPageScanSuspended = gImportPageScanning->getFilter()->suspended;
+    scan.cancel();
+}
+
+} // namespace
+
+TEST_F(ImportPage, AfterAScanTheFiltersGenerationAndSuspensionAreAsBefore)
+{
+    ImportController* p = importPage();
+    BrowserNodeFilter* filter = p->getFilter();
+    const int32_t before = filter->generation;
+    gImportPageScanning = p;
+    AutoBrowseController::ModalLoop old = AutoBrowseController::setModalLoop(&importPageScanLoop);
+    p->setValueNotifyOf("autoBrowseScan", 1);
+    AutoBrowseController::setModalLoop(old);
+    // While the dialog ran, nodes kept no answers.
+    EXPECT_EQ(gImportPageScanGeneration, -100);
+    EXPECT_TRUE(gImportPageScanSuspended);
+    EXPECT_EQ(filter->generation, before);
+    EXPECT_FALSE(filter->suspended);
+    EXPECT_EQ(p->getValueOf("autoBrowseScan"), 0);
+}
+
+TEST_F(ImportPageFolders, RepairFxpFilesAsksAboutTheProgramFilesOfTheSelectedFolder)
+{
+    browsertest::ProgramLayout layout;
+    layout.name = "Pad";
+    layout.zones = { "z1" };
+    const std::string bytes = browsertest::programFile(layout);
+    const std::string program = fixture.file("home/sub/pad.fxp", bytes);
+    ImportController* p = importPage();
+    p->selectTree(1, true, true);
+    GTree* tree = p->getTree();
+    GTreeEntry* home = tree->getRoot()->firstChild();
+    tree->expandEntry(home, true);
+    p->getTreeViewer()->setFocusEntry(home->firstChild(), false, false);
+    // The page that last opened a menu takes the "Browser" commands.
+    UContextMenu menu("Browser", nullptr);
+    p->buildContextMenu(menu, nullptr, nullptr, nullptr);
+    platform::dialogs::script::reset();
+    platform::dialogs::script::answerButton(2); // Cancel
+    GAction action("Browser", "Repair FXP Files");
+    FMessage interpret("Interpret");
+    interpret.setObject("Action", &action, 0);
+    EXPECT_EQ(p->receiveMessage(&interpret), 1);
+    EXPECT_EQ(countAlerts(), 1);
+    // Cancelled: the file is as it was and no backup was made.
+    EXPECT_EQ(std::filesystem::file_size(program), bytes.size());
+    EXPECT_FALSE(std::filesystem::exists(fixture.path("home/sub/oldpad.fxp")));
+}

@@ -1,0 +1,462 @@
+// The browser page over fixture folders: the node filter, the informer's
+// listing and search, the file-type buttons, the page's commands, the node
+// information and the sample information.
+#include "sampler/browser/browsercontroller.h"
+#include "sampler/browser/browsernodefilter.h"
+#include "sampler/browser/browsernodeinfocontroller.h"
+#include "sampler/browser/sampleinfocontroller.h"
+
+#include "browser_test_support.h"
+#include "framework/commands/gcommandmanager.h"
+#include "framework/editor/gfolderviewer.h"
+#include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
+#include "framework/files/ffiletype.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscrollview.h"
+#include "platform/launch/launch.h"
+#include "sampler/editor/controllers/browserfiletypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using browsertest::TempTree;
+
+// A page whose root is one fixture folder.
+class FolderPage : public BrowserController
+{
+public:
+    FolderPage(const std::string& folder, BrowserNodeFilter* filter = new BrowserNodeFilter)
+        : BrowserController(filter, "testPage")
+    {
+        setRootNode(new FolderNode(nullptr, new FNPath(folder.c_str(), FPath::kFolder)));
+        makeTreeView(URect(0, 0, 200, 400), "");
+        makeFolderView(URect(200, 0, 400, 400), "");
+    }
+    void nodeSelected(BrowserNode* node, CmObject*, bool inFolder) override
+    {
+        selected.push_back(std::string(inFolder ? "folder:" : "tree:") + (node ? node->getName() : "-"));
+    }
+    std::vector<std::string> selected;
+};
+
+// The views a window would own and destroy.
+void pageCloseViews(BrowserController* page)
+{
+    if (UScrollView* folder = page->getFolderScrollView())
+        folder->decRef();
+    if (UScrollView* tree = page->getTreeScrollView())
+        tree->decRef();
+}
+
+void pageDone(BrowserController* page)
+{
+    pageCloseViews(page);
+    page->decRef();
+}
+
+// The names of an entry's listed children, in tree order, leaving out the
+// ones the filter hides.
+std::vector<std::string> pageChildNames(BrowserController& page, GTreeEntry* entry)
+{
+    std::vector<std::string> names;
+    GTree* tree = page.getTree();
+    tree->expandEntry(entry, true);
+    for (GTreeEntry* c = entry->firstChild(); c; c = c->nextSibling()) {
+        if (!page.getInformer()->accept(c))
+            continue;
+        FString name;
+        tree->getEntryName(c, name);
+        names.push_back(name.text());
+    }
+    return names;
+}
+
+GTreeEntry* pageChildNamed(BrowserController& page, GTreeEntry* entry, const char* name)
+{
+    page.getTree()->expandEntry(entry, true);
+    for (GTreeEntry* c = entry->firstChild(); c; c = c->nextSibling()) {
+        FString n;
+        page.getTree()->getEntryName(c, n);
+        if (n.compare(name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+class BrowserPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browsertest::registerTypes();
+        fixture.file("b.wav", "RIFF");
+        fixture.file("A.wav", "RIFF");
+        fixture.file(".hidden.wav", "RIFF");
+        fixture.file("drums/Kick.wav", "RIFF");
+        fixture.file("drums/Snare.wav", "RIFF");
+        fixture.file("drums/Hydraulic.wav", "FORM");
+        fixture.file("zDrones/pad.wav", "RIFF");
+        fixture.file("zDrones/Drill/hit.wav", "RIFF");
+        fixture.folder("Bass");
+    }
+    TempTree fixture;
+};
+
+} // namespace
+
+TEST(BrowserNodeFilterTest, FoldersPassAndFilesPassOnlyWhileTheirTypeIsOn)
+{
+    browsertest::registerTypes();
+    TempTree fixture;
+    fixture.file("a.wav", "RIFF");
+    auto* filter = new BrowserNodeFilter;
+    FolderNode folder(nullptr, new FNPath(fixture.root.c_str(), FPath::kFolder));
+    FileNode file(nullptr, new FNPath(fixture.path("a.wav").c_str(), FPath::kFile), nullptr);
+    EXPECT_TRUE(folder.acceptFilter(filter));
+    EXPECT_FALSE(file.acceptFilter(filter));
+    const int32_t before = filter->generation;
+    filter->setFileType(&BrowserFileTypes::wave(), true);
+    EXPECT_EQ(filter->generation, before + 2);
+    EXPECT_TRUE(file.acceptFilter(filter));
+    // Again: the set stays, the change is still announced.
+    filter->setFileType(&BrowserFileTypes::wave(), true);
+    EXPECT_EQ(filter->getFileTypes().size(), 1u);
+    EXPECT_EQ(filter->generation, before + 4);
+    filter->suspended = true;
+    filter->setFileType(&BrowserFileTypes::wave(), false);
+    EXPECT_EQ(filter->generation, before + 4);
+    EXPECT_FALSE(file.acceptFilter(filter));
+    filter->decRef();
+}
+
+namespace {
+
+// A program node whose category can be told (or not).
+class CategoryProgramNode : public FileNode, public ICategoryNode
+{
+public:
+    CategoryProgramNode(FPath* path, int16_t category, int16_t sub, bool known)
+        : FileNode(nullptr, path, nullptr)
+        , pair { category, sub }
+        , known(known)
+    {
+    }
+    int32_t queryInterface(const FUID& id, void** object) override
+    {
+        if (id == ICategoryNode::iid) {
+            addRef();
+            *object = static_cast<ICategoryNode*>(this);
+            return kResultOk;
+        }
+        return FileNode::queryInterface(id, object);
+    }
+    int32_t addRef() override { return FileNode::addRef(); }
+    int32_t release() override { return FileNode::release(); }
+    bool getCategory(int16_t out[2]) override
+    {
+        out[0] = pair[0];
+        out[1] = pair[1];
+        return known;
+    }
+    bool setCategory(const int16_t[2]) override { return false; }
+    int16_t pair[2];
+    bool known;
+};
+
+} // namespace
+
+TEST(BrowserNodeFilterTest, WithACategoryOnlyProgramsOfItPassBesideFoldersAndBanks)
+{
+    browsertest::registerTypes();
+    TempTree fixture;
+    auto* filter = new ImportNodeFilter;
+    filter->setFileType(&BrowserFileTypes::wave(), true);
+    filter->setFileType(&BrowserFileTypes::program(), true);
+    filter->setFileType(&BrowserFileTypes::bank(), true);
+    const std::string fxp = fixture.file("p.fxp", "CcnK");
+    const std::string fxb = fixture.file("b.fxb", "CcnK");
+    const std::string wav = fixture.file("a.wav", "RIFF");
+    auto path = [](const std::string& p) { return new FNPath(p.c_str(), FPath::kFile); };
+    FolderNode folder(nullptr, new FNPath(fixture.root.c_str(), FPath::kFolder));
+    FileNode audio(nullptr, path(wav), nullptr);
+    FileNode bank(nullptr, path(fxb), nullptr);
+    CategoryProgramNode piano(path(fxp), 3, 1, true);
+    CategoryProgramNode pianoOther(path(fxp), 3, 4, true);
+    CategoryProgramNode bass(path(fxp), 5, 1, true);
+    CategoryProgramNode unknown(path(fxp), 3, 1, false);
+    const int32_t before = filter->generation;
+    filter->setCategory(3, -1);
+    EXPECT_EQ(filter->generation, before + 2);
+    struct Case
+    {
+        BrowserNode* node;
+        bool passes;
+        const char* what;
+    };
+    for (const Case& c : { Case { &folder, true, "folder" }, Case { &bank, true, "bank" },
+                           Case { &audio, false, "audio file" }, Case { &piano, true, "program 3/1" },
+                           Case { &pianoOther, true, "program 3/4, any sub-category" },
+                           Case { &bass, false, "program 5/1" }, Case { &unknown, false, "category unknown" } })
+        EXPECT_EQ(filter->accepts(c.node), c.passes) << c.what;
+    filter->setSubCategory(1);
+    EXPECT_TRUE(filter->accepts(&piano));
+    EXPECT_FALSE(filter->accepts(&pianoOther));
+    // A program file whose type is switched off fails before its category.
+    filter->setFileType(&BrowserFileTypes::program(), false);
+    EXPECT_FALSE(filter->accepts(&piano));
+    filter->decRef();
+}
+
+TEST_F(BrowserPage, TheTreeListsFoldersFirstThenFilesSortedAndHidesInvisibleFiles)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* root = page->getTree()->getRoot();
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, SearchListsAtEveryLevelOnlyNamesHoldingTheTextInAnyCase)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTree* tree = page->getTree();
+    GTreeViewer* viewer = page->getTreeViewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->setFocusEntry(tree->getRoot(), false, false);
+    auto* filterValue = cmCast<UStringValue>(page->findValue("filter"));
+    ASSERT_NE(filterValue, nullptr);
+    filterValue->setTextNotify("dr");
+    GTreeEntry* root = tree->getRoot();
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "drums", "zDrones" }));
+    GTreeEntry* drones = pageChildNamed(*page, root, "zDrones");
+    ASSERT_NE(drones, nullptr);
+    EXPECT_EQ(pageChildNames(*page, drones), (std::vector<std::string> { "Drill" }));
+    GTreeEntry* drums = pageChildNamed(*page, root, "drums");
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(pageChildNames(*page, drums), (std::vector<std::string> { "Hydraulic.wav" }));
+    // Cleared: everything again.
+    filterValue->setTextNotify("");
+    EXPECT_EQ(pageChildNames(*page, tree->getRoot()),
+              (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, SwitchingATypeOffHidesItsFilesAndOnShowsThemAgain)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* root = page->getTree()->getRoot();
+    UValueContainer& buttons = page->getFileTypeValues();
+    ASSERT_NE(buttons.findValue("wav"), nullptr);
+    const int32_t before = page->getFilter()->generation;
+    buttons.setValueNotifyOf("wav", 0);
+    EXPECT_GT(page->getFilter()->generation, before);
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones" }));
+    buttons.setValueNotifyOf("wav", 1);
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, ATypeWithoutAButtonStaysVisible)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* root = page->getTree()->getRoot();
+    UValueContainer& buttons = page->getFileTypeValues();
+    // Only the program button is shown; a control holds its value.
+    CmObject* shown = buttons.findValue("fxp");
+    shown->incRef();
+    buttons.setValueNotifyOf("wav", 0);
+    buttons.setValueNotifyOf("fxp", 0);
+    EXPECT_EQ(pageChildNames(*page, root).size(), 3u);
+    page->fileTypeButtonsBuilt();
+    EXPECT_EQ(pageChildNames(*page, root), (std::vector<std::string> { "Bass", "drums", "zDrones", "A.wav", "b.wav" }));
+    EXPECT_EQ(buttons.getValueOf("fxp"), 0);
+    shown->decRef();
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, BackspaceSelectsTheParentFolderAndF5ListsTheFocusedFolderAgain)
+{
+    ASSERT_NE(gCommandManager, nullptr);
+    auto* page = new FolderPage(fixture.root);
+    GTree* tree = page->getTree();
+    GTreeViewer* viewer = page->getTreeViewer();
+    GTreeEntry* drums = pageChildNamed(*page, tree->getRoot(), "drums");
+    ASSERT_NE(drums, nullptr);
+    viewer->setFocusEntry(drums, false, false);
+    EXPECT_EQ(pageChildNames(*page, drums).size(), 3u);
+    // A file made behind the browser's back shows after F5.
+    fixture.file("drums/Tom.wav", "RIFF");
+    EXPECT_EQ(pageChildNames(*page, drums).size(), 3u);
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 44, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), drums);
+    EXPECT_EQ(pageChildNames(*page, drums), (std::vector<std::string> { "Hydraulic.wav", "Kick.wav", "Snare.wav", "Tom.wav" }));
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 1, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), tree->getRoot());
+    // At the top nothing is above.
+    EXPECT_TRUE(gCommandManager->handleKey(UKeyCode(0, 1, 0)));
+    EXPECT_EQ(viewer->getFocusEntry(), tree->getRoot());
+    pageDone(page);
+}
+
+TEST_F(BrowserPage, SelectingAFolderInTheTreeTitlesTheFolderView)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTreeEntry* drums = pageChildNamed(*page, page->getTree()->getRoot(), "drums");
+    page->getTreeViewer()->setFocusEntry(drums, false, false);
+    FTypes::String title;
+    page->toStringOf("folderTitle", title);
+    EXPECT_STREQ(title.text(), "Folder: drums");
+    ASSERT_FALSE(page->selected.empty());
+    EXPECT_EQ(page->selected.back(), "tree:drums");
+    GTreeEntry* kick = pageChildNamed(*page, drums, "Kick.wav");
+    page->getFolderViewer()->setFocusEntry(kick, false, false);
+    EXPECT_EQ(page->selected.back(), "folder:Kick.wav");
+    pageDone(page);
+}
+
+TEST(NodeInformation, AFileShowsItsSizeAndAFolderItsKindAndPath)
+{
+    browsertest::registerTypes();
+    TempTree fixture;
+    const std::string file = fixture.file("sub/pad.wav", std::string(2048, 'x'));
+    FileNode fileNode(nullptr, new FNPath(file.c_str(), FPath::kFile), nullptr);
+    auto* info = new BrowserNodeInfoController(&fileNode);
+    FTypes::String text;
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "pad.wav");
+    info->toStringOf("info", text);
+    EXPECT_STREQ(text.text(), "2.00 KB");
+    EXPECT_TRUE(info->checkCondition("hasInfo"));
+    EXPECT_TRUE(info->checkCondition("isNativeFile"));
+    info->decRef();
+
+    FolderNode folder(nullptr, new FNPath(fixture.path("sub").c_str(), FPath::kFolder));
+    info = new BrowserNodeInfoController(&folder);
+    info->toStringOf("type", text);
+    EXPECT_STREQ(text.text(), "Folder");
+    info->toStringOf("path", text);
+    EXPECT_NE(std::string(text.text()).find("sub"), std::string::npos) << text.text();
+    EXPECT_TRUE(info->checkCondition("hasPath"));
+    EXPECT_FALSE(info->checkCondition("hasInfo"));
+    info->decRef();
+
+    BrowserNode virtualNode(nullptr, "Pianos");
+    info = new BrowserNodeInfoController(&virtualNode);
+    info->toStringOf("type", text);
+    EXPECT_STREQ(text.text(), "Virtual Folder");
+    EXPECT_FALSE(info->checkCondition("hasPath"));
+    EXPECT_FALSE(info->checkCondition("isNativeFile"));
+    info->decRef();
+}
+
+TEST(NodeInformation, ShowInExplorerHandsTheOpenerTheFilesFolder)
+{
+    TempTree fixture;
+    const std::string file = fixture.file("lib/pad.wav", "RIFF");
+    const std::string record = fixture.path("opened.txt");
+    const std::string opener = fixture.file("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n");
+    chmod(opener.c_str(), 0700);
+    platform::launch::setOpener(opener);
+    FileNode node(nullptr, new FNPath(file.c_str(), FPath::kFile), nullptr);
+    auto* info = new BrowserNodeInfoController(&node);
+    info->setValueNotifyOf("showInExplorer", 1);
+    info->decRef();
+    std::string opened;
+    for (int tries = 0; tries < 500 && opened.empty(); ++tries) {
+        std::ifstream in(record);
+        std::getline(in, opened);
+        if (opened.empty())
+            usleep(10000);
+    }
+    EXPECT_EQ(opened, fixture.path("lib"));
+    // A path that is gone opens nothing.
+    std::remove(record.c_str());
+    FileNode gone(nullptr, new FNPath(fixture.path("lib/gone.wav").c_str(), FPath::kFile), nullptr);
+    info = new BrowserNodeInfoController(&gone);
+    info->setValueNotifyOf("showInExplorer", 1);
+    info->decRef();
+    usleep(50000);
+    EXPECT_FALSE(std::ifstream(record).good());
+    platform::launch::setOpener("");
+}
+
+TEST(SampleInformation, ShowsTheRecordAndNoSelectionWithoutOne)
+{
+    auto* info = new SampleInfoController(nullptr);
+    SampleInfo record;
+    record.channels = 2;
+    record.bitsPerSample = 16;
+    record.sampleRate = 44100.0f;
+    record.firstFrame = 0;
+    record.lastFrame = 44099;
+    record.rootKey = 60;
+    record.tune = 25;
+    info->showInfo(&record, "pad.wav");
+    FTypes::String text;
+    EXPECT_EQ(info->getValueOf("size"), 172);
+    info->toStringOf("length", text);
+    EXPECT_STREQ(text.text(), "1.00");
+    info->toStringOf("channels", text);
+    EXPECT_STREQ(text.text(), "Stereo");
+    info->toStringOf("tune", text);
+    EXPECT_STREQ(text.text(), "Tune: 0.25");
+    EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateShown);
+    info->toStringOf("loopTitle", text);
+    EXPECT_STREQ(text.text(), "----No Loop----");
+
+    // Loop points are relative to the first frame; the end counts one past.
+    record.firstFrame = 100;
+    record.loopMode = 1;
+    record.loopStart = 150;
+    record.loopEnd = 199;
+    record.channelChoice = 2;
+    info->showInfo(&record, "pad.wav");
+    EXPECT_EQ(info->getValueOf("loopStart"), 50);
+    EXPECT_EQ(info->getValueOf("loopEnd"), 100);
+    EXPECT_EQ(info->getValueOf("hasLoop"), 1);
+    info->toStringOf("channels", text);
+    EXPECT_STREQ(text.text(), "Right Ch.");
+
+    info->showInfo(nullptr, nullptr);
+    info->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "No Selection");
+    EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateNone);
+    for (const char* name : { "hasLoop", "channels", "size", "length", "loopTitle" })
+        EXPECT_FALSE(static_cast<UValue*>(info->findValue(name))->isEnabled()) << name;
+    info->decRef();
+}
+
+TEST_F(BrowserPage, ThePagesPushButtonsActOncePerClick)
+{
+    auto* page = new FolderPage(fixture.root);
+    GTree* tree = page->getTree();
+    GTreeViewer* viewer = page->getTreeViewer();
+    GTreeEntry* drones = pageChildNamed(*page, tree->getRoot(), "zDrones");
+    GTreeEntry* drill = pageChildNamed(*page, drones, "Drill");
+    ASSERT_NE(drill, nullptr);
+    viewer->setFocusEntry(drill, false, false);
+    for (GTreeEntry* expected : { drones, tree->getRoot() }) {
+        page->setValueNotifyOf("up", 1);
+        EXPECT_EQ(viewer->getFocusEntry(), expected);
+        EXPECT_EQ(page->getValueOf("up"), 0);
+    }
+    page->setValueNotifyOf("collapseAll", 1);
+    EXPECT_FALSE(drones->hasFlag(GTreeEntry::kExpanded));
+    page->setValueNotifyOf("expandAll", 1);
+    EXPECT_TRUE(drones->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_EQ(page->getValueOf("expandAll"), 0);
+    pageDone(page);
+}
