@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <sys/stat.h>
 
 template class FileNodeBase<UsfBaseNode>;
@@ -805,8 +806,11 @@ void registerUsfFileTypes()
         {"ISO Image File", ".iso", "iso", true}, {"NRG File", ".nrg", "nrg", true}, {"BIN File", ".bin", "bin", true},
         {"TOAST File", ".toa", "toast", true},
     };
+    // Objects, not pointers: the plug-in module's unload frees them with the
+    // module. A deque never moves what it holds, so the registered addresses stay.
+    static std::deque<FFileType> types;
     for (const Entry& e : kEntries) {
-        auto* type = new FFileType(e.name, e.mac, e.extension, e.extension);
+        FFileType* type = &types.emplace_back(e.name, e.mac, e.extension, e.extension);
         FFileType::registerType(type);
         registerFileType(type, e.image ? usfMakeImageNode : usfMakeFileNode, e.image ? isSamplerDiscImage : nullptr);
     }
