@@ -71,7 +71,10 @@ void VsListEditorController::pushNavigation()
     const VsNavigation::Area area = navigation->getArea();
     listFace->setListNavigation(area.y, area.zoomY);
     navigating = true;
+    // A new visible part gives the bar a new range; the bar then has to be
+    // put back at the list's place.
     navigation->setVerticalFraction(listFace->visibleFraction());
+    navigation->setArea(area, false);
     navigating = false;
 }
 
@@ -83,8 +86,9 @@ void VsListEditorController::valueChanged(CControl* control)
     area.y = listFace->getListOffset();
     area.zoomY = listFace->getListZoom();
     navigating = true;
-    navigation->setArea(area, false);
+    // The range first: the place is then set within it.
     navigation->setVerticalFraction(listFace->visibleFraction());
+    navigation->setArea(area, false);
     navigating = false;
 }
 

@@ -39,7 +39,12 @@ VstAboutDialog::VstAboutDialog(const char* version, const char* second, UBitmap*
     addView(new ULabel(FTypes::Rect(0, height - 28, width, height - 18), versionText.c_str(), 0, 1));
 }
 
-VstAboutDialog::~VstAboutDialog() = default;
+VstAboutDialog::~VstAboutDialog()
+{
+    // The template's views hold this dialog as their controller: they go
+    // while it is still whole.
+    removeAllViews();
+}
 
 CmObject* VstAboutDialog::findValue(const char* name) { return values.findValue(name); }
 

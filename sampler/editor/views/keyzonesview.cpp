@@ -166,6 +166,18 @@ bool KeyZonesView::removed(CView* parent)
     return CControl::removed(parent);
 }
 
+bool KeyZonesView::setFrame(const FTypes::Rect& r, bool redraw)
+{
+    const bool resized = r.right - r.left != size.getWidth() || r.bottom - r.top != size.getHeight();
+    const bool done = CControl::setFrame(r, redraw);
+    if (resized) {
+        NavigationState state;
+        getNavigation(state);
+        setNavigation(state);
+    }
+    return done;
+}
+
 void KeyZonesView::pickStrip()
 {
     strip = strips[scale <= 0.25 ? 0 : scale <= 0.5 ? 1 : 2];

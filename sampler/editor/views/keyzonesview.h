@@ -83,6 +83,8 @@ public:
     int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
+    // A new size shows other keys and velocities at the same scroll and zoom.
+    bool setFrame(const FTypes::Rect& r, bool redraw) override;
 
     // Where the undo snapshots go: the editor's clipboard; without one the sampler's.
     void setClipboard(VstSamplerClipboard* c) { clipboard = c; }

@@ -44,7 +44,10 @@ TEST_F(ContentExport, SaveContentFileWritesAnArchiveThatMountsAndListsItsProgram
     p->setName("Grand");
     const std::string file = folder.file("Mine.qzb");
     platform::dialogs::script::answerFiles({ file });
+    // The description dialog confirmed as it stands.
+    onEachDialog([](UWindow* w) { pressDialogButton(w, 1); });
     full()->interpretCommand("Global", "Save Content File");
+    EXPECT_EQ(dialogsRun, 1);
     ASSERT_TRUE(contentTestExists(file));
     EXPECT_FALSE(contentTestExists(file + ".part"));
 
@@ -63,7 +66,9 @@ TEST_F(ContentExport, AFailedExportLeavesNoFile)
     // A plain file where the folder should be: nothing can be written there.
     filesWriteBytes(folder.file("plain"), std::vector<unsigned char>(4, 'p'));
     const std::string file = folder.file("plain/Broken.qzb");
+    onEachDialog([](UWindow* w) { pressDialogButton(w, 1); });
     EXPECT_FALSE(full()->exportContentFileTo(file, false));
+    EXPECT_EQ(dialogsRun, 1) << "the description comes before the file is made";
     EXPECT_FALSE(contentTestExists(file));
     ASSERT_EQ(countAlerts(), 1);
     EXPECT_EQ(platform::dialogs::script::asked().back().alert.message, "Cannot create content file Broken!");

@@ -1,10 +1,14 @@
 #pragma once
 #include "controllers_test_support.h"
 
+#include "framework/base/cmarray.h"
+#include "framework/gui/app/umodaldialog.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
+#include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/platformutils.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +83,11 @@ class FullEditorFixture : public EditorFixture
 {
 protected:
     FullEditorFixture() { setPluginEditorFactory(&FullTestEditor::make); }
-    ~FullEditorFixture() override { platform::dialogs::script::reset(); }
+    ~FullEditorFixture() override
+    {
+        UController::setModalLoopRunner(nullptr);
+        platform::dialogs::script::reset();
+    }
 
     void SetUp() override
     {
@@ -129,6 +137,39 @@ protected:
         auto* bytes = static_cast<unsigned char*>(data);
         return std::vector<unsigned char>(bytes, bytes + size);
     }
+
+    // Every modal window that opens from here on runs the step instead of
+    // waiting for events; it ends when the step returns.
+    void onEachDialog(std::function<void(UWindow*)> step)
+    {
+        UController::setModalLoopRunner([this, step](UWindow* w) {
+            ++dialogsRun;
+            step(w);
+        });
+    }
+    // The dialog's OK (1) or Cancel (-1) button pressed.
+    static void pressDialogButton(UWindow* w, int32_t tag)
+    {
+        UControl* button = UModalDialog::findControl(w, tag);
+        ASSERT_NE(button, nullptr) << tag;
+        button->getValue()->setValueNotify(button->getValue()->getMax());
+    }
+
+    // Every content file unmounted.
+    static void unmountAllContent(FVstFileSystem* fileSystem)
+    {
+        CmArray entries;
+        fileSystem->collectEntries(entries);
+        std::vector<std::string> tokens;
+        for (int32_t i = 0; i < entries.getCount(); ++i)
+            if (auto* entry = cmCast<ArchiveEntry>(entries.at(i)))
+                tokens.push_back(entry->token.text());
+        entries.removeAll();
+        for (const std::string& token : tokens)
+            fileSystem->unmountArchive(token.c_str(), false, false);
+    }
+
+    int32_t dialogsRun = 0;
 
     int32_t countAlerts()
     {

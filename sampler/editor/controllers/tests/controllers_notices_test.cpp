@@ -96,18 +96,7 @@ protected:
         return out;
     }
 
-    void unmountAll()
-    {
-        CmArray entries;
-        fileSystem->collectEntries(entries);
-        std::vector<std::string> tokens;
-        for (int32_t i = 0; i < entries.getCount(); ++i)
-            if (auto* entry = cmCast<ArchiveEntry>(entries.at(i)))
-                tokens.push_back(entry->token.text());
-        entries.removeAll();
-        for (const std::string& token : tokens)
-            fileSystem->unmountArchive(token.c_str(), false, false);
-    }
+    void unmountAll() { unmountAllContent(fileSystem); }
 
     VstSamplerPatch* p = nullptr;
     FVstFileSystem* fileSystem = nullptr;
@@ -268,6 +257,7 @@ TEST_F(EditorNotices, AboutContentListsTheMountedContentFilesOrSaysThereAreNone)
     EXPECT_EQ(ed()->shownContentInfos, -1);
 
     addZone(64, 10, 20);
+    onEachDialog([](UWindow* w) { pressDialogButton(w, 1); });
     ASSERT_TRUE(full()->exportContentFileTo(folder.file("Shown.qzb"), false));
     full()->interpretCommand("Global", "About Content");
     EXPECT_EQ(ed()->shownContentInfos, 1);
@@ -282,6 +272,7 @@ TEST_F(EditorNotices, ContentExportWarnsOfSamplesInOtherContentFilesAndAsksForIt
     addZone(64, 10, 20);
     p->setName("Grand");
     const std::string first = folder.file("Library.qzb");
+    onEachDialog([](UWindow* w) { pressDialogButton(w, 1); });
     ASSERT_TRUE(full()->exportContentFileTo(first, false));
 
     // The zone now plays from inside that content file.

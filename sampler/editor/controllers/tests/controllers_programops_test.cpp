@@ -156,12 +156,12 @@ TEST_F(ProgramOps, OutputConfigurationIsCheckedAskedAndStored)
 
 namespace controllerstest {
 
-TEST_F(ProgramOps, TheAboutBoxWithoutTemplateOrPictureIs500By300)
+TEST_F(ProgramOps, TheAboutBoxTakesTheSizeOfTheSkinsTemplate)
 {
     auto* dialog = new VstAboutDialog("3.5", " - thanks", nullptr);
-    EXPECT_FALSE(dialog->builtFromTemplate());
-    EXPECT_EQ(dialog->getFrame().getWidth(), 500);
-    EXPECT_EQ(dialog->getFrame().getHeight(), 300);
+    EXPECT_TRUE(dialog->builtFromTemplate());
+    EXPECT_EQ(dialog->getFrame().getWidth(), 400);
+    EXPECT_EQ(dialog->getFrame().getHeight(), 200);
     FTypes::String text;
     auto textOf = [&](const char* name) {
         auto* value = static_cast<UValue*>(dialog->findValue(name));
@@ -172,6 +172,9 @@ TEST_F(ProgramOps, TheAboutBoxWithoutTemplateOrPictureIs500By300)
     };
     EXPECT_EQ(textOf("version"), "3.5");
     EXPECT_EQ(textOf("thanks"), std::string(30, ' ') + "3.5 - thanks");
+    // The template shows both texts.
+    EXPECT_NE(controlShowing(dialog, dialog->findValue("version")), nullptr);
+    EXPECT_NE(controlShowing(dialog, dialog->findValue("thanks")), nullptr);
     dialog->release();
 
     dialog = new VstAboutDialog("3.5", "", nullptr);

@@ -90,6 +90,28 @@ TEST_F(KeyZonesTest, Geometry)
     EXPECT_EQ(view->getBottomVelocity(), 128 - int32_t(220 / view->getPixelsPerVelocity()));
 }
 
+TEST_F(KeyZonesTest, AResizedViewShowsTheKeysAndVelocitiesOfItsNewSize)
+{
+    // Half scale from key 36, the top velocities in view: 13.975 pixels a velocity.
+    KeyZonesView* view = addView();
+    view->setNavigation(NavigationState { 36.0 / 128, 0.1, 0.5, 0.5 });
+    struct Case
+    {
+        int32_t width, height, highestKey, bottomVelocity;
+    };
+    for (const Case& c : { Case { 600, 220, 87, 113 }, Case { 300, 220, 61, 113 }, Case { 300, 440, 61, 97 },
+                           Case { 600, 440, 87, 97 } }) {
+        view->setViewSize(URect(0, 0, c.width, c.height));
+        EXPECT_EQ(view->getHighestKey(), c.highestKey) << c.width << " x " << c.height;
+        EXPECT_EQ(view->getBottomVelocity(), c.bottomVelocity) << c.width << " x " << c.height;
+        // Scroll and zoom stay; velocity 127 stays in the top row.
+        EXPECT_EQ(view->lowestKey, 36);
+        EXPECT_DOUBLE_EQ(view->scale, 0.5);
+        EXPECT_GE(view->velocityToY(128), 0.0);
+        EXPECT_LT(view->velocityToY(128), view->getPixelsPerVelocity());
+    }
+}
+
 TEST_F(KeyZonesTest, ZonesByStateAndOverlapsMatchTheirPicture)
 {
     KeyZonesView* view = addView();
