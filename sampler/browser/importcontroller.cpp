@@ -6,6 +6,8 @@
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
+#include "sampler/browser/importpageaccess.h"
+#include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/programfilecommands.h"
 #include "sampler/browser/sampleinfocontroller.h"
 #include "sampler/editor/controllers/briseleditor.h"
@@ -159,8 +161,72 @@ void importSettingsSave()
 
 } // namespace
 
+namespace {
+
+ImportController* importPageOf(CmObject* controller)
+{
+    return cmCast<ImportController>(controller);
+}
+
+VstSampler* importPageSampler(CmObject* controller)
+{
+    ImportController* page = importPageOf(controller);
+    return page ? page->getSampler() : nullptr;
+}
+
+GTree* importPageTree(CmObject* controller)
+{
+    ImportController* page = importPageOf(controller);
+    return page ? page->getTree() : nullptr;
+}
+
+void importPageRefreshSampleInfo(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->refreshSampleInfo();
+}
+
+void importPageBeginRescan(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->beginRescan();
+}
+
+void importPageEndRescan(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->endRescan();
+}
+
+bool importPageReadFilter(IBrowserNodeFilter* filter, AutoBrowseFilter& out)
+{
+    auto* page = dynamic_cast<ImportNodeFilter*>(filter);
+    if (!page)
+        return false;
+    out.fileTypes.assign(page->getFileTypes().begin(), page->getFileTypes().end());
+    out.category = page->category;
+    out.subcategory = page->subCategory;
+    out.generation = page->generation;
+    return true;
+}
+
+void installImportPageAccess()
+{
+    ImportPageAccess access;
+    access.getSampler = &importPageSampler;
+    access.getTree = &importPageTree;
+    access.refreshSampleInfo = &importPageRefreshSampleInfo;
+    access.beginRescan = &importPageBeginRescan;
+    access.endRescan = &importPageEndRescan;
+    access.readFilter = &importPageReadFilter;
+    setImportPageAccess(access);
+}
+
+} // namespace
+
 void ImportController::install()
 {
+    installImportPageAccess();
     setBriselControllerMaker(&ImportController::make);
 }
 
@@ -168,6 +234,8 @@ ImportController::ImportController(VstSampler* instrument, const char* pageName)
     : BrowserController(new ImportNodeFilter, pageName)
     , sampler(instrument)
 {
+    // Pages made without install() (a host's own maker) still serve the nodes.
+    installImportPageAccess();
     sampleInfo = new SampleInfoController(sampler);
     sampleInfo->showInfo(nullptr, nullptr);
     browseGroup = new URadioValueGroup;
@@ -455,6 +523,26 @@ void ImportController::refreshSampleInfo()
     FTypes::String name;
     sampleInfo->toStringOf(SampleInfoController::kName, name);
     sampleInfo->showInfo(&info, name.text() ? name.text() : "");
+}
+
+void ImportController::beginRescan()
+{
+    if (rescanDepth++ > 0 || !filter)
+        return;
+    rescanSuspended = filter->suspended;
+    rescanGeneration = filter->generation;
+    filter->suspended = true;
+    filter->generation = -100;
+}
+
+void ImportController::endRescan()
+{
+    if (rescanDepth <= 0 || --rescanDepth > 0 || !filter)
+        return;
+    filter->suspended = rescanSuspended;
+    // The change below adds 2: the generation comes back where it was.
+    filter->generation = rescanGeneration - 2;
+    filter->changed(kChanged);
 }
 
 void ImportController::collectSelection(std::vector<BrowserNode*>& out)
@@ -771,14 +859,9 @@ void ImportController::update(CmObject* sender, int32_t message)
         if (!on)
             return;
         auto* scan = new AutoBrowseController(getTree());
-        const bool wasSuspended = filter->suspended;
-        const int32_t generation = filter->generation;
-        filter->suspended = true;
-        filter->generation = -100;
+        beginRescan();
         scan->runDialog();
-        filter->suspended = wasSuspended;
-        filter->generation = generation - 2;
-        filter->changed(kChanged);
+        endRescan();
         scan->decRef();
         setValueOf(kTagAutoBrowseScan, 0);
         return;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <sys/stat.h>
 
 template class FileNodeBase<UsfBaseNode>;
@@ -805,8 +806,10 @@ void registerUsfFileTypes()
         {"ISO Image File", ".iso", "iso", true}, {"NRG File", ".nrg", "nrg", true}, {"BIN File", ".bin", "bin", true},
         {"TOAST File", ".toa", "toast", true},
     };
+    // Static, so that the types go with the module and are not leaked.
+    static std::deque<FFileType> types;
     for (const Entry& e : kEntries) {
-        auto* type = new FFileType(e.name, e.mac, e.extension, e.extension);
+        FFileType* type = &types.emplace_back(e.name, e.mac, e.extension, e.extension);
         FFileType::registerType(type);
         registerFileType(type, e.image ? usfMakeImageNode : usfMakeFileNode, e.image ? isSamplerDiscImage : nullptr);
     }

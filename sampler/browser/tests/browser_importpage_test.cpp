@@ -4,6 +4,7 @@
 #include "sampler/browser/importcontroller.h"
 
 #include "browser_test_support.h"
+#include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/browsernodefilter.h"
@@ -11,6 +12,7 @@
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/vstfilenodes.h"
 #include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/files/audiofile.h"
@@ -141,11 +143,14 @@ public:
 };
 int32_t TestWaveNode::imports = 0;
 
-// A folder whose WAVE files become sample nodes.
+// A folder whose WAVE files become the product's audio-file nodes (or,
+// with testNodes, the test's own counting node) and whose program files
+// become program nodes.
 class TestSampleFolder : public FolderNode
 {
 public:
     using FolderNode::FolderNode;
+    static bool testNodes;
     void getSubNodes(CmContainer& out) override
     {
         CmLinkedList listed;
@@ -158,7 +163,14 @@ public:
             const size_t n = std::strlen(name);
             if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".wav")) {
                 p->incRef();
-                out.add(new TestWaveNode(this, p));
+                if (testNodes)
+                    out.add(new TestWaveNode(this, p));
+                else
+                    out.add(new AudioFileNode(this, p));
+                node->decRef();
+            } else if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".fxp")) {
+                p->incRef();
+                out.add(new VstProgramNode(this, p));
                 node->decRef();
             } else {
                 out.add(node);
@@ -166,6 +178,7 @@ public:
         }
     }
 };
+bool TestSampleFolder::testNodes = false;
 
 std::vector<unsigned char> importPageSamples(int32_t frames, int32_t channels)
 {
@@ -215,6 +228,7 @@ protected:
     void TearDown() override
     {
         sampler->auditionStop();
+        TestSampleFolder::testNodes = false;
         FullEditorFixture::TearDown();
     }
     ~ImportPage() override
@@ -258,6 +272,31 @@ protected:
     void selectInFolder(GTreeEntry* entry)
     {
         importPage()->getFolderViewer()->setFocusEntry(entry, false, false);
+        pluginUIPump();
+    }
+    // Plays the key on the program bound to the first slot until the
+    // streaming cache has its pages; the summed output.
+    double noteSum(int32_t key)
+    {
+        bind(0, 0);
+        double sum = 0.0;
+        for (int32_t tries = 0; tries < 400 && sum == 0.0; ++tries) {
+            voices->beginBlock();
+            voices->noteOn(0, key, 100, 0, -1);
+            for (int32_t b = 0; b < 4; ++b) {
+                render();
+                for (float x : buffers[0])
+                    sum += std::fabs(x);
+            }
+            voices->killAllVoices();
+            if (sum == 0.0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return sum;
+    }
+    void selectInTree(GTreeEntry* entry)
+    {
+        importPage()->getTreeViewer()->setFocusEntry(entry, false, false);
         pluginUIPump();
     }
     float renderPeak()
@@ -363,6 +402,8 @@ TEST_F(ImportPage, TheInformationShowsTheSelectedSampleAndNoSelectionOtherwise)
 
 TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
 {
+    // The counting node tells how many imports ran.
+    TestSampleFolder::testNodes = true;
     ImportController* p = importPage();
     GTreeEntry* lib = showFixture();
     VstSamplerPatch* target = sampler->getFocusPatch();
@@ -733,4 +774,71 @@ TEST_F(ImportPageFolders, RepairFxpFilesAsksAboutTheProgramFilesOfTheSelectedFol
     // Cancelled: the file is as it was and no backup was made.
     EXPECT_EQ(std::filesystem::file_size(program), bytes.size());
     EXPECT_FALSE(std::filesystem::exists(fixture.path("home/sub/oldpad.fxp")));
+}
+
+TEST_F(ImportPage, TheImportCommandOnAudioFileNodesAddsTheirZonesAndANoteSounds)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    VstSamplerPatch* target = sampler->getFocusPatch();
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target, sampler->getProgramSlot(0));
+    const int32_t before = target->getSampleCount();
+    GTreeEntry* pad = child(lib, "pad.wav");
+    GTreeEntry* hit = child(lib, "hit.wav");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(cmCast<AudioFileNode>(pad->getObject()), nullptr);
+    CmLinkedList both;
+    both.add(pad);
+    both.add(hit);
+    GFolderViewer* folder = p->getFolderViewer();
+    folder->setStyleBits(GTreeViewerBase::kMultiSelect, true);
+    folder->selectEntries(both, false);
+    p->setValueNotifyOf("import", 1);
+    for (int32_t pass = 0; pass < 10 && target->getSampleCount() == before; ++pass)
+        pluginUIAdvance(40);
+    ASSERT_EQ(target->getSampleCount(), before + 2);
+    std::vector<std::string> names;
+    for (int32_t i = before; i < target->getSampleCount(); ++i) {
+        char name[80] = {};
+        target->getSample(i)->getName(name);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "hit", "pad" }));
+    EXPECT_EQ(countAlerts(), 0);
+    EXPECT_GT(noteSum(target->getSample(before)->getKeyLow()), 0.0);
+}
+
+TEST_F(ImportPage, AZoneOfAProgramFileShowsItsInformationAndPreviews)
+{
+    // A program whose one zone plays pad.wav, saved beside it.
+    VstSamplerPatch* program = sampler->getProgramSlot(1);
+    ASSERT_NE(program, nullptr);
+    VstSample* zone = sampler->getSamplePool()->newSample(program);
+    VstPath wave(fixture.path("lib/pad.wav").c_str());
+    VstZoneRanges ranges;
+    ASSERT_TRUE(zone->setSampleFile(&wave, ranges, false, true));
+    zone->setName("Pad Zone");
+    zone->position = program->getSampleCount();
+    program->addSample(zone);
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(fixture.path("lib/prog.fxp").c_str()), program));
+
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* file = child(lib, "prog.fxp");
+    ASSERT_NE(file, nullptr);
+    GTreeEntry* padZone = child(file, "Pad Zone");
+    ASSERT_NE(padZone, nullptr);
+    selectInTree(file);
+    p->setValueNotifyOf("autoPlay", 1);
+    selectInFolder(padZone);
+    FTypes::String text;
+    p->getSampleInfo()->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "Pad Zone");
+    p->getSampleInfo()->toStringOf("length", text);
+    EXPECT_STREQ(text.text(), "1.00");
+    EXPECT_TRUE(sampler->isAuditionPlaying());
+    EXPECT_GT(renderPeak(), 0.01f);
 }
