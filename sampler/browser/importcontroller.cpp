@@ -210,6 +210,12 @@ bool importPageReadFilter(IBrowserNodeFilter* filter, AutoBrowseFilter& out)
     return true;
 }
 
+bool importPageDeleteSelection(CmObject* controller, BrowserNode* node)
+{
+    ImportController* page = importPageOf(controller);
+    return page && page->deleteSelection(node);
+}
+
 void installImportPageAccess()
 {
     ImportPageAccess access;
@@ -219,6 +225,7 @@ void installImportPageAccess()
     access.beginRescan = &importPageBeginRescan;
     access.endRescan = &importPageEndRescan;
     access.readFilter = &importPageReadFilter;
+    access.deleteSelection = &importPageDeleteSelection;
     setImportPageAccess(access);
 }
 
@@ -543,6 +550,25 @@ void ImportController::endRescan()
     // The change below adds 2: the generation comes back where it was.
     filter->generation = rescanGeneration - 2;
     filter->changed(kChanged);
+}
+
+bool ImportController::deleteSelection(BrowserNode* node)
+{
+    if (!informer || !node)
+        return false;
+    std::vector<BrowserNode*> selected;
+    collectSelection(selected);
+    CmLinkedList nodes;
+    if (std::find(selected.begin(), selected.end(), node) != selected.end())
+        for (BrowserNode* n : selected)
+            nodes.add(n);
+    else
+        nodes.add(node);
+    // The caller may be one of the nodes: it outlives the removal of its entry.
+    node->incRef();
+    informer->deleteEntries(nodes);
+    node->decRef();
+    return true;
 }
 
 void ImportController::collectSelection(std::vector<BrowserNode*>& out)

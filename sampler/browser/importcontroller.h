@@ -77,6 +77,9 @@ public:
     // Nested calls keep the outermost state.
     void beginRescan();
     void endRescan();
+    // Deletes the selection when it holds the node, else the node alone,
+    // through the nodes' deleteNodes; the gone entries leave the tree.
+    bool deleteSelection(BrowserNode* node);
     // "VolMount" / "VolUnmount" of one volume.
     void volumeChanged(const char* message, FPath* volume);
 

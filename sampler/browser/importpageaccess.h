@@ -29,6 +29,10 @@ struct ImportPageAccess
     // The page filter's types, category and generation; false for a filter
     // that is not the page's.
     bool (*readFilter)(IBrowserNodeFilter* filter, AutoBrowseFilter& out) = nullptr;
+    // Deletes the page's selection when it holds the node, else the node
+    // alone, and takes the gone entries out of the page's tree; false when
+    // the page does not do it.
+    bool (*deleteSelection)(CmObject* controller, BrowserNode* node) = nullptr;
 };
 
 void setImportPageAccess(const ImportPageAccess& access);

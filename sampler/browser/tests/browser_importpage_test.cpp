@@ -7,6 +7,7 @@
 #include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
@@ -841,4 +842,49 @@ TEST_F(ImportPage, AZoneOfAProgramFileShowsItsInformationAndPreviews)
     EXPECT_STREQ(text.text(), "1.00");
     EXPECT_TRUE(sampler->isAuditionPlaying());
     EXPECT_GT(renderPeak(), 0.01f);
+}
+
+TEST_F(ImportPage, TheAutoBrowseTreeFollowsThePagesFilterAndItsMenuRemovesAFolderFromThePagesTree)
+{
+    for (const char* f : { "/A/B/c.wav", "/X/y.wav" }) {
+        FPath* file = pathFromText(f, false);
+        FPath* parent = pathFromText(parentOfText(f).c_str(), true);
+        FolderStack stack(parent);
+        AutoBrowseDB::instance()->addFile(file, -1, stack);
+        AutoBrowseDB::instance()->updateFileTypes(parent);
+        parent->decRef();
+        file->decRef();
+    }
+    ImportController* p = importPage();
+    p->setValueNotifyOf("autoBrowse", 1);
+    ASSERT_EQ(p->getCurrentTree(), 4);
+    GTree* tree = p->getTree();
+    FPath* c = pathFromText("/A/B/c.wav", false);
+    GTreeEntry* cEntry = findOrCreateEntry(tree, c, true);
+    ASSERT_NE(cEntry, nullptr);
+    GTreeEntry* bEntry = cEntry->getParentEntry();
+    auto* b = cmCast<AutoBrowseNode>(bEntry->getObject());
+    ASSERT_NE(b, nullptr);
+    auto* a = cmCast<AutoBrowseNode>(bEntry->getParentEntry()->getObject());
+    ASSERT_NE(a, nullptr);
+    // The nodes read the page's own filter: without the wave type, the
+    // folders holding only a wave are hidden.
+    EXPECT_TRUE(a->acceptFilter(p->getFilter()));
+    p->setFileType(&BrowserFileTypes::wave(), false);
+    EXPECT_FALSE(a->acceptFilter(p->getFilter()));
+    p->setFileType(&BrowserFileTypes::wave(), true);
+    EXPECT_TRUE(a->acceptFilter(p->getFilter()));
+
+    // "Remove Autobrowse folder" works on the page's tree and the database.
+    FMessage remove("MenuSelect");
+    remove.setInt("Tag", AutoBrowseNode::kTagRemove);
+    EXPECT_EQ(b->receiveMessage(&remove), 1);
+    pluginUIPump();
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B"), 0);
+    EXPECT_EQ(findOrCreateEntry(tree, c, false), nullptr);
+    FPath* y = pathFromText("/X/y.wav", false);
+    EXPECT_NE(findOrCreateEntry(tree, y, false), nullptr) << "other folders stay";
+    EXPECT_EQ(countAlerts(), 0);
+    c->decRef();
+    y->decRef();
 }
