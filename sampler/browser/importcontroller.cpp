@@ -1,5 +1,6 @@
 #include "sampler/browser/importcontroller.h"
 
+#include "sampler/browser/archivenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/browsernodefilter.h"
@@ -216,8 +217,14 @@ bool importPageDeleteSelection(CmObject* controller, BrowserNode* node)
     return page && page->deleteSelection(node);
 }
 
+BrowserNode* importMakeArchiveList(BrowserNode* parent, const char* settingsGroup)
+{
+    return new ArchiveListNode(parent, settingsGroup);
+}
+
 void installImportPageAccess()
 {
+    BrowseTree::setArchiveListMaker(&importMakeArchiveList);
     ImportPageAccess access;
     access.getSampler = &importPageSampler;
     access.getTree = &importPageTree;

@@ -4,6 +4,7 @@
 #include "sampler/browser/importcontroller.h"
 
 #include "browser_test_support.h"
+#include "sampler/browser/archivenodes.h"
 #include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
@@ -859,6 +860,14 @@ TEST_F(ImportPage, TheAutoBrowseTreeFollowsThePagesFilterAndItsMenuRemovesAFolde
     p->setValueNotifyOf("autoBrowse", 1);
     ASSERT_EQ(p->getCurrentTree(), 4);
     GTree* tree = p->getTree();
+    // The content archives are listed beside the folders.
+    int32_t archiveLists = 0;
+    for (GTreeEntry* e = tree->getRoot()->firstChild(); e; e = e->nextSibling())
+        if (auto* list = cmCast<ArchiveListNode>(e->getObject())) {
+            ++archiveLists;
+            EXPECT_STREQ(list->getName(), "Brisel Content");
+        }
+    EXPECT_EQ(archiveLists, 1);
     FPath* c = pathFromText("/A/B/c.wav", false);
     GTreeEntry* cEntry = findOrCreateEntry(tree, c, true);
     ASSERT_NE(cEntry, nullptr);
