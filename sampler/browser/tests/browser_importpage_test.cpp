@@ -4,6 +4,7 @@
 #include "sampler/browser/importcontroller.h"
 
 #include "browser_test_support.h"
+#include "usf_fixtures.h"
 #include "sampler/browser/archivenodes.h"
 #include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
@@ -14,6 +15,8 @@
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/usfimportjob.h"
+#include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
 #include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
@@ -896,4 +899,41 @@ TEST_F(ImportPage, TheAutoBrowseTreeFollowsThePagesFilterAndItsMenuRemovesAFolde
     EXPECT_EQ(countAlerts(), 0);
     c->decRef();
     y->decRef();
+}
+
+namespace {
+
+std::string gImportPageSampleFolder;
+bool importPageSampleFolderChooser(const char*, FNPath& folder)
+{
+    folder.setFullPath(gImportPageSampleFolder.c_str(), FPath::kFolder);
+    return true;
+}
+
+} // namespace
+
+TEST_F(ImportPage, ASoundFontPresetImportedFromThePageWritesItsSampleAndANoteSounds)
+{
+    fixture.file("lib/lib.sf2", usftest::sf2Bytes(usftest::sf2Presets({ "Piano", "Strings" })));
+    gImportPageSampleFolder = fixture.folder("samples");
+    UsfImportJob::setFolderChooser(&importPageSampleFolderChooser);
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* bank = child(lib, "lib.sf2");
+    ASSERT_NE(bank, nullptr);
+    ASSERT_NE(cmCast<UsfFileNode>(bank->getObject()), nullptr);
+    GTreeEntry* strings = child(bank, "Strings");
+    ASSERT_NE(strings, nullptr);
+    selectInTree(bank);
+    selectInFolder(strings);
+    VstSamplerPatch* target = sampler->getProgramSlot(0);
+    const int32_t before = target->getTotalSampleCount();
+    p->setValueNotifyOf("import", 1);
+    for (int32_t pass = 0; pass < 10 && target->getTotalSampleCount() == before; ++pass)
+        pluginUIAdvance(40);
+    UsfImportJob::setFolderChooser(nullptr);
+    ASSERT_EQ(target->getTotalSampleCount(), before + 1);
+    EXPECT_TRUE(std::filesystem::exists(fixture.path("samples/Strings smp.wav")));
+    EXPECT_EQ(countAlerts(), 0);
+    EXPECT_GT(noteSum(60), 0.0);
 }
