@@ -14,6 +14,7 @@
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
+#include "sampler/browser/multigiganode.h"
 #include "sampler/browser/sampleinfocontroller.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
@@ -936,4 +937,50 @@ TEST_F(ImportPage, ASoundFontPresetImportedFromThePageWritesItsSampleAndANoteSou
     EXPECT_TRUE(std::filesystem::exists(fixture.path("samples/Strings smp.wav")));
     EXPECT_EQ(countAlerts(), 0);
     EXPECT_GT(noteSum(60), 0.0);
+}
+
+namespace {
+
+bool importPageGigaSpace(const std::string&, uint64_t& freeBytes)
+{
+    freeBytes = uint64_t(1) << 33;
+    return true;
+}
+
+} // namespace
+
+TEST_F(ImportPage, AGigaMergeFromThePageShowsTheMergedFile)
+{
+    // A RIFF file of 3000 bytes in two parts.
+    std::string whole = "RIFF";
+    const uint32_t size = 3000 - 8;
+    for (int32_t i = 0; i < 4; ++i)
+        whole += char((size >> (8 * i)) & 0xFF);
+    whole += "DLS ";
+    while (whole.size() < 3000)
+        whole += char(whole.size() & 0x7F);
+    fixture.file("lib/Piano_H1.gi!", whole.substr(0, 2000));
+    const std::string second = fixture.file("lib/Piano_H2.gi!", whole.substr(2000));
+    const std::string target = fixture.folder("merged");
+    UsfImportJob::setSpaceQuery(&importPageGigaSpace);
+    platform::dialogs::script::answerFiles({ target });
+    platform::dialogs::script::answerButton(0);
+    platform::dialogs::script::answerFiles({ second });
+
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* part = child(lib, "Piano_H1.gi!");
+    ASSERT_NE(part, nullptr);
+    auto* node = cmCast<MultiGigaFileNode>(part->getObject());
+    ASSERT_NE(node, nullptr);
+    FMessage merge("MenuSelect");
+    merge.setInt("Tag", MultiGigaFileNode::kTagMerge);
+    EXPECT_EQ(node->receiveMessage(&merge), 1);
+    UsfImportJob::setSpaceQuery(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(target + "/Piano.gig"));
+    GTreeEntry* focus = p->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    auto* shown = cmCast<BrowserNode>(focus->getObject());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->getName(), "Piano.gig");
 }
