@@ -11,6 +11,7 @@
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/programfilecommands.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/usfdiscimportcontroller.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/controllers/browsernode.h"
@@ -318,7 +319,7 @@ ImportController::ImportController(VstSampler* instrument, const char* pageName)
     if (auto* root = cmCast<RootNode>(rootNode))
         root->setObject("GTree", getTree());
 
-    discImport = new DiscImportController(this);
+    discImport = new UsfDiscImportController(this);
     restoreSettings();
 
     auto typeNamed = [this](const char* typeName) -> FFileType* {

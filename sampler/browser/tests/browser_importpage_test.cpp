@@ -16,6 +16,7 @@
 #include "sampler/browser/favorites.h"
 #include "sampler/browser/multigiganode.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/usfdiscimportcontroller.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
@@ -983,4 +984,55 @@ TEST_F(ImportPage, AGigaMergeFromThePageShowsTheMergedFile)
     auto* shown = cmCast<BrowserNode>(focus->getObject());
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(shown->getName(), "Piano.gig");
+}
+
+namespace {
+
+std::vector<UsfDiscImportController::FoundDisc> importPageTwoDiscs()
+{
+    return { { nullptr, "Akai S3000" }, { nullptr, "Roland S7xx" } };
+}
+
+std::vector<UsfDiscImportController::FoundDisc> importPageNoDisc()
+{
+    return {};
+}
+
+} // namespace
+
+TEST_F(ImportPage, BrowseDiscOnTheDiscTreeSearchesAndShowsTheDiscsFound)
+{
+    ImportController* p = importPage();
+    ASSERT_NE(cmCast<UsfDiscImportController>(p->getDiscImport()), nullptr);
+    p->setValueNotifyOf("browseDisc", 1);
+    ASSERT_EQ(p->getCurrentTree(), 0);
+    UsfDiscImportController::setDiscFinder(&importPageTwoDiscs);
+    p->setValueNotifyOf("browseDisc", 0);
+    p->setValueNotifyOf("browseDisc", 1);
+    UsfDiscImportController::setDiscFinder(nullptr);
+    FTypes::String title;
+    p->toStringOf("treeTitle", title);
+    EXPECT_STREQ(title.text(), "2 Discs: Akai S3000, Roland S7xx");
+    std::vector<std::string> names;
+    for (GTreeEntry* e = p->getTree()->getRoot()->firstChild(); e; e = e->nextSibling())
+        names.push_back(static_cast<BrowserNode*>(e->getObject())->getName());
+    EXPECT_EQ(names, (std::vector<std::string> { "Akai S3000", "Roland S7xx" }));
+
+    // "Eject Disc" takes the disc off the page.
+    auto* first = cmCast<UsfDeviceNode>(p->getTree()->getRoot()->firstChild()->getObject());
+    ASSERT_NE(first, nullptr);
+    FMessage eject("MenuSelect");
+    eject.setInt("Tag", UsfDeviceNode::kTagEject);
+    EXPECT_EQ(first->receiveMessage(&eject), 1);
+    names.clear();
+    for (GTreeEntry* e = p->getTree()->getRoot()->firstChild(); e; e = e->nextSibling())
+        names.push_back(static_cast<BrowserNode*>(e->getObject())->getName());
+    EXPECT_EQ(names, (std::vector<std::string> { "Roland S7xx" }));
+
+    // Nothing found: the tree keeps what it shows.
+    UsfDiscImportController::setDiscFinder(&importPageNoDisc);
+    EXPECT_FALSE(static_cast<UsfDiscImportController*>(p->getDiscImport())->searchDiscs());
+    UsfDiscImportController::setDiscFinder(nullptr);
+    p->toStringOf("treeTitle", title);
+    EXPECT_STREQ(title.text(), "2 Discs: Akai S3000, Roland S7xx");
 }
