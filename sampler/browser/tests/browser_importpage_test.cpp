@@ -541,7 +541,9 @@ protected:
         GTreeEntry* root = p->getTree()->getRoot();
         p->getTree()->expandEntry(root, true);
         for (GTreeEntry* c = root->firstChild(); c; c = c->nextSibling())
-            names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
+            // The content-archive list is checked on its own.
+            if (!cmCast<ArchiveListNode>(c->getObject()))
+                names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
                 char buffer[FNPath::kMaxNativePath] = {};
                 static_cast<FNPath*>(static_cast<BrowserNode*>(c->getObject())->getPath())->getNativePath(buffer);
                 return std::string(buffer);
@@ -564,6 +566,9 @@ TEST_F(ImportPageFolders, AFileBrowserListsTheHomeFolderThenTheVolumes)
     ImportController* p = importPage();
     p->selectTree(1, true, true);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
 }
 
 TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPostNothing)
@@ -673,17 +678,21 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
     EXPECT_EQ(rootNames(p).size(), 2u);
     p->setValueNotifyOf("browseFiles1", 1);
     BrowseTree* hidden = p->getBrowseTree(2);
-    ASSERT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    // Home, the volume and the content-archive list.
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 3u);
     auto* vol = new FNPath(fixture.path("vol").c_str(), FPath::kFolder);
     p->volumeChanged("VolMount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
     p->volumeChanged("VolUnmount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 1u);
-    p->volumeChanged("VolMount", vol);
     EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
 }
 
 TEST_F(ImportPageFolders, AFoldersContextMenuEndsWithPropertiesRefreshAndThePagesItems)
