@@ -294,6 +294,11 @@ int32_t ArchiveRoot::queryInterface(const FUID& id, void** object)
         *object = static_cast<IImportItem*>(this);
         return kResultOk;
     }
+    if (id == IArchiveCategoryTest::iid) {
+        addRef();
+        *object = static_cast<IArchiveCategoryTest*>(this);
+        return kResultOk;
+    }
     return BrowserNode::queryInterface(id, object);
 }
 

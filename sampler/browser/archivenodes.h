@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/core/ftypesstring.h"
+#include "sampler/browser/browsernodefilter.h"
 #include "sampler/editor/controllers/browsernode.h"
 #include "sampler/editor/controllers/importitems.h"
 
@@ -78,7 +79,7 @@ public:
 
 // One content archive file, mounted when the node is made (and left mounted
 // when it goes).
-class ArchiveRoot : public ArchiveFolder, public IImportItem
+class ArchiveRoot : public ArchiveFolder, public IImportItem, public IArchiveCategoryTest
 {
 public:
     enum : int32_t { kTagAbout = 100, kTagUnmount = 101, kTagMount = 102, kTagRemove = 103 };
@@ -110,7 +111,7 @@ public:
     void updateName();
     void update();
     // True when the archive has a program of the category (subcategory -1: any).
-    bool hasCategory(int16_t category, int16_t subcategory);
+    bool hasCategory(int16_t category, int16_t subcategory) override;
     ArchiveInfo* getDescription() const;
 
     CM_DECLARE_IDENTITY(ArchiveRoot, ArchiveFolder)

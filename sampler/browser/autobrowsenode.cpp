@@ -80,8 +80,13 @@ int32_t AutoBrowseNode::receiveMessage(FMessage* message)
             return 0;
         // The page deletes its selection; without a page that takes the
         // command the node removes itself.
+        // On the import page the page is asked directly: in the editor the
+        // command would reach the editor's own Delete first.
         int32_t answer = 0;
-        if (gCommandManager)
+        const ImportPageAccess& access = getImportPageAccess();
+        if (CmObject* page = findImportController(this); page && access.deleteSelection)
+            answer = access.deleteSelection(page, this) ? 1 : 0;
+        else if (gCommandManager)
             if (GCommand* command = gCommandManager->findCommand("Edit", "Delete"))
                 answer = command->execute(0);
         if (answer != 1)

@@ -1,13 +1,17 @@
 #include "sampler/browser/importcontroller.h"
 
+#include "sampler/browser/archivenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
+#include "sampler/browser/importpageaccess.h"
+#include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/programfilecommands.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/usfdiscimportcontroller.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/controllers/browsernode.h"
@@ -159,8 +163,85 @@ void importSettingsSave()
 
 } // namespace
 
+namespace {
+
+ImportController* importPageOf(CmObject* controller)
+{
+    return cmCast<ImportController>(controller);
+}
+
+VstSampler* importPageSampler(CmObject* controller)
+{
+    ImportController* page = importPageOf(controller);
+    return page ? page->getSampler() : nullptr;
+}
+
+GTree* importPageTree(CmObject* controller)
+{
+    ImportController* page = importPageOf(controller);
+    return page ? page->getTree() : nullptr;
+}
+
+void importPageRefreshSampleInfo(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->refreshSampleInfo();
+}
+
+void importPageBeginRescan(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->beginRescan();
+}
+
+void importPageEndRescan(CmObject* controller)
+{
+    if (ImportController* page = importPageOf(controller))
+        page->endRescan();
+}
+
+bool importPageReadFilter(IBrowserNodeFilter* filter, AutoBrowseFilter& out)
+{
+    auto* page = dynamic_cast<ImportNodeFilter*>(filter);
+    if (!page)
+        return false;
+    out.fileTypes.assign(page->getFileTypes().begin(), page->getFileTypes().end());
+    out.category = page->category;
+    out.subcategory = page->subCategory;
+    out.generation = page->generation;
+    return true;
+}
+
+bool importPageDeleteSelection(CmObject* controller, BrowserNode* node)
+{
+    ImportController* page = importPageOf(controller);
+    return page && page->deleteSelection(node);
+}
+
+BrowserNode* importMakeArchiveList(BrowserNode* parent, const char* settingsGroup)
+{
+    return new ArchiveListNode(parent, settingsGroup);
+}
+
+void installImportPageAccess()
+{
+    BrowseTree::setArchiveListMaker(&importMakeArchiveList);
+    ImportPageAccess access;
+    access.getSampler = &importPageSampler;
+    access.getTree = &importPageTree;
+    access.refreshSampleInfo = &importPageRefreshSampleInfo;
+    access.beginRescan = &importPageBeginRescan;
+    access.endRescan = &importPageEndRescan;
+    access.readFilter = &importPageReadFilter;
+    access.deleteSelection = &importPageDeleteSelection;
+    setImportPageAccess(access);
+}
+
+} // namespace
+
 void ImportController::install()
 {
+    installImportPageAccess();
     setBriselControllerMaker(&ImportController::make);
 }
 
@@ -168,6 +249,8 @@ ImportController::ImportController(VstSampler* instrument, const char* pageName)
     : BrowserController(new ImportNodeFilter, pageName)
     , sampler(instrument)
 {
+    // Pages made without install() (a host's own maker) still serve the nodes.
+    installImportPageAccess();
     sampleInfo = new SampleInfoController(sampler);
     sampleInfo->showInfo(nullptr, nullptr);
     browseGroup = new URadioValueGroup;
@@ -236,7 +319,7 @@ ImportController::ImportController(VstSampler* instrument, const char* pageName)
     if (auto* root = cmCast<RootNode>(rootNode))
         root->setObject("GTree", getTree());
 
-    discImport = new DiscImportController(this);
+    discImport = new UsfDiscImportController(this);
     restoreSettings();
 
     auto typeNamed = [this](const char* typeName) -> FFileType* {
@@ -455,6 +538,45 @@ void ImportController::refreshSampleInfo()
     FTypes::String name;
     sampleInfo->toStringOf(SampleInfoController::kName, name);
     sampleInfo->showInfo(&info, name.text() ? name.text() : "");
+}
+
+void ImportController::beginRescan()
+{
+    if (rescanDepth++ > 0 || !filter)
+        return;
+    rescanSuspended = filter->suspended;
+    rescanGeneration = filter->generation;
+    filter->suspended = true;
+    filter->generation = -100;
+}
+
+void ImportController::endRescan()
+{
+    if (rescanDepth <= 0 || --rescanDepth > 0 || !filter)
+        return;
+    filter->suspended = rescanSuspended;
+    // The change below adds 2: the generation comes back where it was.
+    filter->generation = rescanGeneration - 2;
+    filter->changed(kChanged);
+}
+
+bool ImportController::deleteSelection(BrowserNode* node)
+{
+    if (!informer || !node)
+        return false;
+    std::vector<BrowserNode*> selected;
+    collectSelection(selected);
+    CmLinkedList nodes;
+    if (std::find(selected.begin(), selected.end(), node) != selected.end())
+        for (BrowserNode* n : selected)
+            nodes.add(n);
+    else
+        nodes.add(node);
+    // The caller may be one of the nodes: it outlives the removal of its entry.
+    node->incRef();
+    informer->deleteEntries(nodes);
+    node->decRef();
+    return true;
 }
 
 void ImportController::collectSelection(std::vector<BrowserNode*>& out)
@@ -771,14 +893,9 @@ void ImportController::update(CmObject* sender, int32_t message)
         if (!on)
             return;
         auto* scan = new AutoBrowseController(getTree());
-        const bool wasSuspended = filter->suspended;
-        const int32_t generation = filter->generation;
-        filter->suspended = true;
-        filter->generation = -100;
+        beginRescan();
         scan->runDialog();
-        filter->suspended = wasSuspended;
-        filter->generation = generation - 2;
-        filter->changed(kChanged);
+        endRescan();
         scan->decRef();
         setValueOf(kTagAutoBrowseScan, 0);
         return;

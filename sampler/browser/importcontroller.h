@@ -72,6 +72,14 @@ public:
     void showPath(FPath* path);
     GTreeEntry* findEntryForPath(FPath* path, bool create);
     void refreshSampleInfo();
+    // Around a rescan of the file database: the filter is suspended at
+    // generation -100; the end brings back its state and announces a change.
+    // Nested calls keep the outermost state.
+    void beginRescan();
+    void endRescan();
+    // Deletes the selection when it holds the node, else the node alone,
+    // through the nodes' deleteNodes; the gone entries leave the tree.
+    bool deleteSelection(BrowserNode* node);
     // "VolMount" / "VolUnmount" of one volume.
     void volumeChanged(const char* message, FPath* volume);
 
@@ -116,4 +124,7 @@ private:
     FavoritesController* favorites = nullptr;
     UMenu* categoryMenu = nullptr;
     UMenu* subCategoryMenu = nullptr;
+    int32_t rescanDepth = 0;
+    int32_t rescanGeneration = 0;
+    bool rescanSuspended = false;
 };

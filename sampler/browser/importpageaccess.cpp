@@ -27,7 +27,12 @@ const ImportPageAccess& getImportPageAccess()
 CmObject* findImportController(BrowserNode* node)
 {
     RootNode* root = node ? node->getRoot() : nullptr;
-    return root ? root->getObject("ImportController") : nullptr;
+    if (!root)
+        return nullptr;
+    if (CmObject* controller = root->getObject("ImportController"))
+        return controller;
+    // The page makes its roots with itself as their controller.
+    return root->getController();
 }
 
 VstSampler* importSamplerOf(BrowserNode* node)

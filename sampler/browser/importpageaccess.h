@@ -9,8 +9,8 @@ class VstSampler;
 struct AutoBrowseFilter;
 
 // What the nodes of the file database and of the sampler's files need from
-// the import page's controller, the object a tree's root keeps as
-// "ImportController". The page installs these once at start-up; every entry
+// the import page's controller: the object a tree's root keeps as
+// "ImportController", else the root's controller. The page installs these once at start-up; every entry
 // may stay null, and the nodes then do without it (the tree is the root's
 // "GTree", no sampler, no rescan bracket, the filter asked as it is).
 struct ImportPageAccess
@@ -29,12 +29,16 @@ struct ImportPageAccess
     // The page filter's types, category and generation; false for a filter
     // that is not the page's.
     bool (*readFilter)(IBrowserNodeFilter* filter, AutoBrowseFilter& out) = nullptr;
+    // Deletes the page's selection when it holds the node, else the node
+    // alone, and takes the gone entries out of the page's tree; false when
+    // the page does not do it.
+    bool (*deleteSelection)(CmObject* controller, BrowserNode* node) = nullptr;
 };
 
 void setImportPageAccess(const ImportPageAccess& access);
 const ImportPageAccess& getImportPageAccess();
 
-// The root's "ImportController", or null.
+// The root's "ImportController", else the root's controller, or null.
 CmObject* findImportController(BrowserNode* node);
 // The controller itself when it is the sampler, else through the installed
 // access: null without controller or entry.

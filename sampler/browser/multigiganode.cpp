@@ -1,5 +1,7 @@
 #include "sampler/browser/multigiganode.h"
 
+#include "sampler/browser/importcontroller.h"
+#include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 
@@ -275,8 +277,8 @@ void MultiGigaFileNode::addMenuItems(UContextMenu& menu)
 int32_t MultiGigaFileNode::receiveMessage(FMessage* message)
 {
     if (!message || !message->isName("MenuSelect") || message->getInt("Tag") != kTagMerge) return 0;
-    RootNode* root = getRoot();
-    if (!root || !root->getObject("ImportController")) return 1;
+    auto* page = cmCast<ImportController>(findImportController(this));
+    if (!page) return 1;
     GigaMergeState state;
     state.targetFolder.assign(usfImportTargetFolder());
     auto* native = cmCast<FNPath>(getNativePath());
@@ -285,8 +287,16 @@ int32_t MultiGigaFileNode::receiveMessage(FMessage* message)
         FTypes::String text = native->getNativePath();
         first = text.text() ? text.text() : "";
     }
-    mergeGigaParts(state, first.empty() ? nullptr : first.c_str());
+    const std::string merged = mergeGigaParts(state, first.empty() ? nullptr : first.c_str());
     usfImportTargetFolder().assign(state.targetFolder);
+    if (!merged.empty()) {
+        // The page shows the merged file where it was written.
+        incRef();
+        auto* path = new FNPath(merged.c_str(), FPath::kFile);
+        page->showPath(path);
+        path->decRef();
+        decRef();
+    }
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "sampler/browser/usfnodes.h"
 
+#include "sampler/browser/browsercontroller.h"
+#include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/editor/controllers/filenodebase.h"
 
@@ -456,6 +458,12 @@ int32_t UsfDeviceNode::receiveMessage(FMessage* message)
         } catch (...) {
         }
         importer.reset();
+    }
+    // The ejected disc leaves the page.
+    if (auto* page = cmCast<BrowserController>(findImportController(this))) {
+        incRef();
+        page->removeNode(this, false);
+        decRef();
     }
     return 1;
 }

@@ -132,7 +132,7 @@ UScreen::UScreen(CmObject* window)
 {
     owner = window;
     if (owner)
-        owner->update(this, kWindowScreenBegun);
+        tellOwner(kWindowScreenBegun);
 }
 
 UScreen::UScreen(CmObject* window, platform::gfx::Canvas* canvas, UDrawState* windowState, bool beginContext)
@@ -160,7 +160,7 @@ UScreen::UScreen(CmObject* window, platform::gfx::Canvas* canvas, UDrawState* wi
                 idle->add(this);
     }
     if (owner)
-        owner->update(this, kWindowScreenBegun);
+        tellOwner(kWindowScreenBegun);
 }
 
 UScreen::UScreen(const UScreen& other)
@@ -168,7 +168,7 @@ UScreen::UScreen(const UScreen& other)
     , begunContext(other.begunContext)
 {
     if (owner)
-        owner->update(this, kWindowScreenBegun);
+        tellOwner(kWindowScreenBegun);
 }
 
 UScreen::~UScreen()
@@ -183,8 +183,20 @@ UScreen::~UScreen()
         idle->ownership = CmContainer::kRetains;
     }
     if (owner)
-        owner->update(this, kWindowScreenEnded);
+        tellOwner(kWindowScreenEnded);
     owner = nullptr;
+}
+
+void UScreen::tellOwner(int32_t message)
+{
+    if (auto* window = dynamic_cast<IScreenOwner*>(owner)) {
+        if (message == kWindowScreenBegun)
+            window->screenBegun(this);
+        else
+            window->screenEnded(this);
+        return;
+    }
+    owner->update(this, message);
 }
 
 void UScreen::endContext()

@@ -53,11 +53,27 @@ private:
 // screen either adopts the canvas of a draw event or begins drawing on it
 // outside one; either way it saves the canvas's state on the way in and
 // restores it on the way out. While it exists it is its window's draw
-// device: the window hears of it through `update` with the two notices
-// below, the first from the constructor, the second from the destructor.
+// device: the window hears of it through IScreenOwner when it answers that
+// (window kinds override `update` for their own notices and would drop these),
+// else through `update` with the two notices below, the first from the
+// constructor, the second from the destructor.
 // Screens begun while the event layer's idle pass runs are kept in one list
 // until `releaseIdleScreens`, so that all immediate drawing of one window in
 // one pass shares one screen. Main thread only.
+class UScreen;
+
+// A window keeps its live screens so that it can detach them before its
+// canvas goes.
+class IScreenOwner
+{
+public:
+    virtual void screenBegun(UScreen* screen) = 0;
+    virtual void screenEnded(UScreen* screen) = 0;
+
+protected:
+    ~IScreenOwner() = default;
+};
+
 class UScreen : public UPhysicalDrawDevice
 {
 public:
@@ -100,6 +116,7 @@ public:
 
 private:
     void endContext();
+    void tellOwner(int32_t message);
 
     bool ownsBase = false;
     bool begunContext = false;

@@ -658,19 +658,20 @@ void UWindow::detachScreens()
         (*it)->detachWindow();
 }
 
+void UWindow::screenBegun(UScreen* screen)
+{
+    screens.push_back(screen);
+}
+
+void UWindow::screenEnded(UScreen* screen)
+{
+    auto it = std::find(screens.begin(), screens.end(), screen);
+    if (it != screens.end())
+        screens.erase(it);
+}
+
 void UWindow::update(CmObject* sender, int32_t message)
 {
-    if (message == UScreen::kWindowScreenBegun) {
-        if (auto* screen = cmCast<UScreen>(sender))
-            screens.push_back(screen);
-        return;
-    }
-    if (message == UScreen::kWindowScreenEnded) {
-        auto it = std::find(screens.begin(), screens.end(), static_cast<UScreen*>(sender));
-        if (it != screens.end())
-            screens.erase(it);
-        return;
-    }
     UView::update(sender, message);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/views/iwindow.h"
 #include "framework/gui/views/uview.h"
@@ -26,7 +27,7 @@ struct IconImage;
 // windowing layer, keeps its frame (the content area, global coordinates) in
 // step with it, draws its views into the window's surface, and tells its
 // controller what happens to it through named messages.
-class UWindow : public UView, public IWindow
+class UWindow : public UView, public IWindow, public IScreenOwner
 {
 public:
     // Style bits.
@@ -119,6 +120,8 @@ public:
     UDrawDevice* getDrawDevice(FTypes::Point& offset) override;
     // Screens tell the window when they begin and end.
     void update(CmObject* sender, int32_t message) override;
+    void screenBegun(UScreen* screen) override;
+    void screenEnded(UScreen* screen) override;
     bool addWindowOffset(FTypes::Point& p) const override;
     using UView::redraw;
 

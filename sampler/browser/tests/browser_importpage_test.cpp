@@ -4,13 +4,22 @@
 #include "sampler/browser/importcontroller.h"
 
 #include "browser_test_support.h"
+#include "usf_fixtures.h"
+#include "sampler/browser/archivenodes.h"
+#include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/discimportcontroller.h"
 #include "sampler/browser/favorites.h"
+#include "sampler/browser/multigiganode.h"
 #include "sampler/browser/sampleinfocontroller.h"
+#include "sampler/browser/usfdiscimportcontroller.h"
+#include "sampler/browser/usfimportjob.h"
+#include "sampler/browser/usfnodes.h"
+#include "sampler/browser/vstfilenodes.h"
 #include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/files/audiofile.h"
@@ -141,11 +150,14 @@ public:
 };
 int32_t TestWaveNode::imports = 0;
 
-// A folder whose WAVE files become sample nodes.
+// A folder whose WAVE files become the product's audio-file nodes (or,
+// with testNodes, the test's own counting node) and whose program files
+// become program nodes.
 class TestSampleFolder : public FolderNode
 {
 public:
     using FolderNode::FolderNode;
+    static bool testNodes;
     void getSubNodes(CmContainer& out) override
     {
         CmLinkedList listed;
@@ -158,7 +170,14 @@ public:
             const size_t n = std::strlen(name);
             if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".wav")) {
                 p->incRef();
-                out.add(new TestWaveNode(this, p));
+                if (testNodes)
+                    out.add(new TestWaveNode(this, p));
+                else
+                    out.add(new AudioFileNode(this, p));
+                node->decRef();
+            } else if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".fxp")) {
+                p->incRef();
+                out.add(new VstProgramNode(this, p));
                 node->decRef();
             } else {
                 out.add(node);
@@ -166,6 +185,7 @@ public:
         }
     }
 };
+bool TestSampleFolder::testNodes = false;
 
 std::vector<unsigned char> importPageSamples(int32_t frames, int32_t channels)
 {
@@ -215,6 +235,7 @@ protected:
     void TearDown() override
     {
         sampler->auditionStop();
+        TestSampleFolder::testNodes = false;
         FullEditorFixture::TearDown();
     }
     ~ImportPage() override
@@ -258,6 +279,31 @@ protected:
     void selectInFolder(GTreeEntry* entry)
     {
         importPage()->getFolderViewer()->setFocusEntry(entry, false, false);
+        pluginUIPump();
+    }
+    // Plays the key on the program bound to the first slot until the
+    // streaming cache has its pages; the summed output.
+    double noteSum(int32_t key)
+    {
+        bind(0, 0);
+        double sum = 0.0;
+        for (int32_t tries = 0; tries < 400 && sum == 0.0; ++tries) {
+            voices->beginBlock();
+            voices->noteOn(0, key, 100, 0, -1);
+            for (int32_t b = 0; b < 4; ++b) {
+                render();
+                for (float x : buffers[0])
+                    sum += std::fabs(x);
+            }
+            voices->killAllVoices();
+            if (sum == 0.0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return sum;
+    }
+    void selectInTree(GTreeEntry* entry)
+    {
+        importPage()->getTreeViewer()->setFocusEntry(entry, false, false);
         pluginUIPump();
     }
     float renderPeak()
@@ -363,6 +409,8 @@ TEST_F(ImportPage, TheInformationShowsTheSelectedSampleAndNoSelectionOtherwise)
 
 TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
 {
+    // The counting node tells how many imports ran.
+    TestSampleFolder::testNodes = true;
     ImportController* p = importPage();
     GTreeEntry* lib = showFixture();
     VstSamplerPatch* target = sampler->getFocusPatch();
@@ -493,7 +541,9 @@ protected:
         GTreeEntry* root = p->getTree()->getRoot();
         p->getTree()->expandEntry(root, true);
         for (GTreeEntry* c = root->firstChild(); c; c = c->nextSibling())
-            names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
+            // The content-archive list is checked on its own.
+            if (!cmCast<ArchiveListNode>(c->getObject()))
+                names.push_back(static_cast<BrowserNode*>(c->getObject())->getPath() ? [&] {
                 char buffer[FNPath::kMaxNativePath] = {};
                 static_cast<FNPath*>(static_cast<BrowserNode*>(c->getObject())->getPath())->getNativePath(buffer);
                 return std::string(buffer);
@@ -516,6 +566,9 @@ TEST_F(ImportPageFolders, AFileBrowserListsTheHomeFolderThenTheVolumes)
     ImportController* p = importPage();
     p->selectTree(1, true, true);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
 }
 
 TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPostNothing)
@@ -625,17 +678,21 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
     EXPECT_EQ(rootNames(p).size(), 2u);
     p->setValueNotifyOf("browseFiles1", 1);
     BrowseTree* hidden = p->getBrowseTree(2);
-    ASSERT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    // Home, the volume and the content-archive list.
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 3u);
     auto* vol = new FNPath(fixture.path("vol").c_str(), FPath::kFolder);
     p->volumeChanged("VolMount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
     p->volumeChanged("VolUnmount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 1u);
-    p->volumeChanged("VolMount", vol);
     EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
+    p->volumeChanged("VolMount", vol);
+    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
 }
 
 TEST_F(ImportPageFolders, AFoldersContextMenuEndsWithPropertiesRefreshAndThePagesItems)
@@ -733,4 +790,258 @@ TEST_F(ImportPageFolders, RepairFxpFilesAsksAboutTheProgramFilesOfTheSelectedFol
     // Cancelled: the file is as it was and no backup was made.
     EXPECT_EQ(std::filesystem::file_size(program), bytes.size());
     EXPECT_FALSE(std::filesystem::exists(fixture.path("home/sub/oldpad.fxp")));
+}
+
+TEST_F(ImportPage, TheImportCommandOnAudioFileNodesAddsTheirZonesAndANoteSounds)
+{
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    VstSamplerPatch* target = sampler->getFocusPatch();
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target, sampler->getProgramSlot(0));
+    const int32_t before = target->getSampleCount();
+    GTreeEntry* pad = child(lib, "pad.wav");
+    GTreeEntry* hit = child(lib, "hit.wav");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(cmCast<AudioFileNode>(pad->getObject()), nullptr);
+    CmLinkedList both;
+    both.add(pad);
+    both.add(hit);
+    GFolderViewer* folder = p->getFolderViewer();
+    folder->setStyleBits(GTreeViewerBase::kMultiSelect, true);
+    folder->selectEntries(both, false);
+    p->setValueNotifyOf("import", 1);
+    for (int32_t pass = 0; pass < 10 && target->getSampleCount() == before; ++pass)
+        pluginUIAdvance(40);
+    ASSERT_EQ(target->getSampleCount(), before + 2);
+    std::vector<std::string> names;
+    for (int32_t i = before; i < target->getSampleCount(); ++i) {
+        char name[80] = {};
+        target->getSample(i)->getName(name);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "hit", "pad" }));
+    EXPECT_EQ(countAlerts(), 0);
+    EXPECT_GT(noteSum(target->getSample(before)->getKeyLow()), 0.0);
+}
+
+TEST_F(ImportPage, AZoneOfAProgramFileShowsItsInformationAndPreviews)
+{
+    // A program whose one zone plays pad.wav, saved beside it.
+    VstSamplerPatch* program = sampler->getProgramSlot(1);
+    ASSERT_NE(program, nullptr);
+    VstSample* zone = sampler->getSamplePool()->newSample(program);
+    VstPath wave(fixture.path("lib/pad.wav").c_str());
+    VstZoneRanges ranges;
+    ASSERT_TRUE(zone->setSampleFile(&wave, ranges, false, true));
+    zone->setName("Pad Zone");
+    zone->position = program->getSampleCount();
+    program->addSample(zone);
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(fixture.path("lib/prog.fxp").c_str()), program));
+
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* file = child(lib, "prog.fxp");
+    ASSERT_NE(file, nullptr);
+    GTreeEntry* padZone = child(file, "Pad Zone");
+    ASSERT_NE(padZone, nullptr);
+    selectInTree(file);
+    p->setValueNotifyOf("autoPlay", 1);
+    selectInFolder(padZone);
+    FTypes::String text;
+    p->getSampleInfo()->toStringOf("name", text);
+    EXPECT_STREQ(text.text(), "Pad Zone");
+    p->getSampleInfo()->toStringOf("length", text);
+    EXPECT_STREQ(text.text(), "1.00");
+    EXPECT_TRUE(sampler->isAuditionPlaying());
+    EXPECT_GT(renderPeak(), 0.01f);
+}
+
+TEST_F(ImportPage, TheAutoBrowseTreeFollowsThePagesFilterAndItsMenuRemovesAFolderFromThePagesTree)
+{
+    for (const char* f : { "/A/B/c.wav", "/X/y.wav" }) {
+        FPath* file = pathFromText(f, false);
+        FPath* parent = pathFromText(parentOfText(f).c_str(), true);
+        FolderStack stack(parent);
+        AutoBrowseDB::instance()->addFile(file, -1, stack);
+        AutoBrowseDB::instance()->updateFileTypes(parent);
+        parent->decRef();
+        file->decRef();
+    }
+    ImportController* p = importPage();
+    p->setValueNotifyOf("autoBrowse", 1);
+    ASSERT_EQ(p->getCurrentTree(), 4);
+    GTree* tree = p->getTree();
+    // The content archives are listed beside the folders.
+    int32_t archiveLists = 0;
+    for (GTreeEntry* e = tree->getRoot()->firstChild(); e; e = e->nextSibling())
+        if (auto* list = cmCast<ArchiveListNode>(e->getObject())) {
+            ++archiveLists;
+            EXPECT_STREQ(list->getName(), "Brisel Content");
+        }
+    EXPECT_EQ(archiveLists, 1);
+    FPath* c = pathFromText("/A/B/c.wav", false);
+    GTreeEntry* cEntry = findOrCreateEntry(tree, c, true);
+    ASSERT_NE(cEntry, nullptr);
+    GTreeEntry* bEntry = cEntry->getParentEntry();
+    auto* b = cmCast<AutoBrowseNode>(bEntry->getObject());
+    ASSERT_NE(b, nullptr);
+    auto* a = cmCast<AutoBrowseNode>(bEntry->getParentEntry()->getObject());
+    ASSERT_NE(a, nullptr);
+    // The nodes read the page's own filter: without the wave type, the
+    // folders holding only a wave are hidden.
+    EXPECT_TRUE(a->acceptFilter(p->getFilter()));
+    p->setFileType(&BrowserFileTypes::wave(), false);
+    EXPECT_FALSE(a->acceptFilter(p->getFilter()));
+    p->setFileType(&BrowserFileTypes::wave(), true);
+    EXPECT_TRUE(a->acceptFilter(p->getFilter()));
+
+    // "Remove Autobrowse folder" works on the page's tree and the database.
+    FMessage remove("MenuSelect");
+    remove.setInt("Tag", AutoBrowseNode::kTagRemove);
+    EXPECT_EQ(b->receiveMessage(&remove), 1);
+    pluginUIPump();
+    EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B"), 0);
+    EXPECT_EQ(findOrCreateEntry(tree, c, false), nullptr);
+    FPath* y = pathFromText("/X/y.wav", false);
+    EXPECT_NE(findOrCreateEntry(tree, y, false), nullptr) << "other folders stay";
+    EXPECT_EQ(countAlerts(), 0);
+    c->decRef();
+    y->decRef();
+}
+
+namespace {
+
+std::string gImportPageSampleFolder;
+bool importPageSampleFolderChooser(const char*, FNPath& folder)
+{
+    folder.setFullPath(gImportPageSampleFolder.c_str(), FPath::kFolder);
+    return true;
+}
+
+} // namespace
+
+TEST_F(ImportPage, ASoundFontPresetImportedFromThePageWritesItsSampleAndANoteSounds)
+{
+    fixture.file("lib/lib.sf2", usftest::sf2Bytes(usftest::sf2Presets({ "Piano", "Strings" })));
+    gImportPageSampleFolder = fixture.folder("samples");
+    UsfImportJob::setFolderChooser(&importPageSampleFolderChooser);
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* bank = child(lib, "lib.sf2");
+    ASSERT_NE(bank, nullptr);
+    ASSERT_NE(cmCast<UsfFileNode>(bank->getObject()), nullptr);
+    GTreeEntry* strings = child(bank, "Strings");
+    ASSERT_NE(strings, nullptr);
+    selectInTree(bank);
+    selectInFolder(strings);
+    VstSamplerPatch* target = sampler->getProgramSlot(0);
+    const int32_t before = target->getTotalSampleCount();
+    p->setValueNotifyOf("import", 1);
+    for (int32_t pass = 0; pass < 10 && target->getTotalSampleCount() == before; ++pass)
+        pluginUIAdvance(40);
+    UsfImportJob::setFolderChooser(nullptr);
+    ASSERT_EQ(target->getTotalSampleCount(), before + 1);
+    EXPECT_TRUE(std::filesystem::exists(fixture.path("samples/Strings smp.wav")));
+    EXPECT_EQ(countAlerts(), 0);
+    EXPECT_GT(noteSum(60), 0.0);
+}
+
+namespace {
+
+bool importPageGigaSpace(const std::string&, uint64_t& freeBytes)
+{
+    freeBytes = uint64_t(1) << 33;
+    return true;
+}
+
+} // namespace
+
+TEST_F(ImportPage, AGigaMergeFromThePageShowsTheMergedFile)
+{
+    // A RIFF file of 3000 bytes in two parts.
+    std::string whole = "RIFF";
+    const uint32_t size = 3000 - 8;
+    for (int32_t i = 0; i < 4; ++i)
+        whole += char((size >> (8 * i)) & 0xFF);
+    whole += "DLS ";
+    while (whole.size() < 3000)
+        whole += char(whole.size() & 0x7F);
+    fixture.file("lib/Piano_H1.gi!", whole.substr(0, 2000));
+    const std::string second = fixture.file("lib/Piano_H2.gi!", whole.substr(2000));
+    const std::string target = fixture.folder("merged");
+    UsfImportJob::setSpaceQuery(&importPageGigaSpace);
+    platform::dialogs::script::answerFiles({ target });
+    platform::dialogs::script::answerButton(0);
+    platform::dialogs::script::answerFiles({ second });
+
+    ImportController* p = importPage();
+    GTreeEntry* lib = showFixture();
+    GTreeEntry* part = child(lib, "Piano_H1.gi!");
+    ASSERT_NE(part, nullptr);
+    auto* node = cmCast<MultiGigaFileNode>(part->getObject());
+    ASSERT_NE(node, nullptr);
+    FMessage merge("MenuSelect");
+    merge.setInt("Tag", MultiGigaFileNode::kTagMerge);
+    EXPECT_EQ(node->receiveMessage(&merge), 1);
+    UsfImportJob::setSpaceQuery(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(target + "/Piano.gig"));
+    GTreeEntry* focus = p->getTreeViewer()->getFocusEntry();
+    ASSERT_NE(focus, nullptr);
+    auto* shown = cmCast<BrowserNode>(focus->getObject());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->getName(), "Piano.gig");
+}
+
+namespace {
+
+std::vector<UsfDiscImportController::FoundDisc> importPageTwoDiscs()
+{
+    return { { nullptr, "Akai S3000" }, { nullptr, "Roland S7xx" } };
+}
+
+std::vector<UsfDiscImportController::FoundDisc> importPageNoDisc()
+{
+    return {};
+}
+
+} // namespace
+
+TEST_F(ImportPage, BrowseDiscOnTheDiscTreeSearchesAndShowsTheDiscsFound)
+{
+    ImportController* p = importPage();
+    ASSERT_NE(cmCast<UsfDiscImportController>(p->getDiscImport()), nullptr);
+    p->setValueNotifyOf("browseDisc", 1);
+    ASSERT_EQ(p->getCurrentTree(), 0);
+    UsfDiscImportController::setDiscFinder(&importPageTwoDiscs);
+    p->setValueNotifyOf("browseDisc", 0);
+    p->setValueNotifyOf("browseDisc", 1);
+    UsfDiscImportController::setDiscFinder(nullptr);
+    FTypes::String title;
+    p->toStringOf("treeTitle", title);
+    EXPECT_STREQ(title.text(), "2 Discs: Akai S3000, Roland S7xx");
+    std::vector<std::string> names;
+    for (GTreeEntry* e = p->getTree()->getRoot()->firstChild(); e; e = e->nextSibling())
+        names.push_back(static_cast<BrowserNode*>(e->getObject())->getName());
+    EXPECT_EQ(names, (std::vector<std::string> { "Akai S3000", "Roland S7xx" }));
+
+    // "Eject Disc" takes the disc off the page.
+    auto* first = cmCast<UsfDeviceNode>(p->getTree()->getRoot()->firstChild()->getObject());
+    ASSERT_NE(first, nullptr);
+    FMessage eject("MenuSelect");
+    eject.setInt("Tag", UsfDeviceNode::kTagEject);
+    EXPECT_EQ(first->receiveMessage(&eject), 1);
+    names.clear();
+    for (GTreeEntry* e = p->getTree()->getRoot()->firstChild(); e; e = e->nextSibling())
+        names.push_back(static_cast<BrowserNode*>(e->getObject())->getName());
+    EXPECT_EQ(names, (std::vector<std::string> { "Roland S7xx" }));
+
+    // Nothing found: the tree keeps what it shows.
+    UsfDiscImportController::setDiscFinder(&importPageNoDisc);
+    EXPECT_FALSE(static_cast<UsfDiscImportController*>(p->getDiscImport())->searchDiscs());
+    UsfDiscImportController::setDiscFinder(nullptr);
+    p->toStringOf("treeTitle", title);
+    EXPECT_STREQ(title.text(), "2 Discs: Akai S3000, Roland S7xx");
 }

@@ -4,10 +4,12 @@
 #include "sampler/browser/audiofilenodes.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browserregistrations.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
+#include "sampler/editor/controllers/browserfiletypes.h"
 
 #include "browser_test_support.h"
 #include "groove_fixtures.h"
@@ -312,3 +314,27 @@ TEST_F(LibraryFileImport, AFileNoImporterKnowsStillGoesToTheSampleListReader)
 }
 
 } // namespace
+
+TEST_F(BrowserRegistrations, AnArchiveAnswersThePagesCategoryTest)
+{
+    archiveWithDescription(tree.path("lib"), "Lib", {{"warm.fxp", browsertest::programFile({"Warm", {"a"}, {}})}});
+    auto* folder = new FolderNode(nullptr, new FNPath(tree.path("lib").c_str(), FPath::kFolder));
+    CmLinkedList nodes;
+    folder->getSubNodes(nodes);
+    ArchiveRoot* archive = nullptr;
+    for (int32_t i = 0; i < nodes.getCount(); ++i)
+        if (auto* r = cmCast<ArchiveRoot>(nodes.at(i)))
+            archive = r;
+    ASSERT_NE(archive, nullptr);
+    void* face = nullptr;
+    ASSERT_EQ(archive->queryInterface(IArchiveCategoryTest::iid, &face), kResultOk);
+    auto* test = static_cast<IArchiveCategoryTest*>(face);
+    EXPECT_EQ(static_cast<ArchiveRoot*>(test), archive);
+    test->release();
+    // Without a category set the filter does not ask.
+    ImportNodeFilter filter;
+    filter.setFileType(&BrowserFileTypes::content(), true);
+    EXPECT_TRUE(filter.accepts(archive));
+    releaseNodes(nodes);
+    folder->release();
+}

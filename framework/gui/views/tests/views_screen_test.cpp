@@ -332,3 +332,37 @@ TEST_F(WindowScreens, ScrollRectWithoutAWindowDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Like the dialog kinds: its update() answers its own notices only.
+class ScreenTestDialogWindow : public ScreenTestWindow
+{
+public:
+    using ScreenTestWindow::ScreenTestWindow;
+    void update(CmObject*, int32_t) override {}
+};
+
+} // namespace
+
+TEST_F(WindowScreens, AWindowKindWithItsOwnUpdateStillDetachesItsIdleScreenWhenItCloses)
+{
+    auto* dialog = new ScreenTestDialogWindow(FTypes::Rect(0, 0, 60, 50), 0);
+    dialog->addView(new ScreenPaintView(FTypes::Rect(10, 10, 30, 30), 0xFF0000));
+    dialog->show();
+    dialog->drawEvent(FTypes::Rect(0, 0, 60, 50));
+    dialog->incRef();
+
+    UScreen::setIdlePass(true);
+    paintView(dialog)->redraw();
+    UScreen* kept = dialog->getScreen();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(UScreen::getIdleScreenCount(), 1);
+    // Closing frees the canvas the idle screen drew on.
+    dialog->close();
+    EXPECT_EQ(kept->getContext(), nullptr);
+    UScreen::setIdlePass(false);
+    UScreen::releaseIdleScreens();
+    EXPECT_EQ(UScreen::getIdleScreenCount(), 0);
+    dialog->release();
+}
