@@ -151,7 +151,7 @@ struct VsSpecialFastBlock
     float cutoffScale = 1;
     VsKernelGains gains;
     float* out[2] = {};
-    const float* dcfRun = nullptr;
+    float* dcfRun = nullptr;
     float* dcaRun = nullptr;
     const float* lfo1Run = nullptr;
     const float* stepRun = nullptr;
@@ -168,6 +168,11 @@ struct VsSpecialFastBlock
     // (a deferred block only; see vsSpecialWriteRun).
     bool dcaFlat = false;
     float dcaValue = 0;
+    // Likewise the filter envelope, whose run is a grid from dcfFirst on;
+    // the one-channel voice loops take dcfValue at every tick.
+    bool dcfFlat = false;
+    float dcfValue = 0;
+    int32_t dcfFirst = 0;
 };
 
 // A deferred block's flat amplitude written out as a run, for the loops
@@ -178,6 +183,20 @@ inline void vsSpecialWriteRun(VsSpecialFastBlock& k)
         return;
     std::fill(k.dcaRun, k.dcaRun + k.frames, k.dcaValue);
     k.dcaFlat = false;
+}
+
+// The flat filter envelope's grid written out, as the player writes it.
+inline void vsSpecialWriteGrid(VsSpecialFastBlock& k)
+{
+    if (!k.dcfFlat)
+        return;
+    if (k.frames > 0) {
+        k.dcfRun[0] = k.dcfValue;
+        k.dcfRun[k.frames - 1] = k.dcfValue;
+    }
+    for (int32_t j = k.dcfFirst; j < k.frames; j += 33)
+        k.dcfRun[j] = k.dcfValue;
+    k.dcfFlat = false;
 }
 
 // The fast path's loop for one or two channels and the two-integrator
@@ -418,7 +437,7 @@ struct VsSpecialMonoVoice
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
         , k(block)
-        , dcf((block.bits & kVoiceFilterEnvelope) != 0)
+        , dcf((block.bits & kVoiceFilterEnvelope) != 0 && !block.dcfFlat)
         , slew(voice.gainSlew)
         , guard(block.guard)
         , step((voice.modUsage & VstSample::kModPitch)
@@ -439,7 +458,7 @@ struct VsSpecialMonoVoice
         , high(voice.highOut[0])
         , band(voice.bandState[0])
         , low(voice.lowState[0])
-        , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
+        , dcfNow(block.dcfFlat ? block.dcfValue : voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
         , grid(voice.windowOnGrid)
         , splats(vsStageSplats(block.guard))
@@ -1089,6 +1108,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
 
     // Envelopes.
     float* dcfRun = rd.getScratch(scratch.filterEnvelope);
+    bool dcfFlat = false;
+    float dcfValue = 0.0f;
+    int32_t dcfFirst = 0;
     float* dcaRun = rd.getScratch(scratch.ampEnvelope);
     if (bits & kVoiceFilterEnvelope) {
         if constexpr (Rows == 0) {
@@ -1098,7 +1120,11 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             v.filterEnvelope->setTempo(tempo);
             v.filterEnvelope->setSampleRate(renderRate);
             const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
-            v.filterEnvelope->processEvery(dcfRun, n, first, 33);
+            // A deferred block may leave a flat envelope's grid unwritten.
+            dcfFirst = std::max(first, 0);
+            dcfFlat = defer && !(bits & kVoiceFirstBlock) && v.filterEnvelope->processFlat(dcfValue, n);
+            if (!dcfFlat)
+                v.filterEnvelope->processEvery(dcfRun, n, first, 33);
         } else {
             vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
         }
@@ -1202,6 +1228,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             }
             k.dcaFlat = ampFlat;
             k.dcaValue = ampValue;
+            k.dcfFlat = dcfFlat;
+            k.dcfValue = dcfValue;
+            k.dcfFirst = dcfFirst;
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
                     defer->pos = pos;
@@ -1212,6 +1241,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                 }
             }
             vsSpecialWriteRun(k);
+            vsSpecialWriteGrid(k);
             vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
             vsSpecialEndBlock(v, pos, peak);
             return;
@@ -1219,6 +1249,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     }
     if (ampFlat)
         std::fill(dcaRun, dcaRun + n, ampValue);
+    if (dcfFlat) {
+        VsSpecialFastBlock grid;
+        grid.dcfRun = dcfRun;
+        grid.frames = n;
+        grid.dcfFlat = true;
+        grid.dcfValue = dcfValue;
+        grid.dcfFirst = dcfFirst;
+        vsSpecialWriteGrid(grid);
+    }
 
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= float(VstSamplerVoice::kWindowLength)) {
