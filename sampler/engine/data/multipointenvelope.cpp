@@ -646,6 +646,38 @@ float MPEProcessor::segmentAt(const MpePoint& p, double length, double elapsed, 
     return float(p.level + p.delta * (c * table[k] + (1.0 - c) * x));
 }
 
+bool MPEProcessor::flatBlock(int32_t frames, float& level)
+{
+    const Shape& e = envelope;
+    if (frames <= 0 || segment < 0 || segment >= e.count)
+        return false;
+    if (state == kSustaining) {
+        level = float(value);
+        return true;
+    }
+    // The block of a held note: inside one flat segment from its first frame
+    // to its last, as run's segment loop would play it.
+    if (hasReleaseRecord || e.points[segment].delta != 0.0)
+        return false;
+    const MpePoint& p = e.points[segment];
+    const double len = segmentLength(segment);
+    const double elapsed = position - segmentStart;
+    if (!(len > 0.0 && len - elapsed > double(frames)))
+        return false;
+    // segmentAt's first frame and segmentValue's end, for a flat segment, in
+    // their own terms.
+    const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
+    level = float(p.level + p.delta * x);
+    value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
+    position += double(frames);
+    return true;
+}
+
+bool MPEProcessor::processFlat(float& level, int32_t frames)
+{
+    return flatBlock(frames, level);
+}
+
 bool MPEProcessor::process(float* out, int32_t frames)
 {
     return run(out, frames, 0, 1);
@@ -664,25 +696,10 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         mpeFill(out, 0, frames, 0.0f, first, every);
         return false;
     }
-    if (state == kSustaining) {
-        mpeFill(out, 0, frames, float(value), first, every);
+    float level = 0.0f;
+    if (flatBlock(frames, level)) {
+        mpeFill(out, 0, frames, level, first, every);
         return true;
-    }
-    // The block of a held note: inside one flat segment from its first frame
-    // to its last, as the loop below would play it.
-    if (!hasReleaseRecord && e.points[segment].delta == 0.0) {
-        const MpePoint& p = e.points[segment];
-        const double len = segmentLength(segment);
-        const double elapsed = position - segmentStart;
-        if (len > 0.0 && len - elapsed > double(frames)) {
-            // segmentAt's first frame and segmentValue's end, for a flat
-            // segment, in their own terms.
-            const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
-            mpeFill(out, 0, frames, float(p.level + p.delta * x), first, every);
-            value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
-            position += double(frames);
-            return true;
-        }
     }
     int32_t n = 0;
     bool entered = false;

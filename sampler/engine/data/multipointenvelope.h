@@ -111,6 +111,11 @@ public:
     // from `first` on are written; the others keep what they held. For a
     // reader that follows the envelope on a grid.
     bool processEvery(float* output, int32_t frames, int32_t first, int32_t every);
+    // As process for a block that holds one value all through (a sustain,
+    // or a held flat segment the block does not leave): the player moves on
+    // as process moves it, nothing is written, and `level` gets the value.
+    // False, with nothing changed, for any other block.
+    bool processFlat(float& level, int32_t frames);
     virtual bool isOff() const { return state == kOff; }
 
     void loadFrom(const MultiPointEnvelope& envelope);
@@ -146,6 +151,7 @@ private:
     static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
     static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
     bool run(float* output, int32_t frames, int32_t first, int32_t every);
+    bool flatBlock(int32_t frames, float& level);
 
     double value = 0.0;
     double sampleRate;

@@ -300,16 +300,22 @@ inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, 
 
 // The amplitude envelope's run for the block, a pending release applied
 // first. rows: whether rows may scale the release and the start; with rows
-// the first block's run waits for vsKernelFirstBlockRows.
-inline void vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
-    double renderRate, float* run, int32_t n, bool rows)
+// the first block's run waits for vsKernelFirstBlockRows. With `flat`, a
+// block that holds one value is not written: the value goes to *flat and
+// the call returns true.
+inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
+    double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
 {
     MPEProcessor& amp = *v.ampEnvelope;
     amp.setTempo(tempo);
     amp.setSampleRate(renderRate);
     vsKernelRelease(v, rd, bits, rows);
-    if (!rows || !(bits & kVoiceFirstBlock))
-        amp.process(run, n);
+    if (rows && (bits & kVoiceFirstBlock))
+        return false;
+    if (flat && amp.processFlat(*flat, n))
+        return true;
+    amp.process(run, n);
+    return false;
 }
 
 struct VsKernelGains

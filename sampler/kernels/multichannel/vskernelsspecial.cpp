@@ -151,8 +151,8 @@ struct VsSpecialFastBlock
     float cutoffScale = 1;
     VsKernelGains gains;
     float* out[2] = {};
-    const float* dcfRun = nullptr;
-    const float* dcaRun = nullptr;
+    float* dcfRun = nullptr;
+    float* dcaRun = nullptr;
     const float* lfo1Run = nullptr;
     const float* stepRun = nullptr;
     const float* up = nullptr;
@@ -164,7 +164,40 @@ struct VsSpecialFastBlock
     bool lfo1 = false;
     bool step = false;
     bool sends = false;
+    // The amplitude holds dcaValue all block and its run is not written
+    // (a deferred block only; see vsSpecialWriteRun).
+    bool dcaFlat = false;
+    float dcaValue = 0;
+    // Likewise the filter envelope, whose run is a grid from dcfFirst on;
+    // the one-channel voice loops take dcfValue at every tick.
+    bool dcfFlat = false;
+    float dcfValue = 0;
+    int32_t dcfFirst = 0;
 };
+
+// A deferred block's flat amplitude written out as a run, for the loops
+// that read the run.
+inline void vsSpecialWriteRun(VsSpecialFastBlock& k)
+{
+    if (!k.dcaFlat)
+        return;
+    std::fill(k.dcaRun, k.dcaRun + k.frames, k.dcaValue);
+    k.dcaFlat = false;
+}
+
+// The flat filter envelope's grid written out, as the player writes it.
+inline void vsSpecialWriteGrid(VsSpecialFastBlock& k)
+{
+    if (!k.dcfFlat)
+        return;
+    if (k.frames > 0) {
+        k.dcfRun[0] = k.dcfValue;
+        k.dcfRun[k.frames - 1] = k.dcfValue;
+    }
+    for (int32_t j = k.dcfFirst; j < k.frames; j += 33)
+        k.dcfRun[j] = k.dcfValue;
+    k.dcfFlat = false;
+}
 
 // The fast path's loop for one or two channels and the two-integrator
 // filter on its low tap: the filter's state, the gains, the peak and the
@@ -354,8 +387,9 @@ struct VsSpecialDeferred
 // filter runs sample by sample between them. Lane for lane the same sums as
 // the loop above. One voice's state for the block: a kernel runs one voice
 // through it, or two side by side, so that one's filter chain runs while the
-// other's waits on its last result.
-template <int32_t Quality, bool Steady>
+// other's waits on its last result. Flat: the block's amplitude is its
+// dcaValue, not its run.
+template <int32_t Quality, bool Steady, bool Flat = false>
 struct VsSpecialMonoVoice
 {
     using M = VsSpecialMatrix;
@@ -396,11 +430,14 @@ struct VsSpecialMonoVoice
     // Steady: the gains, which hold still for the block, as splats.
     VsStageFloat4 steadyLeft;
     VsStageFloat4 steadyRight;
+    // Steady and flat: the steady gains times the amplitude.
+    VsStageFloat4 flatLeft {};
+    VsStageFloat4 flatRight {};
 
     VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
         : v(voice)
         , k(block)
-        , dcf((block.bits & kVoiceFilterEnvelope) != 0)
+        , dcf((block.bits & kVoiceFilterEnvelope) != 0 && !block.dcfFlat)
         , slew(voice.gainSlew)
         , guard(block.guard)
         , step((voice.modUsage & VstSample::kModPitch)
@@ -421,7 +458,7 @@ struct VsSpecialMonoVoice
         , high(voice.highOut[0])
         , band(voice.bandState[0])
         , low(voice.lowState[0])
-        , dcfNow(voice.mod.source(M::kSourceFilterEnvelope))
+        , dcfNow(block.dcfFlat ? block.dcfValue : voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
         , grid(voice.windowOnGrid)
         , splats(vsStageSplats(block.guard))
@@ -431,7 +468,13 @@ struct VsSpecialMonoVoice
         const float panNow = voice.mod.target(M::kTargetPan);
         targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
         targetRight = float(double(1.0f * block.gains.right) * (1.0 + double(panNow)));
+        if constexpr (Flat) {
+            flatLeft = steadyLeft * vsStageSplat(block.dcaValue);
+            flatRight = steadyRight * vsStageSplat(block.dcaValue);
+        }
     }
+
+    __attribute__((always_inline)) float amplitude(int32_t j) const { return Flat ? k.dcaValue : k.dcaRun[j]; }
 
     __attribute__((always_inline)) void refill()
     {
@@ -520,7 +563,7 @@ struct VsSpecialMonoVoice
     // One sample's gains, level and output.
     __attribute__((always_inline)) void mix(int32_t j, float x)
     {
-        dcaNow = k.dcaRun[j];
+        dcaNow = amplitude(j);
         gainL = smoothGain(targetLeft, gainL, slew);
         gainR = smoothGain(targetRight, gainR, slew);
         const float left = x * (gainL * dcaNow);
@@ -545,9 +588,16 @@ struct VsSpecialMonoVoice
     {
         if constexpr (Steady) {
             // The envelope's value is taken up at the end of the block.
-            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
-            const VsStageFloat4 left = y * (steadyLeft * e);
-            const VsStageFloat4 right = y * (steadyRight * e);
+            VsStageFloat4 left;
+            VsStageFloat4 right;
+            if constexpr (Flat) {
+                left = y * flatLeft;
+                right = y * flatRight;
+            } else {
+                const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
+                left = y * (steadyLeft * e);
+                right = y * (steadyRight * e);
+            }
             most = vsStageMax(vsStageMagnitude(left), most);
             most = vsStageMax(vsStageMagnitude(right), most);
             vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
@@ -612,7 +662,7 @@ struct VsSpecialMonoVoice
         if (n > 0) {
             if (dcf)
                 dcfNow = k.dcfRun[n - 1];
-            dcaNow = k.dcaRun[n - 1];
+            dcaNow = amplitude(n - 1);
             m.source(M::kSourceFilterEnvelope) = dcfNow;
             m.source(M::kSourceAmpEnvelope) = dcaNow;
             m.source(M::kSourceOutput) = low;
@@ -741,10 +791,11 @@ inline bool vsSpecialSameBits(VsStageFloat4 x, VsStageFloat4 y)
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
 // outputs before the next voice's, as when they render one after the other.
-template <int32_t Quality>
+// Flat: every voice's amplitude holds still for the block.
+template <int32_t Quality, bool Flat>
 void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
-    using Voice = VsSpecialMonoVoice<Quality, true>;
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat>;
     Voice a(*voices[0], deferred[0].k, deferred[0].pos);
     Voice b(*voices[1], deferred[1].k, deferred[1].pos);
     Voice c(*voices[2], deferred[2].k, deferred[2].pos);
@@ -829,14 +880,20 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         VsStageFloat4 left = vsStageLoad(a.outLeft + j);
         VsStageFloat4 right = vsStageLoad(a.outRight + j);
         auto one = [&](Voice& v, VsStageFloat4 x) __attribute__((always_inline)) {
-            const VsStageFloat4 e = vsStageLoad(v.k.dcaRun + j);
-            const VsStageFloat4 l = x * (v.steadyLeft * e);
+            VsStageFloat4 gainLeft = v.flatLeft;
+            VsStageFloat4 gainRight = v.flatRight;
+            if constexpr (!Flat) {
+                const VsStageFloat4 e = vsStageLoad(v.k.dcaRun + j);
+                gainLeft = v.steadyLeft * e;
+                gainRight = v.steadyRight * e;
+            }
+            const VsStageFloat4 l = x * gainLeft;
             v.most = vsStageMax(vsStageMagnitude(l), v.most);
             left += l;
             if constexpr (decltype(equal)::value) {
                 right += l;
             } else {
-                const VsStageFloat4 r = x * (v.steadyRight * e);
+                const VsStageFloat4 r = x * gainRight;
                 v.most = vsStageMax(vsStageMagnitude(r), v.most);
                 right += r;
             }
@@ -1051,6 +1108,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
 
     // Envelopes.
     float* dcfRun = rd.getScratch(scratch.filterEnvelope);
+    bool dcfFlat = false;
+    float dcfValue = 0.0f;
+    int32_t dcfFirst = 0;
     float* dcaRun = rd.getScratch(scratch.ampEnvelope);
     if (bits & kVoiceFilterEnvelope) {
         if constexpr (Rows == 0) {
@@ -1060,13 +1120,20 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             v.filterEnvelope->setTempo(tempo);
             v.filterEnvelope->setSampleRate(renderRate);
             const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
-            v.filterEnvelope->processEvery(dcfRun, n, first, 33);
+            // A deferred block may leave a flat envelope's grid unwritten.
+            dcfFirst = std::max(first, 0);
+            dcfFlat = defer && !(bits & kVoiceFirstBlock) && v.filterEnvelope->processFlat(dcfValue, n);
+            if (!dcfFlat)
+                v.filterEnvelope->processEvery(dcfRun, n, first, 33);
         } else {
             vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
         }
     }
+    // A deferred block may leave a flat amplitude unwritten.
+    bool ampFlat = false;
+    float ampValue = 0.0f;
     if (bits & kVoiceAmpEnvelope)
-        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true);
+        ampFlat = vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true, defer ? &ampValue : nullptr);
     const VsKernelGains block = vsKernelBlockGains(v, z);
 
     // The row sources, only when there are rows to read them.
@@ -1154,10 +1221,16 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                 // always: without the envelope the run holds the source's
                 // value, which the sample loop would hold all block.
                 if (!sends && !(bits & kVoiceAmpEnvelope)) {
-                    std::fill(dcaRun, dcaRun + n, srcDca);
+                    ampFlat = true;
+                    ampValue = srcDca;
                     k.bits |= kVoiceAmpEnvelope;
                 }
             }
+            k.dcaFlat = ampFlat;
+            k.dcaValue = ampValue;
+            k.dcfFlat = dcfFlat;
+            k.dcfValue = dcfValue;
+            k.dcfFirst = dcfFirst;
             if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
                 if (defer) {
                     defer->pos = pos;
@@ -1167,10 +1240,23 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                     return;
                 }
             }
+            vsSpecialWriteRun(k);
+            vsSpecialWriteGrid(k);
             vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
             vsSpecialEndBlock(v, pos, peak);
             return;
         }
+    }
+    if (ampFlat)
+        std::fill(dcaRun, dcaRun + n, ampValue);
+    if (dcfFlat) {
+        VsSpecialFastBlock grid;
+        grid.dcfRun = dcfRun;
+        grid.frames = n;
+        grid.dcfFlat = true;
+        grid.dcfValue = dcfValue;
+        grid.dcfFirst = dcfFirst;
+        vsSpecialWriteGrid(grid);
     }
 
     for (int32_t j = 0; j < n; ++j) {
@@ -1340,6 +1426,8 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
     vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(b, outputsB, frames,
         {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope}, &db,
         lowB);
+    vsSpecialWriteRun(da.k);
+    vsSpecialWriteRun(db.k);
     if (da.quality == 0)
         vsSpecialPairFor<0>(a, da, b, db);
     else if (da.quality == 2)
@@ -1369,17 +1457,29 @@ void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs,
                     VstSamplerRenderData::kScratchFourthAmpEnvelope}};
             VsSpecialDeferred d[4];
             bool steady = true;
+            bool flat = true;
             for (int32_t i = 0; i < 4; ++i) {
                 vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(*voices[i], outputs[i], frames,
                     kRuns[i], &d[i], low[i]);
                 steady = steady && d[i].steady;
+                flat = flat && d[i].k.dcaFlat;
             }
-            if (steady && d[0].quality == 0)
-                vsSpecialFastMonoQuad<0>(voices, d);
+            flat = flat && steady;
+            if (!flat)
+                for (VsSpecialDeferred& one : d)
+                    vsSpecialWriteRun(one.k);
+            if (flat && d[0].quality == 0)
+                vsSpecialFastMonoQuad<0, true>(voices, d);
+            else if (flat && d[0].quality == 2)
+                vsSpecialFastMonoQuad<2, true>(voices, d);
+            else if (flat)
+                vsSpecialFastMonoQuad<1, true>(voices, d);
+            else if (steady && d[0].quality == 0)
+                vsSpecialFastMonoQuad<0, false>(voices, d);
             else if (steady && d[0].quality == 2)
-                vsSpecialFastMonoQuad<2>(voices, d);
+                vsSpecialFastMonoQuad<2, false>(voices, d);
             else if (steady)
-                vsSpecialFastMonoQuad<1>(voices, d);
+                vsSpecialFastMonoQuad<1, false>(voices, d);
             for (int32_t i = 0; !steady && i < 4; i += 2) {
                 if (d[0].quality == 0)
                     vsSpecialPairFor<0>(*voices[i], d[i], *voices[i + 1], d[i + 1]);

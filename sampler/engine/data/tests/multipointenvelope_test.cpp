@@ -737,3 +737,75 @@ TEST(MultiPointEnvelope, HeldFlatSegmentsPlayAlikeInBlocksOfAnySize)
         }
     }
 }
+
+TEST(MultiPointEnvelope, FlatBlocksGiveTheirValueWithoutARun)
+{
+    // A block that holds one value may be taken as that value alone: the
+    // player then moves on as a written block moves it. Any other block is
+    // refused with nothing changed, so the caller's written block plays as
+    // it would have.
+    MultiPointEnvelope env;
+    MpePoint a { 0.001, 0.0, 0, 0.0 }, b { 0.002, 0.6, 0, 0.0 }, d { 0.001, 0.6, 0, 0.4 }, e { 0.001, 0.3, 0, 0.0 };
+    env.setPoint(0, &a);
+    env.setPoint(1, &b);
+    env.setPoint(2, &d);
+    env.setPoint(3, &e);
+    env.setSustainPoint(2);
+    // Segments of 441 and 882 frames: blocks inside the hold, one ending on
+    // its last frame, one of its last frame alone and ones reaching past it.
+    struct Cuts
+    {
+        int32_t blocks[6];
+        bool holdTaken; // whether a block lies inside the hold
+    };
+    static constexpr Cuts kCuts[] = {{{256, 256, 256, 256, 256, 256}, true}, {{100, 341, 881, 1, 440, 64}, true},
+        {{441, 881, 2, 500, 700, 33}, true}, {{441, 882, 2, 500, 700, 33}, false}};
+    for (const Cuts& cut : kCuts) {
+        MPEProcessor written(kMpeRate);
+        MPEProcessor taken(kMpeRate);
+        for (MPEProcessor* p : {&written, &taken}) {
+            p->loadFrom(env);
+            p->start(0);
+        }
+        std::vector<float> wanted(1024);
+        std::vector<float> got(1024);
+        int32_t frame = 0;
+        int32_t flatInHold = 0;
+        int32_t flatSustained = 0;
+        for (int32_t round = 0; round < 30; ++round) {
+            if (round == 24) {
+                written.release(false);
+                taken.release(false);
+            }
+            const int32_t n = cut.blocks[round % 6];
+            const int32_t segment = taken.getSegment();
+            const bool sustaining = taken.getState() == MPEProcessor::kSustaining;
+            written.process(wanted.data(), n);
+            float level = -1.0f;
+            const bool flat = taken.processFlat(level, n);
+            if (flat) {
+                for (int32_t j = 0; j < n; ++j)
+                    ASSERT_EQ(std::memcmp(&level, &wanted[size_t(j)], sizeof(float)), 0)
+                        << "frame " << frame + j << ": " << level << " for " << wanted[size_t(j)];
+                flatInHold += segment == 1 && !sustaining ? 1 : 0;
+                flatSustained += sustaining ? 1 : 0;
+            } else {
+                // Refused: only a block that does not hold one value (or
+                // the sustain's own, which must be taken) is.
+                ASSERT_FALSE(sustaining) << "frame " << frame;
+                taken.process(got.data(), n);
+                for (int32_t j = 0; j < n; ++j)
+                    ASSERT_EQ(std::memcmp(&got[size_t(j)], &wanted[size_t(j)], sizeof(float)), 0)
+                        << "frame " << frame + j;
+            }
+            // The released blocks are never flat.
+            ASSERT_FALSE(round >= 24 && flat) << "frame " << frame;
+            frame += n;
+            ASSERT_EQ(taken.getValue(), written.getValue()) << "frame " << frame;
+            ASSERT_EQ(taken.getState(), written.getState()) << "frame " << frame;
+            ASSERT_EQ(taken.getSegment(), written.getSegment()) << "frame " << frame;
+        }
+        EXPECT_EQ(flatInHold > 0, cut.holdTaken);
+        EXPECT_GT(flatSustained, 0);
+    }
+}

@@ -1,5 +1,6 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 
+#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
@@ -80,7 +81,12 @@ public:
     // floats: the sample as a 32-bit float file of the same values.
     // inPlace: false, every window is copied into the voice.
     // pan: the zone's pan, when not negative.
-    Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0)
+    // rampedFilter: the filter envelope rises over exactly two blocks to a
+    // hold that outlasts the play, so a note started on a block's first
+    // frame enters the hold on a block's first frame, the value it ended
+    // the last block on not yet the hold's.
+    Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
+        bool rampedFilter = false)
     {
         SetUp();
         floatWaves = floats;
@@ -93,6 +99,16 @@ public:
         zone->filterEnvAmount = 0.8f;
         if (pan >= 0.0)
             zone->pan = pan;
+        if (rampedFilter) {
+            MultiPointEnvelope* env = zone->getFilterEnvelope();
+            MpePoint rise {2.0 * kBlock / 441000.0, 0.0, 0, 0.0}, hold {0.1, 0.4, 0, 0.0}, sustain {0.0, 0.4, 0, 0.0},
+                end {0.001, 0.0, 0, 0.0};
+            env->setPoint(0, &rise);
+            env->setPoint(1, &hold);
+            env->setPoint(2, &sustain);
+            env->setPoint(3, &end);
+            env->setSustainPoint(2);
+        }
         zone->updateModulationState();
         zone->chooseKernelGroup();
         bind();
@@ -122,7 +138,9 @@ public:
             auto* sv = static_cast<VstSamplerVoice*>(v);
             r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
                                               sv->bandState[0], sv->notchOut[0], sv->highOut[0],
-                                              double(sv->peakCounter), double(sv->getFramesRendered())});
+                                              double(sv->peakCounter), double(sv->getFramesRendered()),
+                                              sv->mod.source(VsVoiceModMatrix::kSourceFilterEnvelope),
+                                              sv->filterFrequency, sv->filterDamping});
         }
         return r;
     }
@@ -158,6 +176,22 @@ TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
         for (float x : alone.out)
             energy += double(x) * x;
         EXPECT_GT(energy, 1.0);
+    }
+}
+
+// A held block of the filter envelope is handed to the group as its value:
+// it must be the hold's, not the value the last block ended on.
+TEST(VoiceEnginePairs, GroupsEnteringAFilterHoldOnABlockPlayAsOneByOne)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, -1.0, true);
+        registerGroupKernel(&renderFast12dBGroup);
+        EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, -1.0, true);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
+        EXPECT_EQ(grouped.state, alone.state);
     }
 }
 
