@@ -118,6 +118,23 @@ KeyZonesView::KeyZonesView(const URect& size, VstSampler* s, int32_t flags)
     setFlag(kSecondaryClicks, true);
 }
 
+std::vector<std::string> KeyZonesView::verticalNameRows(const char* name, int32_t maxRows)
+{
+    std::vector<std::string> rows;
+    for (size_t i = 0; name[i] && int32_t(rows.size()) < maxRows;) {
+        size_t k = 1;
+        if ((uint8_t(name[i]) & 0xC0) == 0xC0)
+            while (k < 4 && (uint8_t(name[i + k]) & 0xC0) == 0x80)
+                ++k;
+        std::string one(name + i, k);
+        if (k == 1 && std::strchr("_-()", one[0]))
+            one = " ";
+        rows.push_back(one);
+        i += k;
+    }
+    return rows;
+}
+
 KeyZonesView::~KeyZonesView()
 {
     for (CBitmap*& b : strips)
@@ -529,27 +546,22 @@ void KeyZonesView::drawZone(CDrawContext* context, VstSample* zone, bool simple)
         if (compact)
             context->setFont(12);
         URect label(r.left + 1, r.top, r.right + 1, r.bottom);
-        const int32_t length = int32_t(std::strlen(name));
+        const std::vector<std::string> rows = verticalNameRows(name, r.getHeight() / 9);
+        const int32_t length = int32_t(verticalNameRows(name, 255).size());
         context->setFillColor(patternFill ? CColor { 115, 195, 236, 220 } : CColor { 28, 83, 156, 230 });
         if (length * 6 - 4 < r.getWidth()) {
             context->drawString(name, label, 1, 0);
         } else {
             // Written down a narrow column, one character a row.
-            int32_t n = length;
-            if (n * 9 > r.getHeight())
-                n = r.getHeight() / 9;
+            const int32_t n = int32_t(rows.size());
             const int32_t cx = (r.left + r.right) / 2 - 5;
             const int32_t cy = (r.top + r.bottom) / 2 - (n * 9 + 1) / 2;
             if (patternFill) {
                 context->setFillColor(CColor { 115, 195, 236, 220 });
                 context->fillRect(URect(cx, cy, cx + 10, cy + n * 9 + 1));
             }
-            for (int32_t i = 0; i < n; ++i) {
-                char one[2] = { name[i], 0 };
-                if (std::strchr("_-()", one[0]))
-                    one[0] = ' ';
-                context->drawString(one, URect(cx, cy + i * 9, cx + 10, cy + i * 9 + 9));
-            }
+            for (int32_t i = 0; i < n; ++i)
+                context->drawString(rows[size_t(i)].c_str(), URect(cx, cy + i * 9, cx + 10, cy + i * 9 + 9));
         }
         context->setFont(11);
     }

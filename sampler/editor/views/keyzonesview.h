@@ -30,6 +30,11 @@ public:
 
     KeyZonesView(const URect& size, VstSampler* sampler, int32_t displayFlags);
     ~KeyZonesView() override;
+
+    // A zone name cut into the rows of a narrow column, at most maxRows: one
+    // character a row (a UTF-8 sequence stays whole), '_', '-', '(' and ')'
+    // as spaces.
+    static std::vector<std::string> verticalNameRows(const char* name, int32_t maxRows);
     KeyZonesView(const KeyZonesView&) = delete;
     KeyZonesView& operator=(const KeyZonesView&) = delete;
 

@@ -213,3 +213,22 @@ TEST_F(KeyZonesTest, EachGestureTakesOneSnapshotAndUndoRestoresTheProgram)
 }
 
 } // namespace
+
+TEST(KeyZonesNames, ANarrowZoneWritesOneCharacterARowAndKeepsUtf8LettersWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t maxRows;
+        std::vector<std::string> rows;
+    } cases[] = {
+        { "Pad_1", 10, { "P", "a", "d", " ", "1" } },
+        { "(a-b)", 10, { " ", "a", " ", "b", " " } },
+        { "Fl\xC3\xBBte", 10, { "F", "l", "\xC3\xBB", "t", "e" } },
+        { "\xE5\xA4\xAA\xE9\xBC\x93", 10, { "\xE5\xA4\xAA", "\xE9\xBC\x93" } },
+        { "Strings", 3, { "S", "t", "r" } },
+        { "\xC3\xA9t\xC3\xA9", 2, { "\xC3\xA9", "t" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyZonesView::verticalNameRows(c.name, c.maxRows), c.rows) << c.name;
+}
