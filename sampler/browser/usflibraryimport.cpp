@@ -46,15 +46,7 @@ int32_t usfLibraryImport(VstSampler* sampler, VstSamplerPatch* patch, const VstP
     UsfProg* program = holder->loadProgram(importer.get(), 0, encrypted);
     int32_t made = 0;
     if (program) {
-        try {
-            program->splitStereoPairs();
-            program->removeEmptyLeaves();
-            if (program->hasDims()) {
-                program->flatten();
-                program->groupByDimensions();
-            }
-        } catch (...) {
-        }
+        prepareUsfProgram(program);
         std::filesystem::path source(text);
         std::filesystem::path folder = source.parent_path()
             / (UsfImportJob::cleanFolderName(source.stem().string().c_str()) + " Samples");

@@ -610,20 +610,25 @@ void UsfProgramNode::listModelNode(UsfProg* node, CmContainer& out)
     if (node->getVoice()) sampleNodes(node);
 }
 
+void prepareUsfProgram(UsfProg* program)
+{
+    try {
+        program->splitStereoPairs();
+        program->removeEmptyLeaves();
+        if (program->hasDims()) {
+            program->flatten();
+            program->groupByDimensions();
+        }
+    } catch (...) {
+    }
+}
+
 void UsfProgramNode::getSubNodes(CmContainer& out)
 {
     if (!loadProgram()) return;
     if (!prepared) {
         prepared = true;
-        try {
-            program->splitStereoPairs();
-            program->removeEmptyLeaves();
-            if (program->hasDims()) {
-                program->flatten();
-                program->groupByDimensions();
-            }
-        } catch (...) {
-        }
+        prepareUsfProgram(program);
     }
     listModelNode(program, out);
 }

@@ -274,6 +274,11 @@ private:
 // name, without the left-channel mark of a stereo pair; at most 64 characters.
 std::string usfVoiceDisplayName(const UsfVoice& voice);
 
+// A loaded program made ready for listing and conversion: stereo pairs split,
+// empty leaves dropped, and a program with dimensions flattened and grouped by
+// them. A reader's fault on the way leaves the program as far as it got.
+void prepareUsfProgram(UsfProg* program);
+
 // Whether the import library opens the file as a sampler disc image.
 bool isSamplerDiscImage(FPath* path);
 // The library and image file types with their nodes; once per process.
