@@ -3,12 +3,30 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/utooltips.h"
 
+#include <algorithm>
+
 namespace editorviews {
 
 bool trackStep(CControl* control)
 {
     control->runIdle();
     return gController ? gController->trackIdle() : true;
+}
+
+void wheelVisibleRange(int64_t& start, int64_t& end, int64_t total, float distance, bool opposite, bool fine)
+{
+    int32_t startStep = int32_t(distance * 2000);
+    int32_t endStep = opposite ? -startStep : startStep;
+    if (fine) {
+        startStep /= 10;
+        endStep /= 10;
+    }
+    start += startStep;
+    if (start < 0)
+        start = 0;
+    else if (start > total)
+        start = total - 1;
+    end = std::max(std::min<int64_t>(end + endStep, total), start + 1);
 }
 
 void markDirty(CView* view)

@@ -29,5 +29,10 @@ inline void tell(CControl* control)
         control->getListener()->valueChanged(control);
 }
 template <typename T> T clampTo(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// One wheel step over a waveform's visible range [start, end) of total
+// frames: both edges move by 2000 frames a unit (a tenth when fine), the end
+// against the start when opposite (zooming); the range stays at least one
+// frame wide and inside the sample.
+void wheelVisibleRange(int64_t& start, int64_t& end, int64_t total, float distance, bool opposite, bool fine);
 
 } // namespace editorviews

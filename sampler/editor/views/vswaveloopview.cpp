@@ -785,19 +785,10 @@ bool VsWaveLoopView::onWheel(CDrawContext* context, const UPoint&, float distanc
         return false;
     const int64_t total = totalFrames();
     const int32_t buttons = context ? context->getMouseButtons() : 0;
-    int32_t startStep = int32_t(distance * 2000);
-    int32_t endStep = (buttons & (kLoopCommand | kLoopSecondary)) ? -startStep : startStep;
-    if (buttons & kLoopShift) {
-        startStep /= 10;
-        endStep /= 10;
-    }
-    int64_t start = int64_t(visibleStart) + startStep;
-    if (start < 0)
-        start = 0;
-    else if (start > total)
-        start = total - 1;
-    int64_t end = std::min<int64_t>(int64_t(visibleEnd) + endStep, total);
-    end = std::max(end, start + 1);
+    int64_t start = int64_t(visibleStart);
+    int64_t end = int64_t(visibleEnd);
+    editorviews::wheelVisibleRange(start, end, total, distance, (buttons & (kLoopCommand | kLoopSecondary)) != 0,
+        (buttons & kLoopShift) != 0);
     editorviews::markDirty(this);
     if (values[kVisibleLeft])
         values[kVisibleLeft]->setValueNotify(int32_t(start));

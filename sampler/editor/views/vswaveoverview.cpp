@@ -392,19 +392,10 @@ bool VsWaveOverview::onWheel(CDrawContext* context, const UPoint&, float distanc
         return false;
     const int64_t frames = frameCount();
     const int32_t buttons = context ? context->getMouseButtons() : 0;
-    int32_t leftStep = int32_t(distance * 2000);
-    int32_t rightStep = (buttons & (kStripCommand | kStripSecondary)) ? -leftStep : leftStep;
-    if (buttons & kStripShift) {
-        leftStep /= 10;
-        rightStep /= 10;
-    }
-    int64_t left = int64_t(visibleLeft) + leftStep;
-    if (left < 0)
-        left = 0;
-    else if (left > frames)
-        left = frames - 1;
-    int64_t right = std::min<int64_t>(int64_t(visibleRight) + rightStep, frames);
-    right = std::max(right, left + 1);
+    int64_t left = int64_t(visibleLeft);
+    int64_t right = int64_t(visibleRight);
+    editorviews::wheelVisibleRange(left, right, frames, distance, (buttons & (kStripCommand | kStripSecondary)) != 0,
+        (buttons & kStripShift) != 0);
     visibleLeft = int32_t(left);
     visibleRight = int32_t(right);
     editorviews::markDirty(this);
