@@ -664,12 +664,19 @@ bool MPEProcessor::flatBlock(int32_t frames, float& level)
     const double elapsed = position - segmentStart;
     if (!(len > 0.0 && len - elapsed > double(frames)))
         return false;
-    // segmentAt's first frame and segmentValue's end, for a flat segment, in
-    // their own terms.
+    position += double(frames);
+    // The delta is a zero and the fractions lie in [0, 1], so a level that is
+    // not a zero comes through both sums unchanged.
+    if (std::fabs(p.level) > 0.0) {
+        level = float(p.level);
+        value = p.level;
+        return true;
+    }
+    // A zero's sign depends on the delta's and the fraction's: segmentAt's
+    // first frame and segmentValue's end in their own terms.
     const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
     level = float(p.level + p.delta * x);
     value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
-    position += double(frames);
     return true;
 }
 

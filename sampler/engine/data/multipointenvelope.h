@@ -161,14 +161,16 @@ private:
     double segmentStart = 0.0;
     float attackScale = 1.0f;
     float releaseScale = 1.0f;
-    MpePoint releaseRecord;
+    // What a block's first test reads sits beside the above: a voice's
+    // players are visited once a block, from a pool too large for the cache.
     Shape envelope;
-    MpePoint* spill;
-    std::unique_ptr<MpePoint[]> ownSpill;
     int32_t segment = -1;
     int32_t state = kOff;
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
+    MpePoint releaseRecord;
+    MpePoint* spill;
+    std::unique_ptr<MpePoint[]> ownSpill;
     MpePoint own[kOwnPoints];
 };

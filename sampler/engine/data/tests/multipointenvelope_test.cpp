@@ -738,14 +738,13 @@ TEST(MultiPointEnvelope, HeldFlatSegmentsPlayAlikeInBlocksOfAnySize)
     }
 }
 
-TEST(MultiPointEnvelope, FlatBlocksGiveTheirValueWithoutARun)
+namespace {
+
+void mpeFlatBlocksAt(double held)
 {
-    // A block that holds one value may be taken as that value alone: the
-    // player then moves on as a written block moves it. Any other block is
-    // refused with nothing changed, so the caller's written block plays as
-    // it would have.
+    SCOPED_TRACE(held);
     MultiPointEnvelope env;
-    MpePoint a { 0.001, 0.0, 0, 0.0 }, b { 0.002, 0.6, 0, 0.0 }, d { 0.001, 0.6, 0, 0.4 }, e { 0.001, 0.3, 0, 0.0 };
+    MpePoint a { 0.001, 0.0, 0, 0.0 }, b { 0.002, held, 0, 0.0 }, d { 0.001, held, 0, 0.4 }, e { 0.001, 0.3, 0, 0.0 };
     env.setPoint(0, &a);
     env.setPoint(1, &b);
     env.setPoint(2, &d);
@@ -801,11 +800,27 @@ TEST(MultiPointEnvelope, FlatBlocksGiveTheirValueWithoutARun)
             // The released blocks are never flat.
             ASSERT_FALSE(round >= 24 && flat) << "frame " << frame;
             frame += n;
-            ASSERT_EQ(taken.getValue(), written.getValue()) << "frame " << frame;
+            const double takenValue = taken.getValue();
+            const double writtenValue = written.getValue();
+            ASSERT_EQ(std::memcmp(&takenValue, &writtenValue, sizeof(double)), 0)
+                << "frame " << frame << ": " << takenValue << " for " << writtenValue;
             ASSERT_EQ(taken.getState(), written.getState()) << "frame " << frame;
             ASSERT_EQ(taken.getSegment(), written.getSegment()) << "frame " << frame;
         }
         EXPECT_EQ(flatInHold > 0, cut.holdTaken);
         EXPECT_GT(flatSustained, 0);
     }
+}
+
+} // namespace
+
+TEST(MultiPointEnvelope, FlatBlocksGiveTheirValueWithoutARun)
+{
+    // A block that holds one value may be taken as that value alone: the
+    // player then moves on as a written block moves it. Any other block is
+    // refused with nothing changed, so the caller's written block plays as
+    // it would have. The held level's bits come through, and a zero's sign
+    // is the one the written block's sums give it.
+    for (const double held : {0.6, -0.25, 1e-300, 0.0, -0.0})
+        mpeFlatBlocksAt(held);
 }
