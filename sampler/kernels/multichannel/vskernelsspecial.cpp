@@ -655,9 +655,10 @@ struct VsSpecialMonoVoice
 
     void finish(int32_t n, float& position, double& level)
     {
+        // A select, not a branch: which lane is largest varies from voice to
+        // voice. A lane that is not a number keeps the peak, as before.
         for (int32_t lane = 0; lane < 4; ++lane)
-            if (most[lane] > peak)
-                peak = most[lane];
+            peak = most[lane] > peak ? most[lane] : peak;
         M& m = v.mod;
         if (n > 0) {
             if (dcf)
@@ -955,13 +956,17 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 in[3] = wrapped(q3);
                 const VsStageFloat4 at[4] = {pos, q1, q2, q3};
                 Voice* const lanes[4] = {&a, &b, &c, &d};
-                for (int32_t lane = 0; lane < 4; ++lane) {
-                    if (inside & (1 << lane))
-                        continue;
+                // The positions rise, so a lane's first `before` lie inside
+                // its window. Counted for all lanes at once and the lanes
+                // that reach their window's end visited in order, without a
+                // test per lane and position whose outcome varies from
+                // group to group.
+                const VsStageInt4 before =
+                    -((pos < length) + (q1 < length) + (q2 < length) + (q3 < length));
+                for (uint32_t out = ~uint32_t(inside) & 15u; out != 0; out &= out - 1) {
+                    const int32_t lane = __builtin_ctz(out);
                     Voice& v = *lanes[lane];
-                    int32_t k = 0;
-                    while (at[k][lane] < float(Voice::kLength))
-                        ++k;
+                    int32_t k = before[lane];
                     v.pos = at[k][lane];
                     for (; k < 4; ++k) {
                         v.refill();
