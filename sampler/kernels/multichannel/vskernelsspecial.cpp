@@ -906,18 +906,24 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
-    // The groups ahead in which no voice's filter follows its controls:
-    // their counts are taken up front and handed back when the loop ends
-    // inside such a run.
-    int32_t calm = 0;
-    auto settle = [&]() __attribute__((always_inline)) {
-        int32_t k = 8;
+    // The first sample at which a voice's filter follows its controls (its
+    // counter passes 31): the groups before it run without the ticks. The
+    // counters hold their values at `since` and are brought up to date only
+    // for a group that ticks and at the end.
+    int32_t since = 0;
+    int32_t due = 0;
+    auto catchUp = [&](int32_t at) __attribute__((always_inline)) {
         for (Voice* v : {&a, &b, &c, &d})
-            k = std::min(k, v->steadyFilter() ? (32 - int32_t(v->counter)) / 4 : 0);
-        for (Voice* v : {&a, &b, &c, &d})
-            v->counter = uint8_t(v->counter + 4 * k);
-        calm = k;
+            v->counter = uint8_t(v->counter + (at - since));
+        since = at;
     };
+    auto nextDue = [&]() __attribute__((always_inline)) {
+        int32_t last = 0;
+        for (Voice* v : {&a, &b, &c, &d})
+            last = std::max(last, std::min(int32_t(v->counter), 32));
+        due = since + 32 - last;
+    };
+    nextDue();
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -927,10 +933,9 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         // The step is never negative: the last position inside puts all
         // four there, and no window needs a refill.
         const int32_t inside = vsStageMask(q3 < length);
-        if (calm == 0)
-            settle();
-        const bool steady = calm > 0;
-        calm -= steady ? 1 : 0;
+        const bool steady = j + 3 < due;
+        if (!steady)
+            catchUp(j);
         VsStageFloat4 s[4];
         if (inside == 15 && steady) {
             // Each sample's inputs go to the filter as they are made.
@@ -994,6 +999,8 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 s[1] = step(j + 1, in[1], std::true_type());
                 s[2] = step(j + 2, in[2], std::true_type());
                 s[3] = step(j + 3, in[3], std::true_type());
+                since = j + 4;
+                nextDue();
             }
         }
         VsStageFloat4 y[4];
@@ -1009,8 +1016,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             d.mix4(j, y[3]);
         }
     }
-    for (Voice* v : {&a, &b, &c, &d})
-        v->counter = uint8_t(v->counter - 4 * calm);
+    catchUp(j);
     a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
     b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
