@@ -16,6 +16,9 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/uprogressdialog.h"
+#include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucontextmenu.h"
@@ -25,6 +28,7 @@
 #include "framework/core/fdefaults.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -47,6 +51,13 @@ int32_t browserKeyModifiers()
 {
     return gController ? gController->getKeyModifiers() : 0;
 }
+
+IProgressHook* browserExpandDialog()
+{
+    return new UDialogHook("Expanding ...", nullptr, UProgressDialog::kIndeterminate);
+}
+
+BrowserInformer::ExpandProgressFactory gExpandProgressFactory = browserExpandDialog;
 
 } // namespace
 
@@ -224,25 +235,48 @@ bool BrowserInformer::clickExpander(GTreeEntry* entry)
     return onExpandClick(entry, browserKeyModifiers());
 }
 
+void BrowserInformer::setExpandProgressFactory(ExpandProgressFactory factory)
+{
+    gExpandProgressFactory = factory ? factory : browserExpandDialog;
+}
+
 bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
 {
     if (!entry || !tree)
         return false;
     const bool expanded = entry->hasFlag(GTreeEntry::kExpanded);
+    GTreeViewer* viewer = getTreeViewer();
     if (modifiers != UKeyCode::kOption) {
         if (expanded)
             return false;
+        UWaitCursorScope wait(true);
         tree->expandEntry(entry, true);
         tree->changed(kChanged);
+        if (viewer && tree->hasChildren(entry, true))
+            viewer->showEntry(entry, true);
         return true;
     }
     if (!expanded) {
         BrowserNode* node = browserNodeOf(entry->getObject());
         FPath* path = node ? node->getPath() : nullptr;
-        if (path && path->isFolder())
-            expandDeep(entry);
-        else
-            expandAllBelow(entry);
+        if (path && path->isFolder()) {
+            std::unique_ptr<IProgressHook> progress(gExpandProgressFactory());
+            bool canceled = false;
+            if (progress) {
+                progress->setCancelFlag(&canceled);
+                progress->begin();
+            }
+            expandDeep(entry, progress.get());
+            if (progress) {
+                progress->end();
+                // The flag lives on this stack only.
+                progress->setCancelFlag(nullptr);
+            }
+        } else {
+            expandAllBelow(entry, nullptr);
+        }
+        if (viewer)
+            viewer->showEntry(entry, false);
         return true;
     }
     for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling())
@@ -251,30 +285,48 @@ bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
     return true;
 }
 
-void BrowserInformer::expandDeep(GTreeEntry* entry)
+void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
 {
     BrowserNode* node = browserNodeOf(entry ? entry->getObject() : nullptr);
     FPath* path = node ? node->getPath() : nullptr;
-    if (!path || !path->isFolder())
+    if (!tree || !path || !path->isFolder())
         return;
+    if (progress && (progress->isCanceled() || progress->isAborted()))
+        return;
+    if (progress) {
+        FTypes::String text;
+        path->getFullPath(text);
+        progress->setText(text.text() ? text.text() : "");
+    }
     tree->expandEntry(entry, true);
-    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling())
-        expandDeep(child);
+    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling()) {
+        if (progress && (progress->isCanceled() || progress->isAborted()))
+            break;
+        expandDeep(child, progress);
+    }
     tree->changed(kChanged);
 }
 
-void BrowserInformer::expandAllBelow(GTreeEntry* entry)
+void BrowserInformer::expandAllBelow(GTreeEntry* entry, IProgressHook* progress)
 {
-    if (!entry)
+    if (!entry || !tree)
         return;
     tree->expandEntry(entry, true);
     std::vector<GTreeEntry*> below;
     GTreeIterator it(tree, entry, 9);
     while (GTreeEntry* e = it.next())
         below.push_back(e);
-    for (GTreeEntry* e : below)
-        if (e->isFolder())
-            tree->expandEntry(e, true);
+    for (GTreeEntry* e : below) {
+        if (!e->isFolder())
+            continue;
+        if (progress) {
+            FString entryName;
+            tree->getEntryName(e, entryName);
+            progress->setText(entryName.text());
+        }
+        tree->expandEntry(e, true);
+        tree->changed(kChanged);
+    }
     tree->changed(kChanged);
 }
 

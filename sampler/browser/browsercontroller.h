@@ -16,6 +16,7 @@ class GFolderViewer;
 class GSelection;
 class GTreeEntry;
 class GTreeViewer;
+class IProgressHook;
 class UContextMenu;
 class UScrollView;
 class UView;
@@ -40,11 +41,20 @@ public:
 
     GTreeViewer* getTreeViewer() const;
     GFolderViewer* getFolderViewer() const;
-    void expandAllBelow(GTreeEntry* entry);
-    // Only below nodes with folder paths; depth first.
-    void expandDeep(GTreeEntry* entry);
-    // Option-click on the expansion triangle; true when handled.
+    // Every entry below the entry; the progress (optional) is told each name.
+    void expandAllBelow(GTreeEntry* entry, IProgressHook* progress);
+    // Only below nodes with folder paths, depth first; stops once the
+    // progress (optional) reports a cancel.
+    void expandDeep(GTreeEntry* entry, IProgressHook* progress);
+    // A click on the expansion triangle with these modifiers; true when
+    // handled here. Option expands every folder below (or collapses the
+    // children of an expanded entry).
     bool onExpandClick(GTreeEntry* entry, int32_t modifiers);
+
+    // What a deep expansion shows while it runs (the caller deletes it);
+    // null puts back the "Expanding ..." dialog.
+    using ExpandProgressFactory = IProgressHook* (*)();
+    static void setExpandProgressFactory(ExpandProgressFactory factory);
 
     bool getObjectName(CmObject* object, FString& name) override;
     int32_t getObjectIcon(CmObject* object, bool current, UBitmap*& icon) override;

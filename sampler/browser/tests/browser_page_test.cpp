@@ -8,6 +8,7 @@
 
 #include "browser_test_support.h"
 #include "framework/commands/gcommandmanager.h"
+#include "framework/core/iprogresshook.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
@@ -459,4 +460,141 @@ TEST_F(BrowserPage, ThePagesPushButtonsActOncePerClick)
     EXPECT_TRUE(drones->hasFlag(GTreeEntry::kExpanded));
     EXPECT_EQ(page->getValueOf("expandAll"), 0);
     pageDone(page);
+}
+
+namespace {
+
+// What a deep expansion told its progress; it cancels (as the dialog's
+// Abort does) once it has been given cancelAfter texts.
+struct ExpandRecord
+{
+    std::vector<std::string> texts;
+    int32_t begins = 0;
+    int32_t ends = 0;
+    size_t cancelAfter = 0;
+    bool flagLeftBehind = false;
+};
+ExpandRecord* gExpandRecord = nullptr;
+
+class RecordingExpandHook : public IProgressHook
+{
+public:
+    void begin() override
+    {
+        IProgressHook::begin();
+        ++gExpandRecord->begins;
+    }
+    void end() override
+    {
+        IProgressHook::end();
+        ++gExpandRecord->ends;
+    }
+    void setText(const char* text) override
+    {
+        gExpandRecord->texts.push_back(text ? text : "");
+        if (gExpandRecord->cancelAfter && gExpandRecord->texts.size() >= gExpandRecord->cancelAfter && cancelFlag)
+            *cancelFlag = true;
+    }
+    ~RecordingExpandHook() override { gExpandRecord->flagLeftBehind = cancelFlag != nullptr; }
+};
+
+IProgressHook* makeRecordingExpandHook()
+{
+    return new RecordingExpandHook;
+}
+
+// Finds a listed child without listing anything.
+GTreeEntry* listedChild(BrowserController& page, GTreeEntry* entry, const char* name)
+{
+    for (GTreeEntry* c = entry ? entry->firstChild() : nullptr; c; c = c->nextSibling()) {
+        FString n;
+        page.getTree()->getEntryName(c, n);
+        if (n.compare(name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+class DeepExpansion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browsertest::registerTypes();
+        fixture.file("top/a/a1/a1x/deep.wav", "RIFF");
+        fixture.file("top/a/one.wav", "RIFF");
+        fixture.file("top/b/b1/x.wav", "RIFF");
+        fixture.folder("top/c");
+        BrowserInformer::setExpandProgressFactory(makeRecordingExpandHook);
+        gExpandRecord = &record;
+        page = new FolderPage(fixture.root);
+        top = pageChildNamed(*page, page->getTree()->getRoot(), "top");
+    }
+    void TearDown() override
+    {
+        pageDone(page);
+        BrowserInformer::setExpandProgressFactory(nullptr);
+        gExpandRecord = nullptr;
+    }
+    bool expanded(std::initializer_list<const char*> path)
+    {
+        GTreeEntry* e = top;
+        for (const char* name : path)
+            e = listedChild(*page, e, name);
+        return e && e->hasFlag(GTreeEntry::kExpanded);
+    }
+    std::string full(const std::string& relative) { return fixture.path("top" + relative); }
+    TempTree fixture;
+    ExpandRecord record;
+    FolderPage* page = nullptr;
+    GTreeEntry* top = nullptr;
+};
+
+} // namespace
+
+TEST_F(DeepExpansion, OptionClickExpandsEveryFolderBelowShowingEachPath)
+{
+    ASSERT_NE(top, nullptr);
+    ASSERT_FALSE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(record.texts, (std::vector<std::string> { full(""), full("/a"), full("/a/a1"), full("/a/a1/a1x"),
+                                                        full("/b"), full("/b/b1"), full("/c") }));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(expanded({ "a", "a1", "a1x" }));
+    EXPECT_TRUE(expanded({ "b", "b1" }));
+    EXPECT_EQ(record.begins, 1);
+    EXPECT_EQ(record.ends, 1);
+    EXPECT_FALSE(record.flagLeftBehind);
+
+    // Again on the expanded entry: its children fold, it stays open.
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_FALSE(expanded({ "a" }));
+    EXPECT_FALSE(expanded({ "b" }));
+    EXPECT_EQ(record.begins, 1);
+}
+
+TEST_F(DeepExpansion, CancellingStopsBeforeTheNextFolder)
+{
+    ASSERT_NE(top, nullptr);
+    record.cancelAfter = 3;
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(record.texts, (std::vector<std::string> { full(""), full("/a"), full("/a/a1") }));
+    EXPECT_TRUE(expanded({ "a", "a1" }));
+    EXPECT_FALSE(expanded({ "a", "a1", "a1x" }));
+    EXPECT_FALSE(expanded({ "b" }));
+    EXPECT_FALSE(expanded({ "c" }));
+    EXPECT_EQ(record.ends, 1);
+}
+
+TEST_F(DeepExpansion, APlainClickExpandsOneLevelAndLeavesCollapsingToTheTree)
+{
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, 0));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_NE(listedChild(*page, top, "a"), nullptr);
+    EXPECT_FALSE(expanded({ "a" }));
+    EXPECT_TRUE(record.texts.empty());
+    EXPECT_FALSE(page->getInformer()->onExpandClick(top, 0));
+    EXPECT_EQ(record.begins, 0);
 }
