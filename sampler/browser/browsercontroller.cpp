@@ -22,8 +22,10 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/draw/ufont.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/core/fdefaults.h"
 
@@ -59,6 +61,18 @@ IProgressHook* browserExpandDialog()
 
 BrowserInformer::ExpandProgressFactory gExpandProgressFactory = browserExpandDialog;
 
+// The skin's browser colours and the look colour each one stands for.
+struct BrowserColorRole
+{
+    const char* name;
+    int32_t look;
+};
+constexpr BrowserColorRole kBrowserColorRoles[] = {
+    { "browserText", 2 },       { "browserColumnline", 7 }, { "browserExpansionbox", 4 },
+    { "browserFocus", 0 },      { "browserSelectback", 1 }, { "browserSelect", 8 },
+    { "browserDrag", 3 },       { "browserLine", 5 },       { "browserLinehigh", 6 },
+};
+
 } // namespace
 
 // BrowserInformer --------------------------------------------------------------
@@ -74,6 +88,25 @@ BrowserInformer::BrowserInformer(BrowserNode* rootNode, BrowserController* owner
     tree = made;
     tree->setInformer(this);
     informerFlags = kNoRename;
+    // The sampler's scheme exists once an editor has been opened.
+    UScheme* application = UScheme::getApplicationScheme();
+    if (application && application->isKindOf("BriselScheme"))
+        applySchemeColors(*application);
+}
+
+void BrowserInformer::applySchemeColors(UScheme& source)
+{
+    for (const BrowserColorRole& role : kBrowserColorRoles) {
+        UColor color;
+        if (!source.findColor(role.name, color))
+            continue;
+        setLookColor(role.look, color);
+        if (role.look == 2) {
+            UFont entryFont((scheme ? scheme : UScheme::getCurrent())->getFont(9));
+            entryFont.setColor(color);
+            setFont(entryFont);
+        }
+    }
 }
 
 BrowserInformer::~BrowserInformer() = default;

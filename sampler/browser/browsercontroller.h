@@ -18,6 +18,7 @@ class GTreeEntry;
 class GTreeViewer;
 class IProgressHook;
 class UContextMenu;
+class UScheme;
 class UScrollView;
 class UView;
 
@@ -32,6 +33,13 @@ public:
     BrowserInformer(const BrowserInformer&) = delete;
     BrowserInformer* clone() const override { return nullptr; }
     ~BrowserInformer() override;
+
+    // The named colours "browserText" (the entries' text), "browserFocus",
+    // "browserSelectback", "browserSelect", "browserDrag", "browserLine",
+    // "browserColumnline", "browserExpansionbox" and "browserLinehigh" that
+    // the scheme has replace the tree's look; the rest keep the defaults.
+    // The constructor takes them from the sampler's scheme.
+    void applySchemeColors(UScheme& source);
 
     // Case-insensitive name search at every level listed from now on; an
     // empty text ends it. The same text again changes nothing.

@@ -20,6 +20,7 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
 #include "platform/launch/launch.h"
+#include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 
 #include <gtest/gtest.h>
@@ -597,4 +598,43 @@ TEST_F(DeepExpansion, APlainClickExpandsOneLevelAndLeavesCollapsingToTheTree)
     EXPECT_TRUE(record.texts.empty());
     EXPECT_FALSE(page->getInformer()->onExpandClick(top, 0));
     EXPECT_EQ(record.begins, 0);
+}
+
+TEST_F(BrowserPage, TheSamplersSchemeColoursTheTreeWhereItHasBrowserColours)
+{
+    auto* scheme = new BriselScheme;
+    const UColor focus(0xffff, 0, 0), selectBack(0, 0, 0xffff), drag(0x1111, 0x2222, 0x3333), text(0, 0x8000, 0);
+    scheme->setNamedColor("browserFocus", focus);
+    scheme->setNamedColor("browserSelectback", selectBack);
+    scheme->setNamedColor("browserDrag", drag);
+    scheme->setNamedColor("browserText", text);
+    scheme->setNamedColor("otherText", UColor(1, 2, 3));
+    UScheme* previous = UScheme::getApplicationScheme();
+    if (previous)
+        previous->addRef();
+    UScheme::setApplicationScheme(scheme);
+
+    // What the tree framework gives without the sampler's colours.
+    GTreeInformer plain;
+    auto* page = new FolderPage(fixture.root);
+    BrowserInformer* informer = page->getInformer();
+    struct Expect
+    {
+        int32_t look;
+        UColor color;
+    };
+    const Expect table[] = {
+        { 0, focus }, { 1, selectBack }, { 3, drag }, { 2, text },
+        // Not in the scheme: the defaults.
+        { 5, plain.getLookColor(5) }, { 7, plain.getLookColor(7) }, { 8, plain.getLookColor(8) },
+    };
+    for (const Expect& e : table)
+        EXPECT_TRUE(informer->getLookColor(e.look).isEqual(e.color)) << "look colour " << e.look;
+    EXPECT_TRUE(informer->getEntryFont().getColor().isEqual(text));
+
+    pageDone(page);
+    UScheme::setApplicationScheme(previous);
+    if (previous)
+        previous->release();
+    scheme->release();
 }
