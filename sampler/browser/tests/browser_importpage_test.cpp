@@ -407,6 +407,30 @@ TEST_F(ImportPage, TheInformationShowsTheSelectedSampleAndNoSelectionOtherwise)
     EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateNone);
 }
 
+TEST_F(ImportPage, ASelectedNodesInformationShowsInTheEditorsTipDisplay)
+{
+    GTreeEntry* lib = showFixture();
+    auto* tips = dynamic_cast<IController*>(full()->findControllerObject("tipDisplay"));
+    ASSERT_NE(tips, nullptr);
+    auto* tip = cmCast<UValue>(tips->findValue("tipValue"));
+    ASSERT_NE(tip, nullptr);
+    GTreeEntry* pad = child(lib, "pad.wav");
+    ASSERT_NE(pad, nullptr);
+    FTypes::String expected;
+    ASSERT_TRUE(static_cast<BrowserNode*>(pad->getObject())->getInfo(expected));
+    selectInFolder(pad);
+    FTypes::String shown;
+    tip->toString(shown);
+    EXPECT_STREQ(shown.text(), expected.text());
+    EXPECT_NE(std::string(shown.text()).find("pad.wav"), std::string::npos);
+    // A node without information leaves the tip as it is.
+    FTypes::String none;
+    ASSERT_FALSE(static_cast<BrowserNode*>(lib->getObject())->getInfo(none));
+    selectInTree(lib);
+    tip->toString(shown);
+    EXPECT_STREQ(shown.text(), expected.text());
+}
+
 TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
 {
     // The counting node tells how many imports ran.
