@@ -718,7 +718,7 @@ GTreeEntry* BrowserController::findEntry(CmObject* data)
     return tree->findEntryByObject(data);
 }
 
-void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sorted)
+void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index)
 {
     GTree* tree = getTree();
     GTreeEntry* parentEntry = findEntry(parent);
@@ -730,7 +730,7 @@ void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sor
     node->setParent(parent);
     const bool wasSorted = parentEntry->hasFlag(GTreeEntry::kSorted);
     parentEntry->setFlags(GTreeEntry::kSorted, sorted);
-    tree->addEntry(parentEntry, node, -1);
+    tree->addEntry(parentEntry, node, sorted ? -1 : index);
     parentEntry->setFlags(GTreeEntry::kSorted, wasSorted);
     tree->deferChanged(kChanged);
 }

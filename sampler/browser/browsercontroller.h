@@ -149,7 +149,8 @@ public:
     // True when handled.
     bool interpretBrowserCommand(const char* name, bool checkOnly);
 
-    void addNode(BrowserNode* parent, BrowserNode* node, bool sorted);
+    // Unsorted, at the index (-1 the end).
+    void addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index = -1);
     void refreshNode(BrowserNode* node);
     bool removeNode(BrowserNode* node, bool deleteFromDisk);
     bool hasListedChildren(BrowserNode* node);

@@ -957,8 +957,11 @@ void ImportController::volumeChanged(const char* message, FPath* volume)
             }
         }
         if (mount) {
+            std::vector<GTreeEntry*> listed;
+            for (GTreeEntry* child = root->firstChild(); child; child = child->nextSibling())
+                listed.push_back(child);
             volume->incRef();
-            addNode(rootNode, new DriveNode(rootNode, volume), false);
+            addNode(rootNode, new DriveNode(rootNode, volume), false, BrowseTree::drivePosition(listed));
             return;
         }
     }

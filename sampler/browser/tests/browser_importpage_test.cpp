@@ -609,6 +609,9 @@ TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPost
     EXPECT_EQ(rootNames(p).size(), 2u);
     pluginUIAdvance(40);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol"), stick }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives stay last";
     // The same volume again refreshes its entry instead of adding one.
     ImportController::postVolumeChanges(changes);
     pluginUIAdvance(40);
@@ -710,7 +713,9 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
     p->volumeChanged("VolUnmount", vol);
     EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
     p->volumeChanged("VolMount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 3u);
+    EXPECT_NE(cmCast<ArchiveListNode>(hidden->getSavedRootEntries().back()->getObject()), nullptr)
+        << "the content archives stay last";
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
