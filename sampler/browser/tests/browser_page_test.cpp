@@ -15,7 +15,10 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/views/udrawport.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
@@ -637,4 +640,105 @@ TEST_F(BrowserPage, TheSamplersSchemeColoursTheTreeWhereItHasBrowserColours)
     if (previous)
         previous->release();
     scheme->release();
+}
+
+namespace {
+
+// A file node with an icon of its own.
+class IconFileNode : public FileNode
+{
+public:
+    IconFileNode(BrowserNode* parent, FPath* path, UBitmap* icon)
+        : FileNode(parent, path, nullptr)
+        , ownIcon(icon)
+    {
+    }
+    UBitmap* getIcon() const override { return ownIcon; }
+    UBitmap* ownIcon;
+};
+
+// A folder listing its files as icon nodes when their name starts with "i".
+class IconFolderNode : public FolderNode
+{
+public:
+    IconFolderNode(FPath* path, UBitmap* icon)
+        : FolderNode(nullptr, path)
+        , icon(icon)
+    {
+    }
+    void getSubNodes(CmContainer& out) override
+    {
+        CmLinkedList listed;
+        FolderNode::getSubNodes(listed);
+        CmLinkedListIterator it(listed);
+        while (!it.isDone()) {
+            auto* node = static_cast<BrowserNode*>(it.next());
+            if (node->getName()[0] == 'i' && node->getPath()) {
+                node->getPath()->incRef();
+                out.add(new IconFileNode(this, node->getPath(), icon));
+                node->decRef();
+            } else {
+                out.add(node);
+            }
+        }
+    }
+    UBitmap* icon;
+};
+
+class IconPage : public BrowserController
+{
+public:
+    IconPage(const std::string& folder, UBitmap* icon)
+        : BrowserController(new BrowserNodeFilter, "iconPage")
+    {
+        setRootNode(new IconFolderNode(new FNPath(folder.c_str(), FPath::kFolder), icon));
+        makeTreeView(URect(0, 0, 200, 400), "");
+        makeFolderView(URect(200, 0, 400, 400), "");
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserPage, ANodesOwnIconIsDrawnLeftOfItsName)
+{
+    fixture.file("icon.wav", "RIFF");
+    auto* icon = new UDIBitmap(UPoint(16, 16), 32);
+    icon->fill(UColor::fromRGB(0xFF0000));
+    auto* page = new IconPage(fixture.root, icon);
+    GTreeEntry* root = page->getTree()->getRoot();
+    GTreeEntry* withIcon = pageChildNamed(*page, root, "icon.wav");
+    GTreeEntry* plainFile = pageChildNamed(*page, root, "b.wav");
+    ASSERT_NE(withIcon, nullptr);
+    ASSERT_NE(plainFile, nullptr);
+    GFolderViewer* viewer = page->getFolderViewer();
+    ASSERT_NE(viewer, nullptr);
+    // The port draws at the viewer's place in its window.
+    FTypes::Point at(0, 0);
+    viewer->localToWindow(at);
+
+    // Each entry drawn alone into a cleared bitmap: the icon's pixels in the
+    // cell left of the name, and only for the node that has that icon.
+    auto iconPixelsOf = [&](GTreeEntry* entry) {
+        auto* target = new UDIBitmap(UPoint(at.x + 200, at.y + 16), 32);
+        auto* into = new UOffscreen(target);
+        FTypes::Rect update(0, 0, 200, 16);
+        {
+            UDrawPort port(viewer, into, &update, 0);
+            viewer->drawEntry(port, FTypes::Rect(0, 0, 200, 16), entry, true, false);
+        }
+        const uint32_t* px = reinterpret_cast<const uint32_t*>(target->getPixels());
+        const int32_t stride = UDIBitmap::getRowBytes(target) / 4;
+        int32_t inCell = 0, elsewhere = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                if ((px[(at.y + y) * stride + at.x + x] & 0xFFFFFF) == 0xFF0000)
+                    ++(x < GTreeViewerBase::kIconWidth ? inCell : elsewhere);
+        // The port let go of the offscreen.
+        target->release();
+        return std::make_pair(inCell, elsewhere);
+    };
+    EXPECT_EQ(iconPixelsOf(withIcon), std::make_pair(16 * 16, 0));
+    EXPECT_EQ(iconPixelsOf(plainFile), std::make_pair(0, 0));
+    pageDone(page);
+    icon->release();
 }
