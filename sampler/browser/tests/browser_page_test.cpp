@@ -107,7 +107,9 @@ class BrowserPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        browsertest::registerTypes();
+        // The page's own keys, whatever a started editor bound to them.
+        registries.freeKey(UKeyCode(0, 1, 0));
+        registries.freeKey(UKeyCode(0, 44, 0));
         fixture.file("b.wav", "RIFF");
         fixture.file("A.wav", "RIFF");
         fixture.file(".hidden.wav", "RIFF");
@@ -118,6 +120,7 @@ protected:
         fixture.file("zDrones/Drill/hit.wav", "RIFF");
         fixture.folder("Bass");
     }
+    browsertest::RegistryGuard registries;
     TempTree fixture;
 };
 
