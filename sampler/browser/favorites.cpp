@@ -393,8 +393,11 @@ void FavoritesController::update(CmObject* sender, int32_t)
         gFavoritesTree->expandEntry(folder, true);
         favoritesTouched();
         gFavoritesTree->changed(kChanged);
-        if (GTreeViewerBase* viewer = favoritesViewer())
+        if (GTreeViewerBase* viewer = favoritesViewer()) {
             viewer->setFocusEntry(made, false, true);
+            // The user names it at once.
+            viewer->editFocus();
+        }
         return;
     }
     case kTagClose:

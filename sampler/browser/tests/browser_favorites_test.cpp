@@ -212,3 +212,31 @@ TEST_F(Favorites, MovingAFavouriteInTheDialogIsAnUndoableEditOfItsOwnController)
     view->decRef();
     controller->decRef();
 }
+
+TEST_F(Favorites, ANewFolderGoesIntoTheFocusedFavouritesFolderAndOpensItsName)
+{
+    FavoritesOwner owner;
+    auto* controller = new FavoritesController(&owner);
+    GTree* tree = favoritesTree();
+    GTreeEntry* samples = tree->getRoot()->firstChild();
+    auto* path = new FNPath(fixture.folder("Loops").c_str(), FPath::kFolder);
+    controller->addFavorite(path);
+    path->decRef();
+    GTreeEntry* loops = tree->getRoot()->lastChild();
+    ASSERT_TRUE(tree->moveEntry(loops, samples));
+    auto* view = cmCast<GTreeView>(controller->makeTreeView(URect(0, 0, 200, 300), ""));
+    GTreeViewer* viewer = view->getTreeViewer();
+    tree->expandEntry(samples, true);
+    viewer->setFocusEntry(loops, false, false);
+
+    controller->setValueNotifyOf("createFolder", 1);
+    GTreeEntry* made = samples->lastChild();
+    ASSERT_NE(made, nullptr);
+    FString name;
+    tree->getEntryName(made, name);
+    EXPECT_STREQ(name.text(), "New Folder");
+    EXPECT_EQ(viewer->getFocusEntry(), made);
+    EXPECT_EQ(viewer->getEditEntry(), made);
+    view->decRef();
+    controller->decRef();
+}
