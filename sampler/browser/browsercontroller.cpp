@@ -15,6 +15,7 @@
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fpath.h"
+#include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/app/uprogresshook.h"
@@ -27,6 +28,7 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/useparatorview.h"
 #include "framework/core/fdefaults.h"
 
 #include <cstring>
@@ -625,7 +627,33 @@ UView* BrowserController::makeFolderView(const URect& rect, const char* style)
 
 UView* BrowserController::viewCreated(UView* view, FViewNode*)
 {
+    // The split between the page's views as the user left it.
+    auto* separator = cmCast<USeparatorView>(view);
+    int32_t saved = 0;
+    if (separator && gDefaultPool && gDefaultPool->getInt(getName(), "separatorPos", saved))
+        separator->moveBy(saved - separator->getPosition(), false);
     return view;
+}
+
+void BrowserController::saveSeparatorPosition()
+{
+    UView* base = treeScrollView;
+    while (base && !cmCast<UBaseView>(base))
+        base = base->getParent();
+    if (!base || !gDefaultPool)
+        return;
+    auto first = [](auto& self, UView* v) -> USeparatorView* {
+        if (const std::vector<UView*>* subs = v->getSubviews())
+            for (UView* s : *subs) {
+                if (auto* found = cmCast<USeparatorView>(s))
+                    return found;
+                if (USeparatorView* deeper = self(self, s))
+                    return deeper;
+            }
+        return nullptr;
+    };
+    if (USeparatorView* separator = first(first, base))
+        gDefaultPool->setInt(getName(), "separatorPos", separator->getPosition());
 }
 
 void BrowserController::templateBuilt(UView*, FViewNode* templateNode)
@@ -851,6 +879,10 @@ void BrowserController::update(CmObject* sender, int32_t message)
             rootNode->receiveMessage(&changedMessage);
         }
         refreshTree(true);
+        return;
+    }
+    if (sender && sender == treeScrollView && message == UView::kLayoutChanged) {
+        saveSeparatorPosition();
         return;
     }
     if (message == kDestroyed && sender) {

@@ -117,6 +117,8 @@ public:
     int32_t notify(FMessage* message) override { return receiveMessage(message); }
     IController* getController(const char* name) override;
     UView* createControl(FViewNode* node, CmObject* description) override;
+    // A separator is put where the user left it (setting "separatorPos" of
+    // the page's group).
     UView* viewCreated(UView* view, FViewNode* node) override;
     void templateBuilt(UView* view, FViewNode* templateNode) override;
 
@@ -125,6 +127,9 @@ public:
     UView* makeFolderView(const URect& rect, const char* style);
     // Every type whose button no control shows is switched on.
     void fileTypeButtonsBuilt();
+    // The first separator of the tree view's enclosing base view into the
+    // page's settings.
+    void saveSeparatorPosition();
 
     virtual void nodeSelected(BrowserNode* node, CmObject* viewer, bool inFolderViewer);
     virtual void treeViewCreated() {}

@@ -14,6 +14,8 @@
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
+#include "framework/core/fdefaults.h"
+#include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
@@ -22,6 +24,7 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/useparatorview.h"
 #include "platform/launch/launch.h"
 #include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
@@ -744,4 +747,46 @@ TEST_F(BrowserPage, ANodesOwnIconIsDrawnLeftOfItsName)
     EXPECT_EQ(iconPixelsOf(plainFile), std::make_pair(0, 0));
     pageDone(page);
     icon->release();
+}
+
+TEST_F(BrowserPage, TheSplitBetweenTheViewsComesBackWhereTheUserLeftIt)
+{
+    ASSERT_NE(gDefaultPool, nullptr);
+    gDefaultPool->removeDefaults("testPage", 0);
+    // A page in a base view: tree, separator, folder.
+    auto splitPage = [&](FolderPage*& page) {
+        auto* base = new UBaseView(FTypes::Rect(0, 0, 400, 400), 0, "split");
+        page = new FolderPage(fixture.root);
+        base->addView(page->getTreeScrollView());
+        base->addView(page->getFolderScrollView());
+        auto* separator = new USeparatorView(page->getTreeScrollView(), page->getFolderScrollView(), 0);
+        base->addView(separator);
+        return std::make_pair(base, separator);
+    };
+    FolderPage* first = nullptr;
+    auto [firstBase, firstSeparator] = splitPage(first);
+    const int32_t home = firstSeparator->getPosition();
+    // Nothing stored yet: the separator stays where the skin put it.
+    EXPECT_EQ(first->viewCreated(firstSeparator, nullptr), firstSeparator);
+    EXPECT_EQ(firstSeparator->getPosition(), home);
+    firstSeparator->moveBy(40, false);
+    // The tree's scroll view tells its dependents it was laid out again.
+    first->getTreeScrollView()->changed(UView::kLayoutChanged);
+    int32_t stored = 0;
+    ASSERT_TRUE(gDefaultPool->getInt("testPage", "separatorPos", stored));
+    EXPECT_EQ(stored, home + 40);
+    firstBase->release();
+    first->decRef();
+
+    FolderPage* second = nullptr;
+    auto [secondBase, secondSeparator] = splitPage(second);
+    ASSERT_EQ(secondSeparator->getPosition(), home);
+    const int32_t treeRight = second->getTreeScrollView()->getFrame().right;
+    second->viewCreated(secondSeparator, nullptr);
+    EXPECT_EQ(secondSeparator->getPosition(), home + 40);
+    // The views on both sides follow it.
+    EXPECT_EQ(second->getTreeScrollView()->getFrame().right, treeRight + 40);
+    secondBase->release();
+    second->decRef();
+    gDefaultPool->removeDefaults("testPage", 0);
 }
