@@ -34,6 +34,7 @@
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/values/uvalue.h"
@@ -429,6 +430,25 @@ TEST_F(ImportPage, ASelectedNodesInformationShowsInTheEditorsTipDisplay)
     selectInTree(lib);
     tip->toString(shown);
     EXPECT_STREQ(shown.text(), expected.text());
+}
+
+TEST_F(ImportPage, OptionClickingAFolderRunsTheExpandingProgressAndClosesIt)
+{
+    fixture.file("lib/deep/deeper/x.wav", "RIFF");
+    GTreeEntry* lib = showFixture();
+    ASSERT_NE(lib, nullptr);
+    ImportController* p = importPage();
+    p->getTree()->expandEntry(lib, false);
+    const size_t windowsBefore = gDesktop->getAllWindows().size();
+    EXPECT_TRUE(p->getInformer()->onExpandClick(lib, UKeyCode::kOption));
+    GTreeEntry* deep = child(lib, "deep");
+    ASSERT_NE(deep, nullptr);
+    GTreeEntry* deeper = child(deep, "deeper");
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_TRUE(deeper->hasFlag(GTreeEntry::kExpanded));
+    pluginUIPump();
+    EXPECT_EQ(gDesktop->getAllWindows().size(), windowsBefore);
+    EXPECT_EQ(countAlerts(), 0);
 }
 
 TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
