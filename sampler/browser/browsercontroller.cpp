@@ -15,16 +15,24 @@
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fpath.h"
+#include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/uprogressdialog.h"
+#include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/app/ushellhelpers.h"
+#include "framework/gui/draw/ufont.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/useparatorview.h"
 #include "framework/core/fdefaults.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -48,6 +56,25 @@ int32_t browserKeyModifiers()
     return gController ? gController->getKeyModifiers() : 0;
 }
 
+IProgressHook* browserExpandDialog()
+{
+    return new UDialogHook("Expanding ...", nullptr, UProgressDialog::kIndeterminate);
+}
+
+BrowserInformer::ExpandProgressFactory gExpandProgressFactory = browserExpandDialog;
+
+// The skin's browser colours and the look colour each one stands for.
+struct BrowserColorRole
+{
+    const char* name;
+    int32_t look;
+};
+constexpr BrowserColorRole kBrowserColorRoles[] = {
+    { "browserText", 2 },       { "browserColumnline", 7 }, { "browserExpansionbox", 4 },
+    { "browserFocus", 0 },      { "browserSelectback", 1 }, { "browserSelect", 8 },
+    { "browserDrag", 3 },       { "browserLine", 5 },       { "browserLinehigh", 6 },
+};
+
 } // namespace
 
 // BrowserInformer --------------------------------------------------------------
@@ -63,6 +90,25 @@ BrowserInformer::BrowserInformer(BrowserNode* rootNode, BrowserController* owner
     tree = made;
     tree->setInformer(this);
     informerFlags = kNoRename;
+    // The sampler's scheme exists once an editor has been opened.
+    UScheme* application = UScheme::getApplicationScheme();
+    if (application && application->isKindOf("BriselScheme"))
+        applySchemeColors(*application);
+}
+
+void BrowserInformer::applySchemeColors(UScheme& source)
+{
+    for (const BrowserColorRole& role : kBrowserColorRoles) {
+        UColor color;
+        if (!source.findColor(role.name, color))
+            continue;
+        setLookColor(role.look, color);
+        if (role.look == 2) {
+            UFont entryFont((scheme ? scheme : UScheme::getCurrent())->getFont(9));
+            entryFont.setColor(color);
+            setFont(entryFont);
+        }
+    }
 }
 
 BrowserInformer::~BrowserInformer() = default;
@@ -224,25 +270,48 @@ bool BrowserInformer::clickExpander(GTreeEntry* entry)
     return onExpandClick(entry, browserKeyModifiers());
 }
 
+void BrowserInformer::setExpandProgressFactory(ExpandProgressFactory factory)
+{
+    gExpandProgressFactory = factory ? factory : browserExpandDialog;
+}
+
 bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
 {
     if (!entry || !tree)
         return false;
     const bool expanded = entry->hasFlag(GTreeEntry::kExpanded);
+    GTreeViewer* viewer = getTreeViewer();
     if (modifiers != UKeyCode::kOption) {
         if (expanded)
             return false;
+        UWaitCursorScope wait(true);
         tree->expandEntry(entry, true);
         tree->changed(kChanged);
+        if (viewer && tree->hasChildren(entry, true))
+            viewer->showEntry(entry, true);
         return true;
     }
     if (!expanded) {
         BrowserNode* node = browserNodeOf(entry->getObject());
         FPath* path = node ? node->getPath() : nullptr;
-        if (path && path->isFolder())
-            expandDeep(entry);
-        else
-            expandAllBelow(entry);
+        if (path && path->isFolder()) {
+            std::unique_ptr<IProgressHook> progress(gExpandProgressFactory());
+            bool canceled = false;
+            if (progress) {
+                progress->setCancelFlag(&canceled);
+                progress->begin();
+            }
+            expandDeep(entry, progress.get());
+            if (progress) {
+                progress->end();
+                // The flag lives on this stack only.
+                progress->setCancelFlag(nullptr);
+            }
+        } else {
+            expandAllBelow(entry, nullptr);
+        }
+        if (viewer)
+            viewer->showEntry(entry, false);
         return true;
     }
     for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling())
@@ -251,30 +320,48 @@ bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
     return true;
 }
 
-void BrowserInformer::expandDeep(GTreeEntry* entry)
+void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
 {
     BrowserNode* node = browserNodeOf(entry ? entry->getObject() : nullptr);
     FPath* path = node ? node->getPath() : nullptr;
-    if (!path || !path->isFolder())
+    if (!tree || !path || !path->isFolder())
         return;
+    if (progress && (progress->isCanceled() || progress->isAborted()))
+        return;
+    if (progress) {
+        FTypes::String text;
+        path->getFullPath(text);
+        progress->setText(text.text() ? text.text() : "");
+    }
     tree->expandEntry(entry, true);
-    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling())
-        expandDeep(child);
+    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling()) {
+        if (progress && (progress->isCanceled() || progress->isAborted()))
+            break;
+        expandDeep(child, progress);
+    }
     tree->changed(kChanged);
 }
 
-void BrowserInformer::expandAllBelow(GTreeEntry* entry)
+void BrowserInformer::expandAllBelow(GTreeEntry* entry, IProgressHook* progress)
 {
-    if (!entry)
+    if (!entry || !tree)
         return;
     tree->expandEntry(entry, true);
     std::vector<GTreeEntry*> below;
     GTreeIterator it(tree, entry, 9);
     while (GTreeEntry* e = it.next())
         below.push_back(e);
-    for (GTreeEntry* e : below)
-        if (e->isFolder())
-            tree->expandEntry(e, true);
+    for (GTreeEntry* e : below) {
+        if (!e->isFolder())
+            continue;
+        if (progress) {
+            FString entryName;
+            tree->getEntryName(e, entryName);
+            progress->setText(entryName.text());
+        }
+        tree->expandEntry(e, true);
+        tree->changed(kChanged);
+    }
     tree->changed(kChanged);
 }
 
@@ -540,7 +627,33 @@ UView* BrowserController::makeFolderView(const URect& rect, const char* style)
 
 UView* BrowserController::viewCreated(UView* view, FViewNode*)
 {
+    // The split between the page's views as the user left it.
+    auto* separator = cmCast<USeparatorView>(view);
+    int32_t saved = 0;
+    if (separator && gDefaultPool && gDefaultPool->getInt(getName(), "separatorPos", saved))
+        separator->moveBy(saved - separator->getPosition(), false);
     return view;
+}
+
+void BrowserController::saveSeparatorPosition()
+{
+    UView* base = treeScrollView;
+    while (base && !cmCast<UBaseView>(base))
+        base = base->getParent();
+    if (!base || !gDefaultPool)
+        return;
+    auto first = [](auto& self, UView* v) -> USeparatorView* {
+        if (const std::vector<UView*>* subs = v->getSubviews())
+            for (UView* s : *subs) {
+                if (auto* found = cmCast<USeparatorView>(s))
+                    return found;
+                if (USeparatorView* deeper = self(self, s))
+                    return deeper;
+            }
+        return nullptr;
+    };
+    if (USeparatorView* separator = first(first, base))
+        gDefaultPool->setInt(getName(), "separatorPos", separator->getPosition());
 }
 
 void BrowserController::templateBuilt(UView*, FViewNode* templateNode)
@@ -633,7 +746,7 @@ GTreeEntry* BrowserController::findEntry(CmObject* data)
     return tree->findEntryByObject(data);
 }
 
-void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sorted)
+void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index)
 {
     GTree* tree = getTree();
     GTreeEntry* parentEntry = findEntry(parent);
@@ -645,7 +758,7 @@ void BrowserController::addNode(BrowserNode* parent, BrowserNode* node, bool sor
     node->setParent(parent);
     const bool wasSorted = parentEntry->hasFlag(GTreeEntry::kSorted);
     parentEntry->setFlags(GTreeEntry::kSorted, sorted);
-    tree->addEntry(parentEntry, node, -1);
+    tree->addEntry(parentEntry, node, sorted ? -1 : index);
     parentEntry->setFlags(GTreeEntry::kSorted, wasSorted);
     tree->deferChanged(kChanged);
 }
@@ -766,6 +879,10 @@ void BrowserController::update(CmObject* sender, int32_t message)
             rootNode->receiveMessage(&changedMessage);
         }
         refreshTree(true);
+        return;
+    }
+    if (sender && sender == treeScrollView && message == UView::kLayoutChanged) {
+        saveSeparatorPosition();
         return;
     }
     if (message == kDestroyed && sender) {

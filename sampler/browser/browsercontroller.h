@@ -16,7 +16,9 @@ class GFolderViewer;
 class GSelection;
 class GTreeEntry;
 class GTreeViewer;
+class IProgressHook;
 class UContextMenu;
+class UScheme;
 class UScrollView;
 class UView;
 
@@ -32,6 +34,13 @@ public:
     BrowserInformer* clone() const override { return nullptr; }
     ~BrowserInformer() override;
 
+    // The named colours "browserText" (the entries' text), "browserFocus",
+    // "browserSelectback", "browserSelect", "browserDrag", "browserLine",
+    // "browserColumnline", "browserExpansionbox" and "browserLinehigh" that
+    // the scheme has replace the tree's look; the rest keep the defaults.
+    // The constructor takes them from the sampler's scheme.
+    void applySchemeColors(UScheme& source);
+
     // Case-insensitive name search at every level listed from now on; an
     // empty text ends it. The same text again changes nothing.
     void setSearchText(const char* text);
@@ -40,11 +49,20 @@ public:
 
     GTreeViewer* getTreeViewer() const;
     GFolderViewer* getFolderViewer() const;
-    void expandAllBelow(GTreeEntry* entry);
-    // Only below nodes with folder paths; depth first.
-    void expandDeep(GTreeEntry* entry);
-    // Option-click on the expansion triangle; true when handled.
+    // Every entry below the entry; the progress (optional) is told each name.
+    void expandAllBelow(GTreeEntry* entry, IProgressHook* progress);
+    // Only below nodes with folder paths, depth first; stops once the
+    // progress (optional) reports a cancel.
+    void expandDeep(GTreeEntry* entry, IProgressHook* progress);
+    // A click on the expansion triangle with these modifiers; true when
+    // handled here. Option expands every folder below (or collapses the
+    // children of an expanded entry).
     bool onExpandClick(GTreeEntry* entry, int32_t modifiers);
+
+    // What a deep expansion shows while it runs (the caller deletes it);
+    // null puts back the "Expanding ..." dialog.
+    using ExpandProgressFactory = IProgressHook* (*)();
+    static void setExpandProgressFactory(ExpandProgressFactory factory);
 
     bool getObjectName(CmObject* object, FString& name) override;
     int32_t getObjectIcon(CmObject* object, bool current, UBitmap*& icon) override;
@@ -99,6 +117,8 @@ public:
     int32_t notify(FMessage* message) override { return receiveMessage(message); }
     IController* getController(const char* name) override;
     UView* createControl(FViewNode* node, CmObject* description) override;
+    // A separator is put where the user left it (setting "separatorPos" of
+    // the page's group).
     UView* viewCreated(UView* view, FViewNode* node) override;
     void templateBuilt(UView* view, FViewNode* templateNode) override;
 
@@ -107,6 +127,9 @@ public:
     UView* makeFolderView(const URect& rect, const char* style);
     // Every type whose button no control shows is switched on.
     void fileTypeButtonsBuilt();
+    // The first separator of the tree view's enclosing base view into the
+    // page's settings.
+    void saveSeparatorPosition();
 
     virtual void nodeSelected(BrowserNode* node, CmObject* viewer, bool inFolderViewer);
     virtual void treeViewCreated() {}
@@ -131,7 +154,8 @@ public:
     // True when handled.
     bool interpretBrowserCommand(const char* name, bool checkOnly);
 
-    void addNode(BrowserNode* parent, BrowserNode* node, bool sorted);
+    // Unsorted, at the index (-1 the end).
+    void addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index = -1);
     void refreshNode(BrowserNode* node);
     bool removeNode(BrowserNode* node, bool deleteFromDisk);
     bool hasListedChildren(BrowserNode* node);

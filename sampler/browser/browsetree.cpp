@@ -323,7 +323,18 @@ void BrowseTree::onVolumeChange(const char* message, FPath* volume, BrowserNode*
         return;
     volume->incRef();
     auto* entry = new GTreeEntry(tree, nullptr, nullptr, new DriveNode(pageRoot, volume));
-    savedRootEntries.push_back(entry);
+    const int32_t at = drivePosition(savedRootEntries);
+    savedRootEntries.insert(at < 0 ? savedRootEntries.end() : savedRootEntries.begin() + at, entry);
+}
+
+int32_t BrowseTree::drivePosition(const std::vector<GTreeEntry*>& rootEntries)
+{
+    for (size_t i = 0; i < rootEntries.size(); ++i) {
+        CmObject* data = rootEntries[i] ? rootEntries[i]->getObject() : nullptr;
+        if (data && data->isKindOf("ArchiveListNode"))
+            return int32_t(i);
+    }
+    return -1;
 }
 
 // RootImportNode --------------------------------------------------------------

@@ -40,6 +40,9 @@ public:
     void restoreState();
     // For a tree that is not shown; "VolMount" / "VolUnmount".
     void onVolumeChange(const char* message, FPath* volume, BrowserNode* pageRoot, GTree* tree);
+    // Where a drive mounted later goes among root entries: before the
+    // content-archive list that ends them; -1 (the end) without one.
+    static int32_t drivePosition(const std::vector<GTreeEntry*>& rootEntries);
 
     // Takes over the node's reference.
     void addRootNode(BrowserNode* node) { rootNodes.add(node); }

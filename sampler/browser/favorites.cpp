@@ -5,6 +5,8 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
+#include "framework/commands/gaction.h"
+#include "framework/editor/geditcontroller.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeselection.h"
 #include "framework/editor/gtreeviewer.h"
@@ -391,8 +393,11 @@ void FavoritesController::update(CmObject* sender, int32_t)
         gFavoritesTree->expandEntry(folder, true);
         favoritesTouched();
         gFavoritesTree->changed(kChanged);
-        if (GTreeViewerBase* viewer = favoritesViewer())
+        if (GTreeViewerBase* viewer = favoritesViewer()) {
             viewer->setFocusEntry(made, false, true);
+            // The user names it at once.
+            viewer->editFocus();
+        }
         return;
     }
     case kTagClose:
@@ -413,10 +418,15 @@ UView* FavoritesController::createControl(FViewNode* node, CmObject*)
     const char* name = node ? node->getName() : nullptr;
     if (!name || std::strcmp(name, "tree") != 0)
         return nullptr;
-    ensureFavorites();
     const char* style = nullptr;
     if (auto* control = dynamic_cast<FControlNode*>(node))
         style = control->getAttributeText("style");
+    return makeTreeView(node->getRect(), style);
+}
+
+UView* FavoritesController::makeTreeView(const URect& r, const char* style)
+{
+    ensureFavorites();
     auto has = [style](const char* word) { return style && std::strstr(style, word) != nullptr; };
     uint32_t flags = 0x810;
     if (has("hideLeaves"))
@@ -427,8 +437,25 @@ UView* FavoritesController::createControl(FViewNode* node, CmObject*)
         flags |= 0x4000;
     if (has("rubberSelect"))
         flags |= 0x200;
-    const URect r = node->getRect();
     // Leaves are favourites: the tree shows them.
-    return new GTreeView(FTypes::Rect(r.left, r.top, r.right, r.bottom), gFavoritesInformer,
-                         flags | GTreeViewerBase::kShowLeaves, 19, 16);
+    auto* view = new GTreeView(FTypes::Rect(r.left, r.top, r.right, r.bottom), gFavoritesInformer,
+                               flags | GTreeViewerBase::kShowLeaves, 19, 16);
+    if (editController)
+        editController->decRef();
+    editController = new GEditController;
+    // Without the application's undo the tree's edit commands would go
+    // nowhere and a drag inside the dialog would move nothing.
+    if (!gActionProcessor)
+        editController->setActionProcessor(new GActionProcessor);
+    auto* unit = new GEditUnitController(editController);
+    editController->addUnit(unit);
+    if (GTreeViewer* viewer = view->getTreeViewer())
+        unit->addViewer(viewer);
+    return view;
+}
+
+FavoritesController::~FavoritesController()
+{
+    if (editController)
+        editController->decRef();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class FPath;
+class GEditController;
 class GTree;
 class GTreeEntry;
 class UMenu;
@@ -81,11 +82,16 @@ public:
     explicit FavoritesController(CmObject* owner);
     FavoritesController(const FavoritesController&) = delete;
     FavoritesController* clone() const override { return nullptr; }
+    ~FavoritesController() override;
 
     void attach() override { incRef(); }
     void detach() override { decRef(); }
     CmObject* getObject() override { return this; }
     UView* createControl(FViewNode* node, CmObject* description) override;
+    // The organising dialog's tree view; moves and removals in it are
+    // undoable edits of a new edit controller (the one before is let go).
+    UView* makeTreeView(const URect& rect, const char* style);
+    GEditController* getEditController() const { return editController; }
 
     // Takes one more reference of the path; the new entry's menu item.
     UMenuItem* addFavorite(FPath* path);
@@ -100,5 +106,6 @@ public:
 private:
     void runTag(int32_t tag);
 
+    GEditController* editController = nullptr;
     CmObject* owner; // not counted
 };

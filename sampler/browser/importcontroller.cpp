@@ -499,9 +499,22 @@ void ImportController::setAuditionNode(CmObject* node, ISampleNode* face)
         selectedNode->incRef();
 }
 
+void ImportController::showNodeTip(BrowserNode* node)
+{
+    FTypes::String info;
+    if (!node || !node->getInfo(info) || info.isEmpty() || !sampler)
+        return;
+    auto* editor = dynamic_cast<BriselEditor*>(sampler->getEditor());
+    CmObject* tips = editor ? editor->findControllerObject("tipDisplay") : nullptr;
+    auto* owner = dynamic_cast<IController*>(tips);
+    if (auto* tip = cmCast<UValue>(owner ? owner->findValue("tipValue") : nullptr))
+        tip->fromString(info.text());
+}
+
 void ImportController::nodeSelected(BrowserNode* node, CmObject* viewer, bool inFolderViewer)
 {
-    (void)viewer;
+    if (node && cmCast<UView>(viewer))
+        showNodeTip(node);
     if (BrowseTree* shown = getBrowseTree(currentTree))
         shown->captureView(getTree(), treeScrollView, folderScrollView);
     if (!informer || !inFolderViewer)
@@ -944,8 +957,11 @@ void ImportController::volumeChanged(const char* message, FPath* volume)
             }
         }
         if (mount) {
+            std::vector<GTreeEntry*> listed;
+            for (GTreeEntry* child = root->firstChild(); child; child = child->nextSibling())
+                listed.push_back(child);
             volume->incRef();
-            addNode(rootNode, new DriveNode(rootNode, volume), false);
+            addNode(rootNode, new DriveNode(rootNode, volume), false, BrowseTree::drivePosition(listed));
             return;
         }
     }

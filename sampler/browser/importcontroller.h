@@ -107,6 +107,8 @@ private:
     void restoreSettings();
     void rebuildSubCategoryMenu(int32_t category);
     void setAuditionNode(CmObject* node, ISampleNode* face);
+    // The node's information text in the editor's tip display, when both exist.
+    void showNodeTip(BrowserNode* node);
     void collectSelection(std::vector<BrowserNode*>& out);
     void addSelectedFoldersToFavorites();
     // "Repair FXP Files" over the nodes, or "Convert XML Files to FXP Files".

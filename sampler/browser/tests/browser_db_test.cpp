@@ -26,7 +26,8 @@ class AutoBrowseDBTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        browsertest::registerTypes();
+        // The type codes follow the registry: only the test's types.
+        registries.onlyTestTypes();
         file = tree.path("autobrowse2.db");
         db = std::make_unique<AutoBrowseDB>(file);
     }
@@ -53,6 +54,7 @@ protected:
                 + q.columnText(3) + "|" + q.columnText(4));
         return out;
     }
+    browsertest::RegistryGuard registries;
     TempTree tree;
     std::string file;
     std::unique_ptr<AutoBrowseDB> db;

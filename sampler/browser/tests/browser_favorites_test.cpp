@@ -4,7 +4,12 @@
 
 #include "browser_test_support.h"
 #include "framework/core/fmessage.h"
+#include "framework/commands/gaction.h"
+#include "framework/editor/geditcontroller.h"
 #include "framework/editor/gtree.h"
+#include "framework/editor/gtreeviewer.h"
+#include "framework/editor/gtreeselection.h"
+#include "framework/gui/app/udragpack.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
@@ -163,5 +168,75 @@ TEST_F(Favorites, FavouritesDropIntoFoldersButNotOntoFavourites)
     EXPECT_EQ(menuLines(), (std::vector<std::string> { "Add to Favorites", "Organize Favorites ...", "-", "Samples",
                                                        "> <Empty> (off)", "Instruments", "> <Empty> (off)", "-", "A",
                                                        "B" }));
+    controller->decRef();
+}
+
+TEST_F(Favorites, MovingAFavouriteInTheDialogIsAnUndoableEditOfItsOwnController)
+{
+    FavoritesOwner owner;
+    auto* controller = new FavoritesController(&owner);
+    auto* path = new FNPath(fixture.folder("Loops").c_str(), FPath::kFolder);
+    controller->addFavorite(path);
+    path->decRef();
+    GTree* tree = favoritesTree();
+    GTreeEntry* root = tree->getRoot();
+    GTreeEntry* samples = root->firstChild();
+    GTreeEntry* loops = root->lastChild();
+
+    auto* view = cmCast<GTreeView>(controller->makeTreeView(URect(0, 0, 200, 300), ""));
+    ASSERT_NE(view, nullptr);
+    GTreeViewer* viewer = view->getTreeViewer();
+    GEditController* edit = controller->getEditController();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(viewer->getEditController(), edit);
+    GActionProcessor* processor = edit->getActionProcessor();
+    ASSERT_NE(processor, nullptr);
+
+    viewer->setFocusEntry(loops, false, false);
+    auto* pack = new UDragPack(viewer->getSelection(), viewer, 0);
+    tree->getInformer()->setDropTarget(samples);
+    EXPECT_NE(viewer->onDrop(FTypes::Point(10, 10), pack), 0);
+    pack->release();
+    EXPECT_EQ(loops->getParentEntry(), samples);
+    ASSERT_NE(processor->peekUndo(), nullptr);
+    processor->undo();
+    EXPECT_EQ(loops->getParentEntry(), root);
+
+    // A second dialog gets a new controller; the first one's viewer is let go.
+    auto* second = cmCast<GTreeView>(controller->makeTreeView(URect(0, 0, 200, 300), ""));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(controller->getEditController(), nullptr);
+    EXPECT_EQ(viewer->getController(), nullptr);
+    EXPECT_EQ(second->getTreeViewer()->getEditController(), controller->getEditController());
+    second->decRef();
+    view->decRef();
+    controller->decRef();
+}
+
+TEST_F(Favorites, ANewFolderGoesIntoTheFocusedFavouritesFolderAndOpensItsName)
+{
+    FavoritesOwner owner;
+    auto* controller = new FavoritesController(&owner);
+    GTree* tree = favoritesTree();
+    GTreeEntry* samples = tree->getRoot()->firstChild();
+    auto* path = new FNPath(fixture.folder("Loops").c_str(), FPath::kFolder);
+    controller->addFavorite(path);
+    path->decRef();
+    GTreeEntry* loops = tree->getRoot()->lastChild();
+    ASSERT_TRUE(tree->moveEntry(loops, samples));
+    auto* view = cmCast<GTreeView>(controller->makeTreeView(URect(0, 0, 200, 300), ""));
+    GTreeViewer* viewer = view->getTreeViewer();
+    tree->expandEntry(samples, true);
+    viewer->setFocusEntry(loops, false, false);
+
+    controller->setValueNotifyOf("createFolder", 1);
+    GTreeEntry* made = samples->lastChild();
+    ASSERT_NE(made, nullptr);
+    FString name;
+    tree->getEntryName(made, name);
+    EXPECT_STREQ(name.text(), "New Folder");
+    EXPECT_EQ(viewer->getFocusEntry(), made);
+    EXPECT_EQ(viewer->getEditEntry(), made);
+    view->decRef();
     controller->decRef();
 }

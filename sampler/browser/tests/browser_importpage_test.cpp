@@ -34,6 +34,7 @@
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/values/uvalue.h"
@@ -407,6 +408,49 @@ TEST_F(ImportPage, TheInformationShowsTheSelectedSampleAndNoSelectionOtherwise)
     EXPECT_EQ(info->getValueOf("state"), SampleInfoController::kStateNone);
 }
 
+TEST_F(ImportPage, ASelectedNodesInformationShowsInTheEditorsTipDisplay)
+{
+    GTreeEntry* lib = showFixture();
+    auto* tips = dynamic_cast<IController*>(full()->findControllerObject("tipDisplay"));
+    ASSERT_NE(tips, nullptr);
+    auto* tip = cmCast<UValue>(tips->findValue("tipValue"));
+    ASSERT_NE(tip, nullptr);
+    GTreeEntry* pad = child(lib, "pad.wav");
+    ASSERT_NE(pad, nullptr);
+    FTypes::String expected;
+    ASSERT_TRUE(static_cast<BrowserNode*>(pad->getObject())->getInfo(expected));
+    selectInFolder(pad);
+    FTypes::String shown;
+    tip->toString(shown);
+    EXPECT_STREQ(shown.text(), expected.text());
+    EXPECT_NE(std::string(shown.text()).find("pad.wav"), std::string::npos);
+    // A node without information leaves the tip as it is.
+    FTypes::String none;
+    ASSERT_FALSE(static_cast<BrowserNode*>(lib->getObject())->getInfo(none));
+    selectInTree(lib);
+    tip->toString(shown);
+    EXPECT_STREQ(shown.text(), expected.text());
+}
+
+TEST_F(ImportPage, OptionClickingAFolderRunsTheExpandingProgressAndClosesIt)
+{
+    fixture.file("lib/deep/deeper/x.wav", "RIFF");
+    GTreeEntry* lib = showFixture();
+    ASSERT_NE(lib, nullptr);
+    ImportController* p = importPage();
+    p->getTree()->expandEntry(lib, false);
+    const size_t windowsBefore = gDesktop->getAllWindows().size();
+    EXPECT_TRUE(p->getInformer()->onExpandClick(lib, UKeyCode::kOption));
+    GTreeEntry* deep = child(lib, "deep");
+    ASSERT_NE(deep, nullptr);
+    GTreeEntry* deeper = child(deep, "deeper");
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_TRUE(deeper->hasFlag(GTreeEntry::kExpanded));
+    pluginUIPump();
+    EXPECT_EQ(gDesktop->getAllWindows().size(), windowsBefore);
+    EXPECT_EQ(countAlerts(), 0);
+}
+
 TEST_F(ImportPage, TheImportCommandPostsOneImportThatAddsTheZonesToTheCurrentProgram)
 {
     // The counting node tells how many imports ran.
@@ -585,6 +629,9 @@ TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPost
     EXPECT_EQ(rootNames(p).size(), 2u);
     pluginUIAdvance(40);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol"), stick }));
+    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives stay last";
     // The same volume again refreshes its entry instead of adding one.
     ImportController::postVolumeChanges(changes);
     pluginUIAdvance(40);
@@ -686,7 +733,9 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
     p->volumeChanged("VolUnmount", vol);
     EXPECT_EQ(hidden->getSavedRootEntries().size(), 2u);
     p->volumeChanged("VolMount", vol);
-    EXPECT_EQ(hidden->getSavedRootEntries().size(), 3u);
+    ASSERT_EQ(hidden->getSavedRootEntries().size(), 3u);
+    EXPECT_NE(cmCast<ArchiveListNode>(hidden->getSavedRootEntries().back()->getObject()), nullptr)
+        << "the content archives stay last";
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
     EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));

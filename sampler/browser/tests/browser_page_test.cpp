@@ -8,17 +8,25 @@
 
 #include "browser_test_support.h"
 #include "framework/commands/gcommandmanager.h"
+#include "framework/core/iprogresshook.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
+#include "framework/core/fdefaults.h"
+#include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/views/udrawport.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/useparatorview.h"
 #include "platform/launch/launch.h"
+#include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +110,9 @@ class BrowserPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        browsertest::registerTypes();
+        // The page's own keys, whatever a started editor bound to them.
+        registries.freeKey(UKeyCode(0, 1, 0));
+        registries.freeKey(UKeyCode(0, 44, 0));
         fixture.file("b.wav", "RIFF");
         fixture.file("A.wav", "RIFF");
         fixture.file(".hidden.wav", "RIFF");
@@ -113,6 +123,7 @@ protected:
         fixture.file("zDrones/Drill/hit.wav", "RIFF");
         fixture.folder("Bass");
     }
+    browsertest::RegistryGuard registries;
     TempTree fixture;
 };
 
@@ -459,4 +470,323 @@ TEST_F(BrowserPage, ThePagesPushButtonsActOncePerClick)
     EXPECT_TRUE(drones->hasFlag(GTreeEntry::kExpanded));
     EXPECT_EQ(page->getValueOf("expandAll"), 0);
     pageDone(page);
+}
+
+namespace {
+
+// What a deep expansion told its progress; it cancels (as the dialog's
+// Abort does) once it has been given cancelAfter texts.
+struct ExpandRecord
+{
+    std::vector<std::string> texts;
+    int32_t begins = 0;
+    int32_t ends = 0;
+    size_t cancelAfter = 0;
+    bool flagLeftBehind = false;
+};
+ExpandRecord* gExpandRecord = nullptr;
+
+class RecordingExpandHook : public IProgressHook
+{
+public:
+    void begin() override
+    {
+        IProgressHook::begin();
+        ++gExpandRecord->begins;
+    }
+    void end() override
+    {
+        IProgressHook::end();
+        ++gExpandRecord->ends;
+    }
+    void setText(const char* text) override
+    {
+        gExpandRecord->texts.push_back(text ? text : "");
+        if (gExpandRecord->cancelAfter && gExpandRecord->texts.size() >= gExpandRecord->cancelAfter && cancelFlag)
+            *cancelFlag = true;
+    }
+    ~RecordingExpandHook() override { gExpandRecord->flagLeftBehind = cancelFlag != nullptr; }
+};
+
+IProgressHook* makeRecordingExpandHook()
+{
+    return new RecordingExpandHook;
+}
+
+// Finds a listed child without listing anything.
+GTreeEntry* listedChild(BrowserController& page, GTreeEntry* entry, const char* name)
+{
+    for (GTreeEntry* c = entry ? entry->firstChild() : nullptr; c; c = c->nextSibling()) {
+        FString n;
+        page.getTree()->getEntryName(c, n);
+        if (n.compare(name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+class DeepExpansion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browsertest::registerTypes();
+        fixture.file("top/a/a1/a1x/deep.wav", "RIFF");
+        fixture.file("top/a/one.wav", "RIFF");
+        fixture.file("top/b/b1/x.wav", "RIFF");
+        fixture.folder("top/c");
+        BrowserInformer::setExpandProgressFactory(makeRecordingExpandHook);
+        gExpandRecord = &record;
+        page = new FolderPage(fixture.root);
+        top = pageChildNamed(*page, page->getTree()->getRoot(), "top");
+    }
+    void TearDown() override
+    {
+        pageDone(page);
+        BrowserInformer::setExpandProgressFactory(nullptr);
+        gExpandRecord = nullptr;
+    }
+    bool expanded(std::initializer_list<const char*> path)
+    {
+        GTreeEntry* e = top;
+        for (const char* name : path)
+            e = listedChild(*page, e, name);
+        return e && e->hasFlag(GTreeEntry::kExpanded);
+    }
+    std::string full(const std::string& relative) { return fixture.path("top" + relative); }
+    TempTree fixture;
+    ExpandRecord record;
+    FolderPage* page = nullptr;
+    GTreeEntry* top = nullptr;
+};
+
+} // namespace
+
+TEST_F(DeepExpansion, OptionClickExpandsEveryFolderBelowShowingEachPath)
+{
+    ASSERT_NE(top, nullptr);
+    ASSERT_FALSE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(record.texts, (std::vector<std::string> { full(""), full("/a"), full("/a/a1"), full("/a/a1/a1x"),
+                                                        full("/b"), full("/b/b1"), full("/c") }));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(expanded({ "a", "a1", "a1x" }));
+    EXPECT_TRUE(expanded({ "b", "b1" }));
+    EXPECT_EQ(record.begins, 1);
+    EXPECT_EQ(record.ends, 1);
+    EXPECT_FALSE(record.flagLeftBehind);
+
+    // Again on the expanded entry: its children fold, it stays open.
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_FALSE(expanded({ "a" }));
+    EXPECT_FALSE(expanded({ "b" }));
+    EXPECT_EQ(record.begins, 1);
+}
+
+TEST_F(DeepExpansion, CancellingStopsBeforeTheNextFolder)
+{
+    ASSERT_NE(top, nullptr);
+    record.cancelAfter = 3;
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(record.texts, (std::vector<std::string> { full(""), full("/a"), full("/a/a1") }));
+    EXPECT_TRUE(expanded({ "a", "a1" }));
+    EXPECT_FALSE(expanded({ "a", "a1", "a1x" }));
+    EXPECT_FALSE(expanded({ "b" }));
+    EXPECT_FALSE(expanded({ "c" }));
+    EXPECT_EQ(record.ends, 1);
+}
+
+TEST_F(DeepExpansion, APlainClickExpandsOneLevelAndLeavesCollapsingToTheTree)
+{
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, 0));
+    EXPECT_TRUE(top->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_NE(listedChild(*page, top, "a"), nullptr);
+    EXPECT_FALSE(expanded({ "a" }));
+    EXPECT_TRUE(record.texts.empty());
+    EXPECT_FALSE(page->getInformer()->onExpandClick(top, 0));
+    EXPECT_EQ(record.begins, 0);
+}
+
+TEST_F(BrowserPage, TheSamplersSchemeColoursTheTreeWhereItHasBrowserColours)
+{
+    auto* scheme = new BriselScheme;
+    const UColor focus(0xffff, 0, 0), selectBack(0, 0, 0xffff), drag(0x1111, 0x2222, 0x3333), text(0, 0x8000, 0);
+    scheme->setNamedColor("browserFocus", focus);
+    scheme->setNamedColor("browserSelectback", selectBack);
+    scheme->setNamedColor("browserDrag", drag);
+    scheme->setNamedColor("browserText", text);
+    scheme->setNamedColor("otherText", UColor(1, 2, 3));
+    UScheme* previous = UScheme::getApplicationScheme();
+    if (previous)
+        previous->addRef();
+    UScheme::setApplicationScheme(scheme);
+
+    // What the tree framework gives without the sampler's colours.
+    GTreeInformer plain;
+    auto* page = new FolderPage(fixture.root);
+    BrowserInformer* informer = page->getInformer();
+    struct Expect
+    {
+        int32_t look;
+        UColor color;
+    };
+    const Expect table[] = {
+        { 0, focus }, { 1, selectBack }, { 3, drag }, { 2, text },
+        // Not in the scheme: the defaults.
+        { 5, plain.getLookColor(5) }, { 7, plain.getLookColor(7) }, { 8, plain.getLookColor(8) },
+    };
+    for (const Expect& e : table)
+        EXPECT_TRUE(informer->getLookColor(e.look).isEqual(e.color)) << "look colour " << e.look;
+    EXPECT_TRUE(informer->getEntryFont().getColor().isEqual(text));
+
+    pageDone(page);
+    UScheme::setApplicationScheme(previous);
+    if (previous)
+        previous->release();
+    scheme->release();
+}
+
+namespace {
+
+// A file node with an icon of its own.
+class IconFileNode : public FileNode
+{
+public:
+    IconFileNode(BrowserNode* parent, FPath* path, UBitmap* icon)
+        : FileNode(parent, path, nullptr)
+        , ownIcon(icon)
+    {
+    }
+    UBitmap* getIcon() const override { return ownIcon; }
+    UBitmap* ownIcon;
+};
+
+// A folder listing its files as icon nodes when their name starts with "i".
+class IconFolderNode : public FolderNode
+{
+public:
+    IconFolderNode(FPath* path, UBitmap* icon)
+        : FolderNode(nullptr, path)
+        , icon(icon)
+    {
+    }
+    void getSubNodes(CmContainer& out) override
+    {
+        CmLinkedList listed;
+        FolderNode::getSubNodes(listed);
+        CmLinkedListIterator it(listed);
+        while (!it.isDone()) {
+            auto* node = static_cast<BrowserNode*>(it.next());
+            if (node->getName()[0] == 'i' && node->getPath()) {
+                node->getPath()->incRef();
+                out.add(new IconFileNode(this, node->getPath(), icon));
+                node->decRef();
+            } else {
+                out.add(node);
+            }
+        }
+    }
+    UBitmap* icon;
+};
+
+class IconPage : public BrowserController
+{
+public:
+    IconPage(const std::string& folder, UBitmap* icon)
+        : BrowserController(new BrowserNodeFilter, "iconPage")
+    {
+        setRootNode(new IconFolderNode(new FNPath(folder.c_str(), FPath::kFolder), icon));
+        makeTreeView(URect(0, 0, 200, 400), "");
+        makeFolderView(URect(200, 0, 400, 400), "");
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserPage, ANodesOwnIconIsDrawnLeftOfItsName)
+{
+    fixture.file("icon.wav", "RIFF");
+    auto* icon = new UDIBitmap(UPoint(16, 16), 32);
+    icon->fill(UColor::fromRGB(0xFF0000));
+    auto* page = new IconPage(fixture.root, icon);
+    GTreeEntry* root = page->getTree()->getRoot();
+    GTreeEntry* withIcon = pageChildNamed(*page, root, "icon.wav");
+    GTreeEntry* plainFile = pageChildNamed(*page, root, "b.wav");
+    ASSERT_NE(withIcon, nullptr);
+    ASSERT_NE(plainFile, nullptr);
+    GFolderViewer* viewer = page->getFolderViewer();
+    ASSERT_NE(viewer, nullptr);
+    // The port draws at the viewer's place in its window.
+    FTypes::Point at(0, 0);
+    viewer->localToWindow(at);
+
+    // Each entry drawn alone into a cleared bitmap: the icon's pixels in the
+    // cell left of the name, and only for the node that has that icon.
+    auto iconPixelsOf = [&](GTreeEntry* entry) {
+        auto* target = new UDIBitmap(UPoint(at.x + 200, at.y + 16), 32);
+        auto* into = new UOffscreen(target);
+        FTypes::Rect update(0, 0, 200, 16);
+        {
+            UDrawPort port(viewer, into, &update, 0);
+            viewer->drawEntry(port, FTypes::Rect(0, 0, 200, 16), entry, true, false);
+        }
+        const uint32_t* px = reinterpret_cast<const uint32_t*>(target->getPixels());
+        const int32_t stride = UDIBitmap::getRowBytes(target) / 4;
+        int32_t inCell = 0, elsewhere = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                if ((px[(at.y + y) * stride + at.x + x] & 0xFFFFFF) == 0xFF0000)
+                    ++(x < GTreeViewerBase::kIconWidth ? inCell : elsewhere);
+        // The port let go of the offscreen.
+        target->release();
+        return std::make_pair(inCell, elsewhere);
+    };
+    EXPECT_EQ(iconPixelsOf(withIcon), std::make_pair(16 * 16, 0));
+    EXPECT_EQ(iconPixelsOf(plainFile), std::make_pair(0, 0));
+    pageDone(page);
+    icon->release();
+}
+
+TEST_F(BrowserPage, TheSplitBetweenTheViewsComesBackWhereTheUserLeftIt)
+{
+    ASSERT_NE(gDefaultPool, nullptr);
+    gDefaultPool->removeDefaults("testPage", 0);
+    // A page in a base view: tree, separator, folder.
+    auto splitPage = [&](FolderPage*& page) {
+        auto* base = new UBaseView(FTypes::Rect(0, 0, 400, 400), 0, "split");
+        page = new FolderPage(fixture.root);
+        base->addView(page->getTreeScrollView());
+        base->addView(page->getFolderScrollView());
+        auto* separator = new USeparatorView(page->getTreeScrollView(), page->getFolderScrollView(), 0);
+        base->addView(separator);
+        return std::make_pair(base, separator);
+    };
+    FolderPage* first = nullptr;
+    auto [firstBase, firstSeparator] = splitPage(first);
+    const int32_t home = firstSeparator->getPosition();
+    // Nothing stored yet: the separator stays where the skin put it.
+    EXPECT_EQ(first->viewCreated(firstSeparator, nullptr), firstSeparator);
+    EXPECT_EQ(firstSeparator->getPosition(), home);
+    firstSeparator->moveBy(40, false);
+    // The tree's scroll view tells its dependents it was laid out again.
+    first->getTreeScrollView()->changed(UView::kLayoutChanged);
+    int32_t stored = 0;
+    ASSERT_TRUE(gDefaultPool->getInt("testPage", "separatorPos", stored));
+    EXPECT_EQ(stored, home + 40);
+    firstBase->release();
+    first->decRef();
+
+    FolderPage* second = nullptr;
+    auto [secondBase, secondSeparator] = splitPage(second);
+    ASSERT_EQ(secondSeparator->getPosition(), home);
+    const int32_t treeRight = second->getTreeScrollView()->getFrame().right;
+    second->viewCreated(secondSeparator, nullptr);
+    EXPECT_EQ(secondSeparator->getPosition(), home + 40);
+    // The views on both sides follow it.
+    EXPECT_EQ(second->getTreeScrollView()->getFrame().right, treeRight + 40);
+    secondBase->release();
+    second->decRef();
+    gDefaultPool->removeDefaults("testPage", 0);
 }

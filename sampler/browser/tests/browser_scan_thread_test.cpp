@@ -46,7 +46,7 @@ class ScanTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        browsertest::registerTypes();
+        registries.onlyTestTypes();
         dbFile = tree.path("config/autobrowse2.db");
         tree.folder("config");
         AutoBrowseDB::setInstance(new AutoBrowseDB(dbFile));
@@ -76,6 +76,7 @@ protected:
     }
     std::string sql(const std::string& text) { return browsertest::sqliteTool(dbFile, text); }
 
+    browsertest::RegistryGuard registries;
     TempTree tree;
     std::string dbFile;
     AutoBrowseController::ModalLoop previousLoop = nullptr;

@@ -2,7 +2,9 @@
 // Shared helpers of the browser layer's tests: temporary trees, the browser's
 // file types registered with plain file nodes, the sqlite3 tool and small
 // program and bank files of this sampler.
+#include "framework/commands/gcommandmanager.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
@@ -58,22 +60,92 @@ inline BrowserNode* makePlainFileNode(BrowserNode* parent, FPath* path)
 }
 
 // The browser's file types, in their registration order, with plain file
-// nodes; done once per process, before any database is made.
+// nodes.
+inline void addTestTypes()
+{
+    using namespace BrowserFileTypes;
+    registerFileType(&content(), makePlainFileNode, nullptr);
+    registerFileType(&bank(), makePlainFileNode, acceptBankFile);
+    registerFileType(&program(), makePlainFileNode, acceptProgramFile);
+    registerFileType(&sampleList(), makePlainFileNode, acceptSampleListFile);
+    for (FFileType* t : { &wave(), &aiff(), &aifc(), &rex(), &rex2(), &soundDesigner2() })
+        registerFileType(t, makePlainFileNode, nullptr);
+    registerFileType(&groove(), makePlainFileNode, nullptr);
+}
+
+// The test types, done once per process, before any database is made.
 inline void registerTypes()
 {
     static bool done = [] {
-        using namespace BrowserFileTypes;
-        registerFileType(&content(), makePlainFileNode, nullptr);
-        registerFileType(&bank(), makePlainFileNode, acceptBankFile);
-        registerFileType(&program(), makePlainFileNode, acceptProgramFile);
-        registerFileType(&sampleList(), makePlainFileNode, acceptSampleListFile);
-        for (FFileType* t : { &wave(), &aiff(), &aifc(), &rex(), &rex2(), &soundDesigner2() })
-            registerFileType(t, makePlainFileNode, nullptr);
-        registerFileType(&groove(), makePlainFileNode, nullptr);
+        addTestTypes();
         return true;
     }();
     (void)done;
 }
+
+// What a started editor leaves behind in this process (its file types after
+// the test types, its key bindings) kept away from a test, and put back when
+// the guard goes.
+class RegistryGuard
+{
+public:
+    RegistryGuard()
+    {
+        registerTypes();
+        CmContainer& registry = fileTypeRegistry();
+        for (int32_t i = 0; i < registry.getCount(); ++i) {
+            registry.at(i)->incRef();
+            savedTypes.push_back(registry.at(i));
+        }
+    }
+    ~RegistryGuard()
+    {
+        CmContainer& registry = fileTypeRegistry();
+        registry.removeAll();
+        // The registry takes over the references held here.
+        for (CmObject* desc : savedTypes)
+            registry.add(desc);
+        if (!gCommandManager)
+            return;
+        for (const Binding& b : savedKeys) {
+            gCommandManager->removeKeyCommand(b.key);
+            if (!b.category.empty())
+                gCommandManager->addKeyCommand(b.category.c_str(), b.name.c_str(), b.key);
+        }
+    }
+    RegistryGuard(const RegistryGuard&) = delete;
+    RegistryGuard& operator=(const RegistryGuard&) = delete;
+
+    // Only the test types, in their order.
+    void onlyTestTypes()
+    {
+        fileTypeRegistry().removeAll();
+        addTestTypes();
+    }
+    // The key is bound to nothing until the guard goes.
+    void freeKey(const UKeyCode& key)
+    {
+        if (!gCommandManager)
+            return;
+        Binding b { key, std::string(), std::string() };
+        if (GKeyCommand* bound = gCommandManager->findKeyCommand(key)) {
+            b.category = bound->getCategory();
+            b.name = bound->getCommandName();
+            gCommandManager->removeKeyCommand(key);
+        }
+        savedKeys.push_back(b);
+    }
+
+private:
+    struct Binding
+    {
+        UKeyCode key;
+        std::string category;
+        std::string name;
+    };
+    std::vector<CmObject*> savedTypes;
+    std::vector<Binding> savedKeys;
+};
 
 // A node's context-menu items as "title tag|" each; every item must target
 // the node.
