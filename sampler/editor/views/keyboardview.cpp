@@ -2,9 +2,6 @@
 
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/ubitmap.h"
-#include "framework/gui/app/udragpack.h"
-#include "framework/gui/views/uwindow.h"
-#include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/editor/views/keyboardimportfeedback.h"
 #include "sampler/pluginui/vstsamplereditor.h"
@@ -480,14 +477,10 @@ void KeyboardView::getTooltip(FTypes::String& out, const FTypes::Point& p)
 {
     tooltipText.clear();
     const UPoint local(p.x, p.y);
-    UDragPack* drag = UDragPack::getCurrent();
-    auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyboardImportFeedback*>(drag->getFeedback())
-                                                       : nullptr;
+    auto* feedback = editorviews::currentImportDrag<KeyboardImportFeedback>(this);
     if (feedback && local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
         // While import items are dragged over us: what the drop will do.
-        FTypes::String text;
-        feedback->getOptions().getDescription(text);
-        tooltipText = text.text() ? text.text() : "";
+        tooltipText = feedback->describe();
     } else if (local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
         const int32_t k = keyAtPoint(local);
         char text[48];
@@ -564,25 +557,11 @@ bool KeyboardView::keyRangeOutline(int32_t low, int32_t high, std::vector<FTypes
 bool KeyboardView::onDragOver(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    auto* package = cmCast<UDragPack>(drag);
-    if (!package)
-        return false;
-    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
-    if (!items)
-        return false;
-    package->setFeedback(new KeyboardImportFeedback(items, sampler));
-    return true;
+    return editorviews::acceptImportDrag<KeyboardImportFeedback>(drag, sampler);
 }
 
 int32_t KeyboardView::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    if (UWindow* window = getWindow())
-        window->activateWindow();
-    auto* package = cmCast<UDragPack>(drag);
-    auto* feedback = package ? dynamic_cast<KeyboardImportFeedback*>(package->getFeedback()) : nullptr;
-    if (!feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
-        return 0;
-    feedback->getOptions().mappingChosen = true;
-    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
+    return editorviews::dropImport<KeyboardImportFeedback>(this, drag);
 }

@@ -1,7 +1,6 @@
 #include "sampler/editor/views/keyzonesview.h"
 
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/urubberband.h"
@@ -1290,13 +1289,8 @@ void KeyZonesView::getTooltip(FTypes::String& out, const FTypes::Point& p)
 {
     tooltipText.clear();
     if (p.x >= 0 && p.y >= 0 && p.x < size.getWidth() && p.y < size.getHeight()) {
-        UDragPack* drag = UDragPack::getCurrent();
-        auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyZonesDragFeedback*>(drag->getFeedback())
-                                                           : nullptr;
-        if (feedback) {
-            FTypes::String text;
-            feedback->getOptions().getDescription(text);
-            tooltipText = text.text() ? text.text() : "";
+        if (auto* feedback = editorviews::currentImportDrag<KeyZonesDragFeedback>(this)) {
+            tooltipText = feedback->describe();
         } else {
             auto name = [](int32_t key) {
                 char text[16] = {};
@@ -1386,14 +1380,7 @@ bool KeyZonesView::onDrop(void** paths, int32_t count, int32_t type, const UPoin
 bool KeyZonesView::onDragOver(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    auto* package = cmCast<UDragPack>(drag);
-    if (!package)
-        return false;
-    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
-    if (!items)
-        return false;
-    package->setFeedback(new KeyZonesDragFeedback(items, sampler));
-    return true;
+    return editorviews::acceptImportDrag<KeyZonesDragFeedback>(drag, sampler);
 }
 
 bool KeyZonesView::onDragLeave(const FTypes::Point& p, CmObject* drag)
@@ -1408,12 +1395,5 @@ int32_t KeyZonesView::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
     tipMode = kTipNone;
-    if (UWindow* window = getWindow())
-        window->activateWindow();
-    auto* package = cmCast<UDragPack>(drag);
-    auto* feedback = package ? dynamic_cast<KeyZonesDragFeedback*>(package->getFeedback()) : nullptr;
-    if (!getMouseEnabled() || !feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
-        return 0;
-    feedback->getOptions().mappingChosen = true;
-    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
+    return editorviews::dropImport<KeyZonesDragFeedback>(this, drag, getMouseEnabled());
 }
