@@ -13,6 +13,21 @@ bool trackStep(CControl* control)
     return gController ? gController->trackIdle() : true;
 }
 
+bool nextPass(CControl* control, CDrawContext* context, int32_t& buttons)
+{
+    if (!trackStep(control))
+        return false;
+    buttons = context->getMouseButtons();
+    return true;
+}
+
+void waitWhileHeld(CControl* control, CDrawContext* context, int32_t mask)
+{
+    while (context->getMouseButtons() & mask)
+        if (!trackStep(control))
+            break;
+}
+
 void wheelVisibleRange(int64_t& start, int64_t& end, int64_t total, float distance, bool opposite, bool fine)
 {
     int32_t startStep = int32_t(distance * 2000);

@@ -9,6 +9,11 @@ namespace editorviews {
 // One pass of a view's own mouse loop: the frame redraws what changed and the
 // event layer takes its tracking step. False when the application quits.
 bool trackStep(CControl* control);
+// The end of a pass that reads its buttons once a pass: the step, then the
+// buttons and modifiers held now. False when the application quits.
+bool nextPass(CControl* control, CDrawContext* context, int32_t& buttons);
+// Idle steps while any button or modifier of the mask is held.
+void waitWhileHeld(CControl* control, CDrawContext* context, int32_t mask);
 // Marks the view for the frame's next idle pass; outside a widget frame the
 // toolkit is asked to redraw it.
 void markDirty(CView* view);

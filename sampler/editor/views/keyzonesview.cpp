@@ -1170,9 +1170,8 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
             tipRange.right = zone->keyLow;
             tipRange.bottom = zone->velocityLow;
         }
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, buttons))
             break;
-        buttons = context->getMouseButtons();
     }
     setCursorKind(0);
 }

@@ -518,18 +518,15 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
         }
         position = next;
         first = false;
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
         if (!(held & kMpeButtonPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
     editorviews::setFrameCursor(this, kMpeCursorArrow);
     // The value boxes stay while the secondary button or Control is held.
-    while (context->getMouseButtons() & (kMpeButtonSecondary | kMpeControl))
-        if (!editorviews::trackStep(this))
-            break;
+    editorviews::waitWhileHeld(this, context, kMpeButtonSecondary | kMpeControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }

@@ -233,9 +233,8 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                 previousStep = s;
                 previousValue = v;
             }
-            if (!editorviews::trackStep(this))
+            if (!editorviews::nextPass(this, context, held))
                 break;
-            held = context->getMouseButtons();
         }
         ramp = false;
         editorviews::markDirty(this);
@@ -261,8 +260,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                 editorviews::tell(this);
             }
         }
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
     }
 }

@@ -304,16 +304,13 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
         }
         position = next;
         first = false;
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
         if (!(held & kXFadePrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
-    while (context->getMouseButtons() & (kXFadeSecondary | kXFadeControl))
-        if (!editorviews::trackStep(this))
-            break;
+    editorviews::waitWhileHeld(this, context, kXFadeSecondary | kXFadeControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }
