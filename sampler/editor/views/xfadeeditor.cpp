@@ -9,19 +9,7 @@
 #include <cstdlib>
 
 using editorviews::clampTo;
-
-namespace {
-
-enum : int32_t {
-    kXFadePrimary = 1,
-    kXFadeSecondary = 4,
-    kXFadeShift = 8,
-    kXFadeCommand = 0x10,
-    kXFadeOption = 0x20,
-    kXFadeControl = 0x40,
-};
-
-} // namespace
+namespace mouse = editorviews::mouse;
 
 XFadeEditor::XFadeEditor(const URect& size, CControlListener* listener, int32_t tag, XFadeEnvelope* curve,
                          CBitmap* background, int32_t options)
@@ -225,18 +213,18 @@ void XFadeEditor::dragCurve(CDrawContext* context, const UPoint& where, int32_t 
         else
             curve->setCurves(curve->getCurveIn(), v);
     };
-    if (buttons & kXFadeCommand) {
+    if (buttons & mouse::kCommand) {
         setBend(0.0f);
         editorviews::tell(this);
         editorviews::markDirty(this);
     }
     const float S = part == 0 ? curve->getCurveIn() : curve->getCurveOut();
     double divisor = size.getHeight() / 2.0;
-    if (buttons & kXFadeShift)
+    if (buttons & mouse::kShift)
         divisor *= 2;
     const bool firstAbove = handles[part].top < handles[part + 1].top;
     UPoint previous = where;
-    while (context->getMouseButtons() & kXFadePrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
             previous = p;
@@ -268,12 +256,12 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
     for (;;) {
         const UPoint p(pointer.x - grab.x, pointer.y - grab.y);
         UPoint next = p;
-        const bool shift = held & kXFadeShift;
-        if (held & kXFadeCommand) {
+        const bool shift = held & mouse::kShift;
+        if (held & mouse::kCommand) {
             next.y = position.y;
             if (shift)
                 next.x = anchor.x + (p.x - anchor.x) / 5;
-        } else if (held & kXFadeOption) {
+        } else if (held & mouse::kOption) {
             next.x = position.x;
             if (shift)
                 next.y = anchor.y + (p.y - anchor.y) / 5;
@@ -306,11 +294,11 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
         first = false;
         if (!editorviews::nextPass(this, context, held))
             break;
-        if (!(held & kXFadePrimary))
+        if (!(held & mouse::kPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
-    editorviews::waitWhileHeld(this, context, kXFadeSecondary | kXFadeControl);
+    editorviews::waitWhileHeld(this, context, mouse::kSecondary | mouse::kControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }
