@@ -44,6 +44,34 @@ void wheelVisibleRange(int64_t& start, int64_t& end, int64_t total, float distan
     end = std::max(std::min<int64_t>(end + endStep, total), start + 1);
 }
 
+UPoint HandleDrag::follow(const UPoint& p, int32_t held, int32_t* cursor)
+{
+    UPoint next = p;
+    int32_t shown = -1;
+    const bool shift = held & mouse::kShift;
+    if (held & mouse::kCommand) {
+        shown = mouse::kCursorLeftRight;
+        next.y = position.y;
+        if (shift)
+            next.x = anchor.x + (p.x - anchor.x) / 5;
+    } else if (held & mouse::kOption) {
+        shown = mouse::kCursorUpDown;
+        next.x = position.x;
+        if (shift)
+            next.y = anchor.y + (p.y - anchor.y) / 5;
+    } else if (shift) {
+        if (!shiftBefore)
+            anchor = position;
+        next.x = anchor.x + (p.x - anchor.x) / 5;
+        next.y = anchor.y + (p.y - anchor.y) / 5;
+        shown = mouse::kCursorMove;
+    }
+    shiftBefore = shift;
+    if (cursor && shown >= 0)
+        *cursor = shown;
+    return next;
+}
+
 void markDirty(CView* view)
 {
     view->setDirty(true);

@@ -41,6 +41,25 @@ inline UPoint toLocal(const CView* view, const UPoint& p)
 {
     return UPoint(p.x - view->getSize().left, p.y - view->getSize().top);
 }
+// A handle dragged with modifiers: Command keeps it on its row, Option in its
+// column, Shift moves it a fifth of the pointer's way from where the handle
+// stood when Shift went down.
+struct HandleDrag
+{
+    explicit HandleDrag(const UPoint& start)
+        : position(start)
+        , anchor(start)
+    {
+    }
+    // Where the pointer p takes the handle with the held bits; a given cursor
+    // becomes the kind that shows the constraint, left alone without one.
+    UPoint follow(const UPoint& p, int32_t held, int32_t* cursor = nullptr);
+
+    // Where the handle stands: the caller sets it once a move is applied.
+    UPoint position;
+    UPoint anchor;
+    bool shiftBefore = false;
+};
 // The pointer in the view's own coordinates.
 UPoint pointerIn(CView* view, CDrawContext* context);
 // A cursor over the view's frame (0 the arrow); nothing outside a frame.

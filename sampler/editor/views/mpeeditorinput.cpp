@@ -394,12 +394,10 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
     tellChange(kChangeDragBegins);
     const UPoint centre(handles[i].left + margin, handles[i].top + margin);
     const UPoint grab(where.x - centre.x, where.y - centre.y);
-    UPoint position = centre;
-    UPoint anchor = centre;
+    editorviews::HandleDrag drag(centre);
     // Where the pointer is now: a wait for the drag may have moved it.
     UPoint pointer = editorviews::pointerIn(this, context);
     int32_t held = buttons;
-    bool shiftBefore = false;
     bool first = true;
     double previousT = 0.0;
     double stepRef = 0.0;
@@ -407,27 +405,8 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
     const int32_t H = plotHeight();
     for (;;) {
         const UPoint p(pointer.x - grab.x, pointer.y - grab.y);
-        UPoint next = p;
         int32_t cursor = mouse::kCursorArrow;
-        const bool shift = held & mouse::kShift;
-        if (held & mouse::kCommand) {
-            cursor = mouse::kCursorLeftRight;
-            next.y = position.y;
-            if (shift)
-                next.x = anchor.x + (p.x - anchor.x) / 5;
-        } else if (held & mouse::kOption) {
-            cursor = mouse::kCursorUpDown;
-            next.x = position.x;
-            if (shift)
-                next.y = anchor.y + (p.y - anchor.y) / 5;
-        } else if (shift) {
-            if (!shiftBefore)
-                anchor = position;
-            next.x = anchor.x + (p.x - anchor.x) / 5;
-            next.y = anchor.y + (p.y - anchor.y) / 5;
-            cursor = mouse::kCursorMove;
-        }
-        shiftBefore = shift;
+        UPoint next = drag.follow(p, held, &cursor);
         editorviews::setFrameCursor(this, cursor);
         next.x = std::max(next.x, margin);
         next.y = clampTo(next.y, margin, margin + H);
@@ -436,7 +415,7 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             editorviews::markDirty(this);
         }
         const int32_t count = envelope->getCount();
-        if (next.x != position.x && i > 0) {
+        if (next.x != drag.position.x && i > 0) {
             const double t = timeAt(next.x, i);
             const bool sync = envelope->getMode() & MultiPointEnvelope::kSync;
             int32_t flagged = 0;
@@ -476,7 +455,7 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        if (next.y != position.y) {
+        if (next.y != drag.position.y) {
             double u = H > 0 ? clampTo(double(margin + H - next.y) / H, 0.0, 1.0) : 0.0;
             if (i == count - 1)
                 u = 0;
@@ -500,7 +479,7 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             changeKind = 0;
             editorviews::markDirty(this);
         }
-        position = next;
+        drag.position = next;
         first = false;
         if (!editorviews::nextPass(this, context, held))
             break;

@@ -249,36 +249,20 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
     const int32_t left = margin, top = margin;
     const int32_t pw = size.getWidth() - 2 * margin;
     const int32_t ph = size.getHeight() - 2 * margin - labelRow;
-    UPoint position = centre, anchor = centre, pointer = where;
+    editorviews::HandleDrag drag(centre);
+    UPoint pointer = where;
     int32_t held = buttons;
-    bool shiftBefore = false;
     bool first = true;
     for (;;) {
         const UPoint p(pointer.x - grab.x, pointer.y - grab.y);
-        UPoint next = p;
-        const bool shift = held & mouse::kShift;
-        if (held & mouse::kCommand) {
-            next.y = position.y;
-            if (shift)
-                next.x = anchor.x + (p.x - anchor.x) / 5;
-        } else if (held & mouse::kOption) {
-            next.x = position.x;
-            if (shift)
-                next.y = anchor.y + (p.y - anchor.y) / 5;
-        } else if (shift) {
-            if (!shiftBefore)
-                anchor = position;
-            next.x = anchor.x + (p.x - anchor.x) / 5;
-            next.y = anchor.y + (p.y - anchor.y) / 5;
-        }
-        shiftBefore = shift;
+        UPoint next = drag.follow(p, held);
         next.x = std::max(next.x, margin);
         next.y = clampTo(next.y, margin, margin + ph);
         if (first) {
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        if (next.x != position.x || next.y != position.y) {
+        if (next.x != drag.position.x || next.y != drag.position.y) {
             const int32_t x = clampTo(next.x, left, left + pw);
             const int32_t y = clampTo(next.y, top, top + ph);
             const int32_t level = ph > 0 ? int32_t((1.0 - double(y - top) / ph) * 65535) : 0;
@@ -290,7 +274,7 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        position = next;
+        drag.position = next;
         first = false;
         if (!editorviews::nextPass(this, context, held))
             break;
