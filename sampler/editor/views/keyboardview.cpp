@@ -13,7 +13,6 @@
 namespace {
 
 // Left edges of the twelve keys of an octave at 280 pixels an octave.
-const int32_t kKeyboardKeyEdge[12] = { 0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240 };
 const char* const kKeyboardNoteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 KeyboardView::SleepFunction keyboardSleep = nullptr;
@@ -54,7 +53,7 @@ CBitmap* drawKeyboardBitmap(int32_t index)
         c.lineTo(UPoint(w, kTileHeight - 1));
         c.setFillColor(ebony);
         for (int32_t k : { 1, 3, 6, 8, 10 }) {
-            const int32_t x = int32_t(kKeyboardKeyEdge[k] * scale) + 1;
+            const int32_t x = int32_t(KeyPitch::keyEdge(k) * scale) + 1;
             c.fillRect(URect(x, 0, x + blackWidth, kBlackHeight));
         }
         return new CBitmap(c.getBitmap());
@@ -254,7 +253,7 @@ void KeyboardView::draw(CDrawContext* context)
     int32_t x = 0;
     int32_t c = lowestKey;
     if (j0 != 0) {
-        const int32_t s = int32_t(kKeyboardKeyEdge[j0] * scale);
+        const int32_t s = int32_t(KeyPitch::keyEdge(j0) * scale);
         octaveBitmap->draw(context, URect(left, top, left + W - s, top + height), UPoint(s, 0));
         x = W - s;
         c = lowestKey + 12;
@@ -291,7 +290,7 @@ void KeyboardView::draw(CDrawContext* context)
     for (int32_t k = lowestKey;; ++k) {
         if (k > lowestKey && k % 12 == 0)
             kx += octaveWidth;
-        const double xk = kx + scale * kKeyboardKeyEdge[k % 12] - scale * kKeyboardKeyEdge[lowestKey % 12];
+        const double xk = kx + scale * KeyPitch::keyEdge(k % 12) - scale * KeyPitch::keyEdge(lowestKey % 12);
         if (xk + whiteKeyWidth >= width)
             break;
         if (k > 127) {

@@ -22,8 +22,6 @@
 
 namespace {
 
-const int32_t kZonesKeyEdge[12] = { 0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240 };
-const int32_t kZonesLaneEdge[13] = { 0, 26, 48, 70, 94, 117, 145, 165, 187, 209, 231, 255, 280 };
 constexpr int32_t kStripHeight = 512;
 
 enum ZoneGesture : int32_t { kGestureMove, kGestureKeyEdge, kGestureVelocityEdge, kGestureLowRight, kGestureTopLeft };
@@ -37,12 +35,12 @@ CBitmap* drawKeyStrip(int32_t band)
     for (int32_t lane = 0; lane < 12; ++lane) {
         const bool black = KeyPitch::isBlackKey(lane);
         c.setFillColor(black ? CColor { 30, 36, 42, 255 } : CColor { 48, 56, 64, 255 });
-        c.fillRect(URect(int32_t(kZonesLaneEdge[lane] * scale), 0, int32_t(kZonesLaneEdge[lane + 1] * scale),
+        c.fillRect(URect(int32_t(KeyPitch::laneEdge(lane) * scale), 0, int32_t(KeyPitch::laneEdge(lane + 1) * scale),
                          kStripHeight));
     }
     c.setFrameColor(CColor { 24, 28, 32, 255 });
     for (int32_t lane = 0; lane < 12; ++lane) {
-        const int32_t x = int32_t(kZonesLaneEdge[lane] * scale);
+        const int32_t x = int32_t(KeyPitch::laneEdge(lane) * scale);
         c.moveTo(UPoint(x, 0));
         c.lineTo(UPoint(x, kStripHeight));
     }
@@ -275,7 +273,7 @@ void KeyZonesView::draw(CDrawContext* context)
     } else {
         const int32_t W = stripWidth(strip);
         int32_t x = 0;
-        int32_t s = lowestKey % 12 ? int32_t(kZonesKeyEdge[lowestKey % 12] * scale) : 0;
+        int32_t s = lowestKey % 12 ? int32_t(KeyPitch::keyEdge(lowestKey % 12) * scale) : 0;
         while (W > 0 && x < width) {
             const int32_t piece = std::min(W - s, width - x);
             strip->draw(context, URect(left + x, top, left + x + piece, top + height), UPoint(s, 0));

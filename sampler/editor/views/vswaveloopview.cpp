@@ -533,7 +533,9 @@ bool VsWaveLoopView::onMouseMove(const FTypes::Point& p)
     const int32_t* loop = loops[editedLoop == 0 ? 0 : 1];
     const int32_t s = loop[0], e = loop[1];
     auto zoneCursor = [zone] {
-        return zone == kZoneLoop ? mouse::kCursorMove : zone == kZoneOutside ? mouse::kCursorArrow : mouse::kCursorLeftRight;
+        return zone == kZoneLoop      ? mouse::kCursorMove
+               : zone == kZoneOutside ? mouse::kCursorArrow
+                                      : mouse::kCursorLeftRight;
     };
     int32_t cursor;
     if (s == e)

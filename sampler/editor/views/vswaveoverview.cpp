@@ -385,8 +385,8 @@ bool VsWaveOverview::onWheel(CDrawContext* context, const UPoint&, float distanc
     const int32_t buttons = context ? context->getMouseButtons() : 0;
     int64_t left = int64_t(visibleLeft);
     int64_t right = int64_t(visibleRight);
-    editorviews::wheelVisibleRange(left, right, frames, distance, (buttons & (mouse::kCommand | mouse::kSecondary)) != 0,
-        (buttons & mouse::kShift) != 0);
+    const bool opposite = (buttons & (mouse::kCommand | mouse::kSecondary)) != 0;
+    editorviews::wheelVisibleRange(left, right, frames, distance, opposite, (buttons & mouse::kShift) != 0);
     visibleLeft = int32_t(left);
     visibleRight = int32_t(right);
     editorviews::markDirty(this);
