@@ -1,7 +1,10 @@
 #include "sampler/editor/views/editorviewsupport.h"
 
+#include "framework/core/fcontroller.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/utooltips.h"
+#include "framework/gui/values/uvalue.h"
+#include "sampler/files/audiofile.h"
 
 #include <algorithm>
 
@@ -70,6 +73,43 @@ UPoint HandleDrag::follow(const UPoint& p, int32_t held, int32_t* cursor)
     if (cursor && shown >= 0)
         *cursor = shown;
     return next;
+}
+
+UValue* watchValue(IController* page, const char* name, CmObject* watcher)
+{
+    CmObject* found = page ? page->findValue(name) : nullptr;
+    UValue* value = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
+    if (value)
+        value->addDependent(watcher);
+    return value;
+}
+
+void unwatch(UValue*& value, CmObject* watcher)
+{
+    if (value)
+        value->removeDependent(watcher);
+    value = nullptr;
+}
+
+void openContextMenu(IController* page)
+{
+    CmObject* menu = page ? page->findValue("openContextMenu") : nullptr;
+    if (menu && menu->isKindOf("UValue"))
+        static_cast<UValue*>(menu)->setValueNotify(1);
+}
+
+void holdAudio(AudioFile*& audio, AudioFile*& reader, AudioFile* newAudio, AudioFile* newReader)
+{
+    if (newAudio)
+        newAudio->incRef();
+    if (newReader)
+        newReader->incRef();
+    if (audio)
+        audio->release();
+    if (reader)
+        reader->release();
+    audio = newAudio;
+    reader = newReader;
 }
 
 void markDirty(CView* view)

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+class AudioFile;
+class IController;
+class UValue;
+
 // Helpers the editor's custom views share.
 namespace editorviews {
 
@@ -60,6 +64,15 @@ struct HandleDrag
     UPoint anchor;
     bool shiftBefore = false;
 };
+// The page's value of that name with the watcher as its dependent, or null.
+UValue* watchValue(IController* page, const char* name, CmObject* watcher);
+// Ends watching the value and forgets it.
+void unwatch(UValue*& value, CmObject* watcher);
+// Asks the page for its context menu.
+void openContextMenu(IController* page);
+// A view's sample and its reader: the new ones get a reference each, the old
+// ones are released.
+void holdAudio(AudioFile*& audio, AudioFile*& reader, AudioFile* newAudio, AudioFile* newReader);
 // The pointer in the view's own coordinates.
 UPoint pointerIn(CView* view, CDrawContext* context);
 // A cursor over the view's frame (0 the arrow); nothing outside a frame.

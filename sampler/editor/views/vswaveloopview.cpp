@@ -44,12 +44,8 @@ VsWaveLoopView::VsWaveLoopView(const URect& rect, IController* controller, CBitm
     setFlag(kSecondaryClicks, true);
     // Always a tip: the text is built on each request.
     setTooltip(" ");
-    for (int32_t i = 0; i < kBoundCount; ++i) {
-        CmObject* found = page ? page->findValue(kLoopValueNames[i]) : nullptr;
-        values[i] = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
-        if (values[i])
-            values[i]->addDependent(this);
-    }
+    for (int32_t i = 0; i < kBoundCount; ++i)
+        values[i] = editorviews::watchValue(page, kLoopValueNames[i], this);
     // Start from what the page holds now.
     for (UValue* v : values)
         if (v)
@@ -59,15 +55,9 @@ VsWaveLoopView::VsWaveLoopView(const URect& rect, IController* controller, CBitm
 VsWaveLoopView::~VsWaveLoopView()
 {
     freeBuffers();
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    for (UValue*& v : values) {
-        if (v)
-            v->removeDependent(this);
-        v = nullptr;
-    }
+    editorviews::holdAudio(audio, reader, nullptr, nullptr);
+    for (UValue*& v : values)
+        editorviews::unwatch(v, this);
 }
 
 int64_t VsWaveLoopView::totalFrames() const { return audio ? audio->getFrames() : 0; }
@@ -102,16 +92,7 @@ void VsWaveLoopView::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
 {
     if (newAudio == audio)
         return;
-    if (newAudio)
-        newAudio->incRef();
-    if (newReader)
-        newReader->incRef();
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    audio = newAudio;
-    reader = newReader;
+    editorviews::holdAudio(audio, reader, newAudio, newReader);
     makeBuffers();
     cacheLength = 0;
     editorviews::markDirty(this);
@@ -159,8 +140,7 @@ void VsWaveLoopView::update(CmObject* sender, int32_t message)
     if (i == kBoundCount)
         return;
     if (message == kDestroyed) {
-        values[i]->removeDependent(this);
-        values[i] = nullptr;
+        editorviews::unwatch(values[i], this);
         return;
     }
     const int32_t v = values[i]->getValue();
@@ -579,9 +559,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t S = snapToZeroCrossing(f, zone == kZoneStart);
     if (buttons & mouse::kSecondary) {
         if (s == e || zone == kZoneLoop) {
-            CmObject* menu = page ? page->findValue("openContextMenu") : nullptr;
-            if (menu && menu->isKindOf("UValue"))
-                static_cast<UValue*>(menu)->setValueNotify(1);
+            editorviews::openContextMenu(page);
             return;
         }
     }

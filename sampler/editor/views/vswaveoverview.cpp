@@ -32,34 +32,16 @@ VsWaveOverview::VsWaveOverview(const URect& rect, IController* controller, CBitm
     // The secondary button asks the page for its context menu.
     setFlag(kSecondaryClicks, true);
     setDirty(true);
-    bind(leftValue, "waveVisibleLeft");
-    bind(rightValue, "waveVisibleRight");
+    leftValue = editorviews::watchValue(page, "waveVisibleLeft", this);
+    rightValue = editorviews::watchValue(page, "waveVisibleRight", this);
     computePeaks();
 }
 
 VsWaveOverview::~VsWaveOverview()
 {
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    unbind(leftValue);
-    unbind(rightValue);
-}
-
-void VsWaveOverview::bind(UValue*& slot, const char* name)
-{
-    CmObject* found = page ? page->findValue(name) : nullptr;
-    slot = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
-    if (slot)
-        slot->addDependent(this);
-}
-
-void VsWaveOverview::unbind(UValue*& slot)
-{
-    if (slot)
-        slot->removeDependent(this);
-    slot = nullptr;
+    editorviews::holdAudio(audio, reader, nullptr, nullptr);
+    editorviews::unwatch(leftValue, this);
+    editorviews::unwatch(rightValue, this);
 }
 
 void VsWaveOverview::update(CmObject* sender, int32_t message)
@@ -68,7 +50,7 @@ void VsWaveOverview::update(CmObject* sender, int32_t message)
         return;
     UValue*& slot = sender == leftValue ? leftValue : rightValue;
     if (message == kDestroyed) {
-        unbind(slot);
+        editorviews::unwatch(slot, this);
         return;
     }
     (sender == leftValue ? visibleLeft : visibleRight) = slot->getValue();
@@ -78,16 +60,7 @@ void VsWaveOverview::update(CmObject* sender, int32_t message)
 void VsWaveOverview::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
 {
     if (newAudio != audio) {
-        if (newAudio)
-            newAudio->incRef();
-        if (newReader)
-            newReader->incRef();
-        if (audio)
-            audio->release();
-        if (reader)
-            reader->release();
-        audio = newAudio;
-        reader = newReader;
+        editorviews::holdAudio(audio, reader, newAudio, newReader);
         peaksValid = false;
         computePeaks();
     }
@@ -251,9 +224,7 @@ void VsWaveOverview::mouse(CDrawContext* context, const UPoint& where)
         return;
     const int32_t buttons = context->getMouseButtons();
     if (buttons & (mouse::kSecondary | mouse::kControl)) {
-        if (CmObject* menu = page ? page->findValue("openContextMenu") : nullptr)
-            if (menu->isKindOf("UValue"))
-                static_cast<UValue*>(menu)->setValueNotify(1);
+        editorviews::openContextMenu(page);
         return;
     }
     const UPoint p = editorviews::toLocal(this, where);
