@@ -95,34 +95,11 @@ void driverSliderLooksScene(UDrawDevice& device, int32_t width, int32_t height, 
 
 const UDriverSceneRegistration driverSliderLooksRegistration("slider-looks", &driverSliderLooksScene);
 
-// Logs what a control's value tells its target, with the clock.
-class UDriverSliderTarget : public CmObject
-{
-public:
-    UDriverSliderTarget(const std::string& name, UDriverLog& log)
-        : name(name)
-        , log(&log)
-    {
-    }
-    void update(CmObject* sender, int32_t message) override
-    {
-        auto* v = cmCast<UValue>(sender);
-        if (message != kChanged || !v)
-            return;
-        log->line("value " + name + " " + std::to_string(v->getValue()) + " at "
-                  + std::to_string(platform::ui::backend().getTicks()));
-    }
-
-private:
-    std::string name;
-    UDriverLog* log;
-};
-
 struct UDriverSliderEntry
 {
     UView* control = nullptr;
     UValue* value = nullptr;
-    UDriverSliderTarget* target = nullptr;
+    UDriverValueTarget* target = nullptr;
 };
 
 std::map<std::string, UDriverSliderEntry>& driverSliderControls()
@@ -258,7 +235,7 @@ bool UDriverSliders::runCommand(const std::string& command, const std::vector<st
     }
     auto* v = new UIntValue(0, maximum);
     v->setValue(start);
-    auto* target = new UDriverSliderTarget(name, log);
+    auto* target = new UDriverValueTarget(name, log);
     v->setTarget(target, 1);
     const FTypes::Rect frame(r[0], r[1], r[2], r[3]);
     UView* control = nullptr;

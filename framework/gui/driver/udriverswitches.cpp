@@ -104,32 +104,16 @@ void driverSwitchKindsScene(UDrawDevice& device, int32_t width, int32_t height, 
 
 const UDriverSceneRegistration driverSwitchKindsRegistration("switch-kinds", &driverSwitchKindsScene);
 
-// Logs what a control's value tells its target, with the clock.
-class UDriverSwitchTarget : public CmObject
+// Logs what a control's value tells its target, and the messages it sends.
+class UDriverSwitchTarget : public UDriverValueTarget
 {
 public:
-    UDriverSwitchTarget(const std::string& name, UDriverLog& log)
-        : name(name)
-        , log(&log)
-    {
-    }
-    void update(CmObject* sender, int32_t message) override
-    {
-        auto* v = cmCast<UValue>(sender);
-        if (message != kChanged || !v)
-            return;
-        log->line("value " + name + " " + std::to_string(v->getValue()) + " at "
-                  + std::to_string(platform::ui::backend().getTicks()));
-    }
+    using UDriverValueTarget::UDriverValueTarget;
     int32_t receiveMessage(FMessage* message) override
     {
         log->line("message " + name + " " + message->getName());
         return 1;
     }
-
-private:
-    std::string name;
-    UDriverLog* log;
 };
 
 // Logs the switches' script events and pop-ups.
