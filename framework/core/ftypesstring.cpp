@@ -110,12 +110,7 @@ String::String(String&& other) noexcept
 
 String& String::operator=(String&& other) noexcept
 {
-    if (this != &other) {
-        ::free(buffer);
-        buffer = other.buffer;
-        other.buffer = nullptr;
-    }
-    return *this;
+    return adopt(other);
 }
 
 String::~String()
