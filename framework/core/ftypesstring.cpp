@@ -38,6 +38,27 @@ int32_t compareCharsN(const char* a, const char* b, size_t n, int32_t mode)
     return ignoresCase(mode) ? strncasecmp(a, b, n) : strncmp(a, b, n);
 }
 
+// The first n characters of two texts of those lengths (n < 0: the second's
+// length); a text that ends first sorts first.
+int32_t compareSpans(const char* first, int32_t l1, const char* second, int32_t l2, int32_t n, int32_t mode)
+{
+    if (n < 0)
+        n = l2;
+    int32_t m = n;
+    if (l1 < m)
+        m = l1;
+    if (l2 < m)
+        m = l2;
+    if (m > 0) {
+        int32_t r = compareCharsN(first, second, size_t(m), mode);
+        if (r != 0)
+            return r;
+    }
+    if (m >= n)
+        return 0;
+    return l1 < l2 ? -1 : (l1 > l2 ? 1 : 0);
+}
+
 } // namespace
 
 void setCaseSensitiveCompare(bool caseSensitive)
@@ -89,12 +110,7 @@ String::String(String&& other) noexcept
 
 String& String::operator=(String&& other) noexcept
 {
-    if (this != &other) {
-        ::free(buffer);
-        buffer = other.buffer;
-        other.buffer = nullptr;
-    }
-    return *this;
+    return adopt(other);
 }
 
 String::~String()
@@ -465,46 +481,14 @@ int32_t String::compare(const String& other, int32_t mode) const
 
 int32_t String::compareN(const String& other, int32_t n, int32_t mode) const
 {
-    int32_t l1 = length();
-    int32_t l2 = other.length();
-    if (n < 0)
-        n = l2;
-    int32_t m = n;
-    if (l1 < m)
-        m = l1;
-    if (l2 < m)
-        m = l2;
-    if (m > 0) {
-        int32_t r = compareCharsN(buffer, other.buffer, size_t(m), mode);
-        if (r != 0)
-            return r;
-    }
-    if (m >= n)
-        return 0;
-    return l1 < l2 ? -1 : (l1 > l2 ? 1 : 0);
+    return compareSpans(buffer, length(), other.buffer, other.length(), n, mode);
 }
 
 int32_t String::compareN(const char* text, int32_t n, int32_t mode) const
 {
     if (!buffer)
         return n != 0 ? 1 : 0;
-    int32_t l1 = length();
-    int32_t l2 = textLength(text);
-    if (n < 0)
-        n = l2;
-    int32_t m = n;
-    if (l1 < m)
-        m = l1;
-    if (l2 < m)
-        m = l2;
-    if (m > 0) {
-        int32_t r = compareCharsN(buffer, text, size_t(m), mode);
-        if (r != 0)
-            return r;
-    }
-    if (m >= n)
-        return 0;
-    return l1 < l2 ? -1 : (l1 > l2 ? 1 : 0);
+    return compareSpans(buffer, length(), text, textLength(text), n, mode);
 }
 
 int32_t String::find(const char* text, int32_t len, int32_t mode) const

@@ -346,30 +346,32 @@ bool LanguageSupport::replaceCharacter(int32_t kind, char* text, char oldByte, c
     return any;
 }
 
-bool LanguageSupport::toLowerCase(char* text)
+namespace {
+
+// The case mapping applied to each single-byte character of the system
+// language's text; the bytes of wider characters stay.
+bool languageMapCase(char* text, int (*map)(int))
 {
     if (!text)
         return false;
-    int32_t kind = computeSystemLanguage();
+    int32_t kind = LanguageSupport::computeSystemLanguage();
     for (char* p = text; *p;) {
         int32_t n = languageCharBytes(kind, p);
         if (n == 1)
-            *p = char(tolower(uint8_t(*p)));
+            *p = char(map(uint8_t(*p)));
         p += n;
     }
     return true;
 }
 
+} // namespace
+
+bool LanguageSupport::toLowerCase(char* text)
+{
+    return languageMapCase(text, tolower);
+}
+
 bool LanguageSupport::toUpperCase(char* text)
 {
-    if (!text)
-        return false;
-    int32_t kind = computeSystemLanguage();
-    for (char* p = text; *p;) {
-        int32_t n = languageCharBytes(kind, p);
-        if (n == 1)
-            *p = char(toupper(uint8_t(*p)));
-        p += n;
-    }
-    return true;
+    return languageMapCase(text, toupper);
 }

@@ -36,11 +36,6 @@ GFolderViewerPending& gFolderViewerPending()
     return pending;
 }
 
-void gFolderViewerWait(bool state)
-{
-    if (gController)
-        gController->setWaitCursor(state);
-}
 
 } // namespace
 
@@ -93,18 +88,6 @@ GTreeIterator* GFolderViewer::createRowIterator()
     if (!tree || !folder)
         return nullptr;
     return new GTreeIterator(tree, folder, 0x21);
-}
-
-int32_t GFolderViewer::getRowCount()
-{
-    GTreeIterator* rows = createRowIterator();
-    if (!rows)
-        return 0;
-    int32_t count = 0;
-    while (rows->next())
-        ++count;
-    delete rows;
-    return count;
 }
 
 bool GFolderViewer::computeContentSize(FTypes::Rect& out)
@@ -205,9 +188,9 @@ void GFolderViewer::followTreeViewer()
                     key = int16_t(-key);
                 if (key != folder->getSortKey()) {
                     folder->setSortKey(key);
-                    gFolderViewerWait(true);
+                    showWaitCursor(true);
                     folder->sortChildren(getTree());
-                    gFolderViewerWait(false);
+                    showWaitCursor(false);
                 }
             }
             if (described && columns->getCount() != before) {
@@ -249,9 +232,9 @@ void GFolderViewer::update(CmObject* sender, int32_t message)
                 if (columns->getFlags() & UColumnList::kDescending)
                     key = int16_t(-key);
                 folder->setSortKey(key);
-                gFolderViewerWait(true);
+                showWaitCursor(true);
                 folder->sortChildren(getTree());
-                gFolderViewerWait(false);
+                showWaitCursor(false);
             }
             redraw();
             treeViewer->redraw();
@@ -689,14 +672,8 @@ bool GFolderViewer::onKeyDown(const UKeyCode& key)
 
 bool GFolderViewer::onMouseDown(const FTypes::Point& p)
 {
-    if (const auto* subs = getSubviews())
-        for (auto it = subs->rbegin(); it != subs->rend(); ++it)
-            if ((*it)->isVisible() && (*it)->getFrame().pointInside(p)) {
-                FTypes::Point inner = p;
-                (*it)->parentToLocal(inner);
-                (*it)->onMouseDown(inner);
-                return true;
-            }
+    if (clickSubview(p))
+        return true;
     setEditControl(nullptr);
     const int32_t mods = UInputState::getKeyModifiers();
     if (mods & (UInputState::kShift | UInputState::kCommand)) {
@@ -749,16 +726,7 @@ bool GFolderViewer::onMouseDown(const FTypes::Point& p)
         editable = !((style & kWholeRowClicks) && !wasSelected);
         doubleFlag = doubleClick && column == nameColumn && onIcon;
         if (entry->getObject() && (editable || doubleFlag)) {
-            FTypes::Rect area = r;
-            int32_t start = 0, end = 0;
-            if (columns && columns->getColumnSpan(column, start, end)) {
-                area.left = start;
-                area.right = end;
-            }
-            editEntry = entry;
-            editColumn = column;
-            renameMarker = -1;
-            if (informer->editCell(entry, area, column, this, doubleFlag ? 1 : 0)) {
+            if (editCell(entry, r, column, doubleFlag ? 1 : 0)) {
                 editRow = position.row;
                 return true;
             }

@@ -23,11 +23,6 @@ namespace {
 // Carries the reloaded current folder from a reload's busy notice to the next.
 GTreeEntry* gTreeViewerPendingFolder = nullptr;
 
-void gTreeViewerSetWait(bool state)
-{
-    if (gController)
-        gController->setWaitCursor(state);
-}
 
 } // namespace
 
@@ -76,18 +71,6 @@ GTreeIterator* GTreeViewer::createRowIterator()
     if (style & kHideRoot)
         rows->next();
     return rows;
-}
-
-int32_t GTreeViewer::getRowCount()
-{
-    GTreeIterator* rows = createRowIterator();
-    if (!rows)
-        return 0;
-    int32_t count = 0;
-    while (rows->next())
-        ++count;
-    delete rows;
-    return count;
 }
 
 bool GTreeViewer::computeContentSize(FTypes::Rect& out)
@@ -422,9 +405,9 @@ void GTreeViewer::selectEntry(const GTreePosition& position, const FTypes::Rect&
     s->enableNotify(false);
     s->removeAll();
     if (entry->hasFlag(GTreeEntry::kFolder) || entry->isFolder()) {
-        gTreeViewerSetWait(true);
+        showWaitCursor(true);
         setCurrentFolder(entry);
-        gTreeViewerSetWait(false);
+        showWaitCursor(false);
         focus = entry;
     } else {
         focus = entry;
@@ -529,16 +512,7 @@ void GTreeViewer::editFocus()
         position.entry = focus;
         FTypes::Rect r;
         if (getPositionRect(position, r)) {
-            FTypes::Rect area = r;
-            int32_t start = 0, end = 0;
-            if (columns && columns->getColumnSpan(0, start, end)) {
-                area.left = start;
-                area.right = end;
-            }
-            editEntry = focus;
-            editColumn = 0;
-            renameMarker = -1;
-            if (informer->editCell(focus, area, 0, this, 0))
+            if (editCell(focus, r, 0, 0))
                 return;
             if (isEditingAllowed() && beginRename(focus, r))
                 return;
@@ -574,12 +548,12 @@ bool GTreeViewer::clickExpander(const FTypes::Point& p, const GTreePosition& pos
     }
     const bool wait = !expanded && !entry->hasFlag(GTreeEntry::kLoaded);
     if (wait)
-        gTreeViewerSetWait(true);
+        showWaitCursor(true);
     tree->expandEntry(entry, !expanded);
     updateContentSize(true, true);
     redraw();
     if (wait)
-        gTreeViewerSetWait(false);
+        showWaitCursor(false);
     return true;
 }
 
@@ -604,14 +578,8 @@ bool GTreeViewer::clickExpanderInScrollView(UScrollView* scrollView, const FType
 
 bool GTreeViewer::onMouseDown(const FTypes::Point& p)
 {
-    if (const auto* subs = getSubviews())
-        for (auto it = subs->rbegin(); it != subs->rend(); ++it)
-            if ((*it)->isVisible() && (*it)->getFrame().pointInside(p)) {
-                FTypes::Point inner = p;
-                (*it)->parentToLocal(inner);
-                (*it)->onMouseDown(inner);
-                return true;
-            }
+    if (clickSubview(p))
+        return true;
     incRef();
     setEditControl(nullptr);
     UWindowServices& services = UWindowServices::get();
@@ -682,17 +650,8 @@ bool GTreeViewer::onMouseDown(const FTypes::Point& p)
             if (entry == focus && column == nameColumn && doubleClick)
                 toggleFocusExpansion();
         } else if (column != nameColumn || doubleClick) {
-            FTypes::Rect area = r;
-            int32_t start = 0, end = 0;
-            if (columns && columns->getColumnSpan(column, start, end)) {
-                area.left = start;
-                area.right = end;
-            }
-            editEntry = entry;
-            editColumn = column;
-            renameMarker = -1;
-            if (!informer->editCell(entry, area, column, this, doubleClick ? 1 : 0) && column == nameColumn
-                && doubleClick && entry == focus)
+            if (!editCell(entry, r, column, doubleClick ? 1 : 0) && column == nameColumn && doubleClick
+                && entry == focus)
                 toggleFocusExpansion();
             break;
         }

@@ -35,7 +35,6 @@ public:
     bool computeContentSize(FTypes::Rect& out) override;
     GTreeIterator* createRowIterator() override;
     bool getEntryRect(const GTreePosition& position, FTypes::Rect& out) override;
-    int32_t getRowCount() override;
     int32_t getRowTop(int32_t row) override { return row * kRowHeight + topMargin; }
     int32_t getRowAt(int32_t y) override { return (y - topMargin) / kRowHeight; }
     void arrowKey(bool left) override;

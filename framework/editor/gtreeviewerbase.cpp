@@ -181,6 +181,18 @@ void GTreeViewerBase::redrawChangedEntry(GTreeEntry* entry, int32_t message)
     }
 }
 
+int32_t GTreeViewerBase::getRowCount()
+{
+    GTreeIterator* rows = createRowIterator();
+    if (!rows)
+        return 0;
+    int32_t count = 0;
+    while (rows->next())
+        ++count;
+    delete rows;
+    return count;
+}
+
 bool GTreeViewerBase::resolvePosition(GTreePosition& position)
 {
     GTreeIterator* rows = createRowIterator();
@@ -1151,18 +1163,7 @@ int32_t GTreeViewerBase::interpretEdit(FMessage* message, bool checkOnly)
         FTypes::Rect r;
         if (!getPositionRect(position, r))
             return 1;
-        const int32_t nameColumn = informer->getNameColumn();
-        if (columns) {
-            int32_t start = 0, end = 0;
-            if (columns->getColumnSpan(nameColumn, start, end)) {
-                r.left = start;
-                r.right = end;
-            }
-        }
-        editEntry = focus;
-        editColumn = nameColumn;
-        renameMarker = -1;
-        informer->editCell(focus, r, nameColumn, this, 4);
+        editCell(focus, r, informer->getNameColumn(), 4);
         return 1;
     }
     return 0;
@@ -1336,6 +1337,20 @@ bool GTreeViewerBase::setEditControlWithRect(UView* control, const FTypes::Rect&
     renameMarker = marker;
     setEditControl(control);
     return true;
+}
+
+bool GTreeViewerBase::editCell(GTreeEntry* entry, const FTypes::Rect& row, int32_t column, int32_t flags)
+{
+    FTypes::Rect area = row;
+    int32_t start = 0, end = 0;
+    if (columns && columns->getColumnSpan(column, start, end)) {
+        area.left = start;
+        area.right = end;
+    }
+    editEntry = entry;
+    editColumn = column;
+    renameMarker = -1;
+    return informer->editCell(entry, area, column, this, flags);
 }
 
 bool GTreeViewerBase::beginRename(GTreeEntry* entry, const FTypes::Rect& entryRect)
@@ -1593,6 +1608,25 @@ bool GTreeViewerBase::dropPack(const FTypes::Point& p, CmObject* drag)
 }
 
 // ---- Tracking, dragging, sizes ----
+
+bool GTreeViewerBase::clickSubview(const FTypes::Point& p)
+{
+    if (const auto* subs = getSubviews())
+        for (auto it = subs->rbegin(); it != subs->rend(); ++it)
+            if ((*it)->isVisible() && (*it)->getFrame().pointInside(p)) {
+                FTypes::Point inner = p;
+                (*it)->parentToLocal(inner);
+                (*it)->onMouseDown(inner);
+                return true;
+            }
+    return false;
+}
+
+void GTreeViewerBase::showWaitCursor(bool on)
+{
+    if (gController)
+        gController->setWaitCursor(on);
+}
 
 bool GTreeViewerBase::trackSelection(const FTypes::Point& p)
 {

@@ -101,7 +101,8 @@ public:
     // The caller deletes it; null without rows to walk.
     virtual GTreeIterator* createRowIterator() { return nullptr; }
     virtual bool getEntryRect(const GTreePosition& position, FTypes::Rect& out) = 0;
-    virtual int32_t getRowCount() = 0;
+    // The rows createRowIterator walks.
+    virtual int32_t getRowCount();
     virtual int32_t getRowTop(int32_t row) = 0;
     virtual int32_t getRowAt(int32_t y) = 0;
     virtual void selectAndReveal(const GTreePosition& position, bool scroll);
@@ -174,9 +175,18 @@ public:
     void setEditControl(UView* control);
     bool setEditControlWithRect(UView* control, const FTypes::Rect& r, int32_t marker);
     bool beginRename(GTreeEntry* entry, const FTypes::Rect& entryRect);
+    // Hands the entry's cell of the column (the column's span of the row
+    // rectangle when there are columns) to the informer's editor; true when
+    // it edits it.
+    bool editCell(GTreeEntry* entry, const FTypes::Rect& row, int32_t column, int32_t flags);
     bool renameEntry(GTreeEntry* entry);
     void clearDropTarget(UDragPack* pack);
 
+    // A click on a visible child view (an edit control) goes to that view;
+    // true when one took it.
+    bool clickSubview(const FTypes::Point& p);
+    // The wait cursor while a folder loads.
+    static void showWaitCursor(bool on);
     // Selection following the mouse; true when the mouse ended on another row.
     bool trackSelection(const FTypes::Point& p);
     // Follows the held mouse until it moves 4 pixels (true) or is released.

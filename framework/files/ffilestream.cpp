@@ -237,25 +237,7 @@ void FFileStream::clearError()
 
 int32_t FFileStream::getErrorCode(bool raw) const
 {
-    if (raw)
-        return error;
-    switch (error) {
-    case 0:
-        return 0;
-    case EPERM:
-    case EACCES:
-        return -2006;
-    case ENOENT:
-        return -2002;
-    case EIO:
-        return -2001;
-    case ENOSPC:
-        return -2004;
-    case ENAMETOOLONG:
-        return -2003;
-    default:
-        return -2000;
-    }
+    return raw ? error : FNFileSystem::errorCode(error);
 }
 
 void FFileStream::getErrorText(FTypes::String& text) const

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int64_t kVstArchiveCopyBlock = 16384;
-
 // One lock for the mounted lists and the archives' trees: streams open and
 // close on the streaming threads while the main thread mounts.
 std::recursive_mutex& vstArchiveLock()
@@ -141,29 +139,7 @@ bool VstArchiveStream::receiveFrom(VstFileStream& source, IProgressHook* progres
 {
     if (!subStream || !source.open(kVstOpenRead))
         return false;
-    std::vector<uint8_t> block(kVstArchiveCopyBlock);
-    int64_t total = 0;
-    bool ok = true;
-    for (;;) {
-        int64_t got = source.read(block.data(), kVstArchiveCopyBlock);
-        if (got <= 0)
-            break;
-        int64_t written = write(block.data(), got);
-        if (written > 0)
-            total += written;
-        if (progress) {
-            int64_t divisor = progress->getDivisor() > 0 ? progress->getDivisor() : 1;
-            progress->setValue(int32_t(total / divisor));
-        }
-        if (written != got || (progress && progress->isCanceled())) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok && source.tell() < source.getSize())
-        ok = false;
-    source.close();
-    return ok;
+    return pumpStream(source, [this](const void* data, int64_t count) { return write(data, count); }, progress);
 }
 
 // ArchiveEntryIterator

@@ -86,14 +86,9 @@ IVstFileStream* IVstFileSystem::openStream(VstFileStream& stream, int32_t mode)
     return VstNativeFileStream::open(path.getCString(), mode);
 }
 
-bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHook* progress)
+bool pumpStream(VstFileStream& source, const std::function<int64_t(const void*, int64_t)>& write,
+                IProgressHook* progress)
 {
-    if (!source.open(kVstOpenRead))
-        return false;
-    if (!destination.open(kVstOpenWrite)) {
-        source.close();
-        return false;
-    }
     std::vector<uint8_t> block(kVstCopyBlock);
     int64_t total = 0;
     bool ok = true;
@@ -101,7 +96,7 @@ bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHoo
         int64_t got = source.read(block.data(), kVstCopyBlock);
         if (got <= 0)
             break;
-        int64_t written = destination.write(block.data(), got);
+        int64_t written = write(block.data(), got);
         if (written > 0)
             total += written;
         if (progress) {
@@ -117,6 +112,19 @@ bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHoo
     if (ok && source.tell() < source.getSize())
         ok = false;
     source.close();
+    return ok;
+}
+
+bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHook* progress)
+{
+    if (!source.open(kVstOpenRead))
+        return false;
+    if (!destination.open(kVstOpenWrite)) {
+        source.close();
+        return false;
+    }
+    bool ok = pumpStream(
+        source, [&](const void* data, int64_t count) { return destination.write(data, count); }, progress);
     if (ok)
         ok = destination.close();
     else

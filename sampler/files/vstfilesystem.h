@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 class IVstFileStream;
 class IProgressHook;
@@ -45,6 +46,11 @@ IVstFileSystem* plainVstFileSystem();
 // running total and asked for a stop. Both streams are closed at the end; a
 // failed copy drops what the destination received.
 bool copyStreams(VstFileStream& source, VstFileStream& destination, IProgressHook* progress);
+// The rest of an open source, 16384 bytes at a time, to write (which answers
+// the bytes it took), the progress hook told the running total and asked for
+// a stop. The source is closed at the end; true when all of it went over.
+bool pumpStream(VstFileStream& source, const std::function<int64_t(const void*, int64_t)>& write,
+                IProgressHook* progress);
 
 // Seconds between 1 January 1904 and 1 January 1970.
 constexpr int64_t kMacEpochOffset = 2082844800;

@@ -233,11 +233,8 @@ void VstSample::unloadAudio(bool markUnloaded)
     chooseKernelGroup();
 }
 
-bool VstSample::setSamplePath(const VstPath* path)
+void VstSample::replaceSamplePath(const VstPath* path)
 {
-    const bool tried = (state & kStateLoadTried) != 0;
-    unloadAudio(true);
-    state &= ~uint32_t(kStateUnloaded);
     VstPath* old = samplePath;
     samplePath = pool ? pool->acquirePath(path, false) : nullptr;
     if (old) {
@@ -246,6 +243,14 @@ bool VstSample::setSamplePath(const VstPath* path)
         else
             old->release();
     }
+}
+
+bool VstSample::setSamplePath(const VstPath* path)
+{
+    const bool tried = (state & kStateLoadTried) != 0;
+    unloadAudio(true);
+    state &= ~uint32_t(kStateUnloaded);
+    replaceSamplePath(path);
     if (tried) return loadAudio(false);
     return true;
 }
@@ -255,14 +260,7 @@ bool VstSample::setSampleFile(const VstPath* path, VstZoneRanges& ranges, bool s
     if (!path || path->isEmpty()) return false;
     unloadAudio(true);
     state &= ~uint32_t(kStateUnloaded);
-    VstPath* old = samplePath;
-    samplePath = pool ? pool->acquirePath(path, false) : nullptr;
-    if (old) {
-        if (pool)
-            pool->releasePath(old);
-        else
-            old->release();
-    }
+    replaceSamplePath(path);
 
     char fileName[VstPath::kMaxText] = {};
     path->getFileName(fileName);
@@ -451,29 +449,21 @@ void VstSample::setOneShot(bool on)
     setLoopMode(0, on ? 3 : 1);
 }
 
-void VstSample::copyReleaseToSustain()
+void VstSample::copyLoop(int32_t from, int32_t to)
 {
-    const VstSampleLoop& from = loopAt(1);
-    VstSampleLoop& to = loopAt(0);
-    to.start = from.start;
-    to.end = from.end;
-    to.fade = from.fade;
-    to.tune = from.tune;
-    to.mode = from.mode == 1 ? 1 : 0;
-    tellStreamLoop(0);
+    const VstSampleLoop& source = loopAt(from);
+    VstSampleLoop& target = loopAt(to);
+    target.start = source.start;
+    target.end = source.end;
+    target.fade = source.fade;
+    target.tune = source.tune;
+    target.mode = source.mode == 1 ? 1 : 0;
+    tellStreamLoop(to);
 }
 
-void VstSample::copySustainToRelease()
-{
-    const VstSampleLoop& from = loopAt(0);
-    VstSampleLoop& to = loopAt(1);
-    to.start = from.start;
-    to.end = from.end;
-    to.fade = from.fade;
-    to.tune = from.tune;
-    to.mode = from.mode == 1 ? 1 : 0;
-    tellStreamLoop(1);
-}
+void VstSample::copyReleaseToSustain() { copyLoop(1, 0); }
+
+void VstSample::copySustainToRelease() { copyLoop(0, 1); }
 
 void VstSample::resetLoopsAndOffsets()
 {

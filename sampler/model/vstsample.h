@@ -254,6 +254,11 @@ public:
 private:
     bool validLoopIndex(int32_t index) const { return index >= 0 && index <= 1 && index + 2 * (loopSet & 1) < 4; }
     VstSampleLoop& loopAt(int32_t index) { return loops[index + 2 * (loopSet & 1)]; }
+    // One loop of the current set over the other (a one-shot mode becomes off).
+    void copyLoop(int32_t from, int32_t to);
+    // The pool's path for the new one (none without a pool); the old one goes
+    // back to the pool.
+    void replaceSamplePath(const VstPath* path);
     void updateCrossFadeState();
     void clampOutput();
     void readBody(VstFileStream& stream, int32_t version, bool parametersOnly);

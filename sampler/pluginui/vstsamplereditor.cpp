@@ -61,15 +61,22 @@ void VstSamplerEditor::setContentSize(int32_t width, int32_t height)
 
 void VstSamplerEditor::getEditorRect(URect& rect) { rect = URect(0, 0, contentWidth, contentHeight); }
 
-bool VstSamplerEditor::openEditor(void* parent)
+bool VstSamplerEditor::beginOpen(URect& rect)
 {
     if (getEditorWindow())
         return false;
     std::unique_ptr<FNPath> skin(getSkinFilePath());
     const FTypes::String skinPath = skin ? skin->getNativePath() : FTypes::String();
     loadSkinOnce(skinPath.length() > 0 ? skinPath.text() : nullptr);
+    getEditorRect(rect);
+    return true;
+}
+
+bool VstSamplerEditor::openEditor(void* parent)
+{
     URect r;
-    getEditorRect(r);
+    if (!beginOpen(r))
+        return false;
     auto* window = new BriselChildWindow(pluginParentWindowId(parent), r, this, 0, nullptr);
     setEditorWindow(window);
     setOpenParent(parent);

@@ -146,6 +146,9 @@ public:
     void playNote(int32_t key, int32_t velocity, bool on) override;
 
 protected:
+    // What every opening starts with: false while the window is open; else
+    // the skin is loaded (once a process) and rect is the editor's rectangle.
+    bool beginOpen(URect& rect);
     // The derived editor fills the open window; nothing here.
     virtual void buildContent(UWindow* window) { (void)window; }
 

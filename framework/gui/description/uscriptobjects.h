@@ -17,19 +17,24 @@ class UIScriptContext;
 // (Bitmap, Rect, Timer). Each answers its class descriptor; property and
 // method ids are those of the descriptor. Main thread.
 
+// What opens every script class below: the object's identity and copy, and
+// its script class descriptor (defined with the class). Leaves public access.
+#define US_DECLARE_SCRIPT_CLASS(Name)                                                                                  \
+    CM_DECLARE_CLASS_UNREGISTERED(Name, FScriptObject)                                                             \
+public:                                                                                                            \
+    static const FScriptClassInfo classInfo;                                                                       \
+    const void* getClassInfo() override { return &classInfo; }
+
 // Colours cross as 0x00BBGGRR, the high byte of each 16-bit channel.
 int32_t packScriptColor(uint16_t red, uint16_t green, uint16_t blue);
 
 // "port": draws on the bound view; every method fails while unbound.
 class USDrawDevice : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USDrawDevice, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USDrawDevice)
     USDrawDevice() = default;
     USDrawDevice(const USDrawDevice& other);
     ~USDrawDevice() override;
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
 
     // A new drawing port of the view (with the view's scheme font), or none.
@@ -43,10 +48,7 @@ private:
 // "view": the bound view's name and size.
 class USView : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USView, FScriptObject)
-public:
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
+    US_DECLARE_SCRIPT_CLASS(USView)
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t id, const FVariant& value) override;
 
@@ -60,10 +62,7 @@ private:
 // "scheme": the application scheme's metrics and colours.
 class USScheme : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USScheme, FScriptObject)
-public:
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
+    US_DECLARE_SCRIPT_CLASS(USScheme)
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t, const FVariant&) override { return 1; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
@@ -73,14 +72,11 @@ public:
 // until the skin changes.
 class USSkin : public FScriptObject, public ISkinDependent
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USSkin, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USSkin)
     USSkin() = default;
     // An unregistered copy with an empty list.
     USSkin(const USSkin& other);
     ~USSkin() override;
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
     // The skin changed: the objects handed out before stay with their holders.
     void skinChanged() override;
@@ -92,24 +88,18 @@ private:
 // "alert": a note alert.
 class USAlert : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USAlert, FScriptObject)
-public:
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
+    US_DECLARE_SCRIPT_CLASS(USAlert)
     int32_t invokeMethod(uint8_t id, void* arguments) override;
 };
 
 // "console": writes to the context's console, deferred.
 class USConsole : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USConsole, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USConsole)
     explicit USConsole(UIScriptContext* context = nullptr)
         : context(context)
     {
     }
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
 
 private:
@@ -119,10 +109,7 @@ private:
 // "theApp": the application's name and version, and its commands.
 class USApplication : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USApplication, FScriptObject)
-public:
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
+    US_DECLARE_SCRIPT_CLASS(USApplication)
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t, const FVariant&) override { return 1; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
@@ -131,14 +118,11 @@ public:
 // Bitmap (width, height, depth).
 class USBitmap : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USBitmap, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USBitmap)
     // Takes a reference to the bitmap.
     explicit USBitmap(UBitmap* bitmap = nullptr);
     USBitmap(const USBitmap& other);
     ~USBitmap() override;
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t, const FVariant&) override { return 1; }
     int32_t invokeMethod(uint8_t id, void* arguments) override;
@@ -151,15 +135,12 @@ private:
 // Rect (), (width, height) or (left, top, right, bottom).
 class USRect : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USRect, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USRect)
     USRect() = default;
     explicit USRect(const URect& r)
         : rect(r)
     {
     }
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t id, const FVariant& value) override;
     int32_t invokeMethod(uint8_t id, void* arguments) override;
@@ -171,13 +152,10 @@ public:
 // anything but a non-zero integer, "kill" or the object goes.
 class USTimer : public FScriptObject
 {
-    CM_DECLARE_CLASS_UNREGISTERED(USTimer, FScriptObject)
-public:
+    US_DECLARE_SCRIPT_CLASS(USTimer)
     explicit USTimer(IScriptEngineContext* context = nullptr);
     USTimer(const USTimer& other);
     ~USTimer() override;
-    static const FScriptClassInfo classInfo;
-    const void* getClassInfo() override { return &classInfo; }
     int32_t getProperty(uint8_t id, FVariant& value) override;
     int32_t setProperty(uint8_t id, const FVariant& value) override;
     int32_t invokeMethod(uint8_t id, void* arguments) override;

@@ -74,6 +74,37 @@ bool driverWriteFile(const std::string& path, const std::string& content)
 
 } // namespace
 
+bool driverReadInt(const std::string& text, int32_t& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+bool driverReadLong(const std::string& text, long& out)
+{
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 0);
+    return end && *end == 0 && !text.empty();
+}
+
+bool driverReadRect(const std::vector<std::string>& args, size_t from, FTypes::Rect& r, std::string& error)
+{
+    long v[4];
+    for (size_t i = 0; i < 4; ++i)
+        if (!driverReadLong(args[from + i], v[i])) {
+            error = "bad number " + args[from + i];
+            return false;
+        }
+    r = FTypes::Rect(int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]));
+    return true;
+}
+
 void UDriver::registerScene(const char* name, UDriverSceneFunction function)
 {
     if (name && function)

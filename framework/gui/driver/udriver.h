@@ -4,6 +4,9 @@
 #include <vector>
 
 class UDrawDevice;
+namespace FTypes {
+struct Rect;
+}
 
 // What a scene reports beside its pixels, one line at a time.
 class UDriverLog
@@ -53,3 +56,11 @@ struct UDriverSceneRegistration
         UDriver::registerScene(name, function);
     }
 };
+
+// Script and scene arguments. A decimal number of at most nine characters:
+bool driverReadInt(const std::string& text, int32_t& out);
+// A number in C notation (decimal, 0x hex, 0 octal):
+bool driverReadLong(const std::string& text, long& out);
+// Four of those from args[from] on as left, top, right, bottom; false with
+// "bad number ..." in error.
+bool driverReadRect(const std::vector<std::string>& args, size_t from, FTypes::Rect& r, std::string& error);

@@ -180,25 +180,6 @@ DriverEditorScript& driverEditorScript()
     return script;
 }
 
-bool driverEditorNumber(const std::string& text, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 0);
-    return end && *end == 0 && !text.empty();
-}
-
-bool driverEditorRectArguments(const UDriverScriptLine& line, size_t from, FTypes::Rect& r, std::string& error)
-{
-    long v[4];
-    for (size_t i = 0; i < 4; ++i)
-        if (!driverEditorNumber(line.arguments[from + i], v[i])) {
-            error = "bad number " + line.arguments[from + i];
-            return false;
-        }
-    r = FTypes::Rect(int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]));
-    return true;
-}
-
 bool driverEditorTreeCommand(const UDriverScriptLine& line, UDriverEvents::ScriptContext& context, std::string& error)
 {
     UWindow* window = context.findWindow(line.arguments[0]);
@@ -208,9 +189,9 @@ bool driverEditorTreeCommand(const UDriverScriptLine& line, UDriverEvents::Scrip
     }
     FTypes::Rect r;
     long style = 0;
-    if (!driverEditorRectArguments(line, 2, r, error))
+    if (!driverReadRect(line.arguments, 2, r, error))
         return false;
-    if (!driverEditorNumber(line.arguments[6], style)) {
+    if (!driverReadLong(line.arguments[6], style)) {
         error = "bad style " + line.arguments[6];
         return false;
     }
@@ -251,7 +232,7 @@ bool driverEditorFolderCommand(const UDriverScriptLine& line, UDriverEvents::Scr
         return false;
     }
     FTypes::Rect r;
-    if (!driverEditorRectArguments(line, 2, r, error))
+    if (!driverReadRect(line.arguments, 2, r, error))
         return false;
     UWindow* window = found->second->getWindow();
     if (!window) {

@@ -95,52 +95,17 @@ void driverSliderLooksScene(UDrawDevice& device, int32_t width, int32_t height, 
 
 const UDriverSceneRegistration driverSliderLooksRegistration("slider-looks", &driverSliderLooksScene);
 
-// Logs what a control's value tells its target, with the clock.
-class UDriverSliderTarget : public CmObject
-{
-public:
-    UDriverSliderTarget(const std::string& name, UDriverLog& log)
-        : name(name)
-        , log(&log)
-    {
-    }
-    void update(CmObject* sender, int32_t message) override
-    {
-        auto* v = cmCast<UValue>(sender);
-        if (message != kChanged || !v)
-            return;
-        log->line("value " + name + " " + std::to_string(v->getValue()) + " at "
-                  + std::to_string(platform::ui::backend().getTicks()));
-    }
-
-private:
-    std::string name;
-    UDriverLog* log;
-};
-
 struct UDriverSliderEntry
 {
     UView* control = nullptr;
     UValue* value = nullptr;
-    UDriverSliderTarget* target = nullptr;
+    UDriverValueTarget* target = nullptr;
 };
 
 std::map<std::string, UDriverSliderEntry>& driverSliderControls()
 {
     static std::map<std::string, UDriverSliderEntry> controls;
     return controls;
-}
-
-bool driverSliderNumber(const std::string& text, int32_t& out)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end)
-        return false;
-    out = int32_t(v);
-    return true;
 }
 
 struct UDriverSliderWord
@@ -228,7 +193,7 @@ bool UDriverSliders::runCommand(const std::string& command, const std::vector<st
     }
     if (command == "slidermode" || command == "knobmode") {
         int32_t mode = 0;
-        if (args.empty() || !driverSliderNumber(args[0], mode) || mode < 0 || mode > 3) {
+        if (args.empty() || !driverReadInt(args[0], mode) || mode < 0 || mode > 3) {
             error = "bad mode";
             return false;
         }
@@ -246,7 +211,7 @@ bool UDriverSliders::runCommand(const std::string& command, const std::vector<st
     const std::string& name = args[1];
     int32_t r[4] = {};
     for (int32_t i = 0; i < 4; ++i)
-        if (!driverSliderNumber(args[size_t(2 + i)], r[i])) {
+        if (!driverReadInt(args[size_t(2 + i)], r[i])) {
             error = "bad number " + args[size_t(2 + i)];
             return false;
         }
@@ -254,12 +219,12 @@ bool UDriverSliders::runCommand(const std::string& command, const std::vector<st
     if (!driverSliderStyle(args[6], style, error))
         return false;
     int32_t maximum = 0;
-    if (!driverSliderNumber(args[7], maximum) || maximum < 1 || maximum > 100000) {
+    if (!driverReadInt(args[7], maximum) || maximum < 1 || maximum > 100000) {
         error = "bad maximum " + args[7];
         return false;
     }
     int32_t start = 0;
-    if (args.size() > 8 && !driverSliderNumber(args[8], start)) {
+    if (args.size() > 8 && !driverReadInt(args[8], start)) {
         error = "bad value " + args[8];
         return false;
     }
@@ -270,7 +235,7 @@ bool UDriverSliders::runCommand(const std::string& command, const std::vector<st
     }
     auto* v = new UIntValue(0, maximum);
     v->setValue(start);
-    auto* target = new UDriverSliderTarget(name, log);
+    auto* target = new UDriverValueTarget(name, log);
     v->setTarget(target, 1);
     const FTypes::Rect frame(r[0], r[1], r[2], r[3]);
     UView* control = nullptr;

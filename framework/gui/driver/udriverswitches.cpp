@@ -104,32 +104,16 @@ void driverSwitchKindsScene(UDrawDevice& device, int32_t width, int32_t height, 
 
 const UDriverSceneRegistration driverSwitchKindsRegistration("switch-kinds", &driverSwitchKindsScene);
 
-// Logs what a control's value tells its target, with the clock.
-class UDriverSwitchTarget : public CmObject
+// Logs what a control's value tells its target, and the messages it sends.
+class UDriverSwitchTarget : public UDriverValueTarget
 {
 public:
-    UDriverSwitchTarget(const std::string& name, UDriverLog& log)
-        : name(name)
-        , log(&log)
-    {
-    }
-    void update(CmObject* sender, int32_t message) override
-    {
-        auto* v = cmCast<UValue>(sender);
-        if (message != kChanged || !v)
-            return;
-        log->line("value " + name + " " + std::to_string(v->getValue()) + " at "
-                  + std::to_string(platform::ui::backend().getTicks()));
-    }
+    using UDriverValueTarget::UDriverValueTarget;
     int32_t receiveMessage(FMessage* message) override
     {
         log->line("message " + name + " " + message->getName());
         return 1;
     }
-
-private:
-    std::string name;
-    UDriverLog* log;
 };
 
 // Logs the switches' script events and pop-ups.
@@ -169,18 +153,6 @@ UDriverSwitchState& driverSwitchState()
     return state;
 }
 
-bool driverSwitchNumber(const std::string& text, int32_t& out)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 UValue* driverSwitchWatched(UDriverSwitchState& state, const std::string& name, int32_t maximum, UDriverLog& log)
 {
     auto* v = new UIntValue(0, maximum);
@@ -216,7 +188,7 @@ bool UDriverSwitches::runCommand(const std::string& command, const std::vector<s
         const std::string& name = args[2];
         int32_t r[4] = {};
         for (int32_t i = 0; i < 4; ++i)
-            if (!driverSwitchNumber(args[size_t(3 + i)], r[i])) {
+            if (!driverReadInt(args[size_t(3 + i)], r[i])) {
                 error = "bad number " + args[size_t(3 + i)];
                 return false;
             }
@@ -229,7 +201,7 @@ bool UDriverSwitches::runCommand(const std::string& command, const std::vector<s
             if (c == '+')
                 c = ' ';
         int32_t maximum = 1;
-        if (args.size() > 8 && (!driverSwitchNumber(args[8], maximum) || maximum < 1 || maximum > 1000)) {
+        if (args.size() > 8 && (!driverReadInt(args[8], maximum) || maximum < 1 || maximum > 1000)) {
             error = "bad maximum " + args[8];
             return false;
         }
@@ -282,7 +254,7 @@ bool UDriverSwitches::runCommand(const std::string& command, const std::vector<s
     UDriverSwitchEntry& entry = found->second;
     if (command == "controlset" || command == "controlenable") {
         int32_t n = 0;
-        if (args.size() < 2 || !driverSwitchNumber(args[1], n)) {
+        if (args.size() < 2 || !driverReadInt(args[1], n)) {
             error = "bad number";
             return false;
         }

@@ -80,18 +80,6 @@ std::map<std::string, UDriverTextEntry>& driverTextFields()
     return fields;
 }
 
-bool driverTextNumber(const std::string& text, int32_t& out)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 } // namespace
 
 bool UDriverText::isCommand(const std::string& command)
@@ -112,7 +100,7 @@ bool UDriverText::runCommand(const std::string& command, const std::vector<std::
         const std::string& name = args[2];
         int32_t r[4] = {};
         for (int32_t i = 0; i < 4; ++i)
-            if (!driverTextNumber(args[size_t(3 + i)], r[i])) {
+            if (!driverReadInt(args[size_t(3 + i)], r[i])) {
                 error = "bad number " + args[size_t(3 + i)];
                 return false;
             }
@@ -121,7 +109,7 @@ bool UDriverText::runCommand(const std::string& command, const std::vector<std::
             return false;
         }
         int32_t maximum = -1;
-        if (args.size() > 7 && !driverTextNumber(args[7], maximum)) {
+        if (args.size() > 7 && !driverReadInt(args[7], maximum)) {
             error = "bad length " + args[7];
             return false;
         }

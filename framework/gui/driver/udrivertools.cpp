@@ -126,25 +126,6 @@ std::map<std::string, DriverToolsViewer*>& driverToolsViewers()
     return viewers;
 }
 
-bool driverToolsNumber(const std::string& text, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 0);
-    return end && *end == 0 && !text.empty();
-}
-
-bool driverToolsRectArguments(const UDriverScriptLine& line, size_t from, FTypes::Rect& r, std::string& error)
-{
-    long v[4];
-    for (size_t i = 0; i < 4; ++i)
-        if (!driverToolsNumber(line.arguments[from + i], v[i])) {
-            error = "bad number " + line.arguments[from + i];
-            return false;
-        }
-    r = FTypes::Rect(int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]));
-    return true;
-}
-
 DriverToolsViewer* driverToolsFind(const std::string& name, std::string& error)
 {
     auto found = driverToolsViewers().find(name);
@@ -163,11 +144,11 @@ bool driverToolsViewerCommand(const UDriverScriptLine& line, UDriverEvents::Scri
         return false;
     }
     FTypes::Rect r;
-    if (!driverToolsRectArguments(line, 2, r, error))
+    if (!driverReadRect(line.arguments, 2, r, error))
         return false;
     const std::string& kind = line.arguments[6];
     long edges = 4;
-    if (line.arguments.size() > 7 && !driverToolsNumber(line.arguments[7], edges)) {
+    if (line.arguments.size() > 7 && !driverReadLong(line.arguments[7], edges)) {
         error = "bad edges " + line.arguments[7];
         return false;
     }
@@ -196,7 +177,7 @@ bool driverToolsObjectCommand(const UDriverScriptLine& line, UDriverEvents::Scri
 {
     DriverToolsViewer* viewer = driverToolsFind(line.arguments[0], error);
     FTypes::Rect r;
-    if (!viewer || !driverToolsRectArguments(line, 2, r, error))
+    if (!viewer || !driverReadRect(line.arguments, 2, r, error))
         return false;
     viewer->objects.push_back(new DriverToolsObject(line.arguments[1], r));
     return true;

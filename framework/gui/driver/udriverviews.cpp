@@ -2,6 +2,8 @@
 
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/driver/udriver.h"
+#include "framework/gui/values/uvalue.h"
+#include "platform/ui/ui.h"
 
 #include <string>
 
@@ -45,4 +47,13 @@ void UDriverRootView::drawUpdate(const FTypes::Rect& update, UDriverLog& log)
     UView::setDrawObserver(&driverViewsLogDraw, &log);
     UView::drawRect(this, update);
     UView::setDrawObserver(nullptr, nullptr);
+}
+
+void UDriverValueTarget::update(CmObject* sender, int32_t message)
+{
+    auto* v = cmCast<UValue>(sender);
+    if (message != kChanged || !v)
+        return;
+    log->line("value " + name + " " + std::to_string(v->getValue()) + " at "
+              + std::to_string(platform::ui::backend().getTicks()));
 }

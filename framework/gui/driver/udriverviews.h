@@ -3,6 +3,7 @@
 #include "framework/gui/views/uview.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class UDriverLog;
@@ -33,4 +34,21 @@ public:
 private:
     bool deferred = false;
     std::vector<URect> invalid;
+};
+
+// Logs what a control's value tells its target, with the clock:
+// "value NAME VALUE at TICKS".
+class UDriverValueTarget : public CmObject
+{
+public:
+    UDriverValueTarget(const std::string& name, UDriverLog& log)
+        : name(name)
+        , log(&log)
+    {
+    }
+    void update(CmObject* sender, int32_t message) override;
+
+protected:
+    std::string name;
+    UDriverLog* log;
 };

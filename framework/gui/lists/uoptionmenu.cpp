@@ -61,18 +61,6 @@ struct OptionMenuHold
     CmObject* object;
 };
 
-bool optionMenuWord(const char* text, const char* word)
-{
-    const size_t n = std::strlen(word);
-    for (const char* p = std::strstr(text, word); p; p = std::strstr(p + 1, word)) {
-        const bool startOk = p == text || !(std::isalnum(uint8_t(p[-1])) || p[-1] == '-');
-        const char after = p[n];
-        if (startOk && !(std::isalnum(uint8_t(after)) || after == '-'))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 UOptionMenu::UOptionMenu(const FTypes::Rect& r, int32_t s, UValue* v, const char* title, int32_t width)
@@ -125,9 +113,9 @@ int32_t UOptionMenu::parseStyleWords(const char* text)
     if (!text)
         return bits;
     for (const auto& w : words)
-        if (optionMenuWord(text, w.word))
+        if (hasStyleWord(text, w.word))
             bits |= w.bit;
-    if (optionMenuWord(text, "nopopdown"))
+    if (hasStyleWord(text, "nopopdown"))
         bits &= ~kPopDown;
     return bits;
 }

@@ -30,19 +30,6 @@ struct TextDisplayWord
     int32_t bit;
 };
 
-bool textDisplayHasWord(const char* text, const char* word)
-{
-    const size_t n = std::strlen(word);
-    for (const char* p = std::strstr(text, word); p; p = std::strstr(p + 1, word)) {
-        const bool startOk = p == text || !(std::isalnum(uint8_t(p[-1])) || p[-1] == '-');
-        const char after = p[n];
-        const bool endOk = !(std::isalnum(uint8_t(after)) || after == '-');
-        if (startOk && endOk)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 UTextDisplay::UTextDisplay(const FTypes::Rect& r, int32_t s, UValue* v, const char* title, int32_t width)
@@ -72,6 +59,19 @@ UTextDisplay::UTextDisplay(const UTextDisplay& other)
 
 UTextDisplay::~UTextDisplay() = default;
 
+bool UTextDisplay::hasStyleWord(const char* text, const char* word)
+{
+    const size_t n = std::strlen(word);
+    for (const char* p = std::strstr(text, word); p; p = std::strstr(p + 1, word)) {
+        const bool startOk = p == text || !(std::isalnum(uint8_t(p[-1])) || p[-1] == '-');
+        const char after = p[n];
+        const bool endOk = !(std::isalnum(uint8_t(after)) || after == '-');
+        if (startOk && endOk)
+            return true;
+    }
+    return false;
+}
+
 int32_t UTextDisplay::parseStyleWords(const char* text)
 {
     static constexpr TextDisplayWord words[] = {
@@ -85,7 +85,7 @@ int32_t UTextDisplay::parseStyleWords(const char* text)
     if (!text)
         return 0;
     for (const auto& w : words)
-        if (textDisplayHasWord(text, w.word))
+        if (hasStyleWord(text, w.word))
             bits |= w.bit;
     return bits;
 }
@@ -100,7 +100,7 @@ int32_t UTextDisplay::parseJustificationWords(const char* text)
     if (!text)
         return 0;
     for (const auto& w : words)
-        if (textDisplayHasWord(text, w.word))
+        if (hasStyleWord(text, w.word))
             bits |= w.bit;
     return bits;
 }

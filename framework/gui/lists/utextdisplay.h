@@ -57,6 +57,8 @@ public:
 
     // The style words of a skin node, whole words only.
     static int32_t parseStyleWords(const char* text);
+    // The word stands in the text whole: no letter, digit or '-' touches it.
+    static bool hasStyleWord(const char* text, const char* word);
     static int32_t parseJustificationWords(const char* text);
 
     // Wheel steps do not change a plain display.

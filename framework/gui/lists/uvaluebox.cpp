@@ -40,18 +40,6 @@ int64_t valueBoxNow()
     return int64_t(platform::ui::backend().getTicks());
 }
 
-bool valueBoxWord(const char* text, const char* word)
-{
-    const size_t n = std::strlen(word);
-    for (const char* p = std::strstr(text, word); p; p = std::strstr(p + 1, word)) {
-        const bool startOk = p == text || !(std::isalnum(uint8_t(p[-1])) || p[-1] == '-');
-        const char after = p[n];
-        if (startOk && !(std::isalnum(uint8_t(after)) || after == '-'))
-            return true;
-    }
-    return false;
-}
-
 ULiteral valueBoxModeTextInput("Text Input on Left-Click");
 ULiteral valueBoxModeClickSteps("Increment/Decrement on Left/Right-Click");
 ULiteral valueBoxModeDragSteps("Increment/Decrement on Left-Click and Drag");
@@ -167,7 +155,7 @@ int32_t UValueBox::parseStyleWords(const char* text)
     if (!text)
         return bits;
     for (const auto& w : words)
-        if (valueBoxWord(text, w.word))
+        if (hasStyleWord(text, w.word))
             bits |= w.bit;
     return bits;
 }

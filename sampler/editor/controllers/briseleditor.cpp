@@ -27,14 +27,12 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/ui/ui.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
-#include "framework/files/fnpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -45,7 +43,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <strings.h>
 
 namespace {
@@ -325,13 +322,9 @@ void BriselEditor::getEditorRect(URect& rect)
 
 bool BriselEditor::openEditor(void* parent)
 {
-    if (getEditorWindow())
-        return false;
-    std::unique_ptr<FNPath> skin(getSkinFilePath());
-    const FTypes::String skinPath = skin ? skin->getNativePath() : FTypes::String();
-    loadSkinOnce(skinPath.length() > 0 ? skinPath.text() : nullptr);
     URect r;
-    getEditorRect(r);
+    if (!beginOpen(r))
+        return false;
     char id[64] = {};
     VstSampler* sampler = getSampler();
     uint32_t style = 0x2000300;

@@ -19,6 +19,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/launch/launch.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
+#include "sampler/editor/controllers/vskeypitch.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
 #include "sampler/engine/vstsampler.h"
@@ -979,8 +980,7 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
         auto* map = new UMenu(text("Map Selected"));
         addCommandItem(map, p, "Expand", text("Expand (Pitch)"));
         addCommandItem(map, p, "Map Chromatic", briselFormat(text("Map Chromatic (%s)"), keyText.c_str()).c_str());
-        static const bool kBlack[12] = { false, true, false, true, false, false, true, false, true, false, true, false };
-        if (kBlack[key % 12])
+        if (KeyPitch::isBlackKey(key))
             addCommandItem(map, p, "Map on Black Keys",
                            briselFormat(text("Map on Black Keys (%s)"), keyText.c_str()).c_str());
         else

@@ -138,9 +138,16 @@ ImportItems::ImportItems()
     items.ownership = CmContainer::kTakesOver;
 }
 
-ImportItems::ImportItems(const CmContainer& nodes)
+ImportItems* ImportItems::holding(CmObject* item)
 {
-    items.ownership = CmContainer::kTakesOver;
+    auto* list = new ImportItems;
+    list->add(item);
+    return list;
+}
+
+ImportItems::ImportItems(const CmContainer& nodes)
+    : ImportItems()
+{
     for (CmObject* o : importElements(nodes)) {
         if (IImportItem* face = queryImportItem(o)) {
             face->release();
@@ -189,7 +196,6 @@ ImportItems* ImportItems::fromDataPackage(UDataPackage& package, VstSampler* sam
 {
     gXmlImportSampler = sampler;
     auto* list = new ImportItems;
-    list->items.ownership = CmContainer::kTakesOver;
     for (int32_t i = 0; i < package.getCount(); ++i) {
         CmObject* converted = package.getItemAs(i, "ImportItems");
         if (ImportItems* part = cmCast<ImportItems>(converted))
@@ -551,10 +557,7 @@ public:
     {
         if (!canConvert(object))
             return nullptr;
-        auto* list = new ImportItems;
-        list->items.ownership = CmContainer::kTakesOver;
-        list->add(new PathImportItem(static_cast<FPath*>(object)->clone()));
-        return list;
+        return ImportItems::holding(new PathImportItem(static_cast<FPath*>(object)->clone()));
     }
 };
 
@@ -567,11 +570,8 @@ public:
     {
         if (!canConvert(object))
             return nullptr;
-        auto* list = new ImportItems;
-        list->items.ownership = CmContainer::kTakesOver;
         object->incRef();
-        list->add(object);
-        return list;
+        return ImportItems::holding(object);
     }
 };
 
@@ -591,10 +591,7 @@ public:
         VstSamplesPack* pack = VstSamplesPack::fromXml(static_cast<CmString*>(object)->text(), gXmlImportSampler);
         if (pack == nullptr)
             return nullptr;
-        auto* list = new ImportItems;
-        list->items.ownership = CmContainer::kTakesOver;
-        list->add(pack);
-        return list;
+        return ImportItems::holding(pack);
     }
 };
 

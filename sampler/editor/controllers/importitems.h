@@ -74,6 +74,8 @@ class ImportItems : public CmObject
 public:
     // An owning list, empty.
     ImportItems();
+    // A new owning list of the one item; takes over the item's reference.
+    static ImportItems* holding(CmObject* item);
     // Owning list over browser nodes: import items as they are, folders as
     // path items; anything else is skipped.
     explicit ImportItems(const CmContainer& nodes);

@@ -272,6 +272,18 @@ void registerWavePeakCache(WavePeakCacheMaker maker);
 IWavePeakCache* makeWavePeakCache();
 // Null when no maker has that name.
 CControl* makeEditorView(const char* name, const EditorViewRequest& request);
+// The made view when it shows the Face (face set to it); null otherwise, a
+// view of another kind deleted.
+template <class Face> CControl* makeEditorView(const char* name, const EditorViewRequest& request, Face*& face)
+{
+    CControl* view = makeEditorView(name, request);
+    face = dynamic_cast<Face*>(view);
+    if (!face) {
+        delete view;
+        return nullptr;
+    }
+    return view;
+}
 
 // A colour of the editor's scheme by name, or the fallback.
 CColor editorSchemeColor(const char* name, const CColor& fallback);

@@ -16,6 +16,16 @@ bool KeyPitch::isBlackKey(int32_t key)
     return key >= 0 && kKeyPitchBlack[key % 12];
 }
 
+int32_t KeyPitch::keyEdge(int32_t note)
+{
+    return kKeyPitchKeyEdge[note];
+}
+
+int32_t KeyPitch::laneEdge(int32_t lane)
+{
+    return kKeyPitchLaneEdge[lane];
+}
+
 double KeyPitch::keyToX(int32_t key)
 {
     octaveWidth = 280.0 * scale;

@@ -24,6 +24,10 @@ class KeyPitch
 {
 public:
     static bool isBlackKey(int32_t key);
+    // Left edge of a note of the octave (0 C to 11 B) in layout units.
+    static int32_t keyEdge(int32_t note);
+    // Left edge of a note's lane in layout units; 12 gives the octave's end.
+    static int32_t laneEdge(int32_t lane);
 
     double keyToX(int32_t key);
     // Left edge of the key's lane (the twelve unequal vertical strips of the

@@ -159,12 +159,10 @@ UView* VsKeyZonesController::createControl(FViewNode* node, CmObject* descriptio
     request.rect = node->getRect();
     request.page = this;
     request.editor = editor;
-    CControl* view = makeEditorView(name, request);
-    auto* face = dynamic_cast<IKeyZonesView*>(view);
-    if (!face) {
-        delete view;
+    IKeyZonesView* face = nullptr;
+    CControl* view = makeEditorView(name, request, face);
+    if (!view)
         return nullptr;
-    }
     // The macro page's copy follows the editor by itself and is not kept.
     if (macro)
         return view;

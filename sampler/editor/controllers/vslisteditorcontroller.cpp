@@ -51,12 +51,10 @@ UView* VsListEditorController::createControl(FViewNode* node, CmObject*)
     request.listener = this;
     request.page = this;
     request.sampler = editor ? editor->getSampler() : nullptr;
-    CControl* view = makeEditorView(name, request);
-    auto* face = dynamic_cast<IListPageView*>(view);
-    if (!face) {
-        delete view;
+    IListPageView* face = nullptr;
+    CControl* view = makeEditorView(name, request, face);
+    if (!view)
         return nullptr;
-    }
     listView = view;
     listFace = face;
     view->addDependent(this);

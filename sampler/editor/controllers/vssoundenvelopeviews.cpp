@@ -57,12 +57,10 @@ UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* descriptio
         if (envelopeView)
             return nullptr;
         request.options = kSoundViewsEnvelopeOptions;
-        CControl* view = makeEditorView(name, request);
-        auto* face = dynamic_cast<IEnvelopeEditorView*>(view);
-        if (!face) {
-            delete view;
+        IEnvelopeEditorView* face = nullptr;
+        CControl* view = makeEditorView(name, request, face);
+        if (!view)
             return nullptr;
-        }
         envelopeView = view;
         envelopeFace = face;
         if (!wavePeaks)
@@ -85,12 +83,10 @@ UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* descriptio
         if (!skin)
             skin = UIWizard::getCurrentDescription();
         request.bitmaps = skin ? skin->getBitmapCollection("scrollbar") : nullptr;
-        CControl* view = makeEditorView(name, request);
-        auto* face = dynamic_cast<IOffsetZoomControl*>(view);
-        if (!face) {
-            delete view;
+        IOffsetZoomControl* face = nullptr;
+        CControl* view = makeEditorView(name, request, face);
+        if (!view)
             return nullptr;
-        }
         zoomView = view;
         zoomFace = face;
         face->setColors(editorSchemeColor("envelopeToolsBack", colorGrey),
@@ -104,12 +100,10 @@ UView* VsSoundEnvelopeViews::createControl(FViewNode* node, CmObject* descriptio
     if (!std::strcmp(name, "stepEditor")) {
         if (stepView)
             return nullptr;
-        CControl* view = makeEditorView(name, request);
-        auto* face = dynamic_cast<IStepEditorView*>(view);
-        if (!face) {
-            delete view;
+        IStepEditorView* face = nullptr;
+        CControl* view = makeEditorView(name, request, face);
+        if (!view)
             return nullptr;
-        }
         stepView = view;
         stepFace = face;
         face->setColors(editorSchemeColor("envelopeGrid", colorWhite),

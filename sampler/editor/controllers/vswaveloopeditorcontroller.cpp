@@ -133,12 +133,10 @@ UView* VsWaveLoopEditorController::createControl(FViewNode* node, CmObject*)
     EditorViewRequest request;
     request.rect = node->getRect();
     request.page = this;
-    CControl* view = makeEditorView(name, request);
-    auto* face = dynamic_cast<IWavePageView*>(view);
-    if (!face) {
-        delete view;
+    IWavePageView* face = nullptr;
+    CControl* view = makeEditorView(name, request, face);
+    if (!view)
         return nullptr;
-    }
     view->addDependent(this);
     waveViews.emplace_back(view, face);
     face->setWaveAudio(displayFile, nullptr);

@@ -1,13 +1,10 @@
 #include "sampler/editor/views/keyboardimportfeedback.h"
 
-#include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/utooltips.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/draw/upolygon.h"
 #include "framework/gui/views/udrawport.h"
-#include "framework/gui/views/uscheme.h"
 #include "sampler/editor/views/keyboardview.h"
-#include "sampler/engine/vstsampler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,22 +28,10 @@ FTypes::Rect grownBounds(const std::vector<FTypes::Point>& points)
 
 } // namespace
 
-KeyboardImportFeedback::KeyboardImportFeedback(ImportItems* i, VstSampler* sampler)
-    : items(i)
-    , options(sampler)
+KeyboardImportFeedback::KeyboardImportFeedback(ImportItems* items, VstSampler* sampler)
+    : KeyImportFeedback(items, sampler)
 {
-    options.targetPatch = sampler ? sampler->getFocusPatch() : nullptr;
-    options.useRootKey = false;
-    UScheme* scheme = UScheme::getCurrent();
-    UScheme::getColorOrRGB(scheme, "keyboardDrag1", 0xFF9C13, drag1);
-    UScheme::getColorOrDefault(scheme, "keyboardDrag2", 0, drag2);
     brush = UBrush(1);
-}
-
-KeyboardImportFeedback::~KeyboardImportFeedback()
-{
-    if (items)
-        items->decRef();
 }
 
 void KeyboardImportFeedback::chooseMapping(KeyboardView* keyboard, const FTypes::Point& where, int32_t modifiers)
@@ -83,12 +68,7 @@ void KeyboardImportFeedback::drawDecoration(UDragPack* package, UView* view, con
         return;
     // The drag hands us the pointer as the view sees it.
     const FTypes::Point local = where;
-    int32_t modifiers = 0;
-    if (gController) {
-        const int32_t m = gController->getKeyModifiers();
-        modifiers = ((m & UKeyCode::kShift) ? 1 : 0) | ((m & UKeyCode::kCommand) ? 4 : 0);
-    }
-    chooseMapping(keyboard, local, modifiers);
+    chooseMapping(keyboard, local, heldModifiers());
     drawShapes(keyboard, view);
     gToolTipCollection.notifyDisplays(view);
 }

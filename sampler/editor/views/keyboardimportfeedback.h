@@ -1,7 +1,5 @@
 #pragma once
-#include "framework/gui/app/udragfeedback.h"
-#include "framework/gui/draw/ucolor.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/editor/views/keyimportfeedback.h"
 
 #include <utility>
 #include <vector>
@@ -14,14 +12,11 @@ class VstSampler;
 // 72 keys, white or black keys, a stack or velocity layers on one key), and
 // the target keys are outlined while the drag moves. The drop posts the
 // import with the options of the last drawing.
-class KeyboardImportFeedback : public UStandardDragFeedback
+class KeyboardImportFeedback : public KeyImportFeedback
 {
 public:
     // Takes over the reference to the items.
     KeyboardImportFeedback(ImportItems* items, VstSampler* sampler);
-    ~KeyboardImportFeedback() override;
-    KeyboardImportFeedback(const KeyboardImportFeedback&) = delete;
-    KeyboardImportFeedback& operator=(const KeyboardImportFeedback&) = delete;
 
     void drawDecoration(UDragPack* package, UView* view, const FTypes::Point& where) override;
 
@@ -31,16 +26,9 @@ public:
     // The key ranges the last drawing outlined or filled, low and high key.
     const std::vector<std::pair<int32_t, int32_t>>& getMarkedRanges() const { return marked; }
 
-    ImportItems* getItems() const { return items; }
-    ImportOptions& getOptions() { return options; }
-
     // Draws the chosen mapping over the keyboard through a port on the view.
     void drawShapes(KeyboardView* keyboard, UView* view);
 
 private:
-    ImportItems* items;
-    ImportOptions options;
-    UColor drag1;
-    UColor drag2;
     std::vector<std::pair<int32_t, int32_t>> marked;
 };

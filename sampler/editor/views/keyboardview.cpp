@@ -2,9 +2,6 @@
 
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/ubitmap.h"
-#include "framework/gui/app/udragpack.h"
-#include "framework/gui/views/uwindow.h"
-#include "sampler/editor/controllers/importitems.h"
 #include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/editor/views/keyboardimportfeedback.h"
 #include "sampler/pluginui/vstsamplereditor.h"
@@ -16,7 +13,6 @@
 namespace {
 
 // Left edges of the twelve keys of an octave at 280 pixels an octave.
-const int32_t kKeyboardKeyEdge[12] = { 0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240 };
 const char* const kKeyboardNoteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 KeyboardView::SleepFunction keyboardSleep = nullptr;
@@ -57,7 +53,7 @@ CBitmap* drawKeyboardBitmap(int32_t index)
         c.lineTo(UPoint(w, kTileHeight - 1));
         c.setFillColor(ebony);
         for (int32_t k : { 1, 3, 6, 8, 10 }) {
-            const int32_t x = int32_t(kKeyboardKeyEdge[k] * scale) + 1;
+            const int32_t x = int32_t(KeyPitch::keyEdge(k) * scale) + 1;
             c.fillRect(URect(x, 0, x + blackWidth, kBlackHeight));
         }
         return new CBitmap(c.getBitmap());
@@ -257,7 +253,7 @@ void KeyboardView::draw(CDrawContext* context)
     int32_t x = 0;
     int32_t c = lowestKey;
     if (j0 != 0) {
-        const int32_t s = int32_t(kKeyboardKeyEdge[j0] * scale);
+        const int32_t s = int32_t(KeyPitch::keyEdge(j0) * scale);
         octaveBitmap->draw(context, URect(left, top, left + W - s, top + height), UPoint(s, 0));
         x = W - s;
         c = lowestKey + 12;
@@ -294,7 +290,7 @@ void KeyboardView::draw(CDrawContext* context)
     for (int32_t k = lowestKey;; ++k) {
         if (k > lowestKey && k % 12 == 0)
             kx += octaveWidth;
-        const double xk = kx + scale * kKeyboardKeyEdge[k % 12] - scale * kKeyboardKeyEdge[lowestKey % 12];
+        const double xk = kx + scale * KeyPitch::keyEdge(k % 12) - scale * KeyPitch::keyEdge(lowestKey % 12);
         if (xk + whiteKeyWidth >= width)
             break;
         if (k > 127) {
@@ -480,14 +476,10 @@ void KeyboardView::getTooltip(FTypes::String& out, const FTypes::Point& p)
 {
     tooltipText.clear();
     const UPoint local(p.x, p.y);
-    UDragPack* drag = UDragPack::getCurrent();
-    auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyboardImportFeedback*>(drag->getFeedback())
-                                                       : nullptr;
+    auto* feedback = editorviews::currentImportDrag<KeyboardImportFeedback>(this);
     if (feedback && local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
         // While import items are dragged over us: what the drop will do.
-        FTypes::String text;
-        feedback->getOptions().getDescription(text);
-        tooltipText = text.text() ? text.text() : "";
+        tooltipText = feedback->describe();
     } else if (local.x >= 0 && local.y >= 0 && local.x < size.getWidth() && local.y < size.getHeight()) {
         const int32_t k = keyAtPoint(local);
         char text[48];
@@ -564,25 +556,11 @@ bool KeyboardView::keyRangeOutline(int32_t low, int32_t high, std::vector<FTypes
 bool KeyboardView::onDragOver(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    auto* package = cmCast<UDragPack>(drag);
-    if (!package)
-        return false;
-    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
-    if (!items)
-        return false;
-    package->setFeedback(new KeyboardImportFeedback(items, sampler));
-    return true;
+    return editorviews::acceptImportDrag<KeyboardImportFeedback>(drag, sampler);
 }
 
 int32_t KeyboardView::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    if (UWindow* window = getWindow())
-        window->activateWindow();
-    auto* package = cmCast<UDragPack>(drag);
-    auto* feedback = package ? dynamic_cast<KeyboardImportFeedback*>(package->getFeedback()) : nullptr;
-    if (!feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
-        return 0;
-    feedback->getOptions().mappingChosen = true;
-    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
+    return editorviews::dropImport<KeyboardImportFeedback>(this, drag);
 }

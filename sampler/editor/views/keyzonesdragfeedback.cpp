@@ -1,33 +1,12 @@
 #include "sampler/editor/views/keyzonesdragfeedback.h"
 
-#include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/utooltips.h"
-#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
-#include "framework/gui/views/uscheme.h"
 #include "sampler/editor/views/keyzonesview.h"
-#include "sampler/engine/vstsampler.h"
 
 #include <algorithm>
 #include <cmath>
-
-KeyZonesDragFeedback::KeyZonesDragFeedback(ImportItems* i, VstSampler* sampler)
-    : items(i)
-    , options(sampler)
-{
-    options.targetPatch = sampler ? sampler->getFocusPatch() : nullptr;
-    options.useRootKey = false;
-    UScheme* scheme = UScheme::getCurrent();
-    UScheme::getColorOrRGB(scheme, "keyboardDrag1", 0xFF9C13, drag1);
-    UScheme::getColorOrDefault(scheme, "keyboardDrag2", 0, drag2);
-}
-
-KeyZonesDragFeedback::~KeyZonesDragFeedback()
-{
-    if (items)
-        items->decRef();
-}
 
 void KeyZonesDragFeedback::chooseMapping(KeyZonesView* view, const FTypes::Point& where, int32_t modifiers)
 {
@@ -57,13 +36,8 @@ void KeyZonesDragFeedback::drawDecoration(UDragPack* package, UView* view, const
     auto* zones = dynamic_cast<KeyZonesView*>(view);
     if (!zones)
         return;
-    int32_t modifiers = 0;
-    if (gController) {
-        const int32_t m = gController->getKeyModifiers();
-        modifiers = ((m & UKeyCode::kShift) ? 1 : 0) | ((m & UKeyCode::kCommand) ? 4 : 0);
-    }
     // The point is the view's own: the drag hands us the pointer as the view sees it.
-    chooseMapping(zones, where, modifiers);
+    chooseMapping(zones, where, heldModifiers());
     drawShapes(zones);
     gToolTipCollection.notifyDisplays(view);
 }

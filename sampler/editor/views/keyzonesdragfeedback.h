@@ -1,7 +1,5 @@
 #pragma once
-#include "framework/gui/app/udragfeedback.h"
-#include "framework/gui/draw/ucolor.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/editor/views/keyimportfeedback.h"
 
 #include <vector>
 
@@ -13,14 +11,11 @@ class VstSampler;
 // to 13 keys, white or black keys, a stack or velocity layers on one key),
 // drawn as outlined key ranges while the drag moves. The drop posts the
 // import with the options of the last drawing.
-class KeyZonesDragFeedback : public UStandardDragFeedback
+class KeyZonesDragFeedback : public KeyImportFeedback
 {
 public:
     // Takes over the reference to the items.
-    KeyZonesDragFeedback(ImportItems* items, VstSampler* sampler);
-    ~KeyZonesDragFeedback() override;
-    KeyZonesDragFeedback(const KeyZonesDragFeedback&) = delete;
-    KeyZonesDragFeedback& operator=(const KeyZonesDragFeedback&) = delete;
+    using KeyImportFeedback::KeyImportFeedback;
 
     void drawDecoration(UDragPack* package, UView* view, const FTypes::Point& where) override;
 
@@ -33,13 +28,6 @@ public:
     // Draws the chosen mapping over the view through a port on it.
     void drawShapes(KeyZonesView* view);
 
-    ImportItems* getItems() const { return items; }
-    ImportOptions& getOptions() { return options; }
-
 private:
-    ImportItems* items;
-    ImportOptions options;
-    UColor drag1;
-    UColor drag2;
     std::vector<FTypes::Rect> marked;
 };

@@ -1,7 +1,6 @@
 #include "sampler/editor/views/keyzonesview.h"
 
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/urubberband.h"
@@ -23,8 +22,6 @@
 
 namespace {
 
-const int32_t kZonesKeyEdge[12] = { 0, 26, 40, 66, 80, 120, 146, 160, 186, 200, 226, 240 };
-const int32_t kZonesLaneEdge[13] = { 0, 26, 48, 70, 94, 117, 145, 165, 187, 209, 231, 255, 280 };
 constexpr int32_t kStripHeight = 512;
 
 enum ZoneGesture : int32_t { kGestureMove, kGestureKeyEdge, kGestureVelocityEdge, kGestureLowRight, kGestureTopLeft };
@@ -38,12 +35,12 @@ CBitmap* drawKeyStrip(int32_t band)
     for (int32_t lane = 0; lane < 12; ++lane) {
         const bool black = KeyPitch::isBlackKey(lane);
         c.setFillColor(black ? CColor { 30, 36, 42, 255 } : CColor { 48, 56, 64, 255 });
-        c.fillRect(URect(int32_t(kZonesLaneEdge[lane] * scale), 0, int32_t(kZonesLaneEdge[lane + 1] * scale),
+        c.fillRect(URect(int32_t(KeyPitch::laneEdge(lane) * scale), 0, int32_t(KeyPitch::laneEdge(lane + 1) * scale),
                          kStripHeight));
     }
     c.setFrameColor(CColor { 24, 28, 32, 255 });
     for (int32_t lane = 0; lane < 12; ++lane) {
-        const int32_t x = int32_t(kZonesLaneEdge[lane] * scale);
+        const int32_t x = int32_t(KeyPitch::laneEdge(lane) * scale);
         c.moveTo(UPoint(x, 0));
         c.lineTo(UPoint(x, kStripHeight));
     }
@@ -276,7 +273,7 @@ void KeyZonesView::draw(CDrawContext* context)
     } else {
         const int32_t W = stripWidth(strip);
         int32_t x = 0;
-        int32_t s = lowestKey % 12 ? int32_t(kZonesKeyEdge[lowestKey % 12] * scale) : 0;
+        int32_t s = lowestKey % 12 ? int32_t(KeyPitch::keyEdge(lowestKey % 12) * scale) : 0;
         while (W > 0 && x < width) {
             const int32_t piece = std::min(W - s, width - x);
             strip->draw(context, URect(left + x, top, left + x + piece, top + height), UPoint(s, 0));
@@ -1171,9 +1168,8 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
             tipRange.right = zone->keyLow;
             tipRange.bottom = zone->velocityLow;
         }
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, buttons))
             break;
-        buttons = context->getMouseButtons();
     }
     setCursorKind(0);
 }
@@ -1290,13 +1286,8 @@ void KeyZonesView::getTooltip(FTypes::String& out, const FTypes::Point& p)
 {
     tooltipText.clear();
     if (p.x >= 0 && p.y >= 0 && p.x < size.getWidth() && p.y < size.getHeight()) {
-        UDragPack* drag = UDragPack::getCurrent();
-        auto* feedback = drag && drag->getTarget() == this ? dynamic_cast<KeyZonesDragFeedback*>(drag->getFeedback())
-                                                           : nullptr;
-        if (feedback) {
-            FTypes::String text;
-            feedback->getOptions().getDescription(text);
-            tooltipText = text.text() ? text.text() : "";
+        if (auto* feedback = editorviews::currentImportDrag<KeyZonesDragFeedback>(this)) {
+            tooltipText = feedback->describe();
         } else {
             auto name = [](int32_t key) {
                 char text[16] = {};
@@ -1386,14 +1377,7 @@ bool KeyZonesView::onDrop(void** paths, int32_t count, int32_t type, const UPoin
 bool KeyZonesView::onDragOver(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
-    auto* package = cmCast<UDragPack>(drag);
-    if (!package)
-        return false;
-    ImportItems* items = ImportItems::fromDataPackage(*package, sampler);
-    if (!items)
-        return false;
-    package->setFeedback(new KeyZonesDragFeedback(items, sampler));
-    return true;
+    return editorviews::acceptImportDrag<KeyZonesDragFeedback>(drag, sampler);
 }
 
 bool KeyZonesView::onDragLeave(const FTypes::Point& p, CmObject* drag)
@@ -1408,12 +1392,5 @@ int32_t KeyZonesView::onDrop(const FTypes::Point& p, CmObject* drag)
 {
     (void)p;
     tipMode = kTipNone;
-    if (UWindow* window = getWindow())
-        window->activateWindow();
-    auto* package = cmCast<UDragPack>(drag);
-    auto* feedback = package ? dynamic_cast<KeyZonesDragFeedback*>(package->getFeedback()) : nullptr;
-    if (!getMouseEnabled() || !feedback || !feedback->getItems() || !feedback->getOptions().targetPatch)
-        return 0;
-    feedback->getOptions().mappingChosen = true;
-    return ImportOptions::post(feedback->getItems(), feedback->getOptions()) ? 2 : 0;
+    return editorviews::dropImport<KeyZonesDragFeedback>(this, drag, getMouseEnabled());
 }

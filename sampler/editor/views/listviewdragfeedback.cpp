@@ -101,12 +101,10 @@ ListViewSamplesFeedback::ListViewSamplesFeedback(VstSampler* sampler, VstSamples
     , pack(p)
 {
     if (pack) {
+        // One reference for the feedback, one the items take over.
         pack->incRef();
-        auto* owning = new ImportItems();
-        owning->getItems().ownership = CmContainer::kTakesOver;
         pack->incRef();
-        owning->add(pack);
-        items = owning;
+        items = ImportItems::holding(pack);
     }
     updateText();
 }

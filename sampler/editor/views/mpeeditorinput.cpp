@@ -9,25 +9,9 @@
 #include <cstdlib>
 
 using editorviews::clampTo;
+namespace mouse = editorviews::mouse;
 
 namespace {
-
-enum : int32_t {
-    kMpeButtonPrimary = 1,
-    kMpeButtonMiddle = 2,
-    kMpeButtonSecondary = 4,
-    kMpeShift = 8,
-    kMpeCommand = 0x10,
-    kMpeOption = 0x20,
-    kMpeControl = 0x40,
-};
-
-enum : int32_t {
-    kMpeCursorArrow = 0,
-    kMpeCursorLeftRight = 5,
-    kMpeCursorUpDown = 6,
-    kMpeCursorMove = 9,
-};
 
 bool mpeContains(const CRect& r, const UPoint& p)
 {
@@ -69,13 +53,13 @@ bool MPEEditor::onMouseMove(const FTypes::Point& p)
         return false;
     layoutHandles();
     const UPoint where(p.x - getBounds().left, p.y - getBounds().top);
-    int32_t cursor = kMpeCursorArrow;
+    int32_t cursor = mouse::kCursorArrow;
     const int32_t count = std::min(getPointCount(), int32_t(kMaxPoints));
-    for (int32_t i = 0; i < count && cursor == kMpeCursorArrow; ++i) {
+    for (int32_t i = 0; i < count && cursor == mouse::kCursorArrow; ++i) {
         if (i > 0 && where.x > handles[i - 1].right && where.x < handles[i].left)
-            cursor = kMpeCursorUpDown;
+            cursor = mouse::kCursorUpDown;
         else if (mpeContains(handles[i], where))
-            cursor = i == 0 ? kMpeCursorUpDown : (i == count - 1 ? kMpeCursorLeftRight : kMpeCursorMove);
+            cursor = i == 0 ? mouse::kCursorUpDown : (i == count - 1 ? mouse::kCursorLeftRight : mouse::kCursorMove);
     }
     editorviews::setFrameCursor(this, cursor);
     return true;
@@ -83,7 +67,7 @@ bool MPEEditor::onMouseMove(const FTypes::Point& p)
 
 bool MPEEditor::onMouseLeave(const FTypes::Point&)
 {
-    editorviews::setFrameCursor(this, kMpeCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     return true;
 }
 
@@ -137,11 +121,11 @@ bool MPEEditor::trackLoopMarkers(CDrawContext* context, const UPoint& where)
         const bool tall = (options & kOptionRuler) || (envelope->getMode() & MultiPointEnvelope::kSync);
         return where.y >= size.getHeight() - (tall ? 18 : 10) + margin;
     }
-    editorviews::setFrameCursor(this, kMpeCursorLeftRight);
+    editorviews::setFrameCursor(this, mouse::kCursorLeftRight);
     const int32_t L = getLeftMargin();
     // Only a move changes the loop: a press a little off the marker keeps it.
     int32_t previousX = where.x;
-    while (context->getMouseButtons() & kMpeButtonPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previousX) {
             previousX = p.x;
@@ -178,7 +162,7 @@ bool MPEEditor::trackLoopMarkers(CDrawContext* context, const UPoint& where)
         if (!editorviews::trackStep(this))
             break;
     }
-    editorviews::setFrameCursor(this, kMpeCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     return true;
 }
 
@@ -198,7 +182,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     const int32_t buttons = context->getMouseButtons();
     const uint32_t now = getTicks();
     bool doubleClick = false;
-    if (buttons == kMpeButtonPrimary) {
+    if (buttons == mouse::kPrimary) {
         doubleClick = lastClickTime != 0 && now - lastClickTime <= uint32_t(kDoubleClickMs - 1);
         // A click at time 0 of the clock still starts a double click.
         lastClickTime = doubleClick ? 0 : std::max<uint32_t>(now, 1);
@@ -238,7 +222,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     if (hit < 0) {
         if (options & kOptionMultiSelect)
             clearFlagsKeepSelected();
-        if (buttons & (kMpeButtonMiddle | kMpeOption)) {
+        if (buttons & (mouse::kMiddle | mouse::kOption)) {
             if (!zoomControl)
                 return 1;
             dragZoom(context, where);
@@ -254,7 +238,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
         dragPoint(context, hit, where, buttons);
         return 1;
     }
-    if (!(buttons & kMpeShift) && !selectionFlags[hit]) {
+    if (!(buttons & mouse::kShift) && !selectionFlags[hit]) {
         std::fill(std::begin(selectionFlags), std::end(selectionFlags), uint8_t(0));
         selectionFlags[hit] = 1;
     }
@@ -262,7 +246,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     editorviews::markDirty(this);
     // Wait for a drag: four pixels with the button held start one.
     bool dragging = false;
-    while (context->getMouseButtons() & kMpeButtonPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (std::abs(p.x - where.x) >= 4 || std::abs(p.y - where.y) >= 4) {
             dragging = true;
@@ -272,7 +256,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
             break;
     }
     if (!dragging) {
-        if (buttons & kMpeShift) {
+        if (buttons & mouse::kShift) {
             selectionFlags[hit] = selectionFlags[hit] ? 0 : 1;
             int32_t lowest = -1;
             for (int32_t k = 0; k < kMaxPoints && lowest < 0; ++k)
@@ -338,13 +322,13 @@ void MPEEditor::insertAt(const UPoint& where)
 
 void MPEEditor::dragZoom(CDrawContext* context, const UPoint& where)
 {
-    editorviews::setFrameCursor(this, kMpeCursorMove);
+    editorviews::setFrameCursor(this, mouse::kCursorMove);
     const float O = zoomControl->getOffset();
     const float Z = zoomControl->getZoom();
     UPoint previous = where;
     for (;;) {
         const int32_t b = context->getMouseButtons();
-        if (!((b & kMpeButtonMiddle) || ((b & kMpeOption) && (b & kMpeButtonPrimary))))
+        if (!((b & mouse::kMiddle) || ((b & mouse::kOption) && (b & mouse::kPrimary))))
             break;
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
@@ -357,7 +341,7 @@ void MPEEditor::dragZoom(CDrawContext* context, const UPoint& where)
         if (!editorviews::trackStep(this))
             break;
     }
-    editorviews::setFrameCursor(this, kMpeCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
 }
 
 void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_t buttons)
@@ -371,11 +355,11 @@ void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_
         return;
     changeKind = kChangeCurve;
     double scale = (handles[j].right - handles[j - 1].left) / 2.0;
-    if (buttons & kMpeShift)
+    if (buttons & mouse::kShift)
         scale *= 2;
     if (scale <= 0)
         scale = 1;
-    if (buttons & kMpeCommand) {
+    if (buttons & mouse::kCommand) {
         envelope->setCurve(j - 1, 0.0);
         editorviews::tell(this);
         editorviews::markDirty(this);
@@ -384,9 +368,9 @@ void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_
     }
     const double S = envelope->getPoint(j - 1).curve;
     const bool falling = handles[j].top > handles[j - 1].top;
-    editorviews::setFrameCursor(this, kMpeCursorUpDown);
+    editorviews::setFrameCursor(this, mouse::kCursorUpDown);
     UPoint previous = where;
-    while (context->getMouseButtons() & kMpeButtonPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
             previous = p;
@@ -400,7 +384,7 @@ void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_
         if (!editorviews::trackStep(this))
             break;
     }
-    editorviews::setFrameCursor(this, kMpeCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     changeKind = 0;
 }
 
@@ -410,12 +394,10 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
     tellChange(kChangeDragBegins);
     const UPoint centre(handles[i].left + margin, handles[i].top + margin);
     const UPoint grab(where.x - centre.x, where.y - centre.y);
-    UPoint position = centre;
-    UPoint anchor = centre;
+    editorviews::HandleDrag drag(centre);
     // Where the pointer is now: a wait for the drag may have moved it.
     UPoint pointer = editorviews::pointerIn(this, context);
     int32_t held = buttons;
-    bool shiftBefore = false;
     bool first = true;
     double previousT = 0.0;
     double stepRef = 0.0;
@@ -423,27 +405,8 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
     const int32_t H = plotHeight();
     for (;;) {
         const UPoint p(pointer.x - grab.x, pointer.y - grab.y);
-        UPoint next = p;
-        int32_t cursor = kMpeCursorArrow;
-        const bool shift = held & kMpeShift;
-        if (held & kMpeCommand) {
-            cursor = kMpeCursorLeftRight;
-            next.y = position.y;
-            if (shift)
-                next.x = anchor.x + (p.x - anchor.x) / 5;
-        } else if (held & kMpeOption) {
-            cursor = kMpeCursorUpDown;
-            next.x = position.x;
-            if (shift)
-                next.y = anchor.y + (p.y - anchor.y) / 5;
-        } else if (shift) {
-            if (!shiftBefore)
-                anchor = position;
-            next.x = anchor.x + (p.x - anchor.x) / 5;
-            next.y = anchor.y + (p.y - anchor.y) / 5;
-            cursor = kMpeCursorMove;
-        }
-        shiftBefore = shift;
+        int32_t cursor = mouse::kCursorArrow;
+        UPoint next = drag.follow(p, held, &cursor);
         editorviews::setFrameCursor(this, cursor);
         next.x = std::max(next.x, margin);
         next.y = clampTo(next.y, margin, margin + H);
@@ -452,13 +415,13 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             editorviews::markDirty(this);
         }
         const int32_t count = envelope->getCount();
-        if (next.x != position.x && i > 0) {
+        if (next.x != drag.position.x && i > 0) {
             const double t = timeAt(next.x, i);
             const bool sync = envelope->getMode() & MultiPointEnvelope::kSync;
             int32_t flagged = 0;
             for (uint8_t f : selectionFlags)
                 flagged += f ? 1 : 0;
-            if ((options & kOptionMultiSelect) && (held & kMpeCommand) && flagged >= 2) {
+            if ((options & kOptionMultiSelect) && (held & mouse::kCommand) && flagged >= 2) {
                 if (!groupStarted) {
                     previousT = t;
                     stepRef = t;
@@ -492,7 +455,7 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        if (next.y != position.y) {
+        if (next.y != drag.position.y) {
             double u = H > 0 ? clampTo(double(margin + H - next.y) / H, 0.0, 1.0) : 0.0;
             if (i == count - 1)
                 u = 0;
@@ -516,20 +479,17 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             changeKind = 0;
             editorviews::markDirty(this);
         }
-        position = next;
+        drag.position = next;
         first = false;
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
-        if (!(held & kMpeButtonPrimary))
+        if (!(held & mouse::kPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
-    editorviews::setFrameCursor(this, kMpeCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     // The value boxes stay while the secondary button or Control is held.
-    while (context->getMouseButtons() & (kMpeButtonSecondary | kMpeControl))
-        if (!editorviews::trackStep(this))
-            break;
+    editorviews::waitWhileHeld(this, context, mouse::kSecondary | mouse::kControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }

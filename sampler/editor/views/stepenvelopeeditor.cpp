@@ -7,17 +7,7 @@
 #include <cmath>
 
 using editorviews::clampTo;
-
-namespace {
-
-enum : int32_t {
-    kStepPrimary = 1,
-    kStepShift = 8,
-    kStepCommand = 0x10,
-    kStepOption = 0x20,
-};
-
-} // namespace
+namespace mouse = editorviews::mouse;
 
 StepEnvelopeEditor::StepEnvelopeEditor(const URect& size, CControlListener* listener, int32_t tag,
                                        CBitmap* background)
@@ -205,7 +195,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
     const double h = size.getHeight();
     const double sw = w / n;
     const int32_t buttons = context->getMouseButtons();
-    if (buttons & kStepOption) {
+    if (buttons & mouse::kOption) {
         ramp = true;
         UPoint p = editorviews::toLocal(this, where);
         const int32_t s0 = clampTo(int32_t(std::trunc(p.x / sw)), 0, n - 1);
@@ -214,7 +204,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
         int32_t previousStep = -1;
         double previousValue = -1;
         int32_t held = buttons;
-        while (held & kStepPrimary) {
+        while (held & mouse::kPrimary) {
             p = editorviews::pointerIn(this, context);
             const int32_t s = clampTo(int32_t(std::trunc(p.x / sw)), 0, n - 1);
             const double v = clampTo(1 - p.y / h, 0.0, 1.0);
@@ -224,7 +214,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                     for (int32_t k = a; k <= b; ++k) {
                         const double value = va + (v - va) * double(k - s0) / double(s - s0);
                         writeStep(k, value);
-                        if (held & kStepShift)
+                        if (held & mouse::kShift)
                             writeStep(n - 1 - k, value);
                     }
                 currentStep = s;
@@ -233,26 +223,25 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                 previousStep = s;
                 previousValue = v;
             }
-            if (!editorviews::trackStep(this))
+            if (!editorviews::nextPass(this, context, held))
                 break;
-            held = context->getMouseButtons();
         }
         ramp = false;
         editorviews::markDirty(this);
         return;
     }
     int32_t held = buttons;
-    while (held & kStepPrimary) {
+    while (held & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x >= 0 && p.x < size.getWidth()) {
-            const double v = (held & kStepCommand) ? 0.5 : clampTo(1 - p.y / h, 0.0, 1.0);
+            const double v = (held & mouse::kCommand) ? 0.5 : clampTo(1 - p.y / h, 0.0, 1.0);
             const int32_t d = int32_t(std::trunc(p.x / sw));
             const double* stored = envelope->getStep(d);
             if (stored && *stored != v) {
-                if (held & kStepShift)
+                if (held & mouse::kShift)
                     for (int32_t k = 0; k < n; ++k)
                         writeStep(k, v);
-                else if (held & kStepOption) {
+                else if (held & mouse::kOption) {
                     writeStep(d, v);
                     writeStep(n - 1 - d, v);
                 } else
@@ -261,8 +250,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                 editorviews::tell(this);
             }
         }
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
     }
 }

@@ -98,9 +98,8 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
                 }
             }
         }
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, buttons))
             break;
-        buttons = context->getMouseButtons();
     }
     if (springBack)
         positionX = 0.5;

@@ -15,21 +15,9 @@
 #include <cstring>
 
 using editorviews::clampTo;
+namespace mouse = editorviews::mouse;
 
 namespace {
-
-enum : int32_t {
-    kLoopPrimary = 1,
-    kLoopMiddle = 2,
-    kLoopSecondary = 4,
-    kLoopShift = 8,
-    kLoopCommand = 0x10,
-    kLoopOption = 0x20,
-    kLoopControl = 0x40,
-    kLoopCursorArrow = 0,
-    kLoopCursorResize = 5,
-    kLoopCursorMove = 9,
-};
 
 const char* const kLoopValueNames[VsWaveLoopView::kBoundCount] = {
     "waveVisibleLeft", "waveVisibleRight", "startOffset", "endOffset", "rangeStart", "startLoop1",
@@ -56,12 +44,8 @@ VsWaveLoopView::VsWaveLoopView(const URect& rect, IController* controller, CBitm
     setFlag(kSecondaryClicks, true);
     // Always a tip: the text is built on each request.
     setTooltip(" ");
-    for (int32_t i = 0; i < kBoundCount; ++i) {
-        CmObject* found = page ? page->findValue(kLoopValueNames[i]) : nullptr;
-        values[i] = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
-        if (values[i])
-            values[i]->addDependent(this);
-    }
+    for (int32_t i = 0; i < kBoundCount; ++i)
+        values[i] = editorviews::watchValue(page, kLoopValueNames[i], this);
     // Start from what the page holds now.
     for (UValue* v : values)
         if (v)
@@ -71,15 +55,9 @@ VsWaveLoopView::VsWaveLoopView(const URect& rect, IController* controller, CBitm
 VsWaveLoopView::~VsWaveLoopView()
 {
     freeBuffers();
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    for (UValue*& v : values) {
-        if (v)
-            v->removeDependent(this);
-        v = nullptr;
-    }
+    editorviews::holdAudio(audio, reader, nullptr, nullptr);
+    for (UValue*& v : values)
+        editorviews::unwatch(v, this);
 }
 
 int64_t VsWaveLoopView::totalFrames() const { return audio ? audio->getFrames() : 0; }
@@ -114,16 +92,7 @@ void VsWaveLoopView::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
 {
     if (newAudio == audio)
         return;
-    if (newAudio)
-        newAudio->incRef();
-    if (newReader)
-        newReader->incRef();
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    audio = newAudio;
-    reader = newReader;
+    editorviews::holdAudio(audio, reader, newAudio, newReader);
     makeBuffers();
     cacheLength = 0;
     editorviews::markDirty(this);
@@ -171,8 +140,7 @@ void VsWaveLoopView::update(CmObject* sender, int32_t message)
     if (i == kBoundCount)
         return;
     if (message == kDestroyed) {
-        values[i]->removeDependent(this);
-        values[i] = nullptr;
+        editorviews::unwatch(values[i], this);
         return;
     }
     const int32_t v = values[i]->getValue();
@@ -494,7 +462,7 @@ VsWaveLoopView::Zone VsWaveLoopView::classify(int32_t f, bool lowerHalf, bool fo
     const int32_t q1 = s + (e - s) / 4;
     const int32_t q3 = s + 3 * (e - s) / 4;
     if (forClick) {
-        const bool plain = !(buttons & (kLoopSecondary | kLoopControl));
+        const bool plain = !(buttons & (mouse::kSecondary | mouse::kControl));
         if (f > q3)
             return lowerHalf && plain ? kZoneEnd : kZoneLoop;
         if (f < q1 && lowerHalf && plain)
@@ -533,7 +501,7 @@ bool VsWaveLoopView::onMouseMove(const FTypes::Point& p)
         CRect box;
         if (markerLabelRect(frames[kind], box, nullptr, kind) && where.x >= box.left && where.x < box.right
             && where.y >= box.top && where.y < box.bottom) {
-            editorviews::setFrameCursor(this, kLoopCursorResize);
+            editorviews::setFrameCursor(this, mouse::kCursorLeftRight);
             return true;
         }
     }
@@ -545,15 +513,17 @@ bool VsWaveLoopView::onMouseMove(const FTypes::Point& p)
     const int32_t* loop = loops[editedLoop == 0 ? 0 : 1];
     const int32_t s = loop[0], e = loop[1];
     auto zoneCursor = [zone] {
-        return zone == kZoneLoop ? kLoopCursorMove : zone == kZoneOutside ? kLoopCursorArrow : kLoopCursorResize;
+        return zone == kZoneLoop      ? mouse::kCursorMove
+               : zone == kZoneOutside ? mouse::kCursorArrow
+                                      : mouse::kCursorLeftRight;
     };
     int32_t cursor;
     if (s == e)
-        cursor = kLoopCursorArrow;
+        cursor = mouse::kCursorArrow;
     else if (mods & (UKeyCode::kOption | UKeyCode::kCommand))
-        cursor = snapped == s + (e - s) / 2 ? zoneCursor() : kLoopCursorResize;
+        cursor = snapped == s + (e - s) / 2 ? zoneCursor() : mouse::kCursorLeftRight;
     else if (mods & UKeyCode::kShift)
-        cursor = kLoopCursorMove;
+        cursor = mouse::kCursorMove;
     else
         cursor = zoneCursor();
     editorviews::setFrameCursor(this, cursor);
@@ -562,7 +532,7 @@ bool VsWaveLoopView::onMouseMove(const FTypes::Point& p)
 
 bool VsWaveLoopView::onMouseLeave(const FTypes::Point&)
 {
-    editorviews::setFrameCursor(this, kLoopCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     return true;
 }
 
@@ -587,39 +557,37 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
     const bool lower = local.y > size.getHeight() / 2;
     Zone zone = classify(f, lower, true, buttons);
     const int32_t S = snapToZeroCrossing(f, zone == kZoneStart);
-    if (buttons & kLoopSecondary) {
+    if (buttons & mouse::kSecondary) {
         if (s == e || zone == kZoneLoop) {
-            CmObject* menu = page ? page->findValue("openContextMenu") : nullptr;
-            if (menu && menu->isKindOf("UValue"))
-                static_cast<UValue*>(menu)->setValueNotify(1);
+            editorviews::openContextMenu(page);
             return;
         }
     }
     const int32_t middle = s + (e - s) / 2;
-    if (buttons & (kLoopCommand | kLoopOption)) {
+    if (buttons & (mouse::kCommand | mouse::kOption)) {
         if (S > middle)
             zone = kZoneEnd;
         else if (S < middle)
             zone = kZoneStart;
-    } else if (buttons & (kLoopMiddle | kLoopShift)) {
+    } else if (buttons & (mouse::kMiddle | mouse::kShift)) {
         zone = kZoneLoop;
     }
-    if (buttons == kLoopPrimary && s != e) {
+    if (buttons == mouse::kPrimary && s != e) {
         const bool inside = S >= s && S <= e;
         if (!inside && !(zone == kZoneLoop && local.y >= size.getHeight() / 2))
             return;
     }
     const bool holds = s <= e && s - fade / 2 - 1 <= S && S <= e + fade / 2 + 1;
-    if (!holds && !(buttons & (kLoopShift | kLoopCommand | kLoopOption))) {
+    if (!holds && !(buttons & (mouse::kShift | mouse::kCommand | mouse::kOption))) {
         sendValue(0, S);
         sendValue(1, S);
-    } else if (!(buttons & (kLoopCommand | kLoopOption))) {
+    } else if (!(buttons & (mouse::kCommand | mouse::kOption))) {
         if (zone == kZoneStart)
             sendValue(0, S);
         else if (zone == kZoneEnd)
             sendValue(1, S);
     }
-    editorviews::setFrameCursor(this, zone == kZoneLoop ? kLoopCursorMove : kLoopCursorResize);
+    editorviews::setFrameCursor(this, zone == kZoneLoop ? mouse::kCursorMove : mouse::kCursorLeftRight);
     editorviews::markDirty(this);
     editorviews::trackStep(this);
 
@@ -631,7 +599,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t pressStart = curStart, pressEnd = curEnd;
     UPoint last = local;
     int32_t held;
-    while ((held = context->getMouseButtons()) & (kLoopPrimary | kLoopMiddle | kLoopSecondary)) {
+    while ((held = context->getMouseButtons()) & (mouse::kPrimary | mouse::kMiddle | mouse::kSecondary)) {
         UPoint p;
         context->getMouseLocation(p);
         autoScroll(p);
@@ -639,7 +607,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
             last = p;
             const int32_t g = visibleStart + int32_t(p.x * framesPerPixel);
             int32_t newStart = curStart, newEnd = curEnd;
-            if (held & (kLoopOption | kLoopSecondary)) {
+            if (held & (mouse::kOption | mouse::kSecondary)) {
                 if (curEnd - curStart > 4) {
                     const int32_t d = g > curEnd ? g - curEnd : (g < curStart ? curStart - g : 0);
                     if (d < curEnd - curStart && d <= 32767)
@@ -648,12 +616,12 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
             } else if (zone == kZoneLoop) {
                 newStart = pressStart + (g - S);
                 newEnd = pressEnd + (g - S);
-                if (held != (kLoopPrimary | kLoopShift | kLoopCommand)) {
+                if (held != (mouse::kPrimary | mouse::kShift | mouse::kCommand)) {
                     newEnd = snapToZeroCrossing(newEnd, false);
                     newStart = snapToZeroCrossing(newStart, true);
                 }
             } else {
-                const bool free = (held & kLoopShift) && (held & kLoopCommand);
+                const bool free = (held & mouse::kShift) && (held & mouse::kCommand);
                 const int32_t v = free ? g : snapToZeroCrossing(g, zone == kZoneStart);
                 if (zone == kZoneStart) {
                     if (v <= curEnd)
@@ -686,7 +654,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
         if (!editorviews::trackStep(this))
             break;
     }
-    editorviews::setFrameCursor(this, kLoopCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
 }
 
 void VsWaveLoopView::dragMarker(CDrawContext* context, int32_t kind)
@@ -703,7 +671,7 @@ void VsWaveLoopView::dragMarker(CDrawContext* context, int32_t kind)
     UValue* startValue = values[kStartOffset];
     UValue* endValue = values[kEndOffset];
     UValue* rangeValue = values[kRangeStart];
-    while (context->getMouseButtons() & kLoopPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         context->getMouseLocation(p);
         autoScroll(p);
         const int32_t x = p.x - grab;
@@ -787,8 +755,8 @@ bool VsWaveLoopView::onWheel(CDrawContext* context, const UPoint&, float distanc
     const int32_t buttons = context ? context->getMouseButtons() : 0;
     int64_t start = int64_t(visibleStart);
     int64_t end = int64_t(visibleEnd);
-    editorviews::wheelVisibleRange(start, end, total, distance, (buttons & (kLoopCommand | kLoopSecondary)) != 0,
-        (buttons & kLoopShift) != 0);
+    editorviews::wheelVisibleRange(start, end, total, distance, (buttons & (mouse::kCommand | mouse::kSecondary)) != 0,
+        (buttons & mouse::kShift) != 0);
     editorviews::markDirty(this);
     if (values[kVisibleLeft])
         values[kVisibleLeft]->setValueNotify(int32_t(start));

@@ -10,20 +10,11 @@
 #include <utility>
 
 using editorviews::clampTo;
+namespace mouse = editorviews::mouse;
 
 namespace {
 
-enum : int32_t {
-    kStripPrimary = 1,
-    kStripSecondary = 4,
-    kStripShift = 8,
-    kStripCommand = 0x10,
-    kStripControl = 0x40,
-    kStripCursorArrow = 0,
-    kStripCursorResize = 5,
-    kStripCursorMove = 9,
-    kStripHandleWidth = 6,
-};
+constexpr int32_t kStripHandleWidth = 6;
 
 const CColor kStripLoop1 { 0, 0, 90, 255 };
 const CColor kStripLoop2 { 0, 90, 0, 255 };
@@ -41,34 +32,16 @@ VsWaveOverview::VsWaveOverview(const URect& rect, IController* controller, CBitm
     // The secondary button asks the page for its context menu.
     setFlag(kSecondaryClicks, true);
     setDirty(true);
-    bind(leftValue, "waveVisibleLeft");
-    bind(rightValue, "waveVisibleRight");
+    leftValue = editorviews::watchValue(page, "waveVisibleLeft", this);
+    rightValue = editorviews::watchValue(page, "waveVisibleRight", this);
     computePeaks();
 }
 
 VsWaveOverview::~VsWaveOverview()
 {
-    if (audio)
-        audio->release();
-    if (reader)
-        reader->release();
-    unbind(leftValue);
-    unbind(rightValue);
-}
-
-void VsWaveOverview::bind(UValue*& slot, const char* name)
-{
-    CmObject* found = page ? page->findValue(name) : nullptr;
-    slot = found && found->isKindOf("UValue") ? static_cast<UValue*>(found) : nullptr;
-    if (slot)
-        slot->addDependent(this);
-}
-
-void VsWaveOverview::unbind(UValue*& slot)
-{
-    if (slot)
-        slot->removeDependent(this);
-    slot = nullptr;
+    editorviews::holdAudio(audio, reader, nullptr, nullptr);
+    editorviews::unwatch(leftValue, this);
+    editorviews::unwatch(rightValue, this);
 }
 
 void VsWaveOverview::update(CmObject* sender, int32_t message)
@@ -77,7 +50,7 @@ void VsWaveOverview::update(CmObject* sender, int32_t message)
         return;
     UValue*& slot = sender == leftValue ? leftValue : rightValue;
     if (message == kDestroyed) {
-        unbind(slot);
+        editorviews::unwatch(slot, this);
         return;
     }
     (sender == leftValue ? visibleLeft : visibleRight) = slot->getValue();
@@ -87,16 +60,7 @@ void VsWaveOverview::update(CmObject* sender, int32_t message)
 void VsWaveOverview::setAudioFile(AudioFile* newAudio, AudioFile* newReader)
 {
     if (newAudio != audio) {
-        if (newAudio)
-            newAudio->incRef();
-        if (newReader)
-            newReader->incRef();
-        if (audio)
-            audio->release();
-        if (reader)
-            reader->release();
-        audio = newAudio;
-        reader = newReader;
+        editorviews::holdAudio(audio, reader, newAudio, newReader);
         peaksValid = false;
         computePeaks();
     }
@@ -225,15 +189,15 @@ bool VsWaveOverview::onMouseMove(const FTypes::Point& p)
     if (!audio)
         return false;
     const Part part = partAt(p.x - size.left);
-    editorviews::setFrameCursor(this, part == kOutside ? kStripCursorArrow
-                                      : part == kInside ? kStripCursorMove
-                                                        : kStripCursorResize);
+    editorviews::setFrameCursor(this, part == kOutside ? mouse::kCursorArrow
+                                      : part == kInside ? mouse::kCursorMove
+                                                        : mouse::kCursorLeftRight);
     return true;
 }
 
 bool VsWaveOverview::onMouseLeave(const FTypes::Point&)
 {
-    editorviews::setFrameCursor(this, kStripCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
     return true;
 }
 
@@ -259,29 +223,27 @@ void VsWaveOverview::mouse(CDrawContext* context, const UPoint& where)
     if (!audio || !peaksValid || visibleLeft >= visibleRight || !context)
         return;
     const int32_t buttons = context->getMouseButtons();
-    if (buttons & (kStripSecondary | kStripControl)) {
-        if (CmObject* menu = page ? page->findValue("openContextMenu") : nullptr)
-            if (menu->isKindOf("UValue"))
-                static_cast<UValue*>(menu)->setValueNotify(1);
+    if (buttons & (mouse::kSecondary | mouse::kControl)) {
+        editorviews::openContextMenu(page);
         return;
     }
     const UPoint p = editorviews::toLocal(this, where);
     const Part part = partAt(p.x);
-    if ((part == kLeftHandle || part == kRightHandle) && !(buttons & kStripShift))
+    if ((part == kLeftHandle || part == kRightHandle) && !(buttons & mouse::kShift))
         dragHandle(context, part);
-    else if (part == kInside && !(buttons & kStripShift))
+    else if (part == kInside && !(buttons & mouse::kShift))
         dragBox(context, p, buttons);
     else
         dragNewRange(context, p, buttons);
-    editorviews::setFrameCursor(this, kStripCursorArrow);
+    editorviews::setFrameCursor(this, mouse::kCursorArrow);
 }
 
 void VsWaveOverview::dragHandle(CDrawContext* context, Part handle)
 {
-    editorviews::setFrameCursor(this, kStripCursorResize);
+    editorviews::setFrameCursor(this, mouse::kCursorLeftRight);
     const int64_t frames = frameCount();
     UPoint last = editorviews::pointerIn(this, context);
-    while (context->getMouseButtons() & kStripPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != last.x || p.y != last.y) {
             last = p;
@@ -304,14 +266,14 @@ void VsWaveOverview::dragHandle(CDrawContext* context, Part handle)
 
 void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t)
 {
-    editorviews::setFrameCursor(this, kStripCursorMove);
+    editorviews::setFrameCursor(this, mouse::kCursorMove);
     const int64_t frames = frameCount();
     const int32_t width = size.getWidth();
     const int32_t height = size.getHeight();
     int32_t grab = start.x - int32_t(visibleLeft / framesPerColumn);
     UPoint last = start;
     int32_t buttons;
-    while ((buttons = context->getMouseButtons()) & kStripPrimary) {
+    while ((buttons = context->getMouseButtons()) & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != last.x || p.y != last.y) {
             const int32_t oldLeft = visibleLeft, oldRight = visibleRight;
@@ -326,7 +288,7 @@ void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t
             visibleRight = int32_t(left + span);
             if ((p.y < 0 || p.y > height) && p.y != last.y) {
                 int32_t step = int32_t((p.y < last.y ? -8.0 : 8.0) * framesPerColumn);
-                if (buttons & kStripShift)
+                if (buttons & mouse::kShift)
                     step /= 2;
                 while (visibleLeft + step >= visibleRight - step && step > 100)
                     --step;
@@ -352,11 +314,11 @@ void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t
 
 void VsWaveOverview::dragNewRange(CDrawContext* context, const UPoint& start, int32_t buttons)
 {
-    editorviews::setFrameCursor(this, kStripCursorResize);
+    editorviews::setFrameCursor(this, mouse::kCursorLeftRight);
     const int64_t frames = frameCount();
     const int32_t width = size.getWidth();
     bool followRight = true;
-    if (buttons == (kStripPrimary | kStripShift)) {
+    if (buttons == (mouse::kPrimary | mouse::kShift)) {
         followRight = !((visibleLeft + visibleRight) / (2 * framesPerColumn) > start.x);
     } else {
         // Only the box moves until the pointer does.
@@ -365,7 +327,7 @@ void VsWaveOverview::dragNewRange(CDrawContext* context, const UPoint& start, in
         editorviews::markDirty(this);
     }
     int32_t lastX = start.x;
-    while (context->getMouseButtons() & kStripPrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != lastX) {
             lastX = p.x;
@@ -394,8 +356,8 @@ bool VsWaveOverview::onWheel(CDrawContext* context, const UPoint&, float distanc
     const int32_t buttons = context ? context->getMouseButtons() : 0;
     int64_t left = int64_t(visibleLeft);
     int64_t right = int64_t(visibleRight);
-    editorviews::wheelVisibleRange(left, right, frames, distance, (buttons & (kStripCommand | kStripSecondary)) != 0,
-        (buttons & kStripShift) != 0);
+    const bool opposite = (buttons & (mouse::kCommand | mouse::kSecondary)) != 0;
+    editorviews::wheelVisibleRange(left, right, frames, distance, opposite, (buttons & mouse::kShift) != 0);
     visibleLeft = int32_t(left);
     visibleRight = int32_t(right);
     editorviews::markDirty(this);

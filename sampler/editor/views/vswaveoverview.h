@@ -68,8 +68,6 @@ public:
     Part partAt(int32_t x) const;
 
 private:
-    void bind(UValue*& slot, const char* name);
-    void unbind(UValue*& slot);
     int64_t frameCount() const;
     int32_t columnX(int64_t frame) const;
     void sendRange(int32_t left, int32_t right, int32_t oldLeft, int32_t oldRight);

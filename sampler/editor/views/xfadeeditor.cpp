@@ -9,19 +9,7 @@
 #include <cstdlib>
 
 using editorviews::clampTo;
-
-namespace {
-
-enum : int32_t {
-    kXFadePrimary = 1,
-    kXFadeSecondary = 4,
-    kXFadeShift = 8,
-    kXFadeCommand = 0x10,
-    kXFadeOption = 0x20,
-    kXFadeControl = 0x40,
-};
-
-} // namespace
+namespace mouse = editorviews::mouse;
 
 XFadeEditor::XFadeEditor(const URect& size, CControlListener* listener, int32_t tag, XFadeEnvelope* curve,
                          CBitmap* background, int32_t options)
@@ -225,18 +213,18 @@ void XFadeEditor::dragCurve(CDrawContext* context, const UPoint& where, int32_t 
         else
             curve->setCurves(curve->getCurveIn(), v);
     };
-    if (buttons & kXFadeCommand) {
+    if (buttons & mouse::kCommand) {
         setBend(0.0f);
         editorviews::tell(this);
         editorviews::markDirty(this);
     }
     const float S = part == 0 ? curve->getCurveIn() : curve->getCurveOut();
     double divisor = size.getHeight() / 2.0;
-    if (buttons & kXFadeShift)
+    if (buttons & mouse::kShift)
         divisor *= 2;
     const bool firstAbove = handles[part].top < handles[part + 1].top;
     UPoint previous = where;
-    while (context->getMouseButtons() & kXFadePrimary) {
+    while (context->getMouseButtons() & mouse::kPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
             previous = p;
@@ -261,36 +249,20 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
     const int32_t left = margin, top = margin;
     const int32_t pw = size.getWidth() - 2 * margin;
     const int32_t ph = size.getHeight() - 2 * margin - labelRow;
-    UPoint position = centre, anchor = centre, pointer = where;
+    editorviews::HandleDrag drag(centre);
+    UPoint pointer = where;
     int32_t held = buttons;
-    bool shiftBefore = false;
     bool first = true;
     for (;;) {
         const UPoint p(pointer.x - grab.x, pointer.y - grab.y);
-        UPoint next = p;
-        const bool shift = held & kXFadeShift;
-        if (held & kXFadeCommand) {
-            next.y = position.y;
-            if (shift)
-                next.x = anchor.x + (p.x - anchor.x) / 5;
-        } else if (held & kXFadeOption) {
-            next.x = position.x;
-            if (shift)
-                next.y = anchor.y + (p.y - anchor.y) / 5;
-        } else if (shift) {
-            if (!shiftBefore)
-                anchor = position;
-            next.x = anchor.x + (p.x - anchor.x) / 5;
-            next.y = anchor.y + (p.y - anchor.y) / 5;
-        }
-        shiftBefore = shift;
+        UPoint next = drag.follow(p, held);
         next.x = std::max(next.x, margin);
         next.y = clampTo(next.y, margin, margin + ph);
         if (first) {
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        if (next.x != position.x || next.y != position.y) {
+        if (next.x != drag.position.x || next.y != drag.position.y) {
             const int32_t x = clampTo(next.x, left, left + pw);
             const int32_t y = clampTo(next.y, top, top + ph);
             const int32_t level = ph > 0 ? int32_t((1.0 - double(y - top) / ph) * 65535) : 0;
@@ -302,18 +274,15 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
             hoverPoint = i;
             editorviews::markDirty(this);
         }
-        position = next;
+        drag.position = next;
         first = false;
-        if (!editorviews::trackStep(this))
+        if (!editorviews::nextPass(this, context, held))
             break;
-        held = context->getMouseButtons();
-        if (!(held & kXFadePrimary))
+        if (!(held & mouse::kPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
-    while (context->getMouseButtons() & (kXFadeSecondary | kXFadeControl))
-        if (!editorviews::trackStep(this))
-            break;
+    editorviews::waitWhileHeld(this, context, mouse::kSecondary | mouse::kControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }

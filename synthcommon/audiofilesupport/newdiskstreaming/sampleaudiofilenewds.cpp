@@ -517,21 +517,10 @@ void DsFile::lockPreloadPages(int32_t a, int32_t b)
     Manager& m = Manager::instance();
     readAhead = Manager::kReadAhead[m.getPageSizeIndex()];
     int32_t warmEnd = std::max(b + 1, a + readAhead);
+    lockPages(a, end - 1);
+    // The pages past the locked ones up to warmEnd are only brought into the cache.
+    const int32_t p = std::max(a, end);
     const bool middle = isInMiddleKeyRange();
-    int32_t p = a;
-    while (p < end) {
-        int32_t r = 0;
-        while (p + r < end && !lockBits[size_t(p + r)])
-            ++r;
-        if (r > 0) {
-            requestUntilAccepted(middle ? 0 : 1, p, p + r, kJobLock);
-            for (int32_t i = p; i < p + r; ++i)
-                lockBits[size_t(i)] = true;
-            p += r;
-        } else {
-            ++p;
-        }
-    }
     warmEnd = std::min(warmEnd, pageCount.load());
     if (p < warmEnd && m.isWarmEnabled()) {
         requestUntilAccepted(middle ? 1 : 2, p, warmEnd, kJobCacheOnly);
