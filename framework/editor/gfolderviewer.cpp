@@ -512,14 +512,7 @@ void GFolderViewer::editFocus()
         position.entry = focus;
         FTypes::Rect r;
         if (getPositionRect(position, r)) {
-            FTypes::Rect area = r;
-            int32_t start = 0, end = 0;
-            if (columns && columns->getColumnSpan(editColumn, start, end)) {
-                area.left = start;
-                area.right = end;
-            }
-            editEntry = focus;
-            if (informer->editCell(focus, area, editColumn, this, 0))
+            if (editCell(focus, r, editColumn, 0))
                 return;
             if (editColumn == informer->getNameColumn() && isEditingAllowed()) {
                 beginRename(focus, r);

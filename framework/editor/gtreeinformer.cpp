@@ -3,6 +3,7 @@
 #include "framework/editor/gmodel.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/draw/ufont.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uview.h"
@@ -406,6 +407,13 @@ void GTreeInformer::setDefaultIcons(UBitmap* icon, UBitmap* current)
 {
     defaultIcon = icon;
     currentIcon = current;
+}
+
+void GTreeInformer::useFolderIconAsDefault()
+{
+    if (UIconDict* dict = UIconDict::get())
+        if (UBitmap* folder = dict->getFolderIcon())
+            setDefaultIcons(folder, folder);
 }
 
 GTreeObjectsInformer::GTreeObjectsInformer()

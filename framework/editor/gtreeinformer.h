@@ -122,6 +122,8 @@ public:
     // Valid until the next call: one font shared by all informers.
     const UFont& getEntryFont() const;
     void setDefaultIcons(UBitmap* icon, UBitmap* currentIcon);
+    // The icon dictionary's folder bitmap, when loaded, becomes the default icon, closed and open.
+    void useFolderIconAsDefault();
     UBitmap* getDefaultIcon() const { return defaultIcon; }
     UBitmap* getCurrentIcon() const { return currentIcon; }
     UScheme* getScheme() const { return scheme; }

@@ -90,6 +90,7 @@ BrowserInformer::BrowserInformer(BrowserNode* rootNode, BrowserController* owner
     tree = made;
     tree->setInformer(this);
     informerFlags = kNoRename;
+    useFolderIconAsDefault();
     // The sampler's scheme exists once an editor has been opened.
     UScheme* application = UScheme::getApplicationScheme();
     if (application && application->isKindOf("BriselScheme"))

@@ -13,7 +13,6 @@
 #include "framework/files/fpath.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/description/fviewnode.h"
-#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
@@ -133,9 +132,7 @@ bool Favorite::loadAttributes(FAttributes& list)
 FavoritesInformer::FavoritesInformer(GTree* tree)
     : GTreeInformer(tree, 0)
 {
-    if (UIconDict* dict = UIconDict::get())
-        if (UBitmap* folder = dict->getFolderIcon())
-            setDefaultIcons(folder, folder);
+    useFolderIconAsDefault();
 }
 
 bool FavoritesInformer::getObjectName(CmObject* object, FString& out)

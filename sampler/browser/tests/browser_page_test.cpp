@@ -18,6 +18,7 @@
 #include "framework/gui/app/ubaseview.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/udrawport.h"
@@ -607,6 +608,21 @@ TEST_F(DeepExpansion, APlainClickExpandsOneLevelAndLeavesCollapsingToTheTree)
     EXPECT_TRUE(record.texts.empty());
     EXPECT_FALSE(page->getInformer()->onExpandClick(top, 0));
     EXPECT_EQ(record.begins, 0);
+}
+
+TEST_F(BrowserPage, TheTreeTakesTheIconDictionarysFolderIconAsItsDefault)
+{
+    UIconDict* made = UIconDict::get() ? nullptr : new UIconDict;
+    UIconDict* dict = UIconDict::get();
+    ASSERT_NE(dict, nullptr);
+    ASSERT_NE(dict->getFolderIcon(), nullptr);
+
+    auto* page = new FolderPage(fixture.root);
+    EXPECT_EQ(page->getInformer()->getDefaultIcon(), dict->getFolderIcon());
+    EXPECT_EQ(page->getInformer()->getCurrentIcon(), dict->getFolderIcon());
+    pageDone(page);
+    if (made)
+        made->release();
 }
 
 TEST_F(BrowserPage, TheSamplersSchemeColoursTheTreeWhereItHasBrowserColours)
