@@ -338,3 +338,39 @@ TEST_F(BrowserRegistrations, AnArchiveAnswersThePagesCategoryTest)
     releaseNodes(nodes);
     folder->release();
 }
+
+TEST_F(BrowserRegistrations, TheCategoryFilterPassesAnArchiveByTheProgramsInItsFolders)
+{
+    // No index in the archive: the categories are read from the program files.
+    browsertest::ProgramLayout pad{"Warm", {"a"}, {}};
+    pad.category = 3;
+    pad.subcategory = 7;
+    browsertest::ProgramLayout lead{"Lead", {"b"}, {}};
+    lead.category = 5;
+    lead.subcategory = 2;
+    const std::string file = archiveWithDescription(tree.path(""), "Lib",
+        {{"Pads/Deep/warm.fxp", browsertest::programFile(pad)}, {"lead.fxp", browsertest::programFile(lead)}});
+    std::string token;
+    ASSERT_TRUE(mount(file, token));
+    auto* list = new ArchiveListNode(nullptr, "browserTest");
+    list->setShowCategories(false);
+    CmLinkedList archives;
+    list->getSubNodes(archives);
+    ASSERT_EQ(archives.getCount(), 1);
+    auto* root = cmCast<ArchiveRoot>(archives.at(0));
+    ASSERT_NE(root, nullptr);
+
+    ImportNodeFilter filter;
+    filter.setFileType(&BrowserFileTypes::content(), true);
+    struct Case
+    {
+        int16_t category, subcategory;
+        bool passes;
+    } const cases[] = {{3, 7, true}, {3, -1, true}, {3, 6, false}, {5, 2, true}, {4, -1, false}, {-1, -1, true}};
+    for (const Case& c : cases) {
+        filter.setCategory(c.category, c.subcategory);
+        EXPECT_EQ(filter.accepts(root), c.passes) << c.category << "," << c.subcategory;
+    }
+    releaseNodes(archives);
+    list->release();
+}
