@@ -2,6 +2,7 @@
 
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/sqlite.h"
 
@@ -14,6 +15,7 @@
 #include "framework/files/ffilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
@@ -142,6 +144,11 @@ void ArchiveListNode::getSubNodes(CmContainer& out)
     if (AutoBrowseDB::instance()) scanNewContentArchives();
 }
 
+UBitmap* ArchiveListNode::getIcon() const
+{
+    return browserSkinIcon("contentIcon");
+}
+
 void ArchiveListNode::addMenuItems(UContextMenu& menu)
 {
     menu.addItem(translateLiteral("Locate Brisel Content..."), kTagLocate, this);
@@ -194,6 +201,12 @@ ArchiveCategoryNode::ArchiveCategoryNode(BrowserNode* parent, int32_t categoryVa
 void ArchiveCategoryNode::getSubNodes(CmContainer& out)
 {
     addArchiveNodesOfCategory(out, categoryValue, this);
+}
+
+UBitmap* ArchiveCategoryNode::getIcon() const
+{
+    // The category number as the node's name reads it.
+    return archiveCategoryIcon(int16_t(categoryValue >> 16));
 }
 
 bool ArchiveCategoryNode::acceptsCategory(int32_t category, int32_t subcategory, bool offersPrograms) const
@@ -348,7 +361,8 @@ void ArchiveRoot::updateName()
         if (text.empty()) text = archiveNodesUrlText(mountName, nullptr);
     } else {
         if (text.empty()) text = path && path->getName() ? path->getName() : "???";
-        text += " (!)";
+        // Without the broken icon the name must tell.
+        if (!browserSkinHasIcon("icon.qzb.broken")) text += " (!)";
     }
     setName(text.c_str());
 }
@@ -357,6 +371,15 @@ void ArchiveRoot::update()
 {
     updateName();
     if (RootNode* root = getRoot()) root->folderChanged(this);
+}
+
+UBitmap* ArchiveRoot::getIcon() const
+{
+    if (mountName.empty())
+        if (UBitmap* broken = browserSkinIcon("icon.qzb.broken")) return broken;
+    if (ArchiveInfo* description = getDescription())
+        if (auto* own = cmCast<UBitmap>(description->getBitmap("archive-icon"))) return own;
+    return browserSkinIcon("icon.qzb");
 }
 
 FFileArchive* ArchiveRoot::getArchive() const

@@ -25,6 +25,7 @@ public:
     ArchiveListNode* clone() const override { return new ArchiveListNode(*this); }
 
     void getSubNodes(CmContainer& out) override;
+    UBitmap* getIcon() const override;
     void addMenuItems(UContextMenu& menu) override;
     bool addInfoMenuItems(UContextMenu& menu) override;
     int32_t receiveMessage(FMessage* message) override;
@@ -48,6 +49,8 @@ public:
     ArchiveCategoryNode* clone() const override { return new ArchiveCategoryNode(*this); }
 
     void getSubNodes(CmContainer& out) override;
+    // The icon of the value's category number.
+    UBitmap* getIcon() const override;
     // The filter's category and subcategory (16 bits each, negative: any).
     bool acceptsCategory(int32_t category, int32_t subcategory, bool offersPrograms) const;
     int32_t getCategoryValue() const { return categoryValue; }
@@ -95,6 +98,9 @@ public:
 
     void getSubNodes(CmContainer& out) override;
     const char* getTypeName() const override;
+    // Broken while unmounted (when the skin has that icon), else the
+    // archive's own icon, else the content icon.
+    UBitmap* getIcon() const override;
     bool getInfo(FTypes::String& out) override;
     void addMenuItems(UContextMenu& menu) override;
     bool addInfoMenuItems(UContextMenu& menu) override;

@@ -348,17 +348,16 @@ TEST_F(BrowserRegistrations, TheCategoryFilterPassesAnArchiveByTheProgramsInItsF
     browsertest::ProgramLayout lead{"Lead", {"b"}, {}};
     lead.category = 5;
     lead.subcategory = 2;
-    const std::string file = archiveWithDescription(tree.path(""), "Lib",
+    archiveWithDescription(tree.path("lib"), "Lib",
         {{"Pads/Deep/warm.fxp", browsertest::programFile(pad)}, {"lead.fxp", browsertest::programFile(lead)}});
-    std::string token;
-    ASSERT_TRUE(mount(file, token));
-    auto* list = new ArchiveListNode(nullptr, "browserTest");
-    list->setShowCategories(false);
+    auto* folder = new FolderNode(nullptr, new FNPath(tree.path("lib").c_str(), FPath::kFolder));
     CmLinkedList archives;
-    list->getSubNodes(archives);
-    ASSERT_EQ(archives.getCount(), 1);
-    auto* root = cmCast<ArchiveRoot>(archives.at(0));
+    folder->getSubNodes(archives);
+    ArchiveRoot* root = nullptr;
+    for (int32_t i = 0; i < archives.getCount(); ++i)
+        if (auto* r = cmCast<ArchiveRoot>(archives.at(i))) root = r;
     ASSERT_NE(root, nullptr);
+    ASSERT_NE(*root->getMountName(), 0);
 
     ImportNodeFilter filter;
     filter.setFileType(&BrowserFileTypes::content(), true);
@@ -372,5 +371,5 @@ TEST_F(BrowserRegistrations, TheCategoryFilterPassesAnArchiveByTheProgramsInItsF
         EXPECT_EQ(filter.accepts(root), c.passes) << c.category << "," << c.subcategory;
     }
     releaseNodes(archives);
-    list->release();
+    folder->release();
 }
