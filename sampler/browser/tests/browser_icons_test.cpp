@@ -7,9 +7,11 @@
 #include "sampler/browser/vstfilenodes.h"
 
 #include "browser_test_support.h"
+#include "cmake/testpaths.h"
 
 #include "framework/files/fnpath.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "sampler/files/tests/archive_testsupport.h"
 
@@ -202,6 +204,36 @@ TEST_F(BrowserIcons, AnArchiveShowsItsOwnIconOrTheBrokenOne)
     EXPECT_STREQ(broken->getName(), "Gone.qzb (!)");
     EXPECT_EQ(iconName(broken->getIcon()), "icon.qzb");
     broken->release();
+}
+
+} // namespace
+
+namespace {
+
+TEST(BrowserSkinIcons, TheEditorSkinHoldsEveryIconTheNodesAskFor)
+{
+    UIWizard::destroyInstance();
+    const std::string skinFile = std::string(BRISEL_SOURCE_DIR) + "/sampler/editor/controllers/skin/skin.xml";
+    FNPath skinPath(skinFile.c_str(), FPath::kFile);
+    ASSERT_TRUE(UIWizard::getInstance()->loadSkin(&skinPath)) << UIWizard::getInstance()->getErrorText();
+    std::vector<std::string> names = {"contentIcon", "icon.fxp", "icon.fxb", "icon.qzb", "icon.qzb.broken",
+        "sampleIcon", "programIcon", "protectedProgramIcon", "giga1Icon", "giga2Icon", "giga3Icon", "kontakt2Icon",
+        "favoriteIcon", "folderIcon"};
+    for (int i = 1; i <= 5; ++i) names.push_back("folderIcon" + std::to_string(i));
+    for (const std::string& name : names) {
+        UBitmap* icon = browserSkinIcon(name.c_str());
+        ASSERT_NE(icon, nullptr) << name;
+        EXPECT_EQ(icon->getWidth(), 16) << name;
+        EXPECT_EQ(icon->getHeight(), 16) << name;
+    }
+    resetArchiveCategoryIcons();
+    ASSERT_GT(archiveCategoryIconCount(), 20);
+    for (int32_t number = 0; number < archiveCategoryIconCount(); ++number)
+        EXPECT_NE(archiveCategoryIcon(number), nullptr) << number;
+    UIWizard::destroyInstance();
+    // Without the skin the nodes show no skin icons.
+    EXPECT_EQ(browserSkinIcon("sampleIcon"), nullptr);
+    EXPECT_EQ(archiveCategoryIcon(3), nullptr);
 }
 
 } // namespace
