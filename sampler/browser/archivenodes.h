@@ -30,6 +30,9 @@ public:
     bool addInfoMenuItems(UContextMenu& menu) override;
     int32_t receiveMessage(FMessage* message) override;
 
+    // Asks for content files and mounts each; false when none was chosen.
+    bool locateContent();
+
     bool getShowCategories() const { return showCategories; }
     void setShowCategories(bool on) { showCategories = on; }
 
@@ -128,6 +131,13 @@ private:
     bool busy = false;
     bool listening = false;
 };
+
+// The content information dialog over the descriptions, one pane each, the
+// selected one (or none) shown first. Replaceable for tests.
+using ArchiveAboutDialog = bool (*)(CmContainer& descriptions, const char* title, ArchiveInfo* selected);
+void setArchiveAboutDialog(ArchiveAboutDialog dialog);
+// Shows every archive of the list; false when there is none.
+bool showArchiveAbout(ArchiveInfoCache* archiveList, const char* title, ArchiveInfo* selected);
 
 // The archive programs of a category value from the file database.
 void addArchiveNodesOfCategory(CmContainer& out, int32_t categoryValue, BrowserNode* parent);
