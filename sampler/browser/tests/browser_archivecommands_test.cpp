@@ -4,6 +4,7 @@
 
 #include "browser_test_support.h"
 
+#include "framework/base/cmlinkedlist.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/fnpath.h"
 #include "sampler/files/tests/archive_testsupport.h"
@@ -105,6 +106,21 @@ TEST_F(ArchiveCommands, LocatingContentMountsEveryChosenFileAndNamesThoseThatFai
     EXPECT_EQ(asked[0].file.filters[0].extension, "qzb");
     ASSERT_EQ(asked[1].what, script::Asked::What::Alert);
     EXPECT_EQ(asked[1].alert.message, "Cannot open content file Notes.qzb!");
+
+    // The located archives are the list's content now.
+    auto* located = new ArchiveListNode(root, "archiveCommandsTest");
+    located->setShowCategories(false);
+    CmLinkedList archives;
+    located->getSubNodes(archives);
+    std::vector<std::string> names;
+    for (int32_t i = archives.getCount(); i-- > 0;) {
+        names.insert(names.begin(), static_cast<BrowserNode*>(archives.at(i))->getName());
+        static_cast<BrowserNode*>(archives.at(i))->release();
+    }
+    archives.removeAll();
+    located->release();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Grand Piano", "Warm Strings"}));
 
     // Nothing chosen: nothing mounted, nothing told.
     ASSERT_TRUE(fileSystem->unmount(kSecondToken, false, false));
