@@ -9,11 +9,23 @@
 
 namespace {
 
-// Never freed: nodes hand the bitmaps out without a reference until exit.
+// The bitmaps live as long as the module: a plug-in unloaded and loaded
+// again starts afresh. Nodes hand them out without a reference.
+struct BrowserSkinIconTable
+{
+    ~BrowserSkinIconTable()
+    {
+        for (auto& [name, icon] : icons)
+            if (icon)
+                icon->release();
+    }
+    std::map<std::string, USkinBitmap*> icons;
+};
+
 std::map<std::string, USkinBitmap*>& browserSkinIcons()
 {
-    static auto* icons = new std::map<std::string, USkinBitmap*>;
-    return *icons;
+    static BrowserSkinIconTable table;
+    return table.icons;
 }
 
 // Asked each time: a bitmap made before the skin was there, or never told of
@@ -27,26 +39,34 @@ UBitmap* browserLoadedIcon(USkinBitmap* icon)
     return icon->isValid() ? icon : nullptr;
 }
 
-CmArray*& archiveCategoryIconArray()
+// Owns its bitmaps.
+struct ArchiveCategoryIconArray : CmArray
 {
-    static CmArray* icons = nullptr;
+    ArchiveCategoryIconArray()
+        : CmArray(0, 10)
+    {
+        ownership = CmContainer::kTakesOver;
+    }
+};
+
+CmArray& archiveCategoryIconStore()
+{
+    static ArchiveCategoryIconArray icons;
     return icons;
 }
 
 CmArray& archiveCategoryIcons()
 {
-    CmArray*& icons = archiveCategoryIconArray();
-    if (!icons)
-        resetArchiveCategoryIcons();
-    if (icons->getCount() == 0) {
+    CmArray& icons = archiveCategoryIconStore();
+    if (icons.getCount() == 0) {
         for (int16_t number = 0;; ++number) {
             const char* shortName = VsPatchCategory::getCategoryName({ number, 0 }, true);
             if (!shortName)
                 break;
-            icons->add(new USkinBitmap((std::string("category.") + shortName).c_str()));
+            icons.add(new USkinBitmap((std::string("category.") + shortName).c_str()));
         }
     }
-    return *icons;
+    return icons;
 }
 
 } // namespace
@@ -81,10 +101,5 @@ int32_t archiveCategoryIconCount()
 
 void resetArchiveCategoryIcons()
 {
-    CmArray*& icons = archiveCategoryIconArray();
-    if (!icons) {
-        icons = new CmArray(0, 10);
-        icons->ownership = CmContainer::kTakesOver;
-    }
-    icons->removeAll();
+    archiveCategoryIconStore().removeAll();
 }

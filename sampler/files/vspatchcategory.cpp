@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -581,6 +582,9 @@ void forEachArchiveProgram(FFileArchive* archive, const std::function<void(const
     if (!archive)
         return;
     std::vector<std::string> folders { "/" };
+    // Entry names come from the archive file: "." and ".." are not followed,
+    // and no folder is walked twice.
+    std::set<std::string> walked { "/" };
     while (!folders.empty()) {
         FPath folder(folders.back().c_str(), FPath::kFolder);
         folders.pop_back();
@@ -596,10 +600,18 @@ void forEachArchiveProgram(FFileArchive* archive, const std::function<void(const
                 ++inside;
             if (!*inside)
                 continue;
-            if (entry->isFolder())
-                folders.push_back(std::string("/") + inside);
-            else if (FVstFileSystem::isProgramFileName(entry->getName()))
+            if (entry->isFolder()) {
+                const char* name = entry->getName() ? entry->getName() : "";
+                if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+                    continue;
+                std::string next = std::string("/") + inside;
+                while (next.size() > 1 && next.back() == '/')
+                    next.pop_back();
+                if (walked.insert(next).second)
+                    folders.push_back(next);
+            } else if (FVstFileSystem::isProgramFileName(entry->getName())) {
                 visit(inside);
+            }
         }
         it->release();
     }
