@@ -11,6 +11,7 @@
 
 #include "framework/files/fnpath.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/uskinbitmap.h"
 #include "sampler/files/tests/archive_testsupport.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -141,6 +143,33 @@ TEST_F(BrowserIcons, EachNodeShowsItsSkinBitmap)
              static_cast<BrowserNode*>(child), static_cast<BrowserNode*>(inBank), static_cast<BrowserNode*>(program),
              static_cast<BrowserNode*>(bank), static_cast<BrowserNode*>(list)})
         n->release();
+}
+
+TEST_F(BrowserIcons, DiscsShowTheDriveIconAndFilesTheirOwnWhenTheSkinHasNone)
+{
+    std::unique_ptr<UIconDict> ownDict;
+    if (!UIconDict::get()) ownDict = std::make_unique<UIconDict>();
+    UIconDict* dict = UIconDict::get();
+    ASSERT_NE(dict, nullptr);
+    auto* drive = new UDIBitmap(UPoint(16, 16));
+    dict->setNamedIcon("CD-ROM", drive, false, 0);
+
+    auto* device = new UsfDeviceNode(nullptr, nullptr, "sr0");
+    auto* image = new UsfImageFileNode(nullptr, new FNPath(tree.path("disc.iso").c_str(), FPath::kFile));
+    EXPECT_EQ(device->getIcon(), drive);
+    EXPECT_EQ(image->getIcon(), drive);
+
+    // A program file whose skin icon is missing shows the file's icon.
+    skin.remove("icon.fxp");
+    auto* program = new VstProgramNode(nullptr, new FNPath(tree.path("a.fxp").c_str(), FPath::kFile));
+    EXPECT_EQ(iconName(program->getIcon()), "?");
+    skin.add("icon.fxp");
+    EXPECT_EQ(iconName(program->getIcon()), "icon.fxp");
+
+    program->release();
+    image->release();
+    device->release();
+    drive->release();
 }
 
 TEST_F(BrowserIcons, CategoryNodesShowTheIconOfTheirCategoryNumber)
