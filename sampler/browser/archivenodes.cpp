@@ -3,8 +3,10 @@
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/sqlite.h"
 
+#include "framework/base/cmarray.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
@@ -12,8 +14,11 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/ffilearchive.h"
 #include "framework/files/ffilesystem.h"
+#include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "sampler/editor/controllers/browserfiletypes.h"
@@ -22,7 +27,9 @@
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstfilesystem.h"
+#include "sampler/pluginui/archiveinfocontroller.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -37,7 +44,29 @@ std::string archiveNodesUrlText(const std::string& mountName, const char* inside
     return "archive://" + mountName + (inside && *inside ? std::string("/") + inside : std::string());
 }
 
+bool archiveNodesShowDialog(CmContainer& descriptions, const char* title, ArchiveInfo* selected)
+{
+    return ArchiveInfoController::showArchiveInfos(descriptions, title, 0, selected);
+}
+
+std::atomic<ArchiveAboutDialog> gArchiveAboutDialog {&archiveNodesShowDialog};
+
 } // namespace
+
+void setArchiveAboutDialog(ArchiveAboutDialog dialog)
+{
+    gArchiveAboutDialog.store(dialog ? dialog : &archiveNodesShowDialog);
+}
+
+bool showArchiveAbout(ArchiveInfoCache* archiveList, const char* title, ArchiveInfo* selected)
+{
+    if (!archiveList) return false;
+    CmArray descriptions;
+    descriptions.ownership = CmContainer::kRetains;
+    archiveList->copyTo(descriptions);
+    if (descriptions.getCount() == 0) return false;
+    return gArchiveAboutDialog.load()(descriptions, title, selected);
+}
 
 std::string archiveCategoryName(int32_t value)
 {
@@ -142,6 +171,11 @@ void ArchiveListNode::getSubNodes(CmContainer& out)
     if (AutoBrowseDB::instance()) scanNewContentArchives();
 }
 
+UBitmap* ArchiveListNode::getIcon() const
+{
+    return browserSkinIcon("contentIcon");
+}
+
 void ArchiveListNode::addMenuItems(UContextMenu& menu)
 {
     menu.addItem(translateLiteral("Locate Brisel Content..."), kTagLocate, this);
@@ -162,6 +196,11 @@ int32_t ArchiveListNode::receiveMessage(FMessage* message)
     if (!message) return 0;
     if (message->isName("MenuSelect")) {
         switch (message->getInt("Tag")) {
+        case kTagLocate:
+            if (locateContent())
+                if (RootNode* root = getRoot()) root->folderChanged(nullptr);
+            break;
+        case kTagAbout: showArchiveAbout(archiveList, translateLiteral("About Brisel Content..."), nullptr); break;
         case kTagShowCategories:
             if (auto* item = cmCast<UMenuItem>(message->getObject("MenuItem"))) {
                 showCategories = !item->isChecked();
@@ -183,6 +222,38 @@ int32_t ArchiveListNode::receiveMessage(FMessage* message)
     return 0;
 }
 
+bool ArchiveListNode::locateContent()
+{
+    auto* files = cmCast<FNFileSystem>(gFileSystem);
+    FVstFileSystem* fileSystem = archiveNodesFileSystem();
+    if (!files || !fileSystem) return false;
+    CmTLinkedList<FFileType*> types;
+    types.append(&BrowserFileTypes::content());
+    CmTLinkedList<FNPath*> chosen;
+    files->chooseFiles(translateLiteral("Locate Brisel Content..."), chosen, &types, 0, nullptr);
+    const bool any = chosen.getCount() > 0;
+    // The list records every archive mounted meanwhile.
+    if (archiveList) archiveList->incRef();
+    std::string failed;
+    for (int32_t i = 0; i < chosen.getCount(); ++i) {
+        FNPath* file = chosen.at(i);
+        FTypes::String token;
+        if (!fileSystem->mountArchive(file, token, false)) {
+            if (!failed.empty()) failed += ", ";
+            failed += file->getName() ? file->getName() : "";
+        }
+        file->decRef();
+    }
+    if (archiveList) archiveList->decRef();
+    // A file that is no content archive must not vanish without a word.
+    if (!failed.empty()) {
+        char text[1200];
+        std::snprintf(text, sizeof text, translateLiteral("Cannot open content file %s!"), failed.c_str());
+        UAlert::show(text);
+    }
+    return any;
+}
+
 // ---------------------------------------------------------------- categories
 
 ArchiveCategoryNode::ArchiveCategoryNode(BrowserNode* parent, int32_t categoryValue)
@@ -194,6 +265,12 @@ ArchiveCategoryNode::ArchiveCategoryNode(BrowserNode* parent, int32_t categoryVa
 void ArchiveCategoryNode::getSubNodes(CmContainer& out)
 {
     addArchiveNodesOfCategory(out, categoryValue, this);
+}
+
+UBitmap* ArchiveCategoryNode::getIcon() const
+{
+    // The category number as the node's name reads it.
+    return archiveCategoryIcon(int16_t(categoryValue >> 16));
 }
 
 bool ArchiveCategoryNode::acceptsCategory(int32_t category, int32_t subcategory, bool offersPrograms) const
@@ -348,7 +425,8 @@ void ArchiveRoot::updateName()
         if (text.empty()) text = archiveNodesUrlText(mountName, nullptr);
     } else {
         if (text.empty()) text = path && path->getName() ? path->getName() : "???";
-        text += " (!)";
+        // Without the broken icon the name must tell.
+        if (!browserSkinHasIcon("icon.qzb.broken")) text += " (!)";
     }
     setName(text.c_str());
 }
@@ -357,6 +435,15 @@ void ArchiveRoot::update()
 {
     updateName();
     if (RootNode* root = getRoot()) root->folderChanged(this);
+}
+
+UBitmap* ArchiveRoot::getIcon() const
+{
+    if (mountName.empty())
+        if (UBitmap* broken = browserSkinIcon("icon.qzb.broken")) return broken;
+    if (ArchiveInfo* description = getDescription())
+        if (auto* own = cmCast<UBitmap>(description->getBitmap("archive-icon"))) return own;
+    return browserSkinIcon("icon.qzb");
 }
 
 FFileArchive* ArchiveRoot::getArchive() const
@@ -427,6 +514,10 @@ int32_t ArchiveRoot::receiveMessage(FMessage* message)
     if (!message) return 0;
     if (message->isName("MenuSelect")) {
         switch (message->getInt("Tag")) {
+        case kTagAbout:
+            if (ArchiveInfo* description = getDescription(); description && description->isValid())
+                showArchiveAbout(archiveList, translateLiteral("About Brisel Content..."), description);
+            break;
         case kTagUnmount:
             if (unmount()) update();
             break;

@@ -25,9 +25,13 @@ public:
     ArchiveListNode* clone() const override { return new ArchiveListNode(*this); }
 
     void getSubNodes(CmContainer& out) override;
+    UBitmap* getIcon() const override;
     void addMenuItems(UContextMenu& menu) override;
     bool addInfoMenuItems(UContextMenu& menu) override;
     int32_t receiveMessage(FMessage* message) override;
+
+    // Asks for content files and mounts each; false when none was chosen.
+    bool locateContent();
 
     bool getShowCategories() const { return showCategories; }
     void setShowCategories(bool on) { showCategories = on; }
@@ -48,6 +52,8 @@ public:
     ArchiveCategoryNode* clone() const override { return new ArchiveCategoryNode(*this); }
 
     void getSubNodes(CmContainer& out) override;
+    // The icon of the value's category number.
+    UBitmap* getIcon() const override;
     // The filter's category and subcategory (16 bits each, negative: any).
     bool acceptsCategory(int32_t category, int32_t subcategory, bool offersPrograms) const;
     int32_t getCategoryValue() const { return categoryValue; }
@@ -95,6 +101,9 @@ public:
 
     void getSubNodes(CmContainer& out) override;
     const char* getTypeName() const override;
+    // Broken while unmounted (when the skin has that icon), else the
+    // archive's own icon, else the content icon.
+    UBitmap* getIcon() const override;
     bool getInfo(FTypes::String& out) override;
     void addMenuItems(UContextMenu& menu) override;
     bool addInfoMenuItems(UContextMenu& menu) override;
@@ -122,6 +131,13 @@ private:
     bool busy = false;
     bool listening = false;
 };
+
+// The content information dialog over the descriptions, one pane each, the
+// selected one (or none) shown first. Replaceable for tests.
+using ArchiveAboutDialog = bool (*)(CmContainer& descriptions, const char* title, ArchiveInfo* selected);
+void setArchiveAboutDialog(ArchiveAboutDialog dialog);
+// Shows every archive of the list; false when there is none.
+bool showArchiveAbout(ArchiveInfoCache* archiveList, const char* title, ArchiveInfo* selected);
 
 // The archive programs of a category value from the file database.
 void addArchiveNodesOfCategory(CmContainer& out, int32_t categoryValue, BrowserNode* parent);

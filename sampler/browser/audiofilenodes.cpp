@@ -1,4 +1,5 @@
 #include "sampler/browser/audiofilenodes.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/importpageaccess.h"
 
 #include "framework/base/cmlinkedlist.h"
@@ -234,6 +235,11 @@ ZeroXSliceNode::ZeroXSliceNode(const ZeroXSliceNode& other)
 ZeroXSliceNode::~ZeroXSliceNode()
 {
     if (sliceZone && sliceZone->getPool()) sliceZone->getPool()->deleteSample(sliceZone);
+}
+
+UBitmap* ZeroXSliceNode::getIcon() const
+{
+    return browserSkinIcon("sampleIcon");
 }
 
 int32_t ZeroXSliceNode::queryInterface(const FUID& id, void** object)

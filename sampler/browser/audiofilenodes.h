@@ -95,6 +95,7 @@ public:
     int32_t addRef() override { return BrowserNode::addRef(); }
     int32_t release() override { return BrowserNode::release(); }
     const char* getTypeName() const override { return "Sample"; }
+    UBitmap* getIcon() const override;
 
     bool getSampleInfo(SampleInfo& info) override;
     bool playPreview(VstSampler* sampler, float start, float volume, int32_t flag) override;

@@ -2,6 +2,7 @@
 // shows each type, and the types the file system names from extensions.
 #include "sampler/browser/archivenodes.h"
 #include "sampler/browser/audiofilenodes.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/browserregistrations.h"
 #include "sampler/browser/multigiganode.h"
 #include "sampler/browser/usfnodes.h"
@@ -40,7 +41,14 @@ bool browserRegistrationsGiga()
     return true;
 }
 
-const FInitializer gArchiveNodeInitializer(&registerArchiveFileType, "ArchiveNode");
+// The category icons start empty with the module and fill on first use.
+bool browserRegistrationsArchive()
+{
+    resetArchiveCategoryIcons();
+    return registerArchiveFileType();
+}
+
+const FInitializer gArchiveNodeInitializer(&browserRegistrationsArchive, "ArchiveNode");
 const FInitializer gVstFileNodeInitializer(&registerVstFileTypes, "VstFileNode");
 const FInitializer gZeroXFileNodeInitializer(&registerZeroXFileType, "ZeroXFileNode");
 const FInitializer gUsfFileNodeInitializer(&browserRegistrationsUsf, "UsfFileNode");

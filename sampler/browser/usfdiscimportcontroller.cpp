@@ -7,12 +7,31 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
+#include "framework/gui/app/ucontroller.h"
+#include "sampler/editor/controllers/vstprogressdialog.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 UsfDiscImportController::DiscFinder gUsfDiscFinder = nullptr;
+
+IProgressVST* usfDiscSearchDialog(const char* title)
+{
+    auto* dialog = new VstProgressDialog(title, nullptr, 4, false);
+    dialog->setStatusText(title);
+    dialog->show();
+    return dialog;
+}
+
+UsfDiscImportController::SearchProgress gUsfSearchProgress = usfDiscSearchDialog;
+
+// The progress redraws and the page stays alive while the drives are read.
+void usfDiscLetEventsThrough()
+{
+    if (gController) gController->processPendingEvents();
+}
 
 std::vector<UsfDiscImportController::FoundDisc> usfFindDiscsWithLibrary()
 {
@@ -46,6 +65,11 @@ void UsfDiscImportController::setDiscFinder(DiscFinder finder)
     gUsfDiscFinder = finder;
 }
 
+void UsfDiscImportController::setSearchProgress(SearchProgress progress)
+{
+    gUsfSearchProgress = progress ? progress : usfDiscSearchDialog;
+}
+
 void UsfDiscImportController::update(CmObject* sender, int32_t message)
 {
     if (sender && sender == importController) {
@@ -55,16 +79,30 @@ void UsfDiscImportController::update(CmObject* sender, int32_t message)
     DiscImportController::update(sender, message);
 }
 
-bool UsfDiscImportController::searchDiscs()
+int32_t UsfDiscImportController::collectDiscNodes(CmContainer& out)
 {
+    const char* title = translateLiteral("Searching for disc ...");
+    std::unique_ptr<IProgressVST> progress(gUsfSearchProgress(title));
+    usfDiscLetEventsThrough();
     const std::vector<FoundDisc> discs = gUsfDiscFinder ? gUsfDiscFinder() : usfFindDiscsWithLibrary();
-    auto* nodes = new CmLinkedList;
-    std::vector<std::string> names;
+    int32_t count = 0;
     for (const FoundDisc& disc : discs) {
         auto* node = new UsfDeviceNode(nullptr, disc.importer, disc.deviceName.c_str());
-        names.push_back(node->getName());
-        nodes->add(node);
+        out.add(node);
+        ++count;
+        if (progress) progress->setStatusText(node->getName());
+        usfDiscLetEventsThrough();
     }
+    return count;
+}
+
+bool UsfDiscImportController::searchDiscs()
+{
+    auto* nodes = new CmLinkedList;
+    collectDiscNodes(*nodes);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < nodes->getCount(); ++i)
+        names.push_back(static_cast<BrowserNode*>(nodes->at(i))->getName());
     if (names.empty() || !importController) {
         for (int32_t i = nodes->getCount(); i-- > 0;)
             static_cast<BrowserNode*>(nodes->at(i))->release();

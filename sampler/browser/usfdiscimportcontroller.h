@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CmContainer;
+class IProgressVST;
 class UsfImport;
 
 // The import page's disc importer over the sample-library reader: searches
@@ -24,6 +26,9 @@ public:
     // Sends the page "openDiscNodes" with a device node per disc found;
     // false when there was none.
     bool searchDiscs();
+    // The search itself, under its progress: a device node per disc found
+    // goes into out (one reference each); answers how many.
+    int32_t collectDiscNodes(CmContainer& out);
 
     struct FoundDisc
     {
@@ -33,6 +38,10 @@ public:
     // The drives' sampler discs; the default asks the library. Null: the default.
     using DiscFinder = std::vector<FoundDisc> (*)();
     static void setDiscFinder(DiscFinder finder);
+    // The progress shown while searching (the caller deletes it). Null: the
+    // toolkit's progress dialog.
+    using SearchProgress = IProgressVST* (*)(const char* title);
+    static void setSearchProgress(SearchProgress progress);
 
     CM_DECLARE_IDENTITY(UsfDiscImportController, DiscImportController)
 };

@@ -1,6 +1,7 @@
 #include "sampler/browser/usfnodes.h"
 
 #include "sampler/browser/browsercontroller.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/editor/controllers/filenodebase.h"
@@ -9,6 +10,7 @@
 #include "framework/files/ffiletype.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
@@ -64,6 +66,16 @@ int32_t usfNodeDepth(const BrowserNode* node, const char* kind)
     int32_t depth = 0;
     for (const BrowserNode* n = node; n && n->isKindOf(kind); n = n->getParent()) ++depth;
     return depth;
+}
+
+UBitmap* usfNodeNamedIcon(const char* name)
+{
+    if (!name || !*name) return nullptr;
+    if (strcmp(name, "CD-ROM") == 0) {
+        UIconDict* dict = UIconDict::get();
+        return dict ? dict->getNamedIcon(name, 0) : nullptr;
+    }
+    return browserSkinIcon(name);
 }
 
 const char* usfNodeFolderIcon(int32_t depth)
@@ -136,6 +148,11 @@ UsfBaseNode::UsfBaseNode(const UsfBaseNode& other)
 UsfBaseNode::~UsfBaseNode()
 {
     if (bank) bank->decRef();
+}
+
+UBitmap* UsfBaseNode::getIcon() const
+{
+    return usfNodeNamedIcon(getIconName());
 }
 
 UsfBankHolder* UsfBaseNode::ensureBank()
@@ -345,6 +362,12 @@ bool UsfFileNode::getInfo(FTypes::String& out)
 void UsfFileNode::getImportPath(std::string& out)
 {
     out = usfNodeNativeText(path);
+}
+
+UBitmap* UsfFileNode::getIcon() const
+{
+    UBitmap* named = usfNodeNamedIcon(getIconName());
+    return named ? named : icon;
 }
 
 const char* UsfFileNode::getIconName() const

@@ -51,6 +51,8 @@ public:
     virtual void getImportPath(std::string& out);
     // The skin bitmap's name; empty when the node uses its file icon.
     virtual const char* getIconName() const { return ""; }
+    // The bitmap of getIconName ("CD-ROM": the icon dictionary's drive icon).
+    UBitmap* getIcon() const override;
 
     UsfBankHolder* getBank() const { return bank; }
     // The holder, made when the node has none.
@@ -85,6 +87,8 @@ public:
     int32_t getFileTypeCode() override;
     void getImportPath(std::string& out) override;
     const char* getIconName() const override;
+    // The named icon, else the file's.
+    UBitmap* getIcon() const override;
     bool performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options) override;
 
     CM_DECLARE_IDENTITY(UsfFileNode, UsfBaseNode)

@@ -5,8 +5,10 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsenode.h"
+#include "sampler/browser/browsericons.h"
 #include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/programfilewalk.h"
 #include "sampler/engine/brisel.h"
@@ -134,6 +136,11 @@ const char* VstPatchNode::getIconName() const
         ++depth;
     static const char* const names[] = { "folderIcon5", "folderIcon1", "folderIcon2", "folderIcon3", "folderIcon4" };
     return depth >= 1 && depth <= 4 ? names[depth] : names[0];
+}
+
+UBitmap* VstPatchNode::getIcon() const
+{
+    return browserSkinIcon(getIconName());
 }
 
 void VstPatchNode::addListed(const std::vector<uint8_t>& bytes, int64_t offset, CmContainer& out, bool programsOfBank)
@@ -302,21 +309,34 @@ VstFileNode::VstFileNode(BrowserNode* parent, FPath* path)
     : VstPatchNode(parent, path ? path->getName() : "")
     , path(path)
 {
+    if (UIconDict* dict = UIconDict::get(); dict && path)
+        icon = dict->getIconForPath(path, 0);
 }
 
 VstFileNode::VstFileNode(const VstFileNode& other)
     : VstPatchNode(other)
     , path(other.path)
+    , icon(other.icon)
     , referencePath(other.referencePath)
 {
     if (path)
         path->incRef();
+    if (icon)
+        icon->incRef();
 }
 
 VstFileNode::~VstFileNode()
 {
     if (path)
         path->decRef();
+    if (icon)
+        icon->decRef();
+}
+
+UBitmap* VstFileNode::getIcon() const
+{
+    UBitmap* named = browserSkinIcon(getIconName());
+    return named ? named : icon;
 }
 
 const char* VstFileNode::getTypeName() const
@@ -573,6 +593,11 @@ VstSampleNode::VstSampleNode(const VstSampleNode& other)
     , IImportItem()
     , zoneIndex(other.zoneIndex)
 {
+}
+
+UBitmap* VstSampleNode::getIcon() const
+{
+    return browserSkinIcon(getIconName());
 }
 
 int32_t VstSampleNode::queryInterface(const FUID& id, void** object)

@@ -61,6 +61,7 @@ public:
     void setChunkOffset(int64_t offset) { chunkOffset = offset; }
     // The skin bitmap's name: by how many program nodes hold this one.
     virtual const char* getIconName() const;
+    UBitmap* getIcon() const override;
 
     CM_DECLARE_IDENTITY(VstPatchNode, BrowserNode)
 
@@ -98,6 +99,9 @@ public:
 
     FPath* getPath() const override { return path; }
     const char* getTypeName() const override;
+    // The named skin bitmap when there is one, else the file's icon.
+    const char* getIconName() const override { return ""; }
+    UBitmap* getIcon() const override;
     bool readFileBytes(std::vector<uint8_t>& out) const override;
     const char* getReferencePath() const override { return referencePath.c_str(); }
     // For files the chunk walk does not read: the file is loaded into a new
@@ -114,6 +118,7 @@ protected:
     FPath* categoryPath() const override { return path; }
 
     FPath* path = nullptr;
+    UBitmap* icon = nullptr; // counted
     std::string referencePath;
 };
 
@@ -169,6 +174,7 @@ public:
 
     const char* getTypeName() const override { return "Sample"; }
     const char* getIconName() const { return "sampleIcon"; }
+    UBitmap* getIcon() const override;
     int32_t getZoneIndex() const { return zoneIndex; }
     // The zone of the parent's program, read on first use with the page's
     // sampler (or the given one); null beyond its zones.

@@ -382,37 +382,27 @@ void ArchiveInfo::setCategories(const std::vector<VsPatchCategory>& pairs)
 bool ArchiveInfo::hasCategory(VsPatchCategory pair)
 {
     if (!hasCategories) {
-        hasCategories = true;
         FTypes::String token;
         getGuidText(token, false);
         auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
         // Streams may open on the archive from other threads meanwhile.
         FVstFileSystem::lockArchives();
         FFileArchive* archive = fileSystem ? fileSystem->getMountedArchive(token.text()) : nullptr;
+        // An archive not mounted yet is asked again once it is.
         if (archive) {
-            FPath rootPath("", "/", FPath::kFolder);
-            if (FFileIterator* it = archive->newIterator(&rootPath, false)) {
-                it->reset();
-                while (FPath* entry = it->next()) {
-                    if (entry->isFolder())
-                        continue;
-                    FTypes::String name(entry->getName());
-                    FTypes::String url;
-                    url.printf("archive://%s/%s", token.text(), name.text());
-                    if (!FVstFileSystem::isProgramFileName(name.text()))
-                        continue;
-                    VstUrl programUrl(url.text());
-                    VsPatchCategory found;
-                    if (!accessProgramFileCategory(programUrl, found))
-                        found = {};
-                    bool known = false;
-                    for (const VsPatchCategory& c : categories)
-                        known = known || c == found;
-                    if (!known)
-                        categories.push_back(found);
-                }
-                it->release();
-            }
+            hasCategories = true;
+            forEachArchiveProgram(archive, [&](const char* inside) {
+                FTypes::String url;
+                url.printf("archive://%s/%s", token.text(), inside);
+                VsPatchCategory found;
+                if (!accessProgramFileCategory(VstUrl(url.text()), found))
+                    found = {};
+                bool known = false;
+                for (const VsPatchCategory& c : categories)
+                    known = known || c == found;
+                if (!known)
+                    categories.push_back(found);
+            });
         }
         FVstFileSystem::unlockArchives();
     }

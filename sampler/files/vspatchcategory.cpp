@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -402,22 +403,15 @@ bool VsPatchCategoryIndex::buildFromArchive(FFileArchive* archive, bool addToArc
         return false;
     auto* fileSystem = dynamic_cast<FVstFileSystem*>(vstFileSystem());
     const char* token = fileSystem ? fileSystem->getToken(archive) : nullptr;
-    FPath rootPath("", "/", FPath::kFolder);
-    if (FFileIterator* it = archive->newIterator(&rootPath, false)) {
-        it->reset();
-        while (FPath* entry = it->next()) {
-            if (entry->isFolder() || !FVstFileSystem::isProgramFileName(entry->getName()))
-                continue;
-            FTypes::String url;
-            url.printf("%s://%s/%s", FVstFileSystem::kProtocol, token ? token : "", entry->getName());
-            VstUrl programUrl(url.text());
-            VsPatchCategory pair;
-            if (!accessProgramFileCategory(programUrl, pair))
-                pair = {};
-            add(entry->getName(), pair);
-        }
-        it->release();
-    }
+    forEachArchiveProgram(archive, [&](const char* inside) {
+        FTypes::String url;
+        url.printf("%s://%s/%s", FVstFileSystem::kProtocol, token ? token : "", inside);
+        VstUrl programUrl(url.text());
+        VsPatchCategory pair;
+        if (!accessProgramFileCategory(programUrl, pair))
+            pair = {};
+        add(inside, pair);
+    });
     // The index goes into the folder beside the archive, named like it.
     FNPath side(*native);
     FTypes::String base;
@@ -581,6 +575,46 @@ void CategoryIndexFiller::add(const VstPath& destination, VsPatchCategory pair)
 void setProgramFileCategoryReader(ProgramFileCategoryReader reader)
 {
     patchFileCategoryReader.store(reader);
+}
+
+void forEachArchiveProgram(FFileArchive* archive, const std::function<void(const char* inside)>& visit)
+{
+    if (!archive)
+        return;
+    std::vector<std::string> folders { "/" };
+    // Entry names come from the archive file: "." and ".." are not followed,
+    // and no folder is walked twice.
+    std::set<std::string> walked { "/" };
+    while (!folders.empty()) {
+        FPath folder(folders.back().c_str(), FPath::kFolder);
+        folders.pop_back();
+        FFileIterator* it = archive->newIterator(&folder, false);
+        if (!it)
+            continue;
+        it->reset();
+        while (FPath* entry = it->next()) {
+            FTypes::String text;
+            entry->getFullPath(text);
+            const char* inside = text.text() ? text.text() : "";
+            while (*inside == '/')
+                ++inside;
+            if (!*inside)
+                continue;
+            if (entry->isFolder()) {
+                const char* name = entry->getName() ? entry->getName() : "";
+                if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+                    continue;
+                std::string next = std::string("/") + inside;
+                while (next.size() > 1 && next.back() == '/')
+                    next.pop_back();
+                if (walked.insert(next).second)
+                    folders.push_back(next);
+            } else if (FVstFileSystem::isProgramFileName(entry->getName())) {
+                visit(inside);
+            }
+        }
+        it->release();
+    }
 }
 
 bool accessProgramFileCategory(const VstPath& path, VsPatchCategory& pair)

@@ -3,6 +3,7 @@
 #include "framework/base/fstring.h"
 
 #include <cstdint>
+#include <functional>
 
 class CmDictionary;
 class FFileArchive;
@@ -158,3 +159,7 @@ private:
 using ProgramFileCategoryReader = bool (*)(const VstPath& path, VsPatchCategory& pair);
 void setProgramFileCategoryReader(ProgramFileCategoryReader reader);
 bool accessProgramFileCategory(const VstPath& path, VsPatchCategory& pair);
+
+// Every program file of a mounted archive, in its folders too: `visit` gets
+// the entry's path inside the archive (no leading '/').
+void forEachArchiveProgram(FFileArchive* archive, const std::function<void(const char* inside)>& visit);

@@ -765,3 +765,12 @@ void VstSamplerPatch::installCategoryReaders()
         return pair;
     });
 }
+
+namespace {
+// Without the readers, programs the category index does not list would all
+// count as uncategorised (the archive category filter would hide them).
+struct VstPatchCategoryReadersInstall
+{
+    VstPatchCategoryReadersInstall() { VstSamplerPatch::installCategoryReaders(); }
+} gVstPatchCategoryReadersInstall;
+} // namespace

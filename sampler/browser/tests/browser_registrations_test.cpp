@@ -338,3 +338,38 @@ TEST_F(BrowserRegistrations, AnArchiveAnswersThePagesCategoryTest)
     releaseNodes(nodes);
     folder->release();
 }
+
+TEST_F(BrowserRegistrations, TheCategoryFilterPassesAnArchiveByTheProgramsInItsFolders)
+{
+    // No index in the archive: the categories are read from the program files.
+    browsertest::ProgramLayout pad{"Warm", {"a"}, {}};
+    pad.category = 3;
+    pad.subcategory = 7;
+    browsertest::ProgramLayout lead{"Lead", {"b"}, {}};
+    lead.category = 5;
+    lead.subcategory = 2;
+    archiveWithDescription(tree.path("lib"), "Lib",
+        {{"Pads/Deep/warm.fxp", browsertest::programFile(pad)}, {"lead.fxp", browsertest::programFile(lead)}});
+    auto* folder = new FolderNode(nullptr, new FNPath(tree.path("lib").c_str(), FPath::kFolder));
+    CmLinkedList archives;
+    folder->getSubNodes(archives);
+    ArchiveRoot* root = nullptr;
+    for (int32_t i = 0; i < archives.getCount(); ++i)
+        if (auto* r = cmCast<ArchiveRoot>(archives.at(i))) root = r;
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(*root->getMountName(), 0);
+
+    ImportNodeFilter filter;
+    filter.setFileType(&BrowserFileTypes::content(), true);
+    struct Case
+    {
+        int16_t category, subcategory;
+        bool passes;
+    } const cases[] = {{3, 7, true}, {3, -1, true}, {3, 6, false}, {5, 2, true}, {4, -1, false}, {-1, -1, true}};
+    for (const Case& c : cases) {
+        filter.setCategory(c.category, c.subcategory);
+        EXPECT_EQ(filter.accepts(root), c.passes) << c.category << "," << c.subcategory;
+    }
+    releaseNodes(archives);
+    folder->release();
+}

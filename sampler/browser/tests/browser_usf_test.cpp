@@ -690,48 +690,10 @@ TEST(UsfImportJobReading, ASampleIsReadInBlocksOfAtMost32768Frames)
 
 // ---------------------------------------------------------------- disc images
 
-#include "sampler/import/formats/tests/diskimages/akaidiskwriter.h"
-
-namespace {
-
-// An Akai disk image: one volume with a stereo piano pair, a kick and a
-// program over them in two keygroups.
-std::vector<uint8_t> akaiPianoImage()
-{
-    AkaiDiskWriter w;
-    w.addPartition(60);
-    const int32_t vol = w.addVolume(0, "PIANOS", 1);
-    const int32_t record = w.recordSize(vol);
-    std::vector<int16_t> frames(3000);
-    for (size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(std::lrint(9000.0 * std::sin(double(i) * 0.07)));
-    AkaiDiskWriter::SampleHeader h;
-    h.end = 3000;
-    h.rootKey = 62;
-    w.addFile(vol, "PIANO-L", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
-    w.addFile(vol, "PIANO-R", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
-    AkaiDiskWriter::SampleHeader k;
-    k.end = 400;
-    w.addFile(vol, "KICK", AkaiDiskWriter::kSample,
-        AkaiDiskWriter::sampleFile(record, k, std::vector<int16_t>(400, 5000)));
-    AkaiDiskWriter::Program prog = AkaiDiskWriter::program(record, "GRAND", 2);
-    std::vector<uint8_t>& K = prog.keygroups[0];
-    K[3] = 36;
-    K[4] = 47;
-    AkaiDiskWriter::setZone(K, 0, "PIANO-L", 0, 127);
-    AkaiDiskWriter::setZone(K, 1, "PIANO-R", 0, 127);
-    std::vector<uint8_t>& K2 = prog.keygroups[1];
-    K2[3] = 48;
-    K2[4] = 60;
-    AkaiDiskWriter::setZone(K2, 2, "KICK", 10, 90);
-    w.addFile(vol, "GRAND", AkaiDiskWriter::kProgram, AkaiDiskWriter::programFile(prog));
-    return w.image;
-}
-
-} // namespace
 
 TEST_F(UsfBrowser, ADiscImageOpensIntoFoldersFilesAndProgramsAndImportsFromAFolder)
 {
-    std::vector<uint8_t> image = akaiPianoImage();
+    std::vector<uint8_t> image = usftest::akaiPianoImage();
     const std::string path = tree.file("disc.iso", std::string(image.begin(), image.end()));
     FNPath* native = new FNPath(path.c_str(), FPath::kFile);
     EXPECT_TRUE(isSamplerDiscImage(native));

@@ -4,6 +4,7 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/import/core/usfimport.h"
 #include "sampler/import/core/usfstream.h"
+#include "sampler/import/formats/tests/diskimages/akaidiskwriter.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/import/model/usfprog.h"
 #include "sampler/import/model/usfsamp.h"
@@ -95,5 +96,38 @@ struct ModelZone
         }
     }
 };
+
+// An Akai disk image: one volume with a stereo piano pair, a kick and a
+// program over them in two keygroups.
+inline std::vector<uint8_t> akaiPianoImage()
+{
+    AkaiDiskWriter w;
+    w.addPartition(60);
+    const int32_t vol = w.addVolume(0, "PIANOS", 1);
+    const int32_t record = w.recordSize(vol);
+    std::vector<int16_t> frames(3000);
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = int16_t(std::lrint(9000.0 * std::sin(double(i) * 0.07)));
+    AkaiDiskWriter::SampleHeader h;
+    h.end = 3000;
+    h.rootKey = 62;
+    w.addFile(vol, "PIANO-L", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
+    w.addFile(vol, "PIANO-R", AkaiDiskWriter::kSample, AkaiDiskWriter::sampleFile(record, h, frames));
+    AkaiDiskWriter::SampleHeader k;
+    k.end = 400;
+    w.addFile(vol, "KICK", AkaiDiskWriter::kSample,
+        AkaiDiskWriter::sampleFile(record, k, std::vector<int16_t>(400, 5000)));
+    AkaiDiskWriter::Program prog = AkaiDiskWriter::program(record, "GRAND", 2);
+    std::vector<uint8_t>& K = prog.keygroups[0];
+    K[3] = 36;
+    K[4] = 47;
+    AkaiDiskWriter::setZone(K, 0, "PIANO-L", 0, 127);
+    AkaiDiskWriter::setZone(K, 1, "PIANO-R", 0, 127);
+    std::vector<uint8_t>& K2 = prog.keygroups[1];
+    K2[3] = 48;
+    K2[4] = 60;
+    AkaiDiskWriter::setZone(K2, 2, "KICK", 10, 90);
+    w.addFile(vol, "GRAND", AkaiDiskWriter::kProgram, AkaiDiskWriter::programFile(prog));
+    return w.image;
+}
 
 } // namespace usftest

@@ -309,6 +309,63 @@ TEST_F(PatchCategoryCacheTest, WithScanOnAnArchiveWithoutIndexGetsOneBuiltBeside
     EXPECT_TRUE(std::filesystem::exists(temp.file("fx/patchcategories.bin")));
 }
 
+TEST_F(PatchCategoryCacheTest, AnArchivesCategoriesComeFromProgramsInItsFoldersOnceItIsMounted)
+{
+    // The reader tells the category by the program's folder.
+    setProgramFileCategoryReader([](const VstPath& path, VsPatchCategory& pair) {
+        const char* text = path.getCString();
+        pair = strstr(text, "/Pads/Deep/") ? VsPatchCategory { 3, 7 } : VsPatchCategory { 5, 1 };
+        return true;
+    });
+    ArchiveInfo early;
+    FUID id;
+    ASSERT_TRUE(ArchiveInfo::parseBracedGuid(id, kArchiveTestGuid));
+    early.setGuid(id);
+    // Asked before the archive is mounted: no answer yet, and no list kept.
+    EXPECT_FALSE(early.hasCategory({ 3, -1 }));
+    EXPECT_FALSE(early.hasCategoryList());
+
+    std::string token;
+    const bool mounted = mount(archiveWithDescription(temp.path, "pads",
+                                   { { "Pads/Deep/Warm.fxp", "p" }, { "Lead.fxp", "p" }, { "Pads/Deep/a.wav", "w" } }),
+                               token);
+    ArchiveInfo* info = mounted ? fileSystem->getArchiveInfo(token.c_str()) : nullptr;
+    struct Case
+    {
+        VsPatchCategory asked;
+        bool found;
+    } const cases[] = {
+        { { 3, 7 }, true }, { { 3, -1 }, true }, { { 3, 6 }, false }, { { 5, 1 }, true }, { { 4, -1 }, false },
+    };
+    for (ArchiveInfo* d : { info, &early }) {
+        if (!d)
+            continue;
+        for (const Case& c : cases)
+            EXPECT_EQ(d->hasCategory(c.asked), c.found) << c.asked.category << "," << c.asked.subcategory;
+        EXPECT_EQ(d->getCategories().size(), 2u) << "the wave file is no program";
+    }
+    setProgramFileCategoryReader(nullptr);
+    ASSERT_TRUE(mounted);
+    ASSERT_NE(info, nullptr);
+}
+
+TEST_F(PatchCategoryCacheTest, AnIndexBuiltOnScanListsProgramsInFolders)
+{
+    setProgramFileCategoryReader([](const VstPath&, VsPatchCategory& pair) {
+        pair = { 2, 4 };
+        return true;
+    });
+    VsPatchCategoryCache::instance().setScan(true);
+    std::string token;
+    bool mounted = mount(archiveWithDescription(temp.path, "kit", { { "Kits/Rock/Hit.fxp", "p" } }), token);
+    VsPatchCategoryCache::instance().setScan(false);
+    setProgramFileCategoryReader(nullptr);
+    ASSERT_TRUE(mounted);
+    VsPatchCategory pair;
+    ASSERT_TRUE(lookup(("archive://" + token + "/Kits/Rock/Hit.fxp").c_str(), pair));
+    EXPECT_EQ(pair, (VsPatchCategory { 2, 4 }));
+}
+
 TEST_F(PatchCategoryCacheTest, TheCacheLeavesAFileSystemThatEnds)
 {
     dropFileSystem();
