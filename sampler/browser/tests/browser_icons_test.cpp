@@ -241,10 +241,16 @@ namespace {
 
 TEST(BrowserSkinIcons, TheEditorSkinHoldsEveryIconTheNodesAskFor)
 {
-    UIWizard::destroyInstance();
-    const std::string skinFile = std::string(BRISEL_SOURCE_DIR) + "/sampler/editor/controllers/skin/skin.xml";
-    FNPath skinPath(skinFile.c_str(), FPath::kFile);
-    ASSERT_TRUE(UIWizard::getInstance()->loadSkin(&skinPath)) << UIWizard::getInstance()->getErrorText();
+    // An editor opened earlier in this process loads this skin once for the
+    // process: check the one it holds, and leave it loaded for later tests.
+    UIWizard* running = UIWizard::peekInstance();
+    const bool ownSkin = !(running && running->peekDescription());
+    if (ownSkin) {
+        UIWizard::destroyInstance();
+        const std::string skinFile = std::string(BRISEL_SOURCE_DIR) + "/sampler/editor/controllers/skin/skin.xml";
+        FNPath skinPath(skinFile.c_str(), FPath::kFile);
+        ASSERT_TRUE(UIWizard::getInstance()->loadSkin(&skinPath)) << UIWizard::getInstance()->getErrorText();
+    }
     std::vector<std::string> names = {"contentIcon", "icon.fxp", "icon.fxb", "icon.qzb", "icon.qzb.broken",
         "sampleIcon", "programIcon", "protectedProgramIcon", "giga1Icon", "giga2Icon", "giga3Icon", "kontakt2Icon",
         "favoriteIcon"};
@@ -259,6 +265,8 @@ TEST(BrowserSkinIcons, TheEditorSkinHoldsEveryIconTheNodesAskFor)
     ASSERT_GT(archiveCategoryIconCount(), 20);
     for (int32_t number = 0; number < archiveCategoryIconCount(); ++number)
         EXPECT_NE(archiveCategoryIcon(number), nullptr) << number;
+    if (!ownSkin)
+        return;
     UIWizard::destroyInstance();
     // Without the skin the nodes show no skin icons.
     EXPECT_EQ(browserSkinIcon("sampleIcon"), nullptr);
