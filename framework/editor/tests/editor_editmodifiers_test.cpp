@@ -40,6 +40,13 @@ protected:
         set->setModifiers("Move", 0);
         gEditModifierPool.findModifiers("Controls")->setModifiers("Reset to Default Value", 4);
     }
+    void TearDown() override
+    {
+        // The held keys are the process's input state: later tests start with none.
+        if (gController)
+            gController->setKeyModifiers(0);
+        AppFixture::TearDown();
+    }
     std::string settingsText()
     {
         FNPath* path = newSettingsPath("Edit Modifiers", FNPath::kPreferencesFolder, false);
