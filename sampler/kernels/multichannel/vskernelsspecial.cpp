@@ -938,11 +938,24 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             catchUp(j);
         VsStageFloat4 s[4];
         if (inside == 15 && steady) {
-            // Each sample's inputs go to the filter as they are made.
-            s[0] = step(j, frames(pos), std::false_type());
-            s[1] = step(j + 1, frames(q1), std::false_type());
-            s[2] = step(j + 2, frames(q2), std::false_type());
-            s[3] = step(j + 3, frames(q3), std::false_type());
+            if constexpr (Quality == 2) {
+                // The longer Catmull-Rom sums: each sample's inputs are
+                // made one filter step ahead, so they overlap its chain.
+                const VsStageFloat4 x0 = frames(pos);
+                const VsStageFloat4 x1 = frames(q1);
+                s[0] = step(j, x0, std::false_type());
+                const VsStageFloat4 x2 = frames(q2);
+                s[1] = step(j + 1, x1, std::false_type());
+                const VsStageFloat4 x3 = frames(q3);
+                s[2] = step(j + 2, x2, std::false_type());
+                s[3] = step(j + 3, x3, std::false_type());
+            } else {
+                // Each sample's inputs go to the filter as they are made.
+                s[0] = step(j, frames(pos), std::false_type());
+                s[1] = step(j + 1, frames(q1), std::false_type());
+                s[2] = step(j + 2, frames(q2), std::false_type());
+                s[3] = step(j + 3, frames(q3), std::false_type());
+            }
             pos = q3 + steps;
         } else {
             VsStageFloat4 in[4];
