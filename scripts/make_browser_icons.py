@@ -161,8 +161,8 @@ def write_png(path, px):
 
 def main():
     folder_colour = (230, 190, 90, 255)
-    # The plain "folderIcon" is the editor scheme's; it is not drawn here.
     icons = {
+        "folderIcon": ("folder.png", folder(folder_colour)),
         "favoriteIcon": ("favorite.png", star()),
         "contentIcon": ("content.png", box((140, 100, 200, 255))),
         "icon.qzb": ("qzb.png", box((80, 130, 210, 255))),

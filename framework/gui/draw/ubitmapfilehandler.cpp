@@ -18,8 +18,8 @@ namespace {
 
 FFileType& bmpFileType()
 {
-    static FFileType* type = new FFileType("Bitmap File", "BMP ", "bmp", "bmp", "image/bitmap");
-    return *type;
+    static FFileType type("Bitmap File", "BMP ", "bmp", "bmp", "image/bitmap");
+    return type;
 }
 
 FFileType* bmpSniffer(const uint8_t* bytes, int32_t count)

@@ -13,20 +13,27 @@
 CM_IMPLEMENT_CLASS_ABSTRACT(UGraphicFileHandler, CmObject)
 CM_IMPLEMENT_CLASS(UGraphicFormat, CmObject)
 
+// The registry and the types below are objects of the module, not of the
+// heap: a plug-in that is unloaded takes them, their keys and handlers along.
 FFileType* getMetaImageFileType()
 {
-    static FFileType* meta = new FFileType("Meta Bitmap Importer", "****", "*", "*", "image/***");
-    return meta;
+    static FFileType meta("Meta Bitmap Importer", "****", "*", "*", "image/***");
+    return &meta;
 }
+
+namespace {
+
+struct GraphicFileHandlerRegistry : CmDictionary
+{
+    GraphicFileHandlerRegistry() { ownership = CmContainer::kTakesOver; }
+};
+
+} // namespace
 
 CmDictionary* getGraphicFileHandlers()
 {
-    static CmDictionary* handlers = [] {
-        auto* d = new CmDictionary;
-        d->ownership = CmContainer::kTakesOver;
-        return d;
-    }();
-    return handlers;
+    static GraphicFileHandlerRegistry handlers;
+    return &handlers;
 }
 
 bool registerGraphicFileHandler(const FFileType& type, UGraphicFileHandler* handler)

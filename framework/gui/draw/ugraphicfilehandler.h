@@ -14,7 +14,7 @@ class UDIBitmap;
 
 // One image file format: decodes a stream into a bitmap and, when it can,
 // encodes a bitmap into a stream. Registered under a file type; the registry
-// keeps the handler until the program ends. Main thread only.
+// keeps the handler until the module is unloaded. Main thread only.
 class UGraphicFileHandler : public CmObject
 {
 public:

@@ -18,14 +18,14 @@ namespace {
 
 FFileType& systemPngType()
 {
-    static FFileType* type = new FFileType("PNG Image", "PNGf", "png", "png", "image/png");
-    return *type;
+    static FFileType type("PNG Image", "PNGf", "png", "png", "image/png");
+    return type;
 }
 
 FFileType& systemJpegType()
 {
-    static FFileType* type = new FFileType("JPEG Image", "JPEG", "jpg", "jpg", "image/jpeg");
-    return *type;
+    static FFileType type("JPEG Image", "JPEG", "jpg", "jpg", "image/jpeg");
+    return type;
 }
 
 constexpr uint8_t kSystemPngSignature[8] = { 0x89, 'P', 'N', 'G', 13, 10, 26, 10 };

@@ -253,7 +253,7 @@ TEST(BrowserSkinIcons, TheEditorSkinHoldsEveryIconTheNodesAskFor)
     }
     std::vector<std::string> names = {"contentIcon", "icon.fxp", "icon.fxb", "icon.qzb", "icon.qzb.broken",
         "sampleIcon", "programIcon", "protectedProgramIcon", "giga1Icon", "giga2Icon", "giga3Icon", "kontakt2Icon",
-        "favoriteIcon"};
+        "favoriteIcon", "folderIcon"};
     for (int i = 1; i <= 5; ++i) names.push_back("folderIcon" + std::to_string(i));
     for (const std::string& name : names) {
         UBitmap* icon = browserSkinIcon(name.c_str());

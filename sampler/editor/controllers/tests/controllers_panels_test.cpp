@@ -266,6 +266,23 @@ TEST_F(EditorSchemes, TheProgressBarShowsTheFilledAndTheEmptyFrameOfItsBitmap)
     bitmap->release();
 }
 
+TEST_F(EditorSchemes, TheFolderIconIsTheEditorSkinsAndFollowsSkinChanges)
+{
+    pluginUIHeadless();
+    BriselScheme scheme;
+    const std::string editorSkin = std::string(BRISEL_SOURCE_DIR) + "/sampler/editor/controllers/skin/skin.xml";
+    FNPath editorPath(editorSkin.c_str(), FNPath::kFile);
+    ASSERT_TRUE(UIWizard::getInstance()->loadSkin(&editorPath)) << UIWizard::getInstance()->getErrorText();
+    UIWizard::getInstance()->notifySkinDependents();
+    ASSERT_TRUE(scheme.getFolderIcon().isValid());
+    EXPECT_EQ(scheme.getFolderIcon().getWidth(), 16);
+    EXPECT_EQ(scheme.getFolderIcon().getHeight(), 16);
+    // A skin without one leaves the scheme without a folder icon.
+    ASSERT_TRUE(loadScrollSkin(1, nullptr));
+    UIWizard::getInstance()->notifySkinDependents();
+    EXPECT_FALSE(scheme.getFolderIcon().isValid());
+}
+
 TEST_F(EditorSchemes, TheDialogSchemeHasItsOwnFontAndBrush)
 {
     BriselScheme parent;
