@@ -23,14 +23,7 @@ namespace {
 bool writeLoopedWave(const std::string& path, int32_t frames, int32_t root, int32_t loopStart, int32_t loopEnd)
 {
     std::vector<int16_t> data(static_cast<size_t>(frames), 1000);
-    VstPath p(path.c_str());
-    auto* f = new AudioFile(&p, 1);
-    f->setHandler(new WaveFileHandler(*f));
-    f->setChannels(1);
-    f->setBitsPerSample(16);
-    f->setFrameSize(2);
-    f->setSampleRate(44100);
-    f->setSampleFormat(AudioFile::kSignedInteger);
+    AudioFile* f = newMonoWave(path);
     AudioFileInstrument& info = *f->getInstrument();
     info.writeLoops = 1;
     info.rootKey = uint8_t(root);

@@ -595,6 +595,15 @@ protected:
                                                                                    : std::string());
         return names;
     }
+    // The file browsers' roots: the home folder, the fixture's volume, and
+    // the content archives last.
+    void expectHomeThenVolumeThenArchives(ImportController* p)
+    {
+        EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
+        GTreeEntry* last = p->getTree()->getRoot()->lastChild();
+        ASSERT_NE(last, nullptr);
+        EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
+    }
     std::string oldHome;
 };
 
@@ -609,10 +618,7 @@ TEST_F(ImportPageFolders, AFileBrowserListsTheHomeFolderThenTheVolumes)
 {
     ImportController* p = importPage();
     p->selectTree(1, true, true);
-    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
-    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
-    ASSERT_NE(last, nullptr);
-    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
+    expectHomeThenVolumeThenArchives(p);
 }
 
 TEST_F(ImportPageFolders, AMountedVolumeAppearsAndGoesAndPseudoOrNetworkOnesPostNothing)
@@ -738,10 +744,7 @@ TEST_F(ImportPageFolders, AHiddenFileBrowserListsAMountedVolumeAgainInsteadOfTwi
         << "the content archives stay last";
     vol->decRef();
     p->setValueNotifyOf("browseFiles2", 1);
-    EXPECT_EQ(rootNames(p), (std::vector<std::string> { fixture.path("home"), fixture.path("vol") }));
-    GTreeEntry* last = p->getTree()->getRoot()->lastChild();
-    ASSERT_NE(last, nullptr);
-    EXPECT_NE(cmCast<ArchiveListNode>(last->getObject()), nullptr) << "the content archives come last";
+    expectHomeThenVolumeThenArchives(p);
 }
 
 TEST_F(ImportPageFolders, AFoldersContextMenuEndsWithPropertiesRefreshAndThePagesItems)

@@ -2,6 +2,7 @@
 #include "sampler/browser/vstfilenodes.h"
 
 #include "browser_test_support.h"
+#include "sample_page_root.h"
 #include "sampler/browser/importpageaccess.h"
 #include "sampler/editor/controllers/tests/controllers_test_support.h"
 
@@ -23,19 +24,6 @@
 
 namespace {
 
-// The import page as the zone nodes reach it.
-class RepairPage : public CmObject
-{
-public:
-    explicit RepairPage(VstSampler* sampler)
-        : sampler(sampler)
-    {
-    }
-    RepairPage* clone() const override { return nullptr; }
-    VstSampler* sampler;
-    int32_t refreshes = 0;
-};
-
 class SampleNodeRepair : public controllerstest::EditorFixture
 {
 protected:
@@ -46,13 +34,7 @@ protected:
         VstSettingsGroup search("search");
         search.setInt("DontAskForExtensionSwap", 1);
         search.setInt("SearchWithExtensionSwap", 0);
-        page = new RepairPage(sampler);
-        root = new RootNode(nullptr, "root");
-        root->setObject("ImportController", page);
-        ImportPageAccess access;
-        access.getSampler = [](CmObject* c) { return static_cast<RepairPage*>(c)->sampler; };
-        access.refreshSampleInfo = [](CmObject* c) { ++static_cast<RepairPage*>(c)->refreshes; };
-        setImportPageAccess(access);
+        browsertest::attachSamplePage(sampler, page, root);
     }
     void TearDown() override
     {
@@ -60,10 +42,7 @@ protected:
             listed.at(i)->decRef();
         if (file)
             file->release();
-        setImportPageAccess(ImportPageAccess());
-        root->setObject("ImportController", nullptr);
-        root->release();
-        page->decRef();
+        browsertest::detachSamplePage(page, root);
         VstSettingsGroup search("search");
         search.setInt("DontAskForExtensionSwap", 0);
         platform::dialogs::script::reset();
@@ -102,7 +81,7 @@ protected:
         return node->receiveMessage(&message);
     }
 
-    RepairPage* page = nullptr;
+    browsertest::SamplePage* page = nullptr;
     RootNode* root = nullptr;
     VstProgramNode* file = nullptr;
     CmLinkedList listed;

@@ -3,6 +3,7 @@
 #include "sampler/browser/vstfilenodes.h"
 
 #include "browser_test_support.h"
+#include "sample_page_root.h"
 #include "sampler/browser/importpageaccess.h"
 
 #include "framework/base/cmlinkedlist.h"
@@ -24,18 +25,6 @@
 namespace {
 
 // The page's controller as the nodes see it: only its sampler.
-class SampleNodePage : public CmObject
-{
-public:
-    explicit SampleNodePage(VstSampler* sampler)
-        : sampler(sampler)
-    {
-    }
-    SampleNodePage* clone() const override { return new SampleNodePage(sampler); }
-    VstSampler* sampler;
-    int32_t refreshes = 0;
-};
-
 // 16-bit frames, each frame's value distinct; optionally with a sampler chunk
 // (root key, fine tune, one forward loop whose last frame is loopLast).
 std::vector<unsigned char> sampleNodeWave(uint16_t channels, uint32_t rate, uint32_t frames, bool withSmpl,
@@ -70,13 +59,7 @@ protected:
     {
         sampler = std::make_unique<VstSampler>(nullptr, 1, 3920);
         sampler->open();
-        page = new SampleNodePage(sampler.get());
-        root = new RootNode(nullptr, "root");
-        root->setObject("ImportController", page);
-        ImportPageAccess access;
-        access.getSampler = [](CmObject* c) { return static_cast<SampleNodePage*>(c)->sampler; };
-        access.refreshSampleInfo = [](CmObject* c) { ++static_cast<SampleNodePage*>(c)->refreshes; };
-        setImportPageAccess(access);
+        browsertest::attachSamplePage(sampler.get(), page, root);
     }
     void TearDown() override
     {
@@ -84,10 +67,7 @@ protected:
             listed.at(i)->decRef();
         if (file)
             file->release();
-        setImportPageAccess(ImportPageAccess());
-        root->setObject("ImportController", nullptr);
-        root->release();
-        page->decRef();
+        browsertest::detachSamplePage(page, root);
         sampler->auditionStop();
         sampler.reset();
     }
@@ -127,7 +107,7 @@ protected:
 
     browsertest::TempTree tree;
     std::unique_ptr<VstSampler> sampler;
-    SampleNodePage* page = nullptr;
+    browsertest::SamplePage* page = nullptr;
     RootNode* root = nullptr;
     VstProgramNode* file = nullptr;
     CmLinkedList listed;

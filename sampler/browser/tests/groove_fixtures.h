@@ -67,10 +67,9 @@ inline std::string grooveOfSlices(int32_t markers, uint32_t step, const std::str
     return grooveBytes(positions, names, wavePath, baseKey);
 }
 
-inline bool writeWave(const std::string& path, int32_t frames)
+// A new mono 16-bit 44.1 kHz WAVE file at the path, not yet created.
+inline AudioFile* newMonoWave(const std::string& path)
 {
-    std::vector<int16_t> data(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) data[size_t(i)] = int16_t(std::lrint(12000.0 * std::sin(double(i) * 0.05)));
     VstPath p(path.c_str());
     auto* f = new AudioFile(&p, 1);
     f->setHandler(new WaveFileHandler(*f));
@@ -79,6 +78,14 @@ inline bool writeWave(const std::string& path, int32_t frames)
     f->setFrameSize(2);
     f->setSampleRate(44100);
     f->setSampleFormat(AudioFile::kSignedInteger);
+    return f;
+}
+
+inline bool writeWave(const std::string& path, int32_t frames)
+{
+    std::vector<int16_t> data(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) data[size_t(i)] = int16_t(std::lrint(12000.0 * std::sin(double(i) * 0.05)));
+    AudioFile* f = newMonoWave(path);
     bool ok = f->create() && f->writeFrames(frames, data.data()) == frames && f->close();
     f->release();
     return ok;

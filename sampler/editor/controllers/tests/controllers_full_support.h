@@ -78,6 +78,28 @@ private:
     }
 };
 
+// The full editor whose content information is counted instead of shown,
+// and whose content description a test may answer.
+class ContentInfoTestEditor : public FullTestEditor
+{
+public:
+    using FullTestEditor::FullTestEditor;
+
+    int32_t shownContentInfos = -1;
+    std::function<bool(CmObject*)> description;
+
+protected:
+    bool showContentInfos(CmContainer& descriptions, const char*) override
+    {
+        shownContentInfos = descriptions.getCount();
+        return true;
+    }
+    bool askContentDescription(CmObject* info, const char* title) override
+    {
+        return description ? description(info) : BriselEditor::askContentDescription(info, title);
+    }
+};
+
 // An opened instrument whose editor is the full editor.
 class FullEditorFixture : public EditorFixture
 {

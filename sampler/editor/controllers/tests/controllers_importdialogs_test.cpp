@@ -64,35 +64,22 @@ private:
     bool cancelled = false;
 };
 
-class DialogsTestEditor : public FullTestEditor
+class DialogsTestEditor : public ContentInfoTestEditor
 {
 public:
-    using FullTestEditor::FullTestEditor;
+    using ContentInfoTestEditor::ContentInfoTestEditor;
     static VstSamplerEditor* make(VstSampler* instrument) { return new DialogsTestEditor(instrument); }
 
     // Empty: the real progress window.
     std::string cancelProgressOn;
     int32_t cancelProgressAt = 1;
     std::vector<std::string> progressLog;
-    int32_t shownContentInfos = -1;
-    std::function<bool(CmObject*)> description;
 
     IProgressVST* makeProgress(const char* title, bool* cancelFlag, int32_t style, bool multiStep) override
     {
         if (cancelProgressOn.empty())
             return BriselEditor::makeProgress(title, cancelFlag, style, multiStep);
         return new ScriptedProgress(cancelFlag, &progressLog, cancelProgressOn, cancelProgressAt);
-    }
-
-protected:
-    bool showContentInfos(CmContainer& descriptions, const char*) override
-    {
-        shownContentInfos = descriptions.getCount();
-        return true;
-    }
-    bool askContentDescription(CmObject* info, const char* title) override
-    {
-        return description ? description(info) : BriselEditor::askContentDescription(info, title);
     }
 };
 

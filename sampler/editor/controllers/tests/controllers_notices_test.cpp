@@ -32,26 +32,13 @@ bool noticesTestExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-class NoticesTestEditor : public FullTestEditor
+class NoticesTestEditor : public ContentInfoTestEditor
 {
 public:
-    using FullTestEditor::FullTestEditor;
+    using ContentInfoTestEditor::ContentInfoTestEditor;
     static VstSamplerEditor* make(VstSampler* instrument) { return new NoticesTestEditor(instrument); }
 
-    int32_t shownContentInfos = -1;
-    std::function<bool(CmObject*)> description;
     std::string clipboard;
-
-protected:
-    bool showContentInfos(CmContainer& descriptions, const char*) override
-    {
-        shownContentInfos = descriptions.getCount();
-        return true;
-    }
-    bool askContentDescription(CmObject* info, const char* title) override
-    {
-        return description ? description(info) : BriselEditor::askContentDescription(info, title);
-    }
 };
 
 class EditorNotices : public FullEditorFixture
