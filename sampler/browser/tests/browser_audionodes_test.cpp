@@ -23,7 +23,7 @@ namespace {
 bool writeLoopedWave(const std::string& path, int32_t frames, int32_t root, int32_t loopStart, int32_t loopEnd)
 {
     std::vector<int16_t> data(static_cast<size_t>(frames), 1000);
-    AudioFile* f = newMonoWave(path);
+    AudioFile* f = groovetest::newMonoWave(path);
     AudioFileInstrument& info = *f->getInstrument();
     info.writeLoops = 1;
     info.rootKey = uint8_t(root);
