@@ -39,7 +39,7 @@ public:
     // Whether an active voice that renders a whole block may render it in
     // one call with up to kRenderGroup - 1 other such voices
     // (renderTogether, which renders them in turn as separate calls would).
-    static constexpr int32_t kRenderGroup = 4;
+    static constexpr int32_t kRenderGroup = 8;
     virtual bool canRenderTogether(Voice*) const { return false; }
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);

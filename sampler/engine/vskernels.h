@@ -21,7 +21,7 @@ enum : int32_t {
     // most once per sample, so a longer step would read past it.
     kVsKernelMaxStep = 128,
     // The most voices a group kernel takes.
-    kVsKernelGroup = 4,
+    kVsKernelGroup = 8,
 };
 
 // The kernel table's block for a zone's kernel group (blocks run by channel

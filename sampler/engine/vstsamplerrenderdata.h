@@ -14,15 +14,15 @@ class VstSamplerRenderData
 {
 public:
     static constexpr int32_t kPitchTableSize = 65536;
-    static constexpr int32_t kWorkBuffers = 54;
-    static constexpr int32_t kScratchBuffers = 14;
+    static constexpr int32_t kWorkBuffers = 62;
+    static constexpr int32_t kScratchBuffers = 22;
     static constexpr int32_t kSends = 4;
     static constexpr int32_t kProgramSlots = 16;
     static constexpr int32_t kInsertSlots = 4;
     static constexpr int32_t kInsertBuffers = kProgramSlots * kInsertSlots * 2;
     static constexpr int32_t kDefaultBlockSize = 1024;
 
-    // Scratch buffer use (buffers 0..13 of the work block).
+    // Scratch buffer use (buffers 0..21 of the work block).
     enum : int32_t {
         kScratchFilterEnvelope = 0,
         kScratchAmpEnvelope = 1,
@@ -32,14 +32,22 @@ public:
         kScratchNoise = 5,
         kScratchLfo1 = 6,
         kScratchLfo2 = 7,
-        // The envelope runs of the second, third and fourth voice a group
-        // kernel plays (the first uses the runs above).
+        // The envelope runs of the second to eighth voice a group kernel
+        // plays (the first uses the runs above).
         kScratchPairFilterEnvelope = 8,
         kScratchPairAmpEnvelope = 9,
         kScratchThirdFilterEnvelope = 10,
         kScratchThirdAmpEnvelope = 11,
         kScratchFourthFilterEnvelope = 12,
         kScratchFourthAmpEnvelope = 13,
+        kScratchFifthFilterEnvelope = 14,
+        kScratchFifthAmpEnvelope = 15,
+        kScratchSixthFilterEnvelope = 16,
+        kScratchSixthAmpEnvelope = 17,
+        kScratchSeventhFilterEnvelope = 18,
+        kScratchSeventhAmpEnvelope = 19,
+        kScratchEighthFilterEnvelope = 20,
+        kScratchEighthAmpEnvelope = 21,
     };
 
     VstSamplerRenderData(double rate, int32_t outputCount);

@@ -11,6 +11,10 @@
 typedef float VsStageFloat4 __attribute__((vector_size(16)));
 typedef int32_t VsStageInt4 __attribute__((vector_size(16)));
 typedef double VsStageDouble4 __attribute__((vector_size(32)));
+// Eight lanes, for code built for a wider instruction set only.
+typedef float VsStageFloat8 __attribute__((vector_size(32)));
+typedef int32_t VsStageInt8 __attribute__((vector_size(32)));
+typedef double VsStageDouble8 __attribute__((vector_size(64)));
 
 inline VsStageFloat4 vsStageLoad(const float* p)
 {
@@ -53,6 +57,57 @@ inline VsStageSplats vsStageSplats(float guard)
     return s;
 }
 
+// The double vector as wide as a float one, for the Catmull-Rom sums off the grid.
+template <typename V>
+struct VsStageWide;
+template <>
+struct VsStageWide<VsStageFloat4>
+{
+    typedef VsStageDouble4 type;
+};
+template <>
+struct VsStageWide<VsStageFloat8>
+{
+    typedef VsStageDouble8 type;
+};
+
+// The sums over the taps p0..p3 (one vector each, a sample a lane), for any
+// width. Taken and given by reference: a wide vector passed by value would
+// change the calling convention of code built for the portable set.
+template <int32_t Quality, bool Grid, typename V>
+__attribute__((always_inline)) inline void vsStageTapSums(const V& p0, const V& p1, const V& p2, const V& p3,
+    const V& t, const V& half, const V& threeHalves, const V& guard, V& y)
+{
+    if constexpr (Quality == 0) {
+        y = (p1 - p0) * t + p0;
+    } else if constexpr (Quality == 2) {
+        const V a = (p2 - p0) * half;
+        if constexpr (Grid) {
+            // Exact on the grid, so any order of the sums gives the same
+            // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
+            const V c = (p3 - p0) * half + (p1 - p2) * threeHalves;
+            const V b = (p0 + p2) * half - p1 - c;
+            y = ((c * t + b) * t + a) * t + p1;
+        } else {
+            typedef typename VsStageWide<V>::type D;
+            const D d0 = __builtin_convertvector(p0, D);
+            const D d1 = __builtin_convertvector(p1, D);
+            const D d2 = __builtin_convertvector(p2, D);
+            const D d3 = __builtin_convertvector(p3, D);
+            const V b = __builtin_convertvector(d0 - 2.5 * d1 + 2.0 * d2 - 0.5 * d3, V);
+            const D e30 = __builtin_convertvector(p3 - p0, D);
+            const D e12 = __builtin_convertvector(p1 - p2, D);
+            const V c = __builtin_convertvector(e30 * 0.5 + e12 * 1.5, V);
+            y = ((c * t + b) * t + a) * t + p1;
+        }
+    } else {
+        const V r = (t - 1.0f) * 0.5f;
+        const V q = t - 2.0f;
+        y = q * r * p0 + (r * p2 - q * p1) * t;
+    }
+    y = y + guard;
+}
+
 template <int32_t Quality, bool Grid = false>
 __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
     const float* w0, const float* w1, const float* w2, const float* w3, VsStageFloat4 t, const VsStageSplats& k)
@@ -66,39 +121,18 @@ __attribute__((always_inline)) inline VsStageFloat4 vsStageInterpolateRows4(
     const VsStageFloat4 lo23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
     const VsStageFloat4 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
     const VsStageFloat4 p1 = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
-    VsStageFloat4 y;
-    if constexpr (Quality == 0) {
-        y = (p1 - p0) * t + p0;
-    } else {
+    VsStageFloat4 p2 = p0;
+    VsStageFloat4 p3 = p0;
+    if constexpr (Quality != 0) {
         const VsStageFloat4 hi01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
         const VsStageFloat4 hi23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-        const VsStageFloat4 p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
-        if constexpr (Quality == 2) {
-            const VsStageFloat4 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
-            const VsStageFloat4 a = (p2 - p0) * k.half;
-            if constexpr (Grid) {
-                // Exact on the grid, so any order of the sums gives the same
-                // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
-                const VsStageFloat4 c = (p3 - p0) * k.half + (p1 - p2) * k.threeHalves;
-                const VsStageFloat4 b = (p0 + p2) * k.half - p1 - c;
-                return ((c * t + b) * t + a) * t + p1 + k.guard;
-            }
-            const VsStageDouble4 d0 = __builtin_convertvector(p0, VsStageDouble4);
-            const VsStageDouble4 d1 = __builtin_convertvector(p1, VsStageDouble4);
-            const VsStageDouble4 d2 = __builtin_convertvector(p2, VsStageDouble4);
-            const VsStageDouble4 d3 = __builtin_convertvector(p3, VsStageDouble4);
-            const VsStageFloat4 b = __builtin_convertvector(d0 - 2.5 * d1 + 2.0 * d2 - 0.5 * d3, VsStageFloat4);
-            const VsStageDouble4 e30 = __builtin_convertvector(p3 - p0, VsStageDouble4);
-            const VsStageDouble4 e12 = __builtin_convertvector(p1 - p2, VsStageDouble4);
-            const VsStageFloat4 c = __builtin_convertvector(e30 * 0.5 + e12 * 1.5, VsStageFloat4);
-            y = ((c * t + b) * t + a) * t + p1;
-        } else {
-            const VsStageFloat4 r = (t - 1.0f) * 0.5f;
-            const VsStageFloat4 q = t - 2.0f;
-            y = q * r * p0 + (r * p2 - q * p1) * t;
-        }
+        p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+        if constexpr (Quality == 2)
+            p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
     }
-    return y + k.guard;
+    VsStageFloat4 y;
+    vsStageTapSums<Quality, Grid>(p0, p1, p2, p3, t, k.half, k.threeHalves, k.guard, y);
+    return y;
 }
 
 template <int32_t Quality, bool Grid = false>

@@ -21,6 +21,9 @@ void renderFast12dBPair(VstSamplerVoice& first, float** firstOutputs, VstSampler
     float** secondOutputs, int32_t frames);
 // renderFast12dB for `count` voices, each one's samples after the one before.
 void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames);
+// Whether renderFast12dBGroup may play eight voices in one wide loop (the
+// same floats as two groups of four); returns whether the processor has it.
+bool allowWideVoiceGroups(bool allowed);
 void renderFast24dB(VstSamplerVoice& voice, float** outputs, int32_t frames);
 void renderFastVendorFilter(VstSamplerVoice& voice, float** outputs, int32_t frames);
 

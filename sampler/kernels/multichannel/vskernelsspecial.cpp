@@ -9,6 +9,7 @@
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 
 namespace {
@@ -1048,6 +1049,282 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     d.finish(n, deferred[3].pos, deferred[3].peak);
 }
 
+// Eight voices as the four above, their filters in the eight lanes of one
+// wide vector: the chain of sums that serves four serves eight, in the same
+// number of steps. Lane for lane the same operations as the four-voice loop
+// (no fused multiply-adds), so the same floats; each output sample takes the
+// voices in order, as two groups of four one after the other would give it.
+// Built for the wider instruction set and run only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+typedef VsStageFloat8 VsSpecialFloat8;
+typedef VsStageInt8 VsSpecialInt8;
+
+inline VsSpecialFloat8 vsSpecialJoin(VsStageFloat4 low, VsStageFloat4 high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+inline VsStageFloat4 vsSpecialLow(VsSpecialFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+inline VsStageFloat4 vsSpecialHigh(VsSpecialFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+inline VsSpecialFloat8 vsSpecialSplat8(float x)
+{
+    return VsSpecialFloat8 {x, x, x, x, x, x, x, x};
+}
+
+inline int32_t vsSpecialMask8(VsSpecialInt8 holds)
+{
+    return __builtin_ia32_movmskps256((VsSpecialFloat8)holds);
+}
+
+template <int32_t Quality, bool Flat>
+void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat>;
+    typedef VsSpecialFloat8 F8;
+    typedef VsSpecialInt8 I8;
+    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
+    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
+    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
+    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
+    Voice e(*voices[4], deferred[4].k, deferred[4].pos);
+    Voice f(*voices[5], deferred[5].k, deferred[5].pos);
+    Voice g(*voices[6], deferred[6].k, deferred[6].pos);
+    Voice h(*voices[7], deferred[7].k, deferred[7].pos);
+    Voice* const lanes[8] = {&a, &b, &c, &d, &e, &f, &g, &h};
+    auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
+        return F8 {a.*field, b.*field, c.*field, d.*field, e.*field, f.*field, g.*field, h.*field};
+    };
+    F8 notch = gather(&Voice::notch);
+    F8 high = gather(&Voice::high);
+    F8 band = gather(&Voice::band);
+    F8 low = gather(&Voice::low);
+    F8 damping = gather(&Voice::damping);
+    F8 frequency = gather(&Voice::frequency);
+    auto step = [&](int32_t j, const F8& x, auto ticks) __attribute__((always_inline)) {
+        if constexpr (decltype(ticks)::value) {
+            bool follow = false;
+            for (Voice* v : lanes)
+                follow = v->tick(j) || follow;
+            if (follow) {
+                damping = gather(&Voice::damping);
+                frequency = gather(&Voice::frequency);
+            }
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    F8 pos = gather(&Voice::pos);
+    const F8 steps = gather(&Voice::step);
+    const F8 length = vsSpecialSplat8(float(Voice::kLength));
+    const F8 half = vsSpecialSplat8(0.5f);
+    const F8 threeHalves = vsSpecialSplat8(1.5f);
+    const F8 guard = gather(&Voice::guard);
+    const float* w[8];
+    bool grid = true;
+    auto windows = [&]() __attribute__((always_inline)) {
+        grid = true;
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            w[lane] = lanes[lane]->window;
+            grid = grid && lanes[lane]->grid;
+        }
+    };
+    windows();
+    // Each voice's four frames from its own index, voices i and i + 4 in the
+    // two halves of one vector, turned half by half into one vector per tap.
+    auto frames = [&](const F8& q, F8& y) __attribute__((always_inline)) {
+        const I8 at = __builtin_convertvector(q, I8);
+        const F8 t = q - __builtin_convertvector(at, F8);
+        F8 r[4];
+        for (int32_t i = 0; i < 4; ++i)
+            r[i] = vsSpecialJoin(vsStageLoad(w[i] + uint32_t(at[i])), vsStageLoad(w[i + 4] + uint32_t(at[i + 4])));
+        const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
+        const F8 p1 = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
+        F8 p2 = p0;
+        F8 p3 = p0;
+        if constexpr (Quality != 0) {
+            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
+            if constexpr (Quality == 2)
+                p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        if (Quality == 2 && grid)
+            vsStageTapSums<Quality, true>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
+        else
+            vsStageTapSums<Quality, false>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
+    };
+    // Samples to voices: y[i] holds voice i's four samples in its low half
+    // and voice i + 4's in its high one.
+    auto turn = [](const F8& s0, const F8& s1, const F8& s2, const F8& s3, F8* y) __attribute__((always_inline)) {
+        const F8 wx01 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 wx23 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const F8 yz01 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 yz23 = __builtin_shufflevector(s2, s3, 2, 10, 3, 11, 6, 14, 7, 15);
+        y[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 8, 9, 4, 5, 12, 13);
+        y[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 10, 11, 6, 7, 14, 15);
+        y[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 8, 9, 4, 5, 12, 13);
+        y[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 10, 11, 6, 7, 14, 15);
+    };
+    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
+                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
+                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
+    bool oneOutput = apart >= 4 * sizeof(float);
+    bool balanced = true;
+    for (Voice* v : lanes) {
+        oneOutput = oneOutput && v->outLeft == a.outLeft && v->outRight == a.outRight;
+        balanced = balanced && vsSpecialSameBits(v->steadyLeft, v->steadyRight);
+    }
+    const int32_t shared = oneOutput ? (balanced ? 2 : 1) : 0;
+    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            Voice& v = *lanes[lane];
+            const VsStageFloat4 x = y[lane];
+            VsStageFloat4 gainLeft = v.flatLeft;
+            VsStageFloat4 gainRight = v.flatRight;
+            if constexpr (!Flat) {
+                const VsStageFloat4 amp = vsStageLoad(v.k.dcaRun + j);
+                gainLeft = v.steadyLeft * amp;
+                gainRight = v.steadyRight * amp;
+            }
+            const VsStageFloat4 l = x * gainLeft;
+            v.most = vsStageMax(vsStageMagnitude(l), v.most);
+            left += l;
+            if constexpr (decltype(equal)::value) {
+                right += l;
+            } else {
+                const VsStageFloat4 r = x * gainRight;
+                v.most = vsStageMax(vsStageMagnitude(r), v.most);
+                right += r;
+            }
+        }
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    int32_t since = 0;
+    int32_t due = 0;
+    auto catchUp = [&](int32_t at) __attribute__((always_inline)) {
+        for (Voice* v : lanes)
+            v->counter = uint8_t(v->counter + (at - since));
+        since = at;
+    };
+    auto nextDue = [&]() __attribute__((always_inline)) {
+        int32_t last = 0;
+        for (Voice* v : lanes)
+            last = std::max(last, std::min(int32_t(v->counter), 32));
+        due = since + 32 - last;
+    };
+    nextDue();
+    const int32_t n = deferred[0].k.frames;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const F8 q1 = pos + steps;
+        const F8 q2 = q1 + steps;
+        const F8 q3 = q2 + steps;
+        const int32_t inside = vsSpecialMask8(q3 < length);
+        const bool steady = j + 3 < due;
+        if (!steady)
+            catchUp(j);
+        F8 s[4];
+        F8 in[4];
+        F8 next = q3 + steps;
+        if (inside != 255) {
+            // As in the four-voice loop: the samples before a window's end
+            // read their old window, and a voice that reaches its end takes
+            // its samples one by one through its refill.
+            const F8 zero {};
+            frames(pos < length ? pos : zero, in[0]);
+            frames(q1 < length ? q1 : zero, in[1]);
+            frames(q2 < length ? q2 : zero, in[2]);
+            frames(q3 < length ? q3 : zero, in[3]);
+            const F8 at[4] = {pos, q1, q2, q3};
+            const I8 before = -((pos < length) + (q1 < length) + (q2 < length) + (q3 < length));
+            for (uint32_t out = ~uint32_t(inside) & 255u; out != 0; out &= out - 1) {
+                const int32_t lane = __builtin_ctz(out);
+                Voice& v = *lanes[lane];
+                int32_t k = before[lane];
+                v.pos = at[k][lane];
+                for (; k < 4; ++k) {
+                    v.refill();
+                    in[k][lane] = v.interpolate();
+                    v.pos = v.pos + v.step;
+                }
+                next[lane] = v.pos;
+            }
+            windows();
+        } else {
+            frames(pos, in[0]);
+            frames(q1, in[1]);
+            frames(q2, in[2]);
+            frames(q3, in[3]);
+        }
+        pos = next;
+        if (steady) {
+            for (int32_t i = 0; i < 4; ++i)
+                s[i] = step(j + i, in[i], std::false_type());
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                s[i] = step(j + i, in[i], std::true_type());
+            since = j + 4;
+            nextDue();
+        }
+        F8 y8[4];
+        turn(s[0], s[1], s[2], s[3], y8);
+        const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
+            vsSpecialLow(y8[3]), vsSpecialHigh(y8[0]), vsSpecialHigh(y8[1]), vsSpecialHigh(y8[2]),
+            vsSpecialHigh(y8[3])};
+        if (shared == 2) {
+            mixShared(j, y, std::true_type());
+        } else if (shared == 1) {
+            mixShared(j, y, std::false_type());
+        } else {
+            for (int32_t lane = 0; lane < 8; ++lane)
+                lanes[lane]->mix4(j, y[lane]);
+        }
+    }
+    catchUp(j);
+    for (int32_t lane = 0; lane < 8; ++lane) {
+        Voice& v = *lanes[lane];
+        v.pos = pos[lane];
+        v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
+    }
+    for (; j < n; ++j) {
+        for (Voice* v : lanes) {
+            v->refill();
+            v->fits(j, n);
+            v->single(j);
+        }
+    }
+    for (int32_t lane = 0; lane < 8; ++lane)
+        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 // Settled gains stay settled: their targets hold still for the block.
 inline bool vsSpecialSteady(VstSamplerVoice& v, const VsSpecialFastBlock& k)
 {
@@ -1433,7 +1710,87 @@ void vsSpecialPairFor(VstSamplerVoice& a, VsSpecialDeferred& da, VstSamplerVoice
         vsSpecialFastMonoPair<Quality, false, false>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
 }
 
+// The envelope runs of each voice of a group (the first voice's are the
+// single kernel's).
+constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
+    {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope},
+    {VstSamplerRenderData::kScratchThirdFilterEnvelope, VstSamplerRenderData::kScratchThirdAmpEnvelope},
+    {VstSamplerRenderData::kScratchFourthFilterEnvelope, VstSamplerRenderData::kScratchFourthAmpEnvelope},
+    {VstSamplerRenderData::kScratchFifthFilterEnvelope, VstSamplerRenderData::kScratchFifthAmpEnvelope},
+    {VstSamplerRenderData::kScratchSixthFilterEnvelope, VstSamplerRenderData::kScratchSixthAmpEnvelope},
+    {VstSamplerRenderData::kScratchSeventhFilterEnvelope, VstSamplerRenderData::kScratchSeventhAmpEnvelope},
+    {VstSamplerRenderData::kScratchEighthFilterEnvelope, VstSamplerRenderData::kScratchEighthAmpEnvelope}};
+
+// Whether the processor runs the eight-voice loop, asked once.
+bool vsSpecialWideAvailable()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+}
+
+std::atomic<bool> vsSpecialWideAllowed {true};
+
+template <int32_t Count, int32_t Quality>
+void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat)
+{
+    if (!steady) {
+        for (int32_t i = 0; i < Count; i += 2)
+            vsSpecialPairFor<Quality>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+    } else if constexpr (Count == 8) {
+        flat ? vsSpecialFastMonoOcto<Quality, true>(voices, d) : vsSpecialFastMonoOcto<Quality, false>(voices, d);
+    } else {
+        flat ? vsSpecialFastMonoQuad<Quality, true>(voices, d) : vsSpecialFastMonoQuad<Quality, false>(voices, d);
+    }
+}
+
+// Count (4 or 8) voices through the grouped loop, if each takes the
+// one-channel register loop (and, for eight, the processor runs it); false
+// leaves them unplayed.
+template <int32_t Count>
+bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+{
+    if (Count == 8 && !(vsSpecialWideAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    bool low[Count];
+    for (int32_t i = 0; i < Count; ++i) {
+        low[i] = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+        if (!vsSpecialMonoLoopTakes(*voices[i], low[i]))
+            return false;
+    }
+    VsSpecialDeferred d[Count];
+    bool steady = true;
+    bool flat = true;
+    for (int32_t i = 0; i < Count; ++i) {
+        vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(*voices[i], outputs[i], frames,
+            kVsSpecialGroupRuns[i], &d[i], low[i]);
+        steady = steady && d[i].steady;
+        flat = flat && d[i].k.dcaFlat;
+    }
+    flat = flat && steady;
+    if (!flat)
+        for (VsSpecialDeferred& one : d)
+            vsSpecialWriteRun(one.k);
+    if (d[0].quality == 0)
+        vsSpecialGroupAt<Count, 0>(voices, d, steady, flat);
+    else if (d[0].quality == 2)
+        vsSpecialGroupAt<Count, 2>(voices, d, steady, flat);
+    else
+        vsSpecialGroupAt<Count, 1>(voices, d, steady, flat);
+    for (int32_t i = 0; i < Count; ++i)
+        vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
+    return true;
+}
+
 } // namespace
+
+bool allowWideVoiceGroups(bool allowed)
+{
+    vsSpecialWideAllowed.store(allowed, std::memory_order_relaxed);
+    return vsSpecialWideAvailable();
+}
 
 void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b, float** outputsB, int32_t frames)
 {
@@ -1464,59 +1821,19 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
 
 void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
-    // Four voices whose gains hold still share one vector of filters; else
-    // pairs.
-    if (count == 4) {
-        bool low[4];
-        bool takes = true;
-        for (int32_t i = 0; i < 4; ++i) {
-            low[i] = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
-            takes = takes && vsSpecialMonoLoopTakes(*voices[i], low[i]);
-        }
-        if (takes) {
-            static constexpr VsSpecialScratch kRuns[4] = {{},
-                {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope},
-                {VstSamplerRenderData::kScratchThirdFilterEnvelope, VstSamplerRenderData::kScratchThirdAmpEnvelope},
-                {VstSamplerRenderData::kScratchFourthFilterEnvelope,
-                    VstSamplerRenderData::kScratchFourthAmpEnvelope}};
-            VsSpecialDeferred d[4];
-            bool steady = true;
-            bool flat = true;
-            for (int32_t i = 0; i < 4; ++i) {
-                vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(*voices[i], outputs[i], frames,
-                    kRuns[i], &d[i], low[i]);
-                steady = steady && d[i].steady;
-                flat = flat && d[i].k.dcaFlat;
-            }
-            flat = flat && steady;
-            if (!flat)
-                for (VsSpecialDeferred& one : d)
-                    vsSpecialWriteRun(one.k);
-            if (flat && d[0].quality == 0)
-                vsSpecialFastMonoQuad<0, true>(voices, d);
-            else if (flat && d[0].quality == 2)
-                vsSpecialFastMonoQuad<2, true>(voices, d);
-            else if (flat)
-                vsSpecialFastMonoQuad<1, true>(voices, d);
-            else if (steady && d[0].quality == 0)
-                vsSpecialFastMonoQuad<0, false>(voices, d);
-            else if (steady && d[0].quality == 2)
-                vsSpecialFastMonoQuad<2, false>(voices, d);
-            else if (steady)
-                vsSpecialFastMonoQuad<1, false>(voices, d);
-            for (int32_t i = 0; !steady && i < 4; i += 2) {
-                if (d[0].quality == 0)
-                    vsSpecialPairFor<0>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
-                else if (d[0].quality == 2)
-                    vsSpecialPairFor<2>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
-                else
-                    vsSpecialPairFor<1>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
-            }
-            for (int32_t i = 0; i < 4; ++i)
-                vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
+    // Eight voices whose gains hold still share one wide vector of filters
+    // where the processor has it, four share one vector, else pairs. The
+    // first four render before the rest, which gives each output sample its
+    // voices in order.
+    if (count > 4) {
+        if (count == 8 && vsSpecialGroup<8>(voices, outputs, frames))
             return;
-        }
+        renderFast12dBGroup(voices, outputs, 4, frames);
+        renderFast12dBGroup(voices + 4, outputs + 4, count - 4, frames);
+        return;
     }
+    if (count == 4 && vsSpecialGroup<4>(voices, outputs, frames))
+        return;
     int32_t i = 0;
     for (; i + 1 < count; i += 2)
         renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);

@@ -12,10 +12,12 @@ namespace plugintest {
 namespace {
 
 int32_t gEnginePairCalls = 0;
+int32_t gEngineEights = 0;
 
 void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
     ++gEnginePairCalls;
+    gEngineEights += count == 8 ? 1 : 0;
     renderFast12dBGroup(voices, outputs, count, frames);
 }
 
@@ -153,8 +155,8 @@ bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
 
 } // namespace
 
-// The engine renders voices of the fast 12 dB kernel in groups, two or four
-// at a time; the outputs and every voice's state are those of rendering them
+// The engine renders voices of the fast 12 dB kernel in groups, two, four or
+// eight at a time; the outputs and every voice's state are those of rendering them
 // one by one, to the bit.
 TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
 {
@@ -167,7 +169,7 @@ TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
         registerGroupKernel(nullptr);
         EnginePairScenario::Result alone = EnginePairScenario().play(quality);
         registerGroupKernel(&renderFast12dBGroup);
-        EXPECT_GT(calls, 100);
+        EXPECT_GT(calls, 60);
         EXPECT_EQ(gEnginePairCalls, calls);
         ASSERT_FALSE(alone.state.empty());
         EXPECT_TRUE(engineSameBits(paired.out, alone.out));
@@ -212,6 +214,41 @@ TEST(VoiceEnginePairs, GroupsOnOneOutputPlayAsOneByOneAtEveryPan)
             EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
             EXPECT_EQ(grouped.state, alone.state);
         }
+    }
+}
+
+// Eight voices in one wide loop play the bits of two groups of four and of
+// the voices one by one, at every quality, pan and with the filter entering
+// a hold on a block.
+TEST(VoiceEnginePairs, WideGroupsOfEightPlayAsGroupsOfFour)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        bool rampedFilter;
+    };
+    for (const Case& c : {Case {0, -1.0, false}, Case {1, -1.0, false}, Case {2, -1.0, false}, Case {2, 0.2, false},
+             Case {0, 0.5, false}, Case {2, -1.0, true}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter);
+        gEngineEights = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result wide = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        const int32_t eights = gEngineEights;
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        allowWideVoiceGroups(true);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(eights, 20);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(wide.out, fours.out));
+        EXPECT_TRUE(engineSameBits(wide.out, alone.out));
+        EXPECT_EQ(wide.state, fours.state);
+        EXPECT_EQ(wide.state, alone.state);
     }
 }
 
