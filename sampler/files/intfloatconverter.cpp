@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -116,6 +119,38 @@ int32_t ifcReadS16Vector(bool swapped, const uint8_t* p, float* dst, int32_t cou
 }
 #endif
 
+#if defined(__x86_64__)
+// Eight values a step where the processor has the wider set: widened to
+// 32 bits and converted, float(v) * (1 / 32768) exactly as the scalar path
+// makes it, then the gain. Answers how many values it converted.
+__attribute__((target("avx2"))) int32_t ifcReadS16Wide(bool swapped, const uint8_t* p, float* dst, int32_t count,
+    float gain)
+{
+    const __m128i swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m256 scale = _mm256_set1_ps(1.0f / 32768.0f);
+    const __m256 g = _mm256_set1_ps(gain);
+    const bool unity = gain == 1.0f;
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8, p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (swapped) v = _mm_shuffle_epi8(v, swap);
+        __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v)), scale);
+        if (!unity) x = _mm256_mul_ps(x, g);
+        _mm256_storeu_ps(dst + i, x);
+    }
+    return i;
+}
+
+bool ifcWideAvailable()
+{
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+}
+#endif
+
 void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)
 {
     if (!src || !dst || frames <= 0) return;
@@ -128,7 +163,12 @@ void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float
     int32_t i = 0;
 #if defined(__SSE2__)
     if (f == IfcFormat::S16 || f == IfcFormat::S16BE) {
-        i = ifcReadS16Vector(f == IfcFormat::S16BE, p, dst, frames, gain);
+#if defined(__x86_64__)
+        if (ifcWideAvailable())
+            i = ifcReadS16Wide(f == IfcFormat::S16BE, p, dst, frames, gain);
+        else
+#endif
+            i = ifcReadS16Vector(f == IfcFormat::S16BE, p, dst, frames, gain);
         p += int64_t(i) * n;
     }
 #endif
