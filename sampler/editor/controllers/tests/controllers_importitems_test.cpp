@@ -36,7 +36,6 @@ protected:
     ImportItems* listOf(CmObject* item)
     {
         auto* list = new ImportItems;
-        list->items.ownership = CmContainer::kTakesOver;
         list->add(item);
         return list;
     }

@@ -19,7 +19,6 @@ protected:
     static ImportItems* itemsOf(int32_t count)
     {
         auto* items = new ImportItems();
-        items->getItems().ownership = CmContainer::kTakesOver;
         for (int32_t i = 0; i < count; ++i) {
             const std::string path = "/tmp/dropped" + std::to_string(i) + ".wav";
             items->add(new PathImportItem(new FNPath(path.c_str(), FPath::kFile)));

@@ -372,7 +372,6 @@ protected:
     static ImportItems* programFileItems()
     {
         auto* items = new ImportItems();
-        items->getItems().ownership = CmContainer::kTakesOver;
         items->add(new PathImportItem(new FNPath("/tmp/Pads.FXP", FPath::kFile)));
         return items;
     }
@@ -417,7 +416,6 @@ TEST_F(ListDropTest, AProgramFileReplacesMergesOrGoesIntoANewFolder)
     }
     // Audio files merge unless Shift is held.
     auto* items = new ImportItems();
-    items->getItems().ownership = CmContainer::kTakesOver;
     items->add(new PathImportItem(new FNPath("/tmp/a.wav", FPath::kFile)));
     items->add(new PathImportItem(new FNPath("/tmp/b.wav", FPath::kFile)));
     ListViewImportFeedback audio(sampler, items);
