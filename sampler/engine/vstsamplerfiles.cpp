@@ -332,7 +332,7 @@ bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
     if (patch)
         patch->getName(patchName);
     char fxName[28] = {};
-    std::strncpy(fxName, patchName, 27);
+    std::memcpy(fxName, patchName, strnlen(patchName, sizeof fxName - 1));
     bool ok = s.writeTag(kFilesCcnK) && s.writeInt32(0) && s.writeTag(kFilesFPCh) && s.writeInt32(1)
         && s.writeInt32(getUniqueID() ? getUniqueID() : kUniqueID) && s.writeInt32(kVendorVersion)
         && s.writeInt32(kParameterCount) && s.writeBytes(fxName, sizeof fxName) && s.writeInt32(0);

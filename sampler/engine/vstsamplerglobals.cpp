@@ -60,7 +60,7 @@ bool VstSampler::writeGlobals(VstFileStream& s)
     ok = ok && s.writeInt32(monoOutputs) && s.writeInt32(stereoOutputs) && s.writeInt32(surroundOutputs)
         && s.writeFloat(volumeSensitivity);
     char nameField[kGlobalsBankNameSize] = {};
-    std::strncpy(nameField, bankName, kGlobalsBankNameSize - 1);
+    std::memcpy(nameField, bankName, strnlen(bankName, kGlobalsBankNameSize - 1));
     ok = ok && s.writeBytes(nameField, kGlobalsBankNameSize);
     ok = ok && s.writeUInt32(uint32_t(std::max(samplePool ? samplePool->getCacheSizeMb() : 0, 0)));
     uint8_t filler[kGlobalsFiller] = {};
