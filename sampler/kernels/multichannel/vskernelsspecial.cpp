@@ -1090,6 +1090,17 @@ inline int32_t vsSpecialMask8(VsSpecialInt8 holds)
     return __builtin_ia32_movmskps256((VsSpecialFloat8)holds);
 }
 
+inline VsSpecialFloat8 vsSpecialMagnitude8(VsSpecialFloat8 x)
+{
+    return (VsSpecialFloat8)((VsSpecialInt8)x & 0x7FFFFFFF);
+}
+
+// As vsStageMax: a lane that is not a number keeps `most`.
+inline VsSpecialFloat8 vsSpecialMax8(VsSpecialFloat8 level, VsSpecialFloat8 most)
+{
+    return level > most ? level : most;
+}
+
 template <int32_t Quality, bool Flat>
 void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
@@ -1221,6 +1232,49 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
+    // Flat gains hold for the block: on one pair of outputs the four samples
+    // are scaled and their levels taken one voice a lane, before the turn;
+    // the same products, added voice after voice as above.
+    F8 flatLeft {};
+    F8 flatRight {};
+    F8 most {};
+    if constexpr (Flat) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            flatLeft[lane] = lanes[lane]->flatLeft[0];
+            flatRight[lane] = lanes[lane]->flatRight[0];
+        }
+    }
+    auto mixFlat = [&](int32_t j, const F8* x, auto equal) __attribute__((always_inline)) {
+        F8 l[4];
+        F8 r[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            l[i] = x[i] * flatLeft;
+            most = vsSpecialMax8(vsSpecialMagnitude8(l[i]), most);
+            if constexpr (!decltype(equal)::value) {
+                r[i] = x[i] * flatRight;
+                most = vsSpecialMax8(vsSpecialMagnitude8(r[i]), most);
+            }
+        }
+        F8 yl[4];
+        F8 yr[4];
+        turn(l[0], l[1], l[2], l[3], yl);
+        if constexpr (!decltype(equal)::value)
+            turn(r[0], r[1], r[2], r[3], yr);
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t half = 0; half < 2; ++half) {
+            for (int32_t i = 0; i < 4; ++i) {
+                const VsStageFloat4 one = half ? vsSpecialHigh(yl[i]) : vsSpecialLow(yl[i]);
+                left += one;
+                if constexpr (decltype(equal)::value)
+                    right += one;
+                else
+                    right += half ? vsSpecialHigh(yr[i]) : vsSpecialLow(yr[i]);
+            }
+        }
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
     int32_t since = 0;
     int32_t due = 0;
     auto catchUp = [&](int32_t at) __attribute__((always_inline)) {
@@ -1288,6 +1342,14 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             since = j + 4;
             nextDue();
         }
+        if (Flat && shared == 2) {
+            mixFlat(j, s, std::true_type());
+            continue;
+        }
+        if (Flat && shared == 1) {
+            mixFlat(j, s, std::false_type());
+            continue;
+        }
         F8 y8[4];
         turn(s[0], s[1], s[2], s[3], y8);
         const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
@@ -1305,6 +1367,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     catchUp(j);
     for (int32_t lane = 0; lane < 8; ++lane) {
         Voice& v = *lanes[lane];
+        v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
         v.pos = pos[lane];
         v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
     }

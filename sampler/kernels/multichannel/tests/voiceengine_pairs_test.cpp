@@ -76,6 +76,7 @@ public:
     {
         std::vector<float> out;
         std::vector<double> state;
+        std::vector<double> levels; // every voice's peak level after each block
         int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
         int32_t inPlaceReads = 0;
     };
@@ -135,6 +136,8 @@ public:
             render();
             for (const auto& buffer : buffers)
                 r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
+            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+                r.levels.push_back(static_cast<VstSamplerVoice*>(v)->level);
         }
         for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
             auto* sv = static_cast<VstSamplerVoice*>(v);
@@ -174,6 +177,7 @@ TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
         ASSERT_FALSE(alone.state.empty());
         EXPECT_TRUE(engineSameBits(paired.out, alone.out));
         EXPECT_EQ(paired.state, alone.state);
+        EXPECT_EQ(paired.levels, alone.levels);
         double energy = 0;
         for (float x : alone.out)
             energy += double(x) * x;
@@ -213,6 +217,7 @@ TEST(VoiceEnginePairs, GroupsOnOneOutputPlayAsOneByOneAtEveryPan)
             ASSERT_FALSE(alone.state.empty());
             EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
             EXPECT_EQ(grouped.state, alone.state);
+            EXPECT_EQ(grouped.levels, alone.levels);
         }
     }
 }
@@ -249,6 +254,8 @@ TEST(VoiceEnginePairs, WideGroupsOfEightPlayAsGroupsOfFour)
         EXPECT_TRUE(engineSameBits(wide.out, alone.out));
         EXPECT_EQ(wide.state, fours.state);
         EXPECT_EQ(wide.state, alone.state);
+        EXPECT_EQ(wide.levels, fours.levels);
+        EXPECT_EQ(wide.levels, alone.levels);
     }
 }
 
