@@ -207,6 +207,15 @@ TEST_F(InstrumentRenderRoad, MidiAndBlocksThroughTheKitAllocateNothingAndLockNot
     EXPECT_EQ(counted.locks, 0);
 }
 
+// An allocation the optimiser may not remove: an optimised build drops a
+// new that is deleted at once, which the counters would then not see.
+template <class T>
+T* renderRoadKept(T* p)
+{
+    asm volatile("" : : "r"(p) : "memory");
+    return p;
+}
+
 // The counters see what they are meant to see.
 TEST(RenderRoadCount, CountsAllocationsAndLocksOfTheCountingThreadOnly)
 {
@@ -214,8 +223,8 @@ TEST(RenderRoadCount, CountsAllocationsAndLocksOfTheCountingThreadOnly)
     std::thread other([&] {
         while (step.load() != 1)
             std::this_thread::yield();
-        delete new int(1);
-        std::free(std::malloc(8));
+        delete renderRoadKept(new int(1));
+        std::free(renderRoadKept(std::malloc(8)));
         std::mutex m;
         m.lock();
         m.unlock();
@@ -233,12 +242,11 @@ TEST(RenderRoadCount, CountsAllocationsAndLocksOfTheCountingThreadOnly)
     EXPECT_EQ(quiet.locks, 0);
 
     RenderRoadCount::begin();
-    void* p = std::malloc(8);
-    std::free(p);
+    std::free(renderRoadKept(std::malloc(8)));
     std::mutex m;
     m.lock();
     m.unlock();
-    delete new int(2);
+    delete renderRoadKept(new int(2));
     const RenderRoadCount c = RenderRoadCount::end();
     EXPECT_GE(c.mallocs, 2);
     EXPECT_GE(c.frees, 2);

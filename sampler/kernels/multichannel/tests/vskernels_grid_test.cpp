@@ -74,6 +74,9 @@ TEST(VsKernelGrid, CatmullRomInSinglePrecisionOnSixteenBitWindowsIsTheDoubleSum)
 // guard at each use.
 TEST(VsKernelGrid, SplatsPassedInGiveTheBitsOfSplatsAtEachUse)
 {
+#if defined(BRISEL_FUSED_ARITHMETIC)
+    GTEST_SKIP() << "this build fuses multiplies and adds wherever the compiler finds them";
+#endif
     std::mt19937 random(6108u);
     for (int32_t round = 0; round < 200; ++round) {
         const bool onGrid = round % 2 == 0;

@@ -490,6 +490,9 @@ struct VsSpecialDigest
 // block, to the bit. VS_KERNEL_RECORD=1 prints the digests as they stand.
 TEST_F(VsSpecialFixture, EveryKernelRendersAsRecorded)
 {
+#if defined(BRISEL_FUSED_ARITHMETIC)
+    GTEST_SKIP() << "the digests are those of the portable build; this one fuses multiplies and adds";
+#endif
     using M = VsSpecialM;
     enum Kind : int32_t { kRaw, kRow, kFast, kTable, kKinds };
     static constexpr uint64_t kRecorded[kKinds * 4] = {
