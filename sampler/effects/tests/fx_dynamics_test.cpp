@@ -85,8 +85,14 @@ TEST(FXCompressor, WithRatioZeroTheGainIsTheOutputGainAtAnyLevel)
     fxTestRender(compressor, s, 128);
     const float output = std::exp(4.6f * 0.7f - 2.3f);
     for (size_t i = 0; i < s.size(); ++i) {
+#if defined(BRISEL_FUSED_ARITHMETIC)
+        // A fused multiply-add may round the gain's product once less.
+        ASSERT_FLOAT_EQ(s.left[i], input.left[i] * output) << i;
+        ASSERT_FLOAT_EQ(s.right[i], input.right[i] * output) << i;
+#else
         ASSERT_EQ(s.left[i], input.left[i] * output) << i;
         ASSERT_EQ(s.right[i], input.right[i] * output) << i;
+#endif
     }
 }
 
