@@ -611,6 +611,31 @@ struct VsSpecialMonoVoice
         }
     }
 
+    // Four samples from j into sums of outputs several voices share, as
+    // mix4 would add them; Equal: the gains are equal, so the right samples
+    // are the left ones.
+    template <bool Equal>
+    __attribute__((always_inline)) void mixInto(int32_t j, VsStageFloat4 x, VsStageFloat4& left, VsStageFloat4& right)
+    {
+        VsStageFloat4 gainLeft = flatLeft;
+        VsStageFloat4 gainRight = flatRight;
+        if constexpr (!Flat) {
+            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
+            gainLeft = steadyLeft * e;
+            gainRight = steadyRight * e;
+        }
+        const VsStageFloat4 l = x * gainLeft;
+        most = vsStageMax(vsStageMagnitude(l), most);
+        left += l;
+        if constexpr (Equal) {
+            right += l;
+        } else {
+            const VsStageFloat4 r = x * gainRight;
+            most = vsStageMax(vsStageMagnitude(r), most);
+            right += r;
+        }
+    }
+
     // Four samples from j, after fits said they fit.
     __attribute__((always_inline)) void group(int32_t j)
     {
@@ -789,6 +814,26 @@ inline bool vsSpecialSameBits(VsStageFloat4 x, VsStageFloat4 y)
     return std::memcmp(&x, &y, sizeof(x)) == 0;
 }
 
+// How a group's voices reach the outputs: 2, all on one pair of outputs
+// (apart by a group at least) with equal gains; 1, on one pair; 0, else.
+// On one pair they sum into it in registers, voice after voice as mix4
+// would; with equal gains a voice's right samples are its left ones.
+template <class Voice, size_t Count>
+int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
+{
+    const Voice& a = *lanes[0];
+    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
+                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
+                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
+    bool oneOutput = apart >= 4 * sizeof(float);
+    bool balanced = true;
+    for (const Voice* v : lanes) {
+        oneOutput = oneOutput && v->outLeft == a.outLeft && v->outRight == a.outRight;
+        balanced = balanced && vsSpecialSameBits(v->steadyLeft, v->steadyRight);
+    }
+    return oneOutput ? (balanced ? 2 : 1) : 0;
+}
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -864,46 +909,13 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
         return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
     };
-    // Four voices on one pair of outputs (apart by a group at least) sum
-    // into them in registers, voice after voice as mix4 would; with equal
-    // gains a voice's right samples are its left ones.
-    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
-                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
-                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
-    const bool oneOutput = apart >= 4 * sizeof(float) && b.outLeft == a.outLeft && c.outLeft == a.outLeft &&
-                           d.outLeft == a.outLeft && b.outRight == a.outRight && c.outRight == a.outRight &&
-                           d.outRight == a.outRight;
-    const bool balanced = vsSpecialSameBits(a.steadyLeft, a.steadyRight) &&
-                          vsSpecialSameBits(b.steadyLeft, b.steadyRight) &&
-                          vsSpecialSameBits(c.steadyLeft, c.steadyRight) &&
-                          vsSpecialSameBits(d.steadyLeft, d.steadyRight);
-    const int32_t shared = oneOutput ? (balanced ? 2 : 1) : 0;
+    Voice* const lanes[4] = {&a, &b, &c, &d};
+    const int32_t shared = vsSpecialSharedOutputs(lanes);
     auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
         VsStageFloat4 left = vsStageLoad(a.outLeft + j);
         VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        auto one = [&](Voice& v, VsStageFloat4 x) __attribute__((always_inline)) {
-            VsStageFloat4 gainLeft = v.flatLeft;
-            VsStageFloat4 gainRight = v.flatRight;
-            if constexpr (!Flat) {
-                const VsStageFloat4 e = vsStageLoad(v.k.dcaRun + j);
-                gainLeft = v.steadyLeft * e;
-                gainRight = v.steadyRight * e;
-            }
-            const VsStageFloat4 l = x * gainLeft;
-            v.most = vsStageMax(vsStageMagnitude(l), v.most);
-            left += l;
-            if constexpr (decltype(equal)::value) {
-                right += l;
-            } else {
-                const VsStageFloat4 r = x * gainRight;
-                v.most = vsStageMax(vsStageMagnitude(r), v.most);
-                right += r;
-            }
-        };
-        one(a, y[0]);
-        one(b, y[1]);
-        one(c, y[2]);
-        one(d, y[3]);
+        for (int32_t lane = 0; lane < 4; ++lane)
+            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
@@ -974,7 +986,6 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 in[2] = wrapped(q2);
                 in[3] = wrapped(q3);
                 const VsStageFloat4 at[4] = {pos, q1, q2, q3};
-                Voice* const lanes[4] = {&a, &b, &c, &d};
                 // The positions rise, so a lane's first `before` lie inside
                 // its window. Counted for all lanes at once and the lanes
                 // that reach their window's end visited in order, without a
@@ -1195,40 +1206,12 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         y[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 8, 9, 4, 5, 12, 13);
         y[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 10, 11, 6, 7, 14, 15);
     };
-    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
-                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
-                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
-    bool oneOutput = apart >= 4 * sizeof(float);
-    bool balanced = true;
-    for (Voice* v : lanes) {
-        oneOutput = oneOutput && v->outLeft == a.outLeft && v->outRight == a.outRight;
-        balanced = balanced && vsSpecialSameBits(v->steadyLeft, v->steadyRight);
-    }
-    const int32_t shared = oneOutput ? (balanced ? 2 : 1) : 0;
+    const int32_t shared = vsSpecialSharedOutputs(lanes);
     auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
         VsStageFloat4 left = vsStageLoad(a.outLeft + j);
         VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < 8; ++lane) {
-            Voice& v = *lanes[lane];
-            const VsStageFloat4 x = y[lane];
-            VsStageFloat4 gainLeft = v.flatLeft;
-            VsStageFloat4 gainRight = v.flatRight;
-            if constexpr (!Flat) {
-                const VsStageFloat4 amp = vsStageLoad(v.k.dcaRun + j);
-                gainLeft = v.steadyLeft * amp;
-                gainRight = v.steadyRight * amp;
-            }
-            const VsStageFloat4 l = x * gainLeft;
-            v.most = vsStageMax(vsStageMagnitude(l), v.most);
-            left += l;
-            if constexpr (decltype(equal)::value) {
-                right += l;
-            } else {
-                const VsStageFloat4 r = x * gainRight;
-                v.most = vsStageMax(vsStageMagnitude(r), v.most);
-                right += r;
-            }
-        }
+        for (int32_t lane = 0; lane < 8; ++lane)
+            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
