@@ -834,6 +834,46 @@ int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
     return oneOutput ? (balanced ? 2 : 1) : 0;
 }
 
+// The first sample at which one of a group's filters follows its controls
+// (its counter passes 31): the samples before it run without the ticks. The
+// counters hold their values at `since` and are brought up to date only for
+// four samples that tick and at the end.
+template <class Voice, size_t Count>
+struct VsSpecialTicks
+{
+    Voice* const (&lanes)[Count];
+    int32_t since = 0;
+    int32_t due = 0;
+
+    explicit VsSpecialTicks(Voice* const (&voices)[Count])
+        : lanes(voices)
+    {
+        next();
+    }
+
+    __attribute__((always_inline)) void catchUp(int32_t at)
+    {
+        for (Voice* v : lanes)
+            v->counter = uint8_t(v->counter + (at - since));
+        since = at;
+    }
+
+    // The ticks ran sample by sample up to `at`, counters included.
+    __attribute__((always_inline)) void passed(int32_t at)
+    {
+        since = at;
+        next();
+    }
+
+    __attribute__((always_inline)) void next()
+    {
+        int32_t last = 0;
+        for (Voice* v : lanes)
+            last = std::max(last, std::min(int32_t(v->counter), 32));
+        due = since + 32 - last;
+    }
+};
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -919,24 +959,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
-    // The first sample at which a voice's filter follows its controls (its
-    // counter passes 31): the groups before it run without the ticks. The
-    // counters hold their values at `since` and are brought up to date only
-    // for a group that ticks and at the end.
-    int32_t since = 0;
-    int32_t due = 0;
-    auto catchUp = [&](int32_t at) __attribute__((always_inline)) {
-        for (Voice* v : {&a, &b, &c, &d})
-            v->counter = uint8_t(v->counter + (at - since));
-        since = at;
-    };
-    auto nextDue = [&]() __attribute__((always_inline)) {
-        int32_t last = 0;
-        for (Voice* v : {&a, &b, &c, &d})
-            last = std::max(last, std::min(int32_t(v->counter), 32));
-        due = since + 32 - last;
-    };
-    nextDue();
+    VsSpecialTicks<Voice, 4> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -946,9 +969,9 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         // The step is never negative: the last position inside puts all
         // four there, and no window needs a refill.
         const int32_t inside = vsStageMask(q3 < length);
-        const bool steady = j + 3 < due;
+        const bool steady = j + 3 < ticks.due;
         if (!steady)
-            catchUp(j);
+            ticks.catchUp(j);
         VsStageFloat4 s[4];
         if (inside == 15 && steady) {
             if constexpr (Quality == 2) {
@@ -1024,8 +1047,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 s[1] = step(j + 1, in[1], std::true_type());
                 s[2] = step(j + 2, in[2], std::true_type());
                 s[3] = step(j + 3, in[3], std::true_type());
-                since = j + 4;
-                nextDue();
+                ticks.passed(j + 4);
             }
         }
         VsStageFloat4 y[4];
@@ -1041,7 +1063,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             d.mix4(j, y[3]);
         }
     }
-    catchUp(j);
+    ticks.catchUp(j);
     a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
     a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
     b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
@@ -1258,20 +1280,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         vsStageStore(a.outLeft + j, left);
         vsStageStore(a.outRight + j, right);
     };
-    int32_t since = 0;
-    int32_t due = 0;
-    auto catchUp = [&](int32_t at) __attribute__((always_inline)) {
-        for (Voice* v : lanes)
-            v->counter = uint8_t(v->counter + (at - since));
-        since = at;
-    };
-    auto nextDue = [&]() __attribute__((always_inline)) {
-        int32_t last = 0;
-        for (Voice* v : lanes)
-            last = std::max(last, std::min(int32_t(v->counter), 32));
-        due = since + 32 - last;
-    };
-    nextDue();
+    VsSpecialTicks<Voice, 8> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
@@ -1279,9 +1288,9 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         const F8 q2 = q1 + steps;
         const F8 q3 = q2 + steps;
         const int32_t inside = vsSpecialMask8(q3 < length);
-        const bool steady = j + 3 < due;
+        const bool steady = j + 3 < ticks.due;
         if (!steady)
-            catchUp(j);
+            ticks.catchUp(j);
         F8 s[4];
         F8 in[4];
         F8 next = q3 + steps;
@@ -1322,8 +1331,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         } else {
             for (int32_t i = 0; i < 4; ++i)
                 s[i] = step(j + i, in[i], std::true_type());
-            since = j + 4;
-            nextDue();
+            ticks.passed(j + 4);
         }
         if (Flat && shared == 2) {
             mixFlat(j, s, std::true_type());
@@ -1347,7 +1355,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 lanes[lane]->mix4(j, y[lane]);
         }
     }
-    catchUp(j);
+    ticks.catchUp(j);
     for (int32_t lane = 0; lane < 8; ++lane) {
         Voice& v = *lanes[lane];
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
