@@ -2,6 +2,7 @@
 
 #include "framework/commands/gcommandservices.h"
 #include "framework/commands/gmacrocommand.h"
+#include "framework/core/fattributeset.h"
 #include "framework/core/fhostclasses.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"

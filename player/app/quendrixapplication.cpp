@@ -16,6 +16,7 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "player/app/asiocontrolpanel.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/base/fstring.h"
+#include "framework/base/urect.h"
 #include "player/app/quendrixaudio.h"
 
 #include <atomic>

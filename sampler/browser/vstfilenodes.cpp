@@ -5,6 +5,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uicondict.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsenode.h"

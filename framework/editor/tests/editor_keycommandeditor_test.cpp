@@ -14,6 +14,7 @@
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/xml/fsettings.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "framework/editor/grecentdocuments.h"
+#include "framework/core/fdefaults.h"
 #include "framework/editor/tests/editor_application_support.h"
 
 #include "framework/core/fmessage.h"
@@ -6,6 +7,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/xml/fattributes.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/ui.h"

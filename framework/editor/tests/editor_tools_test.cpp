@@ -12,6 +12,7 @@
 #include "framework/editor/gviewer.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/app/ucursor.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/controls/uradiogroup.h"
 #include "framework/gui/description/fdescriptionnodes.h"

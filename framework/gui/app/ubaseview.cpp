@@ -7,6 +7,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/app/utemplatebuilder.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uintvalue.h"

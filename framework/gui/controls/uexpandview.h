@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class FViewNode;
 class IController;
 class UValue;
 

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class FViewNode;
+class IController;
+
 // Moves all its subviews together by the normalised position of one value
 // per axis: at 0 the block's left (top) edge is at the view's, at 1 its right
 // (bottom) edge. The control's own value plays no part.

@@ -2,13 +2,13 @@
 #include "framework/base/cmref.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ufont.h"
+#include "framework/gui/values/ustringvalue.h"
 
 #include <cstdint>
 
 class GAction;
 class UBitmap;
 class UDrawPort;
-class UStringValue;
 class UTimer;
 
 // What a switch asks of the layers above it: the script events of the skin

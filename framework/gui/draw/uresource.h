@@ -2,6 +2,7 @@
 #include "framework/gui/draw/ubitmap.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class FPath;

@@ -32,6 +32,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverevents.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ustringlist.h"

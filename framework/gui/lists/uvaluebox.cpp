@@ -7,6 +7,7 @@
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/utranslator.h"
+#include "framework/gui/lists/uedittextcontrol.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uspecialvalues.h"
 #include "framework/gui/values/ustringvalue.h"

@@ -1,4 +1,5 @@
 #include "framework/base/cmstring.h"
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/umatrixview.h"

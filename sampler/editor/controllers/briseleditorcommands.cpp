@@ -15,6 +15,7 @@
 #include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/launch/launch.h"

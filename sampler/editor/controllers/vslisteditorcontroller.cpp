@@ -1,5 +1,6 @@
 #include "sampler/editor/controllers/vslisteditorcontroller.h"
 
+#include "framework/gui/description/fviewnode.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/engine/vstsampler.h"

@@ -7,6 +7,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ufileselector.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/values/uintvalue.h"

@@ -1,3 +1,4 @@
+#include "framework/base/cmvariant.h"
 #include "framework/core/fcomponentregistry.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/fscriptobject.h"

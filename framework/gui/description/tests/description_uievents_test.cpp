@@ -15,6 +15,7 @@
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uanimation.h"
 
 #include <gtest/gtest.h>

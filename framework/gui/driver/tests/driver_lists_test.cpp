@@ -1,4 +1,5 @@
 #include "driver_test_support.h"
+#include "framework/base/urect.h"
 
 #include <cstdio>
 #include <string>

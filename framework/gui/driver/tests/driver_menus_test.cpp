@@ -1,6 +1,8 @@
 #include "driver_test_support.h"
+#include "framework/base/urect.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "framework/editor/gapplication.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uvalue.h"

@@ -5,6 +5,7 @@
 #include "platform/bundle/image.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
