@@ -1,5 +1,6 @@
 #include "pluginui_test_support.h"
 
+#include "framework/base/cmref.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
 #include "sampler/pluginui/vstplugineditor.h"
@@ -171,10 +172,13 @@ TEST_F(PluginShell, WhileUpdatesAreSuspendedARedrawOnlyDefers)
 TEST_F(PluginShell, ASkinReloadOpensTheEditorAgainInTheSameHostWindow)
 {
     const uint64_t host = reinterpret_cast<uintptr_t>(editor()->getParentWindow());
-    UWindow* before = editor()->getEditorWindow();
+    // Held until compared, so that the new window cannot take the old one's
+    // address; let go before counting, as its host window goes with it.
+    CmRef<UWindow> before = CmRef<UWindow>::retain(editor()->getEditorWindow());
     editor()->reloadSkin();
     ASSERT_NE(editor()->getEditorWindow(), nullptr);
-    EXPECT_NE(editor()->getEditorWindow(), before);
+    EXPECT_NE(editor()->getEditorWindow(), before.get());
+    before.reset();
     EXPECT_EQ(pluginUIChildWindowsOf(host), 1);
     window = editor()->getEditorWindow();
 }

@@ -6,6 +6,7 @@
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "framework/base/cmarray.h"
+#include "framework/base/cmref.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "sampler/engine/ivseditor.h"
@@ -93,7 +94,8 @@ TEST_F(EditorMain, SwitchingBetweenTwoFullPagesReplacesOnlyThePageContainer)
     UView* root = window->getFirstSubview();
     UView* container = editor()->getPageContainer();
     ASSERT_NE(container, nullptr);
-    UView* before = container->getFirstSubview();
+    // Held, so that the next page cannot take the old one's address.
+    const CmRef<UView> before = CmRef<UView>::retain(container->getFirstSubview());
     const int32_t builds = editor()->getContentBuildCount();
     pluginUIPump();
     const int32_t presents = record().presents;
@@ -104,7 +106,7 @@ TEST_F(EditorMain, SwitchingBetweenTwoFullPagesReplacesOnlyThePageContainer)
     EXPECT_EQ(window->getFirstSubview(), root);
     EXPECT_EQ(editor()->getPageContainer(), container);
     ASSERT_EQ(container->getSubviewCount(), 1);
-    EXPECT_NE(container->getFirstSubview(), before);
+    EXPECT_NE(container->getFirstSubview(), before.get());
     EXPECT_EQ(editor()->getPreviousPage(), BriselEditor::kPageKeyZones);
     // What went out to the screen lies inside the page container.
     pluginUIPump();
