@@ -1,6 +1,8 @@
 #include "sampler/engine/tests/allocationcount.h"
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/engine/data/voicegroup.h"
+#include "sampler/engine/vskernels.h"
+#include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 #include <atomic>
 #include <mutex>
@@ -201,6 +203,61 @@ TEST_F(InstrumentRenderRoad, MidiAndBlocksThroughTheKitAllocateNothingAndLockNot
     });
     renderer.join();
     EXPECT_GE(most, 64);
+    EXPECT_EQ(counted.mallocs, 0);
+    EXPECT_EQ(counted.frees, 0);
+    EXPECT_EQ(counted.news, 0);
+    EXPECT_EQ(counted.locks, 0);
+}
+
+namespace {
+
+std::atomic<int32_t> gRenderRoadGroups {0};
+std::atomic<int32_t> gRenderRoadEights {0};
+
+void renderRoadCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    gRenderRoadGroups.fetch_add(1, std::memory_order_relaxed);
+    if (count == 8)
+        gRenderRoadEights.fetch_add(1, std::memory_order_relaxed);
+    renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+} // namespace
+
+// The same road with filtered, enveloped voices and no sends: the engine
+// renders them in groups (of eight where the processor has the wide loop,
+// else four), and the rendering thread still neither allocates nor locks.
+TEST_F(InstrumentRenderRoad, GroupedVoicesAllocateNothingAndLockNothing)
+{
+    VstSample* zone = addZone(40000);
+    zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+    zone->filterEnvAmount = 0.8f;
+    zone->updateModulationState();
+    zone->chooseKernelGroup();
+    ASSERT_NE(zone->getVoiceGroupRecord(), nullptr);
+    zone->getVoiceGroupRecord()->setLimit(128);
+    bind(0, 0);
+    bind(1, 0);
+    const bool wide = allowWideVoiceGroups(true);
+    registerGroupKernel(&renderRoadCountedGroup);
+
+    RenderRoadCount counted;
+    int32_t most = 0;
+    std::thread renderer([&] {
+        play(48);
+        gRenderRoadGroups = 0;
+        gRenderRoadEights = 0;
+        RenderRoadCount::begin();
+        most = play(96);
+        counted = RenderRoadCount::end();
+    });
+    renderer.join();
+    registerGroupKernel(&renderFast12dBGroup);
+    EXPECT_GE(most, 64);
+    EXPECT_GT(gRenderRoadGroups.load(), 100);
+    if (wide) {
+        EXPECT_GT(gRenderRoadEights.load(), 100);
+    }
     EXPECT_EQ(counted.mallocs, 0);
     EXPECT_EQ(counted.frees, 0);
     EXPECT_EQ(counted.news, 0);
