@@ -874,6 +874,34 @@ struct VsSpecialTicks
     }
 };
 
+// The voices of a group that reach their window's end inside four samples
+// (the lanes without a bit in `inside`, whose four positions `at` do not all
+// lie inside): from there each takes its samples one by one through its
+// refill, as input4 does, into its lane of `in`, and `next` gets its
+// position after them. The positions rise, so a lane's first `before` lie
+// inside its window: counted for all lanes at once and only the lanes that
+// reach their window's end visited, without a test per lane and position
+// whose outcome varies from group to group. Vectors by reference, so that
+// the wide ones keep to the portable calling convention.
+template <class Voice, size_t Count, class V>
+__attribute__((always_inline)) inline void vsSpecialPastWindows(Voice* const (&lanes)[Count], uint32_t inside,
+    const V (&at)[4], const V& length, V (&in)[4], V& next)
+{
+    const auto before = -((at[0] < length) + (at[1] < length) + (at[2] < length) + (at[3] < length));
+    for (uint32_t out = ~inside & ((1u << Count) - 1); out != 0; out &= out - 1) {
+        const int32_t lane = __builtin_ctz(out);
+        Voice& v = *lanes[lane];
+        int32_t k = before[lane];
+        v.pos = at[k][lane];
+        for (; k < 4; ++k) {
+            v.refill();
+            in[k][lane] = v.interpolate();
+            v.pos = v.pos + v.step;
+        }
+        next[lane] = v.pos;
+    }
+}
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -1008,26 +1036,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 in[1] = wrapped(q1);
                 in[2] = wrapped(q2);
                 in[3] = wrapped(q3);
-                const VsStageFloat4 at[4] = {pos, q1, q2, q3};
-                // The positions rise, so a lane's first `before` lie inside
-                // its window. Counted for all lanes at once and the lanes
-                // that reach their window's end visited in order, without a
-                // test per lane and position whose outcome varies from
-                // group to group.
-                const VsStageInt4 before =
-                    -((pos < length) + (q1 < length) + (q2 < length) + (q3 < length));
-                for (uint32_t out = ~uint32_t(inside) & 15u; out != 0; out &= out - 1) {
-                    const int32_t lane = __builtin_ctz(out);
-                    Voice& v = *lanes[lane];
-                    int32_t k = before[lane];
-                    v.pos = at[k][lane];
-                    for (; k < 4; ++k) {
-                        v.refill();
-                        in[k][lane] = v.interpolate();
-                        v.pos = v.pos + v.step;
-                    }
-                    next[lane] = v.pos;
-                }
+                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
                 wa = a.window, wb = b.window, wc = c.window, wd = d.window;
                 grid = a.grid && b.grid && c.grid && d.grid;
             } else {
@@ -1303,20 +1312,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             frames(q1 < length ? q1 : zero, in[1]);
             frames(q2 < length ? q2 : zero, in[2]);
             frames(q3 < length ? q3 : zero, in[3]);
-            const F8 at[4] = {pos, q1, q2, q3};
-            const I8 before = -((pos < length) + (q1 < length) + (q2 < length) + (q3 < length));
-            for (uint32_t out = ~uint32_t(inside) & 255u; out != 0; out &= out - 1) {
-                const int32_t lane = __builtin_ctz(out);
-                Voice& v = *lanes[lane];
-                int32_t k = before[lane];
-                v.pos = at[k][lane];
-                for (; k < 4; ++k) {
-                    v.refill();
-                    in[k][lane] = v.interpolate();
-                    v.pos = v.pos + v.step;
-                }
-                next[lane] = v.pos;
-            }
+            vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
             windows();
         } else {
             frames(pos, in[0]);
