@@ -42,4 +42,17 @@ FlushToZeroGuard::~FlushToZeroGuard() { fpModeWrite(saved); }
 
 bool flushToZeroActive() { return kFpModeFlushBits != 0 && (fpModeRead() & kFpModeFlushBits) == kFpModeFlushBits; }
 
+bool wideVectorsAvailable()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
 } // namespace platform::sys

@@ -22,4 +22,8 @@ private:
 // True when the calling thread flushes denormal results to zero.
 bool flushToZeroActive();
 
+// True when the processor has the 256-bit vectors of AVX2, for code built
+// for them and chosen at run time. Asked of the processor once.
+bool wideVectorsAvailable();
+
 } // namespace platform::sys

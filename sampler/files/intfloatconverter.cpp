@@ -1,5 +1,7 @@
 #include "sampler/files/intfloatconverter.h"
 
+#include "platform/sys/fpmode.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -141,14 +143,6 @@ __attribute__((target("avx2"))) int32_t ifcReadS16Wide(bool swapped, const uint8
     return i;
 }
 
-bool ifcWideAvailable()
-{
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
 #endif
 
 void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)
@@ -164,7 +158,7 @@ void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float
 #if defined(__SSE2__)
     if (f == IfcFormat::S16 || f == IfcFormat::S16BE) {
 #if defined(__x86_64__)
-        if (ifcWideAvailable())
+        if (platform::sys::wideVectorsAvailable())
             i = ifcReadS16Wide(f == IfcFormat::S16BE, p, dst, frames, gain);
         else
 #endif

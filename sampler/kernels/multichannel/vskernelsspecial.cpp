@@ -4,6 +4,7 @@
 // serves every channel count through three loops (one, two, more channels)
 // and keeps `antiDenormal`'s sign from block to block: it negates the offset
 // once more after the block.
+#include "platform/sys/fpmode.h"
 #include "sampler/kernels/common/vskernelframe.h"
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
@@ -1771,16 +1772,6 @@ constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
     {VstSamplerRenderData::kScratchSeventhFilterEnvelope, VstSamplerRenderData::kScratchSeventhAmpEnvelope},
     {VstSamplerRenderData::kScratchEighthFilterEnvelope, VstSamplerRenderData::kScratchEighthAmpEnvelope}};
 
-// Whether the processor runs the eight-voice loop, asked once.
-bool vsSpecialWideAvailable()
-{
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
-
 std::atomic<bool> vsSpecialWideAllowed {true};
 
 template <int32_t Count, int32_t Quality>
@@ -1802,7 +1793,7 @@ void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool
 template <int32_t Count>
 bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
 {
-    if (Count == 8 && !(vsSpecialWideAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
+    if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
         return false;
     bool low[Count];
     for (int32_t i = 0; i < Count; ++i) {
@@ -1839,7 +1830,7 @@ bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int3
 bool allowWideVoiceGroups(bool allowed)
 {
     vsSpecialWideAllowed.store(allowed, std::memory_order_relaxed);
-    return vsSpecialWideAvailable();
+    return platform::sys::wideVectorsAvailable();
 }
 
 void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b, float** outputsB, int32_t frames)
