@@ -142,7 +142,6 @@ __attribute__((target("avx2"))) int32_t ifcReadS16Wide(bool swapped, const uint8
     }
     return i;
 }
-
 #endif
 
 void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)

@@ -161,29 +161,22 @@ public:
     static bool testNodes;
     void getSubNodes(CmContainer& out) override
     {
-        CmLinkedList listed;
-        FolderNode::getSubNodes(listed);
-        CmLinkedListIterator it(listed);
-        while (!it.isDone()) {
-            auto* node = static_cast<BrowserNode*>(it.next());
+        browsertest::listReplacing(this, out, [&](BrowserNode* node) -> BrowserNode* {
             FPath* p = node->getPath();
             const char* name = node->getName();
             const size_t n = std::strlen(name);
             if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".wav")) {
                 p->incRef();
                 if (testNodes)
-                    out.add(new TestWaveNode(this, p));
-                else
-                    out.add(new AudioFileNode(this, p));
-                node->decRef();
-            } else if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".fxp")) {
-                p->incRef();
-                out.add(new VstProgramNode(this, p));
-                node->decRef();
-            } else {
-                out.add(node);
+                    return new TestWaveNode(this, p);
+                return new AudioFileNode(this, p);
             }
-        }
+            if (p && p->isFile() && n > 4 && !std::strcmp(name + n - 4, ".fxp")) {
+                p->incRef();
+                return new VstProgramNode(this, p);
+            }
+            return nullptr;
+        });
     }
 };
 bool TestSampleFolder::testNodes = false;

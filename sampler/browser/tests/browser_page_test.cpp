@@ -690,19 +690,12 @@ public:
     }
     void getSubNodes(CmContainer& out) override
     {
-        CmLinkedList listed;
-        FolderNode::getSubNodes(listed);
-        CmLinkedListIterator it(listed);
-        while (!it.isDone()) {
-            auto* node = static_cast<BrowserNode*>(it.next());
-            if (node->getName()[0] == 'i' && node->getPath()) {
-                node->getPath()->incRef();
-                out.add(new IconFileNode(this, node->getPath(), icon));
-                node->decRef();
-            } else {
-                out.add(node);
-            }
-        }
+        browsertest::listReplacing(this, out, [&](BrowserNode* node) -> BrowserNode* {
+            if (node->getName()[0] != 'i' || !node->getPath())
+                return nullptr;
+            node->getPath()->incRef();
+            return new IconFileNode(this, node->getPath(), icon);
+        });
     }
     UBitmap* icon;
 };

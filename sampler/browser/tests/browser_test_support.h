@@ -2,6 +2,7 @@
 // Shared helpers of the browser layer's tests: temporary trees, the browser's
 // file types registered with plain file nodes, the sqlite3 tool and small
 // program and bank files of this sampler.
+#include "framework/base/cmlinkedlist.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/draw/ukeycode.h"
@@ -22,6 +23,26 @@
 #include <unistd.h>
 
 namespace browsertest {
+
+// A folder node's own listing into `out`, with the entries `replace` stands
+// in for: it answers the node to list instead (the listed one is then let
+// go), or null to keep the listed one.
+template <class Replace>
+void listReplacing(FolderNode* folder, CmContainer& out, Replace replace)
+{
+    CmLinkedList listed;
+    folder->FolderNode::getSubNodes(listed);
+    CmLinkedListIterator it(listed);
+    while (!it.isDone()) {
+        auto* node = static_cast<BrowserNode*>(it.next());
+        if (BrowserNode* instead = replace(node)) {
+            out.add(instead);
+            node->decRef();
+        } else {
+            out.add(node);
+        }
+    }
+}
 
 class TempTree
 {
