@@ -10,6 +10,7 @@
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <type_traits>
 
@@ -534,15 +535,22 @@ struct VsSpecialMonoVoice
         counter = uint8_t(c + 1);
         if (c > 31) {
             counter = 0;
-            if (dcf)
-                dcfNow = k.dcfRun[j];
-            v.mod.source(M::kSourceFilterEnvelope) = dcfNow;
-            vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
-            frequency = v.filterFrequency;
-            damping = v.filterDamping;
+            follow(j);
             return true;
         }
         return false;
+    }
+
+    // The filter following its controls at sample j; the counter is the
+    // caller's.
+    __attribute__((always_inline)) void follow(int32_t j)
+    {
+        if (dcf)
+            dcfNow = k.dcfRun[j];
+        v.mod.source(M::kSourceFilterEnvelope) = dcfNow;
+        vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
+        frequency = v.filterFrequency;
+        damping = v.filterDamping;
     }
 
     // One sample's filter step, its controls followed on every 33rd sample.
@@ -859,10 +867,27 @@ struct VsSpecialTicks
         since = at;
     }
 
-    // The ticks ran sample by sample up to `at`, counters included.
-    __attribute__((always_inline)) void passed(int32_t at)
+    // Which lanes tick on each of the four samples from `since` (the
+    // counters brought up to it): a lane whose counter reaches 32 there.
+    // A counter runs 0..32, so a lane ticks at most once in four samples.
+    __attribute__((always_inline)) std::array<uint32_t, 4> dueInFour() const
     {
-        since = at;
+        uint32_t at[5] = {};
+        for (size_t lane = 0; lane < Count; ++lane) {
+            const uint32_t c = lanes[lane]->counter;
+            at[c >= 32 ? 0 : std::min(32 - c, 4u)] |= 1u << lane;
+        }
+        return {at[0], at[1], at[2], at[3]};
+    }
+
+    // The four samples from `since` ran with the lanes of `due` following
+    // their controls where they tick, not counting (dueInFour's samples).
+    __attribute__((always_inline)) void passedFour(const std::array<uint32_t, 4>& due)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            for (uint32_t m = due[i]; m != 0; m &= m - 1)
+                lanes[__builtin_ctz(m)]->counter = uint8_t(-1 - int32_t(i));
+        catchUp(since + 4);
         next();
     }
 
@@ -874,6 +899,20 @@ struct VsSpecialTicks
         due = since + 32 - last;
     }
 };
+
+// The lanes of `due` following their controls at sample j, their values
+// taken into the filter's vectors.
+template <class Voice, size_t Count, class V>
+__attribute__((always_inline)) inline void vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j,
+    V& damping, V& frequency)
+{
+    for (; due != 0; due &= due - 1) {
+        Voice& v = *lanes[__builtin_ctz(due)];
+        v.follow(j);
+        damping[__builtin_ctz(due)] = v.damping;
+        frequency[__builtin_ctz(due)] = v.frequency;
+    }
+}
 
 // The voices of a group that reach their window's end inside four samples
 // (the lanes without a bit in `inside`, whose four positions `at` do not all
@@ -922,17 +961,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     VsStageFloat4 low {a.low, b.low, c.low, d.low};
     VsStageFloat4 damping {a.damping, b.damping, c.damping, d.damping};
     VsStageFloat4 frequency {a.frequency, b.frequency, c.frequency, d.frequency};
-    auto step = [&](int32_t j, VsStageFloat4 x, auto ticks) __attribute__((always_inline)) {
-        if constexpr (decltype(ticks)::value) {
-            const bool followA = a.tick(j);
-            const bool followB = b.tick(j);
-            const bool followC = c.tick(j);
-            const bool followD = d.tick(j);
-            if (followA || followB || followC || followD) {
-                damping = VsStageFloat4 {a.damping, b.damping, c.damping, d.damping};
-                frequency = VsStageFloat4 {a.frequency, b.frequency, c.frequency, d.frequency};
-            }
-        }
+    auto step = [&](VsStageFloat4 x) __attribute__((always_inline)) {
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
@@ -1008,18 +1037,18 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 // made one filter step ahead, so they overlap its chain.
                 const VsStageFloat4 x0 = frames(pos);
                 const VsStageFloat4 x1 = frames(q1);
-                s[0] = step(j, x0, std::false_type());
+                s[0] = step(x0);
                 const VsStageFloat4 x2 = frames(q2);
-                s[1] = step(j + 1, x1, std::false_type());
+                s[1] = step(x1);
                 const VsStageFloat4 x3 = frames(q3);
-                s[2] = step(j + 2, x2, std::false_type());
-                s[3] = step(j + 3, x3, std::false_type());
+                s[2] = step(x2);
+                s[3] = step(x3);
             } else {
                 // Each sample's inputs go to the filter as they are made.
-                s[0] = step(j, frames(pos), std::false_type());
-                s[1] = step(j + 1, frames(q1), std::false_type());
-                s[2] = step(j + 2, frames(q2), std::false_type());
-                s[3] = step(j + 3, frames(q3), std::false_type());
+                s[0] = step(frames(pos));
+                s[1] = step(frames(q1));
+                s[2] = step(frames(q2));
+                s[3] = step(frames(q3));
             }
             pos = q3 + steps;
         } else {
@@ -1048,16 +1077,15 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             }
             pos = next;
             if (steady) {
-                s[0] = step(j, in[0], std::false_type());
-                s[1] = step(j + 1, in[1], std::false_type());
-                s[2] = step(j + 2, in[2], std::false_type());
-                s[3] = step(j + 3, in[3], std::false_type());
+                for (int32_t i = 0; i < 4; ++i)
+                    s[i] = step(in[i]);
             } else {
-                s[0] = step(j, in[0], std::true_type());
-                s[1] = step(j + 1, in[1], std::true_type());
-                s[2] = step(j + 2, in[2], std::true_type());
-                s[3] = step(j + 3, in[3], std::true_type());
-                ticks.passed(j + 4);
+                const auto due = ticks.dueInFour();
+                for (int32_t i = 0; i < 4; ++i) {
+                    vsSpecialFollow(lanes, due[i], j + i, damping, frequency);
+                    s[i] = step(in[i]);
+                }
+                ticks.passedFour(due);
             }
         }
         VsStageFloat4 y[4];
@@ -1168,16 +1196,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     F8 low = gather(&Voice::low);
     F8 damping = gather(&Voice::damping);
     F8 frequency = gather(&Voice::frequency);
-    auto step = [&](int32_t j, const F8& x, auto ticks) __attribute__((always_inline)) {
-        if constexpr (decltype(ticks)::value) {
-            bool follow = false;
-            for (Voice* v : lanes)
-                follow = v->tick(j) || follow;
-            if (follow) {
-                damping = gather(&Voice::damping);
-                frequency = gather(&Voice::frequency);
-            }
-        }
+    auto step = [&](const F8& x) __attribute__((always_inline)) {
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
@@ -1324,11 +1343,14 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         pos = next;
         if (steady) {
             for (int32_t i = 0; i < 4; ++i)
-                s[i] = step(j + i, in[i], std::false_type());
+                s[i] = step(in[i]);
         } else {
-            for (int32_t i = 0; i < 4; ++i)
-                s[i] = step(j + i, in[i], std::true_type());
-            ticks.passed(j + 4);
+            const auto due = ticks.dueInFour();
+            for (int32_t i = 0; i < 4; ++i) {
+                vsSpecialFollow(lanes, due[i], j + i, damping, frequency);
+                s[i] = step(in[i]);
+            }
+            ticks.passedFour(due);
         }
         if (Flat && shared == 2) {
             mixFlat(j, s, std::true_type());
