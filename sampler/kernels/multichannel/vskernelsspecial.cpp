@@ -900,18 +900,17 @@ struct VsSpecialTicks
     }
 };
 
-// The lanes of `due` following their controls at sample j, their values
-// taken into the filter's vectors.
-template <class Voice, size_t Count, class V>
-__attribute__((always_inline)) inline void vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j,
-    V& damping, V& frequency)
+// The lanes of `due` following their controls at sample j; whether any did.
+// Voices that start together tick together, so the caller takes the new
+// values of all lanes at once.
+template <class Voice, size_t Count>
+__attribute__((always_inline)) inline bool vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j)
 {
-    for (; due != 0; due &= due - 1) {
-        Voice& v = *lanes[__builtin_ctz(due)];
-        v.follow(j);
-        damping[__builtin_ctz(due)] = v.damping;
-        frequency[__builtin_ctz(due)] = v.frequency;
-    }
+    if (due == 0)
+        return false;
+    for (; due != 0; due &= due - 1)
+        lanes[__builtin_ctz(due)]->follow(j);
+    return true;
 }
 
 // The voices of a group that reach their window's end inside four samples
@@ -1082,7 +1081,10 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             } else {
                 const auto due = ticks.dueInFour();
                 for (int32_t i = 0; i < 4; ++i) {
-                    vsSpecialFollow(lanes, due[i], j + i, damping, frequency);
+                    if (vsSpecialFollow(lanes, due[i], j + i)) {
+                        damping = VsStageFloat4 {a.damping, b.damping, c.damping, d.damping};
+                        frequency = VsStageFloat4 {a.frequency, b.frequency, c.frequency, d.frequency};
+                    }
                     s[i] = step(in[i]);
                 }
                 ticks.passedFour(due);
@@ -1347,7 +1349,10 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         } else {
             const auto due = ticks.dueInFour();
             for (int32_t i = 0; i < 4; ++i) {
-                vsSpecialFollow(lanes, due[i], j + i, damping, frequency);
+                if (vsSpecialFollow(lanes, due[i], j + i)) {
+                    damping = gather(&Voice::damping);
+                    frequency = gather(&Voice::frequency);
+                }
                 s[i] = step(in[i]);
             }
             ticks.passedFour(due);
