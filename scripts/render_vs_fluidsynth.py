@@ -9,13 +9,15 @@ to one core, checks that both outputs sound at matched levels with the
 expected voice counts, and prints a table of voices per core and the ratio,
 and each side's peak resident memory per scenario.
 
-    scripts/render_vs_fluidsynth.py [--core N] [--build DIR] [--seconds S]
+    scripts/render_vs_fluidsynth.py [--core N] [--build DIR] [--seconds S] [--repeat N]
 
 FluidSynth (Debian package `fluidsynth`) is installed when missing. Our side
 is sampler_kernels_multichannel_bench from a Release build (default
 build/rel, configured and built when missing). FluidSynth's cost per audio
 second is the CPU time of a long render less that of a short one, so its
-start-up and SoundFont load do not count.
+start-up and SoundFont load do not count. Each side runs every case
+`--repeat` times (3) and its fastest run counts, which keeps a busy
+machine's slow moments out of either figure.
 """
 import argparse
 import array
@@ -221,16 +223,20 @@ def fluidsynth_cmd(core, sf2, midi, out, gain, interp_file):
     return cmd + [sf2, midi]
 
 
-def run_ours(exe, core, scenario, quality, min_time):
+def run_ours(exe, core, scenario, quality, min_time, repeat):
+    """Our benchmark's best of `repeat` runs, as FluidSynth's time is its
+    best of as many."""
     out, _, peak = run_child(["taskset", "-c", str(core), exe,
                             "--benchmark_filter=^hostRenderBench/scenario:%d/quality:%d$" % (scenario, quality),
-                            "--benchmark_format=json", "--benchmark_min_time=%g" % min_time], capture=True)
+                            "--benchmark_format=json", "--benchmark_min_time=%g" % min_time,
+                            "--benchmark_repetitions=%d" % repeat], capture=True)
     key = ("ours", SCENARIOS[scenario][0])
     PEAK_RSS[key] = max(PEAK_RSS.get(key, 0), peak)
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    if not runs or "error_message" in runs[0]:
-        sys.exit("our benchmark failed: %s" % (runs[0].get("error_message") if runs else "no run"))
-    return runs[0]
+    if not runs or any("error_message" in r for r in runs):
+        failed = [r for r in runs if "error_message" in r]
+        sys.exit("our benchmark failed: %s" % (failed[0]["error_message"] if failed else "no run"))
+    return max(runs, key=lambda r: r["voice_seconds_per_cpu_second"])
 
 
 def main():
@@ -239,6 +245,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "rel"), help="Release build folder")
     parser.add_argument("--seconds", type=float, default=6.0, help="audio seconds FluidSynth renders past the short run, for 1,000 voices (more for fewer)")
     parser.add_argument("--min-time", type=float, default=2.0, help="CPU seconds each of our runs takes at least")
+    parser.add_argument("--repeat", type=int, default=3,
+                        help="runs of each renderer per case, of which the fastest counts")
     args = parser.parse_args()
 
     ensure_fluidsynth()
@@ -264,7 +272,7 @@ def main():
             write_midi(midi_short, channels, low, high, short)
             write_midi(midi_long, channels, low, high, long_)
             for qname, quality, command in QUALITIES:
-                ours = run_ours(exe, args.core, si, quality, args.min_time)
+                ours = run_ours(exe, args.core, si, quality, args.min_time, args.repeat)
                 our_vps = ours["voice_seconds_per_cpu_second"]
                 if gain is None:
                     # FluidSynth's gain set once so that its light level meets ours.
@@ -279,9 +287,9 @@ def main():
                 wav_long = os.path.join(work, "long.wav")
                 interp_file = interp if command else None
                 t_short = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_short, wav_short, gain, interp_file))
-                              for _ in range(3))
+                              for _ in range(args.repeat))
                 t_long = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_long, wav_long, gain, interp_file),
-                                       ("fluidsynth", name)) for _ in range(3))
+                                       ("fluidsynth", name)) for _ in range(args.repeat))
                 _, short_length = wav_rms(wav_short, SETTLED, short)
                 fs_level, long_length = wav_rms(wav_long, SETTLED, min(long_, SETTLED + 5.0))
                 per_second = max(t_long - t_short, 1e-6) / (long_ - short)
