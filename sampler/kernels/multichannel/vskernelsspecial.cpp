@@ -9,6 +9,8 @@
 #include "sampler/kernels/common/vskernelstages.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -1138,9 +1140,10 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
 typedef VsStageFloat8 VsSpecialFloat8;
 typedef VsStageInt8 VsSpecialInt8;
 
-inline VsSpecialFloat8 vsSpecialJoin(VsStageFloat4 low, VsStageFloat4 high)
+// Four floats from each address, the first's in the low half.
+inline VsSpecialFloat8 vsSpecialLoadPair(const float* low, const float* high)
 {
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    return (VsSpecialFloat8)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
 }
 
 inline VsStageFloat4 vsSpecialLow(VsSpecialFloat8 x)
@@ -1223,12 +1226,12 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     windows();
     // Each voice's four frames from its own index, voices i and i + 4 in the
     // two halves of one vector, turned half by half into one vector per tap.
-    auto frames = [&](const F8& q, F8& y) __attribute__((always_inline)) {
+    auto framesOn = [&](const F8& q, F8& y, auto onGrid) __attribute__((always_inline)) {
         const I8 at = __builtin_convertvector(q, I8);
         const F8 t = q - __builtin_convertvector(at, F8);
         F8 r[4];
         for (int32_t i = 0; i < 4; ++i)
-            r[i] = vsSpecialJoin(vsStageLoad(w[i] + uint32_t(at[i])), vsStageLoad(w[i + 4] + uint32_t(at[i + 4])));
+            r[i] = vsSpecialLoadPair(w[i] + uint32_t(at[i]), w[i + 4] + uint32_t(at[i + 4]));
         const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
         const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
         const F8 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
@@ -1242,10 +1245,22 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             if constexpr (Quality == 2)
                 p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
         }
-        if (Quality == 2 && grid)
-            vsStageTapSums<Quality, true>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
-        else
-            vsStageTapSums<Quality, false>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
+        vsStageTapSums<Quality, decltype(onGrid)::value>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
+    };
+    // The four samples' inputs, the group's grid asked once.
+    auto frames4 = [&](const F8& q0, const F8& q1, const F8& q2, const F8& q3, F8 (&y)[4])
+        __attribute__((always_inline)) {
+        if (Quality == 2 && grid) {
+            framesOn(q0, y[0], std::true_type());
+            framesOn(q1, y[1], std::true_type());
+            framesOn(q2, y[2], std::true_type());
+            framesOn(q3, y[3], std::true_type());
+        } else {
+            framesOn(q0, y[0], std::false_type());
+            framesOn(q1, y[1], std::false_type());
+            framesOn(q2, y[2], std::false_type());
+            framesOn(q3, y[3], std::false_type());
+        }
     };
     // Samples to voices: y[i] holds voice i's four samples in its low half
     // and voice i + 4's in its high one.
@@ -1330,17 +1345,12 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             // read their old window, and a voice that reaches its end takes
             // its samples one by one through its refill.
             const F8 zero {};
-            frames(pos < length ? pos : zero, in[0]);
-            frames(q1 < length ? q1 : zero, in[1]);
-            frames(q2 < length ? q2 : zero, in[2]);
-            frames(q3 < length ? q3 : zero, in[3]);
+            frames4(pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
+                q3 < length ? q3 : zero, in);
             vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
             windows();
         } else {
-            frames(pos, in[0]);
-            frames(q1, in[1]);
-            frames(q2, in[2]);
-            frames(q3, in[3]);
+            frames4(pos, q1, q2, q3, in);
         }
         pos = next;
         if (steady) {
