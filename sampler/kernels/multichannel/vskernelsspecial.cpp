@@ -917,9 +917,9 @@ __attribute__((always_inline)) inline bool vsSpecialFollow(Voice* const (&lanes)
 
 // The voices of a group that reach their window's end inside four samples
 // (the lanes without a bit in `inside`, whose four positions `at` do not all
-// lie inside): from there each takes its samples one by one through its
-// refill, as input4 does, into its lane of `in`, and `next` gets its
-// position after them. The positions rise, so a lane's first `before` lie
+// lie inside): from there each takes its samples through its refill, as
+// input4 does, into its lane of `in`, and `next` gets its position after
+// them. The positions rise, so a lane's first `before` lie
 // inside its window: counted for all lanes at once and only the lanes that
 // reach their window's end visited, without a test per lane and position
 // whose outcome varies from group to group. Vectors by reference, so that
@@ -934,10 +934,24 @@ __attribute__((always_inline)) inline void vsSpecialPastWindows(Voice* const (&l
         Voice& v = *lanes[lane];
         int32_t k = before[lane];
         v.pos = at[k][lane];
-        for (; k < 4; ++k) {
-            v.refill();
-            in[k][lane] = v.interpolate();
-            v.pos = v.pos + v.step;
+        v.refill();
+        // The samples from there, counted on in the new window, four lanes
+        // wide while they lie inside it (the lanes past the fourth sample
+        // read the first position again).
+        float p[4] = {v.pos, v.pos, v.pos, v.pos};
+        for (int32_t i = 1; i < 4 - k; ++i)
+            p[i] = p[i - 1] + v.step;
+        if (p[3 - k] < float(Voice::kLength)) {
+            const VsStageFloat4 x = v.interpolate4(p[0], p[1], p[2], p[3]);
+            for (int32_t i = 0; i < 4 - k; ++i)
+                in[k + i][lane] = x[i];
+            v.pos = p[3 - k] + v.step;
+        } else {
+            for (; k < 4; ++k) {
+                v.refill();
+                in[k][lane] = v.interpolate();
+                v.pos = v.pos + v.step;
+            }
         }
         next[lane] = v.pos;
     }

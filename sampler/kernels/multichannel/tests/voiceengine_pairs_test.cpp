@@ -88,8 +88,10 @@ public:
     // hold that outlasts the play, so a note started on a block's first
     // frame enters the hold on a block's first frame, the value it ended
     // the last block on not yet the hold's.
+    // root: the zone's root key; a low one makes the high notes' steps reach
+    // a quarter window and more.
     Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
-        bool rampedFilter = false)
+        bool rampedFilter = false, int32_t root = 60)
     {
         SetUp();
         floatWaves = floats;
@@ -102,6 +104,7 @@ public:
         zone->filterEnvAmount = 0.8f;
         if (pan >= 0.0)
             zone->pan = pan;
+        zone->rootKey = root;
         if (rampedFilter) {
             MultiPointEnvelope* env = zone->getFilterEnvelope();
             MpePoint rise {2.0 * kBlock / 441000.0, 0.0, 0, 0.0}, hold {0.1, 0.4, 0, 0.0}, sustain {0.0, 0.4, 0, 0.0},
@@ -256,6 +259,29 @@ TEST(VoiceEnginePairs, WideGroupsOfEightPlayAsGroupsOfFour)
         EXPECT_EQ(wide.state, alone.state);
         EXPECT_EQ(wide.levels, fours.levels);
         EXPECT_EQ(wide.levels, alone.levels);
+    }
+}
+
+// Voices whose steps pass a quarter window reach their window's end more
+// than once in four samples: in groups of four and of eight they play the
+// bits of rendering them one by one.
+TEST(VoiceEnginePairs, GroupsOfFastVoicesPlayAsOneByOne)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        registerGroupKernel(&renderFast12dBGroup);
+        EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        allowWideVoiceGroups(true);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
+        EXPECT_TRUE(engineSameBits(fours.out, alone.out));
+        EXPECT_EQ(grouped.state, alone.state);
+        EXPECT_EQ(fours.state, alone.state);
+        EXPECT_EQ(grouped.levels, alone.levels);
     }
 }
 
