@@ -603,3 +603,44 @@ TEST_F(StreamingTest, AReadInPlaceAfterADirectFrameReadGivesItsOwnFrames)
     EXPECT_EQ(std::memcmp(at, file.data() + 256, sizeof(float) * 131), 0);
     s->release();
 }
+
+// A page size changed while a stream plays restarts the cache with pages of
+// the new size: the stream's next fills find their frames in the new pages,
+// not at the offset the old page size gave, to larger pages and to smaller.
+TEST_F(StreamingTest, ReadsInPlaceAfterAPageSizeChangeFindTheirFramesInTheNewPages)
+{
+    DsManager& m = DsManager::instance();
+    struct RestorePageSize
+    {
+        ~RestorePageSize() { DsManager::instance().setPageSizeIndex(row); }
+        int32_t row;
+    } restore { m.getPageSizeIndex() };
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "pagesize.wav", frames);
+    openOn(path, frames);
+    const std::vector<float> file = expected(path, frames);
+    struct Case { int32_t from, to; };
+    static constexpr Case kCases[] = { { 0, 2 }, { 2, 0 } }; // 8192 and 16384 frames a page
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.from << " to " << c.to);
+        ASSERT_EQ(m.setPageSizeIndex(c.from), 0);
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, zone.file->getPageCount() - 1));
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        StreamVoiceWindow voice(s, 3, true);
+        voice.start(0);
+        // Into the second page of the smaller size, inside the first of the larger.
+        while (voice.position < 9000)
+            voice.advance();
+        ASSERT_EQ(m.setPageSizeIndex(c.to), 0);
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, zone.file->getPageCount() - 1));
+        const int32_t inPlace = voice.inPlaceReads;
+        for (int32_t w = 0; w < 100; ++w) {
+            voice.advance();
+            ASSERT_EQ(std::memcmp(voice.frames, file.data() + voice.position - 3, sizeof(float) * 131), 0)
+                << "window at " << voice.position;
+        }
+        EXPECT_GT(voice.inPlaceReads, inPlace + 90);
+        s->release();
+    }
+}
