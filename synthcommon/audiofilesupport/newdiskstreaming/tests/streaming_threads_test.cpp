@@ -446,6 +446,72 @@ TEST_F(StreamingTest, OnlyPlainReadsOfNarrowSamplesAreOnTheGrid)
     s->release();
 }
 
+// Pages of every sample format a file may hold convert to the floats the
+// file's own reader makes of them, little- and big-endian, integer and float.
+TEST_F(StreamingTest, EverySampleFormatStreamsAsTheFileReadsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool aiff;
+        int32_t bits;
+        bool isFloat;
+    };
+    static constexpr Case kCases[] = { { "u8.wav", false, 8, false }, { "s16.wav", false, 16, false },
+        { "s24.wav", false, 24, false }, { "s32.wav", false, 32, false }, { "f32.wav", false, 32, true },
+        { "s8.aif", true, 8, false }, { "s16.aif", true, 16, false }, { "s24.aif", true, 24, false },
+        { "s32.aif", true, 32, false }, { "f32.aif", true, 32, true } };
+    const int32_t frames = 600;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Stereo values every format and a float hold exactly; WAVE's 8 bits
+        // are unsigned.
+        std::vector<unsigned char> data;
+        const int32_t bytes = c.bits / 8;
+        for (int32_t i = 0; i < frames * 2; ++i) {
+            const int32_t v = i * 7919 % 255 - 127;
+            uint32_t u = uint32_t(v) << (c.bits - 8);
+            if (c.isFloat) {
+                const float f = float(v) / 128.0f;
+                std::memcpy(&u, &f, 4);
+            } else if (c.bits == 8 && !c.aiff) {
+                u = uint32_t(v + 128);
+            }
+            for (int32_t k = 0; k < bytes; ++k)
+                data.push_back(uint8_t(u >> (8 * (c.aiff ? bytes - 1 - k : k))));
+        }
+        const std::string path = folder.file(c.name);
+        if (!c.aiff) {
+            filesWriteBytes(path, audioWave(c.isFloat ? 3 : 1, 2, 48000, uint16_t(c.bits), data));
+        } else if (!c.isFloat) {
+            filesWriteBytes(path, audioAiff(2, frames, uint16_t(c.bits), data));
+        } else {
+            AudioBytes comm, ssnd, form;
+            comm.tag("COMM").be32(24).be16(2).be32(frames).be16(32);
+            comm.bytes({ 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 }).tag("fl32").bytes({ 0, 0 });
+            ssnd.tag("SSND").be32(uint32_t(8 + data.size())).be32(0).be32(0);
+            ssnd.b.insert(ssnd.b.end(), data.begin(), data.end());
+            form.tag("FORM").be32(uint32_t(4 + comm.b.size() + ssnd.b.size())).tag("AIFC");
+            form.b.insert(form.b.end(), comm.b.begin(), comm.b.end());
+            form.b.insert(form.b.end(), ssnd.b.begin(), ssnd.b.end());
+            filesWriteBytes(path, form.b);
+        }
+        openOn(path, frames, 2);
+        ASSERT_EQ(zone.file->getFrameSize(), 2 * bytes);
+        const std::vector<float> want = expected(path, frames, 2);
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> got(500 * 2);
+        ASSERT_TRUE(s->read(got.data(), 0, 500));
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "value " << i;
+        s->release();
+        zone.file->unlockAllPages();
+        DsManager::instance().closeFile(zone.file);
+        zone.file = nullptr;
+    }
+}
+
 namespace {
 
 // A voice's window: `kept` frames carried from the end of the last window,
