@@ -122,26 +122,63 @@ int32_t ifcReadS16Vector(bool swapped, const uint8_t* p, float* dst, int32_t cou
 #endif
 
 #if defined(__x86_64__)
-// Eight values a step where the processor has the wider set: widened to
-// 32 bits and converted, float(v) * (1 / 32768) exactly as the scalar path
-// makes it, then the gain. Answers how many values it converted.
-__attribute__((target("avx2"))) int32_t ifcReadS16Wide(bool swapped, const uint8_t* p, float* dst, int32_t count,
+// Eight values where the processor has the wider set: widened to 32 bits and
+// converted, float(v) * (1 / 32768) exactly as the scalar path makes it, then
+// the gain.
+template <bool Swapped, bool Unity>
+__attribute__((target("avx2"))) inline void ifcReadS16Eight(const uint8_t* p, float* to, __m256 gain)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (Swapped) v = _mm_shuffle_epi8(v, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v)), _mm256_set1_ps(1.0f / 32768.0f));
+    if constexpr (!Unity) x = _mm256_mul_ps(x, gain);
+    _mm256_storeu_ps(to, x);
+}
+
+// Thirty-two values a step, so that the loop's own count is paid a quarter as
+// often; then sixteen, eight, and the last few one by one.
+template <bool Swapped, bool Unity>
+__attribute__((target("avx2"))) void ifcReadS16WideAs(const uint8_t* p, float* dst, int32_t count, float gain)
+{
+    const __m256 g = _mm256_set1_ps(gain);
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32, p += 64) {
+        ifcReadS16Eight<Swapped, Unity>(p, dst + i, g);
+        ifcReadS16Eight<Swapped, Unity>(p + 16, dst + i + 8, g);
+        ifcReadS16Eight<Swapped, Unity>(p + 32, dst + i + 16, g);
+        ifcReadS16Eight<Swapped, Unity>(p + 48, dst + i + 24, g);
+    }
+    if (i + 16 <= count) {
+        ifcReadS16Eight<Swapped, Unity>(p, dst + i, g);
+        ifcReadS16Eight<Swapped, Unity>(p + 16, dst + i + 8, g);
+        i += 16;
+        p += 32;
+    }
+    if (i + 8 <= count) {
+        ifcReadS16Eight<Swapped, Unity>(p, dst + i, g);
+        i += 8;
+        p += 16;
+    }
+    for (; i < count; ++i, p += 2)
+        dst[i] = ifcRead1(Swapped ? IfcFormat::S16BE : IfcFormat::S16, p, gain, 0);
+}
+
+// Every value, the last few included. x * 1 is x for every value here, so a
+// unity gain leaves its product out.
+__attribute__((target("avx2"))) void ifcReadS16Wide(bool swapped, const uint8_t* p, float* dst, int32_t count,
     float gain)
 {
-    const __m128i swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    const __m256 scale = _mm256_set1_ps(1.0f / 32768.0f);
-    const __m256 g = _mm256_set1_ps(gain);
-    const bool unity = gain == 1.0f;
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8, p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (swapped) v = _mm_shuffle_epi8(v, swap);
-        __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v)), scale);
-        if (!unity) x = _mm256_mul_ps(x, g);
-        _mm256_storeu_ps(dst + i, x);
+    if (swapped) {
+        if (gain == 1.0f) ifcReadS16WideAs<true, true>(p, dst, count, gain);
+        else ifcReadS16WideAs<true, false>(p, dst, count, gain);
+    } else {
+        if (gain == 1.0f) ifcReadS16WideAs<false, true>(p, dst, count, gain);
+        else ifcReadS16WideAs<false, false>(p, dst, count, gain);
     }
-    return i;
 }
+
+// A copy, so that a read pays no call for it.
+const bool ifcWideVectors = platform::sys::wideVectorsAvailable();
 #endif
 
 void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float gain, int32_t shift)
@@ -157,11 +194,12 @@ void ifcReadMono(IfcFormat f, const void* src, float* dst, int32_t frames, float
 #if defined(__SSE2__)
     if (f == IfcFormat::S16 || f == IfcFormat::S16BE) {
 #if defined(__x86_64__)
-        if (platform::sys::wideVectorsAvailable())
-            i = ifcReadS16Wide(f == IfcFormat::S16BE, p, dst, frames, gain);
-        else
+        if (ifcWideVectors) {
+            ifcReadS16Wide(f == IfcFormat::S16BE, p, dst, frames, gain);
+            return;
+        }
 #endif
-            i = ifcReadS16Vector(f == IfcFormat::S16BE, p, dst, frames, gain);
+        i = ifcReadS16Vector(f == IfcFormat::S16BE, p, dst, frames, gain);
         p += int64_t(i) * n;
     }
 #endif

@@ -86,12 +86,12 @@ void CacheRS::destroy(Entry* e)
     retired.push_back(e);
 }
 
-void CacheRS::unpin(Entry* e)
+inline void CacheRS::unpin(Entry* e)
 {
     e->readers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-CacheRS::Entry* CacheRS::find(IKey* key)
+inline CacheRS::Entry* CacheRS::find(IKey* key)
 {
     if (!key) return nullptr;
     uint32_t b = key->hash() % kBuckets;
@@ -123,8 +123,11 @@ CacheRS::Entry* CacheRS::findLocked(IKey* key)
     return e;
 }
 
-void CacheRS::mark(Entry* e)
+inline void CacheRS::mark(Entry* e)
 {
+    // Most lookups find their entry touched already; a load spares them the
+    // locked exchange, which would fail just the same.
+    if (e->touched.load(std::memory_order_acquire)) return;
     int32_t expected = 0;
     if (!e->touched.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return;
     Entry* head = touchStack.load(std::memory_order_relaxed);

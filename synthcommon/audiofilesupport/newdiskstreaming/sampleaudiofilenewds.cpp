@@ -119,11 +119,6 @@ uint8_t dsNextLockSequence()
 
 } // namespace
 
-DsFile::Key::Key(uint32_t f, uint32_t p)
-    : data { f, p }
-{
-}
-
 int32_t DsFile::Key::compare(synthcommon::IKey* other)
 {
     auto* o = static_cast<Key*>(other);
@@ -185,8 +180,23 @@ void DsFile::DestData::init(DsFile* f, float* b, int32_t cap, int32_t offset)
     file = f;
     buffer = b;
     capacity = cap;
-    int32_t ch = f ? f->getChannels() : 0;
-    capacityFrames = ch > 0 ? cap / ch : 0;
+    channels = f ? f->getChannels() : 0;
+    capacityFrames = channels > 0 ? cap / channels : 0;
+    frameSize = f ? f->getFrameSize() : 0;
+    reader = Reader::none;
+    if (channels > 0) {
+        const bool big = f->isBigEndian();
+        switch (frameSize / channels) {
+        case 1: reader = f->getSampleFormat() != 0 ? Reader::s8 : Reader::u8; break;
+        case 2: reader = big ? Reader::s16Swapped : Reader::s16; break;
+        case 3: reader = big ? Reader::s24be : Reader::s24le; break;
+        case 4:
+            if (f->getSampleFormat() == AudioFile::kFloat) reader = big ? Reader::f32be : Reader::f32;
+            else reader = big ? Reader::s32be : Reader::s32;
+            break;
+        default: break;
+        }
+    }
     pageOffset = offset;
     destOffset = 0;
     framesCopied = 0;
@@ -196,44 +206,27 @@ bool DsFile::DestData::receive(synthcommon::IData* source)
 {
     framesCopied = 0;
     auto* src = static_cast<SourceData*>(source);
-    IntFloatConverter* c = getConverter();
-    if (!src || !src->buffer || !file || !buffer || !c) return false;
-    const int32_t channels = file->getChannels();
-    if (channels <= 0) return false;
+    IntFloatConverter* c = gDsConverter.load(std::memory_order_acquire);
+    if (!src || !src->buffer || !file || !buffer || !c || channels <= 0) return false;
     int32_t end = std::min(pageOffset + capacityFrames - destOffset, src->framesRead);
     int32_t n = end - pageOffset;
     if (n <= 0) return true;
     framesCopied = n;
-    const int32_t frameSize = file->getFrameSize();
-    const int32_t bytes = frameSize / channels;
     const uint8_t* from = src->buffer + int64_t(pageOffset) * frameSize;
     float* to = buffer + int64_t(destOffset) * channels;
     const int32_t values = n * channels;
-    const bool big = file->isBigEndian();
-    const int32_t format = file->getSampleFormat();
-    switch (bytes) {
-    case 1:
-        if (format != 0) c->readS8(from, to, values, 1.0f);
-        else c->readU8(from, to, values, 1.0f);
-        break;
-    case 2:
-        if (big) c->readS16Swapped(from, to, values, 1.0f);
-        else c->readS16(from, to, values, 1.0f);
-        break;
-    case 3:
-        if (big) c->readS24BE(from, to, values, 1.0f);
-        else c->readS24LE(from, to, values, 1.0f);
-        break;
-    case 4:
-        if (format == AudioFile::kFloat) {
-            if (big) c->readFloatBE(from, to, values, 1.0f);
-            else c->readFloat(from, to, values, 1.0f);
-        } else {
-            if (big) c->readS32BE(from, to, values, 1.0f, 0);
-            else c->readS32(from, to, values, 1.0f, 0);
-        }
-        break;
-    default: framesCopied = 0; break;
+    switch (reader) {
+    case Reader::s16: c->readS16(from, to, values, 1.0f); break;
+    case Reader::s16Swapped: c->readS16Swapped(from, to, values, 1.0f); break;
+    case Reader::s8: c->readS8(from, to, values, 1.0f); break;
+    case Reader::u8: c->readU8(from, to, values, 1.0f); break;
+    case Reader::s24le: c->readS24LE(from, to, values, 1.0f); break;
+    case Reader::s24be: c->readS24BE(from, to, values, 1.0f); break;
+    case Reader::s32: c->readS32(from, to, values, 1.0f, 0); break;
+    case Reader::s32be: c->readS32BE(from, to, values, 1.0f, 0); break;
+    case Reader::f32: c->readFloat(from, to, values, 1.0f); break;
+    case Reader::f32be: c->readFloatBE(from, to, values, 1.0f); break;
+    case Reader::none: framesCopied = 0; break;
     }
     return true;
 }
@@ -292,6 +285,7 @@ synthcommon::IKey* DsFile::Job::getKey()
 
 DsFile::SampleAudioFileNewDs(const VstPath* path, int32_t number, int32_t disk, ISampleAudioStreamSource* z)
     : SampleAudioFile(path, 193)
+    , manager(Manager::instance())
     , fileNumber(number)
     , diskId(disk)
     , zone(z)
@@ -316,8 +310,6 @@ int32_t DsFile::decRef()
     if (getRefCount() == 1) unlockAllPages();
     return SampleAudioFile::decRef();
 }
-
-synthcommon::Cache::ICache* DsFile::getCache() { return Manager::instance().getCache(); }
 
 int32_t DsFile::getPageSizeInBytes() const { return Manager::instance().getPageSizeInBytes(); }
 
@@ -400,18 +392,6 @@ bool DsFile::requestPages(int32_t cls, uint32_t order, int32_t first, int32_t la
     r.order = order;
     r.flags = f;
     return s->push(r);
-}
-
-int32_t DsFile::readPageFromCache(int32_t page, synthcommon::IData* destination)
-{
-    synthcommon::Cache::ICache* cache = getCache();
-    if (!cache || page < 0 || page >= pageCount) return 0;
-    Key key { uint32_t(fileNumber), uint32_t(page) };
-    // A key on the stack: the render thread must not take a pool block it
-    // cannot be sure is warm.
-    if (!cache->lookup(&key, destination)) return 0;
-    auto* d = static_cast<DestData*>(destination);
-    return d->framesCopied;
 }
 
 bool DsFile::isPageLocked(int32_t page) const

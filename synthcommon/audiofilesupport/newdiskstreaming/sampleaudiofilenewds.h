@@ -67,7 +67,7 @@ public:
     // hold references of their own, and the file closes and goes once they are done.
     int32_t decRef() override;
 
-    synthcommon::Cache::ICache* getCache();
+    inline synthcommon::Cache::ICache* getCache();
     void setPlayRange(bool keepWholeRange, bool force);
     bool setLoop(const SampleLoopDescription* description, int32_t index);
     void openForStreaming() override;
@@ -88,8 +88,9 @@ public:
     // [first, last); last below first is the backward range [last, first).
     // Never blocks: false when the request queue is full.
     bool requestPages(int32_t priorityClass, uint32_t order, int32_t first, int32_t last, int32_t flags);
-    // Frames the destination took; 0 when the page is not cached.
-    int32_t readPageFromCache(int32_t page, synthcommon::IData* destination);
+    // Frames the destination took; 0 when the page is not cached. Inline: the
+    // render thread calls it for every window it fills.
+    inline int32_t readPageFromCache(int32_t page, synthcommon::IData* destination);
     // Copies a cached page into buffer from frame offset of the page; the
     // frames held (at most capacity / channels), 0 when not cached.
     int32_t readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset);
@@ -126,6 +127,7 @@ private:
     void requestUntilAccepted(int32_t priorityClass, int32_t first, int32_t last, int32_t flags);
     double preloadSeconds() const;
 
+    Manager& manager;
     int32_t fileNumber;
     std::atomic<int32_t> diskId;
     std::atomic<int32_t> playStart { 0 }; // read by the render and streaming threads
@@ -146,7 +148,10 @@ private:
 class SampleAudioFileNewDs::Key : public FUnknownImplementation<synthcommon::IKey>
 {
 public:
-    Key(uint32_t fileNumber, uint32_t page);
+    Key(uint32_t fileNumber, uint32_t page)
+        : data { fileNumber, page }
+    {
+    }
     synthcommon::IKey* share() override
     {
         addRef();
@@ -187,6 +192,8 @@ class SampleAudioFileNewDs::DestData : public FUnknownImplementation<synthcommon
 {
 public:
     DestData() = default;
+    // Takes the file's channels and sample format now: a file reads its
+    // header once, so they hold as long as it lives.
     void init(SampleAudioFileNewDs* file, float* buffer, int32_t capacity, int32_t pageOffset);
     synthcommon::IData* share() override
     {
@@ -202,6 +209,13 @@ public:
     int32_t pageOffset = 0;
     int32_t destOffset = 0;
     int32_t framesCopied = 0;
+
+private:
+    enum class Reader : uint8_t { none, s8, u8, s16, s16Swapped, s24le, s24be, s32, s32be, f32, f32be };
+
+    int32_t channels = 0;
+    int32_t frameSize = 0;
+    Reader reader = Reader::none;
 };
 
 // Reads a run of pages of one file into the cache and changes their use counts.
@@ -402,3 +416,16 @@ private:
     VolumeResolver volumeResolver;
     uint32_t physicalMb = 0;
 };
+
+inline synthcommon::Cache::ICache* SampleAudioFileNewDs::getCache() { return manager.getCache(); }
+
+inline int32_t SampleAudioFileNewDs::readPageFromCache(int32_t page, synthcommon::IData* destination)
+{
+    synthcommon::Cache::ICache* cache = getCache();
+    if (!cache || page < 0 || page >= pageCount) return 0;
+    // A key on the stack: the render thread must not take a pool block it
+    // cannot be sure is warm.
+    Key key { uint32_t(fileNumber), uint32_t(page) };
+    if (!cache->lookup(&key, destination)) return 0;
+    return static_cast<DestData*>(destination)->framesCopied;
+}

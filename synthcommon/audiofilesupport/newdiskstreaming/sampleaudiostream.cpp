@@ -75,9 +75,9 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
 
 void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
 {
+    if (!file->isBackward() && a < nextPrefetch) return;
     if (d == 0) d = 2 * file->getPreloadPages();
     const int32_t count = file->getPageCount();
-    if (!file->isBackward() && a < nextPrefetch) return;
     int32_t first, last;
     if (file->isBackward() && a > 0) {
         first = a - 1;
@@ -91,12 +91,19 @@ void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
     file->requestPages(0, 0xFFFFFFFFu - uint32_t(first), first, last, SampleAudioFileNewDs::kJobCacheOnly);
 }
 
+inline void SampleAudioStreamNewDs::prefetchAhead(int32_t frame, int32_t fpp)
+{
+    // Most fills are short of the next prefetch point: told without a division.
+    if (file->isBackward() || int64_t(frame) >= int64_t(nextPrefetch) * fpp)
+        prefetch(frame / fpp, 0);
+}
+
 bool SampleAudioStreamNewDs::fillWindow(int32_t w)
 {
     return fillFrom(w * windowFrames, windowFrames);
 }
 
-bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
+inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
 {
     const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + frames, file->getFrames()));
     const int32_t fpp = file->getFramesPerPage();
@@ -105,9 +112,17 @@ bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
     dest->capacityFrames = frames; // the reader converts no more than the fill
     int32_t f = start;
     while (f < end) {
-        dest->pageOffset = f % fpp;
+        // Fills mostly begin in the page the one before began in: its number
+        // is kept, and the division made only on leaving it or when the page
+        // size changed. Below frame 0 the quotient rounds up; it is not kept.
+        if (fpp != fillPageFrames || f < fillPageStart || f - fillPageStart >= fpp) {
+            fillPage = f / fpp;
+            fillPageStart = fillPage * fpp;
+            fillPageFrames = f >= 0 ? fpp : 0;
+        }
+        dest->pageOffset = f - fillPageStart;
         dest->destOffset = f - start;
-        int32_t got = file->readPageFromCache(f / fpp, dest);
+        int32_t got = file->readPageFromCache(fillPage, dest);
         if (got <= 0) {
             SampleAudioFileNewDs::Manager::instance().reportDropout();
             windowEnd = windowStart; // nothing trustworthy is held
@@ -116,13 +131,16 @@ bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         f += got;
         windowEnd = std::min(f, end);
     }
-    if (file->isBackward()) {
-        int32_t n = windowEnd - windowStart;
-        for (int32_t i = 0; i < n / 2; ++i)
-            for (int32_t c = 0; c < channels; ++c)
-                std::swap(window[i * channels + c], window[(n - 1 - i) * channels + c]);
-    }
+    if (file->isBackward()) mirrorWindow();
     return true;
+}
+
+void SampleAudioStreamNewDs::mirrorWindow()
+{
+    int32_t n = windowEnd - windowStart;
+    for (int32_t i = 0; i < n / 2; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            std::swap(window[i * channels + c], window[(n - 1 - i) * channels + c]);
 }
 
 int32_t SampleAudioStreamNewDs::readFrames(float* buffer, int32_t position, int32_t frames)
@@ -368,9 +386,8 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     // Past the window but inside the checked stretch: only the fill is new.
     if (continues && before + frames <= roomFrames && int64_t(position) + frames <= int64_t(quickLimit)) {
         const int32_t p = position - loopOffset;
-        const int32_t first = p - before;
-        prefetch((p >= windowStart && p < windowEnd ? windowEnd : p) / file->getFramesPerPage(), 0);
-        if (!fillFrom(first, roomFrames) || p + frames > windowEnd) {
+        prefetchAhead(p >= windowStart && p < windowEnd ? windowEnd : p, file->getFramesPerPage());
+        if (!fillFrom(p - before, roomFrames) || p + frames > windowEnd) {
             quickLimit = kNoQuick;
             return nullptr;
         }
@@ -380,8 +397,13 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
         if (quickLoop)
             loopTune = position >= quickTuneFrom ? quickTune : 0;
         quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
-        return window + int64_t(first - windowStart) * channels;
+        return window; // the fill began at the first kept frame
     }
+    return readInPlaceChecked(position, frames, before);
+}
+
+const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_t frames, int32_t before)
+{
     quickEnd = quickLimit = kNoQuick;
     // Only the reads read() makes plain from the file, and only where the
     // kept frames are the file's frames just before them.
@@ -410,7 +432,7 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     if (first < windowStart || p + frames > windowEnd) {
         // The window starts at the kept frames, so the next read of this
         // length finds it filled as well; pages are asked for as read() would.
-        prefetch((p >= windowStart && p < windowEnd ? windowEnd : p) / file->getFramesPerPage(), 0);
+        prefetchAhead(p >= windowStart && p < windowEnd ? windowEnd : p, file->getFramesPerPage());
         if (!fillFrom(first, roomFrames) || p + frames > windowEnd)
             return nullptr;
     }

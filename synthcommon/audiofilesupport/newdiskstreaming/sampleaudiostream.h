@@ -106,9 +106,15 @@ protected:
 
 private:
     void prefetch(int32_t page, int32_t distance);
+    // prefetch(frame / fpp, 0), for a frame at or above 0.
+    void prefetchAhead(int32_t frame, int32_t fpp);
     bool fillWindow(int32_t index);
     // The window from frame start on, `frames` of them at most.
     bool fillFrom(int32_t start, int32_t frames);
+    // A backward file's window, turned round.
+    void mirrorWindow();
+    // readInPlace where the last read left nothing checked for it.
+    const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
     void finish(float* buffer, int32_t frames);
 
@@ -129,6 +135,11 @@ private:
     int32_t lastEnd = 0;
     int32_t flags = 0;
     int32_t nextPrefetch = 0;
+    // The page the last fill began in, its first frame, and the page size in
+    // frames it was found with (0: none kept).
+    int32_t fillPage = 0;
+    int32_t fillPageStart = 0;
+    int32_t fillPageFrames = 0;
     // How many frames at the end of the last read were the file's own,
     // unchanged, at the current loop offset.
     int32_t plainTail = 0;

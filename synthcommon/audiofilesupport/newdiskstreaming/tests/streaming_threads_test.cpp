@@ -446,6 +446,72 @@ TEST_F(StreamingTest, OnlyPlainReadsOfNarrowSamplesAreOnTheGrid)
     s->release();
 }
 
+// Pages of every sample format a file may hold convert to the floats the
+// file's own reader makes of them, little- and big-endian, integer and float.
+TEST_F(StreamingTest, EverySampleFormatStreamsAsTheFileReadsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool aiff;
+        int32_t bits;
+        bool isFloat;
+    };
+    static constexpr Case kCases[] = { { "u8.wav", false, 8, false }, { "s16.wav", false, 16, false },
+        { "s24.wav", false, 24, false }, { "s32.wav", false, 32, false }, { "f32.wav", false, 32, true },
+        { "s8.aif", true, 8, false }, { "s16.aif", true, 16, false }, { "s24.aif", true, 24, false },
+        { "s32.aif", true, 32, false }, { "f32.aif", true, 32, true } };
+    const int32_t frames = 600;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Stereo values every format and a float hold exactly; WAVE's 8 bits
+        // are unsigned.
+        std::vector<unsigned char> data;
+        const int32_t bytes = c.bits / 8;
+        for (int32_t i = 0; i < frames * 2; ++i) {
+            const int32_t v = i * 7919 % 255 - 127;
+            uint32_t u = uint32_t(v) << (c.bits - 8);
+            if (c.isFloat) {
+                const float f = float(v) / 128.0f;
+                std::memcpy(&u, &f, 4);
+            } else if (c.bits == 8 && !c.aiff) {
+                u = uint32_t(v + 128);
+            }
+            for (int32_t k = 0; k < bytes; ++k)
+                data.push_back(uint8_t(u >> (8 * (c.aiff ? bytes - 1 - k : k))));
+        }
+        const std::string path = folder.file(c.name);
+        if (!c.aiff) {
+            filesWriteBytes(path, audioWave(c.isFloat ? 3 : 1, 2, 48000, uint16_t(c.bits), data));
+        } else if (!c.isFloat) {
+            filesWriteBytes(path, audioAiff(2, frames, uint16_t(c.bits), data));
+        } else {
+            AudioBytes comm, ssnd, form;
+            comm.tag("COMM").be32(24).be16(2).be32(frames).be16(32);
+            comm.bytes({ 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 }).tag("fl32").bytes({ 0, 0 });
+            ssnd.tag("SSND").be32(uint32_t(8 + data.size())).be32(0).be32(0);
+            ssnd.b.insert(ssnd.b.end(), data.begin(), data.end());
+            form.tag("FORM").be32(uint32_t(4 + comm.b.size() + ssnd.b.size())).tag("AIFC");
+            form.b.insert(form.b.end(), comm.b.begin(), comm.b.end());
+            form.b.insert(form.b.end(), ssnd.b.begin(), ssnd.b.end());
+            filesWriteBytes(path, form.b);
+        }
+        openOn(path, frames, 2);
+        ASSERT_EQ(zone.file->getFrameSize(), 2 * bytes);
+        const std::vector<float> want = expected(path, frames, 2);
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> got(500 * 2);
+        ASSERT_TRUE(s->read(got.data(), 0, 500));
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "value " << i;
+        s->release();
+        zone.file->unlockAllPages();
+        DsManager::instance().closeFile(zone.file);
+        zone.file = nullptr;
+    }
+}
+
 namespace {
 
 // A voice's window: `kept` frames carried from the end of the last window,
@@ -602,4 +668,45 @@ TEST_F(StreamingTest, AReadInPlaceAfterADirectFrameReadGivesItsOwnFrames)
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(std::memcmp(at, file.data() + 256, sizeof(float) * 131), 0);
     s->release();
+}
+
+// A page size changed while a stream plays restarts the cache with pages of
+// the new size: the stream's next fills find their frames in the new pages,
+// not at the offset the old page size gave, to larger pages and to smaller.
+TEST_F(StreamingTest, ReadsInPlaceAfterAPageSizeChangeFindTheirFramesInTheNewPages)
+{
+    DsManager& m = DsManager::instance();
+    struct RestorePageSize
+    {
+        ~RestorePageSize() { DsManager::instance().setPageSizeIndex(row); }
+        int32_t row;
+    } restore { m.getPageSizeIndex() };
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "pagesize.wav", frames);
+    openOn(path, frames);
+    const std::vector<float> file = expected(path, frames);
+    struct Case { int32_t from, to; };
+    static constexpr Case kCases[] = { { 0, 2 }, { 2, 0 } }; // 8192 and 16384 frames a page
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.from << " to " << c.to);
+        ASSERT_EQ(m.setPageSizeIndex(c.from), 0);
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, zone.file->getPageCount() - 1));
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        StreamVoiceWindow voice(s, 3, true);
+        voice.start(0);
+        // Into the second page of the smaller size, inside the first of the larger.
+        while (voice.position < 9000)
+            voice.advance();
+        ASSERT_EQ(m.setPageSizeIndex(c.to), 0);
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, zone.file->getPageCount() - 1));
+        const int32_t inPlace = voice.inPlaceReads;
+        for (int32_t w = 0; w < 100; ++w) {
+            voice.advance();
+            ASSERT_EQ(std::memcmp(voice.frames, file.data() + voice.position - 3, sizeof(float) * 131), 0)
+                << "window at " << voice.position;
+        }
+        EXPECT_GT(voice.inPlaceReads, inPlace + 90);
+        s->release();
+    }
 }
