@@ -154,7 +154,7 @@ String& String::assign(const char* text, int32_t len)
         return *this;
     if (len < 0)
         len = textLength(text);
-    if (!text || len == 0) {
+    if (!text || len <= 0) {
         resize(0);
         return *this;
     }
