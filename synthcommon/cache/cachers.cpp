@@ -321,6 +321,27 @@ bool CacheRS::lookup(IKey* key, IData* destination)
     return true;
 }
 
+IData* CacheRS::hold(IKey* key, void*& held)
+{
+    held = nullptr;
+    Entry* e = find(key);
+    if (!e) return nullptr;
+    mark(e);
+    IData* d = e->data.load(std::memory_order_acquire);
+    if (!d) {
+        unpin(e);
+        return nullptr;
+    }
+    // The pin stays: clearing the entry waits for it.
+    held = e;
+    return d;
+}
+
+void CacheRS::letGo(void* held)
+{
+    if (held) unpin(static_cast<Entry*>(held));
+}
+
 bool CacheRS::contains(IKey* key)
 {
     Entry* e = find(key);

@@ -27,6 +27,8 @@ public:
 
     bool insert(IKey* key, IData* data, bool intoCachePart) override;
     bool lookup(IKey* key, IData* destination) override;
+    IData* hold(IKey* key, void*& held) override;
+    void letGo(void* held) override;
     bool contains(IKey* key) override;
     bool remove(IKey* key) override;
     uint32_t getUsedPages() override;

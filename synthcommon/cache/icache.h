@@ -28,6 +28,17 @@ public:
     virtual bool insert(IKey* key, IData* data, bool intoCachePart) = 0;
     // The destination receives the data of the key; false when absent.
     virtual bool lookup(IKey* key, IData* destination) = 0;
+    // The data of the key, kept as it is (neither dropped nor replaced)
+    // until letGo with `held`; null when absent or where a cache cannot keep
+    // it so. For a reader that works on the data where it lies for a while;
+    // a change of the entry waits for it.
+    virtual IData* hold(IKey* key, void*& held)
+    {
+        (void)key;
+        held = nullptr;
+        return nullptr;
+    }
+    virtual void letGo(void* held) { (void)held; }
     virtual bool contains(IKey* key) = 0;
     virtual bool remove(IKey* key) = 0;
     virtual uint32_t getUsedPages() = 0;

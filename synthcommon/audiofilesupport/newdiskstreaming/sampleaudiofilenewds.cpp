@@ -394,6 +394,25 @@ bool DsFile::requestPages(int32_t cls, uint32_t order, int32_t first, int32_t la
     return s->push(r);
 }
 
+const uint8_t* DsFile::holdPage(int32_t page, int32_t& frames, HeldPage& held)
+{
+    frames = 0;
+    held = HeldPage {};
+    synthcommon::Cache::ICache* cache = getCache();
+    if (!cache || page < 0 || page >= pageCount) return nullptr;
+    Key key { uint32_t(fileNumber), uint32_t(page) };
+    void* entry = nullptr;
+    auto* data = static_cast<SourceData*>(cache->hold(&key, entry));
+    if (!data) return nullptr;
+    held = HeldPage { cache, entry };
+    if (!data->buffer || data->framesRead <= 0) {
+        held.letGo();
+        return nullptr;
+    }
+    frames = data->framesRead;
+    return data->buffer;
+}
+
 bool DsFile::isPageLocked(int32_t page) const
 {
     return page >= 0 && size_t(page) < lockBits.size() && lockBits[size_t(page)];

@@ -91,6 +91,20 @@ public:
     // Frames the destination took; 0 when the page is not cached. Inline: the
     // render thread calls it for every window it fills.
     inline int32_t readPageFromCache(int32_t page, synthcommon::IData* destination);
+    // A cached page's bytes as the file holds them and its frames, kept until
+    // held.letGo(); null when the page is not cached.
+    struct HeldPage
+    {
+        synthcommon::Cache::ICache* cache = nullptr;
+        void* entry = nullptr;
+        void letGo()
+        {
+            if (cache) cache->letGo(entry);
+            cache = nullptr;
+            entry = nullptr;
+        }
+    };
+    const uint8_t* holdPage(int32_t page, int32_t& frames, HeldPage& held);
     // Copies a cached page into buffer from frame offset of the page; the
     // frames held (at most capacity / channels), 0 when not cached.
     int32_t readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset);
@@ -209,6 +223,8 @@ public:
     int32_t pageOffset = 0;
     int32_t destOffset = 0;
     int32_t framesCopied = 0;
+    // Whether the file's frames are 16-bit little-endian values.
+    bool readsS16() const { return reader == Reader::s16; }
 
 private:
     enum class Reader : uint8_t { none, s8, u8, s16, s16Swapped, s24le, s24be, s32, s32be, f32, f32be };

@@ -37,6 +37,7 @@ bool SampleAudioStreamNewDs::useWindow(float* floats)
 
 void SampleAudioStreamNewDs::close()
 {
+    held.letGo();
     quickEnd = quickLimit = kNoQuick;
     source = nullptr;
     if (file) file->release();
@@ -465,6 +466,48 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
     lastEnd += frames;
     plainTail = frames;
     return true;
+}
+
+const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
+{
+    // Only inside the stretch the last read in place checked (up to
+    // quickLimit every read in place delivers the file's own frames at this
+    // loop offset), where the loop tune does not change.
+    if (held.cache || count <= 0 || first < 0 || !file || !dest || channels != 1 || !dest->readsS16() ||
+        quickLimit == kNoQuick || (flags & kFinished) || file->isBackward() || first > lastEnd ||
+        int64_t(first) + count > int64_t(quickLimit))
+        return nullptr;
+    if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
+        return nullptr;
+    const int32_t f = first - loopOffset;
+    const int32_t fpp = file->getFramesPerPage();
+    if (f < 0 || fpp <= 0)
+        return nullptr;
+    const int32_t page = f / fpp;
+    const int32_t offset = f - page * fpp;
+    if (offset + count > fpp)
+        return nullptr;
+    int32_t frames = 0;
+    const uint8_t* bytes = file->holdPage(page, frames, held);
+    if (!bytes)
+        return nullptr;
+    if (offset + count > frames) {
+        held.letGo();
+        return nullptr;
+    }
+    // The pages ahead are asked for as the fills of these frames would ask.
+    prefetchAhead(f + count, fpp);
+    return reinterpret_cast<const int16_t*>(bytes) + offset;
+}
+
+void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
+{
+    held.letGo();
+    // As the reader's last read in place, of `frames` ending at end, leaves
+    // the stream (the loop tune held over them).
+    lastEnd = end;
+    plainTail = frames;
+    readOnGrid = gridFile;
 }
 
 } // namespace SampleAudioStream

@@ -51,6 +51,27 @@ public:
         (void)frames;
         return false;
     }
+    // For a reader that reads in place and whose window of frames from
+    // `first` on (its kept frames included) came from its reads in place:
+    // the file's 16-bit mono frames from there, where the next `count` lie
+    // plain in one cached page and every read in place of them would
+    // deliver them as they are, at one loop tune. The reader then reads its
+    // windows there instead, and the page is kept for it until releasePlain.
+    // Null: not so, nothing kept.
+    virtual const int16_t* holdPlain(int32_t first, int32_t count)
+    {
+        (void)first;
+        (void)count;
+        return nullptr;
+    }
+    // After holdPlain: the reader's reads in place end at `end` (the end of
+    // the window of `frames` it reads now), as its reads of the windows up
+    // to there would have left the stream; the page goes.
+    virtual void releasePlain(int32_t end, int32_t frames)
+    {
+        (void)end;
+        (void)frames;
+    }
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -95,6 +116,8 @@ public:
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
+    const int16_t* holdPlain(int32_t first, int32_t count) override;
+    void releasePlain(int32_t end, int32_t frames) override;
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -157,6 +180,8 @@ private:
     int32_t quickTuneFrom = 0;
     double quickTune = 0;
     bool quickLoop = false;
+    // The page a reader reads from where it lies (holdPlain).
+    SampleAudioFileNewDs::HeldPage held;
 };
 
 // A new stream, one reference.

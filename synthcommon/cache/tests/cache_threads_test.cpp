@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -56,4 +57,52 @@ TEST(CacheRSThreads, LookupsWhileWritersChangeTheCacheSeeOnlyTheirOwnData)
     EXPECT_GT(found.load(), 0);
     EXPECT_EQ(cache->getCachePages() >= 64, true);
     cache->release();
+}
+
+// A page held where it lies stays whole until it is let go: removing it, or
+// evicting it by inserting past the cache's size, waits for the reader, and
+// a held key that is absent gives nothing to let go.
+TEST(CacheRSThreads, AHeldEntryOutlastsItsRemovalUntilItIsLetGo)
+{
+    for (bool evict : {false, true}) {
+        SCOPED_TRACE(evict ? "evicted" : "removed");
+        auto* cache = new synthcommon::Cache::CacheRS(4, 2);
+        auto* k = new CacheTestKey(7);
+        auto* d = new CacheTestData(70);
+        ASSERT_TRUE(cache->insert(k, d, true));
+        d->release();
+        void* held = nullptr;
+        auto* kept = static_cast<CacheTestData*>(cache->hold(k, held));
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(held, nullptr);
+        std::atomic<bool> done { false };
+        std::thread writer([&] {
+            if (evict) {
+                for (uint32_t v = 100; v < 108; ++v) {
+                    auto* other = new CacheTestKey(v);
+                    auto* data = new CacheTestData(int32_t(v));
+                    cache->insert(other, data, true);
+                    other->release();
+                    data->release();
+                }
+            } else {
+                cache->remove(k);
+            }
+            done.store(true);
+        });
+        // The writer cannot finish meanwhile (a wait this long only lets a
+        // broken hold show; a held one passes whatever the timing).
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(done.load());
+        EXPECT_EQ(kept->value.load(), 70);
+        cache->letGo(held);
+        writer.join();
+        EXPECT_TRUE(done.load());
+        EXPECT_FALSE(cache->contains(k));
+        void* none = &none;
+        EXPECT_EQ(cache->hold(k, none), nullptr);
+        EXPECT_EQ(none, nullptr);
+        k->release();
+        cache->release();
+    }
 }

@@ -710,3 +710,133 @@ TEST_F(StreamingTest, ReadsInPlaceAfterAPageSizeChangeFindTheirFramesInTheNewPag
         s->release();
     }
 }
+
+namespace {
+
+// A voice's windows as StreamVoiceWindow reads them in place, two at a time,
+// but every few windows it asks for the frames of the next `run` windows
+// where they lie (holdPlain) and reads those windows there, converting the
+// 16-bit values itself, until it lets the page go at the end of the run.
+struct StreamPlainVoice : StreamVoiceWindow
+{
+    StreamPlainVoice(SampleAudioStream::ISampleAudioStream* s, int32_t keep, int32_t windowsHeld)
+        : StreamVoiceWindow(s, keep, true, true)
+        , run(windowsHeld)
+        , held(size_t(128 + keep))
+    {
+    }
+    void advance()
+    {
+        if (!plain && ++sinceRun >= 3 && run > 0) {
+            sinceRun = 0;
+            // The window read now and `run` more.
+            first = position - kept;
+            if ((plain = stream->holdPlain(first, kept + 128 * (run + 1)))) {
+                left = run;
+                next = nullptr;
+                ++runs;
+            }
+        }
+        if (plain) {
+            position += 128;
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] = float(plain[position - kept - first + int32_t(i)]) * (1.0f / 32768.0f);
+            frames = held.data();
+            ++heldWindows;
+            if (--left == 0) {
+                // The run ends with this window: copied, as a voice keeps it
+                // once the page is let go, and the stream as the reads in
+                // place of the run would leave it.
+                std::memcpy(own.data(), frames, sizeof(float) * own.size());
+                frames = own.data();
+                stream->releasePlain(position + 128, 128);
+                plain = nullptr;
+            }
+            return;
+        }
+        StreamVoiceWindow::advance();
+    }
+    int32_t run;
+    std::vector<float> held;
+    const int16_t* plain = nullptr;
+    int32_t first = 0;
+    int32_t left = 0;
+    int32_t sinceRun = 0;
+    int32_t runs = 0;
+    int32_t heldWindows = 0;
+};
+
+} // namespace
+
+// Windows read where the file's 16-bit frames lie are the frames a copying
+// read gives, for runs of every length that start at every phase against
+// the loop's crossfade and jump, its tune, a release and the end of a plain
+// zone; where a run would pass a change of the loop tune, the crossfade, the
+// jump or a page's end the stream refuses it. After a run the reads in
+// place go on with the frames, tune and grid of the copying read.
+TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
+{
+    const int32_t frames = 40000;
+    std::string path = streamTestWave(folder, "plain.wav", frames);
+    openOn(path, frames);
+    struct Case
+    {
+        bool loop;
+        double tune;
+        int32_t releaseAfter; // windows; -1 never
+        int32_t windows;
+    };
+    static constexpr Case kCases[] = {
+        {true, 0.25, -1, 120}, {true, 0.0, -1, 120}, {true, 0.25, 45, 200}, {false, 0.0, -1, 300}};
+    const int32_t pageFrames = zone.file->getFramesPerPage();
+    for (const Case& c : kCases) {
+        SampleLoopDescription d {1000, 5000, c.tune, 1000, 1};
+        SampleLoopDescription none {};
+        ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
+        // The loop holds about thirty windows before its crossfade.
+        for (int32_t run : {1, 2, 7, c.loop ? 20 : 40}) {
+            int32_t runs = 0;
+            int32_t windows = 0;
+            int32_t inPlace = 0;
+            for (int32_t start = 0; start < 128; start += 23) {
+                SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " release "
+                                                << c.releaseAfter << " run " << run << " start " << start);
+                auto* a = SampleAudioStream::createStream();
+                auto* b = SampleAudioStream::createStream();
+                ASSERT_TRUE(a->open(&zone));
+                ASSERT_TRUE(b->open(&zone));
+                StreamVoiceWindow copied(a, 3, false);
+                StreamPlainVoice voice(b, 3, run);
+                copied.start(start);
+                voice.start(start);
+                for (int32_t w = 0; w < c.windows && !a->isFinished(); ++w, ++windows) {
+                    if (w == c.releaseAfter) {
+                        a->startRelease();
+                        b->startRelease();
+                    }
+                    copied.advance();
+                    voice.advance();
+                    ASSERT_EQ(copied.position, voice.position);
+                    ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * 131), 0) << "window " << w;
+                    if (voice.plain) {
+                        // Never past a page's end.
+                        const int32_t f = voice.first - static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)
+                                                            ->getLoopOffset();
+                        ASSERT_LE(f % pageFrames + 3 + 128 * (run + 1), pageFrames) << "window " << w;
+                        continue;
+                    }
+                    ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
+                    ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
+                    ASSERT_EQ(a->isFinished(), b->isFinished()) << "window " << w;
+                }
+                runs += voice.runs;
+                inPlace += voice.inPlaceReads + voice.heldWindows;
+                a->release();
+                b->release();
+            }
+            EXPECT_GT(runs, 10) << "loop " << c.loop << " run " << run;
+            // Between the runs the reads in place go on.
+            EXPECT_GT(inPlace, windows * 3 / 4) << "loop " << c.loop << " run " << run;
+        }
+    }
+}
