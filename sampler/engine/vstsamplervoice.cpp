@@ -587,6 +587,23 @@ bool VstSamplerVoice::fetchInPlace(int32_t position, int32_t count, int32_t kept
     return true;
 }
 
+const int16_t* VstSamplerVoice::holdPlainFrames(int32_t kept, int32_t count)
+{
+    return stream ? stream->holdPlain(fetchPosition - kept, count) : nullptr;
+}
+
+void VstSamplerVoice::releasePlainFrames()
+{
+    if (stream)
+        stream->releasePlain(fetchPosition + kWindowLength, kWindowLength);
+}
+
+void VstSamplerVoice::letGoPlainFrames()
+{
+    if (stream)
+        stream->letGoPlain();
+}
+
 double VstSamplerVoice::getStreamPitchOffset()
 {
     return stream && stream->isOpen() ? stream->getLoopTune() : 0.0;

@@ -160,6 +160,14 @@ public:
     // window ends with, read where the stream holds them all (readWindow then
     // points there); false: nothing read.
     bool fetchInPlace(int32_t position, int32_t count, int32_t kept);
+    // The file's 16-bit frames from the first of the window read now (the
+    // `kept` frames before fetchPosition), `count` of them, where the
+    // stream holds them plain in one cached page: read there until
+    // releasePlainFrames (the reads in place then end with the window read
+    // at that time) or letGoPlainFrames (nothing read). Null: not so.
+    const int16_t* holdPlainFrames(int32_t kept, int32_t count);
+    void releasePlainFrames();
+    void letGoPlainFrames();
     // Sets windowOnGrid for the window just filled (frames of `frameChannels`);
     // kept: whether the frames kept from the last window were on the grid.
     void noteWindowGrid(int32_t frameChannels, bool kept)

@@ -191,10 +191,16 @@ inline void vsKernelLfo(VsLFO& lfo, float sync, float frequency, double freeScal
     }
 }
 
+// The frames a window keeps from the one before.
+inline int32_t vsKernelMargin(const VstSamplerVoice& v)
+{
+    return v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
+}
+
 inline void advanceReadWindow(VstSamplerVoice& v, int32_t channels)
 {
     constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
-    const int32_t margin = v.engine->margin < 0 ? 0 : (v.engine->margin > 3 ? 3 : v.engine->margin);
+    const int32_t margin = vsKernelMargin(v);
     if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
         v.fetchPosition += kLength;
     // The stream gave this window with the last one, its kept frames ahead.

@@ -12,8 +12,10 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -491,6 +493,28 @@ struct VsSpecialMonoVoice
         }
     }
 
+    // After a block read where the file's frames lie (from `plain`, the
+    // window `offset` frames on, `windows` windows after the one it began
+    // in): the window it reads now is copied into the voice's own, as its
+    // stream would have given it, and the stream takes up its reads in place.
+    void leavePlain(const int16_t* plain, int32_t offset, int32_t windows)
+    {
+        for (int32_t i = 0; i < windows; ++i)
+            if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
+                v.fetchPosition += kLength;
+        const int32_t frames = kLength + vsKernelMargin(v);
+        const int16_t* from = plain + offset;
+        for (int32_t i = 0; i < frames; ++i)
+            v.readBuffer[i] = float(from[i]) * (1.0f / 32768.0f);
+        v.readWindow = v.readBuffer;
+        v.nextWindow = nullptr;
+        v.fetchedOnGrid = true;
+        v.windowOnGrid = true;
+        window = v.readWindow;
+        grid = true;
+        v.releasePlainFrames();
+    }
+
     // Whether the four samples from j lie inside the block and the window
     // (the step is never negative: the fourth inside puts all four there).
     __attribute__((always_inline)) bool fits(int32_t j, int32_t n)
@@ -957,6 +981,83 @@ __attribute__((always_inline)) inline void vsSpecialPastWindows(Voice* const (&l
     }
 }
 
+// Where a group's voices reach their window's end inside four samples while
+// they read the file's frames where they lie: each sample's position in the
+// window it reads (past the end counted in the next window, as the voice's
+// own refill and steps count it), `shift` frames more for the lanes that
+// read the next window there, the lanes that moved on by the fourth sample
+// (`moved`) and their positions after the four (`next`). A voice reaches
+// its window's end once at most (no step beyond a quarter window).
+template <class V, class M>
+struct VsSpecialCrossing
+{
+    V at[4];
+    M shift[4];
+    M moved;
+};
+
+template <class V, class M>
+__attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(const V (&q)[4], const V& steps,
+    const V& length, V& next)
+{
+    VsSpecialCrossing<V, M> c;
+    M past = q[0] >= length;
+    V at = past ? q[0] - length : q[0];
+    for (int32_t i = 0; i < 4; ++i) {
+        if (i > 0) {
+            const M now = q[i] >= length;
+            at = past ? at + steps : (now ? q[i] - length : q[i]);
+            past = past | now;
+        }
+        c.at[i] = at;
+        c.shift[i] = past & VstSamplerVoice::kWindowLength;
+    }
+    c.moved = past;
+    next = past ? at + steps : next;
+    return c;
+}
+
+// The frames a block of a group reads, held where they lie for the pairs of
+// voices (lanes i and i + Count / 2) that both can: each steps a quarter
+// window at most, the pair's steps together reach two frames a sample (below
+// that their windows cost them little) and the stream holds the frames.
+// `plain` gets each such voice's frames from the first of its window; the
+// answer has a bit for each such lane.
+template <class Voice, size_t Count>
+uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count])
+{
+    constexpr float kQuarter = float(Voice::kLength / 4);
+    auto hold = [&](size_t lane) {
+        const Voice& v = *lanes[lane];
+        // The window it reads now and every one the block reaches, a frame
+        // spared for the rounding of the steps' sums.
+        const float reach = v.pos + float(frames) * v.step + 1.0f;
+        const int32_t margin = vsKernelMargin(v.v);
+        plain[lane] = reach >= 0.0f && reach < 1.0e6f
+                          ? v.v.holdPlainFrames(margin,
+                                margin + Voice::kLength * (int32_t(reach * (1.0f / float(Voice::kLength))) + 1))
+                          : nullptr;
+        return plain[lane] != nullptr;
+    };
+    uint32_t held = 0;
+    for (size_t low = 0; low < Count / 2; ++low) {
+        const size_t high = low + Count / 2;
+        const Voice& a = *lanes[low];
+        const Voice& b = *lanes[high];
+        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 2.0f) || !a.grid || !b.grid)
+            continue;
+        if (!hold(low))
+            continue;
+        if (!hold(high)) {
+            lanes[low]->v.letGoPlainFrames();
+            plain[low] = nullptr;
+            continue;
+        }
+        held |= (1u << low) | (1u << high);
+    }
+    return held;
+}
+
 // Four voices through the loop above as the pair does, their filters in
 // the four lanes of one vector, so that one chain of sums serves four. Only
 // for voices whose gains hold still. Each sample of a voice goes to the
@@ -1160,6 +1261,18 @@ inline VsSpecialFloat8 vsSpecialLoadPair(const float* low, const float* high)
     return (VsSpecialFloat8)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
 }
 
+// Four 16-bit frames from each address as floats, as a stream converts
+// them, the first's in the low half.
+inline VsSpecialFloat8 vsSpecialLoad16Pair(const int16_t* low, const int16_t* high)
+{
+    int64_t l;
+    int64_t h;
+    std::memcpy(&l, low, sizeof(l));
+    std::memcpy(&h, high, sizeof(h));
+    const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
+    return (VsSpecialFloat8)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
+}
+
 inline VsStageFloat4 vsSpecialLow(VsSpecialFloat8 x)
 {
     return __builtin_shufflevector(x, x, 0, 1, 2, 3);
@@ -1238,14 +1351,33 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         }
     };
     windows();
+    // Where the block reads the file's frames where they lie: each voice's
+    // frames from the first of the window it began in, and how far on the
+    // window it reads now begins.
+    const int16_t* plain[8] = {};
+    I8 plainOffset {};
+    const uint32_t plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
+    I8 plainLanes {};
+    for (int32_t lane = 0; lane < 8; ++lane)
+        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
     // Each voice's four frames from its own index, voices i and i + 4 in the
     // two halves of one vector, turned half by half into one vector per tap.
-    auto framesOn = [&](const F8& q, F8& y, auto onGrid) __attribute__((always_inline)) {
-        const I8 at = __builtin_convertvector(q, I8);
-        const F8 t = q - __builtin_convertvector(at, F8);
+    // Plain: from the file's 16-bit frames, `shift` frames further on.
+    auto framesOn = [&](const F8& q, F8& y, auto onGrid, auto plainTag, const I8& shift = I8 {})
+        __attribute__((always_inline)) {
+        const I8 whole = __builtin_convertvector(q, I8);
+        const F8 t = q - __builtin_convertvector(whole, F8);
         F8 r[4];
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = vsSpecialLoadPair(w[i] + uint32_t(at[i]), w[i + 4] + uint32_t(at[i + 4]));
+        if constexpr (decltype(plainTag)::value) {
+            // Pairs of voices whose frames are not held read their windows.
+            const I8 at = whole + plainOffset + shift;
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = plain[i] ? vsSpecialLoad16Pair(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
+                                : vsSpecialLoadPair(w[i] + uint32_t(at[i]), w[i + 4] + uint32_t(at[i + 4]));
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = vsSpecialLoadPair(w[i] + uint32_t(whole[i]), w[i + 4] + uint32_t(whole[i + 4]));
+        }
         const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
         const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
         const F8 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
@@ -1265,15 +1397,26 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     auto frames4 = [&](const F8& q0, const F8& q1, const F8& q2, const F8& q3, F8 (&y)[4])
         __attribute__((always_inline)) {
         if (Quality == 2 && grid) {
-            framesOn(q0, y[0], std::true_type());
-            framesOn(q1, y[1], std::true_type());
-            framesOn(q2, y[2], std::true_type());
-            framesOn(q3, y[3], std::true_type());
+            framesOn(q0, y[0], std::true_type(), std::false_type());
+            framesOn(q1, y[1], std::true_type(), std::false_type());
+            framesOn(q2, y[2], std::true_type(), std::false_type());
+            framesOn(q3, y[3], std::true_type(), std::false_type());
         } else {
-            framesOn(q0, y[0], std::false_type());
-            framesOn(q1, y[1], std::false_type());
-            framesOn(q2, y[2], std::false_type());
-            framesOn(q3, y[3], std::false_type());
+            framesOn(q0, y[0], std::false_type(), std::false_type());
+            framesOn(q1, y[1], std::false_type(), std::false_type());
+            framesOn(q2, y[2], std::false_type(), std::false_type());
+            framesOn(q3, y[3], std::false_type(), std::false_type());
+        }
+    };
+    // The same where pairs of voices read the file's frames where they lie
+    // (`shift`: frames further on for the lanes that moved on there).
+    auto framesPlain4 = [&](const F8 (&q)[4], F8 (&y)[4], const I8 (&shift)[4]) __attribute__((always_inline)) {
+        if (Quality == 2 && grid) {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::true_type(), std::true_type(), shift[i]);
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::false_type(), std::true_type(), shift[i]);
         }
     };
     // Samples to voices: y[i] holds voice i's four samples in its low half
@@ -1343,6 +1486,9 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     VsSpecialTicks<Voice, 8> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
+    // The windows each voice moved on while it read the file's frames.
+    I8 plainWindows {};
+    auto samples = [&](auto plainTag) __attribute__((always_inline)) {
     for (; j + 4 <= n; j += 4) {
         const F8 q1 = pos + steps;
         const F8 q2 = q1 + steps;
@@ -1354,7 +1500,26 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         F8 s[4];
         F8 in[4];
         F8 next = q3 + steps;
-        if (inside != 255) {
+        if constexpr (decltype(plainTag)::value) {
+            // A voice whose frames are held reads on past its window's end
+            // into the next one there, its position counted in it; the
+            // others take their refills as below (their samples past the
+            // end read here are replaced).
+            if (inside != 255) {
+                const auto c = vsSpecialCrossing<F8, I8>({pos, q1, q2, q3}, steps, length, next);
+                framesPlain4(c.at, in, {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
+                                           c.shift[3] & plainLanes});
+                plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
+                plainWindows -= c.moved & plainLanes;
+                const uint32_t refilled = ~uint32_t(inside) & ~plainMask & 255;
+                if (refilled != 0) {
+                    vsSpecialPastWindows(lanes, ~refilled & 255, {pos, q1, q2, q3}, length, in, next);
+                    windows();
+                }
+            } else {
+                framesPlain4({pos, q1, q2, q3}, in, {});
+            }
+        } else if (inside != 255) {
             // As in the four-voice loop: the samples before a window's end
             // read their old window, and a voice that reaches its end takes
             // its samples one by one through its refill.
@@ -1403,12 +1568,21 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 lanes[lane]->mix4(j, y[lane]);
         }
     }
+    };
+    // Voices that step a frame a sample or more spend more on their windows'
+    // refills than on their sums: they read the file's frames where they lie.
+    if (plainMask != 0)
+        samples(std::true_type());
+    else
+        samples(std::false_type());
     ticks.catchUp(j);
     for (int32_t lane = 0; lane < 8; ++lane) {
         Voice& v = *lanes[lane];
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
         v.pos = pos[lane];
         v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
+        if (plainMask & (1u << lane))
+            v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
     }
     for (; j < n; ++j) {
         for (Voice* v : lanes) {

@@ -72,6 +72,9 @@ public:
         (void)end;
         (void)frames;
     }
+    // After holdPlain, where the reader read nothing there: the page goes,
+    // the stream as it was.
+    virtual void letGoPlain() {}
     // Reads through `floats` (kWindowFloats of them, owned by the caller and
     // outliving the stream) instead of a window of its own; false: not taken.
     // Only while closed.
@@ -118,6 +121,7 @@ public:
     bool takeNextInPlace(int32_t frames) override;
     const int16_t* holdPlain(int32_t first, int32_t count) override;
     void releasePlain(int32_t end, int32_t frames) override;
+    void letGoPlain() override { held.letGo(); }
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);

@@ -13,6 +13,8 @@ namespace {
 
 int32_t gEnginePairCalls = 0;
 int32_t gEngineEights = 0;
+// Whether the voices' streams hand out frames where they lie (holdPlain).
+bool gEnginePlainFrames = true;
 
 void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
@@ -22,16 +24,28 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
 }
 
 // A voice's stream passed through, its reads in place (and windows taken
-// with them) counted, or refused (the voice then copies every window).
+// with them) counted, or refused (the voice then copies every window); the
+// frames it holds where they lie likewise.
 class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
 {
 public:
-    EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count)
+    EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count, bool plain,
+        int32_t* plainCount)
         : inner(CmRef<SampleAudioStream::ISampleAudioStream>::retain(stream))
         , allowed(inPlace)
+        , plainAllowed(plain)
         , reads(count)
+        , holds(plainCount)
     {
     }
+    const int16_t* holdPlain(int32_t first, int32_t count) override
+    {
+        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count) : nullptr;
+        *holds += at ? 1 : 0;
+        return at;
+    }
+    void releasePlain(int32_t end, int32_t frames) override { inner->releasePlain(end, frames); }
+    void letGoPlain() override { inner->letGoPlain(); }
     bool open(ISampleAudioStreamSource* source) override { return inner->open(source); }
     void close() override { inner->close(); }
     bool isOpen() override { return inner->isOpen(); }
@@ -61,7 +75,9 @@ private:
     ~EngineWindowStream() override = default;
     CmRef<SampleAudioStream::ISampleAudioStream> inner;
     bool allowed;
+    bool plainAllowed;
     int32_t* reads;
+    int32_t* holds;
 };
 
 // One engine playing filtered, enveloped notes at many pitches: some start
@@ -79,6 +95,7 @@ public:
         std::vector<double> levels; // every voice's peak level after each block
         int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
         int32_t inPlaceReads = 0;
+        int32_t plainBlocks = 0; // voice blocks read where the file's frames lie
     };
 
     // floats: the sample as a 32-bit float file of the same values.
@@ -134,7 +151,8 @@ public:
                 r.gridBlocks += sv->windowOnGrid ? 1 : 0;
                 if (!dynamic_cast<EngineWindowStream*>(sv->stream.get()))
                     sv->stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(
-                        new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads));
+                        new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads, gEnginePlainFrames,
+                            &r.plainBlocks));
             }
             render();
             for (const auto& buffer : buffers)
@@ -282,6 +300,48 @@ TEST(VoiceEnginePairs, GroupsOfFastVoicesPlayAsOneByOne)
         EXPECT_EQ(grouped.state, alone.state);
         EXPECT_EQ(fours.state, alone.state);
         EXPECT_EQ(grouped.levels, alone.levels);
+    }
+}
+
+// Groups of eight voices stepping a frame a sample or more read the file's
+// 16-bit frames where the stream holds them, pairs of voices that can, the
+// others through their windows: the bits of reading every window, grouped
+// and one by one, at every quality and pan, through loop crossfades and jumps,
+// a release and a filter entering a hold.
+TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        bool rampedFilter;
+        int32_t root;
+    };
+    for (const Case& c : {Case {0, -1.0, false, 60}, Case {2, -1.0, false, 60}, Case {1, 0.2, false, 48},
+             Case {2, -1.0, true, 36}, Case {2, 0.5, false, 30}, Case {0, -1.0, false, 30}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter
+                                        << " root " << c.root);
+        EnginePairScenario::Result plain =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        gEnginePlainFrames = false;
+        EnginePairScenario::Result windows =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        gEnginePlainFrames = true;
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(plain.plainBlocks, 10);
+        EXPECT_EQ(windows.plainBlocks, 0);
+        EXPECT_EQ(alone.plainBlocks, 0);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(plain.out, windows.out));
+        EXPECT_TRUE(engineSameBits(plain.out, alone.out));
+        EXPECT_EQ(plain.state, windows.state);
+        EXPECT_EQ(plain.state, alone.state);
+        EXPECT_EQ(plain.levels, alone.levels);
     }
 }
 
