@@ -680,11 +680,6 @@ bool MPEProcessor::flatBlock(int32_t frames, float& level)
     return true;
 }
 
-bool MPEProcessor::processFlat(float& level, int32_t frames)
-{
-    return flatBlock(frames, level);
-}
-
 bool MPEProcessor::process(float* out, int32_t frames)
 {
     return run(out, frames, 0, 1);

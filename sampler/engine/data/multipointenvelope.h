@@ -115,7 +115,7 @@ public:
     // or a held flat segment the block does not leave): the player moves on
     // as process moves it, nothing is written, and `level` gets the value.
     // False, with nothing changed, for any other block.
-    bool processFlat(float& level, int32_t frames);
+    bool processFlat(float& level, int32_t frames) { return flatBlock(frames, level); }
     virtual bool isOff() const { return state == kOff; }
 
     void loadFrom(const MultiPointEnvelope& envelope);

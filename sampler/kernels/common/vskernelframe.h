@@ -280,11 +280,11 @@ inline void vsKernelEnvelopeRun(Envelope& envelope, double tempo, double renderR
 }
 
 // A pending release turns into the player's release with the release slew;
-// rows: whether rows may scale the release.
-inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
+// rows: whether rows may scale the release. Returns the bits without the
+// pending release. Once a note, so off the block's common path.
+__attribute__((noinline, cold)) inline uint32_t vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd,
+    uint32_t bits, bool rows)
 {
-    if (!(bits & kVoiceReleasePending))
-        return;
     v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
     bits &= ~uint32_t(kVoiceReleasePending);
     if (rows && (v.modUsage & VstSample::kModRelease)) {
@@ -296,6 +296,7 @@ inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, 
     if (length > rd.gainSmoothingTime)
         length = rd.gainSmoothingTime;
     v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
+    return bits;
 }
 
 // The amplitude envelope's run for the block, a pending release applied
@@ -309,7 +310,8 @@ inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, u
     MPEProcessor& amp = *v.ampEnvelope;
     amp.setTempo(tempo);
     amp.setSampleRate(renderRate);
-    vsKernelRelease(v, rd, bits, rows);
+    if (bits & kVoiceReleasePending)
+        bits = vsKernelRelease(v, rd, bits, rows);
     if (rows && (bits & kVoiceFirstBlock))
         return false;
     if (flat && amp.processFlat(*flat, n))
