@@ -1448,6 +1448,10 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     const uint32_t usage = v.modUsage;
     const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
     float pos = v.windowPosition;
+    // The pitch first: its calls then keep few values waiting.
+    const float* up = rd.getPitchUpTable();
+    const float* down = rd.getPitchDownTable();
+    vsKernelBlockPitch(v, rd, up, down, false);
     const double tempo = v.getTempo();
     const double renderRate = rd.renderRatio * rd.sampleRate;
     float& srcLfo1 = m.source(M::kSourceLfo1);
@@ -1505,9 +1509,6 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
         if (step)
             vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
     }
-    const float* up = rd.getPitchUpTable();
-    const float* down = rd.getPitchDownTable();
-    vsKernelBlockPitch(v, rd, up, down, false);
 
     float* out[VstSamplerVoice::kMaxChannels] = {};
     vsKernelOutputs<Layout>(v, outputs, channels, out);
