@@ -303,8 +303,8 @@ __attribute__((noinline, cold)) inline uint32_t vsKernelRelease(VstSamplerVoice&
 // first. rows: whether rows may scale the release and the start; with rows
 // the first block's run waits for vsKernelFirstBlockRows. With `flat`, a
 // block that holds one value is not written: the value goes to *flat and
-// the call returns true.
-inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
+// the call returns true. Inlined: the set-up's values stay in registers.
+__attribute__((always_inline)) inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
     double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
 {
     MPEProcessor& amp = *v.ampEnvelope;
@@ -322,13 +322,13 @@ inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, u
 
 struct VsKernelGains
 {
-    float left = 0;
-    float right = 0;
+    float left;
+    float right;
 };
 
 // The block gains: note level, master and zone volume, velocity response and
-// the two pans.
-inline VsKernelGains vsKernelBlockGains(VstSamplerVoice& v, VstSample& z)
+// the two pans. Inlined, as vsKernelAmpRun.
+__attribute__((always_inline)) inline VsKernelGains vsKernelBlockGains(VstSamplerVoice& v, VstSample& z)
 {
     const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
                      v.gainTrim;

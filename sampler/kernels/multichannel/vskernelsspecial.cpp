@@ -440,7 +440,10 @@ struct VsSpecialMonoVoice
     VsStageFloat4 flatLeft {};
     VsStageFloat4 flatRight {};
 
-    VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
+    // Inlined into each loop, which then takes most fields straight from
+    // the voice and its block.
+    __attribute__((always_inline)) VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block,
+        float position)
         : v(voice)
         , k(block)
         , dcf((block.bits & kVoiceFilterEnvelope) != 0 && !block.dcfFlat)
