@@ -306,8 +306,8 @@ __attribute__((noinline, cold)) inline uint32_t vsKernelRelease(VstSamplerVoice&
 // the first block's run waits for vsKernelFirstBlockRows. With `flat`, a
 // block that holds one value is not written: the value goes to *flat and
 // the call returns true. Inlined: the set-up's values stay in registers.
-__attribute__((always_inline)) inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
-    double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
+__attribute__((always_inline)) inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd,
+    uint32_t& bits, double tempo, double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
 {
     MPEProcessor& amp = *v.ampEnvelope;
     amp.setTempo(tempo);
