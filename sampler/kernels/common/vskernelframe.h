@@ -12,7 +12,6 @@
 #include "sampler/engine/vstsamplervoice.h"
 #include "sampler/model/vstsample.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -64,9 +63,8 @@ inline float vsKernelRelaxed(float& value)
 
 inline float vsKernelClampStep(float step)
 {
-    // Not a number fails the test and reads as no movement; past it the
-    // bound is one minimum instruction.
-    return step >= 0.0f ? std::min(step, float(kVsKernelMaxStep)) : 0.0f;
+    // Not a number reads as no movement.
+    return step >= 0.0f ? (step <= float(kVsKernelMaxStep) ? step : float(kVsKernelMaxStep)) : 0.0f;
 }
 
 // Truncates toward zero; values no table index could come from read as 0.
