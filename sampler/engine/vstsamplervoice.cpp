@@ -204,11 +204,6 @@ float VstSamplerVoice::curveInput(int32_t shaping, float x) const
         zone->getCurveTable(shaping));
 }
 
-double VstSamplerVoice::getMasterVolume() const
-{
-    return engine ? engine->masterVolume : 1.0;
-}
-
 void VstSamplerVoice::updateKeyPitch()
 {
     if (!zone)
@@ -537,6 +532,8 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
     renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);
+    const bool groupable = channels == 1 && rowCount == 0 && renderKernel == specialKernel(VsSpecialKernel::fast12dB);
+    groupedKernel = groupable ? renderKernel : nullptr;
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;
@@ -625,7 +622,10 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
         endOfSample();
         return false;
     }
-    voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
+    // Only start and endOfSample clear the bit, never while a render runs:
+    // once set it needs no second locked write each block.
+    if (!(voiceBits.load(std::memory_order_relaxed) & kVoiceRendering))
+        voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
     level = 0;
     if (modUsage & VstSample::kModSends)
         for (int32_t i = 0; i < 8; ++i)
@@ -646,7 +646,8 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
     return true;
 }
 
-void VstSamplerVoice::endRender(int32_t frames)
+// Inline: the group's loop calls it for each of its voices.
+inline void VstSamplerVoice::endRender(int32_t frames)
 {
     framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
@@ -665,27 +666,22 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     endRender(frames);
 }
 
-bool VstSamplerVoice::canRenderGrouped() const
-{
-    return renderKernel != nullptr && groupKernel() != nullptr &&
-           renderKernel == specialKernel(VsSpecialKernel::fast12dB) && channels == 1 && rowCount == 0;
-}
-
 void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames)
 {
     count = std::clamp(count, 0, int32_t(kVsKernelGroup));
-    float** targets[kVsKernelGroup] = {};
-    int32_t counts[kVsKernelGroup] = {};
-    bool going[kVsKernelGroup] = {};
-    VstSamplerVoice* playing[kVsKernelGroup] = {};
-    float** playingTargets[kVsKernelGroup] = {};
+    // Each read only below count (or played).
+    float** targets[kVsKernelGroup];
+    int32_t counts[kVsKernelGroup];
+    bool going[kVsKernelGroup];
+    VstSamplerVoice* playing[kVsKernelGroup];
+    float** playingTargets[kVsKernelGroup];
     int32_t played = 0;
     bool grouped = groupKernel() != nullptr;
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
         going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
         if (going[i] && counts[i] >= 0) {
-            grouped = grouped && counts[i] == counts[0] && voices[i]->canRenderGrouped();
+            grouped = grouped && counts[i] == counts[0] && voices[i]->hasGroupedKernel();
             playing[played] = voices[i];
             playingTargets[played] = targets[i];
             ++played;
@@ -802,11 +798,6 @@ void VstSamplerVoice::bindSendBuffers(int32_t blockLength)
             sendBase[2 * k] = sendBase[2 * k + 1] = nullptr;
         }
     }
-}
-
-double VstSamplerVoice::getTempo() const
-{
-    return engine && engine->tempo > 0 ? engine->tempo : 120.0;
 }
 
 namespace {

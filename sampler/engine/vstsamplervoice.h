@@ -124,7 +124,7 @@ public:
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
     // Whether render may play this voice through the group kernel.
-    bool canRenderGrouped() const;
+    bool canRenderGrouped() const { return hasGroupedKernel() && groupKernel() != nullptr; }
     // render of a whole block for up to kVsKernelGroup voices, each one's
     // samples added after the one's before; through the group kernel when
     // they can take it.
@@ -179,8 +179,8 @@ public:
     void updateKeyPitch();
     void setupFilter();
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
-    double getMasterVolume() const;
-    double getTempo() const;
+    double getMasterVolume() const { return engine ? engine->masterVolume : 1.0; }
+    double getTempo() const { return engine && engine->tempo > 0 ? engine->tempo : 120.0; }
     // Points the four send pairs at the engine's send buffers and clears them.
     void bindSendBuffers(int32_t blockLength);
 
@@ -277,6 +277,10 @@ public:
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
     VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
+    // renderKernel as start chose it when that was the fast 12 dB kernel for
+    // one channel without rows, else null: a kernel set in its place
+    // afterwards is not grouped.
+    VsRenderKernel groupedKernel = nullptr;
     int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     int32_t windowLength = kWindowLength;
     int32_t fetchPosition = 0;
@@ -304,6 +308,8 @@ private:
     // endRender follows.
     bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
     void endRender(int32_t frames);
+    // canRenderGrouped but for the group kernel's presence.
+    bool hasGroupedKernel() const { return groupedKernel != nullptr && renderKernel == groupedKernel; }
     float curveInput(int32_t shaping, float x) const;
     void leaveVoiceGroup();
     void computeGains(double p);

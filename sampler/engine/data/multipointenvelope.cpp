@@ -385,6 +385,7 @@ void MPEProcessor::loadPoints(const MpePoint* from, int32_t count, int32_t susta
     int16_t loopEnd, int32_t mode)
 {
     Shape& e = envelope;
+    heldSegment = -1;
     e.count = std::clamp(count, 0, int32_t(MultiPointEnvelope::kMaxPoints));
     e.points = e.count <= kOwnPoints ? own : spill;
     std::copy(from, from + e.count, e.points);
@@ -443,12 +444,14 @@ void MPEProcessor::copyState(const MPEProcessor& other)
 void MPEProcessor::setAttackScale(float s)
 {
     attackScale = s < 0.0f ? s + 1.0f : s;
+    heldSegment = -1;
 }
 
 void MPEProcessor::setReleaseScale(float s)
 {
     if (s < 0.0f) s += 1.0f;
     releaseScale = s < 1e-7f ? 0.0f : s;
+    heldSegment = -1;
 }
 
 inline double MPEProcessor::samplesPerUnit() const
@@ -646,20 +649,15 @@ float MPEProcessor::segmentAt(const MpePoint& p, double length, double elapsed, 
     return float(p.level + p.delta * (c * table[k] + (1.0 - c) * x));
 }
 
-bool MPEProcessor::flatBlock(int32_t frames, float& level)
+// processFlat's block in a segment it has not measured (or at another rate
+// or tempo): inside one flat segment from its first frame to its last, as
+// run's segment loop would play it.
+bool MPEProcessor::flatSegment(int32_t frames, float& level)
 {
     const Shape& e = envelope;
-    if (frames <= 0 || segment < 0 || segment >= e.count)
-        return false;
-    if (state == kSustaining) {
-        level = float(value);
-        return true;
-    }
-    // The block of a held note: inside one flat segment from its first frame
-    // to its last, as run's segment loop would play it.
-    if (hasReleaseRecord || e.points[segment].delta != 0.0)
-        return false;
     const MpePoint& p = e.points[segment];
+    if (p.delta != 0.0)
+        return false;
     const double len = segmentLength(segment);
     const double elapsed = position - segmentStart;
     if (!(len > 0.0 && len - elapsed > double(frames)))
@@ -668,6 +666,11 @@ bool MPEProcessor::flatBlock(int32_t frames, float& level)
     // The delta is a zero and the fractions lie in [0, 1], so a level that is
     // not a zero comes through both sums unchanged.
     if (std::fabs(p.level) > 0.0) {
+        heldSegment = segment;
+        heldRate = sampleRate;
+        heldTempo = tempo;
+        heldLength = len;
+        heldLevel = p.level;
         level = float(p.level);
         value = p.level;
         return true;
@@ -678,11 +681,6 @@ bool MPEProcessor::flatBlock(int32_t frames, float& level)
     level = float(p.level + p.delta * x);
     value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
     return true;
-}
-
-bool MPEProcessor::processFlat(float& level, int32_t frames)
-{
-    return flatBlock(frames, level);
 }
 
 bool MPEProcessor::process(float* out, int32_t frames)
@@ -704,7 +702,7 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         return false;
     }
     float level = 0.0f;
-    if (flatBlock(frames, level)) {
+    if (processFlat(level, frames)) {
         mpeFill(out, 0, frames, level, first, every);
         return true;
     }

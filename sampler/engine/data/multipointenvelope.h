@@ -115,7 +115,28 @@ public:
     // or a held flat segment the block does not leave): the player moves on
     // as process moves it, nothing is written, and `level` gets the value.
     // False, with nothing changed, for any other block.
-    bool processFlat(float& level, int32_t frames);
+    bool processFlat(float& level, int32_t frames)
+    {
+        if (frames <= 0 || segment < 0 || segment >= envelope.count)
+            return false;
+        if (state == kSustaining) {
+            level = float(value);
+            return true;
+        }
+        if (hasReleaseRecord)
+            return false;
+        // The held segment at the rate and tempo it was measured at (its
+        // length above zero, its delta a zero and its level not).
+        if (segment == heldSegment && sampleRate == heldRate && tempo == heldTempo) {
+            if (!(heldLength - (position - segmentStart) > double(frames)))
+                return false;
+            position += double(frames);
+            level = float(heldLevel);
+            value = heldLevel;
+            return true;
+        }
+        return flatSegment(frames, level);
+    }
     virtual bool isOff() const { return state == kOff; }
 
     void loadFrom(const MultiPointEnvelope& envelope);
@@ -151,24 +172,35 @@ private:
     static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
     static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
     bool run(float* output, int32_t frames, int32_t first, int32_t every);
-    bool flatBlock(int32_t frames, float& level);
+    bool flatSegment(int32_t frames, float& level);
 
     double value = 0.0;
     double sampleRate;
-    double unit = 10.0;
     double tempo = 120.0;
     double position = 0.0;
     double segmentStart = 0.0;
-    float attackScale = 1.0f;
-    float releaseScale = 1.0f;
-    // What a block's first test reads sits beside the above: a voice's
-    // players are visited once a block, from a pool too large for the cache.
+    // The held segment (heldSegment, heldLength and heldLevel below): a flat
+    // one that a block stayed inside, its level not a zero, with its length
+    // at the rate and tempo it was measured at. A block of it at those needs
+    // neither its length nor its point; anything else a length depends on
+    // clears heldSegment when it changes.
+    double heldRate = 0.0;
+    double heldTempo = 0.0;
+    // What a block's tests read sits together at the front, the above and
+    // up to heldLevel: a voice's players are visited once a block, from a
+    // pool too large for the cache.
     Shape envelope;
     int32_t segment = -1;
     int32_t state = kOff;
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
+    int32_t heldSegment = -1;
+    double heldLength = 0.0;
+    double heldLevel = 0.0;
+    double unit = 10.0;
+    float attackScale = 1.0f;
+    float releaseScale = 1.0f;
     MpePoint releaseRecord;
     MpePoint* spill;
     std::unique_ptr<MpePoint[]> ownSpill;

@@ -286,11 +286,11 @@ inline void vsKernelEnvelopeRun(Envelope& envelope, double tempo, double renderR
 }
 
 // A pending release turns into the player's release with the release slew;
-// rows: whether rows may scale the release.
-inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, bool rows)
+// rows: whether rows may scale the release. Returns the bits without the
+// pending release. Once a note, so off the block's common path.
+__attribute__((noinline, cold)) inline uint32_t vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd,
+    uint32_t bits, bool rows)
 {
-    if (!(bits & kVoiceReleasePending))
-        return;
     v.voiceBits.fetch_and(~uint32_t(kVoiceReleasePending), std::memory_order_acq_rel);
     bits &= ~uint32_t(kVoiceReleasePending);
     if (rows && (v.modUsage & VstSample::kModRelease)) {
@@ -302,20 +302,22 @@ inline void vsKernelRelease(VstSamplerVoice& v, const VstSamplerRenderData& rd, 
     if (length > rd.gainSmoothingTime)
         length = rd.gainSmoothingTime;
     v.gainSlew = 1.0f / float(double(length) * rd.sampleRate);
+    return bits;
 }
 
 // The amplitude envelope's run for the block, a pending release applied
 // first. rows: whether rows may scale the release and the start; with rows
 // the first block's run waits for vsKernelFirstBlockRows. With `flat`, a
 // block that holds one value is not written: the value goes to *flat and
-// the call returns true.
-inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, uint32_t& bits, double tempo,
-    double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
+// the call returns true. Inlined: the set-up's values stay in registers.
+__attribute__((always_inline)) inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd,
+    uint32_t& bits, double tempo, double renderRate, float* run, int32_t n, bool rows, float* flat = nullptr)
 {
     MPEProcessor& amp = *v.ampEnvelope;
     amp.setTempo(tempo);
     amp.setSampleRate(renderRate);
-    vsKernelRelease(v, rd, bits, rows);
+    if (bits & kVoiceReleasePending)
+        bits = vsKernelRelease(v, rd, bits, rows);
     if (rows && (bits & kVoiceFirstBlock))
         return false;
     if (flat && amp.processFlat(*flat, n))
@@ -326,13 +328,13 @@ inline bool vsKernelAmpRun(VstSamplerVoice& v, const VstSamplerRenderData& rd, u
 
 struct VsKernelGains
 {
-    float left = 0;
-    float right = 0;
+    float left;
+    float right;
 };
 
 // The block gains: note level, master and zone volume, velocity response and
-// the two pans.
-inline VsKernelGains vsKernelBlockGains(VstSamplerVoice& v, VstSample& z)
+// the two pans. Inlined, as vsKernelAmpRun.
+__attribute__((always_inline)) inline VsKernelGains vsKernelBlockGains(VstSamplerVoice& v, VstSample& z)
 {
     const float g0 = float(double(v.velocityGain) * v.getMasterVolume() * double(vsKernelRelaxed(z.effectiveGain))) *
                      v.gainTrim;

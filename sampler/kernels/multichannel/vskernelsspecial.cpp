@@ -150,36 +150,40 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
     vsSpecialEndBlock(v, pos, peak);
 }
 
-// What the fast path's block set-up hands to its sample loop.
+// What the fast path's block set-up hands to its sample loop. Made whole
+// by the set-up, field by field (a group's blocks are not cleared first).
 struct VsSpecialFastBlock
 {
     // Of the block's filter values, all the two-integrator filter reads.
-    float depth = 0;
-    float cutoffScale = 1;
+    float depth;
+    float cutoffScale;
     VsKernelGains gains;
-    float* out[2] = {};
-    float* dcfRun = nullptr;
-    float* dcaRun = nullptr;
-    const float* lfo1Run = nullptr;
-    const float* stepRun = nullptr;
-    const float* up = nullptr;
-    const float* down = nullptr;
-    const float* levels = nullptr;
-    uint32_t bits = 0;
-    int32_t frames = 0;
-    float guard = 0;
-    bool lfo1 = false;
-    bool step = false;
-    bool sends = false;
+    // Without rows: the gains' targets, which hold still for the block.
+    float targetLeft;
+    float targetRight;
+    float* out[2];
+    float* dcfRun;
+    float* dcaRun;
+    const float* lfo1Run;
+    const float* stepRun;
+    const float* up;
+    const float* down;
+    const float* levels;
+    uint32_t bits;
+    int32_t frames;
+    float guard;
+    bool lfo1;
+    bool step;
+    bool sends;
     // The amplitude holds dcaValue all block and its run is not written
     // (a deferred block only; see vsSpecialWriteRun).
-    bool dcaFlat = false;
-    float dcaValue = 0;
+    bool dcaFlat;
+    float dcaValue;
     // Likewise the filter envelope, whose run is a grid from dcfFirst on;
     // the one-channel voice loops take dcfValue at every tick.
-    bool dcfFlat = false;
-    float dcfValue = 0;
-    int32_t dcfFirst = 0;
+    bool dcfFlat;
+    float dcfValue;
+    int32_t dcfFirst;
 };
 
 // A deferred block's flat amplitude written out as a run, for the loops
@@ -378,14 +382,14 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
 }
 
 // A block of the one-channel register loop that a pair kernel runs: the
-// set-up done, the loop not yet.
+// set-up done, the loop not yet. The set-up fills it all.
 struct VsSpecialDeferred
 {
     VsSpecialFastBlock k;
-    float pos = 0;
-    double peak = 0;
-    int32_t quality = 0;
-    bool steady = false;
+    float pos;
+    double peak;
+    int32_t quality;
+    bool steady;
 };
 
 // The loop above for one channel without rows or sends, four samples at a
@@ -441,7 +445,10 @@ struct VsSpecialMonoVoice
     VsStageFloat4 flatLeft {};
     VsStageFloat4 flatRight {};
 
-    VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block, float position)
+    // Inlined into each loop, which then takes most fields straight from
+    // the voice and its block.
+    __attribute__((always_inline)) VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block,
+        float position)
         : v(voice)
         , k(block)
         , dcf((block.bits & kVoiceFilterEnvelope) != 0 && !block.dcfFlat)
@@ -467,14 +474,13 @@ struct VsSpecialMonoVoice
         , low(voice.lowState[0])
         , dcfNow(block.dcfFlat ? block.dcfValue : voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
+        , targetLeft(block.targetLeft)
+        , targetRight(block.targetRight)
         , grid(voice.windowOnGrid)
         , splats(vsStageSplats(block.guard))
         , steadyLeft(vsStageSplat(gainL))
         , steadyRight(vsStageSplat(gainR))
     {
-        const float panNow = voice.mod.target(M::kTargetPan);
-        targetLeft = float(double(1.0f * block.gains.left) * (1.0 - double(panNow)));
-        targetRight = float(double(1.0f * block.gains.right) * (1.0 + double(panNow)));
         if constexpr (Flat) {
             flatLeft = steadyLeft * vsStageSplat(block.dcaValue);
             flatRight = steadyRight * vsStageSplat(block.dcaValue);
@@ -1602,11 +1608,9 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
 #endif
 
 // Settled gains stay settled: their targets hold still for the block.
-inline bool vsSpecialSteady(VstSamplerVoice& v, const VsSpecialFastBlock& k)
+inline bool vsSpecialSteady(const VstSamplerVoice& v, const VsSpecialFastBlock& k)
 {
-    const float pan = v.mod.target(VsSpecialMatrix::kTargetPan);
-    return v.smoothGainLeft == float(double(1.0f * k.gains.left) * (1.0 - double(pan))) &&
-           v.smoothGainRight == float(double(1.0f * k.gains.right) * (1.0 + double(pan)));
+    return v.smoothGainLeft == k.targetLeft && v.smoothGainRight == k.targetRight;
 }
 
 template <VsKernelLayout Layout, int32_t Rows, bool Sends>
@@ -1654,13 +1658,14 @@ struct VsSpecialScratch
     int32_t ampEnvelope = VstSamplerRenderData::kScratchAmpEnvelope;
 };
 
-// `defer`: the caller has checked vsSpecialMonoLoopTakes with the tap it
-// read (passed in `lowTap`); the block is set up and handed back instead of
-// played.
-template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends>
+// Defer: the caller has checked vsSpecialMonoLoopTakes; the block is set up
+// in `defer` and handed back instead of played.
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends, bool Defer = false>
 void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecialScratch scratch = {},
-    VsSpecialDeferred* defer = nullptr, bool lowTap = false)
+    VsSpecialDeferred* defer = nullptr)
 {
+    static_assert(
+        !Defer || (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::twoPole && Rows == 0 && !Sends));
     using M = VsSpecialMatrix;
     VstSamplerVoiceEngine& e = *v.engine;
     const VstSamplerRenderData& rd = *e.render;
@@ -1671,6 +1676,10 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     const uint32_t usage = v.modUsage;
     const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
     float pos = v.windowPosition;
+    // The pitch first: its calls then keep few values waiting.
+    const float* up = rd.getPitchUpTable();
+    const float* down = rd.getPitchDownTable();
+    vsKernelBlockPitch(v, rd, up, down, false);
     const double tempo = v.getTempo();
     const double renderRate = rd.renderRatio * rd.sampleRate;
     float& srcLfo1 = m.source(M::kSourceLfo1);
@@ -1699,7 +1708,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
             // A deferred block may leave a flat envelope's grid unwritten.
             dcfFirst = std::max(first, 0);
-            dcfFlat = defer && !(bits & kVoiceFirstBlock) && v.filterEnvelope->processFlat(dcfValue, n);
+            dcfFlat = Defer && !(bits & kVoiceFirstBlock) && v.filterEnvelope->processFlat(dcfValue, n);
             if (!dcfFlat)
                 v.filterEnvelope->processEvery(dcfRun, n, first, 33);
         } else {
@@ -1710,12 +1719,12 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     bool ampFlat = false;
     float ampValue = 0.0f;
     if (bits & kVoiceAmpEnvelope)
-        ampFlat = vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true, defer ? &ampValue : nullptr);
+        ampFlat = vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true, Defer ? &ampValue : nullptr);
     const VsKernelGains block = vsKernelBlockGains(v, z);
 
     // The row sources, only when there are rows to read them.
-    float* lfo1Run = rd.getScratch(VstSamplerRenderData::kScratchLfo1);
-    float* stepRun = rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope);
+    float* lfo1Run = Rows > 0 ? rd.getScratch(VstSamplerRenderData::kScratchLfo1) : nullptr;
+    float* stepRun = Rows > 0 ? rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope) : nullptr;
     const bool lfo1 = Rows > 0 && (usage & VstSample::kModLfo1);
     const bool step = Rows > 0 && (usage & VstSample::kModStepEnvelope);
     if constexpr (Rows > 0) {
@@ -1728,9 +1737,6 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
         if (step)
             vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
     }
-    const float* up = rd.getPitchUpTable();
-    const float* down = rd.getPitchDownTable();
-    vsKernelBlockPitch(v, rd, up, down, false);
 
     float* out[VstSamplerVoice::kMaxChannels] = {};
     vsKernelOutputs<Layout>(v, outputs, channels, out);
@@ -1764,59 +1770,67 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     double peak = v.level;
 
     // One or two channels on the two-integrator filter's low tap, from a
-    // position inside twice the window: the register loop.
+    // position inside twice the window: the register loop (a deferred
+    // block's caller has checked).
     if constexpr (Filter == VsKernelFilter::twoPole && Layout != VsKernelLayout::multi) {
-        const bool lowTaps = defer ? lowTap
-                                   : v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
-                                         (Layout == VsKernelLayout::mono ||
-                                             v.filterTap[1].load(std::memory_order_relaxed) ==
-                                                 VstSamplerVoice::kTapLow);
-        if (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength)) {
-            // A deferred block is set up where the caller keeps it.
-            VsSpecialFastBlock here;
-            VsSpecialFastBlock& k = defer ? defer->k : here;
-            k.depth = b.depth;
-            k.cutoffScale = b.cutoffScale;
-            k.gains = block;
-            k.out[0] = out[0];
-            k.out[1] = out[1];
-            k.dcfRun = dcfRun;
-            k.dcaRun = dcaRun;
-            k.lfo1Run = lfo1Run;
-            k.stepRun = stepRun;
-            k.up = up;
-            k.down = down;
-            k.levels = levels;
-            k.bits = bits;
-            k.frames = n;
-            k.guard = guard;
-            k.lfo1 = lfo1;
-            k.step = step;
-            k.sends = sends;
-            if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
-                // The one-channel loop reads the amplitude from its run
-                // always: without the envelope the run holds the source's
-                // value, which the sample loop would hold all block.
-                if (!sends && !(bits & kVoiceAmpEnvelope)) {
-                    ampFlat = true;
-                    ampValue = srcDca;
-                    k.bits |= kVoiceAmpEnvelope;
+        const bool lowTaps = Defer ||
+                             (v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
+                                 (Layout == VsKernelLayout::mono ||
+                                     v.filterTap[1].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow));
+        if (Defer || (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength))) {
+            // Every field, in the order of the block's declaration.
+            auto setUp = [&](VsSpecialFastBlock& k) {
+                k.depth = b.depth;
+                k.cutoffScale = b.cutoffScale;
+                k.gains = block;
+                if constexpr (Rows == 0) {
+                    const double pan = double(modPan);
+                    k.targetLeft = float(double(1.0f * block.left) * (1.0 - pan));
+                    k.targetRight = float(double(1.0f * block.right) * (1.0 + pan));
+                } else {
+                    k.targetLeft = k.targetRight = 0.0f;
                 }
-            }
-            k.dcaFlat = ampFlat;
-            k.dcaValue = ampValue;
-            k.dcfFlat = dcfFlat;
-            k.dcfValue = dcfValue;
-            k.dcfFirst = dcfFirst;
-            if constexpr (Layout == VsKernelLayout::mono && Rows == 0 && !Sends) {
-                if (defer) {
-                    defer->pos = pos;
-                    defer->peak = peak;
-                    defer->quality = quality;
-                    defer->steady = vsSpecialSteady(v, k);
-                    return;
+                k.out[0] = out[0];
+                k.out[1] = out[1];
+                k.dcfRun = dcfRun;
+                k.dcaRun = dcaRun;
+                k.lfo1Run = lfo1Run;
+                k.stepRun = stepRun;
+                k.up = up;
+                k.down = down;
+                k.levels = levels;
+                k.bits = bits;
+                k.frames = n;
+                k.guard = guard;
+                k.lfo1 = lfo1;
+                k.step = step;
+                k.sends = sends;
+                k.dcaFlat = ampFlat;
+                k.dcaValue = ampValue;
+                if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+                    // The one-channel loop reads the amplitude from its run
+                    // always: without the envelope the run holds the source's
+                    // value, which the sample loop would hold all block.
+                    if (!sends && !(bits & kVoiceAmpEnvelope)) {
+                        k.dcaFlat = true;
+                        k.dcaValue = srcDca;
+                        k.bits |= kVoiceAmpEnvelope;
+                    }
                 }
+                k.dcfFlat = dcfFlat;
+                k.dcfValue = dcfValue;
+                k.dcfFirst = dcfFirst;
+            };
+            if constexpr (Defer) {
+                setUp(defer->k);
+                defer->pos = pos;
+                defer->peak = peak;
+                defer->quality = quality;
+                defer->steady = vsSpecialSteady(v, defer->k);
+                return;
             }
+            VsSpecialFastBlock k;
+            setUp(k);
             vsSpecialWriteRun(k);
             vsSpecialWriteGrid(k);
             vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
@@ -1827,7 +1841,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     if (ampFlat)
         std::fill(dcaRun, dcaRun + n, ampValue);
     if (dcfFlat) {
-        VsSpecialFastBlock grid;
+        VsSpecialFastBlock grid {};
         grid.dcfRun = dcfRun;
         grid.frames = n;
         grid.dcfFlat = true;
@@ -2020,18 +2034,17 @@ bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int3
 {
     if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
         return false;
-    bool low[Count];
     for (int32_t i = 0; i < Count; ++i) {
-        low[i] = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
-        if (!vsSpecialMonoLoopTakes(*voices[i], low[i]))
+        const bool low = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+        if (!vsSpecialMonoLoopTakes(*voices[i], low))
             return false;
     }
     VsSpecialDeferred d[Count];
     bool steady = true;
     bool flat = true;
     for (int32_t i = 0; i < Count; ++i) {
-        vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(*voices[i], outputs[i], frames,
-            kVsSpecialGroupRuns[i], &d[i], low[i]);
+        vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(*voices[i], outputs[i], frames,
+            kVsSpecialGroupRuns[i], &d[i]);
         steady = steady && d[i].steady;
         flat = flat && d[i].k.dcaFlat;
     }
@@ -2069,10 +2082,9 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
     }
     VsSpecialDeferred da;
     VsSpecialDeferred db;
-    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(a, outputsA, frames, {}, &da, lowA);
-    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false>(b, outputsB, frames,
-        {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope}, &db,
-        lowB);
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(a, outputsA, frames, {}, &da);
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(b, outputsB, frames,
+        {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope}, &db);
     vsSpecialWriteRun(da.k);
     vsSpecialWriteRun(db.k);
     if (da.quality == 0)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -823,4 +824,92 @@ TEST(MultiPointEnvelope, FlatBlocksGiveTheirValueWithoutARun)
     // is the one the written block's sums give it.
     for (const double held : {0.6, -0.25, 1e-300, 0.0, -0.0})
         mpeFlatBlocksAt(held);
+}
+
+TEST(MultiPointEnvelope, HeldSegmentsFollowEveryChangeOfTheirLength)
+{
+    // A held segment's length is measured once and kept while the segment,
+    // the rate and the tempo stay. Each block answers as a copy of the
+    // player taken just before it, which measures afresh, across each
+    // change that a length depends on (at the eleventh block, where the
+    // hold has 640 of 2205 frames behind it and a halved one 1102.5).
+    MultiPointEnvelope shorter;
+    const MpePoint halved[4] = {{0.0025, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0},
+        {0.001, 0.0, 0, 0.0}};
+    for (int32_t i = 0; i < 4; ++i)
+        shorter.setPoint(i, &halved[i]);
+    shorter.setSustainPoint(2);
+    struct Case
+    {
+        const char* name;
+        MpePoint points[4];
+        int32_t sustain;
+        int32_t mode;
+        bool released; // released on the first block
+        std::function<void(MPEProcessor&)> change;
+    };
+    const Case cases[] = {
+        {"a synced hold at twice the tempo", {{0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0},
+             {0.001, 0.0, 0, 0.0}}, 2, MultiPointEnvelope::kSync, false,
+            [](MPEProcessor& p) { p.setTempo(240.0); }},
+        {"half the rate", {{0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0}, {0.001, 0.0, 0, 0.0}},
+            2, 0, false, [](MPEProcessor& p) { p.setSampleRate(kMpeRate / 2); }},
+        {"half the attack", {{0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0}, {0.001, 0.0, 0, 0.0}},
+            2, 0, false, [](MPEProcessor& p) { p.setAttackScale(0.5f); }},
+        {"half the release of a hold after the release", {{0.001, 0.5, 0, 0.0}, {0.005, 0.5, 0, 0.0},
+             {0.001, 0.5, 0, 0.0}, {0.001, 0.0, 0, 0.0}}, 0, 0, true,
+            [](MPEProcessor& p) { p.setReleaseScale(0.5f); }},
+        {"shorter points loaded", {{0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0},
+             {0.001, 0.0, 0, 0.0}}, 2, 0, false, [&](MPEProcessor& p) { p.loadFrom(shorter); }},
+        {"a copy of a player on shorter points", {{0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3}, {0.001, 0.2, 0, 0.0},
+             {0.001, 0.0, 0, 0.0}}, 2, 0, false, [&](MPEProcessor& p) {
+                 MPEProcessor other(kMpeRate);
+                 other.loadFrom(shorter);
+                 other.start(0);
+                 p.copyState(other);
+             }},
+        {"a longer hold after a shorter one", {{0.002, 0.5, 0, 0.0}, {0.005, 0.5, 0, 0.0}, {0.001, 0.5, 0, 0.3},
+             {0.001, 0.0, 0, 0.0}}, 2, 0, false, [](MPEProcessor&) {}},
+    };
+    for (const Case& c : cases) {
+        MultiPointEnvelope env;
+        for (int32_t i = 0; i < 4; ++i)
+            env.setPoint(i, &c.points[i]);
+        env.setSustainPoint(c.sustain);
+        env.setMode(c.mode);
+        MPEProcessor p(kMpeRate);
+        p.loadFrom(env);
+        p.start(0);
+        std::vector<float> got(64);
+        std::vector<float> wanted(64);
+        int32_t held = 0;
+        for (int32_t block = 0; block < 48; ++block) {
+            if (block == 0 && c.released)
+                p.release(false);
+            if (block == 10)
+                c.change(p);
+            MPEProcessor measured(kMpeRate);
+            measured.copyState(p);
+            float level = -1.0f;
+            float measuredLevel = -1.0f;
+            const bool taken = p.processFlat(level, 64);
+            ASSERT_EQ(taken, measured.processFlat(measuredLevel, 64)) << c.name << ", block " << block;
+            if (taken) {
+                ASSERT_EQ(std::memcmp(&level, &measuredLevel, sizeof(float)), 0) << c.name << ", block " << block;
+                held += block >= 10 ? 1 : 0;
+            } else {
+                p.process(got.data(), 64);
+                measured.process(wanted.data(), 64);
+                ASSERT_EQ(std::memcmp(got.data(), wanted.data(), sizeof(float) * 64), 0)
+                    << c.name << ", block " << block;
+            }
+            const double value = p.getValue();
+            const double measuredValue = measured.getValue();
+            ASSERT_EQ(std::memcmp(&value, &measuredValue, sizeof(double)), 0) << c.name << ", block " << block;
+            ASSERT_EQ(p.getSegment(), measured.getSegment()) << c.name << ", block " << block;
+            ASSERT_EQ(p.getState(), measured.getState()) << c.name << ", block " << block;
+        }
+        // The hold went on after the change, until its new end.
+        EXPECT_GE(held, 4) << c.name;
+    }
 }

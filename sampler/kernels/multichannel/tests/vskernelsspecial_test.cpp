@@ -287,6 +287,64 @@ TEST_F(VsSpecialFixture, VoiceStartPlaysTheKernelOfEveryChoice)
     }
 }
 
+// Start notes whether the group kernel may play the voice: one channel, no
+// rows, the fast 12 dB kernel, and that kernel still in place.
+TEST_F(VsSpecialFixture, OnlyAVoiceStillOnTheFastKernelItsStartChoseIsGrouped)
+{
+    using M = VsSpecialM;
+    ASSERT_NE(groupKernel(), nullptr);
+    auto startGrouped = [&] {
+        voice->kill();
+        resetZone();
+        setCurves(1, 300);
+        filterOn();
+        ASSERT_TRUE(startVoice(60, 1.0));
+        ASSERT_EQ(voice->renderKernel, &renderFast12dB);
+        ASSERT_TRUE(voice->canRenderGrouped());
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t channels;
+        std::function<void()> setUp;
+        VsRenderKernel kernel;
+        bool grouped;
+    };
+    const Case cases[] = {
+        {"the 12 dB filter", 1, [&] { filterOn(); }, &renderFast12dB, true},
+        {"two channels", 2, [&] { filterOn(); }, &renderFast12dB, false},
+        {"two rows", 1, [&] {
+             filterOn();
+             setRow(0, M::kSourceAmount1, M::kSourceAmount1 + 1, M::kTargetCutoff);
+             setRow(1, M::kSourceLfo1, M::kSourceAmount1 + 1, M::kTargetVolume);
+         }, &renderFast12dB, false},
+        {"a send", 1, [&] {
+             filterOn();
+             zone->setSend(0, 0.5f);
+         }, &renderFast12dBSends, false},
+        {"the 24 dB filter", 1, [&] {
+             filterOn();
+             zone->filterSlope = 1;
+         }, &renderFast24dB, false},
+    };
+    // Each start follows a grouped one on the same voice (and precedes
+    // one): what a start found must not outlive the next.
+    for (const Case& c : cases) {
+        startGrouped();
+        voice->kill();
+        resetZone();
+        setCurves(c.channels, 300);
+        c.setUp();
+        ASSERT_TRUE(startVoice(60, 1.0)) << c.name;
+        ASSERT_EQ(voice->renderKernel, c.kernel) << c.name;
+        EXPECT_EQ(voice->canRenderGrouped(), c.grouped) << c.name;
+    }
+    // A kernel set in the chosen one's place is not grouped.
+    startGrouped();
+    voice->renderKernel = vsSpecialTestTable(VsKernelFilter::twoPole, 1, 0);
+    EXPECT_FALSE(voice->canRenderGrouped());
+}
+
 struct VsSpecialFastCase
 {
     int32_t channels = 1;
