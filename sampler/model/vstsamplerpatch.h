@@ -222,9 +222,33 @@ public:
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 
+    // The zones in position order, kMaxZones of them; the room is taken at
+    // the first zone, as most patches of a bank (the empty slots, folders)
+    // hold none.
+    class Zones
+    {
+    public:
+        Zones() = default;
+        Zones(const Zones&) = delete;
+        Zones& operator=(const Zones&) = delete;
+        ~Zones() { delete[] slots; }
+        VstSample* operator[](size_t i) const { return slots ? slots[i] : nullptr; }
+        VstSample*& operator[](size_t i)
+        {
+            if (!slots)
+                slots = new VstSample*[kMaxZones]();
+            return slots[i];
+        }
+        // The zones as they lie; null before the first.
+        VstSample** data() { return slots; }
+
+    private:
+        VstSample** slots = nullptr;
+    };
+
     // Fields, in stored order.
     double curveRecords[kCurveRecords][4] = {};
-    VstSample* zones[kMaxZones] = {};
+    Zones zones;
     VstSamplerPatch* parent = nullptr;
     VstSamplerPatch* treeRoot = nullptr;
     VstSamplerPatch* children[kMaxChildren] = {};

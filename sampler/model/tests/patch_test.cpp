@@ -79,6 +79,26 @@ TEST_F(PatchTree, TheTreeHoldsAtMost2048ZonesAnd128Children)
     EXPECT_EQ(root->getChildCount(), 128) << "programs never leave the root";
 }
 
+// Most programs of a bank hold no zone: they answer none, sort and walk
+// without one, and take zones as any other.
+TEST_F(PatchTree, AProgramWithoutZonesAnswersNoneSortsAndTakesZones)
+{
+    VstSamplerPatch* program = root->getChild(5);
+    EXPECT_EQ(program->getSampleCount(), 0);
+    EXPECT_EQ(program->getSample(0), nullptr);
+    EXPECT_EQ(program->getFirstSample(true), nullptr);
+    program->sortByPitch();
+    program->sortByName();
+    EXPECT_EQ(program->getSampleCount(), 0);
+    VstSample* high = addZone(program, 70, 80);
+    VstSample* low = addZone(program, 10, 20);
+    program->sortByPitch();
+    ASSERT_EQ(program->getSampleCount(), 2);
+    EXPECT_EQ(program->getSample(0), low);
+    EXPECT_EQ(program->getSample(1), high);
+    EXPECT_EQ(root->getChild(6)->getSample(0), nullptr);
+}
+
 TEST_F(PatchTree, ZonesKeepPositionOrder)
 {
     VstSamplerPatch* program = root->getChild(0);
