@@ -138,8 +138,9 @@ class InstrumentRenderRoad : public VoiceEngineFixture
 protected:
     // Sixty-four keys on two channels, controllers, pitch bend and note-offs
     // through the kit and the editor's queue, then the blocks; answers the
-    // most voices seen.
-    int32_t play(int32_t blocks)
+    // most voices seen. steadyGains: no volume or pan changes, so that
+    // groups of voices whose gains hold still play too.
+    int32_t play(int32_t blocks, bool steadyGains = false)
     {
         int32_t most = 0;
         for (int32_t b = 0; b < blocks; ++b) {
@@ -148,8 +149,10 @@ protected:
                     host.sendMidi(uint8_t(0x90 | (k & 1)), uint8_t(36 + k), uint8_t(60 + k), uint32_t(k));
             }
             host.sendMidi(0xB0, 1, uint8_t((b * 5) & 127), 3);
-            host.sendMidi(0xB1, 7, uint8_t(90 + (b & 15)), 4);
-            host.sendMidi(0xB0, 10, uint8_t(b & 127), 5);
+            if (!steadyGains) {
+                host.sendMidi(0xB1, 7, uint8_t(90 + (b & 15)), 4);
+                host.sendMidi(0xB0, 10, uint8_t(b & 127), 5);
+            }
             host.sendMidi(0xB1, 64, b % 12 < 6 ? 127 : 0, 6);
             host.sendMidi(0xE0, 0, uint8_t(64 + (b & 31)), 7);
             host.sendMidi(0xE1, 0, uint8_t(64 - (b & 31)), 8);
@@ -226,12 +229,27 @@ void renderRoadCountedGroup(VstSamplerVoice* const* voices, float** const* outpu
 
 // The same road with filtered, enveloped voices and no sends: the engine
 // renders them in groups (of eight where the processor has the wide loop,
-// else four), and the rendering thread still neither allocates nor locks.
-TEST_F(InstrumentRenderRoad, GroupedVoicesAllocateNothingAndLockNothing)
+// else four), and the rendering thread still neither allocates nor locks,
+// also where the gains hold still (the loops for steady voices) and a low
+// root makes the high notes' groups read the file's frames where the stream
+// holds them.
+struct InstrumentGroupedRoadCase
+{
+    int32_t root;
+    bool steadyGains;
+};
+
+class InstrumentGroupedRoad : public InstrumentRenderRoad,
+                              public ::testing::WithParamInterface<InstrumentGroupedRoadCase>
+{
+};
+
+TEST_P(InstrumentGroupedRoad, GroupedVoicesAllocateNothingAndLockNothing)
 {
     VstSample* zone = addZone(40000);
     zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
     zone->filterEnvAmount = 0.8f;
+    zone->rootKey = GetParam().root;
     zone->updateModulationState();
     zone->chooseKernelGroup();
     ASSERT_NE(zone->getVoiceGroupRecord(), nullptr);
@@ -244,11 +262,11 @@ TEST_F(InstrumentRenderRoad, GroupedVoicesAllocateNothingAndLockNothing)
     RenderRoadCount counted;
     int32_t most = 0;
     std::thread renderer([&] {
-        play(48);
+        play(48, GetParam().steadyGains);
         gRenderRoadGroups = 0;
         gRenderRoadEights = 0;
         RenderRoadCount::begin();
-        most = play(96);
+        most = play(96, GetParam().steadyGains);
         counted = RenderRoadCount::end();
     });
     renderer.join();
@@ -263,6 +281,9 @@ TEST_F(InstrumentRenderRoad, GroupedVoicesAllocateNothingAndLockNothing)
     EXPECT_EQ(counted.news, 0);
     EXPECT_EQ(counted.locks, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roots, InstrumentGroupedRoad,
+    ::testing::Values(InstrumentGroupedRoadCase {60, false}, InstrumentGroupedRoadCase {36, true}));
 
 // An allocation the optimiser may not remove: an optimised build drops a
 // new that is deleted at once, which the counters would then not see.
