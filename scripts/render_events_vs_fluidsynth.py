@@ -12,18 +12,19 @@ write misses, and mispredicted conditional and indirect branches.
 
 Our side is hostRenderBench of sampler_kernels_multichannel_bench (a Release
 build, as render_vs_fluidsynth.py makes it), counted inside the host's
-render call and divided by the voice blocks it rendered (each 256 samples).
-FluidSynth's side is the whole process of a long render less that of a short
-one, so its start-up does not count. The simulated first level is 48 KiB,
-12 ways; the last level (--ll) defaults to 1 MiB, 16 ways, a second level's
-size; a large one (32 MiB) shows what misses the third level. The
-simulator knows no hardware prefetching and predicts branches more simply
-than a current processor, so the figures compare the two programs, not
-their time.
+render call and divided by the voice blocks it rendered (each 256 samples),
+which the benchmark counts itself. FluidSynth's side is the whole process
+of a long render less that of a short one, so its start-up does not count.
+The simulated first level is 48 KiB, 12 ways; the last level (--ll)
+defaults to 1 MiB, 16 ways, a second level's size; a large one (32 MiB)
+shows what misses the third level. The simulator knows no hardware
+prefetching and predicts branches more simply than a current processor, so
+the figures compare the two programs, not their time.
 """
 import argparse
 import collections
 import importlib.util
+import json
 import os
 import re
 import shutil
@@ -93,11 +94,18 @@ def valgrind(out, cmd, ll):
 
 def ours(exe, scenario, quality, ll, work):
     out = os.path.join(work, "ours.cg")
+    report = os.path.join(work, "ours.json")
     subprocess.run(valgrind(out, [exe, "--benchmark_filter=^hostRenderBench/scenario:%d/quality:%d$" % (scenario, quality),
-                                  "--benchmark_min_time=0.01"], ll),
+                                  "--benchmark_min_time=0.01", "--benchmark_out_format=json",
+                                  "--benchmark_out=" + report], ll),
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     events, _, inclusive, calls = callgrind_costs(out)
-    blocks = sum(n for (_, callee), n in calls.items() if callee and "VstSamplerVoice::beginRender" in callee)
+    # The voice blocks of every render call the process made, as the
+    # benchmark counts them over all its runs (the calls of an inlined
+    # function could not be counted).
+    with open(report) as f:
+        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    blocks = runs[0].get("voice_blocks", 0) if runs else 0
     cost = None
     for (caller, callee), vals in inclusive.items():
         if callee and "TestHost::render" in callee and "TestHost::render" not in (caller or ""):

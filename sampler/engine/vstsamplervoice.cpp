@@ -200,6 +200,9 @@ float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range
 
 float VstSamplerVoice::curveInput(int32_t shaping, float x) const
 {
+    // The callers name rows 0..8; held there, which optimised builds
+    // cannot otherwise tell.
+    shaping = std::clamp(shaping, 0, VstSampleParameters::kShapingSources - 1);
     return modCurve(x, zone->shapingFunction[shaping], zone->shaping[shaping].offset, zone->shaping[shaping].range,
         zone->getCurveTable(shaping));
 }

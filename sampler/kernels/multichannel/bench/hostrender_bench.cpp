@@ -90,6 +90,14 @@ void hostRenderBench(benchmark::State& state)
     VstSamplerVoices* voices = sampler->getVoices();
     voices->setResamplingQuality(int32_t(state.range(1)));
 
+    // Every block the process renders, counted in voices, set-up and the
+    // benchmark's earlier runs included: a per-block cost measured over the
+    // whole process divides by it.
+    static double voiceBlocks = 0;
+    auto render = [&] {
+        host.render(kHostRenderBlock, 0.0f);
+        voiceBlocks += double(voices->getActiveCount());
+    };
     // The notes go in as MIDI, at most a queue's worth a block; channel c
     // starts 17 blocks (0.1 s) after channel c - 1, so that the same key on
     // two channels does not sound in phase.
@@ -98,10 +106,10 @@ void hostRenderBench(benchmark::State& state)
         for (int32_t k = scenario.keyLow; k <= scenario.keyHigh; ++k) {
             host.sendMidi(uint8_t(0x90 | c), uint8_t(k), 100, 0);
             if (++queued % 100 == 0)
-                host.render(kHostRenderBlock, 0.0f);
+                render();
         }
         for (int32_t b = queued / 100; b < 17; ++b)
-            host.render(kHostRenderBlock, 0.0f);
+            render();
     }
     const int32_t expected = scenario.channels * (scenario.keyHigh - scenario.keyLow + 1);
     const int32_t playing = voices->getActiveCount();
@@ -114,7 +122,7 @@ void hostRenderBench(benchmark::State& state)
     // The left output's level, for the comparison with another renderer.
     double energy = 0;
     for (auto _ : state) {
-        host.render(kHostRenderBlock, 0.0f);
+        render();
         const std::vector<float>& left = host.output(0, 0);
         for (uint32_t f = 0; f < kHostRenderBlock; ++f)
             energy += double(left[f]) * left[f];
@@ -125,6 +133,7 @@ void hostRenderBench(benchmark::State& state)
     }
     const double seconds = double(kHostRenderBlock) / kHostRenderRate;
     state.counters["voices"] = double(playing);
+    state.counters["voice_blocks"] = voiceBlocks;
     state.counters["rms"] = std::sqrt(energy / (double(kHostRenderBlock) * double(state.iterations())));
     state.counters["voice_seconds_per_cpu_second"] =
         benchmark::Counter(double(playing) * seconds * double(state.iterations()), benchmark::Counter::kIsRate);
