@@ -44,7 +44,8 @@ void FPresetPointer::setTarget(CmObject* object)
     FPresetPointerList* list = getPresetPointerList();
     if (object == target)
         return;
-    if (!target) {
+    // Here target and object are not both null.
+    if (!target && object) {
         target = object;
         if (!list->hasOtherPointerTo(object, this))
             object->addDependent(list);

@@ -161,7 +161,7 @@ void copyReWireText(char (&field)[ReWireDeviceDesc::kTextSize], const char* text
 {
     std::memset(field, 0, sizeof(field));
     if (text)
-        std::strncpy(field, text, sizeof(field) - 1);
+        std::memcpy(field, text, strnlen(text, sizeof(field) - 1));
 }
 
 ReWireDeviceDesc::~ReWireDeviceDesc()

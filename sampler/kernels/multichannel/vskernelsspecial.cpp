@@ -1495,85 +1495,85 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     // The windows each voice moved on while it read the file's frames.
     I8 plainWindows {};
     auto samples = [&](auto plainTag) __attribute__((always_inline)) {
-    for (; j + 4 <= n; j += 4) {
-        const F8 q1 = pos + steps;
-        const F8 q2 = q1 + steps;
-        const F8 q3 = q2 + steps;
-        const int32_t inside = vsSpecialMask8(q3 < length);
-        const bool steady = j + 3 < ticks.due;
-        if (!steady)
-            ticks.catchUp(j);
-        F8 s[4];
-        F8 in[4];
-        F8 next = q3 + steps;
-        if constexpr (decltype(plainTag)::value) {
-            // A voice whose frames are held reads on past its window's end
-            // into the next one there, its position counted in it; the
-            // others take their refills as below (their samples past the
-            // end read here are replaced).
-            if (inside != 255) {
-                const auto c = vsSpecialCrossing<F8, I8>({pos, q1, q2, q3}, steps, length, next);
-                framesPlain4(c.at, in, {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
-                                           c.shift[3] & plainLanes});
-                plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
-                plainWindows -= c.moved & plainLanes;
-                const uint32_t refilled = ~uint32_t(inside) & ~plainMask & 255;
-                if (refilled != 0) {
-                    vsSpecialPastWindows(lanes, ~refilled & 255, {pos, q1, q2, q3}, length, in, next);
-                    windows();
+        for (; j + 4 <= n; j += 4) {
+            const F8 q1 = pos + steps;
+            const F8 q2 = q1 + steps;
+            const F8 q3 = q2 + steps;
+            const int32_t inside = vsSpecialMask8(q3 < length);
+            const bool steady = j + 3 < ticks.due;
+            if (!steady)
+                ticks.catchUp(j);
+            F8 s[4];
+            F8 in[4];
+            F8 next = q3 + steps;
+            if constexpr (decltype(plainTag)::value) {
+                // A voice whose frames are held reads on past its window's end
+                // into the next one there, its position counted in it; the
+                // others take their refills as below (their samples past the
+                // end read here are replaced).
+                if (inside != 255) {
+                    const auto c = vsSpecialCrossing<F8, I8>({pos, q1, q2, q3}, steps, length, next);
+                    framesPlain4(c.at, in, {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
+                                               c.shift[3] & plainLanes});
+                    plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
+                    plainWindows -= c.moved & plainLanes;
+                    const uint32_t refilled = ~uint32_t(inside) & ~plainMask & 255;
+                    if (refilled != 0) {
+                        vsSpecialPastWindows(lanes, ~refilled & 255, {pos, q1, q2, q3}, length, in, next);
+                        windows();
+                    }
+                } else {
+                    framesPlain4({pos, q1, q2, q3}, in, {});
                 }
+            } else if (inside != 255) {
+                // As in the four-voice loop: the samples before a window's end
+                // read their old window, and a voice that reaches its end takes
+                // its samples one by one through its refill.
+                const F8 zero {};
+                frames4(pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
+                    q3 < length ? q3 : zero, in);
+                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
+                windows();
             } else {
-                framesPlain4({pos, q1, q2, q3}, in, {});
+                frames4(pos, q1, q2, q3, in);
             }
-        } else if (inside != 255) {
-            // As in the four-voice loop: the samples before a window's end
-            // read their old window, and a voice that reaches its end takes
-            // its samples one by one through its refill.
-            const F8 zero {};
-            frames4(pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
-                q3 < length ? q3 : zero, in);
-            vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
-            windows();
-        } else {
-            frames4(pos, q1, q2, q3, in);
-        }
-        pos = next;
-        if (steady) {
-            for (int32_t i = 0; i < 4; ++i)
-                s[i] = step(in[i]);
-        } else {
-            const auto due = ticks.dueInFour();
-            for (int32_t i = 0; i < 4; ++i) {
-                if (vsSpecialFollow(lanes, due[i], j + i)) {
-                    damping = gather(&Voice::damping);
-                    frequency = gather(&Voice::frequency);
+            pos = next;
+            if (steady) {
+                for (int32_t i = 0; i < 4; ++i)
+                    s[i] = step(in[i]);
+            } else {
+                const auto due = ticks.dueInFour();
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (vsSpecialFollow(lanes, due[i], j + i)) {
+                        damping = gather(&Voice::damping);
+                        frequency = gather(&Voice::frequency);
+                    }
+                    s[i] = step(in[i]);
                 }
-                s[i] = step(in[i]);
+                ticks.passedFour(due);
             }
-            ticks.passedFour(due);
+            if (Flat && shared == 2) {
+                mixFlat(j, s, std::true_type());
+                continue;
+            }
+            if (Flat && shared == 1) {
+                mixFlat(j, s, std::false_type());
+                continue;
+            }
+            F8 y8[4];
+            turn(s[0], s[1], s[2], s[3], y8);
+            const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
+                vsSpecialLow(y8[3]), vsSpecialHigh(y8[0]), vsSpecialHigh(y8[1]), vsSpecialHigh(y8[2]),
+                vsSpecialHigh(y8[3])};
+            if (shared == 2) {
+                mixShared(j, y, std::true_type());
+            } else if (shared == 1) {
+                mixShared(j, y, std::false_type());
+            } else {
+                for (int32_t lane = 0; lane < 8; ++lane)
+                    lanes[lane]->mix4(j, y[lane]);
+            }
         }
-        if (Flat && shared == 2) {
-            mixFlat(j, s, std::true_type());
-            continue;
-        }
-        if (Flat && shared == 1) {
-            mixFlat(j, s, std::false_type());
-            continue;
-        }
-        F8 y8[4];
-        turn(s[0], s[1], s[2], s[3], y8);
-        const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
-            vsSpecialLow(y8[3]), vsSpecialHigh(y8[0]), vsSpecialHigh(y8[1]), vsSpecialHigh(y8[2]),
-            vsSpecialHigh(y8[3])};
-        if (shared == 2) {
-            mixShared(j, y, std::true_type());
-        } else if (shared == 1) {
-            mixShared(j, y, std::false_type());
-        } else {
-            for (int32_t lane = 0; lane < 8; ++lane)
-                lanes[lane]->mix4(j, y[lane]);
-        }
-    }
     };
     // Voices that step two frames a sample or more spend more on their
     // windows' refills than on their sums: they read the file's frames where they lie.

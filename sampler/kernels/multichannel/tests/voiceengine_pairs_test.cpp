@@ -177,6 +177,16 @@ bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// Two plays of the same notes, the second one's voices rendered one by one:
+// the same outputs to the bit, the same voice states and levels.
+void engineExpectSamePlay(const EnginePairScenario::Result& played, const EnginePairScenario::Result& alone)
+{
+    ASSERT_FALSE(alone.state.empty());
+    EXPECT_TRUE(engineSameBits(played.out, alone.out));
+    EXPECT_EQ(played.state, alone.state);
+    EXPECT_EQ(played.levels, alone.levels);
+}
+
 } // namespace
 
 // The engine renders voices of the fast 12 dB kernel in groups, two, four or
@@ -294,16 +304,12 @@ TEST(VoiceEnginePairs, GroupsOfFastVoicesPlayAsOneByOne)
         allowWideVoiceGroups(false);
         EnginePairScenario::Result fours = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
         allowWideVoiceGroups(true);
-        ASSERT_FALSE(alone.state.empty());
-        EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
-        EXPECT_TRUE(engineSameBits(fours.out, alone.out));
-        EXPECT_EQ(grouped.state, alone.state);
-        EXPECT_EQ(fours.state, alone.state);
-        EXPECT_EQ(grouped.levels, alone.levels);
+        engineExpectSamePlay(grouped, alone);
+        engineExpectSamePlay(fours, alone);
     }
 }
 
-// Groups of eight voices stepping a frame a sample or more read the file's
+// Groups of eight voices stepping two frames a sample or more read the file's
 // 16-bit frames where the stream holds them, pairs of voices that can, the
 // others through their windows: the bits of reading every window, grouped
 // and one by one, at every quality and pan, through loop crossfades and jumps,
@@ -336,12 +342,8 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         EXPECT_GT(plain.plainBlocks, 10);
         EXPECT_EQ(windows.plainBlocks, 0);
         EXPECT_EQ(alone.plainBlocks, 0);
-        ASSERT_FALSE(alone.state.empty());
-        EXPECT_TRUE(engineSameBits(plain.out, windows.out));
-        EXPECT_TRUE(engineSameBits(plain.out, alone.out));
-        EXPECT_EQ(plain.state, windows.state);
-        EXPECT_EQ(plain.state, alone.state);
-        EXPECT_EQ(plain.levels, alone.levels);
+        engineExpectSamePlay(plain, windows);
+        engineExpectSamePlay(plain, alone);
     }
 }
 
