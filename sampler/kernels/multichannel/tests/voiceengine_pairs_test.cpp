@@ -245,10 +245,7 @@ TEST(VoiceEnginePairs, GroupsOnOneOutputPlayAsOneByOneAtEveryPan)
             registerGroupKernel(nullptr);
             EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, pan);
             registerGroupKernel(&renderFast12dBGroup);
-            ASSERT_FALSE(alone.state.empty());
-            EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
-            EXPECT_EQ(grouped.state, alone.state);
-            EXPECT_EQ(grouped.levels, alone.levels);
+            engineExpectSamePlay(grouped, alone);
         }
     }
 }
@@ -280,13 +277,8 @@ TEST(VoiceEnginePairs, WideGroupsOfEightPlayAsGroupsOfFour)
         EnginePairScenario::Result alone = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
         registerGroupKernel(&renderFast12dBGroup);
         EXPECT_GT(eights, 20);
-        ASSERT_FALSE(alone.state.empty());
-        EXPECT_TRUE(engineSameBits(wide.out, fours.out));
-        EXPECT_TRUE(engineSameBits(wide.out, alone.out));
-        EXPECT_EQ(wide.state, fours.state);
-        EXPECT_EQ(wide.state, alone.state);
-        EXPECT_EQ(wide.levels, fours.levels);
-        EXPECT_EQ(wide.levels, alone.levels);
+        engineExpectSamePlay(wide, alone);
+        engineExpectSamePlay(fours, alone);
     }
 }
 
