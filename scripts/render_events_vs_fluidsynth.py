@@ -104,7 +104,7 @@ def ours(exe, scenario, quality, ll, work):
     # benchmark counts them over all its runs (the calls of an inlined
     # function could not be counted).
     with open(report) as f:
-        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+        runs = rvf.iteration_runs(json.load(f))
     blocks = runs[0].get("voice_blocks", 0) if runs else 0
     cost = None
     for (caller, callee), vals in inclusive.items():

@@ -223,6 +223,11 @@ def fluidsynth_cmd(core, sf2, midi, out, gain, interp_file):
     return cmd + [sf2, midi]
 
 
+def iteration_runs(report):
+    """The runs of a Google Benchmark JSON report, without its aggregates."""
+    return [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+
+
 def run_ours(exe, core, scenario, quality, min_time, repeat):
     """Our benchmark's best of `repeat` runs, as FluidSynth's time is its
     best of as many."""
@@ -232,7 +237,7 @@ def run_ours(exe, core, scenario, quality, min_time, repeat):
                             "--benchmark_repetitions=%d" % repeat], capture=True)
     key = ("ours", SCENARIOS[scenario][0])
     PEAK_RSS[key] = max(PEAK_RSS.get(key, 0), peak)
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    runs = iteration_runs(json.loads(out))
     if not runs or any("error_message" in r for r in runs):
         failed = [r for r in runs if "error_message" in r]
         sys.exit("our benchmark failed: %s" % (failed[0]["error_message"] if failed else "no run"))
