@@ -64,6 +64,25 @@ Device::Device(const char* name, const char* manufacturer, uint32_t transport, u
 
 Device::~Device() = default;
 
+std::string Device::key() const
+{
+    char name[256] = {};
+    uint32_t size = sizeof name - 1;
+    const_cast<Device*>(this)->getProperty(Scope::Global, prop::kName, size, name);
+    return name;
+}
+
+bool Device::applyLost()
+{
+    if (lost)
+        return false;
+    lost = true;
+    stop();
+    defineValue(Scope::Global, prop::kAlive, uint32_t(0));
+    tell(Scope::Global, prop::kAlive);
+    return true;
+}
+
 void ThreadedDevice::startThread()
 {
     quit.store(false, std::memory_order_release);
@@ -304,8 +323,10 @@ int32_t Device::start()
     if (isRunning())
         return kNoError;
     uint32_t alive = 0;
-    if (!readValue(Scope::Global, prop::kAlive, &alive, 4) || !alive)
+    if (lost || !readValue(Scope::Global, prop::kAlive, &alive, 4) || !alive)
         return kDeviceFailed;
+    // What the properties say now is the shape of every cycle until stop.
+    refreshShape();
     prepareBuffers();
     running.store(true, std::memory_order_release);
     if (int32_t failed = startIO()) {
@@ -356,6 +377,13 @@ System& System::instance()
     return system;
 }
 
+System::System() = default;
+
+System::~System()
+{
+    stopWatcher();
+}
+
 std::vector<uint32_t> System::deviceIds()
 {
     if (!populated)
@@ -376,15 +404,77 @@ Device* System::find(uint32_t id)
 
 void System::setDevices(std::vector<std::shared_ptr<Device>> list)
 {
+    stopWatcher();
     for (auto& d : devices)
         d->stop();
     devices = std::move(list);
     for (auto& d : devices)
         d->deviceId = nextId++;
     populated = true;
+    tellListeners();
+}
+
+void System::useDefaultDevices()
+{
+    stopWatcher();
+    for (auto& d : devices)
+        d->stop();
+    devices.clear();
+    populated = true;
+    rebuild();
+    tellListeners();
+    startWatcher();
+}
+
+void System::poll()
+{
+    bool dropped = false;
+    for (auto& d : devices) {
+        if (d->lostPending.exchange(false, std::memory_order_acq_rel))
+            dropped = d->applyLost() || dropped;
+        d->pollChanges();
+    }
+    const bool noticed = changed.exchange(false, std::memory_order_acq_rel);
+    if (!noticed && !dropped)
+        return;
+    if (watcher.joinable()) {
+        rebuild();
+    } else {
+        // A list of our own keeps its devices but for the lost ones.
+        std::vector<std::shared_ptr<Device>> kept;
+        for (auto& d : devices)
+            (d->isLost() ? retired : kept).push_back(d);
+        devices = std::move(kept);
+    }
+    tellListeners();
+}
+
+void System::tellListeners()
+{
     auto copy = listeners;
     for (auto& [listener, client] : copy)
         listener(prop::kDeviceList, client);
+}
+
+void System::startWatcher()
+{
+    {
+        std::lock_guard<std::mutex> hold(watchLock);
+        watchQuit = false;
+    }
+    watcher = std::thread([this] { watch(); });
+}
+
+void System::stopWatcher()
+{
+    if (!watcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(watchLock);
+        watchQuit = true;
+    }
+    watchWake.notify_all();
+    watcher.join();
 }
 
 bool System::hasHardware()

@@ -1,9 +1,11 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,6 +142,15 @@ public:
     // Tells listeners of an event without a value (tests, backends).
     void notify(Scope scope, uint32_t property);
 
+    // What identifies the device among the ones its backend lists (the PCM,
+    // the server); by default its name.
+    virtual std::string key() const;
+    // Any thread, the device's own among them: the device is gone for good
+    // (its PCM failed, its server went away). The list tells it at the next
+    // System::poll.
+    void markLost() { lostPending.store(true, std::memory_order_release); }
+    bool isLost() const { return lost; }
+
 protected:
     Device(const char* name, const char* manufacturer, uint32_t transport, uint32_t inputs, uint32_t outputs,
            double rate, uint32_t minFrames, uint32_t maxFrames, uint32_t frames);
@@ -158,6 +169,9 @@ protected:
     virtual int32_t willSet(Scope scope, uint32_t property, uint32_t size, const void* data);
     virtual int32_t startIO() = 0;
     virtual void stopIO() = 0;
+    // Control thread, from System::poll: a backend applies what its own
+    // threads noticed (new sizes, rates) to the properties and tells them.
+    virtual void pollChanges() {}
 
     // The device thread's half of a cycle: time stamps, input silence, output
     // zeroed, the I/O callback. No allocation, no lock.
@@ -174,6 +188,8 @@ private:
     void refreshShape();
     void prepareBuffers();
     void tell(Scope scope, uint32_t property);
+    // Control thread: 'livn' becomes 0 and is told; true the first time.
+    bool applyLost();
 
     struct Value
     {
@@ -189,6 +205,8 @@ private:
     IOProc proc = nullptr;
     void* procClient = nullptr;
     std::atomic<bool> running { false };
+    std::atomic<bool> lostPending { false };
+    bool lost = false;
     // The shape of a cycle, fixed while running.
     uint32_t inChannels = 0;
     uint32_t outChannels = 0;
@@ -218,37 +236,71 @@ private:
     std::atomic<bool> quit { false };
 };
 
-// The process's devices. The default list holds the ALSA playback devices,
-// then "Null Audio Device"; a render or a test puts its own list in place.
-// Control thread only.
+// The process's devices. The default list holds the JACK server's device
+// (while one answers), the ALSA devices ("default", then every PCM of every
+// card), then "Null Audio Device"; a render or a test puts its own list in
+// place. A default list is watched: a watcher thread notices cards and a
+// JACK server coming and going, and poll, on the control thread, lists the
+// devices anew and tells 'dev#'. Everything but markChanged belongs to the
+// control thread.
 class System
 {
 public:
     static constexpr const char* kNullDeviceName = "Null Audio Device";
     static constexpr const char* kWavWriterName = "WAV File Writer";
+    // How often the watcher looks, in real time.
+    static constexpr int64_t kWatchMillis = 1000;
 
     static System& instance();
+    ~System();
 
     std::vector<uint32_t> deviceIds();
     Device* find(uint32_t id);
     // Replaces the list (each device gets a fresh id) and tells the listeners
-    // of 'dev#'. The old devices are stopped and released.
+    // of 'dev#'. The old devices are stopped and released; nothing watches.
     void setDevices(std::vector<std::shared_ptr<Device>> devices);
-    // The ALSA devices (when built with ALSA) and the null device.
+    // The JACK device (when a server answers), the ALSA devices (when built
+    // with ALSA) and the null device, watched from now on.
     void useDefaultDevices();
     // True when the list holds a device that reaches real hardware.
     bool hasHardware();
+
+    // Applies what was noticed since the last call: a lost device is told
+    // 'livn' 0 and leaves the list; a changed default list is listed anew
+    // and 'dev#' told. Devices that stay keep their objects and ids; those
+    // that leave live on, stopped, for whoever still holds them.
+    void poll();
+    // Any thread: the set of devices may have changed.
+    void markChanged() { changed.store(true, std::memory_order_release); }
+    // The name our JACK client takes; set before the list is made.
+    void setClientName(const std::string& name) { clientName = name; }
+    const std::string& getClientName() const { return clientName; }
 
     using Listener = void (*)(uint32_t property, void* client);
     void addListener(Listener listener, void* client);
     void removeListener(Listener listener, void* client);
 
 private:
-    System() = default;
+    System();
+    void rebuild();
+    void tellListeners();
+    void startWatcher();
+    void stopWatcher();
+    void watch();
+
     bool populated = false;
     uint32_t nextId = 1;
     std::vector<std::shared_ptr<Device>> devices;
+    std::vector<std::shared_ptr<Device>> retired;
     std::vector<std::pair<Listener, void*>> listeners;
+    std::string clientName;
+    std::atomic<bool> changed { false };
+    // The watcher looks for a server only while the list has no JACK device.
+    std::atomic<bool> wantJack { false };
+    std::thread watcher;
+    std::mutex watchLock;
+    std::condition_variable watchWake;
+    bool watchQuit = false;
 };
 
 } // namespace platform::audio

@@ -209,9 +209,10 @@ TEST(WavFileWriter, AKilledRenderLeavesTheOlderFileAsItWas)
 
 TEST(AlsaDevice, PlaysPeriodsIntoTheNullPcm)
 {
-    if (!AlsaDevice::available() || !AlsaDevice::canOpen("null"))
+    AlsaPcmInfo info;
+    if (!AlsaDevice::available() || !AlsaDevice::query("null", info))
         GTEST_SKIP() << "ALSA's null PCM cannot be opened here";
-    AlsaDevice d("null", "ALSA null");
+    AlsaDevice d(info);
     ThreadedCalls calls;
     d.addIOProc(&threadedTestProc, &calls);
     uint32_t frames = 256;
@@ -220,5 +221,36 @@ TEST(AlsaDevice, PlaysPeriodsIntoTheNullPcm)
     ASSERT_TRUE(threadedWaitFor([&] { return d.periodsWritten() >= 4; }));
     d.stop();
     EXPECT_GE(calls.cycles.load(), 4);
+    EXPECT_EQ(d.xrunCount(), 0u);
     d.removeIOProc(&threadedTestProc, &calls);
+}
+
+// Capture runs only while its stream is in use; then each cycle reads before
+// it plays.
+TEST(AlsaDevice, CapturesFromTheNullPcmWhileItsStreamIsUsed)
+{
+    AlsaPcmInfo info;
+    if (!AlsaDevice::available() || !AlsaDevice::query("null", info))
+        GTEST_SKIP() << "ALSA's null PCM cannot be opened here";
+    ASSERT_GT(info.captureChannels, 0u);
+    AlsaDevice d(info);
+    struct Inputs
+    {
+        std::atomic<int32_t> withInput { 0 };
+        std::atomic<int32_t> cycles { 0 };
+    } seen;
+    auto proc = [](Device&, const TimeStamp&, const BufferList* input, const TimeStamp*, BufferList*,
+                   const TimeStamp*, void* client) -> int32_t {
+        auto* s = static_cast<Inputs*>(client);
+        if (input && input->count)
+            s->withInput.fetch_add(1);
+        s->cycles.fetch_add(1);
+        return 0;
+    };
+    d.addIOProc(proc, &seen);
+    ASSERT_EQ(d.start(), kNoError);
+    ASSERT_TRUE(threadedWaitFor([&] { return d.periodsWritten() >= 4; }));
+    d.stop();
+    EXPECT_EQ(seen.withInput.load(), seen.cycles.load());
+    d.removeIOProc(proc, &seen);
 }
