@@ -34,4 +34,16 @@ bool hasAlsaSequencer()
 }
 #endif
 
+#if !BRISEL_HAVE_JACK
+std::unique_ptr<MidiSystem> openJackMidi()
+{
+    return nullptr;
+}
+
+bool hasJackMidi()
+{
+    return false;
+}
+#endif
+
 } // namespace platform::midi

@@ -100,6 +100,11 @@ public:
 std::unique_ptr<MidiSystem> openAlsaSequencer(platform::sys::Clock& clock, std::string* error = nullptr);
 // Whether this build holds the ALSA sequencer backend.
 bool hasAlsaSequencer();
+// JACK MIDI: the MIDI ports of the JACK server's clients. Its clients join a
+// server when one runs, and again after it went away; null where it was not
+// built. Times are the monotonic clock's, as JACK's are.
+std::unique_ptr<MidiSystem> openJackMidi();
+bool hasJackMidi();
 
 // The process's system; null until one is installed. Not owned.
 MidiSystem* currentMidiSystem();

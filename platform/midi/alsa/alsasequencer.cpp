@@ -110,9 +110,11 @@ private:
 class AlsaOutputPort : public OutputPort
 {
 public:
-    AlsaOutputPort(snd_seq_t* seq, int port)
+    AlsaOutputPort(snd_seq_t* seq, int port, int queue, platform::sys::Clock& clock)
         : seq(seq)
         , port(port)
+        , queue(queue)
+        , clock(clock)
     {
         if (snd_midi_event_new(kCoderBytes, &encoder) < 0)
             encoder = nullptr;
@@ -126,7 +128,8 @@ public:
         snd_seq_delete_simple_port(seq, port);
     }
 
-    // Sent at once: the sequencer gets no queue, so packet times are not used.
+    // A packet with a time ahead of the clock waits on the client's queue
+    // for that time; one of time 0, or late, goes at once.
     int32_t send(EndpointRef destination, const PacketList& list) override
     {
         if (!encoder || !destination)
@@ -135,6 +138,7 @@ public:
         addressOf(destination, client, p);
         for (int32_t i = 0; i < list.count(); ++i) {
             Packet packet = list.at(i);
+            const int64_t ahead = packet.time > 0 ? packet.time - clock.nowNanos() : 0;
             for (uint32_t k = 0; k < packet.length; ++k) {
                 snd_seq_event_t ev;
                 snd_seq_ev_clear(&ev);
@@ -142,7 +146,14 @@ public:
                     continue;
                 snd_seq_ev_set_source(&ev, port);
                 snd_seq_ev_set_dest(&ev, client, p);
-                snd_seq_ev_set_direct(&ev);
+                if (ahead > 0 && queue >= 0) {
+                    snd_seq_real_time_t when;
+                    when.tv_sec = unsigned(ahead / 1000000000);
+                    when.tv_nsec = unsigned(ahead % 1000000000);
+                    snd_seq_ev_schedule_real(&ev, queue, 1, &when);
+                } else {
+                    snd_seq_ev_set_direct(&ev);
+                }
                 snd_seq_event_output_direct(seq, &ev);
             }
         }
@@ -152,6 +163,8 @@ public:
 private:
     snd_seq_t* seq;
     int port;
+    int queue;
+    platform::sys::Clock& clock;
     snd_midi_event_t* encoder = nullptr;
 };
 
@@ -179,7 +192,7 @@ public:
                                               SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (port < 0)
             return nullptr;
-        return std::make_unique<AlsaOutputPort>(seq, port);
+        return std::make_unique<AlsaOutputPort>(seq, port, queue, clock);
     }
 
     int getClientID() const { return snd_seq_client_id(seq); }
@@ -212,6 +225,8 @@ private:
     SetupListener* listener;
     platform::sys::Clock& clock;
     snd_midi_event_t* decoder = nullptr;
+    // Where timed packets wait; -1 when the sequencer gave none.
+    int queue = -1;
     int wake[2] = { -1, -1 };
     // Held while delivering, so that a port cannot go in the middle.
     std::recursive_mutex mutex;
@@ -309,6 +324,11 @@ AlsaClient::AlsaClient(AlsaSystem& system, snd_seq_t* seq, SetupListener* listen
         decoder = nullptr;
     else
         snd_midi_event_no_status(decoder, 1);
+    queue = snd_seq_alloc_named_queue(seq, "Timed output");
+    if (queue >= 0 && (snd_seq_start_queue(seq, queue, nullptr) < 0 || snd_seq_drain_output(seq) < 0)) {
+        snd_seq_free_queue(seq, queue);
+        queue = -1;
+    }
     if (listener) {
         // The announcements of ports and clients coming and going.
         int port = snd_seq_create_simple_port(seq, "Announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
@@ -333,6 +353,8 @@ AlsaClient::~AlsaClient()
         close(wake[1]);
     }
     system.forget(snd_seq_client_id(seq));
+    if (queue >= 0)
+        snd_seq_free_queue(seq, queue);
     if (decoder)
         snd_midi_event_free(decoder);
     snd_seq_close(seq);

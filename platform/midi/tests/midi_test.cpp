@@ -1,4 +1,5 @@
 #include "platform/midi/fifomidi.h"
+#include "platform/midi/midigroup.h"
 #include "platform/midi/midipackets.h"
 #include "platform/midi/midisystem.h"
 #include "platform/midi/smffile.h"
@@ -463,6 +464,67 @@ TEST(MidiSystemChoice, CurrentSystemAndAlsa)
     // Our own ports are not listed as the system's endpoints.
     for (const EndpointEntry& e : alsa->getSources())
         EXPECT_NE(e.displayName.find("Quendrix test"), 0u);
+}
+
+// Two systems as one: each one's endpoints keep their ids and names, and
+// connections and sends reach the system an endpoint came from.
+TEST(MidiSystemGroup, MembersKeepTheirEndpointsApart)
+{
+    auto first = std::make_unique<VirtualMidiSystem>();
+    auto second = std::make_unique<VirtualMidiSystem>();
+    VirtualMidiSystem* a = first.get();
+    VirtualMidiSystem* b = second.get();
+    auto keys = std::make_shared<VirtualSource>("Keys", 5);
+    auto pads = std::make_shared<VirtualSource>("Pads", 5);
+    auto synth = std::make_shared<VirtualDestination>("Synth", 9);
+    // Equal references in both members.
+    ASSERT_EQ(a->addSource(keys), b->addSource(pads));
+    b->addDestination(synth);
+    MidiSystemGroup group;
+    group.add(std::move(first));
+    group.add(std::move(second));
+    group.add(nullptr);
+    EXPECT_EQ(group.count(), 2);
+    EXPECT_STREQ(group.getName(), "Virtual MIDI + Virtual MIDI");
+    const std::vector<EndpointEntry> sources = group.getSources();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].displayName, "Keys");
+    EXPECT_EQ(sources[1].displayName, "Pads");
+    EXPECT_NE(sources[0].endpoint, sources[1].endpoint);
+    EXPECT_EQ(sources[1].uniqueID, 5);
+
+    Receiver r;
+    auto client = group.createClient("test", &r);
+    ASSERT_TRUE(client);
+    auto port = client->createInputPort("Input", &r);
+    int tag = 0;
+    ASSERT_EQ(port->connectSource(sources[1].endpoint, &tag), 0);
+    keys->inject(1, { 0xF8 });
+    pads->inject(2, { 0xFA });
+    ASSERT_EQ(r.packets.size(), 1u);
+    EXPECT_EQ(r.packets[0].second, Bytes { 0xFA });
+    EXPECT_EQ(r.refs[0], &tag);
+    EXPECT_EQ(port->disconnectSource(sources[1].endpoint), 0);
+    EXPECT_NE(port->connectSource(MidiSystemGroup::tag(7, 1), nullptr), 0) << "no such member";
+
+    auto out = client->createOutputPort("Output");
+    PacketList list;
+    const Bytes note = { 0x90, 60, 1 };
+    list.add(0, note.data(), 3);
+    ASSERT_EQ(group.getDestinations().size(), 1u);
+    EXPECT_EQ(out->send(group.getDestinations()[0].endpoint, list), 0);
+    EXPECT_EQ(synth->getCaptured().count(), 1);
+    // Listeners hear every member.
+    const int32_t before = r.changes;
+    a->addSource(std::make_shared<VirtualSource>("More", 6));
+    EXPECT_EQ(r.changes, before + 1);
+
+    // A group whose members all refuse gives no client.
+    auto refusing = std::make_unique<VirtualMidiSystem>();
+    refusing->setRefuseClients(true);
+    MidiSystemGroup none;
+    none.add(std::move(refusing));
+    EXPECT_FALSE(none.createClient("refused", nullptr));
 }
 
 TEST(SmfReader, ThePlayersDemoSong)

@@ -1,0 +1,318 @@
+// JACK MIDI against a server of the test's own on the dummy driver, with a
+// client of ours (the peer) whose ports are the endpoints.
+#include "platform/midi/midisystem.h"
+#include "platform/sys/clock.h"
+
+#ifdef BRISEL_HAVE_JACK
+#include "platform/sys/tests/jacktestserver.h"
+
+#include <jack/midiport.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform::midi;
+
+#ifdef BRISEL_HAVE_JACK
+
+namespace {
+
+template <class F>
+bool jackMidiWaitFor(F done, int64_t ms = 10000)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A JACK client with a MIDI output that plays one note-on at frame 100 of
+// a cycle when asked, and a MIDI input whose events it notes with the time
+// of their frame.
+class MidiPeer
+{
+public:
+    explicit MidiPeer(const char* name)
+    {
+        jack_status_t status {};
+        client = jack_client_open(name, JackNoStartServer, &status);
+        if (!client)
+            return;
+        out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, &MidiPeer::process, this);
+        jack_activate(client);
+    }
+    ~MidiPeer()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    bool ok() const { return client && in && out; }
+    std::string name() const { return jack_get_client_name(client); }
+
+    // Plays the note in the next cycle; answers the time of its frame in
+    // nanoseconds, on JACK's clock.
+    int64_t playNote()
+    {
+        played.store(-1);
+        ask.store(true);
+        jackMidiWaitFor([&] { return played.load() >= 0; });
+        return int64_t(jack_frames_to_time(client, jack_nframes_t(played.load()))) * 1000;
+    }
+    std::vector<int64_t> heardTimes()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        std::vector<int64_t> times;
+        for (jack_nframes_t frame : heard)
+            times.push_back(int64_t(jack_frames_to_time(client, frame)) * 1000);
+        return times;
+    }
+    size_t heardCount()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        return heard.size();
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* self)
+    {
+        auto* peer = static_cast<MidiPeer*>(self);
+        void* outBuffer = jack_port_get_buffer(peer->out, frames);
+        jack_midi_clear_buffer(outBuffer);
+        const jack_nframes_t first = jack_last_frame_time(peer->client);
+        if (peer->ask.exchange(false)) {
+            const jack_midi_data_t note[3] = { 0x90, 60, 100 };
+            jack_midi_event_write(outBuffer, 100, note, 3);
+            peer->played.store(int64_t(first) + 100);
+        }
+        void* inBuffer = jack_port_get_buffer(peer->in, frames);
+        const uint32_t count = jack_midi_get_event_count(inBuffer);
+        if (count) {
+            // A try: the test thread reads rarely, a cycle skipped is noticed.
+            std::unique_lock<std::mutex> hold(peer->mutex, std::try_to_lock);
+            for (uint32_t i = 0; hold.owns_lock() && i < count; ++i) {
+                jack_midi_event_t event;
+                if (jack_midi_event_get(&event, inBuffer, i) == 0)
+                    peer->heard.push_back(first + event.time);
+            }
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+    jack_port_t* in = nullptr;
+    std::atomic<bool> ask { false };
+    std::atomic<int64_t> played { -1 };
+    std::mutex mutex;
+    std::vector<jack_nframes_t> heard;
+};
+
+class Collector : public PacketReceiver, public SetupListener
+{
+public:
+    void receivePackets(const PacketList& list, void* refCon) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        for (int32_t i = 0; i < list.count(); ++i) {
+            Packet p = list.at(i);
+            times.push_back(p.time);
+            bytes.insert(bytes.end(), p.data, p.data + p.length);
+            refCons.push_back(refCon);
+        }
+    }
+    void setupChanged() override { changes.fetch_add(1); }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        return times.size();
+    }
+
+    std::mutex mutex;
+    std::vector<int64_t> times;
+    std::vector<uint8_t> bytes;
+    std::vector<void*> refCons;
+    std::atomic<int32_t> changes { 0 };
+};
+
+const EndpointEntry* findEntry(const std::vector<EndpointEntry>& list, const std::string& display)
+{
+    for (const EndpointEntry& e : list)
+        if (e.displayName == display)
+            return &e;
+    return nullptr;
+}
+
+class JackMidi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!JackTestServer::installed())
+            GTEST_SKIP() << "jackd is not installed";
+        ASSERT_TRUE(server.start()) << "jackd -d dummy did not start";
+        system = openJackMidi();
+        ASSERT_NE(system, nullptr);
+    }
+
+    JackTestServer server;
+    std::unique_ptr<MidiSystem> system;
+};
+
+} // namespace
+
+TEST_F(JackMidi, TheOtherClientsPortsAreTheEndpointsWithIdsThatLast)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    ASSERT_NE(client, nullptr);
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    const EndpointEntry* source = nullptr;
+    std::vector<EndpointEntry> sources;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        sources = system->getSources();
+        source = findEntry(sources, "peer out");
+        return source != nullptr;
+    }));
+    EXPECT_NE(source->uniqueID & 0x40000000, 0) << "apart from the sequencer's ids";
+    EXPECT_NE(findEntry(system->getDestinations(), "peer in"), nullptr);
+    EXPECT_EQ(findEntry(system->getSources(), "peer in"), nullptr);
+    // Our own ports are no endpoints, also once one is made.
+    ASSERT_EQ(input->connectSource(source->endpoint, nullptr), 0);
+    for (const EndpointEntry& e : system->getDestinations())
+        EXPECT_EQ(e.displayName.find("Brisel MIDI"), std::string::npos) << e.displayName;
+    // A second system (the next run) gives the port the same id.
+    std::unique_ptr<MidiSystem> again = openJackMidi();
+    std::unique_ptr<Client> other = again->createClient("Other", nullptr);
+    const EndpointEntry* same = nullptr;
+    std::vector<EndpointEntry> later;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        later = again->getSources();
+        same = findEntry(later, "peer out");
+        return same != nullptr;
+    }));
+    EXPECT_EQ(same->uniqueID, source->uniqueID);
+    EXPECT_GT(collector.changes.load(), 0) << "a new client's ports are told";
+}
+
+TEST_F(JackMidi, WhatArrivesCarriesTheTimeOfItsFrame)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    std::vector<EndpointEntry> sources;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        sources = system->getSources();
+        return findEntry(sources, "peer out") != nullptr;
+    }));
+    int marker = 0;
+    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, &marker), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int64_t played = peer.playNote();
+    ASSERT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
+    std::lock_guard<std::mutex> hold(collector.mutex);
+    EXPECT_EQ(collector.bytes, (std::vector<uint8_t> { 0x90, 60, 100 }));
+    EXPECT_EQ(collector.refCons[0], &marker);
+    EXPECT_LE(std::llabs(collector.times[0] - played), 1000000) << "within a millisecond of its frame";
+}
+
+TEST_F(JackMidi, NothingIsDeliveredOnceASourceIsLetGo)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    std::vector<EndpointEntry> sources;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        sources = system->getSources();
+        return findEntry(sources, "peer out") != nullptr;
+    }));
+    const EndpointRef ref = findEntry(sources, "peer out")->endpoint;
+    ASSERT_EQ(input->connectSource(ref, nullptr), 0);
+    EXPECT_NE(input->connectSource(ref, nullptr), 0) << "a source connects once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.playNote();
+    ASSERT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
+    ASSERT_EQ(input->disconnectSource(ref), 0);
+    peer.playNote();
+    peer.playNote();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(collector.count(), 1u);
+}
+
+TEST_F(JackMidi, SentPacketsLeaveInTheCycleTheirTimeFallsIn)
+{
+    std::unique_ptr<Client> client = system->createClient("Brisel", nullptr);
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::unique_ptr<OutputPort> output = client->createOutputPort("Output");
+    std::vector<EndpointEntry> destinations;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        destinations = system->getDestinations();
+        return findEntry(destinations, "peer in") != nullptr;
+    }));
+    const EndpointRef ref = findEntry(destinations, "peer in")->endpoint;
+    const int64_t start = platform::sys::systemClock().nowNanos() + 50000000;
+    const int64_t offsets[] = { 0, 100000000, 200000000 };
+    PacketList list;
+    for (int64_t offset : offsets) {
+        const uint8_t note[3] = { 0x90, 64, 90 };
+        list.add(start + offset, note, 3);
+    }
+    ASSERT_EQ(output->send(ref, list), 0);
+    ASSERT_TRUE(jackMidiWaitFor([&] { return peer.heardCount() == 3; }));
+    const std::vector<int64_t> heard = peer.heardTimes();
+    // Placed at their frame inside the cycle: a frame's length off at most.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_LE(std::llabs(heard[i] - (start + offsets[i])), 1000000) << "packet " << i;
+}
+
+TEST_F(JackMidi, AClientJoinsAServerThatComesBack)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    {
+        MidiPeer peer("peer");
+        ASSERT_TRUE(peer.ok());
+        ASSERT_TRUE(jackMidiWaitFor([&] { return findEntry(system->getSources(), "peer out") != nullptr; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t before = collector.changes.load();
+    server.stop();
+    ASSERT_TRUE(jackMidiWaitFor([&] { return collector.changes.load() > before; })) << "the loss is told";
+    EXPECT_TRUE(system->getSources().empty());
+    ASSERT_TRUE(server.start());
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::vector<EndpointEntry> sources;
+    ASSERT_TRUE(jackMidiWaitFor(
+        [&] {
+            sources = system->getSources();
+            return findEntry(sources, "peer out") != nullptr;
+        },
+        20000));
+    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.playNote();
+    EXPECT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
+}
+
+#endif
