@@ -1,8 +1,10 @@
 #include "player/app/asiosetup.h"
 
+#include "platform/audio/audiodevice.h"
 #include "platform/sys/fpmode.h"
 #include "player/app/asiodriver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +55,19 @@ int32_t AsioDriverList::getDriverNames(char (*names)[32], int32_t maximum)
 
 bool AsioDriverList::getCurrentDriverName(char* name)
 {
-    return current >= 0 && asioGetDriverName(current, name, 32) == 0;
+    if (getCurrentIndex() < 0)
+        return false;
+    memcpy(name, current, sizeof current);
+    return true;
+}
+
+int32_t AsioDriverList::getCurrentIndex() const
+{
+    char entry[32];
+    for (int32_t i = 0; current[0] && i < kMaxLooked && asioGetDriverName(i, entry, 32) == 0; ++i)
+        if (strncmp(entry, current, 32) == 0)
+            return i;
+    return -1;
 }
 
 bool AsioDriverList::loadDriver(const char* name)
@@ -64,7 +78,7 @@ bool AsioDriverList::loadDriver(const char* name)
     for (int32_t i = 0; i < kMaxLooked && asioGetDriverName(i, entry, 32) == 0; ++i) {
         if (strncmp(entry, name, 32) != 0)
             continue;
-        current = i;
+        memcpy(current, entry, sizeof current);
         return asioSelectDriver(i) == 0;
     }
     return false;
@@ -81,12 +95,14 @@ AsioSetup::AsioSetup(IAsioSetupProcessor* owner, bool openDefault)
     outputs[0].active = outputs[1].active = true;
     if (!gAsioSetupDrivers)
         gAsioSetupDrivers = new AsioDriverList;
+    platform::audio::System::instance().addListener(&AsioSetup::onDeviceListChange, this);
     if (openDefault)
         selectDriver(0);
 }
 
 AsioSetup::~AsioSetup()
 {
+    platform::audio::System::instance().removeListener(&AsioSetup::onDeviceListChange, this);
     closeDriver();
     delete gAsioSetupDrivers;
     gAsioSetupDrivers = nullptr;
@@ -154,6 +170,7 @@ bool AsioSetup::selectDriver(int32_t index)
     }
     if (!loaded || !openDriver())
         return false;
+    lostName[0] = 0;
     return wasStarted ? start() : true;
 }
 
@@ -334,16 +351,38 @@ void AsioSetup::checkReset()
 {
     if (!resetRequested.exchange(false))
         return;
+    char name[32] = {};
     bool wasStarted = started;
-    int32_t index = getCurrentDriverIndex();
+    if (lostName[0]) {
+        memcpy(name, lostName, sizeof name);
+        wasStarted = lostWasStarted;
+    } else {
+        snprintf(name, sizeof name, "%s", asioSelectedDriverName());
+    }
     closeDriver();
-    bool selected = selectDriver(index);
+    // The same driver again, where the list has it now.
+    const int32_t index = findDriver(name);
+    const bool selected = index >= 0 && selectDriver(index);
+    if (selected) {
+        lostName[0] = 0;
+    } else {
+        memcpy(lostName, name, sizeof lostName);
+        lostWasStarted = wasStarted;
+    }
     if (processor)
         processor->driverChanged(!selected);
     if (!selected)
         return;
     if (openDriver() && wasStarted)
         start();
+}
+
+// The driver that went may be listed again.
+void AsioSetup::onDeviceListChange(uint32_t property, void* client)
+{
+    auto* self = static_cast<AsioSetup*>(client);
+    if (property == platform::audio::prop::kDeviceList && self->lostName[0] && self->findDriver(self->lostName) >= 0)
+        self->resetRequested.store(true);
 }
 
 void AsioSetup::process(int32_t half)

@@ -19,7 +19,8 @@ protected:
     ~IAsioSetupProcessor() = default;
 };
 
-// The drivers by name, as the driver's list gives them.
+// The drivers by name, as the driver's list gives them. The current driver
+// is held by its name, so that it keeps its place when devices come or go.
 class AsioDriverList
 {
 public:
@@ -27,13 +28,15 @@ public:
     AsioDriverList();
     int32_t count() const { return number; }
     int32_t getDriverNames(char (*names)[32], int32_t maximum);
+    // False without a current driver or when it is no longer listed.
     bool getCurrentDriverName(char* name);
     bool loadDriver(const char* name);
-    int32_t getCurrentIndex() const { return current; }
+    // Where the current driver is listed now; -1 for none.
+    int32_t getCurrentIndex() const;
 
 private:
     int32_t number = 0;
-    int32_t current = -1;
+    char current[32] = {};
 };
 
 // The player's ASIO host: owns the connection with the driver, answers its
@@ -95,7 +98,12 @@ public:
     double getSamplePosition() const { return samplePosition; }
     double getSystemTime() const { return systemTime; }
     bool showControlPanel();
+    // Reopens the driver after a reset request, by its name. A driver that
+    // is no longer listed is waited for: the processor hears of the failure
+    // now and of the driver at the device list's notice that brings it back.
     void checkReset();
+    // The driver that went and is waited for ("" for none).
+    const char* getLostDriverName() const { return lostName; }
 
     int32_t getBufferSize() const { return bufferSize; }
     double getSampleRate() const { return sampleRate; }
@@ -120,6 +128,7 @@ private:
     bool createBuffers();
     void disposeBuffers();
     void convertOutputs();
+    static void onDeviceListChange(uint32_t property, void* client);
 
     double sampleRate = 44100;
     uint8_t inputConverted[kMaxChannels] = {};
@@ -135,6 +144,8 @@ private:
     bool buffersCreated = false;
     bool outputReadySupported = false;
     std::atomic<bool> resetRequested { false };
+    char lostName[32] = {};
+    bool lostWasStarted = false;
     double samplePosition = 0;
     double systemTime = 0;
     AsioTime timeCopy;

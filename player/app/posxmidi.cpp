@@ -6,12 +6,14 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "platform/midi/midigroup.h"
 #include "platform/midi/virtualmidi.h"
 #include "platform/sys/clock.h"
 #include "player/app/pmidievent.h"
 #include "player/devices/pportregistry.h"
 #include "player/devices/pstudio.h"
 
+#include <memory>
 #include <vector>
 
 CM_IMPLEMENT_CLASS(POSXMidi, PMidiInterface)
@@ -51,16 +53,21 @@ bool uidOfName(const FString& name, FUID& uid)
 }
 
 // The system a start-up without one installed uses: the ALSA sequencer where
-// it opens, else an empty virtual system. It stays until the process ends,
-// since devices may let go of their clients late in the exit.
+// it opens beside JACK MIDI where it is built, else an empty virtual system.
+// It stays until the process ends, since devices may let go of their clients
+// late in the exit.
 platform::midi::MidiSystem* gStartupMidiSystem = nullptr;
 
 void ensureMidiSystem()
 {
     if (platform::midi::currentMidiSystem())
         return;
-    gStartupMidiSystem = platform::midi::openAlsaSequencer(platform::sys::currentClock()).release();
-    if (!gStartupMidiSystem)
+    auto group = std::make_unique<platform::midi::MidiSystemGroup>();
+    group->add(platform::midi::openAlsaSequencer(platform::sys::currentClock()));
+    group->add(platform::midi::openJackMidi());
+    if (group->count() > 0)
+        gStartupMidiSystem = group.release();
+    else
         gStartupMidiSystem = new platform::midi::VirtualMidiSystem;
     platform::midi::setCurrentMidiSystem(gStartupMidiSystem);
 }

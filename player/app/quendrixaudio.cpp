@@ -4,8 +4,11 @@
 #include "framework/base/fstring.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/utranslator.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "platform/audio/audiodevice.h"
+#include "player/app/quendrixsetup.h"
 #include "player/app/vstplughost.h"
 #include "player/app/vstplugrouting.h"
 
@@ -142,6 +145,7 @@ int32_t QuendrixAudio::receiveMessage(FMessage* message)
 {
     if (!message || !message->isName("Idle"))
         return 0;
+    platform::audio::System::instance().poll();
     if (AsioSetup* setup = AsioSetup::getInstance())
         setup->checkReset();
     if (display)
@@ -213,6 +217,18 @@ void QuendrixAudio::stop()
 void QuendrixAudio::driverChanged(bool resetAll)
 {
     AsioSetup* setup = AsioSetup::getInstance();
+    if (!resetAll && driverLost) {
+        driverLost = false;
+        loadRouting();
+        routing->changed(kChanged);
+        return;
+    }
+    if (resetAll && setup && setup->getLostDriverName()[0]) {
+        driverLost = true;
+        char text[160];
+        snprintf(text, sizeof text, translateLiteral(kDriverFailedAlert), setup->getLostDriverName());
+        UAlert::show(text);
+    }
     int32_t outputs = setup ? setup->getOutputCount() : 0;
     for (int32_t i = 0; i < routing->getCount(); ++i)
         if (resetAll || routing->getRoute(i) >= outputs)
@@ -276,7 +292,8 @@ void QuendrixAudio::process()
         host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
     // A render's song plays on the device's frame clock: its events up to
     // this buffer's end, each at its own frame inside the buffer. Live MIDI
-    // carries times of another clock and sounds at the buffer's start.
+    // sounds at the buffer's start, from the buffer after the one its time
+    // falls in.
     QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
     QuendrixBufferFrames buffer;
     // The driver's sample position counts the frames up to this buffer's end.
@@ -286,8 +303,10 @@ void QuendrixAudio::process()
     if (song && sampleRate > 0)
         song->pumpUntil(buffer.lastDueNanos());
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
+        const double start = setup->getSystemTime() / 1e9;
+        const double span = sampleRate > 0 ? n / sampleRate : 0;
         int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(events->events, kMaxEvents, buffer)
-                                                 : drain->drainEvents(events->events, kMaxEvents);
+                                                 : drain->drainEventsBefore(events->events, kMaxEvents, start, span);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);
@@ -337,14 +356,101 @@ bool startAudio(VstPlug* plug)
     return true;
 }
 
+namespace {
+
+// What the preferences dialog asks of the audio side, answered by the
+// setup and the processor while they exist.
+class QuendrixSetupAudioLink final : public IQuendrixSetupAudio
+{
+public:
+    int32_t getDriverCount() override { return setup() ? setup()->getDriverCount() : 0; }
+    void getDriverName(int32_t index, FString& name) override
+    {
+        char text[32] = {};
+        if (setup())
+            setup()->getDriverName(text, index);
+        name = text;
+    }
+    int32_t getCurrentDriverIndex() override { return setup() ? setup()->getCurrentDriverIndex() : -1; }
+    bool selectDriver(int32_t index) override { return setup() && setup()->selectDriver(index); }
+    void stop() override
+    {
+        if (setup())
+            setup()->stop();
+    }
+    void start() override
+    {
+        if (setup())
+            setup()->start();
+    }
+    void showControlPanel() override
+    {
+        if (setup())
+            setup()->showControlPanel();
+    }
+    double getSampleRate() override { return setup() ? setup()->getSampleRate() : 44100; }
+    int32_t getOutputCount() override { return setup() ? setup()->getOutputCount() : 0; }
+    void getOutputName(int32_t channel, FString& name) override
+    {
+        char text[32] = {};
+        if (setup())
+            setup()->getOutputName(text, channel);
+        name = text;
+    }
+    bool isOutputActive(int32_t channel) override { return setup() && setup()->isOutputActive(channel); }
+    void saveRouting() override
+    {
+        if (QuendrixAudio* audio = QuendrixAudio::getInstance())
+            audio->saveRouting();
+    }
+    void loadRouting() override
+    {
+        if (QuendrixAudio* audio = QuendrixAudio::getInstance())
+            audio->loadRouting();
+    }
+    void applyRouting() override
+    {
+        if (QuendrixAudio* audio = QuendrixAudio::getInstance())
+            audio->applyRouting();
+    }
+    int32_t getRoute(int32_t pluginOutput) override
+    {
+        QuendrixAudio* audio = QuendrixAudio::getInstance();
+        return audio && audio->getRouting() ? audio->getRouting()->getRoute(pluginOutput) : -1;
+    }
+    void setRoute(int32_t pluginOutput, int32_t driverOutput) override
+    {
+        QuendrixAudio* audio = QuendrixAudio::getInstance();
+        if (audio && audio->getRouting())
+            audio->getRouting()->setRoute(pluginOutput, driverOutput);
+    }
+    CmObject* getRoutingTable() override
+    {
+        QuendrixAudio* audio = QuendrixAudio::getInstance();
+        return audio ? audio->getRouting() : nullptr;
+    }
+
+private:
+    static AsioSetup* setup() { return AsioSetup::getInstance(); }
+};
+
+QuendrixSetupAudioLink gQuendrixSetupAudioLink;
+
+} // namespace
+
 QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
 {
     QuendrixAudioStart result;
+    // Our JACK client goes by the program's name.
+    const char* appName = gController ? gController->getApplicationName() : nullptr;
+    if (appName && *appName)
+        platform::audio::System::instance().setClientName(appName);
     result.started = startAudio(plug);
     if (!result.started) {
         result.alert = QuendrixAudioStart::kFailureAlert;
         return result;
     }
+    setQuendrixSetupAudio(&gQuendrixSetupAudioLink);
     char name[32] = {};
     AsioSetup* setup = AsioSetup::getInstance();
     if (err && setup && setup->getDriverName(name, -1) && strcmp(name, platform::audio::System::kNullDeviceName) == 0 &&
@@ -355,6 +461,8 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
 
 void stopPlayerAudio()
 {
+    if (getQuendrixSetupAudio() == &gQuendrixSetupAudioLink)
+        setQuendrixSetupAudio(nullptr);
     AsioSetup* setup = AsioSetup::getInstance();
     if (setup)
         setup->stop();

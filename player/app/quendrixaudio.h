@@ -49,6 +49,18 @@ public:
         (void)buffer;
         return drainEvents(records, maximum);
     }
+    // Live MIDI at a buffer that starts at a time (seconds on the MIDI clock)
+    // and lasts a span: at the buffer's start, every event stamped before
+    // that time; an event stamped inside the span has not happened yet and
+    // waits for the next buffer, so every event of one device cycle sounds
+    // one buffer later, none sooner. A stamp a span or more ahead is of
+    // another clock and is due at once.
+    virtual int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span)
+    {
+        (void)start;
+        (void)span;
+        return drainEvents(records, maximum);
+    }
     // Main thread.
     virtual void clearNoteTable() = 0;
 
@@ -88,6 +100,8 @@ public:
     static constexpr int32_t kMaxDriverOutputs = 128;
     static constexpr const char* kGroup = "QuendrixAudio";
     static constexpr const char* kDriverKey = "ASIO Driver";
+    // What the player says when its driver went and could not be opened again.
+    static constexpr const char* kDriverFailedAlert = "Failed to open ASIO Device \"%s\"!";
 
     explicit QuendrixAudio(VstPlug* plug);
     ~QuendrixAudio() override;
@@ -96,11 +110,15 @@ public:
 
     static QuendrixAudio* getInstance();
 
-    // "Idle": the setup's reset recovery and the meters.
+    // "Idle": what the devices noticed, the setup's reset recovery and the
+    // meters.
     int32_t receiveMessage(FMessage* message) override;
     void setDisplay(IQuendrixDisplay* display);
 
     void prepare(int32_t bufferSize, double sampleRate) override;
+    // A driver that could not be opened again is told to the user and its
+    // routing falls back to the defaults; when it comes back, its stored
+    // routing is loaded again.
     void driverChanged(bool resetAll) override;
     void start() override;
     void stop() override;
@@ -131,6 +149,7 @@ private:
     double sampleRate = 44100;
     int32_t numInputs = 0;
     int32_t numOutputs = 0;
+    bool driverLost = false;
 };
 
 // Builds the processor, the setup and the routing for the plug-in and starts

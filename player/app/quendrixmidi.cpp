@@ -129,6 +129,11 @@ int32_t QuendrixMidi::drainEventsAt(VstEvent* const* records, int32_t maximum, c
     return drainDue(records, maximum, 0, &buffer);
 }
 
+int32_t QuendrixMidi::drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span)
+{
+    return drainDue(records, maximum, std::numeric_limits<double>::infinity(), nullptr, start, span);
+}
+
 int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer)
 {
     block->numEvents = drainEventsAt(block->events, maximum, buffer);
@@ -136,7 +141,7 @@ int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const Que
 }
 
 int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double dueUntil,
-                               const QuendrixBufferFrames* buffer)
+                               const QuendrixBufferFrames* buffer, double heldFrom, double heldSpan)
 {
     takeFromRing();
     int32_t i = 0;
@@ -151,15 +156,22 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
         record->midiData[1] = char(data1);
         record->midiData[2] = char(data2);
     };
+    auto held = [&](double t) { return heldSpan > 0 && t >= heldFrom && t < heldFrom + heldSpan; };
     if (buffer) {
         while (due < orderedCount && buffer->isDue(ordered[due]->getTime()))
             ++due;
     } else {
-        while (due < orderedCount && !(ordered[due]->getTime() > dueUntil))
+        while (due < orderedCount && !(ordered[due]->getTime() > dueUntil) && !held(ordered[due]->getTime()))
             ++due;
     }
-    for (int32_t k = 0; k < due && i < maximum; ++k) {
-        PMidiEvent* e = ordered[k];
+    // In time order the held ones come next; what follows them is stamped
+    // on another clock and is due as well.
+    int32_t foreign = due;
+    while (foreign < orderedCount && held(ordered[foreign]->getTime()))
+        ++foreign;
+    if (foreign == due)
+        foreign = orderedCount;
+    auto pass = [&](PMidiEvent* e) {
         offset = buffer ? buffer->offsetOf(e->getTime()) : 0;
         int32_t s = e->getStatus();
         int32_t c = e->getChannel();
@@ -172,7 +184,7 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
                 // A key that sounds ends before it starts again.
                 write(0x80 | c, key, 0);
                 if (i == maximum)
-                    break;
+                    return;
             } else {
                 count = 0;
             }
@@ -180,13 +192,19 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
             notes[c][key] = 0;
         }
         write(s >= 0xF0 ? s : s | c, e->getData1(), e->getData2());
-    }
+    };
+    for (int32_t k = 0; k < due && i < maximum; ++k)
+        pass(ordered[k]);
+    for (int32_t k = foreign; k < orderedCount && i < maximum; ++k)
+        pass(ordered[k]);
     // Due events that did not fit are dropped with the written ones.
     for (int32_t k = 0; k < due; ++k)
         ordered[k]->decRef();
-    for (int32_t k = due; k < orderedCount; ++k)
+    for (int32_t k = foreign; k < orderedCount; ++k)
+        ordered[k]->decRef();
+    for (int32_t k = due; k < foreign; ++k)
         ordered[k - due] = ordered[k];
-    orderedCount -= due;
+    orderedCount = foreign - due;
     return i;
 }
 

@@ -79,6 +79,8 @@ public:
     }
     // The events due in the buffer, each at its own frame inside it.
     int32_t drainEventsAt(VstEvent* const* records, int32_t maximum, const QuendrixBufferFrames& buffer) override;
+    // Every event but those stamped inside [start, start + span), which wait.
+    int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span) override;
     int32_t drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer);
     // While the audio is stopped.
     void clearNoteTable() override;
@@ -99,7 +101,10 @@ public:
     bool isSounding(int32_t channel, int32_t key) const { return notes[channel & 15][key & 127] > 0; }
 
 private:
-    int32_t drainDue(VstEvent* const* records, int32_t maximum, double dueUntil, const QuendrixBufferFrames* buffer);
+    // Due: stamped before buffer's end (with a buffer), else not after
+    // dueUntil and not inside [heldFrom, heldFrom + heldSpan).
+    int32_t drainDue(VstEvent* const* records, int32_t maximum, double dueUntil, const QuendrixBufferFrames* buffer,
+                     double heldFrom = 0, double heldSpan = 0);
     bool push(PMidiEvent* event);
     void takeFromRing();
     void insertInOrder(PMidiEvent* event);

@@ -254,3 +254,42 @@ TEST(AlsaDevice, CapturesFromTheNullPcmWhileItsStreamIsUsed)
     EXPECT_EQ(seen.withInput.load(), seen.cycles.load());
     d.removeIOProc(proc, &seen);
 }
+
+// snd-aloop's card: what its device 0 plays, its device 1 captures.
+TEST(AlsaDevice, ALoopbackCardCarriesWhatOneSidePlaysToTheOther)
+{
+    AlsaPcmInfo out, in;
+    if (!AlsaDevice::available() || !AlsaDevice::query("hw:Loopback,0", out) ||
+        !AlsaDevice::query("hw:Loopback,1", in))
+        GTEST_SKIP() << "no snd-aloop card here (the kernel module snd-aloop is not loaded)";
+    out.captureChannels = 0;
+    in.playbackChannels = 0;
+    ASSERT_GT(in.captureChannels, 0u);
+    AlsaDevice player(out);
+    AlsaDevice recorder(in);
+    ThreadedCalls calls;
+    struct Heard
+    {
+        std::atomic<float> peak { 0.0f };
+    } heard;
+    auto record = [](Device&, const TimeStamp&, const BufferList* input, const TimeStamp*, BufferList*,
+                     const TimeStamp*, void* client) -> int32_t {
+        auto* h = static_cast<Heard*>(client);
+        if (input && input->count) {
+            const auto* data = static_cast<const float*>(input->buffers[0].data);
+            for (uint32_t i = 0; i < input->buffers[0].bytes / 4; ++i)
+                if (data[i] > h->peak.load())
+                    h->peak.store(data[i]);
+        }
+        return 0;
+    };
+    player.addIOProc(&threadedTestProc, &calls);
+    recorder.addIOProc(record, &heard);
+    ASSERT_EQ(player.start(), kNoError);
+    ASSERT_EQ(recorder.start(), kNoError);
+    EXPECT_TRUE(threadedWaitFor([&] { return heard.peak.load() > 1.0f; }));
+    recorder.stop();
+    player.stop();
+    recorder.removeIOProc(record, &heard);
+    player.removeIOProc(&threadedTestProc, &calls);
+}

@@ -410,10 +410,15 @@ void AlsaClient::handle(snd_seq_event_t* ev)
     port->deliver(refOf(ev->source.client, ev->source.port), list);
 }
 
+// A machine without a sequencer is an ordinary answer: alsa-lib does not
+// tell it on stderr.
+void alsaSeqQuiet(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 std::unique_ptr<MidiSystem> openAlsaSequencer(platform::sys::Clock& clock, std::string* error)
 {
+    snd_lib_error_set_handler(&alsaSeqQuiet);
     snd_seq_t* seq = nullptr;
     int err = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
     if (err < 0) {

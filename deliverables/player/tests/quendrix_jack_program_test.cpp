@@ -1,0 +1,534 @@
+// The built program as a JACK client, as a Linux musician runs it: a server
+// of the test's own on the dummy driver, the program started as a second
+// process, the demo song played into it through JACK MIDI by a client of
+// ours that also records the program's outputs. The notes must sound at
+// their times on the ports the stored routing names; the program must
+// survive its server going away and come back to it.
+#include <gtest/gtest.h>
+
+#ifdef BRISEL_HAVE_JACK
+
+#include "platform/midi/smffile.h"
+#include "platform/sys/tests/jacktestserver.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kJackRate = JackTestServer::kRate;
+constexpr int kJackPeriod = JackTestServer::kPeriod;
+// The program's outputs the test listens to: the first four.
+constexpr int kJackListened = 4;
+constexpr const char* kJackClient = "Quendrix Standalone";
+
+std::string jackReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class F>
+bool jackProgramWait(F done, int64_t ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Our side: a MIDI output that plays a list of messages from a start frame
+// on, each at its own frame, and inputs that record from a start frame on.
+class JackStudio
+{
+public:
+    struct Message
+    {
+        int64_t frame; // from the song's start
+        uint8_t bytes[3];
+        uint32_t length;
+    };
+
+    JackStudio(size_t recordFrames)
+    {
+        jack_status_t status {};
+        client = jack_client_open("brisel-studio", JackNoStartServer, &status);
+        if (!client)
+            return;
+        midi = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        for (int i = 0; i < kJackListened; ++i) {
+            const std::string name = "in_" + std::to_string(i + 1);
+            inputs[i] = jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            recorded[i].assign(recordFrames, 0.0f);
+        }
+        jack_set_process_callback(client, &JackStudio::process, this);
+        jack_set_xrun_callback(client, &JackStudio::xrun, this);
+        jack_activate(client);
+    }
+    ~JackStudio()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    bool ok() const { return client && midi; }
+    std::string midiPort() const { return jack_port_name(midi); }
+    bool listen(int input, const std::string& source)
+    {
+        return jack_connect(client, source.c_str(), jack_port_name(inputs[input])) == 0;
+    }
+    bool midiConnected() const { return jack_port_connected(midi) > 0; }
+    int countPorts(const std::string& prefix) const
+    {
+        const char** ports = jack_get_ports(client, prefix.c_str(), nullptr, 0);
+        int n = 0;
+        for (int i = 0; ports && ports[i]; ++i)
+            ++n;
+        if (ports)
+            jack_free(ports);
+        return n;
+    }
+
+    // Plays from a little ahead and records from a little before.
+    void play(std::vector<Message> song, int64_t leadFrames)
+    {
+        messages = std::move(song);
+        next.store(0);
+        const int64_t now = jack_frame_time(client);
+        songStart.store(now + leadFrames);
+        recordStart.store(now + leadFrames / 2);
+    }
+    int64_t songOrigin() const { return songStart.load() - recordStart.load(); }
+    bool done() const { return next.load() >= messages.size(); }
+    const std::vector<float>& take(int input) const { return recorded[input]; }
+
+    // The frames, from the recording's start, at which the server told of
+    // an xrun (a client late for its cycle).
+    std::vector<int64_t> xrunFrames()
+    {
+        std::vector<int64_t> frames;
+        const int64_t from = recordStart.load();
+        for (size_t i = 0; i < xrunCount.load() && i < kMaxXruns; ++i)
+            frames.push_back(xruns[i] - from);
+        return frames;
+    }
+
+private:
+    static constexpr size_t kMaxXruns = 256;
+
+    static int xrun(void* self)
+    {
+        auto* s = static_cast<JackStudio*>(self);
+        const size_t n = s->xrunCount.load();
+        if (n < kMaxXruns)
+            s->xruns[n] = jack_frame_time(s->client);
+        s->xrunCount.store(n + 1);
+        return 0;
+    }
+
+    static int process(jack_nframes_t frames, void* self)
+    {
+        auto* s = static_cast<JackStudio*>(self);
+        const int64_t first = jack_last_frame_time(s->client);
+        void* out = jack_port_get_buffer(s->midi, frames);
+        jack_midi_clear_buffer(out);
+        const int64_t start = s->songStart.load();
+        if (start >= 0) {
+            size_t at = s->next.load();
+            while (at < s->messages.size() && start + s->messages[at].frame < first + frames) {
+                const Message& m = s->messages[at];
+                const int64_t offset = std::max<int64_t>(start + m.frame - first, 0);
+                jack_midi_event_write(out, jack_nframes_t(offset), m.bytes, m.length);
+                ++at;
+            }
+            s->next.store(at);
+        }
+        const int64_t from = s->recordStart.load();
+        for (int i = 0; from >= 0 && i < kJackListened; ++i) {
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(s->inputs[i], frames));
+            std::vector<float>& r = s->recorded[i];
+            for (jack_nframes_t f = 0; f < frames; ++f) {
+                const int64_t k = first + f - from;
+                if (k >= 0 && k < int64_t(r.size()))
+                    r[size_t(k)] = in[f];
+            }
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* midi = nullptr;
+    jack_port_t* inputs[kJackListened] = {};
+    std::vector<float> recorded[kJackListened];
+    std::vector<Message> messages;
+    std::atomic<size_t> next { 0 };
+    std::atomic<int64_t> songStart { -1 };
+    std::atomic<int64_t> recordStart { -1 };
+    int64_t xruns[kMaxXruns] = {};
+    std::atomic<size_t> xrunCount { 0 };
+};
+
+// The demo song's messages at their frames, and its note-on times grouped
+// (notes that start together make one onset).
+struct JackSong
+{
+    std::vector<JackStudio::Message> messages;
+    std::vector<int64_t> onsets;
+    int64_t lengthFrames = 0;
+    // Every note of the song once, short: played before, so that the
+    // instrument has read each sample when the song starts (a sample's first
+    // note waits for the sample while playing live, not in a render).
+    std::vector<JackStudio::Message> warmUp;
+};
+
+JackSong jackSongOf(const std::string& path)
+{
+    JackSong song;
+    platform::midi::SmfSong smf;
+    std::string fault;
+    if (!platform::midi::readSmfFile(path, smf, fault))
+        return song;
+    for (const platform::midi::SmfEvent& e : smf.events) {
+        if (e.kind != platform::midi::SmfEvent::kMessage || e.length == 0 || e.length > 3)
+            continue;
+        JackStudio::Message m {};
+        m.frame = int64_t(std::llround(double(e.time) * kJackRate / 1e9));
+        std::memcpy(m.bytes, smf.dataOf(e), e.length);
+        m.length = e.length;
+        song.messages.push_back(m);
+        const bool noteOn = (m.bytes[0] & 0xF0) == 0x90 && m.length == 3 && m.bytes[2] > 0;
+        if (noteOn && (song.onsets.empty() || m.frame - song.onsets.back() > kJackRate / 200))
+            song.onsets.push_back(m.frame);
+    }
+    song.lengthFrames = int64_t(std::llround(double(smf.lengthNanos()) * kJackRate / 1e9));
+    std::vector<std::pair<uint8_t, uint8_t>> notes;
+    for (const JackStudio::Message& m : song.messages)
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0 &&
+            std::find(notes.begin(), notes.end(), std::make_pair(m.bytes[1], m.bytes[2])) == notes.end())
+            notes.emplace_back(m.bytes[1], m.bytes[2]);
+    int64_t at = 0;
+    for (const auto& [key, velocity] : notes) {
+        song.warmUp.push_back({ at, { 0x90, key, velocity }, 3 });
+        song.warmUp.push_back({ at + kJackRate / 50, { 0x80, key, 0 }, 3 });
+        at += kJackRate / 25;
+    }
+    return song;
+}
+
+// Both channels of a 2-channel 32-bit float WAV file; empty when it is not one.
+bool jackReadWav(const fs::path& path, std::vector<float>& left, std::vector<float>& right)
+{
+    const std::string bytes = jackReadText(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / sizeof(float) / 2;
+            left.resize(count);
+            right.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                std::memcpy(&left[i], bytes.data() + at + 8 + i * 8, 4);
+                std::memcpy(&right[i], bytes.data() + at + 12 + i * 8, 4);
+            }
+            return count > 0;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// The lag, in frames, of the live recording behind the render at an onset:
+// where the two waveforms around the onset's attack agree best (normalised
+// correlation; a pitched note also agrees with itself shifted by whole
+// cycles, but less).
+int64_t jackLagAt(const std::vector<float>& rendered, int64_t onset, const std::vector<float>& live, int64_t liveOnset)
+{
+    constexpr int64_t kBefore = 64;
+    constexpr int64_t kAfter = 768;
+    // Before the render's first frame it is silent, as the song's start.
+    auto at = [&](int64_t k) { return k >= 0 && k < int64_t(rendered.size()) ? double(rendered[size_t(k)]) : 0.0; };
+    double own = 0;
+    for (int64_t k = onset - kBefore; k < onset + kAfter; k += 2)
+        own += at(k) * at(k);
+    int64_t bestLag = 0;
+    double best = -2;
+    for (int64_t lag = -kJackPeriod; lag <= 4 * kJackPeriod; lag += 2) {
+        double sum = 0, other = 0;
+        for (int64_t k = onset - kBefore; k < onset + kAfter; k += 2) {
+            const int64_t j = k - onset + liveOnset + lag;
+            if (j < 0 || j >= int64_t(live.size()))
+                continue;
+            sum += at(k) * live[size_t(j)];
+            other += double(live[size_t(j)]) * live[size_t(j)];
+        }
+        const double c = own > 0 && other > 0 ? sum / std::sqrt(own * other) : 0;
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+// Both channels as one.
+std::vector<float> jackMix(const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<float> sum(std::min(a.size(), b.size()));
+    for (size_t i = 0; i < sum.size(); ++i)
+        sum[i] = a[i] + b[i];
+    return sum;
+}
+
+float jackPeak(const std::vector<float>& samples)
+{
+    float most = 0;
+    for (float v : samples)
+        most = std::max(most, std::fabs(v));
+    return most;
+}
+
+// The program started as a child on the headless backend with a home of its
+// own; it finds the test's server through the environment.
+class QuendrixJackProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!JackTestServer::installed())
+            GTEST_SKIP() << "jackd is not installed";
+        char pattern[] = "/tmp/quendrix-jack-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        ASSERT_TRUE(server.start()) << "jackd -d dummy did not start";
+    }
+
+    void TearDown() override
+    {
+        stopProgram();
+        server.stop();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path settingsFile() const { return root / "home" / "config" / kJackClient / "Defaults.xml"; }
+
+    // The settings a user left: the JACK device, the merged MIDI input and
+    // the instrument's first pair on the device's outputs 3 and 4.
+    void writeSettings()
+    {
+        fs::create_directories(settingsFile().parent_path());
+        std::ofstream out(settingsFile());
+        out << "<Defaults><list name=\"Entries\" type=\"list\">"
+               "<item><string name=\"Group\" value=\"Quendrix\"/><member name=\"Values\">"
+               "<int name=\"First Start\" value=\"1\"/></member></item>"
+               "<item><string name=\"Group\" value=\"QuendrixAudio\"/><member name=\"Values\">"
+               "<string name=\"ASIO Driver\" value=\"JACK\"/></member></item>"
+               "<item><string name=\"Group\" value=\"QuendrixMidi\"/><member name=\"Values\">"
+               "<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/></member></item>"
+               "<item><string name=\"Group\" value=\"VstPlugRouting\\plugin\\JACK\"/><member name=\"Values\">"
+               "<int name=\"Port0\" value=\"2\"/><int name=\"Port1\" value=\"3\"/></member></item>"
+               "</list></Defaults>";
+    }
+
+    void startProgram()
+    {
+        const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+        const fs::path errors = root / "stderr.txt";
+        child = fork();
+        if (child == 0) {
+            const std::string home = (root / "home").string();
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+            setenv("BRISEL_UI", "headless", 1);
+            FILE* out = std::freopen(errors.c_str(), "w", stderr);
+            out = std::freopen((root / "stdout.txt").c_str(), "w", stdout);
+            (void)out;
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    bool programAlive()
+    {
+        int status = 0;
+        return child > 0 && waitpid(child, &status, WNOHANG) == 0;
+    }
+
+    // Asks the program to quit as a user's session end does; its exit status.
+    int stopProgram()
+    {
+        if (child <= 0)
+            return -1;
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string errors() { return jackReadText(root / "stderr.txt"); }
+
+    // The song through the render road, sample-exact: what the live notes
+    // are measured against. Its own home, so it reads none of the above.
+    bool render(const std::string& songPath, const fs::path& out)
+    {
+        const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+        const pid_t renderer = fork();
+        if (renderer == 0) {
+            const std::string home = (root / "render-home").string();
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+            FILE* quiet = std::freopen((root / "render.txt").c_str(), "w", stderr);
+            quiet = std::freopen("/dev/null", "w", stdout);
+            (void)quiet;
+            execl(program.c_str(), program.c_str(), "--render", out.c_str(), songPath.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(renderer, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Waits for the program's ports and for its MIDI input to take ours.
+    bool programReady(JackStudio& studio)
+    {
+        return jackProgramWait(
+            [&] {
+                return studio.countPorts(std::string(kJackClient) + ":out_") == 18 && studio.midiConnected();
+            },
+            60000);
+    }
+
+    fs::path root;
+    JackTestServer server;
+    pid_t child = -1;
+};
+
+} // namespace
+
+TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterTheServer)
+{
+    const std::string songPath = std::string(brisel_source_dir()) + "/deliverables/player/demo.mid";
+    const JackSong song = jackSongOf(songPath);
+    ASSERT_GT(song.onsets.size(), 20u);
+    std::vector<float> renderLeft, renderRight;
+    ASSERT_TRUE(render(songPath, root / "render.wav")) << jackReadText(root / "render.txt");
+    ASSERT_TRUE(jackReadWav(root / "render.wav", renderLeft, renderRight));
+    writeSettings();
+    startProgram();
+
+    // Recorded: half a second before the song, the song and its last notes' end.
+    const int64_t lead = kJackRate;
+    const size_t frames = size_t(lead / 2 + song.lengthFrames + 2 * kJackRate);
+    {
+        JackStudio studio(frames);
+        ASSERT_TRUE(studio.ok());
+        ASSERT_TRUE(programReady(studio)) << errors();
+        for (int i = 0; i < kJackListened; ++i)
+            ASSERT_TRUE(studio.listen(i, std::string(kJackClient) + ":out_" + std::to_string(i + 1)));
+        studio.play(song.warmUp, kJackRate / 10);
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        studio.play(song.messages, lead);
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * (song.lengthFrames - song.messages.back().frame) / kJackRate + 2500));
+        // The routing names outputs 3 and 4; 1 and 2 stay silent.
+        EXPECT_LT(jackPeak(studio.take(0)), 1e-5f);
+        EXPECT_LT(jackPeak(studio.take(1)), 1e-5f);
+        ASSERT_GT(jackPeak(studio.take(2)), 0.01f);
+        ASSERT_GT(jackPeak(studio.take(3)), 0.01f);
+        // Each onset against the render. The program hears a cycle's MIDI
+        // in the next cycle and plays it from that cycle's start, so the
+        // live notes lag the song by one to two periods, each by its place
+        // in its cycle: all within one period of each other. The instrument
+        // adds lags of its own now and then while it plays live (a sample
+        // it reads while the note waits, a cycle the server reports late
+        // under a sanitizer build), so three onsets in four must keep to
+        // that period, and no onset may come before its time.
+        const std::vector<float> live = jackMix(studio.take(2), studio.take(3));
+        const std::vector<float> rendered = jackMix(renderLeft, renderRight);
+        const int64_t origin = studio.songOrigin();
+        std::vector<int64_t> lags;
+        for (int64_t onset : song.onsets)
+            lags.push_back(jackLagAt(rendered, onset, live, origin + onset));
+        std::string shown;
+        for (int64_t d : lags)
+            shown += std::to_string(d) + " ";
+        shown += "; xruns at";
+        for (int64_t x : studio.xrunFrames())
+            shown += " " + std::to_string(x - origin);
+        std::vector<int64_t> sorted = lags;
+        std::sort(sorted.begin(), sorted.end());
+        const int64_t typical = sorted[sorted.size() / 2];
+        size_t kept = 0;
+        for (size_t i = 0; i < lags.size(); ++i) {
+            kept += std::llabs(lags[i] - typical) <= kJackPeriod ? 1 : 0;
+            EXPECT_GE(lags[i], typical - kJackPeriod) << "onset " << i << " came early; lags: " << shown;
+        }
+        EXPECT_GE(kept * 4, lags.size() * 3) << "lags: " << shown;
+        EXPECT_GT(typical, 0) << "lags: " << shown;
+        EXPECT_LE(typical, 3 * kJackPeriod) << "lags: " << shown;
+    }
+
+    // The server goes: the program says so and keeps running.
+    server.stop();
+    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 20000))
+        << errors();
+    EXPECT_TRUE(programAlive());
+    // It comes back: the program joins it with its routing and its MIDI.
+    ASSERT_TRUE(server.start());
+    {
+        JackStudio studio(size_t(4 * kJackRate));
+        ASSERT_TRUE(studio.ok());
+        ASSERT_TRUE(programReady(studio)) << errors();
+        for (int i = 0; i < kJackListened; ++i)
+            ASSERT_TRUE(studio.listen(i, std::string(kJackClient) + ":out_" + std::to_string(i + 1)));
+        std::vector<JackStudio::Message> chord;
+        for (uint8_t key : { 60, 64, 67 })
+            chord.push_back({ 0, { 0x90, key, 100 }, 3 });
+        for (uint8_t key : { 60, 64, 67 })
+            chord.push_back({ kJackRate, { 0x80, key, 0 }, 3 });
+        studio.play(chord, kJackRate / 2);
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 20000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_LT(jackPeak(studio.take(0)), 1e-5f);
+        EXPECT_GT(jackPeak(studio.take(2)), 0.01f);
+    }
+    EXPECT_TRUE(programAlive());
+    EXPECT_EQ(stopProgram(), 0);
+    // What the user chose stays for the next start.
+    const std::string saved = jackReadText(settingsFile());
+    EXPECT_NE(saved.find("<string name=\"ASIO Driver\" value=\"JACK\"/>"), std::string::npos);
+    EXPECT_NE(saved.find("<int name=\"Port0\" value=\"2\"/>"), std::string::npos);
+    EXPECT_NE(saved.find("<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/>"), std::string::npos);
+}
+
+#endif
