@@ -303,7 +303,8 @@ UView* QuendrixSetup::createControl(FViewNode* node, CmObject*)
     columns->addColumn(kOutputColumnWidth, translateLiteral("VSTi Output"));
     columns->addColumn(kLabelColumnWidth, "");
     columns->addColumn(kDriverColumnWidth, translateLiteral("ASIO Output"));
-    matrix = new UMatrixView(node->getRect(), UMatrixView::kVerticalGrid | UMatrixView::kHorizontalGrid, routingDef,
+    matrix = new UMatrixView(node->getRect(),
+                             UMatrixView::kHeaderStyle | UMatrixView::kVerticalGrid | UMatrixView::kHorizontalGrid, routingDef,
                              columns, -1);
     matrix->setRowCount(routingDef->countRows());
     return matrix;

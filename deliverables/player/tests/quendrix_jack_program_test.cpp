@@ -468,32 +468,48 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         // Each onset against the render. The program hears a cycle's MIDI
         // in the next cycle and plays it from that cycle's start, so the
         // live notes lag the song by one to two periods, each by its place
-        // in its cycle: all within one period of each other. The instrument
-        // adds lags of its own now and then while it plays live (a sample
-        // it reads while the note waits, a cycle the server reports late
-        // under a sanitizer build), so three onsets in four must keep to
-        // that period, and no onset may come before its time.
+        // in its cycle: all within one period of each other. Where the
+        // server reports an xrun (a client late for its cycle, as the
+        // sanitizer build is on a loaded machine) the program's output
+        // shifts: onsets from half a second before an xrun to the end of
+        // their measured stretch are not judged. The instrument adds lags
+        // of its own now and then while it plays live (a sample it reads
+        // while the note waits), so three judged onsets in four must keep
+        // to that period, and none may come before its time.
         const std::vector<float> live = jackMix(studio.take(2), studio.take(3));
         const std::vector<float> rendered = jackMix(renderLeft, renderRight);
         const int64_t origin = studio.songOrigin();
+        const std::vector<int64_t> xruns = studio.xrunFrames();
         std::vector<int64_t> lags;
-        for (int64_t onset : song.onsets)
+        std::vector<bool> judged;
+        for (int64_t onset : song.onsets) {
             lags.push_back(jackLagAt(rendered, onset, live, origin + onset));
+            bool clear = true;
+            for (int64_t x : xruns)
+                clear = clear && !(x >= origin + onset - kJackRate / 2 && x <= origin + onset + 2048);
+            judged.push_back(clear);
+        }
         std::string shown;
-        for (int64_t d : lags)
-            shown += std::to_string(d) + " ";
+        for (size_t i = 0; i < lags.size(); ++i)
+            shown += std::to_string(lags[i]) + (judged[i] ? " " : "x ");
         shown += "; xruns at";
-        for (int64_t x : studio.xrunFrames())
+        for (int64_t x : xruns)
             shown += " " + std::to_string(x - origin);
-        std::vector<int64_t> sorted = lags;
+        std::vector<int64_t> sorted;
+        for (size_t i = 0; i < lags.size(); ++i)
+            if (judged[i])
+                sorted.push_back(lags[i]);
+        ASSERT_GE(sorted.size() * 3, lags.size()) << "xruns near most onsets: " << shown;
         std::sort(sorted.begin(), sorted.end());
         const int64_t typical = sorted[sorted.size() / 2];
         size_t kept = 0;
         for (size_t i = 0; i < lags.size(); ++i) {
+            if (!judged[i])
+                continue;
             kept += std::llabs(lags[i] - typical) <= kJackPeriod ? 1 : 0;
             EXPECT_GE(lags[i], typical - kJackPeriod) << "onset " << i << " came early; lags: " << shown;
         }
-        EXPECT_GE(kept * 4, lags.size() * 3) << "lags: " << shown;
+        EXPECT_GE(kept * 4, sorted.size() * 3) << "lags: " << shown;
         EXPECT_GT(typical, 0) << "lags: " << shown;
         EXPECT_LE(typical, 3 * kJackPeriod) << "lags: " << shown;
     }

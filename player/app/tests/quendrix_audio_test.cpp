@@ -2,6 +2,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixsetup.h"
 #include "player/app/vstplugrouting.h"
 #include "quendrixtestplug.h"
 
@@ -213,4 +214,76 @@ TEST_F(QuendrixAudioTest, AResetRequestReachesTheProcessorWhichRepairsTheRouting
     EXPECT_TRUE(device->cycle());
     audio->driverChanged(true);
     EXPECT_EQ(audio->getRouting()->getRoute(0), 0);
+}
+
+// A driver that goes away (its device lost, then gone from the list) is told
+// to the user, its routing falls back while it is away, and when the list
+// has it again it is opened by its name and its stored routing comes back.
+TEST_F(QuendrixAudioTest, ALostDriverIsToldWaitedForAndReopenedWithItsRouting)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.add(audioScript("Other", 2));
+    devices.install();
+    gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, "Quad");
+    gDefaultPool->setInt(kAudioTestGroup, "Port0", 2);
+    gDefaultPool->setInt(kAudioTestGroup, "Port1", 3);
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    AsioSetup* setup = AsioSetup::getInstance();
+    ASSERT_EQ(audio->getRouting()->getRoute(0), 2);
+    FMessage idle("Idle");
+    // The device fails for good: the list drops it at the next idle pass.
+    device->markLost();
+    audio->receiveMessage(&idle);
+    audio->receiveMessage(&idle);
+    EXPECT_STREQ(setup->getLostDriverName(), "Quad");
+    EXPECT_FALSE(setup->isOpen()) << "no other driver is taken in its place";
+    EXPECT_EQ(setup->getCurrentDriverIndex(), -1);
+    EXPECT_EQ(audio->getRouting()->getRoute(0), 0) << "the defaults while it is away";
+    // Quitting now keeps what was stored for it.
+    audio->saveRouting();
+    int32_t stored = -1;
+    EXPECT_TRUE(gDefaultPool->getInt(kAudioTestGroup, "Port0", stored));
+    EXPECT_EQ(stored, 2);
+    // A device of the same name comes back.
+    devices.devices.erase(devices.devices.begin());
+    ScriptedDevice* again = devices.add(audioScript("Quad", 4));
+    devices.install();
+    audio->receiveMessage(&idle);
+    EXPECT_STREQ(setup->getLostDriverName(), "");
+    ASSERT_TRUE(setup->isStarted());
+    EXPECT_EQ(audio->getRouting()->getRoute(0), 2) << "its stored routing again";
+    EXPECT_TRUE(again->cycle());
+    char name[32];
+    ASSERT_TRUE(setup->getDriverName(name, -1));
+    EXPECT_STREQ(name, "Quad");
+}
+
+// In normal mode the preferences dialog reaches the driver and the routing.
+TEST_F(QuendrixAudioTest, ThePreferencesSeeTheAudioSideWhileItRuns)
+{
+    devices.add(audioScript("Quad", 4));
+    devices.add(audioScript("Other", 2));
+    devices.install();
+    EXPECT_EQ(getQuendrixSetupAudio(), nullptr);
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    IQuendrixSetupAudio* link = getQuendrixSetupAudio();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getDriverCount(), 2);
+    FString text;
+    link->getDriverName(1, text);
+    EXPECT_STREQ(text.text(), "Other");
+    EXPECT_EQ(link->getCurrentDriverIndex(), 0);
+    EXPECT_EQ(link->getOutputCount(), 4);
+    link->getOutputName(3, text);
+    EXPECT_STREQ(text.text(), "Quad 4");
+    EXPECT_EQ(link->getRoutingTable(), QuendrixAudio::getInstance()->getRouting());
+    link->setRoute(1, 3);
+    EXPECT_EQ(link->getRoute(1), 3);
+    EXPECT_TRUE(link->selectDriver(1));
+    EXPECT_EQ(link->getOutputCount(), 2);
+    stopPlayerAudio();
+    EXPECT_EQ(getQuendrixSetupAudio(), nullptr);
 }

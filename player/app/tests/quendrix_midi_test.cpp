@@ -100,6 +100,31 @@ TEST_F(MidiQueue, EventsLaterThanTheBufferWait)
     EXPECT_EQ(drain(QuendrixMidi::kMaxPerBuffer, 0.5), (std::vector<std::string> { "90 01 01" }));
 }
 
+// Live MIDI at a buffer that starts at 10.0 s and lasts 5.8 ms: what came
+// before sounds now; what is stamped inside the buffer's own span waits for
+// the next one; a stamp far ahead is of another clock and sounds now.
+TEST_F(MidiQueue, EventsStampedInsideTheBufferWaitForTheNext)
+{
+    const double start = 10.0, span = 256 / 44100.0;
+    auto drainBefore = [&](double at) {
+        block.events()->numEvents = queue->drainEventsBefore(block.events()->events, QuendrixMidi::kMaxPerBuffer, at,
+                                                             span);
+        std::vector<int32_t> keys;
+        for (int32_t i = 0; i < block.count(); ++i)
+            keys.push_back(block.at(i).midiData[1]);
+        return keys;
+    };
+    post(0x90, 1, 1, 9.999);
+    post(0x90, 2, 1, start);
+    post(0x90, 3, 1, start + span / 2);
+    post(0x90, 4, 1, start + 3.0);
+    post(0x90, 5, 1, -1.0);
+    EXPECT_EQ(drainBefore(start), (std::vector<int32_t> { 5, 1, 4 }));
+    EXPECT_EQ(queue->countWaiting(), 2);
+    EXPECT_EQ(drainBefore(start + span), (std::vector<int32_t> { 2, 3 }));
+    EXPECT_EQ(queue->countWaiting(), 0);
+}
+
 // Times on the device's frame clock: each event lands at its own frame
 // inside the 512-frame buffer it falls in.
 TEST_F(MidiQueue, EventsSoundAtTheirOwnFrameInsideTheBuffer)
