@@ -491,6 +491,8 @@ void JackMidiClient::waitIdle()
 int32_t JackMidiClient::connectIn(const void* owner, PacketReceiver* receiver, EndpointRef source, void* refCon)
 {
     const std::string peer = system.nameOf(source);
+    // The receive thread reads a slot's receiver under delivery.
+    std::lock_guard<std::recursive_mutex> holdDelivery(delivery);
     std::lock_guard<std::recursive_mutex> hold(control);
     if (peer.empty() || !handle.load())
         return -1;
