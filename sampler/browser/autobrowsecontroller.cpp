@@ -501,17 +501,19 @@ void AutoBrowseController::scanArchiveFolder(FFileArchive* archive, const std::s
 void AutoBrowseController::finishScan()
 {
     preparedWriter.reset();
-    if (scanFailed) {
-        // Settles the file: a damaged one is moved aside and made anew, and
-        // the user hears of it, or of a file in use, once.
-        AutoBrowseDB* db = AutoBrowseDB::instance();
-        if (db && scanFoundDamage && !rescanned && !cancelRequested && db->isReady()) {
+    if (AutoBrowseDB* db = scanFailed ? AutoBrowseDB::existingInstance() : nullptr) {
+        // Settling moves a damaged file aside and makes it anew; the user
+        // hears of that, or of a file in use, once.
+        const int32_t told = db->getTellCount();
+        db->settle();
+        const bool toldNow = db->getTellCount() != told;
+        if (scanFoundDamage && toldNow && db->isReady() && !rescanned && !cancelRequested) {
             rescanned = true;
             scanning = false;
             startScan();
             return;
         }
-        if (db && !scanFoundDamage && !db->isInUse() && !cancelRequested)
+        if (!toldNow && !db->isInUse() && !cancelRequested)
             UAlert::show("The browser's database could not record the scan.");
     }
     rescanned = false;

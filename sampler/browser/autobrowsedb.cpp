@@ -162,6 +162,11 @@ AutoBrowseDB* AutoBrowseDB::instance()
     return gAutoBrowseDB;
 }
 
+AutoBrowseDB* AutoBrowseDB::existingInstance()
+{
+    return gAutoBrowseDB;
+}
+
 void AutoBrowseDB::destroyInstance()
 {
     delete gAutoBrowseDB;
@@ -304,6 +309,7 @@ void AutoBrowseDB::settle()
 
 void AutoBrowseDB::tell(const std::string& message)
 {
+    ++tellCount;
     UAlert::show(message.c_str());
 }
 

@@ -80,6 +80,8 @@ public:
     // (other threads get null until then); each call on the main thread also
     // settles the file's state (see settle).
     static AutoBrowseDB* instance();
+    // The singleton if it was made; nothing is opened or settled.
+    static AutoBrowseDB* existingInstance();
     static void destroyInstance();
     // A test may set a database of its own (the singleton takes it over).
     static void setInstance(AutoBrowseDB* db);
@@ -154,6 +156,8 @@ public:
     // and made anew, a file that was in use is opened again, and the user is
     // told once of each.
     void settle();
+    // How many times the user was told of trouble so far.
+    int32_t getTellCount() const { return tellCount; }
 
     bool beginTransaction() { return shared().beginTransaction(); }
     bool endTransaction() { return shared().endTransaction(); }
@@ -207,6 +211,7 @@ private:
     std::atomic<int32_t> writersAlive { 0 };
     bool tellDamage = false;
     bool toldInUse = false;
+    int32_t tellCount = 0;
     struct FileTypeCode
     {
         std::string ext;
