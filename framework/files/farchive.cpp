@@ -402,6 +402,7 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
             FLoadedCmObject record;
             record.position = int32_t(b - start - 4);
             record.object = object;
+            record.loading = true;
             auto it = std::upper_bound(objectsRead.begin(), objectsRead.end(), record.position,
                                        [](int32_t p, const FLoadedCmObject& r) { return p < r.position; });
             objectsRead.insert(it, record);
@@ -412,6 +413,10 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
         bool loaded = object->load(*this);
         --nesting;
         version = savedVersion;
+        if (shared)
+            if (FLoadedCmObject* record = findObjectRecord(int32_t(b - start - 4)))
+                if (record->object == object)
+                    record->loading = false;
         if (!loaded) {
             if (shared)
                 if (FLoadedCmObject* record = findObjectRecord(int32_t(b - start - 4)))
@@ -439,7 +444,9 @@ CmObject* FNewArchive::readObject(const char* kindName, bool shared)
         return nullptr;
     }
     FLoadedCmObject* record = findObjectRecord(tag);
-    if (!record || !record->object) {
+    // An object still loading would come to hold itself through what it
+    // reads: a ring of references that nothing lets go.
+    if (!record || !record->object || record->loading) {
         error = kArchiveUnexpected;
         return nullptr;
     }

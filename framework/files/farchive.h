@@ -120,6 +120,7 @@ public:
         int32_t position = 0; // of the object's size field
         CmObject* object = nullptr; // referenced by the record while the archive lives
         int16_t kept = 0;           // references handed over by keepObject
+        bool loading = false;       // its load is running: it is not handed out
     };
     struct FLoadedFClass
     {

@@ -137,6 +137,7 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
                 object->addRef();
             FLoaded item;
             item.item = object;
+            item.loading = true;
             itemsRead.push_back(item);
         }
         if (!object)
@@ -159,6 +160,8 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
         bool loaded = object->load(*this);
         --nesting;
         version = savedVersion;
+        if (shared)
+            itemsRead[index].loading = false;
         if (!loaded) {
             forget();
             object->release();
@@ -169,7 +172,10 @@ CmObject* FSimpleArchive::readObject(const char* kindName, bool shared)
     }
     if (error != 0 || tag == 0)
         return nullptr;
-    if (tag > 0 && uint32_t(tag) < itemsRead.size() && !itemsRead[tag].isClass && itemsRead[tag].item) {
+    // An object still loading would come to hold itself: a ring of references
+    // that nothing lets go.
+    if (tag > 0 && uint32_t(tag) < itemsRead.size() && !itemsRead[tag].isClass && itemsRead[tag].item
+        && !itemsRead[tag].loading) {
         CmObject* object = static_cast<CmObject*>(const_cast<void*>(itemsRead[tag].item));
         object->addRef();
         if (kindName && !object->isKindOf(kindName)) {

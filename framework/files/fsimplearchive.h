@@ -37,6 +37,7 @@ public:
         int32_t version = 0;
         const void* item = nullptr; // a class descriptor, or an object the archive holds a reference of
         bool isClass = false;
+        bool loading = false; // an object whose load is running is not handed out
     };
 
 private:

@@ -242,27 +242,3 @@ FontStyle::~FontStyle()
 }
 
 } // namespace platform::fonts
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps the font set it scanned until the process ends, in blocks
-// that the leak checker cannot reach through its own tables.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
-#if defined(__SANITIZE_THREAD__)
-// Pango matches fonts on a thread of its own and hands the result over
-// through glib's locks, which the race checker cannot see in those
-// uninstrumented libraries.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libpangoft2-1.0.so.0\n"
-           "race:libfontconfig.so.1\n"
-           "race:libpangoft2-1.0.so.0\n"
-           "race:FcFontSetMatch\n"
-           "race:g_strdup\n"
-           "mutex:libglib-2.0.so.0\n";
-}
-#endif

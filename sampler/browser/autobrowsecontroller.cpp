@@ -276,10 +276,14 @@ void AutoBrowseController::startScan()
         static_cast<UProgressBar*>(bar)->addStyle(UProgressBar::kIndeterminate);
     collectFolders();
     cancelRequested = false;
+    scanFailed = false;
+    scanFoundDamage = false;
     setScanControlsEnabled(false);
     scanning = true;
-    // Made here, on this thread, before the worker asks for it.
-    AutoBrowseDB::instance();
+    // The database is opened (and settled) here, on this thread, and the
+    // worker's writer made before the worker starts.
+    if (AutoBrowseDB* db = AutoBrowseDB::instance())
+        preparedWriter = db->newWriter();
     if (tree) {
         for (FPath* p : scanList)
             if (GTreeEntry* entry = findOrCreateEntry(tree, p, false))
@@ -334,19 +338,29 @@ void AutoBrowseController::setText(const char* name, const std::string& text)
         gMessenger->post(this, new FMessage("scanText"), true);
 }
 
-void AutoBrowseController::scan()
+bool AutoBrowseController::walking(const ScanWriter& out) const
+{
+    return !cancelRequested && !out.writer.hasFailed();
+}
+
+bool AutoBrowseController::scan()
 {
     setText("folderInfo", "Updating Brisel database ...");
+    std::unique_ptr<AutoBrowseDB::Writer> writer = std::move(preparedWriter);
     AutoBrowseDB* db = AutoBrowseDB::instance();
-    if (db == nullptr)
-        return;
-    std::unique_ptr<AutoBrowseDB::Writer> writer = db->newWriter();
+    if (db == nullptr) {
+        scanFailed = true;
+        return false;
+    }
+    if (!writer)
+        writer = db->newWriter();
     ScanWriter scanWriter { *db, *writer };
-    writer->beginTransaction();
-    for (FPath* entry : scanList)
-        writer->removeEntry(entry);
+    // Nothing is walked for a file that takes no writes (in use, damaged).
+    if (writer->beginTransaction())
+        for (FPath* entry : scanList)
+            writer->removeEntry(entry);
     for (FPath* entry : scanList) {
-        if (cancelRequested)
+        if (!walking(scanWriter))
             break;
         if (const FUrl* url = cmCast<FUrl>(entry)) {
             scanArchive(*url, scanWriter);
@@ -363,7 +377,11 @@ void AutoBrowseController::scan()
             for (int32_t i = stack.count() - 2; i >= 1; --i)
                 writer->addFileTypes(stack.pathAt(i), bits);
     }
-    writer->endTransaction();
+    // A write that failed takes the whole scan back.
+    const bool recorded = writer->endTransaction() && !writer->hasFailed();
+    scanFailed = !recorded;
+    scanFoundDamage = db->isDamaged();
+    return recorded;
 }
 
 void AutoBrowseController::scanFolder(
@@ -381,7 +399,7 @@ void AutoBrowseController::scanFolder(
     if (ec)
         return;
     for (const std::filesystem::directory_entry& item : it) {
-        if (cancelRequested)
+        if (!walking(out))
             break;
         std::filesystem::file_status status = item.symlink_status(ec);
         if (ec || std::filesystem::is_symlink(status))
@@ -443,7 +461,7 @@ void AutoBrowseController::scanArchiveFolder(FFileArchive* archive, const std::s
         return;
     it->reset();
     for (FPath* item = it->next(); item; item = it->next()) {
-        if (cancelRequested)
+        if (!walking(out))
             break;
         FTypes::String full;
         item->getFullPath(full);
@@ -482,6 +500,23 @@ void AutoBrowseController::scanArchiveFolder(FFileArchive* archive, const std::s
 
 void AutoBrowseController::finishScan()
 {
+    preparedWriter.reset();
+    if (AutoBrowseDB* db = scanFailed ? AutoBrowseDB::existingInstance() : nullptr) {
+        // Settling moves a damaged file aside and makes it anew; the user
+        // hears of that, or of a file in use, once.
+        const int32_t told = db->getTellCount();
+        db->settle();
+        const bool toldNow = db->getTellCount() != told;
+        if (scanFoundDamage && toldNow && db->isReady() && !rescanned && !cancelRequested) {
+            rescanned = true;
+            scanning = false;
+            startScan();
+            return;
+        }
+        if (!toldNow && !db->isInUse() && !cancelRequested)
+            UAlert::show("The browser's database could not record the scan.");
+    }
+    rescanned = false;
     if (tree) {
         GTreeEntry* first = nullptr;
         for (FPath* p : scanList) {

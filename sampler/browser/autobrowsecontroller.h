@@ -2,9 +2,11 @@
 #include "framework/base/cmobject.h"
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/browser/autobrowsedb.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +53,9 @@ public:
     void storeStartFolder();
     bool isScanning() const { return scanning; }
     bool wasCancelled() const { return cancelRequested.load(); }
+    // The last scan could not record what it found (the database in use,
+    // damaged, or failing otherwise); the user has been told.
+    bool hasScanFailed() const { return scanFailed.load(); }
     int32_t getScanListCount() const { return int32_t(scanList.size()); }
 
     int32_t receiveMessage(FMessage* message) override;
@@ -68,7 +73,8 @@ public:
     UView* viewCreated(UView* view, FViewNode* node) override;
 
     // The walk; the worker runs it (a test may call it on its own thread).
-    void scan();
+    // False when a write failed: the walk then stops and nothing of it is kept.
+    bool scan();
 
     // What runs the dialog's event loop until the scan controller asks it to
     // close; null (the default) builds the skin's dialog and runs it, or the
@@ -89,6 +95,8 @@ private:
     void scanArchiveFolder(FFileArchive* archive, const std::string& token, const std::string& folder,
         ScanWriter& writer, FolderStack& stack, int32_t& bits, int32_t depth);
     void setText(const char* name, const std::string& text);
+    // The walk goes on: not cancelled, and the database takes what it finds.
+    bool walking(const ScanWriter& out) const;
     void finishScan();
     void requestClose();
 
@@ -102,6 +110,12 @@ private:
     std::vector<std::string> volumes;
     std::vector<FPath*> scanList;
     std::atomic<bool> cancelRequested { false };
+    std::atomic<bool> scanFailed { false };
+    std::atomic<bool> scanFoundDamage { false };
+    // A scan that found the file damaged runs once more on the new file.
+    bool rescanned = false;
+    // Made on the user-interface thread for the worker's walk.
+    std::unique_ptr<AutoBrowseDB::Writer> preparedWriter;
     bool scanning = false;
     bool closeRequested = false;
     // Texts the worker hands to the user-interface thread.

@@ -4,11 +4,14 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucontroller.h"
 #include "platform/fs/folders.h"
 #include "sampler/editor/controllers/browsernode.h"
 
 #include <cstdio>
 #include <cstring>
+#include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -62,6 +65,18 @@ std::string belowPattern(const std::string& folderText)
 }
 
 AutoBrowseDB* gAutoBrowseDB = nullptr;
+
+bool autoBrowseBusy(int32_t rc)
+{
+    const int32_t primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Without an application (tests, tools) the caller's thread is the main one.
+bool autoBrowseOnMainThread()
+{
+    return gController == nullptr || gController->isMainThread();
+}
 
 } // namespace
 
@@ -134,10 +149,21 @@ void FolderStack::pop()
 
 AutoBrowseDB* AutoBrowseDB::instance()
 {
+    const bool onMainThread = autoBrowseOnMainThread();
     if (gAutoBrowseDB == nullptr) {
+        // Opening may wait for another program and tells the user of trouble.
+        if (!onMainThread)
+            return nullptr;
         std::string folder = platform::fs::preferencesFolder(true);
         gAutoBrowseDB = new AutoBrowseDB(folder.empty() ? std::string() : folder + "/autobrowse2.db");
+    } else if (onMainThread) {
+        gAutoBrowseDB->settle();
     }
+    return gAutoBrowseDB;
+}
+
+AutoBrowseDB* AutoBrowseDB::existingInstance()
+{
     return gAutoBrowseDB;
 }
 
@@ -157,7 +183,15 @@ void AutoBrowseDB::setInstance(AutoBrowseDB* db)
 AutoBrowseDB::AutoBrowseDB(const std::string& path)
     : path(path)
 {
-    open();
+    if (path.empty()) {
+        sharedWriter = std::make_unique<Writer>(*this, Sqlite::Connection(), false);
+        return;
+    }
+    database = std::make_unique<Sqlite::Database>(path);
+    openFile();
+    if (!sharedWriter)
+        sharedWriter = std::make_unique<Writer>(*this, database->open(), true);
+    settle();
 }
 
 AutoBrowseDB::~AutoBrowseDB()
@@ -165,40 +199,118 @@ AutoBrowseDB::~AutoBrowseDB()
     sharedWriter.reset();
 }
 
-void AutoBrowseDB::open()
+void AutoBrowseDB::openFile()
 {
-    if (path.empty()) {
-        sharedWriter = std::make_unique<Writer>(*this, Sqlite::Connection(), false);
+    openedHeld = false;
+    int32_t rc = database->check(sharedWriter ? &sharedWriter->getConnection() : nullptr);
+    if (autoBrowseBusy(rc)) {
+        openedHeld = true;
         return;
     }
-    database = std::make_unique<Sqlite::Database>(path);
-    int32_t rc = database->check();
     if (Sqlite::isDamagedResult(rc)) {
         // The file only mirrors the disk: keep the damaged one aside and
         // start afresh; a scan fills the new one.
-        std::string aside = path + ".broken";
-        struct stat st;
-        for (int i = 1; ::stat(aside.c_str(), &st) == 0 && i < 100; ++i) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof(suffix), "-%02d", i);
-            aside = path + ".broken" + suffix;
-        }
-        if (std::rename(path.c_str(), aside.c_str()) == 0)
-            brokenPath = aside;
-        database = std::make_unique<Sqlite::Database>(path);
+        if (!setAside())
+            return;
+        tellDamage = true;
     }
-    sharedWriter = std::make_unique<Writer>(*this, database->open(), true);
-    if (database->tableExists("files")) {
+    int32_t found = 0;
+    const bool known = database->tableExists("files", found);
+    if (!known && found != SQLITE_DONE) {
+        // Unknown is not absent: no schema over a file that could not be read.
+        openedHeld = autoBrowseBusy(found);
+        if (Sqlite::isDamagedResult(found))
+            damaged = true;
+        return;
+    }
+    if (known) {
         Sqlite::Query q(*database, "select path from files where path like 'archive://%' and parent=0", true);
         Sqlite::Transaction t(q);
+        std::lock_guard<std::mutex> guard(rootsLock);
+        archiveRoots.clear();
         while (q.step()) {
             FUrl url(q.columnText(0));
-            addArchiveRoot(url.getHost().text());
+            archiveRoots.push_back(url.getHost().text());
         }
     } else {
         createSchema();
     }
-    loadFileTypeCodes();
+    ready = loadFileTypeCodes();
+}
+
+bool AutoBrowseDB::setAside()
+{
+    if (sharedWriter)
+        database->close(sharedWriter->getConnection());
+    std::string aside = path + ".broken";
+    struct stat st;
+    for (int i = 1; ::stat(aside.c_str(), &st) == 0 && i < 100; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "-%02d", i);
+        aside = path + ".broken" + suffix;
+    }
+    const bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
+    if (moved) {
+        brokenPath = aside;
+        // A journal left beside the file belongs to it, never to the new one.
+        std::rename((path + "-journal").c_str(), (aside + "-journal").c_str());
+    }
+    if (sharedWriter)
+        sharedWriter->reconnect();
+    damaged = false;
+    return moved;
+}
+
+bool AutoBrowseDB::isInUse() const
+{
+    return database && (database->isHeld() || openedHeld.load());
+}
+
+void AutoBrowseDB::noteFailure(int32_t result, Sqlite::Connection* connection)
+{
+    if (!database || autoBrowseBusy(result))
+        return;
+    if (Sqlite::isDamagedResult(result) || Sqlite::isDamagedResult(database->check(connection)))
+        damaged = true;
+}
+
+void AutoBrowseDB::noteRead(const Sqlite::PreparedStatement& statement)
+{
+    if (Sqlite::isDamagedResult(statement.getLastResult()))
+        damaged = true;
+}
+
+void AutoBrowseDB::settle()
+{
+    if (!database || writersAlive.load() > 0)
+        return;
+    if (damaged.load() && setAside()) {
+        tellDamage = true;
+        ready = false;
+    }
+    // Tried again at every use: while the file stays held this fails at once.
+    if (!ready.load())
+        openFile();
+    if (tellDamage) {
+        tellDamage = false;
+        tell("The browser's database \"" + path + "\" was damaged. It was moved aside as \"" + brokenPath
+            + "\" and made anew; scan your folders again to fill it.");
+    }
+    if (isInUse()) {
+        if (!toldInUse) {
+            toldInUse = true;
+            tell("The browser's database \"" + path + "\" is in use by another program. The browser shows what "
+                 "it holds and records nothing until the database is free.");
+        }
+    } else {
+        toldInUse = false;
+    }
+}
+
+void AutoBrowseDB::tell(const std::string& message)
+{
+    ++tellCount;
+    UAlert::show(message.c_str());
 }
 
 void AutoBrowseDB::createSchema()
@@ -211,8 +323,12 @@ void AutoBrowseDB::createSchema()
         "create index f3 on files (filename)",
         "create table fileTypes (ext TEXT, code INTEGER)",
     };
+    bool typesMade = false;
     for (const char* sql : schema)
-        database->execute(sql);
+        typesMade = database->execute(sql);
+    // The codes go only into a table made just now: never twice.
+    if (!typesMade)
+        return;
     CmArray types(0, 10);
     collectFileTypes(types);
     Sqlite::Query insert(*database, "insert into fileTypes values (?,?)", false);
@@ -226,22 +342,23 @@ void AutoBrowseDB::createSchema()
     }
 }
 
-void AutoBrowseDB::loadFileTypeCodes()
+bool AutoBrowseDB::loadFileTypeCodes()
 {
     fileTypeCodes.clear();
     if (!database)
-        return;
+        return false;
     Sqlite::Query q(*database, "select ext, code from fileTypes", true);
     Sqlite::Transaction t(q);
     while (q.step())
         fileTypeCodes.push_back({ q.columnText(0), q.columnInt(1) });
+    return q.getLastResult() == SQLITE_DONE;
 }
 
 std::unique_ptr<AutoBrowseDB::Writer> AutoBrowseDB::newWriter()
 {
     if (!database)
         return std::make_unique<Writer>(*this, Sqlite::Connection(), false);
-    return std::make_unique<Writer>(*this, database->open(), true);
+    return std::make_unique<Writer>(*this, database->open(), true, true);
 }
 
 int32_t AutoBrowseDB::codeForExtension(const char* ext) const
@@ -303,7 +420,10 @@ int64_t AutoBrowseDB::idOfText(const std::string& text)
     Sqlite::Query q(*database, "select id from files where path=?", true);
     Sqlite::Transaction t(q);
     q.bindText(1, text);
-    return q.step() ? q.columnInt64(0) : 0;
+    if (q.step())
+        return q.columnInt64(0);
+    noteRead(q);
+    return 0;
 }
 
 bool AutoBrowseDB::moveEntry(const FPath* oldPath, const FPath* newPath)
@@ -322,8 +442,10 @@ bool AutoBrowseDB::moveEntry(const FPath* oldPath, const FPath* newPath)
         q.bindText(1, newText);
         q.bindText(2, nameOfText(newText));
         q.bindInt64(3, id);
-        if (!q.executeInTransaction())
+        if (!q.executeInTransaction()) {
+            noteFailure(q.getLastResult(), &q.getConnection());
             return false;
+        }
         if (oldPath->isFolder())
             renamePathPrefix(oldPath, newPath);
         return true;
@@ -340,8 +462,10 @@ bool AutoBrowseDB::moveEntry(const FPath* oldPath, const FPath* newPath)
         q.bindText(2, newText);
         q.bindText(3, nameOfText(newText));
         q.bindInt64(4, id);
-        if (!q.executeInTransaction())
+        if (!q.executeInTransaction()) {
+            noteFailure(q.getLastResult(), &q.getConnection());
             return false;
+        }
     }
     if (oldPath->isFolder())
         renamePathPrefix(oldPath, newPath);
@@ -371,7 +495,10 @@ bool AutoBrowseDB::renamePathPrefix(const FPath* oldFolder, const FPath* newFold
     q.bindText(1, target);
     q.bindInt(2, int32_t(prefix.size()));
     q.bindText(3, Sqlite::likeEscape(prefix) + "%");
-    return q.executeInTransaction();
+    if (q.executeInTransaction())
+        return true;
+    noteFailure(q.getLastResult(), &q.getConnection());
+    return false;
 }
 
 bool AutoBrowseDB::folderMatchesFilter(const AutoBrowseFilter& filter, const FPath* folder)
@@ -388,7 +515,10 @@ bool AutoBrowseDB::folderMatchesFilter(const AutoBrowseFilter& filter, const FPa
         Sqlite::Query q(*database, "select fileTypes from files where path=?", true);
         Sqlite::Transaction t(q);
         q.bindText(1, text);
-        return q.step() && (q.columnInt(0) & bits) != 0;
+        if (q.step())
+            return (q.columnInt(0) & bits) != 0;
+        noteRead(q);
+        return false;
     }
     const int32_t base = int32_t(filter.category) * 65536;
     if (filter.subcategory < 0) {
@@ -398,13 +528,19 @@ bool AutoBrowseDB::folderMatchesFilter(const AutoBrowseFilter& filter, const FPa
         q.bindText(1, belowPattern(text));
         q.bindInt(2, base);
         q.bindInt(3, base + 65536);
-        return q.step() && q.columnInt(0) > 0;
+        if (q.step())
+            return q.columnInt(0) > 0;
+        noteRead(q);
+        return false;
     }
     Sqlite::Query q(*database, "select count (*) from files where path like ? escape '\\' and categ=?", true);
     Sqlite::Transaction t(q);
     q.bindText(1, belowPattern(text));
     q.bindInt(2, base + filter.subcategory);
-    return q.step() && q.columnInt(0) > 0;
+    if (q.step())
+        return q.columnInt(0) > 0;
+    noteRead(q);
+    return false;
 }
 
 void AutoBrowseDB::getArchiveCategories(std::vector<int32_t>& out)
@@ -416,27 +552,67 @@ void AutoBrowseDB::getArchiveCategories(std::vector<int32_t>& out)
     Sqlite::Transaction t(q);
     while (q.step())
         out.push_back(q.columnInt(0));
+    noteRead(q);
 }
 
 // Writer ---------------------------------------------------------------------
 
-AutoBrowseDB::Writer::Writer(AutoBrowseDB& db, Sqlite::Connection connection, bool owned)
+AutoBrowseDB::Writer::Writer(AutoBrowseDB& db, Sqlite::Connection connection, bool owned, bool counted)
     : db(db)
     , connection(connection)
     , owned(owned)
+    , counted(counted)
 {
+    if (counted)
+        ++db.writersAlive;
 }
 
 AutoBrowseDB::Writer::~Writer()
 {
     if (owned && db.database)
         db.database->close(connection);
+    if (counted)
+        --db.writersAlive;
+}
+
+void AutoBrowseDB::Writer::reconnect()
+{
+    if (!owned || !db.database)
+        return;
+    db.database->close(connection);
+    connection = db.database->open();
+    transactionDepth = 0;
+}
+
+bool AutoBrowseDB::Writer::ran(const Sqlite::PreparedStatement& statement, bool ok)
+{
+    if (!ok) {
+        const int32_t rc = statement.getLastResult();
+        if (failure == 0)
+            failure = rc ? rc : SQLITE_ERROR;
+        db.noteFailure(rc, &connection);
+    }
+    return ok;
+}
+
+bool AutoBrowseDB::Writer::stepped(const Sqlite::PreparedStatement& statement, bool row)
+{
+    if (!row && statement.getLastResult() != SQLITE_DONE)
+        ran(statement, false);
+    return row;
 }
 
 bool AutoBrowseDB::Writer::beginTransaction()
 {
-    if (transactionDepth++ == 0)
-        return connection.beginImmediate();
+    if (transactionDepth++ == 0) {
+        failure = 0;
+        if (connection.beginImmediate())
+            return true;
+        if (failure == 0)
+            failure = connection.getLastResult() ? connection.getLastResult() : SQLITE_CANTOPEN;
+        db.noteFailure(connection.getLastResult(), &connection);
+        return false;
+    }
     return true;
 }
 
@@ -444,9 +620,19 @@ bool AutoBrowseDB::Writer::endTransaction()
 {
     if (transactionDepth <= 0)
         return false;
-    if (--transactionDepth == 0)
-        return connection.commit();
-    return true;
+    if (--transactionDepth != 0)
+        return true;
+    if (!connection.inTransaction)
+        return false;
+    // What failed inside is not committed as if it had worked.
+    if (failure == 0 && connection.commit())
+        return true;
+    if (failure == 0) {
+        failure = connection.getLastResult() ? connection.getLastResult() : SQLITE_ERROR;
+        db.noteFailure(failure, &connection);
+    }
+    connection.rollback();
+    return false;
 }
 
 int64_t AutoBrowseDB::Writer::ensureFolders(FolderStack& stack)
@@ -463,15 +649,17 @@ int64_t AutoBrowseDB::Writer::ensureFolders(FolderStack& stack)
             Sqlite::Statement find(connection, "select id from files where parent=? and path=?");
             find.bindInt64(1, parentId);
             find.bindText(2, text);
-            if (find.step())
+            if (stepped(find, find.step()))
                 id = find.columnInt64(0);
+            else if (find.getLastResult() != SQLITE_DONE)
+                return -1;
         }
         if (id == -1) {
             Sqlite::Statement insert(connection, "insert into files (parent, folder, path, filename) values (?,1,?,?)");
             insert.bindInt64(1, parentId);
             insert.bindText(2, text);
             insert.bindText(3, nameOfText(text));
-            if (!insert.execute())
+            if (!ran(insert, insert.execute()))
                 return -1;
             id = insert.lastInsertRowId();
             inserted = true;
@@ -500,7 +688,7 @@ void AutoBrowseDB::Writer::addFile(const FPath* path, int32_t categ, FolderStack
     insert.bindText(4, nameOfText(text));
     if (categ >= 0)
         insert.bindInt(5, categ);
-    insert.execute();
+    ran(insert, insert.execute());
 }
 
 void AutoBrowseDB::Writer::setFileTypes(const FPath* folder, int32_t bits)
@@ -510,7 +698,7 @@ void AutoBrowseDB::Writer::setFileTypes(const FPath* folder, int32_t bits)
     Sqlite::Statement update(connection, "update files set fileTypes=? where path=?");
     update.bindInt(1, bits);
     update.bindText(2, autoBrowsePathText(folder));
-    update.execute();
+    ran(update, update.execute());
 }
 
 void AutoBrowseDB::Writer::addFileTypes(const FPath* folder, int32_t bits)
@@ -520,36 +708,43 @@ void AutoBrowseDB::Writer::addFileTypes(const FPath* folder, int32_t bits)
     Sqlite::Statement update(connection, "update files set fileTypes=ifnull(fileTypes,0)|? where path=?");
     update.bindInt(1, bits);
     update.bindText(2, autoBrowsePathText(folder));
-    update.execute();
+    ran(update, update.execute());
 }
 
 void AutoBrowseDB::Writer::updateFileTypes(const FPath* folder)
 {
     for (std::string text = autoBrowsePathText(folder); !text.empty(); text = parentOfText(text)) {
         int32_t old = 0;
+        bool read = true;
         {
             Sqlite::Statement q(connection, "select fileTypes from files where path=?");
             q.bindText(1, text);
-            if (q.step())
+            if (stepped(q, q.step()))
                 old = q.columnInt(0);
+            read = q.getLastResult() == SQLITE_ROW || q.getLastResult() == SQLITE_DONE;
         }
         int32_t bits = 0;
         {
             Sqlite::Statement q(connection, "select filename from files where path like ? escape '\\' and folder=0");
             q.bindText(1, belowPattern(text));
-            while (q.step()) {
+            bool row;
+            while ((row = q.step())) {
                 const char* name = q.columnText(0);
                 const char* dot = std::strrchr(name, '.');
                 if (dot)
                     bits |= db.codeForExtension(dot + 1);
             }
+            stepped(q, row);
+            read = read && q.getLastResult() == SQLITE_DONE;
         }
-        if (bits == old)
+        // Bits counted from rows that could not be read are not stored.
+        if (!read || bits == old)
             return;
         Sqlite::Statement update(connection, "update files set fileTypes=? where path=?");
         update.bindInt(1, bits);
         update.bindText(2, text);
-        update.execute();
+        if (!ran(update, update.execute()))
+            return;
     }
 }
 
@@ -561,12 +756,12 @@ void AutoBrowseDB::Writer::removeEntry(const FPath* path)
     {
         Sqlite::Statement own(connection, "delete from files where path=?");
         own.bindText(1, text);
-        own.execute();
+        ran(own, own.execute());
     }
     if (path->isFolder()) {
         Sqlite::Statement below(connection, "delete from files where path like ? escape '\\'");
         below.bindText(1, belowPattern(text));
-        below.execute();
+        ran(below, below.execute());
     }
     std::string parent = parentOfText(text);
     if (!parent.empty()) {
@@ -591,7 +786,7 @@ std::unique_ptr<FolderCursor> FolderCursor::openTopLevel(AutoBrowseDB& db)
 {
     if (!db.getDatabase())
         return nullptr;
-    return std::unique_ptr<FolderCursor>(new FolderCursor(std::make_unique<Sqlite::Query>(*db.getDatabase(),
+    return std::unique_ptr<FolderCursor>(new FolderCursor(db, std::make_unique<Sqlite::Query>(*db.getDatabase(),
         "select path, folder, categ, id from files where path not like 'archive:%' and parent=0", true)));
 }
 
@@ -602,7 +797,7 @@ std::unique_ptr<FolderCursor> FolderCursor::openByParent(AutoBrowseDB& db, int64
     auto q = std::make_unique<Sqlite::Query>(*db.getDatabase(),
         "select path, folder, categ, id from files where parent=?", true);
     q->bindInt64(1, id);
-    return std::unique_ptr<FolderCursor>(new FolderCursor(std::move(q)));
+    return std::unique_ptr<FolderCursor>(new FolderCursor(db, std::move(q)));
 }
 
 std::unique_ptr<FolderCursor> FolderCursor::openChildren(AutoBrowseDB& db, const FPath* folder)
@@ -617,8 +812,12 @@ bool FolderCursor::next(FolderRow& row)
         row.path->decRef();
         row.path = nullptr;
     }
-    if (!query || !query->step())
+    if (!query)
         return false;
+    if (!query->step()) {
+        db.noteRead(*query);
+        return false;
+    }
     row.isFolder = query->columnInt(1) != 0;
     row.path = pathFromText(query->columnText(0), row.isFolder);
     row.categ = query->columnIsNull(2) ? -1 : query->columnInt(2);

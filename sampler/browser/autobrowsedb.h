@@ -1,6 +1,7 @@
 #pragma once
 #include "sampler/browser/sqlite.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -62,21 +63,32 @@ struct AutoBrowseFilter
 };
 
 // The browser's record of scanned folders and files, in the SQLite file
-// "autobrowse2.db" of the preferences folder. Process-wide: made on first use,
-// destroyed at module termination. Writes go through a Writer, bound to one
-// connection: the user-interface thread uses the shared one, the scan thread
-// a writer of its own; reads each open their own connection.
+// "autobrowse2.db" of the preferences folder. Process-wide: made on first use
+// on the main thread, destroyed at module termination. Writes go through a
+// Writer, bound to one connection: the user-interface thread uses the shared
+// one, the scan thread a writer of its own; reads each open their own
+// connection.
+// The file is ready (read and written), in use by another program (it waited
+// its few seconds once: what it holds is shown, nothing is written, and the
+// main thread tries it again as it is used) or damaged (found by the check at
+// opening or after a failed write: the main thread moves it aside and makes it
+// anew). The user is told of either once.
 class AutoBrowseDB
 {
 public:
-    // The singleton in the preferences folder.
+    // The singleton in the preferences folder. Only the main thread makes it
+    // (other threads get null until then); each call on the main thread also
+    // settles the file's state (see settle).
     static AutoBrowseDB* instance();
+    // The singleton if it was made; nothing is opened or settled.
+    static AutoBrowseDB* existingInstance();
     static void destroyInstance();
     // A test may set a database of its own (the singleton takes it over).
     static void setInstance(AutoBrowseDB* db);
 
     // Opens or creates the file; a file that is no database or is damaged is
-    // renamed with ".broken" and a new one is made.
+    // renamed with ".broken" and a new one is made. A file in use by another
+    // program is left as it is: no schema is made over it. Main thread.
     explicit AutoBrowseDB(const std::string& path);
     ~AutoBrowseDB();
     AutoBrowseDB(const AutoBrowseDB&) = delete;
@@ -86,13 +98,18 @@ public:
     class Writer
     {
     public:
-        Writer(AutoBrowseDB& db, Sqlite::Connection connection, bool owned);
+        // A counted writer keeps settle away from the file while it lives.
+        Writer(AutoBrowseDB& db, Sqlite::Connection connection, bool owned, bool counted = false);
         ~Writer();
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
 
         bool beginTransaction();
         bool endTransaction();
+        // A statement of this writer failed (busy past the wait, damage, a
+        // full disk): what it wrote since cannot be trusted to be there.
+        bool hasFailed() const { return failure != 0; }
+        int32_t getFailure() const { return failure; }
         // The id of the stack's last folder, its rows made where missing; -1
         // on failure.
         int64_t ensureFolders(FolderStack& stack);
@@ -104,17 +121,43 @@ public:
         void removeEntry(const FPath* path);
         Sqlite::Connection& getConnection() { return connection; }
 
+        // A new connection to the file (after it was made anew).
+        void reconnect();
+
     private:
+        // True when the statement ran; a failure is recorded.
+        bool ran(const Sqlite::PreparedStatement& statement, bool ok);
+        bool stepped(const Sqlite::PreparedStatement& statement, bool row);
+
         AutoBrowseDB& db;
         Sqlite::Connection connection;
         bool owned;
+        bool counted;
         int32_t transactionDepth = 0;
+        int32_t failure = 0;
     };
 
     // The writer on the shared connection (user-interface thread).
     Writer& shared() { return *sharedWriter; }
-    // A writer on a new connection of its own.
+    // A writer on a new connection of its own. While one lives, settle leaves
+    // the file alone.
     std::unique_ptr<Writer> newWriter();
+
+    bool isReady() const { return ready.load(); }
+    bool isInUse() const;
+    bool isDamaged() const { return damaged.load(); }
+    // After a failed statement on the connection (null: one of its own): a
+    // damaged answer, or damage the check then finds, marks the file
+    // damaged. Any thread.
+    void noteFailure(int32_t result, Sqlite::Connection* connection);
+    // After a failed read: only an answer that says damage counts.
+    void noteRead(const Sqlite::PreparedStatement& statement);
+    // Main thread, no writer of its own alive: a damaged file is moved aside
+    // and made anew, a file that was in use is opened again, and the user is
+    // told once of each.
+    void settle();
+    // How many times the user was told of trouble so far.
+    int32_t getTellCount() const { return tellCount; }
 
     bool beginTransaction() { return shared().beginTransaction(); }
     bool endTransaction() { return shared().endTransaction(); }
@@ -148,14 +191,27 @@ public:
     const std::string& getBrokenPath() const { return brokenPath; }
 
 private:
-    void open();
+    // Reads the state of the file and makes the schema where it has none.
+    void openFile();
+    // Moves the file (and its journal) aside; false when it stays.
+    bool setAside();
     void createSchema();
-    void loadFileTypeCodes();
+    // True when the table was read to its end.
+    bool loadFileTypeCodes();
+    void tell(const std::string& message);
 
     std::string path;
     std::string brokenPath;
     std::unique_ptr<Sqlite::Database> database;
     std::unique_ptr<Writer> sharedWriter;
+    std::atomic<bool> ready { false };
+    std::atomic<bool> damaged { false };
+    // The last opening found the file held by someone else.
+    std::atomic<bool> openedHeld { false };
+    std::atomic<int32_t> writersAlive { 0 };
+    bool tellDamage = false;
+    bool toldInUse = false;
+    int32_t tellCount = 0;
     struct FileTypeCode
     {
         std::string ext;
@@ -193,9 +249,11 @@ public:
     bool next(FolderRow& row);
 
 private:
-    explicit FolderCursor(std::unique_ptr<Sqlite::Query> query)
-        : query(std::move(query))
+    FolderCursor(AutoBrowseDB& db, std::unique_ptr<Sqlite::Query> query)
+        : db(db)
+        , query(std::move(query))
     {
     }
+    AutoBrowseDB& db;
     std::unique_ptr<Sqlite::Query> query;
 };

@@ -3,6 +3,7 @@
 #include "platform/sys/clock.h"
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <sqlite3.h>
 
@@ -23,32 +24,61 @@ bool isBusy(int rc)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Counts the time spent waiting for one call; answers whether to try again.
+// Answers after each attempt of a call whether to try again. The wait is the
+// database's, shared by all its connections; without one, the call's own.
 class SqliteBusyWait
 {
 public:
-    SqliteBusyWait()
-        : start(platform::sys::monotonicMillis())
+    explicit SqliteBusyWait(BusyState* shared)
+        : state(shared ? shared : &own)
     {
     }
     bool again(int rc)
     {
-        if (!isBusy(rc))
+        if (!isBusy(rc)) {
+            // A call that waited got through: the next busy answer starts a
+            // new wait. (Calls that never waited leave the others' wait be.)
+            if (waited)
+                state->since.store(-1);
             return false;
-        if (platform::sys::monotonicMillis() - start >= kBusyCapMillis)
+        }
+        if (state->held.load())
             return false;
+        waited = true;
+        const int64_t now = platform::sys::monotonicMillis();
+        int64_t since = state->since.load();
+        if (since == -1 && !state->since.compare_exchange_strong(since, now))
+            since = state->since.load();
+        if (since == -1)
+            since = now;
+        if (now - since >= kBusyCapMillis) {
+            state->held.store(true);
+            return false;
+        }
         gSqliteSleeper.load()(1);
         return true;
     }
 
 private:
-    int64_t start;
+    BusyState own;
+    BusyState* state;
+    bool waited = false;
 };
 
-int sqlitePrepare(sqlite3* handle, const char* sql, sqlite3_stmt** out)
+// A call that needed the file's lock got it: nobody holds the file now. (A
+// prepared statement or a deferred BEGIN proves nothing.)
+void sqliteThrough(BusyState* busy)
+{
+    if (busy && busy->held.load(std::memory_order_relaxed)) {
+        busy->since.store(-1);
+        busy->held.store(false);
+    }
+}
+
+int sqlitePrepare(sqlite3* handle, const char* sql, sqlite3_stmt** out, BusyState* busy)
 {
     *out = nullptr;
-    SqliteBusyWait wait;
+    SqliteBusyWait wait(busy);
     int rc;
     do {
         rc = sqlite3_prepare_v2(handle, sql ? sql : "", -1, out, nullptr);
@@ -61,14 +91,17 @@ int sqlitePrepare(sqlite3* handle, const char* sql, sqlite3_stmt** out)
 }
 
 // One row (SQLITE_ROW), the end (SQLITE_DONE) or a failure.
-int sqliteStep(sqlite3_stmt* statement)
+int sqliteStep(sqlite3_stmt* statement, BusyState* busy)
 {
-    SqliteBusyWait wait;
+    SqliteBusyWait wait(busy);
     int rc;
     for (;;) {
         rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            wait.again(rc);
+            sqliteThrough(busy);
             return rc;
+        }
         if (isBusy(rc)) {
             // A busy step must be reset before it is tried again.
             sqlite3_reset(statement);
@@ -116,7 +149,7 @@ bool Connection::exec(const char* sql)
 {
     if (handle == nullptr)
         return false;
-    SqliteBusyWait wait;
+    SqliteBusyWait wait(busy.get());
     do {
         lastResult = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
     } while (wait.again(lastResult));
@@ -125,8 +158,10 @@ bool Connection::exec(const char* sql)
 
 bool Connection::beginImmediate()
 {
-    if (!inTransaction && exec("BEGIN IMMEDIATE"))
+    if (!inTransaction && exec("BEGIN IMMEDIATE")) {
         inTransaction = true;
+        sqliteThrough(busy.get());
+    }
     return inTransaction;
 }
 
@@ -163,6 +198,7 @@ Connection Database::open()
     if (rc == SQLITE_OK) {
         sqliteConfigure(handle);
         c.handle = handle;
+        c.busy = busy;
         ++openConnections;
     } else if (handle) {
         sqlite3_close(handle);
@@ -205,19 +241,54 @@ bool Database::execute(const char* sql)
 
 bool Database::tableExists(const char* name)
 {
-    Query q(*this, "select name from sqlite_master where type='table' and name=?", true);
-    q.bindText(1, name);
-    return q.step();
+    int32_t result = 0;
+    return tableExists(name, result);
 }
 
-int32_t Database::check()
+bool Database::tableExists(const char* name, int32_t& result)
 {
-    Query q(*this, "select count(*) from sqlite_master", true);
-    if (!q.isValid())
-        return q.getLastResult() ? q.getLastResult() : SQLITE_CANTOPEN;
-    q.step();
-    int32_t rc = q.getLastResult();
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : rc;
+    Query q(*this, "select name from sqlite_master where type='table' and name=?", true);
+    q.bindText(1, name);
+    bool found = q.step();
+    result = q.isValid() ? q.getLastResult() : (q.getLastResult() ? q.getLastResult() : SQLITE_CANTOPEN);
+    return found;
+}
+
+namespace {
+
+// The first row of "PRAGMA quick_check" is "ok" for a sound file; any other
+// row describes damage.
+int32_t sqliteQuickCheck(sqlite3* handle, BusyState* busy)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlitePrepare(handle, "PRAGMA quick_check", &statement, busy);
+    if (rc != SQLITE_OK)
+        return rc;
+    int32_t result = 0;
+    rc = sqliteStep(statement, busy);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        if (!text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0)
+            result = SQLITE_CORRUPT;
+    } else if (rc != SQLITE_DONE) {
+        result = rc;
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+} // namespace
+
+int32_t Database::check(Connection* on)
+{
+    if (on)
+        return on->handle ? sqliteQuickCheck(on->handle, on->busy.get()) : SQLITE_CANTOPEN;
+    Connection c = open();
+    if (!c.isOpen())
+        return lastResult ? lastResult.load() : SQLITE_CANTOPEN;
+    int32_t rc = sqliteQuickCheck(c.handle, c.busy.get());
+    close(c);
+    return rc;
 }
 
 // Statement ------------------------------------------------------------------
@@ -225,8 +296,9 @@ int32_t Database::check()
 Statement::Statement(Connection& connection, const char* sql)
     : connection(&connection)
 {
+    busy = connection.busy.get();
     if (connection.handle)
-        lastResult = sqlitePrepare(connection.handle, sql, &statement);
+        lastResult = sqlitePrepare(connection.handle, sql, &statement, busy);
 }
 
 Statement::~Statement()
@@ -239,7 +311,7 @@ bool PreparedStatement::step()
 {
     if (statement == nullptr)
         return false;
-    lastResult = sqliteStep(statement);
+    lastResult = sqliteStep(statement, busy);
     return lastResult == SQLITE_ROW;
 }
 
@@ -247,7 +319,7 @@ bool Statement::execute()
 {
     if (statement == nullptr)
         return false;
-    lastResult = sqliteStep(statement);
+    lastResult = sqliteStep(statement, busy);
     sqlite3_reset(statement);
     return lastResult == SQLITE_DONE || lastResult == SQLITE_ROW;
 }
@@ -315,8 +387,9 @@ Query::Query(Database& database, const char* sql, bool readOnly)
     , readOnly(readOnly)
 {
     connection = database.open();
+    busy = connection.busy.get();
     if (connection.isOpen())
-        lastResult = sqlitePrepare(connection.handle, sql, &statement);
+        lastResult = sqlitePrepare(connection.handle, sql, &statement, busy);
     else
         lastResult = database.getLastResult();
 }
@@ -339,8 +412,11 @@ void Query::reset()
 
 bool Query::begin()
 {
-    if (!connection.inTransaction && connection.exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE"))
+    if (!connection.inTransaction && connection.exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE")) {
         connection.inTransaction = true;
+        if (!readOnly)
+            sqliteThrough(connection.busy.get());
+    }
     if (!connection.inTransaction)
         lastResult = connection.lastResult;
     return connection.inTransaction;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct sqlite3;
@@ -8,14 +9,24 @@ struct sqlite3_stmt;
 
 // A thin layer over the SQLite library for the browser's file database.
 // Failures are answered through booleans and the stored result codes only.
-// Busy and locked states are retried every millisecond, but never longer
-// than kBusyCapMillis on the current clock: then the call answers false, so a
-// database held by someone else cannot hang the user-interface thread.
+// Busy and locked states are retried every millisecond. The connections of
+// one Database share one wait: from the first busy answer, at most
+// kBusyCapMillis on the current clock pass until the database counts as
+// held; from then on a busy answer fails at once, until some call gets
+// through. So a database held by another program costs an operation (many
+// calls) a few seconds once, and cannot hang the user-interface thread.
 // Every connection matches LIKE case-sensitively; callers escape their
 // patterns with likeEscape and write "escape '\'".
 namespace Sqlite {
 
-constexpr int64_t kBusyCapMillis = 10000;
+constexpr int64_t kBusyCapMillis = 3000;
+
+// The wait the connections of one database share (any thread).
+struct BusyState
+{
+    std::atomic<int64_t> since { -1 }; // when the first busy answer came; -1: none pending
+    std::atomic<bool> held { false };  // the wait ran out: busy answers fail at once
+};
 
 // How a busy wait sleeps between two attempts (the library's own sleep unless
 // a test installs another, for example one that moves a test clock).
@@ -44,6 +55,8 @@ public:
     sqlite3* handle = nullptr;
     bool inTransaction = false;
     int32_t lastResult = 0;
+    // Its database's wait; null gives each call a wait of its own.
+    std::shared_ptr<BusyState> busy;
 };
 
 class Database
@@ -58,9 +71,15 @@ public:
     // The SQL in a write transaction of a temporary connection.
     bool execute(const char* sql);
     bool tableExists(const char* name);
-    // Reads the schema once: the result code (0 when the file is sound enough
-    // to be read).
-    int32_t check();
+    // As tableExists; the result of the lookup (a row, its end, or the
+    // failure that leaves the answer unknown) in result.
+    bool tableExists(const char* name, int32_t& result);
+    // "PRAGMA quick_check" on a connection of its own (or on the given one):
+    // 0 when the file is sound, SQLITE_CORRUPT when the check finds damage,
+    // else the failure (busy, not a database, cannot open).
+    int32_t check(Connection* on = nullptr);
+    // True while busy answers fail at once (the wait ran out).
+    bool isHeld() const { return busy->held.load(); }
 
     const std::string& getPath() const { return path; }
     int32_t getOpenConnections() const { return openConnections.load(); }
@@ -72,6 +91,7 @@ private:
     std::string path;
     std::atomic<int32_t> lastResult { 0 };
     std::atomic<int32_t> openConnections { 0 };
+    std::shared_ptr<BusyState> busy = std::make_shared<BusyState>();
 };
 
 // A statement prepared on a connection that another object owns.
@@ -101,6 +121,7 @@ protected:
 
     sqlite3_stmt* statement = nullptr;
     int32_t lastResult = 0;
+    BusyState* busy = nullptr; // of the connection, which outlives the statement
 };
 
 class Statement : public PreparedStatement

@@ -203,7 +203,7 @@ void fxKindDisplay(FXParamKind kind, float v, char* text, size_t size)
         std::snprintf(text, size, "%.1f dB", 36.0f * v - 18.0f);
         break;
     case 8:
-        std::snprintf(text, size, "%.0f%s", 360.0f * v, "\u00b0");
+        std::snprintf(text, size, "%.0f%s", 360.0f * v, "\xA1"); // the degree sign of Mac Roman
         break;
     case 9:
         std::snprintf(text, size, "%.0f %%", 100.0f * (1.0f - v));

@@ -28,8 +28,9 @@ float fxPitchSpeed(float v)
 const FXSlotTable fxDetuneSlots = {
     { 1, 0.5f, "Mix" },
     { 0, 0.0f },
+    // A blank and the cent sign of Mac Roman after the number.
     { 3, 0.5f, "Detune",
-      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.1f \u00a2", 50.0f * v * v); } },
+      [](const FX&, float v, char* text, size_t size) { std::snprintf(text, size, "%4.1f \xA2", 50.0f * v * v); } },
     { 5, 0.5f, "Latency", fxPitchLatencyDisplay },
 };
 

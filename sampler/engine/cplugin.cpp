@@ -398,7 +398,9 @@ aukit::Status CPlugIn::RestoreState(const aukit::SavedState& state)
     auto info = state.find(kCPlugInPatchChunkInfoKey);
     if (info != state.end()) {
         VstPatchChunkInfo record;
-        std::memcpy(&record, info->second.data(), std::min(info->second.size(), sizeof record));
+        // An empty value has no bytes to copy (and no address to copy from).
+        if (!info->second.empty())
+            std::memcpy(&record, info->second.data(), std::min(info->second.size(), sizeof record));
         beginLoadProgram(&record);
     }
     auto chunk = state.find(kCPlugInChunkKey);

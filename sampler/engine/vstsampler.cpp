@@ -30,7 +30,7 @@ constexpr const char* kVstSamplerMaxVoicesKey = "Max Voices";
 constexpr const char* kVstSamplerVolumeCurveKey = "Midi Volume Curve";
 constexpr const char* kVstSamplerIgnoreProgramChangeKey = "Ignore Midi Program Change";
 // "-" and the infinity sign, for a master gain of silence.
-constexpr const char* kVstSamplerInfinity = "\xE2\x88\x9E";
+constexpr const char* kVstSamplerInfinity = "\xB0"; // the infinity sign of Mac Roman, the texts' encoding
 
 void vstSamplerCopyText(char* to, const char* from, size_t room)
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kVstParamMinusInfinity = "-\xE2\x88\x9E" "dB"; // minus, infinity sign, dB
+constexpr const char* kVstParamMinusInfinity = "-\xB0" "dB"; // minus, the Mac Roman infinity sign, dB
 
 constexpr const char* kVstParamWaveforms[10] = { "Sine", "Triangle", "Pulse", "Sawtooth", "SawPulse", "Pulse15",
     "Pulse30", "SineComplex", "Log Pos", "Log Neg" };

@@ -217,6 +217,44 @@ TEST(PresetList, BinaryFormKeepsOnlyModifiablePresets)
     back->release();
 }
 
+// An old binary pool whose preset holds itself (its object a reference back
+// to the preset being read): taken as it stands, the preset would keep itself
+// alive for ever. The pool refuses the file.
+TEST(PresetList, AnOldPoolWhosePresetHoldsItselfIsRefused)
+{
+    FMemoryStream stream;
+    {
+        CmLinkedList lists;
+        lists.ownership = CmContainer::kTakesOver;
+        auto* list = new FPresetList("Ring");
+        list->addPreset(new GModel("m"), "Plain", true, -1);
+        list->addPreset(new GModel("x"), "Self", true, -1);
+        FPreset* self = list->getPreset(1);
+        self->incRef();
+        self->setObject(self);
+        lists.add(list);
+        {
+            FNewArchive out(&stream, true);
+            EXPECT_TRUE(lists.store(out));
+        }
+        self->setObject(nullptr);
+    }
+    stream.rewind();
+    auto* pool = new FPresetPool;
+    bool loaded;
+    {
+        FNewArchive in(&stream, false);
+        loaded = pool->load(in);
+    }
+    EXPECT_FALSE(loaded);
+    for (int32_t i = 0; i < pool->getMemoryLists().getCount(); ++i) {
+        auto* list = cmCast<FPresetList>(pool->getMemoryLists().at(i));
+        for (int32_t p = 0; list && p < list->getPresetCount(); ++p)
+            EXPECT_NE(list->getPreset(p)->getObject(), list->getPreset(p)) << "a preset holds itself";
+    }
+    pool->release();
+}
+
 TEST(PresetList, ReservedNamesCannotBecomeFileNames)
 {
     for (const char* bad : { "", ".", "..", "a/b", "/" })

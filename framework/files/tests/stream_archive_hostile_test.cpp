@@ -78,6 +78,35 @@ public:
 };
 CM_IMPLEMENT_CLASS(HostileLink, CmObject)
 
+// Holds what it reads shared until it goes; counts the holders alive.
+class HostileHolder : public CmObject
+{
+    CM_DECLARE_CLASS(HostileHolder, CmObject)
+public:
+    HostileHolder() { ++alive; }
+    HostileHolder(const HostileHolder& other)
+        : CmObject(other)
+    {
+        ++alive;
+    }
+    ~HostileHolder() override
+    {
+        --alive;
+        if (held && held != this)
+            held->release();
+    }
+    bool store(FArchive& archive) const override { return archive.writeObject(held, true); }
+    bool load(FArchive& archive) override
+    {
+        held = archive.readObject(nullptr, true);
+        return archive.getError() == 0;
+    }
+    CmObject* held = nullptr;
+    static int alive;
+};
+CM_IMPLEMENT_CLASS(HostileHolder, CmObject)
+int HostileHolder::alive = 0;
+
 std::unique_ptr<FArchive> makeArchive(bool simple, FStream* stream, bool writing)
 {
     if (simple)
@@ -139,6 +168,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveDroppedObject,
                                            DropCase { "SimpleAfterLoad", true, true },
                                            DropCase { "SimpleAfterFailedLoad", true, false }),
                          [](const ::testing::TestParamInfo<DropCase>& i) { return std::string(i.param.name); });
+
+class ArchiveRing : public ::testing::TestWithParam<bool>
+{
+};
+
+// A holder that holds itself, and two that hold each other, written shared:
+// the back-reference names an object whose load is still running. Reading
+// it would make a ring of references that outlives every reader; the read
+// fails instead and every holder goes.
+TEST_P(ArchiveRing, ABackReferenceToAnObjectStillLoadingFailsAndLeavesNothingAlive)
+{
+    for (int holders : { 1, 2 }) {
+        SCOPED_TRACE(holders);
+        FMemoryStream stream;
+        {
+            HostileHolder first;
+            HostileHolder second;
+            first.held = holders == 1 ? static_cast<CmObject*>(&first) : &second;
+            second.held = &first;
+            auto writer = makeArchive(GetParam(), &stream, true);
+            EXPECT_TRUE(writer->writeObject(&first, true));
+            first.held = nullptr;
+            second.held = nullptr;
+        }
+        ASSERT_EQ(HostileHolder::alive, 0);
+        stream.rewind();
+        {
+            auto reader = makeArchive(GetParam(), &stream, false);
+            CmObject* back = reader->readObject("HostileHolder", true);
+            EXPECT_EQ(back, nullptr);
+            EXPECT_NE(reader->getError(), kArchiveNoError);
+            if (back)
+                back->release();
+        }
+        EXPECT_EQ(HostileHolder::alive, 0);
+    }
+}
+
+// A back-reference to an object whose load has ended still resolves.
+TEST_P(ArchiveRing, ABackReferenceToAFinishedObjectResolves)
+{
+    HostileValue value(7);
+    HostileHolder first;
+    HostileHolder second;
+    first.held = &value;
+    second.held = &value;
+    FMemoryStream stream;
+    {
+        auto writer = makeArchive(GetParam(), &stream, true);
+        EXPECT_TRUE(writer->writeObject(&first, true));
+        EXPECT_TRUE(writer->writeObject(&second, true));
+    }
+    first.held = nullptr;
+    second.held = nullptr;
+    stream.rewind();
+    auto reader = makeArchive(GetParam(), &stream, false);
+    auto* a = static_cast<HostileHolder*>(reader->readObject("HostileHolder", true));
+    auto* b = static_cast<HostileHolder*>(reader->readObject("HostileHolder", true));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->held, b->held);
+    ASSERT_NE(a->held, nullptr);
+    EXPECT_EQ(static_cast<HostileValue*>(a->held)->value, 7);
+    a->release();
+    b->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ArchiveRing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Simple" : "New"; });
 
 class ArchiveWriterNesting : public ::testing::TestWithParam<bool>
 {

@@ -203,4 +203,7 @@ public:
     std::vector<FTagNode*> children;
     FString name;
     FString data;
+    // The text line the element was read from (1-based); 0 when the node was
+    // made otherwise. Errors of a build name it.
+    int32_t line = 0;
 };

@@ -114,6 +114,7 @@ bool UIParser::readElement(const char* name, CmArray* attributes, bool isEmpty, 
     if (!node)
         return skipContent(isEmpty, userData);
     node->readAttributes(parserAttributes(attributes));
+    node->line = getLine() + 1;
     if (!node->isValid()) {
         delete node;
         return skipContent(isEmpty, userData);

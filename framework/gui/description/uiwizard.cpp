@@ -605,7 +605,8 @@ bool UIWizard::evaluateCondition(const char* condition, IController* controller)
 
 const char* UIWizard::substitute(const char* text)
 {
-    if (variables.empty() || !text)
+    // Most texts a build asks about are empty: nothing to look for.
+    if (variables.empty() || !text || !*text)
         return text;
     substitution = text;
     for (size_t i = variables.size(); i-- > 0;) {
@@ -613,10 +614,7 @@ const char* UIWizard::substitute(const char* text)
         if (!v->name || !*v->name)
             continue;
         FTypes::String value;
-        if (v->value.isText())
-            value = v->value.getText() ? v->value.getText() : "";
-        else
-            value.printf("%lld", static_cast<long long>(v->value.toInt64()));
+        bool valueMade = false;
         int32_t nameLength = int32_t(std::strlen(v->name));
         // Each search resumes after the inserted value, so a value that holds
         // its own name cannot loop.
@@ -626,6 +624,13 @@ const char* UIWizard::substitute(const char* text)
             int32_t at = rest.find(v->name, -1, 0);
             if (at < 0)
                 break;
+            if (!valueMade) {
+                valueMade = true;
+                if (v->value.isText())
+                    value = v->value.getText() ? v->value.getText() : "";
+                else
+                    value.printf("%lld", static_cast<long long>(v->value.toInt64()));
+            }
             substitution.replace(from + at, nameLength, value.text());
             from += at + value.length();
         }

@@ -159,6 +159,13 @@ public:
     static void placeInWindow(UView* view, UWindow* window, int32_t margin);
     // How deep templates nest through their "view" nodes at most.
     static constexpr int32_t kMaxTemplateNesting = 32;
+    // What one build may make: views and loop passes together. Loops and
+    // templates that name each other multiply; no real skin comes near this.
+    // A build that passes it stops, answers null and leaves its error (the
+    // template and the line) in getErrorText and getErrorContext.
+    static constexpr int64_t kMaxBuildSteps = 100000;
+    // True when the last build stopped at that limit.
+    bool wasBuildStopped() const { return buildStopped; }
     // The value a node binds by its (substituted) name: "ctrl:" and "glob:"
     // names first, then the controller's. A reference the caller must
     // release comes back in owned as well.
@@ -170,6 +177,11 @@ public:
     CM_DECLARE_CLASS_ABSTRACT(UIWizard, CmObject)
 
 private:
+    class BuildScope;
+    // Takes steps from the build's budget; false (and the build stopped, its
+    // error set) when they are not left.
+    bool spendBuildSteps(const FTagNode* node, int64_t steps, bool loop);
+
     UIDescription* description = nullptr;
     FString errorText;
     FString errorContext;
@@ -178,6 +190,9 @@ private:
     FString substitution;
     std::vector<ISkinDependent*> dependents;
     std::vector<FTemplateNode*> building;
+    int32_t buildDepth = 0;
+    int64_t buildSteps = 0;
+    bool buildStopped = false;
 };
 
 // The builder whose description the toolkit's resource objects consult.

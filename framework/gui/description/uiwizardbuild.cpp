@@ -55,6 +55,7 @@
 #include "framework/gui/views/uwindowshape.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,52 @@ private:
 
 } // namespace
 
+// The builder's entries nest (templates, children, one node's view); the
+// outermost one starts the budget afresh.
+class UIWizard::BuildScope
+{
+public:
+    explicit BuildScope(UIWizard& wizard)
+        : wizard(wizard)
+    {
+        if (wizard.buildDepth++ == 0) {
+            wizard.buildSteps = 0;
+            wizard.buildStopped = false;
+        }
+    }
+    ~BuildScope() { --wizard.buildDepth; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    bool isOutermost() const { return wizard.buildDepth == 1; }
+
+private:
+    UIWizard& wizard;
+};
+
+bool UIWizard::spendBuildSteps(const FTagNode* node, int64_t steps, bool loop)
+{
+    if (buildStopped)
+        return false;
+    if (steps <= kMaxBuildSteps - buildSteps) {
+        buildSteps += steps;
+        return true;
+    }
+    buildStopped = true;
+    const char* templateName = building.empty() ? "" : building.back()->getName();
+    const int32_t line = node ? node->line : 0;
+    char text[400];
+    if (loop)
+        std::snprintf(text, sizeof text, "Template \"%.200s\", line %d: a loop of %lld passes is more than a skin "
+                      "build may make", templateName, line, static_cast<long long>(steps));
+    else
+        std::snprintf(text, sizeof text, "Template \"%.200s\", line %d: the build makes more than %lld views",
+                      templateName, line, static_cast<long long>(kMaxBuildSteps));
+    errorText = text;
+    std::snprintf(text, sizeof text, "Line %d", line);
+    errorContext = text;
+    return false;
+}
+
 // ---- templates
 
 UView* UIWizard::createView(const char* templateName, IController* controller, UView* target)
@@ -175,11 +222,18 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
 {
     if (!templateNode)
         return nullptr;
+    BuildScope budget(*this);
+    if (buildStopped)
+        return nullptr;
     // A template that names itself through its views would be built without end.
     if (std::find(building.begin(), building.end(), templateNode) != building.end()
         || int32_t(building.size()) >= kMaxTemplateNesting)
         return nullptr;
     building.push_back(templateNode);
+    if (!target && !spendBuildSteps(templateNode, 1, false)) {
+        building.pop_back();
+        return nullptr;
+    }
     BuildingScope scope(this);
 
     URect r = templateNode->getRect();
@@ -257,6 +311,14 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     if (controller)
         controller->templateBuilt(view, templateNode);
     building.pop_back();
+    if (buildStopped && budget.isOutermost()) {
+        // What was made up to the limit is no view of the skin.
+        if (target)
+            target->removeAllViews();
+        else
+            view->release();
+        return nullptr;
+    }
     return view;
 }
 
@@ -281,8 +343,9 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
 {
     if (!parent || !node)
         return;
+    BuildScope budget(*this);
     // The list may not change while it is walked; nodes are only read.
-    for (size_t i = 0; i < node->children.size(); ++i) {
+    for (size_t i = 0; i < node->children.size() && !buildStopped; ++i) {
         FTagNode* child = node->children[i];
         int32_t type = child->getType();
         switch (type) {
@@ -354,7 +417,10 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
             int32_t increment = to > from ? loop->step : to < from ? -loop->step : 0;
             int64_t current = from;
             UPoint offset(0, 0);
-            for (int64_t n = 0; n < count; ++n) {
+            // Every pass is paid for before the first one runs.
+            if (!spendBuildSteps(loop, count, true))
+                count = 0;
+            for (int64_t n = 0; n < count && !buildStopped; ++n) {
                 variable->value = CmVariant(int32_t(current));
                 current += increment;
                 if (!loop->condition.isEmpty() && !evaluateCondition(loop->condition.text(), controller)) {
@@ -454,6 +520,9 @@ UValue* UIWizard::findNodeValue(FViewNode* node, IController* controller, UValue
 UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* controller)
 {
     if (!node)
+        return nullptr;
+    BuildScope budget(*this);
+    if (buildStopped)
         return nullptr;
     BuildingScope scope(this);
     URect r = node->getRect();
@@ -947,6 +1016,10 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
         break;
     }
 
+    if (view && !spendBuildSteps(node, 1, false)) {
+        view->release();
+        view = nullptr;
+    }
     if (view) {
         // The common steps every view takes from its node.
         if (hasFont) {

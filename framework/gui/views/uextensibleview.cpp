@@ -8,11 +8,19 @@
 #include "framework/gui/views/uwindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 CM_IMPLEMENT_CLASS(UExtensibleView, UView)
 
 namespace {
+
+// A skin's unbounded size ("*") is 2147483647: growing by an extension stays
+// there instead of wrapping.
+int32_t extensibleSum(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
 
 void extensibleStoreRect(FAttributes& list, const char* name, const FTypes::Rect& r)
 {
@@ -172,8 +180,8 @@ FTypes::Point UExtensibleView::growWithAncestors(UView* view, int32_t dx, int32_
     }
     FTypes::Rect before = view->getFrame();
     FTypes::Rect r = before;
-    r.right += achieved.x;
-    r.bottom += achieved.y;
+    r.right = extensibleSum(r.right, achieved.x);
+    r.bottom = extensibleSum(r.bottom, achieved.y);
     view->setFrame(r, true);
     if (!parent) {
         // The top of the tree may be held by its size limits.
@@ -205,17 +213,17 @@ void UExtensibleView::extend()
     if (style & kLeft) {
         E = resize ? FTypes::Rect(0, 0, w, T) : FTypes::Rect(0, 0, std::min(W - 10, w), H);
         if (resize)
-            B.set(w, 0, W + w, T);
+            B.set(w, 0, extensibleSum(W, w), T);
         extensionAttach = 0xb00;
         baseInverseAttach = 0xe00;
     } else if (style & kRight) {
-        E = resize ? FTypes::Rect(W, 0, W + w, T) : FTypes::Rect(std::max(10, W - w), 0, W, H);
+        E = resize ? FTypes::Rect(W, 0, extensibleSum(W, w), T) : FTypes::Rect(std::max(10, W - w), 0, W, H);
         if (resize)
             B.set(0, 0, W, T);
         extensionAttach = 0xe00;
         baseInverseAttach = 0xb00;
     } else if (style & kBottom) {
-        E = resize ? FTypes::Rect(0, H, L, H + h) : FTypes::Rect(0, std::max(10, H - h), W, H);
+        E = resize ? FTypes::Rect(0, H, L, extensibleSum(H, h)) : FTypes::Rect(0, std::max(10, H - h), W, H);
         if (resize)
             B.set(0, 0, L, H);
         extensionAttach = 0xd00;
@@ -223,7 +231,7 @@ void UExtensibleView::extend()
     } else if (style & kTop) {
         E = resize ? FTypes::Rect(0, 0, L, h) : FTypes::Rect(0, 0, W, std::min(H - 10, h));
         if (resize)
-            B.set(0, h, L, H + h);
+            B.set(0, h, L, extensibleSum(H, h));
         extensionAttach = 0x700;
         baseInverseAttach = 0xd00;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 CM_IMPLEMENT_CLASS(UView, CmObject)
 CM_IMPLEMENT_CLASS(USubView, CmObject)
@@ -321,17 +322,19 @@ bool UView::removeView(UView* view)
 {
     if (!subviews)
         return false;
-    auto it = std::find(subviews->begin(), subviews->end(), view);
-    if (it == subviews->end())
+    // Searched from the top: the views added last are the ones taken out
+    // first, so emptying a view of many subviews stays linear.
+    auto found = std::find(subviews->rbegin(), subviews->rend(), view);
+    if (found == subviews->rend())
         return false;
     if (isVisible()) {
         view->onDetach(this);
         invalidRect(view->frame);
     }
     // The notices may have changed the list.
-    it = std::find(subviews->begin(), subviews->end(), view);
-    if (it != subviews->end())
-        subviews->erase(it);
+    found = std::find(subviews->rbegin(), subviews->rend(), view);
+    if (found != subviews->rend())
+        subviews->erase(std::next(found).base());
     view->parent = nullptr;
     return true;
 }
@@ -341,9 +344,9 @@ void UView::removeAllViews()
     if (!subviews)
         return;
     std::vector<UView*> list(*subviews);
-    for (UView* v : list)
-        if (removeView(v))
-            v->release();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (removeView(*it))
+            (*it)->release();
 }
 
 bool UView::isAncestorOf(const UView* view) const

@@ -4,6 +4,7 @@
 #include "sampler/browser/autobrowsenode.h"
 #include "sampler/browser/importpageaccess.h"
 
+#include "browser_scan_support.h"
 #include "browser_test_support.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
@@ -23,64 +24,9 @@ namespace {
 
 using browsertest::TempTree;
 
-// Runs the main loop's steps until the controller closes its dialog, for at
-// most a minute of real time.
-bool gScanLoopTimedOut = false;
-
-void boundedScanLoop(AutoBrowseController& controller)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!controller.isCloseRequested()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            gScanLoopTimedOut = true;
-            controller.cancel();
-            return;
-        }
-        processMainLoopStep();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-class ScanTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        registries.onlyTestTypes();
-        dbFile = tree.path("config/autobrowse2.db");
-        tree.folder("config");
-        AutoBrowseDB::setInstance(new AutoBrowseDB(dbFile));
-        previousLoop = AutoBrowseController::setModalLoop(&boundedScanLoop);
-        if (gDefaultPool)
-            gDefaultPool->setString("autobrowse", "pathString", "");
-        gScanLoopTimedOut = false;
-    }
-    void TearDown() override
-    {
-        if (gDefaultPool)
-            gDefaultPool->setString("autobrowse", "pathString", "");
-        AutoBrowseController::setModalLoop(previousLoop);
-        AutoBrowseDB::destroyInstance();
-    }
-    // A scan of one folder through the dialog; the answer of runDialog.
-    bool scan(const std::string& folder, GTree* into = nullptr)
-    {
-        auto* controller = new AutoBrowseController(into);
-        FNPath path(folder.c_str(), FPath::kFolder);
-        controller->addFolder(&path);
-        bool result = controller->runDialog();
-        EXPECT_FALSE(controller->isScanning());
-        controller->decRef();
-        EXPECT_FALSE(gScanLoopTimedOut);
-        return result;
-    }
-    std::string sql(const std::string& text) { return browsertest::sqliteTool(dbFile, text); }
-
-    browsertest::RegistryGuard registries;
-    TempTree tree;
-    std::string dbFile;
-    AutoBrowseController::ModalLoop previousLoop = nullptr;
-};
+using ScanTest = browsertest::ScanFixture;
+using browsertest::boundedScanLoop;
+using browsertest::gScanLoopTimedOut;
 
 TEST_F(ScanTest, AScanFillsTheDatabaseWithWhatTheBrowserShows)
 {

@@ -79,7 +79,7 @@ void VsDbValue::toString(FTypes::String& text) const
 {
     const double g = double(getNormalized()) * maximumGain;
     if (g < 1e-7)
-        text = "-\xE2\x88\x9E"; // minus infinity
+        text = "-\xB0"; // minus, infinity sign (Mac Roman)
     else if (g == 1.0)
         text = "0";
     else

@@ -14,8 +14,6 @@ using editorviews::clampTo;
 
 namespace {
 
-constexpr const char* kMpeMinusInfinity = "-\xE2\x88\x9E"; // minus, infinity sign
-
 int32_t mpeClampCoordinate(double v) { return int32_t(clampTo(v, -32000.0, 32000.0)); }
 
 // Rounded half away from zero.
@@ -540,7 +538,7 @@ void MPEEditor::drawLevelScale(CDrawContext* c)
         const char* label;
     };
     static const Mark marks[] = { { 1.0, "0" },   { 0.78, "-5" }, { 0.65, "-10" },
-                                  { 0.45, "-20" }, { 0.15, "-50" }, { 0.0, kMpeMinusInfinity } };
+                                  { 0.45, "-20" }, { 0.15, "-50" }, { 0.0, kMinusInfinity } };
     const int32_t L = getLeftMargin();
     for (const Mark& m : marks) {
         int32_t y = baseline - int32_t((baseline - 2) * m.u);
@@ -655,7 +653,7 @@ void MPEEditor::drawPointInfo(CDrawContext* c)
         if (p.level > 0)
             std::snprintf(text, sizeof text, "%2.3f dB", 20 * std::log10(p.level));
         else
-            std::snprintf(text, sizeof text, "%s dB", kMpeMinusInfinity);
+            std::snprintf(text, sizeof text, "%s dB", kMinusInfinity);
         c->fillRect(box);
         c->drawRect(box);
         c->drawString(text, box, 0, 0);

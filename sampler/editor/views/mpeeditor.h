@@ -69,6 +69,8 @@ public:
         kOptionFocusHandles = 16,
     };
     static constexpr int32_t kMaxPoints = 32;
+    // Minus and the infinity sign, in the 8-bit (Mac Roman) texts drawn here.
+    static constexpr const char* kMinusInfinity = "-\xB0";
     static constexpr int32_t kDoubleClickMs = 300;
 
     MPEEditor(const URect& size, CControlListener* listener, int32_t tag, MultiPointEnvelope* envelope,

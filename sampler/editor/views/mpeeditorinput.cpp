@@ -82,7 +82,7 @@ void MPEEditor::getTooltip(FTypes::String& out, const FTypes::Point&)
         if (p.level > 0)
             n += std::snprintf(text + n, sizeof text - size_t(n), "%2.3f dB", 20 * std::log10(p.level));
         else
-            n += std::snprintf(text + n, sizeof text - size_t(n), "-%s dB", "\xE2\x88\x9E");
+            n += std::snprintf(text + n, sizeof text - size_t(n), "%s dB", kMinusInfinity);
         if (shown > 0) {
             n += std::snprintf(text + n, sizeof text - size_t(n), "\n%2.3f sec",
                                envelope->getPoint(shown - 1).duration * 10);

@@ -16,8 +16,8 @@ std::string VsWaveXScaleView::secondsLabel(int32_t seconds)
     char text[48];
     if (seconds <= 60)
         std::snprintf(text, sizeof text, "%d", int(seconds));
-    else // U+00B4 between minutes and seconds
-        std::snprintf(text, sizeof text, "%d\xC2\xB4%d", int(seconds / 60), int(seconds % 60));
+    else // the byte 0xB4 between minutes and seconds
+        std::snprintf(text, sizeof text, "%d\xB4%d", int(seconds / 60), int(seconds % 60));
     return text;
 }
 

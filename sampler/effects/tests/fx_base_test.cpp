@@ -78,7 +78,7 @@ TEST(FXBase, KindsGiveTheirDefaultNamesAndDisplays)
         { 6, 0.0f, "Gain", "-18.0 dB" },
         { 6, 1.0f, "Gain", "18.0 dB" },
         { 7, 0.3f, "Feedback", "30 %" },
-        { 8, 0.25f, "Phase", "90\xc2\xb0" },
+        { 8, 0.25f, "Phase", "90\xA1" },
         { 9, 0.75f, "HF Damp", "25 %" },
         { 12, 0.4f, "", "40 %" },
         { -3, 0.4f, "", "40 %" },

@@ -81,7 +81,7 @@ TEST(FXRecordedOutputs, EveryEffectRendersAndShowsAsRecorded)
         { 20, 0xb6a9b28b86f05561ull },
         { 23, 0x56e458050135a101ull },
         { 30, 0xfec78e423793a6fbull },
-        { 40, 0xedbf7575ccb01e4eull },
+        { 40, 0xf5bda888846c9962ull },
         { 50, 0xf6b7ee26149d465cull },
         { 51, 0x2f527a52d1580a27ull },
         { 55, 0x9392999c6106b54bull },

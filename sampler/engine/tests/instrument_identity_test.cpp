@@ -158,7 +158,7 @@ TEST(InstrumentIdentity, ParameterTexts)
     EXPECT_STREQ(text, "0.0dB");
     s->setMaster(0.0f);
     s->getParameterDisplay(0, text);
-    EXPECT_STREQ(text, "-\xE2\x88\x9E dB");
+    EXPECT_STREQ(text, "-\xB0 dB");
     s->getParameterDisplay(9, text);
     EXPECT_STREQ(text, "?");
     s->getParameterDisplay(128 + 5, text);

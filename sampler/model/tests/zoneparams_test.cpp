@@ -90,8 +90,8 @@ TEST_F(ZoneParameters, NamedCasesSetShowAndParseAsTheTableSays)
         { 1, 0.25f, "L 32" },
         { 1, 0.75f, "R 32" },
         { 0, 0.5f, "0.0dB" },
-        { 0, 0.0f, "-\xE2\x88\x9E" "dB" },
-        { 227, 0.0f, "-\xE2\x88\x9E" "dB" },
+        { 0, 0.0f, "-\xB0" "dB" },
+        { 227, 0.0f, "-\xB0" "dB" },
         { 78, 4.0f / 34.0f, "5" },
         { 20, 2.0f / 15.0f, "3" },
         { 154, 0.5f, "1.00s" },
@@ -171,7 +171,7 @@ TEST_F(ZoneParameters, EnvelopeTimesAndLevelsUseTheirCurves)
     zone->setParameter(239, 1.0f);
     EXPECT_EQ(display(239), "0.0dB");
     zone->setParameter(239, 0.0f);
-    EXPECT_EQ(display(239), "-\xE2\x88\x9E" "dB");
+    EXPECT_EQ(display(239), "-\xB0" "dB");
     EXPECT_TRUE(zone->stringToParameter(239, "-20", x));
     EXPECT_NEAR(x, std::pow(10.0, -20.0 / 60.0), 1e-6);
 }

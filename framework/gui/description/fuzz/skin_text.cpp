@@ -1,7 +1,8 @@
 // Skin description texts from outside. The first byte holds the options: bit
 // 0 keeps comments, bit 1 reads with a builder that defines "Wide", bit 2
 // skips the include-free finish. A text that reads is written as text and as
-// node records; the records must read back; its templates are built.
+// node records; the records must read back; its templates are built (until
+// one build stops at its limit).
 #include "framework/core/fcontroller.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/gui/description/uidescription.h"
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wizard.setDescription(description);
         SkinTextController controller;
         FTagNode* templates = description->getRoot()->getTemplates();
-        for (int32_t i = 0; i < templates->getChildCount() && i < 16; ++i)
+        // A build that stopped at its limit took its whole budget: one is enough.
+        for (int32_t i = 0; i < templates->getChildCount() && i < 16 && !wizard.wasBuildStopped(); ++i)
             if (UView* view = wizard.createView(templates->getChild(i)->getName(), &controller, nullptr))
                 view->release();
         description->release();

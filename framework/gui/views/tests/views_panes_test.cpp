@@ -305,6 +305,32 @@ TEST_F(ExtensibleViewTest, WithResizeTheViewGrowsByTheExtensionAndShrinksBack)
     EXPECT_TRUE(viewsRectIs(v->getBaseView()->getFrame(), 0, 0, 200, 100));
 }
 
+// A skin's "*" size is 2147483647: a view that large growing by its extension
+// stays at that bound on every side.
+TEST_F(ExtensibleViewTest, AnUnboundedViewGrowsToItsBoundAndNoFurther)
+{
+    const int32_t unbounded = 0x7FFFFFFF;
+    gExtensionFrame = FTypes::Rect(0, 0, 50, 50);
+    for (int32_t side : { UExtensibleView::kLeft, UExtensibleView::kRight, UExtensibleView::kTop,
+                          UExtensibleView::kBottom }) {
+        SCOPED_TRACE(side);
+        UExtensibleView* v = make(side | UExtensibleView::kResize, FTypes::Rect(0, 0, unbounded, unbounded));
+        value->setValueNotify(1);
+        ASSERT_NE(v->getExtension(), nullptr);
+        const FTypes::Rect& e = v->getExtension()->getFrame();
+        const FTypes::Rect& b = v->getBaseView()->getFrame();
+        EXPECT_GE(e.right, e.left);
+        EXPECT_GE(e.bottom, e.top);
+        EXPECT_GE(b.right, b.left);
+        EXPECT_GE(b.bottom, b.top);
+        EXPECT_GE(v->getFrame().right, v->getFrame().left);
+        value->setValueNotify(0);
+        EXPECT_EQ(v->getExtension(), nullptr);
+        root.removeView(v);
+        v->release();
+    }
+}
+
 TEST_F(ExtensibleViewTest, ASeparatorWithInvKeepsTheBaseStretchingAndRemembersTheSize)
 {
     UExtensibleView* v = make(UExtensibleView::kBottom | UExtensibleView::kSeparator | UExtensibleView::kInverse

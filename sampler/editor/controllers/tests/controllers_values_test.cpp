@@ -75,7 +75,7 @@ TEST(DisplayValues, GainShowsDecibels)
     gain.setNormalized(0.25f);
     EXPECT_EQ(textOf(gain), "-6.0");
     gain.setNormalized(0.0f);
-    EXPECT_EQ(textOf(gain), "-\xE2\x88\x9E");
+    EXPECT_EQ(textOf(gain), "-\xB0");
     gain.setNormalized(1.0f);
     EXPECT_EQ(textOf(gain), "+6.0");
 }

@@ -285,7 +285,7 @@ TEST_F(Mpe, TheTooltipTellsLevelTimeAndCurve)
     EXPECT_STREQ(text.text(), "Point 2 selected\n-6.021 dB\n2.500 sec, curve 2.5");
     editor->onKeyDown(right);
     editor->getTooltip(text, FTypes::Point(0, 0));
-    EXPECT_STREQ(text.text(), "Point 3 selected\n-\xE2\x88\x9E dB\n1.230 sec");
+    EXPECT_STREQ(text.text(), "Point 3 selected\n-\xB0 dB\n1.230 sec");
 }
 
 TEST_F(Mpe, ZoomScaleAndTheGridFit)

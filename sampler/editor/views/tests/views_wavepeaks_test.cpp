@@ -226,10 +226,10 @@ TEST(WaveRuler, CoarseRulersLabelEverySecondAndMinutesAboveSixty)
         labels.push_back(t.label);
         EXPECT_EQ(t.length, 5);
     }
-    EXPECT_EQ(labels, (std::vector<std::string> { "55", "56", "57", "58", "59", "60", "1\xC2\xB4" "1", "1\xC2\xB4" "2",
-                                                  "1\xC2\xB4" "3", "1\xC2\xB4" "4", "1\xC2\xB4" "5" }));
+    EXPECT_EQ(labels, (std::vector<std::string> { "55", "56", "57", "58", "59", "60", "1\xB4" "1", "1\xB4" "2",
+                                                  "1\xB4" "3", "1\xB4" "4", "1\xB4" "5" }));
     EXPECT_EQ(VsWaveXScaleView::secondsLabel(60), "60");
-    EXPECT_EQ(VsWaveXScaleView::secondsLabel(125), "2\xC2\xB4" "5");
+    EXPECT_EQ(VsWaveXScaleView::secondsLabel(125), "2\xB4" "5");
 }
 
 TEST(WaveRuler, TimesBeforeTheSampleStartCountBackwards)
@@ -261,7 +261,7 @@ TEST(WaveRuler, AFarAwaySampleStartStaysCheap)
     const auto ticks = VsWaveXScaleView::computeTicks(500, left, left + 441000, 0, 44100.0f);
     ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(ticks.front().x, 26) << describeTicks(ticks);
-    EXPECT_EQ(ticks.front().label, "755\xC2\xB4" "52");
+    EXPECT_EQ(ticks.front().label, "755\xB4" "52");
 }
 
 } // namespace

@@ -11,12 +11,30 @@
 #include <pthread.h>
 #include <thread>
 
-// The test program's own malloc, free and pthread_mutex_lock: each counts its
-// calls on the counting thread while counting is on, then hands over to the
-// next definition (the C library's, or a sanitizer's). They run before the
-// sanitizers are set up, so they are not instrumented and use the atomic
-// built-ins, not thread-local storage.
+// The test program counts allocations and mutex locks on the counting thread
+// while counting is on. Under a sanitizer with an allocator of its own the
+// allocations are counted by its hooks: a malloc of the program's own would
+// hand its blocks past that allocator (its realloc and the loader's dlerror
+// refuse them). Otherwise the program's own malloc and free count and hand
+// over to the C library's. pthread_mutex_lock is always the program's own.
+// They run before the sanitizers are set up, so they are not instrumented and
+// use the atomic built-ins, not thread-local storage.
 #define RENDER_ROAD_PLAIN __attribute__((no_sanitize_address, no_sanitize_thread, no_sanitize_undefined, noinline))
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RENDER_ROAD_SANITIZER_HOOKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RENDER_ROAD_SANITIZER_HOOKS 1
+#endif
+
+#if defined(RENDER_ROAD_SANITIZER_HOOKS)
+// The sanitizers' common interface (gcc ships no header of it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
 
 namespace {
 
@@ -27,15 +45,7 @@ int64_t gRenderRoadMallocs = 0;
 int64_t gRenderRoadFrees = 0;
 int64_t gRenderRoadLocks = 0;
 
-// Looking up the next malloc may itself allocate: those blocks come from here.
-alignas(16) unsigned char gRenderRoadArena[16384];
-size_t gRenderRoadArenaUsed = 0;
-
-using RenderRoadMalloc = void* (*)(size_t);
-using RenderRoadFree = void (*)(void*);
 using RenderRoadLock = int (*)(pthread_mutex_t*);
-RenderRoadMalloc gRenderRoadNextMalloc = nullptr;
-RenderRoadFree gRenderRoadNextFree = nullptr;
 RenderRoadLock gRenderRoadNextLock = nullptr;
 
 RENDER_ROAD_PLAIN bool renderRoadCounted()
@@ -49,6 +59,46 @@ RENDER_ROAD_PLAIN void renderRoadCount(int64_t* counter)
     if (renderRoadCounted())
         __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
 }
+
+#if defined(RENDER_ROAD_SANITIZER_HOOKS)
+
+RENDER_ROAD_PLAIN void renderRoadMallocHook(const volatile void*, size_t)
+{
+    renderRoadCount(&gRenderRoadMallocs);
+}
+
+RENDER_ROAD_PLAIN void renderRoadFreeHook(const volatile void*)
+{
+    renderRoadCount(&gRenderRoadFrees);
+}
+
+[[maybe_unused]] const bool gRenderRoadHooked
+    = __sanitizer_install_malloc_and_free_hooks(&renderRoadMallocHook, &renderRoadFreeHook) != 0;
+
+// The first lock looks the next one up; locks the lookup itself takes are
+// passed over.
+RENDER_ROAD_PLAIN bool renderRoadResolve()
+{
+    if (__atomic_load_n(&gRenderRoadNextLock, __ATOMIC_ACQUIRE))
+        return true;
+    if (__atomic_exchange_n(&gRenderRoadResolving, true, __ATOMIC_SEQ_CST))
+        return false;
+    auto nextLock = reinterpret_cast<RenderRoadLock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    __atomic_store_n(&gRenderRoadNextLock, nextLock, __ATOMIC_RELEASE);
+    __atomic_store_n(&gRenderRoadResolving, false, __ATOMIC_SEQ_CST);
+    return true;
+}
+
+#else
+
+// Looking up the next malloc may itself allocate: those blocks come from here.
+alignas(16) unsigned char gRenderRoadArena[16384];
+size_t gRenderRoadArenaUsed = 0;
+
+using RenderRoadMalloc = void* (*)(size_t);
+using RenderRoadFree = void (*)(void*);
+RenderRoadMalloc gRenderRoadNextMalloc = nullptr;
+RenderRoadFree gRenderRoadNextFree = nullptr;
 
 // The first call of any of the three looks all three up at once; calls the
 // lookup itself makes are served without them (the arena, a dropped free).
@@ -68,7 +118,11 @@ RENDER_ROAD_PLAIN bool renderRoadResolve()
     return true;
 }
 
+#endif
+
 } // namespace
+
+#if !defined(RENDER_ROAD_SANITIZER_HOOKS)
 
 extern "C" RENDER_ROAD_PLAIN void* malloc(size_t bytes) noexcept
 {
@@ -91,6 +145,8 @@ extern "C" RENDER_ROAD_PLAIN void free(void* p) noexcept
     if (next)
         next(p);
 }
+
+#endif
 
 extern "C" RENDER_ROAD_PLAIN int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
 {
