@@ -72,5 +72,5 @@ int removeStaleSaveTemporaries(const char* folder)
     if (!folder || folder[0] != '/')
         return 0;
     return platform::fs::removeStaleTemporaries(folder, isSaveTemporary, int64_t(time(nullptr)),
-                                                kStaleSaveSeconds);
+                                                platform::fs::kLockedTemporaryMinimumAge);
 }

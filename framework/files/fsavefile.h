@@ -1,8 +1,6 @@
 #pragma once
 #include "framework/core/ftypesstring.h"
 
-#include <cstdint>
-
 class FFileStream;
 class FNPath;
 
@@ -23,10 +21,6 @@ FFileStream* openSaveStream(const char* finalPath, FNPath*& tempPath);
 // that fails, removes the new file. Releases the stream and tempPath; true
 // when the new file is in place.
 bool finishSaveStream(FFileStream* stream, FNPath* tempPath, const char* finalPath, bool success);
-
-// A save's file that nobody holds this long after it was last written belongs
-// to a save that was killed.
-inline constexpr int64_t kStaleSaveSeconds = 5;
 
 // Removes what killed saves left in a folder (absolute path): their files,
 // once stale and held by no save. Answers how many went.

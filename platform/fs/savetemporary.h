@@ -12,6 +12,10 @@ namespace platform::fs {
 // "<target>.XXXXXX" followed by this, XXXXXX being six letters or digits.
 constexpr const char* kSaveTemporarySuffix = ".brisel-save";
 
+// Files made by createLockedTemporary that are younger than this are never
+// taken: the instant between making one and locking it.
+constexpr int64_t kLockedTemporaryMinimumAge = 5;
+
 // Whether a file name has the form of a save temporary.
 bool isSaveTemporaryName(const std::string& name);
 
