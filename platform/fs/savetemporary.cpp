@@ -3,6 +3,8 @@
 #include "platform/fs/metadata.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,6 +62,21 @@ int createSaveTemporary(const std::string& target, std::string& temporaryPath)
     if (fd >= 0)
         temporaryPath = pattern;
     return fd;
+}
+
+uint32_t creationMask()
+{
+    uint32_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = uint32_t(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
 }
 
 int removeStaleTemporaries(const std::string& folder, bool (*isTemporary)(const std::string& name), int64_t now,

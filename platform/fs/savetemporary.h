@@ -27,6 +27,10 @@ int createSaveTemporary(const std::string& target, std::string& temporaryPath);
 // characters; the pattern becomes the file's path.
 int createLockedTemporary(std::string& pattern, int suffixLength);
 
+// The process's file-creation mask, read without changing it: the mode a
+// save's file takes once whole is what the user's other files would get.
+uint32_t creationMask();
+
 // Removes the files of a folder that a killed save left: regular files of
 // this user whose names pass isTemporary, untouched for at least
 // minimumAgeSeconds before now (seconds since 1970 by the folder's clock)

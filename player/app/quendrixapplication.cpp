@@ -18,6 +18,7 @@
 #include "framework/gui/lists/umenubar.h"
 #include "player/app/asiocontrolpanel.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixsong.h"
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"
 #include "player/app/quendrixsetup.h"
@@ -172,6 +173,8 @@ void QuendrixApplication::startup()
         return;
     }
     closeAbout();
+    if (renderMode)
+        tellRenderProgramKeys();
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -229,6 +232,17 @@ void QuendrixApplication::startup()
     if (QuendrixAudio* processor = QuendrixAudio::getInstance())
         host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
                           quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+void QuendrixApplication::tellRenderProgramKeys()
+{
+    QuendrixSong* song = getQuendrixRenderSong();
+    for (int32_t slot = 0; song && slot < 128; ++slot) {
+        uint8_t keys[16] = {};
+        if (plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Keys"), keys, float(slot)) != 1)
+            return;
+        song->setProgramKeys(slot, keys);
+    }
 }
 
 const char* QuendrixApplication::getRewireTitleSuffix() const

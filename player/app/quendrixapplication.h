@@ -96,6 +96,8 @@ public:
 
 private:
     bool vendorAsk(const char* code);
+    // A render's song learns on which keys each program slot has zones.
+    void tellRenderProgramKeys();
     void openWebPage(int32_t tag);
 
     UMenu* fileMenu = nullptr;

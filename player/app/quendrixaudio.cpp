@@ -60,6 +60,11 @@ void setQuendrixRenderSong(QuendrixSong* song)
     gQuendrixRenderSong.store(song, std::memory_order_release);
 }
 
+QuendrixSong* getQuendrixRenderSong()
+{
+    return gQuendrixRenderSong.load(std::memory_order_acquire);
+}
+
 IQuendrixMidiDrain* getQuendrixMidiDrain()
 {
     return gQuendrixMidiDrain.load(std::memory_order_acquire);

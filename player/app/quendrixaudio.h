@@ -58,6 +58,7 @@ protected:
 void setQuendrixMidiDrain(IQuendrixMidiDrain* drain);
 // A render's song: played up to the end of each buffer before the drain.
 void setQuendrixRenderSong(QuendrixSong* song);
+QuendrixSong* getQuendrixRenderSong();
 IQuendrixMidiDrain* getQuendrixMidiDrain();
 
 // The VU meter window as the audio processor feeds it. process runs on the

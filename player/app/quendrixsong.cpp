@@ -68,10 +68,44 @@ int32_t QuendrixSong::pumpUntil(int64_t clockNanos)
 
 int64_t QuendrixSong::getStopTime() const
 {
-    return startTime + song.lengthNanos() + kTailNanos;
+    const int64_t length = song.lengthNanos();
+    if (length > platform::midi::kSmfLatestNanos - kTailNanos - startTime)
+        return platform::midi::kSmfLatestNanos;
+    return startTime + length + kTailNanos;
 }
 
 double QuendrixSong::getLengthSeconds() const
 {
-    return double(song.lengthNanos()) / 1e9;
+    return song.lengthSeconds;
+}
+
+void QuendrixSong::setProgramKeys(int32_t slot, const uint8_t keys[16])
+{
+    if (slot < 0 || slot >= int32_t(programKeys.size()))
+        return;
+    for (int32_t k = 0; k < 128; ++k)
+        programKeys[size_t(slot)][size_t(k)] = (keys[k >> 3] >> (k & 7)) & 1;
+    programKeysKnown = true;
+}
+
+QuendrixSong::ChannelNotes QuendrixSong::countNotes() const
+{
+    ChannelNotes counts;
+    std::array<uint8_t, 16> program {};
+    for (size_t c = 0; c < program.size(); ++c)
+        program[c] = uint8_t(c);
+    for (const platform::midi::SmfEvent& e : song.events) {
+        if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2)
+            continue;
+        const uint8_t* d = song.dataOf(e);
+        const size_t channel = d[0] & 0x0F;
+        if ((d[0] & 0xF0) == 0xC0) {
+            program[channel] = d[1] & 0x7F;
+        } else if ((d[0] & 0xF0) == 0x90 && e.length >= 3 && d[2] > 0) {
+            ++counts.notes[channel];
+            if (programKeysKnown && !programKeys[program[channel]][d[1] & 0x7F])
+                ++counts.withoutZone[channel];
+        }
+    }
+    return counts;
 }

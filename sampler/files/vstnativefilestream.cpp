@@ -39,22 +39,6 @@ void vstNativeRemoveStaleTemporaries(const std::string& folder, int64_t now)
                                          VstNativeFileStream::kStaleTemporarySeconds);
 }
 
-// The process's file-creation mask, read without changing it.
-mode_t vstNativeUmask()
-{
-    mode_t mask = 022;
-    if (FILE* status = fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (fgets(line, sizeof line, status))
-            if (strncmp(line, "Umask:", 6) == 0) {
-                mask = mode_t(strtoul(line + 6, nullptr, 8));
-                break;
-            }
-        fclose(status);
-    }
-    return mask;
-}
-
 } // namespace
 
 VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t mode)
@@ -99,7 +83,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         std::string pattern = target + ".XXXXXX" + kTemporarySuffix;
         int fd = mkostemps(pattern.data(), int(suffix), O_CLOEXEC);
         if (fd >= 0) {
-            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~vstNativeUmask()));
+            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~platform::fs::creationMask()));
             struct stat made;
             if (fstat(fd, &made) == 0) {
                 const size_t slash = target.rfind('/');

@@ -136,9 +136,12 @@ TEST_F(WavWriterFolder, AWriteThatFailsEndsTheRenderAndLeavesNoFile)
     EXPECT_TRUE(names().empty());
 }
 
-TEST_F(WavWriterFolder, ThePeakIsTheLoudestSampleWritten)
+// Private while it is written, the finished file is the user's as any file
+// would be.
+TEST_F(WavWriterFolder, TheFinishedFileHasTheUsersModeAndItsPeak)
 {
     const std::string target = folder + "/out.wav";
+    const mode_t mask = umask(022);
     WavFileWriter d(target, 1000);
     float level = 0.75f;
     d.addIOProc(&wavTestLevelProc, &level);
@@ -147,9 +150,13 @@ TEST_F(WavWriterFolder, ThePeakIsTheLoudestSampleWritten)
     ASSERT_EQ(d.start(), kNoError);
     ASSERT_TRUE(d.waitFinished(10000));
     d.stop();
+    umask(mask);
     EXPECT_EQ(d.peak(), 0.75f);
     EXPECT_FALSE(d.failed());
     EXPECT_EQ(names(), std::vector<std::string> { "out.wav" });
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 // What killed renders left goes when the next render opens its file: only

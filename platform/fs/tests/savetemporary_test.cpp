@@ -145,3 +145,10 @@ TEST_F(SaveTemporaryFolder, AFolderThatCannotBeListedRemovesNothing)
     EXPECT_EQ(removeStaleTemporaries(path("none"), isSaveTemporary, int64_t(time(nullptr)), 0), 0);
     EXPECT_EQ(removeStaleTemporaries("", isSaveTemporary, int64_t(time(nullptr)), 0), 0);
 }
+
+TEST(SaveTemporaryMask, TheCreationMaskIsReadWithoutChangingIt)
+{
+    const mode_t before = umask(027);
+    EXPECT_EQ(creationMask(), 027u);
+    EXPECT_EQ(umask(before), mode_t(027));
+}
