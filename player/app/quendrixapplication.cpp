@@ -28,6 +28,7 @@
 #include "player/devices/pstudio.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
+#include "platform/ui/ui.h"
 
 #include <cstdio>
 #include <string>
@@ -43,6 +44,16 @@
 #endif
 
 namespace {
+
+QuendrixApplication* gQuendrixRenderIdleTarget = nullptr;
+
+// The render thread's request, for the main thread.
+void quendrixPostRenderIdle()
+{
+    if (FMessenger* messenger = FMessenger::getMain())
+        messenger->post(gQuendrixRenderIdleTarget, new FMessage(QuendrixApplication::kRenderIdleMessage), true);
+    platform::ui::backend().wake();
+}
 
 QuendrixApplication::SetupDialogOpener quendrixSetupOpener = nullptr;
 
@@ -91,6 +102,9 @@ QuendrixApplication::QuendrixApplication(const char* name)
 
 QuendrixApplication::~QuendrixApplication()
 {
+    // A render waiting for an idle call that will never come goes on.
+    if (renderMode)
+        closeQuendrixRenderIdle();
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
     if (rewireMode) {
@@ -173,8 +187,11 @@ void QuendrixApplication::startup()
         return;
     }
     closeAbout();
-    if (renderMode)
+    if (renderMode) {
         tellRenderProgramKeys();
+        gQuendrixRenderIdleTarget = this;
+        openQuendrixRenderIdle(&quendrixPostRenderIdle);
+    }
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -349,6 +366,12 @@ void QuendrixApplication::openWebPage(int32_t tag)
 
 int32_t QuendrixApplication::receiveMessage(FMessage* message)
 {
+    if (message->isName(kRenderIdleMessage)) {
+        if (plug)
+            plug->dispatch(effIdle);
+        quendrixRenderIdleDone();
+        return 1;
+    }
     if (message->isName(kQuitMessage)) {
         quitConfirmed = true;
         if (gController)

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kQuitQuestion = "Do you want to quit %s?";
     // Posted when the program is told to end: quits without asking.
     static constexpr const char* kQuitMessage = "QuendrixQuit";
+    // Posted by a render that waits for the plug-in's idle call.
+    static constexpr const char* kRenderIdleMessage = "QuendrixRenderIdle";
 
     // Menu tags.
     enum : int32_t {

@@ -3,6 +3,8 @@
 #include "platform/midi/smfsource.h"
 #include "platform/midi/virtualmidi.h"
 
+#include <algorithm>
+
 namespace {
 
 // The song's endpoint: the one source of its system.
@@ -57,6 +59,7 @@ void QuendrixSong::uninstall()
 void QuendrixSong::start(int64_t clockNanos)
 {
     startTime = clockNanos;
+    nextProgramChange = 0;
     if (source)
         source->start(clockNanos);
 }
@@ -77,6 +80,26 @@ int64_t QuendrixSong::getStopTime() const
 double QuendrixSong::getLengthSeconds() const
 {
     return song.lengthSeconds;
+}
+
+int32_t QuendrixSong::takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[16][2])
+{
+    int32_t count = 0;
+    for (; nextProgramChange < song.events.size(); ++nextProgramChange) {
+        const platform::midi::SmfEvent& e = song.events[nextProgramChange];
+        if (startTime + e.time > clockNanos)
+            break;
+        const uint8_t* d = song.dataOf(e);
+        if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2 || (d[0] & 0xF0) != 0xC0)
+            continue;
+        int32_t at = 0;
+        while (at < count && (changes[at][0] & 0x0F) != (d[0] & 0x0F))
+            ++at;
+        changes[at][0] = d[0];
+        changes[at][1] = d[1];
+        count = std::max(count, at + 1);
+    }
+    return count;
 }
 
 void QuendrixSong::setProgramKeys(int32_t slot, const uint8_t keys[16])
