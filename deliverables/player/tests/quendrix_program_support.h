@@ -264,6 +264,24 @@ protected:
         return found;
     }
 
+    // The program's own lines of what it wrote to stderr: without the leak
+    // checker's summary of the suppressions it used, which sanitizer builds
+    // print at exit.
+    static std::string programLines(const std::string& errors)
+    {
+        std::string lines;
+        std::istringstream in(errors);
+        bool summary = false;
+        for (std::string line; std::getline(in, line);) {
+            const bool rule = line.size() >= 20 && line.find_first_not_of('-') == std::string::npos;
+            if (rule)
+                summary = !summary;
+            else if (!summary && !line.empty())
+                lines += line + "\n";
+        }
+        return lines;
+    }
+
     static std::string alertLines(const std::string& errors)
     {
         std::string lines;
