@@ -214,3 +214,23 @@ TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
     EXPECT_EQ(run(builtProgram(), false, false, { "--render", out, text.string() }).status, 1);
     EXPECT_EQ(readText(out), "older");
 }
+
+// A render runs ahead of real time, yet a program change takes effect for
+// the notes that follow it, even those in its own buffer: with the one-tone
+// bank, channel 1 moved to an empty program falls silent, channel 2 moved to
+// the tone's program sounds from its first note.
+TEST_F(QuendrixProgram, AProgramChangeTakesEffectForTheNotesRightAfterIt)
+{
+    const std::string program = layOutToneBank();
+    const fs::path song = root / "changes.mid";
+    std::vector<uint8_t> second = { 0x87, 0x40, 0xC1, 0x00 }; // at tick 960: program 1 on channel 2
+    const std::vector<uint8_t> notes = noteTrack({ { 0, 480, 64, 100 } }, 1);
+    second.insert(second.end(), notes.begin(), notes.end());
+    writeBytes(song, platform::midi::writeSmf(1, 480, { noteTrack({ { 0, 480, 60, 100 } }, 0, 5), second }));
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun result = run(program, false, false, { "--render", out, song.string() });
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::vector<float> samples = readFloatWav(out);
+    EXPECT_EQ(wavPeak(samples, 0, 0.9), 0.0f) << "channel 1 plays the empty program 6";
+    EXPECT_GT(wavPeak(samples, 1.0, 1.003), 0.1f) << "channel 2 plays program 1 from its first note";
+}
