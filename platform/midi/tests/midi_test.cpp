@@ -494,9 +494,8 @@ TEST(SmfReader, ThePlayersDemoSong)
     std::string error;
     ASSERT_TRUE(readSmfFile(std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/demo.mid", song, error)) << error;
     EXPECT_EQ(song.format, 1);
-    EXPECT_EQ(song.trackCount, 2);
-    // A program change, four bars of a held bass note and eight broken-chord
-    // notes, and a final chord of five.
-    EXPECT_EQ(song.countPlayable(), 1 + 4 * 18 + 10);
+    EXPECT_EQ(song.trackCount, 5);
+    // Three program changes and the on and off of 120 notes in four parts.
+    EXPECT_EQ(song.countPlayable(), 3 + 2 * 120);
     EXPECT_EQ(song.lengthNanos(), 9000000000);
 }
