@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes demo.mid, the player's demo song: a Standard MIDI File (format 1,
-480 ticks per quarter) of a tempo track (120 beats per minute, 4/4) and one
-track on channel 1: four bars of broken chords over held bass notes, then a
-final chord: 9 seconds. Made by this script only; run it again to
-rebuild the file byte for byte.
+480 ticks per quarter) of a tempo track (120 beats per minute, 4/4) and four
+General MIDI parts: piano on channel 1 (program 1), strings on channel 2
+(program 49), a fingered bass on channel 3 (program 34) and drums on channel
+10. Four bars of C, A minor, F and G, then a final chord: 9 seconds. Made by
+this script only; run it again to rebuild the file byte for byte.
 
     deliverables/player/make-demo-mid.py [OUT]   (default: demo.mid beside it)
 """
@@ -12,6 +13,11 @@ import struct
 import sys
 
 TICKS = 480  # per quarter note
+BAR = 4 * TICKS
+EIGHTH = TICKS // 2
+
+# Keys of the General MIDI drum kit.
+KICK, SNARE, CLOSED_HAT, CRASH = 36, 38, 42, 49
 
 
 def vlq(value):
@@ -34,9 +40,17 @@ def track(events):
     return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
-def note(events, start, length, key, velocity):
-    events.append((start, bytes([0x90, key, velocity])))
-    events.append((start + length, bytes([0x80, key, 0x40])))
+def note(events, channel, start, length, key, velocity):
+    events.append((start, bytes([0x90 | channel, key, velocity])))
+    events.append((start + length, bytes([0x80 | channel, key, 0x40])))
+
+
+def part(name, channel, program):
+    """A part's first events: its name and, unless None, its program."""
+    events = [(0, b"\xff\x03" + vlq(len(name)) + name.encode("ascii"))]
+    if program is not None:
+        events.append((0, bytes([0xC0 | channel, program])))
+    return events
 
 
 def main():
@@ -46,23 +60,38 @@ def main():
         (0, b"\xff\x51\x03" + struct.pack(">I", 500000)[1:]),
         (0, b"\xff\x58\x04\x04\x02\x18\x08"),
     ]
-    notes = [(0, b"\xff\x03" + vlq(5) + b"Piano"), (0, bytes([0xC0, 0x00]))]
-    # C, A minor, F, G: a bass note held for the bar, the chord broken in eighths.
-    chords = [(48, [60, 64, 67, 72]), (45, [57, 60, 64, 69]), (41, [57, 60, 65, 69]), (43, [55, 59, 62, 67])]
-    bar = 4 * TICKS
-    eighth = TICKS // 2
-    for i, (bass, keys) in enumerate(chords):
-        start = i * bar
-        note(notes, start, bar - 20, bass, 90)
+    piano = part("Piano", 0, 0)
+    strings = part("Strings", 1, 48)
+    bass = part("Bass", 2, 33)
+    drums = part("Drums", 9, None)  # channel 10 starts on the drum kit
+    # C, A minor, F, G: the piano breaks the chord in eighths, the strings
+    # hold it, the bass walks root and fifth in quarters.
+    chords = [(36, [60, 64, 67, 72]), (33, [57, 60, 64, 69]), (29, [57, 60, 65, 69]), (31, [55, 59, 62, 67])]
+    for i, (root, keys) in enumerate(chords):
+        start = i * BAR
         pattern = keys + list(reversed(keys))
         for k, key in enumerate(pattern):
-            note(notes, start + k * eighth, eighth - 10, key, 70 + (k % 4) * 8)
-    end = len(chords) * bar
+            note(piano, 0, start + k * EIGHTH, EIGHTH - 10, key, 70 + (k % 4) * 8)
+        for key in keys[:3]:
+            note(strings, 1, start, BAR - 20, key - 12, 60)
+        for beat, key in enumerate([root, root + 7, root + 12, root + 7]):
+            note(bass, 2, start + beat * TICKS, TICKS - 40, key, 90)
+        for beat in range(4):
+            note(drums, 9, start + beat * TICKS, EIGHTH, KICK if beat % 2 == 0 else SNARE, 100)
+        for e in range(8):
+            note(drums, 9, start + e * EIGHTH, EIGHTH - 20, CLOSED_HAT, 60 + (20 if e % 2 == 0 else 0))
+    note(drums, 9, 0, TICKS, CRASH, 90)
+    end = len(chords) * BAR
     for key in (48, 60, 64, 67, 72):
-        note(notes, end, 2 * TICKS, key, 80)
-    header = b"MThd" + struct.pack(">IHHH", 6, 1, 2, TICKS)
+        note(piano, 0, end, 2 * TICKS, key, 80)
+    for key in (48, 55, 64):
+        note(strings, 1, end, 2 * TICKS, key, 60)
+    note(bass, 2, end, 2 * TICKS, 36, 90)
+    note(drums, 9, end, TICKS, KICK, 100)
+    note(drums, 9, end, 2 * TICKS, CRASH, 90)
+    header = b"MThd" + struct.pack(">IHHH", 6, 1, 5, TICKS)
     with open(out, "wb") as f:
-        f.write(header + track(tempo) + track(notes))
+        f.write(header + track(tempo) + track(piano) + track(strings) + track(bass) + track(drums))
 
 
 if __name__ == "__main__":

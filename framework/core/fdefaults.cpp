@@ -503,6 +503,7 @@ void FDefaultPool::removeAutoSaver(CmObject* object)
 
 bool FDefaultPool::load()
 {
+    removeStaleSettingsTemporaries();
     return loadSettingsXml(kFileName, kRootName, this);
 }
 

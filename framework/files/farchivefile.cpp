@@ -78,13 +78,14 @@ bool FNewArchive::saveToFile(const char* name, CmObject* object)
             }
             stream->flush();
             ok = ok && !stream->hasError() && (!stream->getFile() || fsync(fileno(stream->getFile())) == 0);
-            gFileSystem->closeStream(stream);
+            // Closed once in place: until then the open file's lock marks it as a save's.
             FTypes::String tempText = temp->getNativePath();
             ok = ok && ::rename(tempText.text(), finalText.text()) == 0;
             if (ok)
                 gFileSystem->notifyChange(FNFileSystem::kChangeCreated, path);
             else
                 gFileSystem->deleteFile(temp);
+            gFileSystem->closeStream(stream);
             temp->release();
         }
     }

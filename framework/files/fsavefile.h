@@ -6,9 +6,10 @@ class FNPath;
 
 // A save writes a new file beside the one it replaces and renames it over
 // that file once complete. Each save gets a file of its own (made with a
-// unique name, mode 0600), so two processes saving one file at once never
-// write into the same file: the last complete save wins and a reader only
-// ever sees a whole file.
+// unique name, "<name>.XXXXXX.brisel-save", mode 0600, locked while the save
+// holds it), so two processes saving one file at once never write into the
+// same file: the last complete save wins and a reader only ever sees a whole
+// file.
 //
 // Opens that file beside finalPath for writing (buffered); tempPath receives
 // a new path object naming it (one reference for the caller). Null when the
@@ -20,3 +21,7 @@ FFileStream* openSaveStream(const char* finalPath, FNPath*& tempPath);
 // that fails, removes the new file. Releases the stream and tempPath; true
 // when the new file is in place.
 bool finishSaveStream(FFileStream* stream, FNPath* tempPath, const char* finalPath, bool success);
+
+// Removes what killed saves left in a folder (absolute path): their files,
+// once stale and held by no save. Answers how many went.
+int removeStaleSaveTemporaries(const char* folder);

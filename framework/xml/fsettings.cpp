@@ -2,6 +2,7 @@
 
 #include "framework/files/ffilestream.h"
 #include "framework/files/ffiletype.h"
+#include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fsavefile.h"
@@ -9,9 +10,12 @@
 #include "framework/xml/fxmlarchive.h"
 #include "framework/xml/fxmlobject.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -170,12 +174,15 @@ FStream* beginSettingsFile(const char* name, bool ask, FNPath*& tempPath)
 
 bool endSettingsFile(bool success, const char* name, FStream* stream, FNPath* tempPath)
 {
-    if (stream) {
+    // The stream stays open until its file is in place: its lock tells a
+    // cleaner the file is still a save's.
+    if (stream)
         success = flushToDisk(stream) && success;
-        gFileSystem->closeStream(stream);
-    }
-    if (!tempPath)
+    if (!tempPath) {
+        if (stream)
+            gFileSystem->closeStream(stream);
         return false;
+    }
     FNPath* path = success ? newSettingsPath(name, FNPath::kPreferencesFolder, true) : nullptr;
     if (path) {
         FTypes::String from = tempPath->getNativePath();
@@ -196,38 +203,69 @@ bool endSettingsFile(bool success, const char* name, FStream* stream, FNPath* te
     }
     if (!success)
         gFileSystem->deleteFile(tempPath);
+    if (stream)
+        gFileSystem->closeStream(stream);
     tempPath->decRef();
     return success;
 }
 
-bool saveSettingsAttributes(const char* name, const char* rootTag, FAttributes& list, bool ask)
+namespace {
+
+// Whether the settings file of the preferences folder holds exactly these
+// bytes: then a save has nothing to write.
+bool settingsFileHolds(const char* name, const FMemoryStream& content)
 {
-    FNPath* temp = nullptr;
-    FStream* stream = beginSettingsFile(name, ask, temp);
+    FNPath* path = gFileSystem ? newSettingsPath(name, FNPath::kPreferencesFolder, false) : nullptr;
+    FStream* stream = path ? gFileSystem->openRead(path, kFileOpenRead) : nullptr;
+    if (path)
+        path->decRef();
     if (!stream)
         return false;
+    const int64_t size = content.getSize();
+    bool same = gFileSystem->getStreamSize(stream) == size;
+    std::vector<char> held(size_t(same ? std::min<int64_t>(size, kMaxSettingsFileSize) : 0));
+    same = same && size <= kMaxSettingsFileSize && stream->readRaw(held.data(), size) == size
+        && (size == 0 || std::memcmp(held.data(), content.getData(), size_t(size)) == 0);
+    gFileSystem->closeStream(stream);
+    return same;
+}
+
+// The archive as it would be written, then written only when the file does
+// not already hold it: a start that changed nothing leaves its settings alone.
+bool writeSettingsArchive(const char* name, const char* rootTag, FAttributes& list, bool ask)
+{
+    auto* content = new FMemoryStream;
     bool ok;
     {
-        FXmlArchive archive(stream, true);
+        FXmlArchive archive(content, true);
         ok = archive.write(rootTag, list);
     }
-    return endSettingsFile(ok, name, stream, temp);
+    content->flush();
+    if (ok && settingsFileHolds(name, *content)) {
+        content->release();
+        return true;
+    }
+    FNPath* temp = nullptr;
+    FStream* stream = ok ? beginSettingsFile(name, ask, temp) : nullptr;
+    if (stream)
+        ok = stream->writeRaw(content->getData(), content->getSize()) == content->getSize();
+    content->release();
+    return stream && endSettingsFile(ok, name, stream, temp);
+}
+
+} // namespace
+
+bool saveSettingsAttributes(const char* name, const char* rootTag, FAttributes& list, bool ask)
+{
+    return writeSettingsArchive(name, rootTag, list, ask);
 }
 
 bool saveSettingsXml(const char* name, const char* rootTag, const CmObject* object, bool ask)
 {
-    FNPath* temp = nullptr;
-    FStream* stream = beginSettingsFile(name, ask, temp);
-    if (!stream)
-        return false;
     auto* list = new FAttributes;
-    bool ok = object && object->storeAttributes(*list);
-    if (ok) {
-        FXmlArchive archive(stream, true);
-        ok = archive.write(rootTag, *list);
-    }
+    const bool ok = object && object->storeAttributes(*list) && writeSettingsArchive(name, rootTag, *list, ask);
     list->decRef();
-    return endSettingsFile(ok, name, stream, temp);
+    return ok;
 }
 
 bool settingsFileExists(const char* name)
@@ -246,4 +284,13 @@ bool removeSettingsFile(const char* name)
     if (path)
         path->decRef();
     return removed;
+}
+
+int removeStaleSettingsTemporaries()
+{
+    FNPath folder(FPath::kFolder);
+    if (!FNPath::getWellKnownPath(FNPath::kPreferencesFolder, folder))
+        return 0;
+    FTypes::String text = folder.getNativePath();
+    return text.isEmpty() ? 0 : removeStaleSaveTemporaries(text.text());
 }

@@ -48,4 +48,7 @@ FStream* beginSettingsFile(const char* name, bool ask, FNPath*& tempPath);
 bool endSettingsFile(bool success, const char* name, FStream* stream, FNPath* tempPath);
 
 bool settingsFileExists(const char* name);
+// Removes from the preferences folder what saves killed on the way left
+// (fsavefile.h); a start calls it before it reads its settings.
+int removeStaleSettingsTemporaries();
 bool removeSettingsFile(const char* name);

@@ -1,13 +1,17 @@
 #include "platform/audio/nulldevice.h"
 
+#include "platform/fs/savetemporary.h"
 #include "platform/sys/clock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::audio {
@@ -72,6 +76,27 @@ void wavHeader(uint8_t* h, uint64_t frames, uint32_t channels, uint32_t rate)
     wavPut32(h + 54, dataBytes);
 }
 
+// The hidden temporary a render writes beside its target: this and six
+// letters or digits.
+constexpr const char* kWavTemporaryPrefix = ".wavwriter-";
+
+bool wavIsTemporary(const std::string& name)
+{
+    const size_t prefix = std::strlen(kWavTemporaryPrefix);
+    if (name.size() != prefix + 6 || name.compare(0, prefix, kWavTemporaryPrefix) != 0)
+        return false;
+    for (size_t i = prefix; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+std::string wavFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 } // namespace
 
 int64_t framesToNanos(uint64_t frames, double rate)
@@ -133,40 +158,88 @@ WavFileWriter::WavFileWriter(std::string target, uint64_t frameLimit, double rat
 WavFileWriter::~WavFileWriter()
 {
     stop();
+    if (fd >= 0)
+        discard();
+}
+
+uint64_t WavFileWriter::maxFrames(uint32_t channels)
+{
+    return channels ? (uint64_t(UINT32_MAX) - (kWavHeaderSize - 8)) / (uint64_t(channels) * 4) : 0;
 }
 
 bool WavFileWriter::waitFinished(int64_t ms)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!finished()) {
-        if (std::chrono::steady_clock::now() >= until)
+        if (failed() || std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-int32_t WavFileWriter::startIO()
+void WavFileWriter::fail(const char* what, int error)
 {
-    if (done.load())
-        return kIllegalOperation;
-    std::string folder = path;
-    size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    std::string pattern = folder + "/.wavwriter-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    fd = mkstemp(name.data());
-    if (fd < 0)
-        return kDeviceFailed;
-    temporary = name.data();
+    failure = std::string(what) + " (" + strerror(error) + ")";
+    broken.store(true, std::memory_order_release);
+}
+
+bool WavFileWriter::open()
+{
+    if (fd >= 0)
+        return true;
+    if (done.load() || failed())
+        return false;
+    const uint64_t most = maxFrames(outputChannels());
+    if (limit > most) {
+        failure = "is longer than a WAV file can hold (" + std::to_string(limit) + " frames, at most "
+            + std::to_string(most) + ")";
+        broken.store(true, std::memory_order_release);
+        return false;
+    }
+    // Renaming over a folder fails only at the end, and over a device or
+    // pipe it would replace the node.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        failure = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        broken.store(true, std::memory_order_release);
+        return false;
+    }
+    const std::string folder = wavFolderOf(path);
+    std::string pattern = (folder == "/" ? std::string() : folder) + "/" + kWavTemporaryPrefix + "XXXXXX";
+    fd = platform::fs::createLockedTemporary(pattern, 0);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat there {};
+        if ((error == ENOENT || error == ENOTDIR) && (::stat(folder.c_str(), &there) != 0 || !S_ISDIR(there.st_mode)))
+            failure = "cannot be written (its folder " + folder + " does not exist)";
+        else
+            failure = std::string("cannot be written (") + strerror(error) + ")";
+        broken.store(true, std::memory_order_release);
+        return false;
+    }
+    temporary = pattern;
     uint8_t header[kWavHeaderSize];
     wavHeader(header, 0, outputChannels(), uint32_t(cycleRate()));
     if (!wavWriteAll(fd, header, sizeof header)) {
+        const int error = errno ? errno : EIO;
         discard();
-        return kDeviceFailed;
+        fail("cannot be written", error);
+        return false;
     }
+    struct stat made {};
+    if (fstat(fd, &made) == 0)
+        platform::fs::removeStaleTemporaries(folder, wavIsTemporary, int64_t(made.st_mtime),
+                                             platform::fs::kLockedTemporaryMinimumAge);
     written.store(0);
+    loudest.store(0.0f);
+    return true;
+}
+
+int32_t WavFileWriter::startIO()
+{
+    if (done.load() || !open())
+        return done.load() ? kIllegalOperation : kDeviceFailed;
     startThread();
     return kNoError;
 }
@@ -189,19 +262,35 @@ bool WavFileWriter::finish()
 {
     uint8_t header[kWavHeaderSize];
     wavHeader(header, written.load(), outputChannels(), uint32_t(cycleRate()));
-    bool ok = ::pwrite(fd, header, sizeof header, 0) == ssize_t(sizeof header) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    fd = -1;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    errno = 0;
+    if (::pwrite(fd, header, sizeof header, 0) != ssize_t(sizeof header) || ::fsync(fd) != 0) {
+        const int error = errno ? errno : EIO;
+        discard();
+        fail("cannot be written", error);
         return false;
     }
+    // Renamed while open and locked: until it is in place it is a render's.
+    // The file takes the mode an older one of the name had, else the one the
+    // user's new files get; it was private while unfinished.
+    struct stat older {};
+    ::fchmod(fd, ::stat(path.c_str(), &older) == 0 ? (older.st_mode & 07777) : (0666 & ~platform::fs::creationMask()));
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        discard();
+        fail("cannot be put in place", error);
+        return false;
+    }
+    ::close(fd);
+    fd = -1;
     return true;
 }
 
 void WavFileWriter::loop()
 {
     uint64_t frames = 0;
+    const uint32_t channels = outputChannels();
+    const uint64_t most = maxFrames(channels);
+    float peak = 0.0f;
     while (!stopping()) {
         TimeStamp stamp;
         stamp.hostNanos = framesToNanos(frames, cycleRate());
@@ -210,11 +299,31 @@ void WavFileWriter::loop()
         uint64_t take = cycleFrames();
         if (limit)
             take = std::min<uint64_t>(take, limit - frames);
-        const BufferList& out = outputList();
-        if (out.count == 0 || !wavWriteAll(fd, out.buffers[0].data, size_t(take) * outputChannels() * 4)) {
+        if (take > most - frames) {
             discard();
+            failure = "is longer than a WAV file can hold (" + std::to_string(most) + " frames)";
+            broken.store(true, std::memory_order_release);
             return;
         }
+        const BufferList& out = outputList();
+        if (out.count == 0) {
+            discard();
+            failure = "gets no output to write";
+            broken.store(true, std::memory_order_release);
+            return;
+        }
+        const auto* samples = static_cast<const float*>(out.buffers[0].data);
+        const size_t count = size_t(take) * channels;
+        errno = 0;
+        if (!wavWriteAll(fd, samples, count * 4)) {
+            const int error = errno ? errno : EIO;
+            discard();
+            fail("cannot be written", error);
+            return;
+        }
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        loudest.store(peak, std::memory_order_release);
         frames += take;
         written.store(frames, std::memory_order_release);
         if (limit && frames >= limit) {

@@ -26,8 +26,10 @@ private:
 // "WAV File Writer": two outputs written to a 32-bit float WAV file, as fast
 // as the callback runs; its frame count is its clock. The file is written
 // under a temporary name in the target's folder and renamed over the target
-// once the frame limit is reached, so a render that is stopped early, or
-// killed, leaves no partial file and an older file of that name unchanged.
+// once the frame limit is reached, so a render that is stopped early, fails,
+// or is killed, leaves no partial file and an older file of that name
+// unchanged. The temporary is locked while written; what killed renders left
+// in the folder goes when the next one opens its file there.
 class WavFileWriter : public ThreadedDevice
 {
 public:
@@ -35,11 +37,27 @@ public:
     WavFileWriter(std::string path, uint64_t frameLimit, double rate = 44100);
     ~WavFileWriter() override;
 
+    // The most frames of `channels` 32-bit samples a WAV file's 32-bit sizes
+    // can count.
+    static uint64_t maxFrames(uint32_t channels);
+    // Makes the file the frames go to, so a render can refuse before anything
+    // starts; false, with the reason in getFailure(), when the target is no
+    // regular file, its folder cannot take the file or the limit passes
+    // maxFrames. The start opens it when this was not called. Not while running.
+    bool open();
     // True once the frame limit was reached and the file renamed.
     bool finished() const { return done.load(std::memory_order_acquire); }
-    // Waits (bounded, real time) for the file; true when finished.
+    // True once open, a write or the final rename failed; the temporary is
+    // gone by then.
+    bool failed() const { return broken.load(std::memory_order_acquire); }
+    // Why, e.g. "cannot be written (No space left on device)"; read after failed().
+    const std::string& getFailure() const { return failure; }
+    // Waits (bounded, real time) for the file; true when finished, false at
+    // once when failed.
     bool waitFinished(int64_t ms);
     uint64_t framesWritten() const { return written.load(std::memory_order_acquire); }
+    // The largest magnitude of any sample written.
+    float peak() const { return loudest.load(std::memory_order_acquire); }
     const std::string& getPath() const { return path; }
 
 protected:
@@ -50,12 +68,16 @@ private:
     void loop() override;
     bool finish();
     void discard();
+    void fail(const char* what, int error);
     std::string path;
     std::string temporary;
+    std::string failure;
     uint64_t limit;
     int fd = -1;
     std::atomic<bool> done { false };
+    std::atomic<bool> broken { false };
     std::atomic<uint64_t> written { 0 };
+    std::atomic<float> loudest { 0.0f };
 };
 
 // Shared by the clocked backends: the host time of a frame count.

@@ -180,6 +180,14 @@ private:
     std::string& error;
 };
 
+// A time in nanoseconds, held at kSmfLatestNanos: a small file of long
+// deltas at the slowest tempo passes the range of the type.
+int64_t smfNanos(double seconds)
+{
+    const double nanos = seconds * 1e9;
+    return nanos < double(kSmfLatestNanos) ? int64_t(std::llround(nanos)) : kSmfLatestNanos;
+}
+
 // Times from ticks: the tempo events of every track, in merged order, or the
 // SMPTE frame rate.
 void assignTimes(SmfSong& song)
@@ -201,7 +209,7 @@ void assignTimes(SmfSong& song)
         double step = smpte ? secondsPerTickSmpte : double(tempo) / 1e6 / double(division);
         seconds += double(e.tick - lastTick) * step;
         lastTick = e.tick;
-        e.time = int64_t(std::llround(seconds * 1e9));
+        e.time = smfNanos(seconds);
         if (!smpte && e.kind == SmfEvent::kMeta && e.metaType == 0x51 && e.length == 3) {
             const uint8_t* d = song.dataOf(e);
             uint32_t t = uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2];
@@ -209,6 +217,7 @@ void assignTimes(SmfSong& song)
                 tempo = t;
         }
     }
+    song.lengthSeconds = seconds;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 namespace platform::midi {
 
+// The latest event time: about 285 years. Times past it are held there.
+constexpr int64_t kSmfLatestNanos = int64_t(9e18);
+
 // One event of a song, in the order it is played: a channel message, a
 // system-exclusive packet (F0 with its data, or the raw bytes of an F7
 // escape) or a meta event (its data bytes only).
@@ -17,7 +20,7 @@ struct SmfEvent
         kMeta = 2,
     };
 
-    int64_t time = 0; // nanoseconds from the song's start
+    int64_t time = 0; // nanoseconds from the song's start, at most kSmfLatestNanos
     uint64_t tick = 0;
     uint32_t offset = 0; // into the song's bytes
     uint32_t length = 0;
@@ -40,6 +43,8 @@ struct SmfSong
     const uint8_t* dataOf(const SmfEvent& e) const { return bytes.data() + e.offset; }
     // The time of the last event, end-of-track events included: the song's length.
     int64_t lengthNanos() const { return events.empty() ? 0 : events.back().time; }
+    // The same in seconds, also where the nanoseconds are held at their latest.
+    double lengthSeconds = 0.0;
     // Without meta events.
     int32_t countPlayable() const;
 };

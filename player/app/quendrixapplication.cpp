@@ -18,6 +18,7 @@
 #include "framework/gui/lists/umenubar.h"
 #include "player/app/asiocontrolpanel.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixsong.h"
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"
 #include "player/app/quendrixsetup.h"
@@ -27,6 +28,7 @@
 #include "player/devices/pstudio.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
+#include "platform/ui/ui.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +44,16 @@
 #endif
 
 namespace {
+
+QuendrixApplication* gQuendrixRenderIdleTarget = nullptr;
+
+// The render thread's request, for the main thread.
+void quendrixPostRenderIdle()
+{
+    if (FMessenger* messenger = FMessenger::getMain())
+        messenger->post(gQuendrixRenderIdleTarget, new FMessage(QuendrixApplication::kRenderIdleMessage), true);
+    platform::ui::backend().wake();
+}
 
 QuendrixApplication::SetupDialogOpener quendrixSetupOpener = nullptr;
 
@@ -90,6 +102,9 @@ QuendrixApplication::QuendrixApplication(const char* name)
 
 QuendrixApplication::~QuendrixApplication()
 {
+    // A render waiting for an idle call that will never come goes on.
+    if (renderMode)
+        closeQuendrixRenderIdle();
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
     if (rewireMode) {
@@ -172,6 +187,11 @@ void QuendrixApplication::startup()
         return;
     }
     closeAbout();
+    if (renderMode) {
+        tellRenderProgramKeys();
+        gQuendrixRenderIdleTarget = this;
+        openQuendrixRenderIdle(&quendrixPostRenderIdle);
+    }
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -229,6 +249,17 @@ void QuendrixApplication::startup()
     if (QuendrixAudio* processor = QuendrixAudio::getInstance())
         host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
                           quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+void QuendrixApplication::tellRenderProgramKeys()
+{
+    QuendrixSong* song = getQuendrixRenderSong();
+    for (int32_t slot = 0; song && slot < 128; ++slot) {
+        uint8_t keys[16] = {};
+        if (plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Keys"), keys, float(slot)) != 1)
+            return;
+        song->setProgramKeys(slot, keys);
+    }
 }
 
 const char* QuendrixApplication::getRewireTitleSuffix() const
@@ -335,6 +366,12 @@ void QuendrixApplication::openWebPage(int32_t tag)
 
 int32_t QuendrixApplication::receiveMessage(FMessage* message)
 {
+    if (message->isName(kRenderIdleMessage)) {
+        if (plug)
+            plug->dispatch(effIdle);
+        quendrixRenderIdleDone();
+        return 1;
+    }
     if (message->isName(kQuitMessage)) {
         quitConfirmed = true;
         if (gController)

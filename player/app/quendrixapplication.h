@@ -31,6 +31,8 @@ public:
     static constexpr const char* kQuitQuestion = "Do you want to quit %s?";
     // Posted when the program is told to end: quits without asking.
     static constexpr const char* kQuitMessage = "QuendrixQuit";
+    // Posted by a render that waits for the plug-in's idle call.
+    static constexpr const char* kRenderIdleMessage = "QuendrixRenderIdle";
 
     // Menu tags.
     enum : int32_t {
@@ -96,6 +98,8 @@ public:
 
 private:
     bool vendorAsk(const char* code);
+    // A render's song learns on which keys each program slot has zones.
+    void tellRenderProgramKeys();
     void openWebPage(int32_t tag);
 
     UMenu* fileMenu = nullptr;

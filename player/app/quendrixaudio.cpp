@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -25,6 +28,35 @@ QuendrixAudio* gQuendrixAudio = nullptr;
 // Installed on the main thread, read by the audio thread.
 std::atomic<IQuendrixMidiDrain*> gQuendrixMidiDrain { nullptr };
 std::atomic<QuendrixSong*> gQuendrixRenderSong { nullptr };
+
+// The render's idle handshake; offline, so the render thread may wait.
+struct QuendrixRenderIdle
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    QuendrixRenderIdleRequester requester = nullptr;
+    uint64_t asked = 0;
+    uint64_t done = 0;
+};
+QuendrixRenderIdle gQuendrixRenderIdle;
+
+// A main thread that never answers (gone, or stuck) lets the render go on.
+constexpr auto kQuendrixRenderIdleWait = std::chrono::seconds(10);
+
+void quendrixRenderIdleWait()
+{
+    std::unique_lock<std::mutex> hold(gQuendrixRenderIdle.lock);
+    QuendrixRenderIdleRequester requester = gQuendrixRenderIdle.requester;
+    if (!requester)
+        return;
+    const uint64_t ticket = ++gQuendrixRenderIdle.asked;
+    hold.unlock();
+    requester();
+    hold.lock();
+    gQuendrixRenderIdle.answered.wait_for(hold, kQuendrixRenderIdleWait, [ticket] {
+        return !gQuendrixRenderIdle.requester || gQuendrixRenderIdle.done >= ticket;
+    });
+}
 
 float** quendrixAudioBuffers(int32_t count, int32_t frames)
 {
@@ -61,6 +93,35 @@ void setQuendrixMidiDrain(IQuendrixMidiDrain* drain)
 void setQuendrixRenderSong(QuendrixSong* song)
 {
     gQuendrixRenderSong.store(song, std::memory_order_release);
+}
+
+QuendrixSong* getQuendrixRenderSong()
+{
+    return gQuendrixRenderSong.load(std::memory_order_acquire);
+}
+
+void openQuendrixRenderIdle(QuendrixRenderIdleRequester requester)
+{
+    std::lock_guard<std::mutex> hold(gQuendrixRenderIdle.lock);
+    gQuendrixRenderIdle.requester = requester;
+}
+
+void closeQuendrixRenderIdle()
+{
+    {
+        std::lock_guard<std::mutex> hold(gQuendrixRenderIdle.lock);
+        gQuendrixRenderIdle.requester = nullptr;
+    }
+    gQuendrixRenderIdle.answered.notify_all();
+}
+
+void quendrixRenderIdleDone()
+{
+    {
+        std::lock_guard<std::mutex> hold(gQuendrixRenderIdle.lock);
+        gQuendrixRenderIdle.done = gQuendrixRenderIdle.asked;
+    }
+    gQuendrixRenderIdle.answered.notify_all();
 }
 
 IQuendrixMidiDrain* getQuendrixMidiDrain()
@@ -300,8 +361,28 @@ void QuendrixAudio::process()
     buffer.first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
     buffer.frames = n;
     buffer.sampleRate = sampleRate;
-    if (song && sampleRate > 0)
+    if (song && sampleRate > 0) {
+        // The buffer's program changes go first, at its start, and take
+        // effect before its notes (the plug-in's main thread applies them).
+        uint8_t changes[16][2];
+        if (const int32_t count = song->takeProgramChanges(buffer.lastDueNanos(), changes)) {
+            VstMidiEvent records[16] = {};
+            std::vector<char> list(sizeof(VstEvents) + size_t(count) * sizeof(VstEvent*));
+            auto* early = reinterpret_cast<VstEvents*>(list.data());
+            VstEvent** pointers = early->events;
+            for (int32_t i = 0; i < count; ++i) {
+                records[i].type = kVstMidiType;
+                records[i].byteSize = int32_t(sizeof(VstMidiEvent));
+                records[i].midiData[0] = char(changes[i][0]);
+                records[i].midiData[1] = char(changes[i][1]);
+                pointers[i] = reinterpret_cast<VstEvent*>(&records[i]);
+            }
+            early->numEvents = count;
+            plug->dispatch(effProcessEvents, 0, 0, early);
+            quendrixRenderIdleWait();
+        }
         song->pumpUntil(buffer.lastDueNanos());
+    }
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
         const double start = setup->getSystemTime() / 1e9;
         const double span = sampleRate > 0 ? n / sampleRate : 0;

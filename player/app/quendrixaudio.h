@@ -70,6 +70,19 @@ protected:
 void setQuendrixMidiDrain(IQuendrixMidiDrain* drain);
 // A render's song: played up to the end of each buffer before the drain.
 void setQuendrixRenderSong(QuendrixSong* song);
+QuendrixSong* getQuendrixRenderSong();
+
+// A render's program changes take effect on the plug-in's main thread, in its
+// idle call. A render runs as fast as it can, so after handing the plug-in the
+// program changes of a buffer, the render thread asks for that call and waits
+// until the main thread has made it: the buffer's notes then play the new
+// programs. The requester, installed by the application, posts the request to
+// the main thread; the main thread answers with quendrixRenderIdleDone. Closed
+// (before the audio stops) a wait returns at once.
+using QuendrixRenderIdleRequester = void (*)();
+void openQuendrixRenderIdle(QuendrixRenderIdleRequester requester);
+void closeQuendrixRenderIdle();
+void quendrixRenderIdleDone();
 IQuendrixMidiDrain* getQuendrixMidiDrain();
 
 // The VU meter window as the audio processor feeds it. process runs on the

@@ -13,7 +13,9 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -133,12 +137,100 @@ bool quendrixRenderMode = false;
 struct QuendrixRender
 {
     std::string songPath;
+    std::string outPath; // as given; the writer has it made absolute
     QuendrixSong song;
     std::shared_ptr<platform::audio::WavFileWriter> writer;
 };
 QuendrixRender* quendrixRender = nullptr;
 
 constexpr double kRenderRate = 44100;
+// Below this the render counts as silent (-120 dBFS).
+constexpr float kSilentPeak = 1e-6f;
+
+constexpr const char* kQuendrixUsage
+    = "usage: quendrix                             the player, in its window\n"
+      "       quendrix --render OUT.wav SONG.mid   renders a Standard MIDI File through the sampler\n"
+      "                                            into a 32-bit float WAV file, 2 s past the song's\n"
+      "                                            end, without a display or a sound card\n"
+      "       quendrix --help | -h                 this text\n"
+      "\n"
+      "MIDI channel c plays program c of the sampler's bank (the default bank: the General MIDI\n"
+      "instruments, channel 10 the drum kit); a program change picks another. Banks are not selected.\n"
+      "\n"
+      "Environment:\n"
+      "  DISPLAY          the X display of the player's window\n"
+      "  BRISEL_UI        \"headless\": no window (a render never opens one); \"x11\": the X display\n"
+      "  XDG_CONFIG_HOME  the settings' folder ($HOME/.config when unset)\n"
+      "  XDG_DATA_HOME    the data folder ($HOME/.local/share when unset)\n"
+      "  XDG_RUNTIME_DIR  where a ReWire mixer listens (brisel-rewire-mixer); without it a private\n"
+      "                   folder of the user's under TMPDIR\n";
+
+// "12 min 03 s", "3 h 22 min 51 s", "142 years".
+std::string quendrixDuration(double seconds)
+{
+    char text[64];
+    constexpr double kDay = 86400.0;
+    constexpr double kYear = 365.25 * kDay;
+    if (seconds >= 2 * kYear) {
+        std::snprintf(text, sizeof text, "%.0f years", seconds / kYear);
+    } else if (seconds >= 2 * kDay) {
+        std::snprintf(text, sizeof text, "%.0f days", seconds / kDay);
+    } else {
+        const auto whole = int64_t(seconds);
+        if (whole >= 3600)
+            std::snprintf(text, sizeof text, "%lld h %02lld min %02lld s", (long long)(whole / 3600),
+                          (long long)(whole / 60 % 60), (long long)(whole % 60));
+        else if (whole >= 60)
+            std::snprintf(text, sizeof text, "%lld min %02lld s", (long long)(whole / 60), (long long)(whole % 60));
+        else
+            std::snprintf(text, sizeof text, "%.1f s", seconds);
+    }
+    return text;
+}
+
+// "channel 1: 12, channel 10: 40" for the channels with a count.
+std::string quendrixChannelCounts(const std::array<int32_t, 16>& counts)
+{
+    std::string text;
+    for (size_t c = 0; c < counts.size(); ++c)
+        if (counts[c] > 0)
+            text += (text.empty() ? "" : ", ") + std::string("channel ") + std::to_string(c + 1) + ": "
+                + std::to_string(counts[c]);
+    return text;
+}
+
+// A render that sounds wrong still ends as a render does; it says so.
+void quendrixRenderWarnings(const QuendrixRender& render)
+{
+    const QuendrixSong::ChannelNotes counts = render.song.countNotes();
+    int32_t notes = 0;
+    int32_t missed = 0;
+    for (size_t c = 0; c < counts.notes.size(); ++c) {
+        notes += counts.notes[c];
+        missed += counts.withoutZone[c];
+    }
+    if (notes > 0 && render.writer->peak() < kSilentPeak)
+        std::fprintf(stderr, "quendrix: warning: the render is silent, though the song has %d notes (%s)\n", notes,
+                     quendrixChannelCounts(counts.notes).c_str());
+    if (missed > 0)
+        std::fprintf(stderr, "quendrix: warning: %d notes fall on keys where their program has no zone (%s)\n",
+                     missed, quendrixChannelCounts(counts.withoutZone).c_str());
+    std::fflush(stderr);
+}
+
+std::string quendrixAbsolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::vector<char> here(4096);
+    while (!getcwd(here.data(), here.size())) {
+        if (errno != ERANGE)
+            return path;
+        here.resize(here.size() * 2);
+    }
+    const std::string folder = here.data();
+    return folder == "/" ? "/" + path : folder + "/" + path;
+}
 
 } // namespace
 
@@ -153,8 +245,9 @@ int runApplication()
     // as a start-up failure does, without a question.
     if (quendrixRender) {
         finisher = std::thread([application, &running] {
+            platform::audio::WavFileWriter& writer = *quendrixRender->writer;
             while (running.load()) {
-                if (quendrixRender->writer->waitFinished(50)) {
+                if (writer.waitFinished(50) || writer.failed()) {
                     FMessenger::getMain()->post(application, new FMessage(QuendrixApplication::kQuitMessage), true);
                     platform::ui::backend().wake();
                     return;
@@ -171,32 +264,53 @@ int runApplication()
         finisher.join();
     application->release();
     if (quendrixRender) {
-        if (!quendrixRender->writer->finished())
+        const platform::audio::WavFileWriter& writer = *quendrixRender->writer;
+        if (writer.failed()) {
+            std::fprintf(stderr, "quendrix: %s: %s\n", quendrixRender->outPath.c_str(), writer.getFailure().c_str());
             return 1;
-        const double seconds = double(quendrixRender->writer->framesWritten()) / kRenderRate;
+        }
+        if (!writer.finished())
+            return 1;
+        const double seconds = double(writer.framesWritten()) / kRenderRate;
         std::printf("quendrix: rendered %s (%.1f s) to %s\n", quendrixRender->songPath.c_str(), seconds,
-                    quendrixRender->writer->getPath().c_str());
+                    quendrixRender->outPath.c_str());
         std::fflush(stdout);
+        quendrixRenderWarnings(*quendrixRender);
     }
     return 0;
 }
 
 namespace {
 
-// Reads the song and puts the writer in place as the only audio device;
-// false, with the song's one line printed, when the song cannot be read.
+// Reads the song, opens the output and puts the writer in place as the only
+// audio device, all before start-up makes the application folder current;
+// false, with one line printed, when the song cannot be read or is longer
+// than a WAV file holds, or the output cannot be written.
 bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const char* songPath)
 {
     render.songPath = songPath;
+    render.outPath = outPath;
     std::string errorLine;
     if (!render.song.load(songPath, errorLine)) {
         std::fprintf(stderr, "%s\n", errorLine.c_str());
         return false;
     }
+    const double tail = double(QuendrixSong::kTailNanos) / 1e9;
+    const double longest = double(platform::audio::WavFileWriter::maxFrames(2)) / kRenderRate - tail;
+    if (render.song.getLengthSeconds() > longest) {
+        std::fprintf(stderr, "quendrix: %s: the song lasts %s, longer than the %s a WAV file holds\n", songPath,
+                     quendrixDuration(render.song.getLengthSeconds()).c_str(), quendrixDuration(longest).c_str());
+        return false;
+    }
+    const uint64_t frames = uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9));
+    render.writer = std::make_shared<platform::audio::WavFileWriter>(quendrixAbsolutePath(outPath), frames,
+                                                                     kRenderRate);
+    if (!render.writer->open()) {
+        std::fprintf(stderr, "quendrix: %s: %s\n", outPath, render.writer->getFailure().c_str());
+        return false;
+    }
     render.song.install();
     render.song.start(0);
-    const uint64_t frames = uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9));
-    render.writer = std::make_shared<platform::audio::WavFileWriter>(outPath, frames, kRenderRate);
     platform::audio::System::instance().setDevices({ render.writer });
     return true;
 }
@@ -266,9 +380,13 @@ int quendrixRun(bool headless)
 
 int quendrixMain(int argc, char** argv)
 {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kQuendrixUsage, stdout);
+        return 0;
+    }
     const bool render = argc >= 2 && std::strcmp(argv[1], "--render") == 0;
     if (render && argc != 4) {
-        std::fprintf(stderr, "quendrix: usage: quendrix --render OUT.wav SONG.mid\n");
+        std::fprintf(stderr, "quendrix: usage: quendrix --render OUT.wav SONG.mid (quendrix --help tells more)\n");
         return 2;
     }
     // Blocked before any thread starts, so every thread inherits it.

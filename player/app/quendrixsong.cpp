@@ -3,6 +3,8 @@
 #include "platform/midi/smfsource.h"
 #include "platform/midi/virtualmidi.h"
 
+#include <algorithm>
+
 namespace {
 
 // The song's endpoint: the one source of its system.
@@ -57,6 +59,7 @@ void QuendrixSong::uninstall()
 void QuendrixSong::start(int64_t clockNanos)
 {
     startTime = clockNanos;
+    nextProgramChange = 0;
     if (source)
         source->start(clockNanos);
 }
@@ -68,10 +71,64 @@ int32_t QuendrixSong::pumpUntil(int64_t clockNanos)
 
 int64_t QuendrixSong::getStopTime() const
 {
-    return startTime + song.lengthNanos() + kTailNanos;
+    const int64_t length = song.lengthNanos();
+    if (length > platform::midi::kSmfLatestNanos - kTailNanos - startTime)
+        return platform::midi::kSmfLatestNanos;
+    return startTime + length + kTailNanos;
 }
 
 double QuendrixSong::getLengthSeconds() const
 {
-    return double(song.lengthNanos()) / 1e9;
+    return song.lengthSeconds;
+}
+
+int32_t QuendrixSong::takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[16][2])
+{
+    int32_t count = 0;
+    for (; nextProgramChange < song.events.size(); ++nextProgramChange) {
+        const platform::midi::SmfEvent& e = song.events[nextProgramChange];
+        if (startTime + e.time > clockNanos)
+            break;
+        const uint8_t* d = song.dataOf(e);
+        if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2 || (d[0] & 0xF0) != 0xC0)
+            continue;
+        int32_t at = 0;
+        while (at < count && (changes[at][0] & 0x0F) != (d[0] & 0x0F))
+            ++at;
+        changes[at][0] = d[0];
+        changes[at][1] = d[1];
+        count = std::max(count, at + 1);
+    }
+    return count;
+}
+
+void QuendrixSong::setProgramKeys(int32_t slot, const uint8_t keys[16])
+{
+    if (slot < 0 || slot >= int32_t(programKeys.size()))
+        return;
+    for (int32_t k = 0; k < 128; ++k)
+        programKeys[size_t(slot)][size_t(k)] = (keys[k >> 3] >> (k & 7)) & 1;
+    programKeysKnown = true;
+}
+
+QuendrixSong::ChannelNotes QuendrixSong::countNotes() const
+{
+    ChannelNotes counts;
+    std::array<uint8_t, 16> program {};
+    for (size_t c = 0; c < program.size(); ++c)
+        program[c] = uint8_t(c);
+    for (const platform::midi::SmfEvent& e : song.events) {
+        if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2)
+            continue;
+        const uint8_t* d = song.dataOf(e);
+        const size_t channel = d[0] & 0x0F;
+        if ((d[0] & 0xF0) == 0xC0) {
+            program[channel] = d[1] & 0x7F;
+        } else if ((d[0] & 0xF0) == 0x90 && e.length >= 3 && d[2] > 0) {
+            ++counts.notes[channel];
+            if (programKeysKnown && !programKeys[program[channel]][d[1] & 0x7F])
+                ++counts.withoutZone[channel];
+        }
+    }
+    return counts;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/midi/smffile.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,10 +38,29 @@ public:
     // The song's start falls on this clock time.
     void start(int64_t clockNanos);
     int32_t pumpUntil(int64_t clockNanos);
-    // Where the render stops: the last event plus kTailNanos.
+    // Where the render stops: the last event plus kTailNanos (held at the
+    // latest time the song's clock counts).
     int64_t getStopTime() const;
     double getLengthSeconds() const;
     const std::string& getName() const { return name; }
+
+    // What the notes of the song found, for a render's warnings.
+    struct ChannelNotes
+    {
+        std::array<int32_t, 16> notes {}; // note-ons of velocity above 0, by channel from 0
+        std::array<int32_t, 16> withoutZone {}; // of those, on keys where their program has no zone
+    };
+    // The program changes of the song due by that clock time that were not
+    // taken before, the last of each channel, as status and program bytes;
+    // answers how many (at most 16). Thread that drives the clock.
+    int32_t takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[16][2]);
+
+    // The keys on which a program slot has zones, a bit a key (key k in byte
+    // k / 8, bit k % 8), as the instrument tells them.
+    void setProgramKeys(int32_t slot, const uint8_t keys[16]);
+    // Channel c plays program slot c until a program change names another.
+    // Without the programs' keys, no note counts as without a zone.
+    ChannelNotes countNotes() const;
 
 private:
     std::string name;
@@ -48,4 +69,7 @@ private:
     std::shared_ptr<platform::midi::SmfSource> source;
     platform::midi::MidiSystem* previous = nullptr;
     int64_t startTime = 0;
+    size_t nextProgramChange = 0;
+    std::array<std::bitset<128>, 128> programKeys;
+    bool programKeysKnown = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/fs/metadata.h"
 #include "platform/fs/regularfile.h"
+#include "platform/fs/savetemporary.h"
 #include "platform/fs/uncached.h"
 
 #include <cerrno>
@@ -18,6 +19,11 @@ namespace {
 // Removes the stale temporary files of killed saves from a folder, the first
 // time this process saves into it. now: the folder's file system's time (the
 // modification time of a file just made), so that the clocks agree.
+bool vstNativeIsTemporary(const std::string& name)
+{
+    return VstNativeFileStream::isTemporaryName(name.c_str());
+}
+
 void vstNativeRemoveStaleTemporaries(const std::string& folder, int64_t now)
 {
     static std::mutex lock;
@@ -29,36 +35,8 @@ void vstNativeRemoveStaleTemporaries(const std::string& folder, int64_t now)
         if (!cleaned.insert(folder).second)
             return;
     }
-    std::vector<platform::fs::FolderEntry> entries;
-    if (!platform::fs::listFolder(folder.empty() ? "." : folder, entries))
-        return;
-    const uint32_t user = uint32_t(geteuid());
-    for (const platform::fs::FolderEntry& e : entries) {
-        if (!VstNativeFileStream::isTemporaryName(e.name.c_str()))
-            continue;
-        const std::string path = folder.empty() ? e.name : folder == "/" ? "/" + e.name : folder + "/" + e.name;
-        platform::fs::ItemInfo info;
-        if (!platform::fs::getInfo(path, info, false) || info.kind != platform::fs::ItemKind::File || info.owner != user)
-            continue;
-        if (now - info.modified >= VstNativeFileStream::kStaleTemporarySeconds)
-            unlink(path.c_str());
-    }
-}
-
-// The process's file-creation mask, read without changing it.
-mode_t vstNativeUmask()
-{
-    mode_t mask = 022;
-    if (FILE* status = fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (fgets(line, sizeof line, status))
-            if (strncmp(line, "Umask:", 6) == 0) {
-                mask = mode_t(strtoul(line + 6, nullptr, 8));
-                break;
-            }
-        fclose(status);
-    }
-    return mask;
+    platform::fs::removeStaleTemporaries(folder.empty() ? "." : folder, vstNativeIsTemporary, now,
+                                         VstNativeFileStream::kStaleTemporarySeconds);
 }
 
 } // namespace
@@ -105,7 +83,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         std::string pattern = target + ".XXXXXX" + kTemporarySuffix;
         int fd = mkostemps(pattern.data(), int(suffix), O_CLOEXEC);
         if (fd >= 0) {
-            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~vstNativeUmask()));
+            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~platform::fs::creationMask()));
             struct stat made;
             if (fstat(fd, &made) == 0) {
                 const size_t slash = target.rfind('/');
@@ -133,20 +111,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
 
 bool VstNativeFileStream::isTemporaryName(const char* name)
 {
-    const size_t n = name ? strlen(name) : 0;
-    const size_t suffix = strlen(kTemporarySuffix);
-    // At least one character of the target's name, a dot, six letters or digits.
-    if (n < suffix + 8 || strcmp(name + n - suffix, kTemporarySuffix) != 0)
-        return false;
-    const char* unique = name + n - suffix - 6;
-    if (unique[-1] != '.')
-        return false;
-    for (int i = 0; i < 6; ++i) {
-        const char c = unique[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    return name && platform::fs::isSaveTemporaryName(name);
 }
 
 VstNativeFileStream::~VstNativeFileStream()

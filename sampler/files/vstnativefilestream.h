@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/fs/savetemporary.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ class VstNativeFileStream : public IVstFileStream
 public:
     // A save writes "<target>.XXXXXX" followed by this, XXXXXX being six
     // letters or digits.
-    static constexpr const char* kTemporarySuffix = ".brisel-save";
+    static constexpr const char* kTemporarySuffix = platform::fs::kSaveTemporarySuffix;
     // A temporary file untouched this long belongs to a save that was killed;
     // the first save into its folder (once per folder and process) removes it.
     static constexpr int64_t kStaleTemporarySeconds = 5 * 60;

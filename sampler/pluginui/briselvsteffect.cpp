@@ -3,6 +3,8 @@
 #include "platform/aukit/unithost.h"
 #include "sampler/engine/cplugin.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstplugineditor.h"
@@ -11,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -153,10 +156,27 @@ bool briselVstHasManual(VstSampler* in)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The keys on which a program slot has at least one zone, a bit a key (key k
+// in byte k / 8, bit k % 8): a render tells which notes found nothing to play.
+bool briselVstProgramKeys(VstSampler* in, int32_t slot, uint8_t* keys)
+{
+    VstSamplerPatch* program = slot >= 0 && slot < 128 ? in->getProgramSlot(slot) : nullptr;
+    if (!program || !keys)
+        return false;
+    std::memset(keys, 0, 16);
+    VstPatchSampleIterator zones(program);
+    while (VstSample* zone = zones.next())
+        for (int32_t k = std::max(zone->keyLow, 0); k <= std::min(zone->keyHigh, 127); ++k)
+            keys[k >> 3] = uint8_t(keys[k >> 3] | (1 << (k & 7)));
+    return true;
+}
+
 // The host's vendor requests ('kvCA'). The about box is the host's own.
-intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, float option)
+intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, void* ptr, float option)
 {
     VstSampler* in = self->instrument;
+    if (code == vstFourCC("Keys"))
+        return briselVstProgramKeys(in, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
     if (code == vstFourCC("?ADB"))
         return 1;
     if (code == vstFourCC("SADB"))
@@ -306,7 +326,7 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
     case effGetVendorVersion:
         return in->getVendorVersion();
     case effVendorSpecific:
-        return index == vstFourCC("kvCA") ? briselVstVendor(self, value, opt) : 0;
+        return index == vstFourCC("kvCA") ? briselVstVendor(self, value, ptr, opt) : 0;
     case effCanDo:
         return ptr ? in->canDo(static_cast<const char*>(ptr)) : 0;
     case effGetParameterProperties:

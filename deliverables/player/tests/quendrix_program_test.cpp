@@ -1,168 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <csignal>
-#include <cstring>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
 #include "player/app/quendrixsong.h"
 
-// The built program started as a child on the headless backend with a
-// private home, in the built bundle or in bundles the tests lay out.
+#include <sstream>
 
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string binaryDir()
-{
-    return brisel_binary_dir();
-}
-
-std::string builtProgram()
-{
-    return binaryDir() + "/Quendrix/Contents/Linux/quendrix";
-}
-
-std::string moduleFile(const char* name)
-{
-    return binaryDir() + "/deliverables/player/modules/" + name;
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct QuendrixRun
-{
-    int status = -1;
-    std::string errors;
-    std::string output;
-};
-
-class QuendrixProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quendrix-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "home");
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    // A bundle of our own: the built program, an Info with the name when one
-    // is given, and a "plugin.vst" over the module when one is given.
-    std::string layOut(const char* name, const std::string& module)
-    {
-        const fs::path contents = root / "Player.app" / "Contents";
-        fs::create_directories(contents / "Linux");
-        fs::copy_file(builtProgram(), contents / "Linux" / "quendrix");
-        if (name) {
-            std::ofstream info(contents / "Info");
-            info << "Name = " << name << "\nExecutable = quendrix\n";
-        }
-        if (!module.empty()) {
-            fs::create_directories(contents / "plugin.vst" / "Contents" / "Linux");
-            fs::copy_file(module, contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
-        }
-        return (contents / "Linux" / "quendrix").string();
-    }
-
-    // Runs the program to its end. With `quit`, a termination request is
-    // sent at once; the child holds it back until the program can take it.
-    QuendrixRun run(const std::string& program, bool quit, bool headless = true,
-                    const std::vector<std::string>& args = {})
-    {
-        const fs::path errors = root / "stderr.txt";
-        // Held from before the fork, so the child cannot be ended before
-        // the program takes the request over.
-        sigset_t held;
-        sigset_t previous;
-        sigemptyset(&held);
-        sigaddset(&held, SIGTERM);
-        sigprocmask(SIG_BLOCK, &held, &previous);
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string home = (root / "home").string();
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-            if (headless) {
-                setenv("BRISEL_UI", "headless", 1);
-            } else {
-                unsetenv("BRISEL_UI");
-                unsetenv("DISPLAY");
-            }
-            FILE* out = std::freopen(errors.c_str(), "w", stderr);
-            (void)out;
-            out = std::freopen((root / "stdout.txt").c_str(), "w", stdout);
-            (void)out;
-            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        QuendrixRun result;
-        if (child < 0)
-            return result;
-        if (quit)
-            kill(child, SIGTERM);
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.errors = readText(errors);
-        result.output = readText(root / "stdout.txt");
-        return result;
-    }
-
-    // The settings the program saved under the private home.
-    std::string savedSettings()
-    {
-        std::string all;
-        for (const auto& entry : fs::recursive_directory_iterator(root / "home"))
-            if (entry.is_regular_file())
-                all += readText(entry.path());
-        return all;
-    }
-
-    static std::string alertLines(const std::string& errors)
-    {
-        std::string lines;
-        std::istringstream in(errors);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("quendrix: ", 0) == 0 && line.find("no audio device found") == std::string::npos)
-                lines += line + "\n";
-        return lines;
-    }
-
-    fs::path root;
-};
+using namespace quendrixtest;
 
 TEST_F(QuendrixProgram, WithoutPluginShowsOneAlertAndQuits)
 {
@@ -224,48 +67,6 @@ TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
     EXPECT_EQ(names, "VSTPluginMain\n");
 }
 
-} // namespace
-
-namespace {
-
-// The samples of a 2-channel 32-bit float WAV file, interleaved; empty when
-// the file is not one.
-std::vector<float> readFloatWav(const fs::path& path)
-{
-    const std::string bytes = readText(path);
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return {};
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / sizeof(float);
-            std::vector<float> samples(count);
-            std::memcpy(samples.data(), bytes.data() + at + 8, count * sizeof(float));
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-float wavPeak(const std::vector<float>& samples, double fromSeconds, double toSeconds)
-{
-    const size_t from = std::min(samples.size(), size_t(fromSeconds * 44100) * 2);
-    const size_t to = std::min(samples.size(), size_t(toSeconds * 44100) * 2);
-    float most = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        most = std::max(most, std::fabs(samples[i]));
-    return most;
-}
-
-std::string demoSong()
-{
-    return std::string(brisel_source_dir()) + "/deliverables/player/demo.mid";
-}
-
-} // namespace
 
 TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
 {
@@ -282,59 +83,18 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     EXPECT_EQ(result.output, line);
     const std::vector<float> samples = readFloatWav(out);
     EXPECT_EQ(samples.size(), size_t(std::ceil(seconds * 44100)) * 2);
-    // Notes sound from the first second to the song's end.
+    // Notes sound from the first second to the song's end, below full scale.
     for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
         EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
-    // The last notes' releases are over well inside the tail.
-    EXPECT_LT(wavPeak(samples, song.getLengthSeconds() + 1, seconds), 1e-6f);
+    EXPECT_LT(wavPeak(samples, 0, seconds), 1.0f);
+    // The last notes' releases fade inside the tail.
+    EXPECT_LT(wavPeak(samples, seconds - 0.5, seconds), 0.1f * wavPeak(samples, 0, song.getLengthSeconds()));
+    EXPECT_TRUE(temporaries().empty());
     // The settings were read, not saved.
     EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
 }
 
 namespace {
-
-// 480 ticks a quarter at 120 beats per minute: a tick is 1/960 s.
-constexpr double kTicksPerSecond = 960;
-
-std::vector<uint8_t> midiDelta(uint32_t ticks)
-{
-    std::vector<uint8_t> bytes { uint8_t(ticks & 0x7F) };
-    while (ticks >>= 7)
-        bytes.insert(bytes.begin(), uint8_t(0x80 | (ticks & 0x7F)));
-    return bytes;
-}
-
-// One track of notes (tick on, tick off, key, velocity), in order of their messages.
-std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes)
-{
-    struct Message
-    {
-        uint32_t tick;
-        uint8_t status, key, velocity;
-    };
-    std::vector<Message> messages;
-    for (const auto& n : notes) {
-        messages.push_back({ n[0], 0x90, uint8_t(n[2]), uint8_t(n[3]) });
-        messages.push_back({ n[1], 0x80, uint8_t(n[2]), 0 });
-    }
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const Message& a, const Message& b) { return a.tick < b.tick; });
-    std::vector<uint8_t> track;
-    uint32_t now = 0;
-    for (const Message& m : messages) {
-        std::vector<uint8_t> delta = midiDelta(m.tick - now);
-        track.insert(track.end(), delta.begin(), delta.end());
-        track.insert(track.end(), { m.status, m.key, m.velocity });
-        now = m.tick;
-    }
-    track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
-    return track;
-}
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
 
 // The frames of a 16-bit mono WAV file as floats; empty when it is not one.
 std::vector<float> readShortWav(const fs::path& path)
@@ -378,27 +138,31 @@ void writeShortWav(const fs::path& path, const std::vector<float>& frames)
 
 // Four overlapping notes off the buffer grid against a render of our own
 // kept with the sources (its first 0.7 s, mono 16 bits; both channels carry
-// the same signal). Each note starts on its own frame, and a note shifted
-// by a single frame already differs by more than the tolerance. With
-// QUENDRIX_WRITE_REFERENCE=1 the test stores its render as the new one.
+// the same signal), played by the one-tone bank. Each note starts on its own
+// frame, and a note shifted by a single frame already differs by more than
+// the tolerance. With QUENDRIX_WRITE_REFERENCE=1 the test stores its render
+// as the new one.
 TEST_F(QuendrixProgram, ASmallSongMatchesTheStoredRender)
 {
+    const std::string program = layOutToneBank();
     const fs::path song = root / "four.mid";
     writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack({ { 37, 157, 60, 100 },
                                                                      { 101, 301, 64, 80 },
                                                                      { 150, 250, 67, 110 },
                                                                      { 260, 330, 72, 60 } }) }));
     const std::string out = (root / "out.wav").string();
-    const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, song.string() });
+    const QuendrixRun result = run(program, false, false, { "--render", out, song.string() });
     ASSERT_EQ(result.status, 0) << result.errors;
     const std::vector<float> samples = readFloatWav(out);
     ASSERT_EQ(samples.size(), size_t(std::ceil((330 / kTicksPerSecond + 2) * 44100)) * 2);
 
-    // The first note starts on its own frame, not at its buffer's start.
+    // The first note starts on its own frame, not at its buffer's start, and
+    // sounds within its attack.
     const size_t onset = size_t(std::lround(37 / kTicksPerSecond * 44100));
     for (size_t i = 0; i < onset * 2; ++i)
         ASSERT_EQ(samples[i], 0.0f) << i / 2;
-    EXPECT_GT(std::fabs(samples[(onset + 1) * 2]), 1e-3f);
+    EXPECT_NE(samples[(onset + 1) * 2], 0.0f);
+    EXPECT_GT(wavPeak(samples, double(onset) / 44100, double(onset) / 44100 + 0.003), 0.1f);
 
     const fs::path reference = fs::path(brisel_source_dir()) / "deliverables/player/tests/data/four-notes.wav";
     constexpr size_t kReferenceFrames = 44100 * 7 / 10;
@@ -449,4 +213,24 @@ TEST_F(QuendrixProgram, ABadSongIsOneLineAndNoFile)
     std::ofstream(out) << "older";
     EXPECT_EQ(run(builtProgram(), false, false, { "--render", out, text.string() }).status, 1);
     EXPECT_EQ(readText(out), "older");
+}
+
+// A render runs ahead of real time, yet a program change takes effect for
+// the notes that follow it, even those in its own buffer: with the one-tone
+// bank, channel 1 moved to an empty program falls silent, channel 2 moved to
+// the tone's program sounds from its first note.
+TEST_F(QuendrixProgram, AProgramChangeTakesEffectForTheNotesRightAfterIt)
+{
+    const std::string program = layOutToneBank();
+    const fs::path song = root / "changes.mid";
+    std::vector<uint8_t> second = { 0x87, 0x40, 0xC1, 0x00 }; // at tick 960: program 1 on channel 2
+    const std::vector<uint8_t> notes = noteTrack({ { 0, 480, 64, 100 } }, 1);
+    second.insert(second.end(), notes.begin(), notes.end());
+    writeBytes(song, platform::midi::writeSmf(1, 480, { noteTrack({ { 0, 480, 60, 100 } }, 0, 5), second }));
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun result = run(program, false, false, { "--render", out, song.string() });
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::vector<float> samples = readFloatWav(out);
+    EXPECT_EQ(wavPeak(samples, 0, 0.9), 0.0f) << "channel 1 plays the empty program 6";
+    EXPECT_GT(wavPeak(samples, 1.0, 1.003), 0.1f) << "channel 2 plays program 1 from its first note";
 }

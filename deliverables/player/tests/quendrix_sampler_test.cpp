@@ -23,6 +23,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,20 @@
 // this process: its record, and its chunk-form program and bank files.
 
 namespace {
+
+// The one-tone bank the bank tool writes without a SoundFont, into a folder.
+bool samplerTestToneBank(const std::string& folder)
+{
+    const std::string bank = folder + "/" + VstSampler::kDefaultBankName;
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string tool = std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank";
+        execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class QuendrixSamplerTest : public ::testing::Test
 {
@@ -173,9 +189,7 @@ TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
 {
     const std::string contents = file("Brisel.vst/Contents");
     std::filesystem::create_directories(contents);
-    for (const char* name : { VstSampler::kDefaultBankName, "briseldef.wav" })
-        std::filesystem::copy_file(std::string(brisel_binary_dir()) + "/deliverables/plugin/" + name,
-                                   contents + "/" + name);
+    ASSERT_TRUE(samplerTestToneBank(contents));
     platform::bundle::setContentsFolderOverride(contents);
 
     constexpr int32_t kBlock = 512;
@@ -259,8 +273,10 @@ TEST(QuendrixSamplerStartUp, ABrokenDefaultBankLoadsWithoutAQuestionWhileNoEdito
     platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
     const std::string contents = home->path() + "/Brisel.vst/Contents";
     std::filesystem::create_directories(contents);
-    const std::string shipped = std::string(brisel_binary_dir()) + "/deliverables/plugin/" + VstSampler::kDefaultBankName;
-    std::ifstream in(shipped, std::ios::binary);
+    const std::string made = home->path() + "/made";
+    std::filesystem::create_directories(made);
+    ASSERT_TRUE(samplerTestToneBank(made));
+    std::ifstream in(made + "/" + VstSampler::kDefaultBankName, std::ios::binary);
     std::string bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The bank names a sample that is neither where it points nor beside it.
     const size_t at = bank.find("briseldef.wav");

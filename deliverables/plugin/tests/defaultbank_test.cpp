@@ -1,44 +1,76 @@
+// The bank tool brisel-bank and the default bank the build makes with it:
+// the one-tone bank, a SoundFont's presets in their program slots, and the
+// shipped General MIDI bank in the bundle.
 #include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/import/formats/tests/usfsf2writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace plugintest {
 
 namespace {
 
-constexpr const char* kSampleName = "briseldef.wav";
 constexpr double kRate = 44100.0;
 
-std::string builtBankFolder() { return std::string(brisel_binary_dir()) + "/deliverables/plugin"; }
+std::string bankTool() { return std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank"; }
+std::string shippedContents() { return std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents"; }
 
-// The bank the build made, copied with its sample into a bundle's Contents
-// folder: opening the instrument loads it as its default bank.
-class DefaultBank : public VoiceEngineFixture
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ToolRun
+{
+    int status = -1;
+    std::string errors;
+};
+
+// The tool as a process of its own, its stderr kept.
+ToolRun runBankTool(const std::vector<std::string>& args, const std::string& scratch)
+{
+    const std::string errors = scratch + "/tool-stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(errors.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> argv { const_cast<char*>("brisel-bank") };
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const std::string tool = bankTool();
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.errors = readAll(errors);
+    return run;
+}
+
+// Notes on the first output; the louder of its two channels, frame by frame.
+class BankFixture : public VoiceEngineFixture
 {
 protected:
-    void SetUp() override
-    {
-        contents = bundle.bundle + "/Contents";
-        for (const char* name : { VstSampler::kDefaultBankName, kSampleName })
-            ASSERT_TRUE(std::filesystem::copy_file(builtBankFolder() + "/" + name, contents + "/" + name)) << name;
-        VoiceEngineFixture::SetUp();
-    }
-
-    // Key down for `held` frames (whole blocks), then up; the louder of the
-    // two channels of the first output, `total` frames from the note-on.
-    std::vector<float> play(int32_t key, int32_t held, int32_t total)
+    std::vector<float> play(int32_t key, int32_t held, int32_t total, uint8_t channel = 0)
     {
         std::vector<float> out;
-        EXPECT_EQ(host.sendMidi(0x90, uint8_t(key), 100, 0), 0);
+        EXPECT_EQ(host.sendMidi(uint8_t(0x90 | channel), uint8_t(key), 100, 0), 0);
         for (int32_t at = 0; at < total; at += kBlock) {
             if (at == held) {
-                EXPECT_EQ(host.sendMidi(0x80, uint8_t(key), 64, 0), 0);
+                EXPECT_EQ(host.sendMidi(uint8_t(0x80 | channel), uint8_t(key), 64, 0), 0);
             }
             EXPECT_EQ(host.render(kBlock), 0);
             const std::vector<float>& left = host.output(0, 0);
@@ -49,21 +81,49 @@ protected:
         return out;
     }
 
-    // The first zone of program 1, its audio in the streaming cache.
-    VstSample* loadedZone()
+    // The left channel only, as it was rendered, after `before` frames of silence.
+    std::vector<float> playLeft(int32_t key, int32_t frames, int32_t before = 0)
     {
-        VstSample* zone = program->getSampleCount() == 1 ? program->getSample(0) : nullptr;
-        if (zone && zone->isLoaded())
-            waitForAudio(zone);
-        return zone;
+        std::vector<float> left;
+        for (int32_t at = 0; at < before; at += kBlock) {
+            EXPECT_EQ(host.render(kBlock), 0);
+            left.insert(left.end(), host.output(0, 0).begin(), host.output(0, 0).begin() + kBlock);
+        }
+        EXPECT_EQ(host.sendMidi(0x90, uint8_t(key), 100, 0), 0);
+        for (int32_t at = 0; at < frames; at += kBlock) {
+            EXPECT_EQ(host.render(kBlock), 0);
+            left.insert(left.end(), host.output(0, 0).begin(), host.output(0, 0).begin() + kBlock);
+        }
+        EXPECT_EQ(host.sendMidi(0x80, uint8_t(key), 64, 0), 0);
+        return left;
+    }
+
+    // Every zone of a program, its audio in the streaming cache.
+    std::vector<VstSample*> loadedZones(int32_t slot)
+    {
+        std::vector<VstSample*> zones;
+        VstPatchSampleIterator walk(sampler->getProgramSlot(slot));
+        while (VstSample* zone = walk.next())
+            zones.push_back(zone);
+        for (VstSample* zone : zones)
+            if (zone->isLoaded())
+                waitForAudio(zone);
+        return zones;
     }
 
     static int32_t frames(double seconds) { return int32_t(std::lround(seconds * kRate)); }
     // Whole blocks of at least `seconds`.
     static int32_t blocksOf(double seconds) { return (frames(seconds) + kBlock - 1) / kBlock * kBlock; }
 
-    std::string contents;
+    std::string contents() const { return bundle.bundle + "/Contents"; }
 };
+
+std::string programName(VstSampler& sampler, int32_t slot)
+{
+    char name[VstSamplerPatch::kNameSize + 1] = {};
+    sampler.getProgramSlot(slot)->getName(name);
+    return name;
+}
 
 float peak(const std::vector<float>& v, int32_t from, int32_t to)
 {
@@ -73,33 +133,57 @@ float peak(const std::vector<float>& v, int32_t from, int32_t to)
     return most;
 }
 
+// The largest second difference over frames [from, to): a sound that starts
+// at full slope shows it as a spike far above what the tone itself has.
+float bend(const std::vector<float>& v, int32_t from, int32_t to)
+{
+    float most = 0.0f;
+    for (int32_t f = std::max(from, 1); f + 1 < std::min(to, int32_t(v.size())); ++f)
+        most = std::max(most, std::fabs(v[size_t(f) + 1] - 2.0f * v[size_t(f)] + v[size_t(f) - 1]));
+    return most;
+}
+
+// The bank the tool writes without a SoundFont (the build's fallback), made
+// in a bundle's Contents folder: opening the instrument loads it.
+class ToneBank : public BankFixture
+{
+protected:
+    void SetUp() override
+    {
+        const ToolRun made = runBankTool({ "-o", contents() + "/" + VstSampler::kDefaultBankName }, bundle.home.path());
+        ASSERT_EQ(made.status, 0) << made.errors;
+        BankFixture::SetUp();
+        ASSERT_TRUE(sampler->loadDefaultBank());
+        const std::vector<VstSample*> zones = loadedZones(0);
+        ASSERT_EQ(zones.size(), 1u);
+        zone = zones[0];
+    }
+
+    VstSample* zone = nullptr;
+};
+
 } // namespace
 
-TEST_F(DefaultBank, ItsProgramOneMapsTheSampleFoundBesideTheBankOverEveryKey)
+TEST_F(ToneBank, ItsProgramOneMapsTheSampleFoundBesideTheBankOverEveryKey)
 {
-    ASSERT_TRUE(sampler->loadDefaultBank());
-    VstSample* zone = loadedZone();
-    ASSERT_NE(zone, nullptr);
     EXPECT_TRUE(zone->isLoaded());
     EXPECT_FALSE(sampler->getSamplePool()->getMissingSamplesFlag());
     ASSERT_NE(zone->getSamplePath(), nullptr);
-    EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), contents + "/" + kSampleName);
+    EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), contents() + "/briseldef.wav");
     EXPECT_EQ(zone->keyLow, 0);
     EXPECT_EQ(zone->keyHigh, 127);
     EXPECT_LE(zone->velocityLow, 1);
     EXPECT_EQ(zone->velocityHigh, 127);
     EXPECT_EQ(zone->rootKey, 60);
-    // The bank names no folder of the build, so a bundle built anywhere
-    // finds the sample only beside it.
-    std::ifstream in(contents + "/" + VstSampler::kDefaultBankName, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The bank names no folder of the machine it was made on, so a bundle
+    // made anywhere finds the sample only beside it.
+    const std::string bytes = readAll(contents() + "/" + VstSampler::kDefaultBankName);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes.find(builtBankFolder()), std::string::npos);
+    EXPECT_EQ(bytes.find(bundle.bundle), std::string::npos);
 }
 
-TEST_F(DefaultBank, ANoteSoundsWhileItPlaysAndFallsSilentAfterItsRelease)
+TEST_F(ToneBank, ANoteSoundsWhileItPlaysAndFallsSilentAfterItsRelease)
 {
-    ASSERT_NE(loadedZone(), nullptr);
     // The tone lasts one second at its root and half that an octave up.
     const struct
     {
@@ -130,19 +214,12 @@ TEST_F(DefaultBank, ANoteSoundsWhileItPlaysAndFallsSilentAfterItsRelease)
     EXPECT_LT(peak(out, held + frames(0.31), int32_t(out.size())), 1e-6f);
 }
 
-TEST_F(DefaultBank, ThePitchFollowsTheKeyFromMiddleC)
+TEST_F(ToneBank, ThePitchFollowsTheKeyFromMiddleC)
 {
-    ASSERT_NE(loadedZone(), nullptr);
     for (const int32_t key : { 48, 60, 67, 72 }) {
         SCOPED_TRACE(key);
         // Rising zero crossings of the left channel over 0.2 s.
-        EXPECT_EQ(host.sendMidi(0x90, uint8_t(key), 100, 0), 0);
-        std::vector<float> left;
-        for (int32_t at = 0; at < blocksOf(0.3); at += kBlock) {
-            EXPECT_EQ(host.render(kBlock), 0);
-            left.insert(left.end(), host.output(0, 0).begin(), host.output(0, 0).begin() + kBlock);
-        }
-        EXPECT_EQ(host.sendMidi(0x80, uint8_t(key), 64, 0), 0);
+        const std::vector<float> left = playLeft(key, blocksOf(0.3));
         for (int32_t b = 0; b < blocksOf(0.4) / kBlock; ++b)
             EXPECT_EQ(host.render(kBlock), 0);
         int32_t rising = 0;
@@ -152,6 +229,208 @@ TEST_F(DefaultBank, ThePitchFollowsTheKeyFromMiddleC)
         const double expected = 261.6255653005986 * std::pow(2.0, (key - 60) / 12.0);
         EXPECT_NEAR(rising / 0.2, expected, expected * 0.03);
     }
+}
+
+// The tone starts at a zero crossing but at full slope: without an attack
+// its first frames bend far more sharply than the tone ever does after, a
+// tick across the whole spectrum.
+TEST_F(ToneBank, ANoteStartsWithoutATick)
+{
+    for (const int32_t key : { 60, 84 }) {
+        SCOPED_TRACE(key);
+        const std::vector<float> left = playLeft(key, blocksOf(0.2), kBlock);
+        int32_t onset = 0;
+        while (onset < int32_t(left.size()) && left[size_t(onset)] == 0.0f)
+            ++onset;
+        ASSERT_GE(onset, kBlock);
+        ASSERT_LT(onset, 2 * kBlock) << "the note starts in its first block";
+        // The tone at its full level, past any attack, bends this much.
+        const float steady = bend(left, onset + frames(0.003), onset + frames(0.01));
+        ASSERT_GT(steady, 0.0f);
+        EXPECT_LT(bend(left, onset - 2, onset + frames(0.001)), 2.0f * steady);
+        for (int32_t b = 0; b < blocksOf(0.5) / kBlock; ++b)
+            EXPECT_EQ(host.render(kBlock), 0);
+    }
+}
+
+namespace {
+
+// A SoundFont of six presets over a sample each: bank 0's at their numbers,
+// a variation bank and two drum kits of bank 128.
+struct PresetRow
+{
+    const char* name;
+    int32_t preset;
+    uint16_t bank;
+};
+constexpr PresetRow kPresets[] = {
+    { "Piano", 0, 0 },     { "Glocken", 9, 0 }, { "Strings", 48, 0 },
+    { "Piano Var", 0, 8 }, { "Room", 8, 128 },  { "Standard", 0, 128 },
+};
+
+std::string soundFontBytes()
+{
+    sf2writer::Sf2File f;
+    f.frames = 8192;
+    f.sinePool = true;
+    for (size_t i = 0; i < std::size(kPresets); ++i) {
+        f.presets.push_back({ kPresets[i].name, { { { 41, uint16_t(i) } } }, kPresets[i].preset, kPresets[i].bank });
+        f.instruments.push_back({ std::string(kPresets[i].name) + " inst", { { { 53, uint16_t(i) } } } });
+        const uint32_t start = uint32_t(i) * 1100;
+        f.samples.push_back({ std::string(kPresets[i].name) + " smp", start, start + 1000, start + 100, start + 900, 0, 1 });
+    }
+    return sf2writer::sf2Bytes(f);
+}
+
+class SoundFontBank : public BankFixture
+{
+protected:
+    void SetUp() override
+    {
+        soundFont = bundle.home.path() + "/kit.sf2";
+        std::ofstream(soundFont, std::ios::binary) << soundFontBytes();
+        BankFixture::SetUp();
+    }
+    std::string soundFont;
+};
+
+} // namespace
+
+// Each preset of bank 0 in the slot of its number, the first drum kit of
+// bank 128 in program 10 instead of what bank 0 had there, other banks left
+// out; the samples in the folder named like the bank, found there wherever
+// the bank goes.
+TEST_F(SoundFontBank, PresetsGoToTheSlotsOfTheirNumbersAndTheFirstDrumKitToProgramTen)
+{
+    const std::string made = bundle.home.path() + "/made";
+    const ToolRun run = runBankTool({ soundFont, "-o", made + "/kit.fxb" }, bundle.home.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(made + "/kit"))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string> { "Piano smp.wav", "Standard smp.wav", "Strings smp.wav" }));
+    EXPECT_EQ(readAll(made + "/kit.fxb").find(made), std::string::npos) << "the bank names no folder of this machine";
+
+    // Moved as the build moves it: the bank and its folder into a bundle.
+    std::filesystem::copy_file(made + "/kit.fxb", contents() + "/" + VstSampler::kDefaultBankName);
+    std::filesystem::copy(made + "/kit", contents() + "/kit");
+    std::filesystem::remove_all(made);
+    ASSERT_TRUE(sampler->loadDefaultBank());
+    EXPECT_FALSE(sampler->getSamplePool()->getMissingSamplesFlag());
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+    } filled[] = { { 0, "Piano" }, { 9, "Standard" }, { 48, "Strings" } };
+    int32_t programs = 0;
+    for (int32_t slot = 0; slot < 128; ++slot)
+        programs += loadedZones(slot).empty() ? 0 : 1;
+    EXPECT_EQ(programs, 3);
+    for (const auto& f : filled) {
+        SCOPED_TRACE(f.slot);
+        EXPECT_EQ(programName(*sampler, f.slot), f.name);
+        const std::vector<VstSample*> zones = loadedZones(f.slot);
+        ASSERT_EQ(zones.size(), 1u);
+        ASSERT_NE(zones[0]->getSamplePath(), nullptr);
+        EXPECT_EQ(std::string(zones[0]->getSamplePath()->getCString()), contents() + "/kit/" + f.name + " smp.wav");
+        // The programs the channels play have their audio loaded.
+        EXPECT_EQ(zones[0]->isLoaded(), f.slot < 16);
+    }
+    // Channel 10 plays the kit.
+    EXPECT_GT(peak(play(60, blocksOf(0.1), blocksOf(0.2), 9), 0, blocksOf(0.1)), 0.01f);
+    // Room for sixteen channels of General MIDI instruments at once.
+    EXPECT_NEAR(20.0 * std::log10(sampler->getMasterVolume()), -12.0, 0.01);
+}
+
+TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
+{
+    const std::string made = bundle.home.path() + "/made";
+    std::filesystem::create_directories(made + "/kit");
+    std::ofstream(made + "/kit/mine.wav") << "the user's";
+    const std::string text = bundle.home.path() + "/notes.sf2";
+    std::ofstream(text) << "not a SoundFont\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    } cases[] = {
+        { { soundFont, "-o", made + "/kit.fxb" }, 1,
+          "brisel-bank: " + made + "/kit holds files already; the samples need an empty folder\n" },
+        { { text, "-o", made + "/notes.fxb" }, 1, "brisel-bank: " + text + ": is not a SoundFont we can read\n" },
+        { { soundFont }, 2, "usage: brisel-bank [SOUNDFONT.sf2] -o OUT.fxb\n" },
+        { { soundFont, "-o", made + "/kit.bank" }, 2, "usage: brisel-bank [SOUNDFONT.sf2] -o OUT.fxb\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ToolRun run = runBankTool(c.args, bundle.home.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.errors, c.line);
+    }
+    EXPECT_FALSE(std::filesystem::exists(made + "/kit.fxb"));
+    EXPECT_FALSE(std::filesystem::exists(made + "/notes.fxb"));
+    EXPECT_EQ(readAll(made + "/kit/mine.wav"), "the user's");
+}
+
+namespace {
+
+// The bank the build shipped, copied with its samples into a bundle. Built
+// from Debian's TimGM6mb where it was installed, else the one-tone bank.
+class ShippedBank : public BankFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(shippedContents() + "/briseldef/TimGM6mb-copyright"))
+            GTEST_SKIP() << "the build had no General MIDI SoundFont (timgm6mb-soundfont) and ships the one-tone bank";
+        std::filesystem::copy_file(shippedContents() + "/" + VstSampler::kDefaultBankName,
+                                   contents() + "/" + VstSampler::kDefaultBankName);
+        std::filesystem::copy(shippedContents() + "/briseldef", contents() + "/briseldef");
+        BankFixture::SetUp();
+        ASSERT_TRUE(sampler->loadDefaultBank());
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedBank, EveryProgramIsAGeneralMidiInstrumentAndProgramTenTheDrumKit)
+{
+    EXPECT_FALSE(sampler->getSamplePool()->getMissingSamplesFlag());
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+    } known[] = { { 0, "Piano 1" }, { 9, "Standard" }, { 24, "Nylon Guitar" }, { 33, "Fingered Bass" },
+                  { 48, "Strings CLP" }, { 56, "SoloTrumpet" } };
+    for (const auto& k : known)
+        EXPECT_EQ(programName(*sampler, k.slot), k.name) << k.slot;
+    for (int32_t slot = 0; slot < 128; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::vector<VstSample*> zones = loadedZones(slot);
+        ASSERT_FALSE(zones.empty());
+        for (VstSample* zone : zones) {
+            ASSERT_NE(zone->getSamplePath(), nullptr);
+            EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(contents() + "/briseldef/", 0), 0u);
+            EXPECT_EQ(zone->isLoaded(), slot < 16);
+        }
+    }
+    // The drum kit covers the General MIDI percussion keys, a sound of its own on most.
+    std::vector<VstSample*> kit = loadedZones(9);
+    const int32_t covered = int32_t(std::count_if(kit.begin(), kit.end(), [](VstSample* z) {
+        return z->keyLow <= 81 && z->keyHigh >= 35;
+    }));
+    EXPECT_GE(covered, 30);
+}
+
+TEST_F(ShippedBank, TheSamplesComeWithTheSoundFontsLicence)
+{
+    const std::string copyright = readAll(contents() + "/briseldef/TimGM6mb-copyright");
+    EXPECT_NE(copyright.find("License: GPL-2"), std::string::npos);
+    EXPECT_NE(readAll(contents() + "/briseldef/GPL-2").find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
+    const std::string bytes = readAll(contents() + "/" + VstSampler::kDefaultBankName);
+    EXPECT_EQ(bytes.find(brisel_binary_dir()), std::string::npos) << "the bank names no folder of the build";
 }
 
 } // namespace plugintest

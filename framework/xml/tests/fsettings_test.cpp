@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -212,4 +214,62 @@ TEST_F(SettingsFiles, ReadingFailures)
     EXPECT_TRUE(removeSettingsFile("Edit Modifiers"));
     EXPECT_FALSE(settingsFileExists("Edit Modifiers"));
     EXPECT_FALSE(removeSettingsFile("Edit Modifiers"));
+}
+
+// A save of what the file already holds leaves the file as it is, without a
+// question: a start that changed nothing writes no settings file.
+TEST_F(SettingsFiles, SavingWhatTheFileHoldsLeavesItUntouched)
+{
+    XmlTestItem item(4);
+    ASSERT_TRUE(saveSettingsXml("Defaults", "Defaults", &item, false));
+    const std::string path = prefs + "/Defaults.xml";
+    const timespec long_ago[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    setSettingsQuestion(askStub);
+    EXPECT_TRUE(saveSettingsXml("Defaults", "Defaults", &item, true));
+    EXPECT_EQ(questions, 0);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtime, before.st_mtime);
+
+    item.value = 5;
+    answer = true;
+    EXPECT_TRUE(saveSettingsXml("Defaults", "Defaults", &item, true));
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file took the old one's place";
+    EXPECT_EQ(fileText(path), "<Defaults>\r   <int name=\"v\" value=\"5\"/>\r</Defaults>\r");
+    EXPECT_EQ(entries(prefs), std::vector<std::string> { "Defaults.xml" });
+}
+
+// A save killed on its way leaves its file beside the settings file; a start
+// removes it, and leaves alone the file of a save that is still writing.
+TEST_F(SettingsFiles, AStartRemovesWhatAKilledSaveLeftButNotASaveStillWriting)
+{
+    const std::string killed = prefs + "/Defaults.xml.Ab12Cd.brisel-save";
+    writeFile(killed, "<Defaults>\r   <int name=");
+    FNPath* temp = nullptr;
+    FStream* writing = beginSettingsFile("Key Commands", false, temp);
+    ASSERT_NE(writing, nullptr);
+    const std::string writingPath = temp->getNativePath().text();
+    EXPECT_EQ(writingPath.find(".brisel-save"), writingPath.size() - 12) << writingPath;
+    const timespec stale[2] = { { time(nullptr) - 3600, 0 }, { time(nullptr) - 3600, 0 } };
+    for (const std::string& path : { killed, writingPath })
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), stale, 0), 0) << path;
+
+    EXPECT_EQ(removeStaleSettingsTemporaries(), 1);
+    EXPECT_EQ(access(killed.c_str(), F_OK), -1);
+    EXPECT_EQ(access(writingPath.c_str(), F_OK), 0);
+
+    const std::string text = "<KeyCommands>\r   <int name=\"v\" value=\"6\"/>\r</KeyCommands>\r";
+    EXPECT_EQ(writing->writeRaw(text.data(), int64_t(text.size())), int64_t(text.size()));
+    EXPECT_TRUE(endSettingsFile(true, "Key Commands", writing, temp));
+    EXPECT_EQ(entries(prefs), std::vector<std::string> { "Key Commands.xml" });
+    XmlTestItem back;
+    EXPECT_TRUE(loadSettingsXml("Key Commands", "KeyCommands", &back));
+    EXPECT_EQ(back.value, 6);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -338,6 +340,27 @@ TEST(SmfReader, SmpteDivision)
     EXPECT_EQ(song.events[0].time, 500000000);
 }
 
+// Three deltas of 0x0FFFFFFF ticks at one tick a quarter and the slowest
+// tempo: 13.5 billion seconds, past the nanoseconds an int64 counts. The
+// times stay in order, held at the latest, and the length in seconds is whole.
+TEST(SmfReader, TimesPastTheRangeOfNanosecondsAreHeldAtTheLatest)
+{
+    const Bytes delta = vlq(0x0FFFFFFF);
+    Bytes track = cat({ { 0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF }, delta, { 0x90, 0x3C, 0x40 }, delta,
+                        { 0x80, 0x3C, 0x00 }, delta, { 0xFF, 0x2F, 0x00 } });
+    Bytes file = writeSmf(0, 1, { track });
+    SmfSong song;
+    std::string error;
+    ASSERT_TRUE(readSmf(file.data(), file.size(), song, error)) << error;
+    const double tick = double(0xFFFFFF) / 1e6;
+    ASSERT_EQ(song.events.size(), 4u);
+    EXPECT_EQ(song.events[1].time, std::llround(0x0FFFFFFF * tick * 1e9));
+    EXPECT_EQ(song.events[2].time, kSmfLatestNanos);
+    EXPECT_EQ(song.events[3].time, kSmfLatestNanos);
+    EXPECT_EQ(song.lengthNanos(), kSmfLatestNanos);
+    EXPECT_NEAR(song.lengthSeconds, 3.0 * 0x0FFFFFFF * tick, 1e3);
+}
+
 TEST(SmfReader, FaultsNameTheirOffset)
 {
     Bytes good = cat({ { 0x00, 0x90, 0x3C, 0x64 }, kEndOfTrack });
@@ -533,9 +556,8 @@ TEST(SmfReader, ThePlayersDemoSong)
     std::string error;
     ASSERT_TRUE(readSmfFile(std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/demo.mid", song, error)) << error;
     EXPECT_EQ(song.format, 1);
-    EXPECT_EQ(song.trackCount, 2);
-    // A program change, four bars of a held bass note and eight broken-chord
-    // notes, and a final chord of five.
-    EXPECT_EQ(song.countPlayable(), 1 + 4 * 18 + 10);
+    EXPECT_EQ(song.trackCount, 5);
+    // Three program changes and the on and off of 120 notes in four parts.
+    EXPECT_EQ(song.countPlayable(), 3 + 2 * 120);
     EXPECT_EQ(song.lengthNanos(), 9000000000);
 }

@@ -85,9 +85,19 @@ UsfImportSf2::~UsfImportSf2()
     voices.clear();
 }
 
+bool UsfImportSf2::getPresetNumbers(int32_t index, int32_t& preset, int32_t& bank) const
+{
+    if (index < 0 || size_t(index) >= presetNumbers.size())
+        return false;
+    preset = presetNumbers[size_t(index)].first;
+    bank = presetNumbers[size_t(index)].second;
+    return true;
+}
+
 int32_t UsfImportSf2::OpenFile(const char* path)
 {
     programs.clear();
+    presetNumbers.clear();
     samples.clear();
     voices.clear();
     sampleDataOffset = 0;
@@ -130,11 +140,14 @@ int32_t UsfImportSf2::OpenFile(const char* path)
             int64_t count = getChunkSize() / kSf2PresetSize - 1;
             for (int64_t i = 0; i < count; ++i) {
                 char name[21];
-                if (!readSourceAt(start + i * kSf2PresetSize, name, 1, 20))
+                uint8_t numbers[4];
+                if (!readSourceAt(start + i * kSf2PresetSize, name, 1, 20)
+                    || !readSourceAt(start + i * kSf2PresetSize + 20, numbers, 1, 4))
                     break;
                 name[20] = 0;
                 cleanName(name);
                 programs.add(name, 0);
+                presetNumbers.emplace_back(loadLE16(numbers), loadLE16(numbers + 2));
             }
         } else if (isChunk("shdr", nullptr)) {
             if (!readSampleHeaders(tellSource(), getChunkSize())) {

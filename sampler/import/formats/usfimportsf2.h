@@ -2,6 +2,8 @@
 #include "sampler/import/core/usfimportadv.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class UsfFolder;
 class UsfProg;
@@ -54,6 +56,9 @@ public:
     int32_t ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t startFrame, int32_t frames) override;
 
     int64_t getSampleDataOffset() const { return sampleDataOffset; }
+    // The preset and bank numbers a preset header carries (the programs
+    // list's order); false for an index outside it.
+    bool getPresetNumbers(int32_t index, int32_t& preset, int32_t& bank) const;
     const t_samp* getSampleRecord(int32_t index) const { return samples.getRecord(index); }
     const t_voice* getVoiceRecord(int32_t index) const { return voices.getRecord(index); }
 
@@ -101,6 +106,7 @@ private:
     int64_t sampleDataOffset = 0;
     UsfFolder* sampleFolder = nullptr;
     UsfList1<int32_t> programs;
+    std::vector<std::pair<uint16_t, uint16_t>> presetNumbers;
     UsfList1<t_samp> samples;
     UsfList1<t_voice> voices;
     ZoneState zone;

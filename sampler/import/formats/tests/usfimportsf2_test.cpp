@@ -490,3 +490,28 @@ TEST(UsfImportSf2Factory, SampleHeadersAreAskedForOnlyWhenEnabled)
         EXPECT_TRUE(adv->getData()->isOwned());
     }
 }
+
+// The header's preset and bank numbers are kept for whoever places the
+// presets (the bank tool), in the programs' order.
+TEST_F(Sf2Test, PresetHeadersKeepTheirPresetAndBankNumbers)
+{
+    Sf2File f = sf2OneInstrument({ { { 53, 0 } } }, { kSf2Mono });
+    f.presets = { { "Strings", { { { 41, 0 } } }, 48, 0 }, { "Standard", { { { 41, 0 } } }, 0, 128 } };
+    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+    ASSERT_EQ(importer->GetProgramCount(), 2);
+    const struct
+    {
+        int32_t index;
+        int32_t preset;
+        int32_t bank;
+    } expected[] = { { 0, 48, 0 }, { 1, 0, 128 } };
+    for (const auto& e : expected) {
+        int32_t preset = -1, bank = -1;
+        EXPECT_TRUE(importer->getPresetNumbers(e.index, preset, bank));
+        EXPECT_EQ(preset, e.preset);
+        EXPECT_EQ(bank, e.bank);
+    }
+    int32_t preset = 0, bank = 0;
+    EXPECT_FALSE(importer->getPresetNumbers(2, preset, bank));
+    EXPECT_FALSE(importer->getPresetNumbers(-1, preset, bank));
+}

@@ -18,6 +18,9 @@ struct Sf2Named
 {
     std::string name;
     std::vector<Sf2Zone> zones;
+    // A preset's header numbers: its position in the file unless given.
+    int32_t preset = -1;
+    uint16_t bank = 0;
 };
 struct Sf2Header
 {
@@ -83,8 +86,9 @@ inline void sf2Tables(const std::vector<Sf2Named>& items, bool presets, std::str
     for (size_t i = 0; i <= items.size(); ++i) {
         sf2Name(hdr, i < items.size() ? items[i].name : (presets ? "EOP" : "EOI"));
         if (presets) {
-            sf2Put16(hdr, static_cast<uint32_t>(i));
-            sf2Put16(hdr, 0);
+            const bool given = i < items.size() && items[i].preset >= 0;
+            sf2Put16(hdr, given ? uint32_t(items[i].preset) : static_cast<uint32_t>(i));
+            sf2Put16(hdr, i < items.size() ? items[i].bank : 0);
         }
         sf2Put16(hdr, bags);
         if (presets) {

@@ -1,0 +1,378 @@
+#pragma once
+// The built program started as a child with a private home: on the headless
+// backend, without a display, or on a display the test names; in the built
+// bundle or in bundles the tests lay out. Also the WAV and MIDI bytes the
+// render tests read and write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quendrixtest {
+
+namespace fs = std::filesystem;
+
+inline std::string binaryDir()
+{
+    return brisel_binary_dir();
+}
+
+inline std::string builtProgram()
+{
+    return binaryDir() + "/Quendrix/Contents/Linux/quendrix";
+}
+
+inline std::string moduleFile(const char* name)
+{
+    return binaryDir() + "/deliverables/player/modules/" + name;
+}
+
+inline std::string demoSong()
+{
+    return std::string(brisel_source_dir()) + "/deliverables/player/demo.mid";
+}
+
+inline std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+struct QuendrixRun
+{
+    int status = -1;
+    std::string errors;
+    std::string output;
+    double seconds = 0; // from the start to the end of the child
+};
+
+// The status of a child that could not set up what the test asked for.
+constexpr int kChildCannotSetUp = 200;
+
+struct RunOptions
+{
+    enum class Ui { Headless, NoDisplay, Display };
+    Ui ui = Ui::Headless;
+    std::string display; // with Ui::Display
+    std::vector<std::string> args;
+    // A termination request at once; the child holds it back until the
+    // program can take it.
+    bool terminate = false;
+    std::string workingFolder; // the test's root when empty
+    // Runs in the child before the program starts; false ends the child
+    // with kChildCannotSetUp.
+    std::function<bool()> inChild;
+    // Runs in the test while the child runs.
+    std::function<void(pid_t)> whileRunning;
+    // A child still running after this long is killed.
+    int timeoutSeconds = 300;
+};
+
+class QuendrixProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quendrix-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "home");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // A bundle of our own: the built program, an Info with the name when one
+    // is given, and a "plugin.vst" over the module when one is given.
+    std::string layOut(const char* name, const std::string& module)
+    {
+        const fs::path contents = root / "Player.app" / "Contents";
+        fs::create_directories(contents / "Linux");
+        fs::copy_file(builtProgram(), contents / "Linux" / "quendrix");
+        if (name) {
+            std::ofstream info(contents / "Info");
+            info << "Name = " << name << "\nExecutable = quendrix\n";
+        }
+        if (!module.empty()) {
+            fs::create_directories(contents / "plugin.vst" / "Contents" / "Linux");
+            fs::copy_file(module, contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
+        }
+        return (contents / "Linux" / "quendrix").string();
+    }
+
+    // The built program and plug-in in a bundle of our own whose default bank
+    // is the one-tone bank the bank tool writes without a SoundFont: renders
+    // that do not depend on the SoundFont the build found.
+    std::string layOutToneBank()
+    {
+        const std::string program = layOut("Quendrix", {});
+        const fs::path plugin = root / "Player.app" / "Contents" / "plugin.vst";
+        fs::copy(binaryDir() + "/Quendrix/Contents/plugin.vst", plugin, fs::copy_options::recursive);
+        fs::remove_all(plugin / "Contents" / "briseldef");
+        fs::remove(plugin / "Contents" / "briseldef.fxb");
+        const std::string bank = (plugin / "Contents" / "briseldef.fxb").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string tool = binaryDir() + "/deliverables/plugin/brisel-bank";
+            execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brisel-bank -o " << bank;
+        return program;
+    }
+
+    QuendrixRun run(const std::string& program, const RunOptions& options)
+    {
+        const fs::path errors = root / "stderr.txt";
+        const fs::path output = root / "stdout.txt";
+        // Held from before the fork, so the child cannot be ended before the
+        // program takes the request over.
+        sigset_t held;
+        sigset_t previous;
+        sigemptyset(&held);
+        sigaddset(&held, SIGTERM);
+        sigprocmask(SIG_BLOCK, &held, &previous);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string home = (root / "home").string();
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+            if (options.ui == RunOptions::Ui::Headless) {
+                setenv("BRISEL_UI", "headless", 1);
+            } else {
+                unsetenv("BRISEL_UI");
+                if (options.ui == RunOptions::Ui::Display)
+                    setenv("DISPLAY", options.display.c_str(), 1);
+                else
+                    unsetenv("DISPLAY");
+            }
+            FILE* out = std::freopen(errors.c_str(), "w", stderr);
+            (void)out;
+            out = std::freopen(output.c_str(), "w", stdout);
+            (void)out;
+            const std::string folder = options.workingFolder.empty() ? root.string() : options.workingFolder;
+            if (chdir(folder.c_str()) != 0)
+                _exit(kChildCannotSetUp);
+            if (options.inChild && !options.inChild())
+                _exit(kChildCannotSetUp);
+            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+            for (const std::string& arg : options.args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        QuendrixRun result;
+        if (child < 0)
+            return result;
+        if (options.terminate)
+            kill(child, SIGTERM);
+        if (options.whileRunning)
+            options.whileRunning(child);
+        int status = 0;
+        const auto until = started + std::chrono::seconds(options.timeoutSeconds);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << program << " ran past " << options.timeoutSeconds << " s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.errors = readText(errors);
+        result.output = readText(output);
+        return result;
+    }
+
+    // Runs the program to its end. With `quit`, a termination request is
+    // sent at once.
+    QuendrixRun run(const std::string& program, bool quit, bool headless = true,
+                    const std::vector<std::string>& args = {})
+    {
+        RunOptions options;
+        options.terminate = quit;
+        options.ui = headless ? RunOptions::Ui::Headless : RunOptions::Ui::NoDisplay;
+        options.args = args;
+        return run(program, options);
+    }
+
+    // A render with the built program: quendrix --render OUT SONG.
+    QuendrixRun render(const std::string& out, const std::string& song)
+    {
+        return run(builtProgram(), false, false, { "--render", out, song });
+    }
+
+    // The settings the program saved under the private home.
+    std::string savedSettings()
+    {
+        std::string all;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "home"))
+            if (entry.is_regular_file())
+                all += readText(entry.path());
+        return all;
+    }
+
+    // Files under the private home and the test's root that a save or a
+    // render writes before it renames them: save temporaries, the render's
+    // hidden file, and the unmarked form settings saves once had
+    // ("Defaults.xml.AbC123").
+    std::vector<std::string> temporaries()
+    {
+        static const std::regex unmarked(R"(.*\.(xml|ini|bin)\.[A-Za-z0-9]{6})");
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".brisel-save") != std::string::npos || name.rfind(".wavwriter-", 0) == 0
+                || std::regex_match(name, unmarked))
+                found.push_back(entry.path().string());
+        }
+        return found;
+    }
+
+    // The program's own lines of what it wrote to stderr: without the leak
+    // checker's summary of the suppressions it used, which sanitizer builds
+    // print at exit.
+    static std::string programLines(const std::string& errors)
+    {
+        std::string lines;
+        std::istringstream in(errors);
+        bool summary = false;
+        for (std::string line; std::getline(in, line);) {
+            const bool rule = line.size() >= 20 && line.find_first_not_of('-') == std::string::npos;
+            if (rule)
+                summary = !summary;
+            else if (!summary && !line.empty())
+                lines += line + "\n";
+        }
+        return lines;
+    }
+
+    static std::string alertLines(const std::string& errors)
+    {
+        std::string lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("quendrix: ", 0) == 0 && line.find("no audio device found") == std::string::npos)
+                lines += line + "\n";
+        return lines;
+    }
+
+    fs::path root;
+};
+
+// The samples of a 2-channel 32-bit float WAV file, interleaved; empty when
+// the file is not one.
+inline std::vector<float> readFloatWav(const fs::path& path)
+{
+    const std::string bytes = readText(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return {};
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / sizeof(float);
+            std::vector<float> samples(count);
+            std::memcpy(samples.data(), bytes.data() + at + 8, count * sizeof(float));
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+inline float wavPeak(const std::vector<float>& samples, double fromSeconds, double toSeconds)
+{
+    const size_t from = std::min(samples.size(), size_t(fromSeconds * 44100) * 2);
+    const size_t to = std::min(samples.size(), size_t(toSeconds * 44100) * 2);
+    float most = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        most = std::max(most, std::fabs(samples[i]));
+    return most;
+}
+
+// 480 ticks a quarter at 120 beats per minute: a tick is 1/960 s.
+constexpr double kTicksPerSecond = 960;
+
+inline std::vector<uint8_t> midiDelta(uint32_t ticks)
+{
+    std::vector<uint8_t> bytes { uint8_t(ticks & 0x7F) };
+    while (ticks >>= 7)
+        bytes.insert(bytes.begin(), uint8_t(0x80 | (ticks & 0x7F)));
+    return bytes;
+}
+
+// One track of notes (tick on, tick off, key, velocity) on a channel (from
+// 0), after a program change when `program` is 0..127.
+inline std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes, uint8_t channel = 0,
+                                      int program = -1)
+{
+    struct Message
+    {
+        uint32_t tick;
+        uint8_t status, key, velocity;
+    };
+    std::vector<Message> messages;
+    for (const auto& n : notes) {
+        messages.push_back({ n[0], uint8_t(0x90 | channel), uint8_t(n[2]), uint8_t(n[3]) });
+        messages.push_back({ n[1], uint8_t(0x80 | channel), uint8_t(n[2]), 0 });
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const Message& a, const Message& b) { return a.tick < b.tick; });
+    std::vector<uint8_t> track;
+    if (program >= 0)
+        track.insert(track.end(), { 0x00, uint8_t(0xC0 | channel), uint8_t(program) });
+    uint32_t now = 0;
+    for (const Message& m : messages) {
+        std::vector<uint8_t> delta = midiDelta(m.tick - now);
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.insert(track.end(), { m.status, m.key, m.velocity });
+        now = m.tick;
+    }
+    track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
+    return track;
+}
+
+// Whether the build made the General MIDI default bank (not the one tone).
+inline bool shipsGeneralMidiBank()
+{
+    return fs::exists(binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/briseldef/TimGM6mb-copyright");
+}
+
+} // namespace quendrixtest

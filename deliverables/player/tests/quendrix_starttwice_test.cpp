@@ -1,0 +1,275 @@
+// The built player started again and again over one settings folder, as a
+// user starts it: renders, headless starts ended by a termination request,
+// and starts on a display quit by the Quit command. Every start after the
+// first once crashed at quit (the import page's settings hook released the
+// folder the settings had lent it) and left the settings save's temporary.
+#include "quendrix_program_support.h"
+
+#include "platform/midi/smffile.h"
+
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <sys/stat.h>
+
+using namespace quendrixtest;
+
+namespace {
+
+// A second of notes: renders of it are quick.
+std::vector<uint8_t> startTwiceSong()
+{
+    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 }, { 240, 720, 64, 90 } }) });
+}
+
+// Inode and time of every settings file under a folder: a file written
+// again has another inode (a save renames a new file over it).
+std::map<std::string, std::pair<ino_t, time_t>> settingsFiles(const fs::path& folder)
+{
+    std::map<std::string, std::pair<ino_t, time_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        if (entry.is_regular_file() && stat(entry.path().c_str(), &st) == 0)
+            files[entry.path().string()] = { st.st_ino, st.st_mtime };
+    }
+    return files;
+}
+
+// A program of the system with its arguments, to its end; its stdout.
+std::string runTool(const std::vector<std::string>& args, const std::string& display, int* status = nullptr)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        const int none = open("/dev/null", O_WRONLY);
+        dup2(none, 2);
+        close(out[0]);
+        close(out[1]);
+        setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(out[0]);
+    int st = -1;
+    waitpid(child, &st, 0);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return text;
+}
+
+bool onPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// An X server of our own without a window manager; its display, or empty.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (!onPath("Xvfb") || pipe(fds) != 0)
+            return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const int none = open("/dev/null", O_WRONLY);
+            dup2(none, 1);
+            dup2(none, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd ready { fds[0], POLLIN, 0 };
+        char number[32] = {};
+        if (server > 0 && poll(&ready, 1, 20000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+            name = ":" + std::string(number).substr(0, std::string(number).find('\n'));
+        close(fds[0]);
+    }
+    ~VirtualDisplay()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    std::string name;
+
+private:
+    pid_t server = -1;
+};
+
+std::set<std::string> playerWindows(const std::string& display)
+{
+    std::set<std::string> windows;
+    std::istringstream found(runTool({ "xdotool", "search", "--class", "brisel" }, display));
+    for (std::string id; std::getline(found, id);)
+        if (!id.empty())
+            windows.insert(id);
+    return windows;
+}
+
+// The largest of them: the instrument's window.
+std::string mainWindow(const std::set<std::string>& windows, const std::string& display)
+{
+    std::string main;
+    long largest = -1;
+    for (const std::string& window : windows) {
+        std::istringstream shell(runTool({ "xdotool", "getwindowgeometry", "--shell", window }, display));
+        long width = 0, height = 0;
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0)
+                width = std::atol(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::atol(line.c_str() + 7);
+        }
+        if (width * height > largest) {
+            largest = width * height;
+            main = window;
+        }
+    }
+    return main;
+}
+
+// Without reaping it: the fixture waits for its status.
+bool running(pid_t child)
+{
+    siginfo_t info {};
+    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+} // namespace
+
+TEST_F(QuendrixProgram, ThreeRendersOverOneSettingsFolderEachEndCleanlyAndTheLaterOnesWriteNoSettings)
+{
+    const fs::path song = root / "song.mid";
+    writeBytes(song, startTwiceSong());
+    std::map<std::string, std::pair<ino_t, time_t>> before;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        const std::string out = (root / ("out" + std::to_string(start) + ".wav")).string();
+        const QuendrixRun result = render(out, song.string());
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.output.rfind("quendrix: rendered " + song.string() + " (", 0), 0u) << result.output;
+        EXPECT_EQ(alertLines(result.errors), "");
+        EXPECT_GT(wavPeak(readFloatWav(out), 0, 1), 0.001f);
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+        if (start == 3) {
+            EXPECT_EQ(settingsFiles(root / "home"), before) << "nothing in the settings changed";
+        }
+        before = settingsFiles(root / "home");
+    }
+    EXPECT_NE(savedSettings().find("targetFolder"), std::string::npos);
+}
+
+TEST_F(QuendrixProgram, ThreeHeadlessStartsEndedByTerminationEachEndCleanly)
+{
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        const QuendrixRun result = run(builtProgram(), true);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(alertLines(result.errors), "");
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+        EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
+    }
+}
+
+// On a display, as a user quits it: Ctrl+Q, then Return for the question
+// whether to quit with the instrument's window open.
+TEST_F(QuendrixProgram, ThreeStartsOnADisplayQuitByTheQuitCommandEachEndCleanly)
+{
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    VirtualDisplay display;
+    if (display.name.empty())
+        GTEST_SKIP() << "no X server of our own (Xvfb) could be started";
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        RunOptions options;
+        options.ui = RunOptions::Ui::Display;
+        options.display = display.name;
+        options.timeoutSeconds = 120;
+        bool quitSent = false;
+        options.whileRunning = [&](pid_t child) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            std::set<std::string> windows;
+            while (running(child) && windows.empty() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                windows = playerWindows(display.name);
+            }
+            // Let the start-up finish drawing its windows.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            windows = playerWindows(display.name);
+            if (windows.empty())
+                return;
+            const std::string main = mainWindow(windows, display.name);
+            runTool({ "xdotool", "windowfocus", "--sync", main }, display.name);
+            runTool({ "xdotool", "key", "--window", main, "ctrl+q" }, display.name);
+            quitSent = true;
+            while (running(child) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                for (const std::string& window : playerWindows(display.name))
+                    if (!windows.count(window)) {
+                        runTool({ "xdotool", "windowfocus", "--sync", window }, display.name);
+                        runTool({ "xdotool", "key", "--window", window, "Return" }, display.name);
+                    }
+            }
+        };
+        const QuendrixRun result = run(builtProgram(), options);
+        EXPECT_TRUE(quitSent) << "the player showed no window";
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(alertLines(result.errors), "");
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+        EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
+    }
+}
+
+// What a settings save and a render left when they were killed goes at the
+// next start, once it is old enough that no save can still be making it.
+TEST_F(QuendrixProgram, AStartRemovesWhatKilledSavesAndRendersLeft)
+{
+    const fs::path song = root / "song.mid";
+    writeBytes(song, startTwiceSong());
+    ASSERT_EQ(render((root / "out.wav").string(), song.string()).status, 0);
+    fs::path settings;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "home"))
+        if (entry.path().filename() == "Defaults.xml")
+            settings = entry.path().parent_path();
+    ASSERT_FALSE(settings.empty());
+    const fs::path leftovers[] = { settings / "Defaults.xml.Ab12Cd.brisel-save", root / ".wavwriter-Zy98Xw" };
+    const time_t then = time(nullptr) - 3600;
+    const timespec times[2] = { { then, 0 }, { then, 0 } };
+    for (const fs::path& path : leftovers) {
+        std::ofstream(path) << "<Defaults>\r   <int name=";
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    const QuendrixRun result = render((root / "out.wav").string(), song.string());
+    EXPECT_EQ(result.status, 0) << result.errors;
+    for (const fs::path& path : leftovers)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_EQ(temporaries(), std::vector<std::string> {});
+}

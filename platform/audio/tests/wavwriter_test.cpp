@@ -1,0 +1,204 @@
+// The WAV file writer where its file cannot be had: targets it refuses before
+// it starts, a write that fails half-way, the limit of a WAV file's sizes,
+// and what killed renders left beside the target.
+#include "platform/audio/nulldevice.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform::audio;
+
+namespace {
+
+// Fills every output sample with the value the client holds.
+int32_t wavTestLevelProc(Device&, const TimeStamp&, const BufferList*, const TimeStamp*, BufferList* output,
+                         const TimeStamp*, void* client)
+{
+    const float level = *static_cast<const float*>(client);
+    if (output)
+        for (uint32_t b = 0; b < output->count; ++b) {
+            auto* out = static_cast<float*>(output->buffers[b].data);
+            for (uint32_t i = 0; i < output->buffers[b].bytes / 4; ++i)
+                out[i] = i % 3 == 0 ? -level : level / 2;
+        }
+    return 0;
+}
+
+class WavWriterFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wavwriterXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::string folder;
+};
+
+} // namespace
+
+// Each refused before anything runs, with the reason, and nothing made.
+TEST_F(WavWriterFolder, TargetsThatCannotTakeTheFileAreRefusedBeforeTheStart)
+{
+    ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((folder + "/pipe.wav").c_str(), 0600), 0);
+    const struct
+    {
+        std::string target;
+        uint64_t frames;
+        std::string failure;
+    } cases[] = {
+        { folder + "/none/out.wav", 100, "cannot be written (its folder " + folder + "/none does not exist)" },
+        { folder + "/sub", 100, "is a folder" },
+        { folder + "/pipe.wav", 100, "is not a regular file" },
+        { "/proc/out.wav", 100, "cannot be written (" },
+        // 2^29 + 44,100 frames of stereo float: past what 32-bit sizes count.
+        { folder + "/long.wav", (uint64_t(1) << 29) + 44100,
+          "is longer than a WAV file can hold (536915012 frames, at most 536870905)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        WavFileWriter d(c.target, c.frames);
+        float level = 0.5f;
+        d.addIOProc(&wavTestLevelProc, &level);
+        EXPECT_FALSE(d.open());
+        EXPECT_TRUE(d.failed());
+        EXPECT_EQ(d.getFailure().rfind(c.failure, 0), 0u) << d.getFailure();
+        EXPECT_NE(d.start(), kNoError);
+        EXPECT_FALSE(d.waitFinished(1000));
+        d.stop();
+    }
+    EXPECT_EQ(names(), (std::vector<std::string> { "pipe.wav", "sub" }));
+}
+
+TEST(WavWriterSizes, TheLongestFileStillFitsTheHeadersSizes)
+{
+    const uint64_t frames = WavFileWriter::maxFrames(2);
+    EXPECT_LE(58 - 8 + frames * 8, uint64_t(UINT32_MAX));
+    EXPECT_GT(58 - 8 + (frames + 1) * 8, uint64_t(UINT32_MAX));
+    EXPECT_EQ(WavFileWriter::maxFrames(0), 0u);
+}
+
+// A write that fails half-way (a file-size limit stands in for a full disk)
+// ends the render with the reason; neither the target nor the temporary stays.
+TEST_F(WavWriterFolder, AWriteThatFailsEndsTheRenderAndLeavesNoFile)
+{
+    const std::string target = folder + "/out.wav";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small { 64 * 1024, 64 * 1024 };
+        setrlimit(RLIMIT_FSIZE, &small);
+        WavFileWriter d(target, 44100 * 10);
+        float level = 0.5f;
+        d.addIOProc(&wavTestLevelProc, &level);
+        if (d.start() != kNoError)
+            _exit(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!d.failed() && !d.finished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool failed = d.failed() && d.getFailure() == "cannot be written (File too large)";
+        d.stop();
+        _exit(failed ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(names().empty());
+}
+
+// Private while it is written, the finished file is the user's as any file
+// would be.
+TEST_F(WavWriterFolder, TheFinishedFileHasTheUsersModeAndItsPeak)
+{
+    const std::string target = folder + "/out.wav";
+    const mode_t mask = umask(022);
+    WavFileWriter d(target, 1000);
+    float level = 0.75f;
+    d.addIOProc(&wavTestLevelProc, &level);
+    ASSERT_TRUE(d.open());
+    EXPECT_EQ(d.peak(), 0.0f);
+    ASSERT_EQ(d.start(), kNoError);
+    ASSERT_TRUE(d.waitFinished(10000));
+    d.stop();
+    umask(mask);
+    EXPECT_EQ(d.peak(), 0.75f);
+    EXPECT_FALSE(d.failed());
+    EXPECT_EQ(names(), std::vector<std::string> { "out.wav" });
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// What killed renders left goes when the next render opens its file: only
+// our hidden temporaries, old enough and held by no render.
+TEST_F(WavWriterFolder, OpeningRemovesTheStaleTemporariesOfKilledRendersOnly)
+{
+    const struct
+    {
+        const char* name;
+        int64_t age;
+        bool locked;
+        bool stays;
+    } cases[] = {
+        { ".wavwriter-MoW43y", 3600, false, false },
+        { ".wavwriter-a1B2c3", 60, false, false },
+        { ".wavwriter-Zz9yy8", 0, false, true },  // may have just been made
+        { ".wavwriter-Lk5dd1", 3600, true, true }, // a render is writing it
+        { ".wavwriter-a1B2c", 3600, false, true },
+        { ".wavwriter-a1-2c3", 3600, false, true },
+        { "wavwriter-a1B2c3", 3600, false, true },
+        { "song.wav", 3600, false, true },
+    };
+    std::vector<int> held;
+    const time_t now = time(nullptr);
+    for (const auto& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << c.name;
+        if (c.locked) {
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+        const timespec times[2] = { { now - c.age, 0 }, { now - c.age, 0 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << c.name;
+    }
+    WavFileWriter d(folder + "/out.wav", 100);
+    ASSERT_TRUE(d.open());
+    for (const auto& c : cases)
+        EXPECT_EQ(access((folder + "/" + c.name).c_str(), F_OK) == 0, c.stays) << c.name;
+    d.stop();
+    for (int fd : held)
+        ::close(fd);
+}
