@@ -25,6 +25,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/ui/ui.h"
 #include "sampler/files/platformutils.h"
@@ -60,6 +61,32 @@ int32_t busyLampTicks = 0;
 bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
+
+// The page container ("editorFrame"). The editor's window does not erase, so
+// the container paints the skin's "editorBack" under every page it holds:
+// a page switch leaves nothing of the page before. Its class stays a plain
+// view's, so a secondary click on it still opens the editor's menu.
+class BriselPageFrame : public UView
+{
+public:
+    using UView::UView;
+
+    bool drawBackground(const FTypes::Rect& update) override
+    {
+        UDrawPort port(this);
+        port.useFrameCoordinates();
+        UColor color;
+        UScheme* scheme = getScheme();
+        if (scheme && scheme->findColor("editorBack", color))
+            port.setBrush(UBrush(color));
+        else if (UBrush* brush = getBackground())
+            port.setBrush(*brush);
+        FTypes::Rect r = update;
+        r.bound(FTypes::Rect(0, 0, getWidth(), getHeight()));
+        port.fillRect(r);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -337,6 +364,11 @@ bool BriselEditor::openEditor(void* parent)
     if (auto* tips = static_cast<VsToolTipDisplay*>(findControllerObject("tipDisplay", "VsToolTipDisplay")))
         tips->setWindow(window);
     window->setController(this);
+    // What changed while no window was open (the default bank loads after
+    // the editor is set up, and tells it nothing but the loaded file) is
+    // shown as it is now.
+    changeCode(IVsEditor::kNotifyProgramChanged);
+    changeCode(IVsEditor::kNotifySampleChanged);
     buildContent(window);
     window->show();
     idleCount = 0;
@@ -515,7 +547,7 @@ UView* BriselEditor::createControl(FViewNode* node, CmObject* description)
     if (!std::strcmp(name, "editorFrame")) {
         if (pageContainer)
             return nullptr;
-        pageContainer = new UView(r, "editorFrame");
+        pageContainer = new BriselPageFrame(r, "editorFrame");
         if (currentPage != kPageMacro)
             if (UView* page = UIWizard::getInstance()->createView(kPageNames[currentPage], this, nullptr))
                 pageContainer->addView(page);
