@@ -1,0 +1,212 @@
+// The editor's pages as a user meets them, reached by clicks and keys:
+// each page's picture, nothing left of the page before, every control in a
+// place of its own and every value with its name.
+#include "editorpages_support.h"
+
+#include "framework/editor/gcommandeditor.h"
+#include "framework/gui/description/uiwizard.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
+#include "sampler/editor/controllers/vseditorviews.h"
+#include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/editor/controllers/vseffectscontroller.h"
+#include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/views/keyboardview.h"
+#include "sampler/editor/views/stepenvelopeeditor.h"
+#include "sampler/editor/views/vswaveloopview.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
+
+#include <cmath>
+
+namespace editorpagestest {
+
+namespace {
+
+// The page buttons of the editor's template, in window coordinates.
+struct PageButton
+{
+    const char* picture;
+    const char* click;
+    int32_t page;
+};
+const PageButton kPageButtons[] = {
+    { "page_global", "click 40 18", BriselEditor::kPageGlobal },
+    { "page_zones", "click 108 18", BriselEditor::kPageKeyZones },
+    { "page_loop", "click 176 18", BriselEditor::kPageLoop },
+    { "page_sound", "click 244 18", BriselEditor::kPageSound },
+    { "page_import", "click 312 18", BriselEditor::kPageImport },
+    { "page_options", "click 380 18", BriselEditor::kPageOptions },
+    { "page_macro", "click 448 18", BriselEditor::kPageMacro },
+};
+
+const PageButton& pageButton(int32_t page)
+{
+    for (const PageButton& b : kPageButtons)
+        if (b.page == page)
+            return b;
+    return kPageButtons[0];
+}
+
+// What the machine decides on the options page: free memory, its meter and
+// the streaming figures.
+const std::vector<FTypes::Rect> kOptionsMasks = {
+    FTypes::Rect(334, 310, 474, 348),
+    FTypes::Rect(610, 210, 680, 288),
+};
+
+std::vector<FTypes::Rect> masksOf(int32_t page)
+{
+    return page == BriselEditor::kPageOptions ? kOptionsMasks : std::vector<FTypes::Rect> {};
+}
+
+} // namespace
+
+TEST_F(EditorPages, EachPageShowsItsControlsAndNothingOfThePageBefore)
+{
+    // The editor opens on the macro page; the first switch away from it
+    // runs the track ball's spiral, which leaves no trail once it ends.
+    expectPicture("page_macro");
+    for (const PageButton& b : kPageButtons) {
+        SCOPED_TRACE(b.picture);
+        run(b.click);
+        settle(2000);
+        EXPECT_EQ(full()->getPage(), b.page);
+        expectPicture(b.picture, nullptr, masksOf(b.page));
+    }
+    // Back and forth between pages that cover each other's controls.
+    for (const int32_t page : { BriselEditor::kPageOptions, BriselEditor::kPageKeyZones, BriselEditor::kPageGlobal,
+                                BriselEditor::kPageMacro, BriselEditor::kPageImport, BriselEditor::kPageSound,
+                                BriselEditor::kPageLoop, BriselEditor::kPageOptions, BriselEditor::kPageGlobal }) {
+        const PageButton& b = pageButton(page);
+        SCOPED_TRACE(std::string("again ") + b.picture);
+        // The macro page has buttons for the global and key-zone pages only.
+        if (full()->getPage() == BriselEditor::kPageMacro && page != BriselEditor::kPageGlobal)
+            run("click 108 18");
+        run(b.click);
+        EXPECT_EQ(full()->getPage(), page);
+        expectPicture(b.picture, nullptr, masksOf(page));
+    }
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+namespace {
+
+// A view of the editor: its page, then the clicks that bring it up there.
+struct Shown
+{
+    const char* name;
+    int32_t page;
+    const char* script;
+};
+const Shown kShown[] = {
+    { "macro programs", BriselEditor::kPageMacro, "click 53 115" },
+    { "macro zones", BriselEditor::kPageMacro, "click 147 115" },
+    { "macro program effects", BriselEditor::kPageMacro, "click 241 115" },
+    { "macro send effects", BriselEditor::kPageMacro, "click 335 115" },
+    { "macro quick controls", BriselEditor::kPageMacro, "click 429 115" },
+    { "global", BriselEditor::kPageGlobal, "" },
+    { "zones", BriselEditor::kPageKeyZones, "" },
+    { "loop", BriselEditor::kPageLoop, "" },
+    { "sound envelopes", BriselEditor::kPageSound, "click 45 119\nclick 175 143" },
+    { "sound steps", BriselEditor::kPageSound, "click 45 119\nclick 249 143" },
+    { "modulation matrix", BriselEditor::kPageSound, "click 139 119\nclick 45 143" },
+    { "trigger rules", BriselEditor::kPageSound, "click 139 119\nclick 144 143" },
+    { "alternation", BriselEditor::kPageSound, "click 139 119\nclick 243 143" },
+    { "insert effects", BriselEditor::kPageSound, "click 233 119\nclick 45 143" },
+    { "program effects", BriselEditor::kPageSound, "click 233 119\nclick 139 143" },
+    { "send effects", BriselEditor::kPageSound, "click 233 119\nclick 233 143" },
+    { "import", BriselEditor::kPageImport, "" },
+    { "options", BriselEditor::kPageOptions, "" },
+};
+
+} // namespace
+
+TEST_F(EditorPages, NoTwoControlsOverlapAndEveryValueShowsItsName)
+{
+    for (const Shown& s : kShown) {
+        SCOPED_TRACE(s.name);
+        showPage(s.page);
+        run(s.script);
+        const std::vector<std::string> problems = layoutProblems(window);
+        EXPECT_GT(countShown(), 20) << "the page shows its controls";
+        for (const std::string& problem : problems)
+            ADD_FAILURE() << s.name << ": " << problem;
+    }
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+TEST_F(EditorPages, TheSoundPagesViewsAndTheMacroPagesOverviewsEachShowTheirControls)
+{
+    struct Picture
+    {
+        const char* name;
+        int32_t page;
+        const char* script;
+    };
+    const Picture pictures[] = {
+        { "sound_steps", BriselEditor::kPageSound, "click 45 119\nclick 249 143" },
+        { "sound_curves", BriselEditor::kPageSound, "click 45 119\nclick 175 143" },
+        { "sound_matrix", BriselEditor::kPageSound, "click 139 119\nclick 45 143" },
+        { "sound_triggers", BriselEditor::kPageSound, "click 139 119\nclick 144 143" },
+        { "sound_alternation", BriselEditor::kPageSound, "click 139 119\nclick 243 143" },
+        { "sound_insertfx", BriselEditor::kPageSound, "click 233 119\nclick 45 143" },
+        { "sound_programfx", BriselEditor::kPageSound, "click 233 119\nclick 139 143" },
+        { "sound_sendfx", BriselEditor::kPageSound, "click 233 119\nclick 233 143" },
+        // Back to one shown before: nothing of the others stays.
+        { "sound_matrix", BriselEditor::kPageSound, "click 139 119\nclick 45 143" },
+        { "sound_steps", BriselEditor::kPageSound, "click 45 119\nclick 249 143" },
+        { "macro_zones", BriselEditor::kPageMacro, "click 147 115" },
+        { "macro_programfx", BriselEditor::kPageMacro, "click 241 115" },
+        { "macro_sendfx", BriselEditor::kPageMacro, "click 335 115" },
+        { "macro_quick", BriselEditor::kPageMacro, "click 429 115" },
+        { "page_macro", BriselEditor::kPageMacro, "click 53 115" },
+    };
+    // The track ball's spiral, which the first page after the macro page
+    // starts, has ended before the first picture.
+    showPage(BriselEditor::kPageSound);
+    settle(2000);
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        showPage(p.page);
+        run(p.script);
+        expectPicture(p.name);
+    }
+}
+
+TEST_F(EditorPages, TheQuickButtonOpensThePanelOfTheEightQuickControls)
+{
+    showPage(BriselEditor::kPageGlobal);
+    run("click 40 44");
+    UView* made = UIWizard::getInstance()->createView("quickControlsPanel", full(), nullptr);
+    ASSERT_NE(made, nullptr);
+    const int32_t width = made->getWidth();
+    const int32_t height = made->getHeight();
+    made->release();
+    UWindow* panel = windowOfSize(width, height);
+    ASSERT_NE(panel, nullptr);
+    settle();
+    expectPicture("panel_quick", panel);
+    for (const std::string& problem : layoutProblems(panel))
+        ADD_FAILURE() << problem;
+    // Its controls are the quick-control page's own.
+    auto* quick = pageOf<VsQuickControlsEditor>("quickControls");
+    ASSERT_NE(quick, nullptr);
+    std::vector<PlacedView> shown;
+    collectShown(panel, shown);
+    for (const char* name : { "param1", "select8", "target4", "paramType2", "edit7", "bypassFX", "setDefault" }) {
+        CmObject* value = quick->findValue(name);
+        ASSERT_NE(value, nullptr) << name;
+        const bool placed = std::any_of(shown.begin(), shown.end(), [&](const PlacedView& p) {
+            return p.view->isKindOf("UControl") && static_cast<UControl*>(p.view)->getValue() == value;
+        });
+        EXPECT_TRUE(placed) << name;
+    }
+}
+
+} // namespace editorpagestest
