@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,10 @@ protected:
     //   advance MS                 moves the clock in idle passes
     //   render BLOCKS              the host renders, so that the engine plays
     //                              what the editor queued
+    //   focus                      the host hands the editor the keyboard focus:
+    //                              the first view of its window that takes it
+    //   call                       runs the test's callback (onCall), also
+    //                              inside a loop
     // Once a press starts a view's own mouse loop, each step of that loop
     // runs the next line while a button is held; when a menu opens, each
     // step of its loop runs the next line. A script that ends with a button
@@ -177,6 +182,16 @@ protected:
                     ui.advance(uint32_t(number(l, 1, 0)));
                 else
                     settle(number(l, 1, 0));
+                return;
+            }
+            if (c == "focus") {
+                if (UView* first = window->findFirstFocusable())
+                    gController->setFocus(first);
+                return;
+            }
+            if (c == "call") {
+                if (onCall)
+                    onCall();
                 return;
             }
             if (c == "render") {
@@ -508,6 +523,7 @@ protected:
     }
 
     UWindow* window = nullptr;
+    std::function<void()> onCall;
     std::string oldHome;
 };
 

@@ -10,6 +10,7 @@
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
+#include "sampler/editor/controllers/vssoundenvelopeviews.h"
 #include "sampler/editor/views/keyboardview.h"
 #include "sampler/editor/views/stepenvelopeeditor.h"
 #include "sampler/editor/views/vswaveloopview.h"
@@ -206,6 +207,118 @@ TEST_F(EditorPages, TheQuickButtonOpensThePanelOfTheEightQuickControls)
             return p.view->isKindOf("UControl") && static_cast<UControl*>(p.view)->getValue() == value;
         });
         EXPECT_TRUE(placed) << name;
+    }
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+namespace {
+
+// What a user wants to reach, the clicks and the keys that get there from
+// the global page, and how the test sees that it is shown.
+struct Reach
+{
+    const char* what;
+    const char* mouse;
+    const char* keys;
+};
+
+} // namespace
+
+TEST_F(EditorPages, TheMatrixEffectsTriggerRulesStepsMacroPageAndKeyCommandsAreReachedByMouseAndByKey)
+{
+    VsModulationController* modulation = pageOf<VsModulationController>("modulation");
+    VsSoundEditorController* sound = pageOf<VsSoundEditorController>("sound");
+    ASSERT_NE(modulation, nullptr);
+    ASSERT_NE(sound, nullptr);
+    int32_t keyEditors = 0;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        keyEditors += w->isKindOf("GCommandEditor") ? 1 : 0;
+        gController->endModal(w);
+    });
+    auto shown = [&](const char* page, const char* value) { return shownControlOf(valueOf(page, value)) != nullptr; };
+    // Tab moves the keyboard focus until the view of the value has it (at
+    // most a page's worth of presses).
+    auto tabTo = [&](const char* page, const char* value) {
+        UValue* wanted = valueOf(page, value);
+        for (int32_t i = 0; i < 80; ++i) {
+            UView* focus = gController->getFocusView();
+            if (focus && focus->isKindOf("UControl") && static_cast<UControl*>(focus)->getValue() == wanted)
+                return true;
+            run("key Tab");
+        }
+        return false;
+    };
+    struct Target
+    {
+        const char* what;
+        const char* mouse;
+        std::function<void()> byKey;
+        std::function<bool()> isShown;
+    };
+    const Target targets[] = {
+        { "modulation matrix", "click 244 18\nclick 139 119\nclick 45 143", [&] { run("key F10 Shift"); },
+          [&] { return modulation->getSlotsView() && modulation->getSlotsView()->isVisible() && shown("modulation", "Source1"); } },
+        { "insert effect slots", "click 244 18\nclick 233 119\nclick 45 143", nullptr,
+          [&] { return shown("insertFx", "fxMenu1") && shown("insertFx", "fxMenu4"); } },
+        { "program effect slots", "click 244 18\nclick 233 119\nclick 139 143", [&] { run("key F12 Shift"); },
+          [&] { return shown("programFx", "fxMenu1") && shown("programFx", "fxMenu4"); } },
+        { "send effect slots", "click 244 18\nclick 233 119\nclick 233 143", nullptr,
+          [&] { return shown("sendFx", "fxMenu1") && shown("sendFx", "fxOutput4"); } },
+        { "trigger rules", "click 244 18\nclick 139 119\nclick 144 143", [&] { run("key F11 Shift"); },
+          [&] { return shown("plexor", "condition1") && shown("plexor", "logic"); } },
+        { "step editor", "click 244 18\nclick 45 119\nclick 249 143",
+          [&] {
+              run("key F9 Shift\nfocus");
+              ASSERT_TRUE(tabTo("sound", "showStepEnvelope"));
+              run("key Return");
+          },
+          [&] {
+              UView* steps = dynamic_cast<UView*>(sound->getEnvelopeViews()->getStepView());
+              return steps && !shownRect(steps).isEmpty() && shown("sound", "stepPoints");
+          } },
+        { "macro page", "click 448 18", [&] { run("key F12"); },
+          [&] { return full()->getPage() == BriselEditor::kPageMacro && shown("macro", "DCAEnv3"); } },
+        { "key-command editor", "click 380 18\nclick 60 449",
+          [&] {
+              run("key F11\nfocus");
+              ASSERT_TRUE(tabTo("options", "openKeyCommand"));
+              run("key Return");
+          },
+          [&] { return keyEditors == 1; } },
+    };
+    for (const Target& t : targets)
+        for (const bool mouse : { true, false }) {
+            if (!mouse && !t.byKey)
+                continue;
+            SCOPED_TRACE(std::string(t.what) + (mouse ? " by mouse" : " by key"));
+            showPage(BriselEditor::kPageGlobal);
+            run("click 40 18");
+            keyEditors = 0;
+            ASSERT_FALSE(t.isShown());
+            if (mouse)
+                run(t.mouse);
+            else
+                t.byKey();
+            EXPECT_TRUE(t.isShown());
+            for (const std::string& problem : layoutProblems(window))
+                ADD_FAILURE() << problem;
+        }
+}
+
+TEST_F(EditorPages, ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu)
+{
+    for (const int32_t page : { BriselEditor::kPageOptions, BriselEditor::kPageSound, BriselEditor::kPageMacro }) {
+        SCOPED_TRACE(page);
+        showPage(page);
+        full()->menuLines.clear();
+        // Below the options page's columns, beside the sound page's switches,
+        // under the macro page's overview.
+        run(page == BriselEditor::kPageOptions ? "click 300 480 3" : page == BriselEditor::kPageSound ? "click 500 119 3"
+                                                                                                       : "click 600 115 3");
+        EXPECT_NE(std::find(full()->menuLines.begin(), full()->menuLines.end(), "Clear All..."), full()->menuLines.end());
     }
 }
 

@@ -62,10 +62,28 @@ bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
 
-// The page container ("editorFrame"). The editor's window does not erase, so
-// the container paints the skin's "editorBack" under every page it holds:
-// a page switch leaves nothing of the page before. Its class stays a plain
-// view's, so a secondary click on it still opens the editor's menu.
+// Fills the rectangle (in the view's frame or content coordinates) with the
+// skin's "editorBack", or the view's background brush when the skin has none.
+void briselPaintEditorBack(UView* view, const FTypes::Rect& update, bool frameCoordinates)
+{
+    UDrawPort port(view);
+    if (frameCoordinates)
+        port.useFrameCoordinates();
+    UColor color;
+    UScheme* scheme = view->getScheme();
+    if (scheme && scheme->findColor("editorBack", color))
+        port.setBrush(UBrush(color));
+    else if (UBrush* brush = view->getBackground())
+        port.setBrush(*brush);
+    FTypes::Rect r = update;
+    r.bound(FTypes::Rect(0, 0, view->getWidth(), view->getHeight()));
+    port.fillRect(r);
+}
+
+// The page container ("editorFrame"). It paints under every page it holds,
+// so a page switch leaves nothing of the page before whatever lies behind
+// it. Its class stays a plain view's, so a secondary click on it still opens
+// the editor's menu.
 class BriselPageFrame : public UView
 {
 public:
@@ -73,22 +91,22 @@ public:
 
     bool drawBackground(const FTypes::Rect& update) override
     {
-        UDrawPort port(this);
-        port.useFrameCoordinates();
-        UColor color;
-        UScheme* scheme = getScheme();
-        if (scheme && scheme->findColor("editorBack", color))
-            port.setBrush(UBrush(color));
-        else if (UBrush* brush = getBackground())
-            port.setBrush(*brush);
-        FTypes::Rect r = update;
-        r.bound(FTypes::Rect(0, 0, getWidth(), getHeight()));
-        port.fillRect(r);
+        briselPaintEditorBack(this, update, true);
         return true;
     }
 };
 
 } // namespace
+
+// ---- BriselEditorWindow ----
+
+bool BriselEditorWindow::drawBackground(const FTypes::Rect& r)
+{
+    if (!getPlatformWindow())
+        return false;
+    briselPaintEditorBack(this, r, false);
+    return true;
+}
 
 // ---- VsTrackBall ----
 
@@ -359,6 +377,10 @@ bool BriselEditor::openEditor(void* parent)
         && sampler->getHostBundleVersion() <= 6999)
         style = 0x3000300;
     auto* window = new BriselEditorWindow(pluginParentWindowId(parent), r, this, style, nullptr);
+    // A redraw that erases first erases with the editor's own colour.
+    UColor back;
+    if (BriselScheme* scheme = BriselScheme::getInstance(); scheme && scheme->findColor("editorBack", back))
+        window->setBackground(UBrush(back));
     setEditorWindow(window);
     setOpenParent(parent);
     if (auto* tips = static_cast<VsToolTipDisplay*>(findControllerObject("tipDisplay", "VsToolTipDisplay")))
