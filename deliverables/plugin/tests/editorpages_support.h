@@ -7,6 +7,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/core/fdefaults.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/umenuwindow.h"
@@ -23,6 +24,8 @@
 #include "sampler/browser/importcontroller.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/editor/views/editorviewmakers.h"
+#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginui/pluginuimodule.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,11 @@ protected:
         setenv("HOME", folder.file("home").c_str(), 1);
         editorPagesVolumes() = { folder.file("vol") };
         BrowseTree::setVolumeLister(&editorPagesVolumeList);
+        // A test of this program that opened the instrument through the
+        // engine's own entry set the module up without its GUI; the next
+        // instrument sets it up again, with the application the editor needs.
+        if (isPluginModuleSetUp() && !getPluginApplication())
+            exitPluginModule();
         FullEditorFixture::SetUp();
         AutoBrowseDB::setInstance(new AutoBrowseDB(folder.file("autobrowse2.db")));
         for (const char* pageName : { "import", "importPanel" })

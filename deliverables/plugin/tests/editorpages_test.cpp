@@ -323,3 +323,147 @@ TEST_F(EditorPages, ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu)
 }
 
 } // namespace editorpagestest
+
+namespace editorpagestest {
+
+namespace {
+
+// The window's pixels inside a rectangle.
+std::vector<uint32_t> pixelsIn(const std::vector<uint32_t>& all, int32_t width, const FTypes::Rect& r)
+{
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            out.push_back(all[size_t(y * width + x)]);
+    return out;
+}
+
+int32_t countDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += pixelsNear(a[i], b[i], 24) ? 0 : 1;
+    return n;
+}
+
+} // namespace
+
+TEST_F(EditorPages, TheKeyboardShowsTheKeyHeldWhileTheButtonIsDown)
+{
+    showPage(BriselEditor::kPageGlobal);
+    settle(2000);
+    // The second white key (D) below the black keys and above the played-key
+    // dot; octave labels stand on C keys only.
+    const FTypes::Rect key(23, 552, 37, 564);
+    auto keyPixels = [&] {
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(window, width, height);
+        return pixelsIn(all, width, key);
+    };
+    const std::vector<uint32_t> before = keyPixels();
+    std::vector<uint32_t> held;
+    onCall = [&] { held = keyPixels(); };
+    // The engine plays the queued note in a render block; the editor hears
+    // of it on its next idle pass, all while the button is down.
+    run("down 30 570\nrender 2\nadvance 50\nadvance 50\ncall\nup 30 570\nrender 2");
+    ASSERT_FALSE(held.empty());
+    EXPECT_GT(countDiffering(before, held), 20) << "the pressed key is drawn";
+    const std::vector<uint32_t> after = keyPixels();
+    EXPECT_EQ(countDiffering(before, after), 0) << "let go, the key is drawn up again";
+}
+
+TEST_F(EditorPages, TheTrackBallsSpiralLeavesOneBallWhenItEnds)
+{
+    showPage(BriselEditor::kPageGlobal);
+    const FTypes::Rect pad(710, 8, 790, 88);
+    auto greenIn = [&](FTypes::Rect& box) {
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(window, width, height);
+        int32_t n = 0;
+        box = FTypes::Rect(10000, 10000, -1, -1);
+        for (int32_t y = pad.top; y < pad.bottom; ++y)
+            for (int32_t x = pad.left; x < pad.right; ++x) {
+                const uint32_t p = all[size_t(y * width + x)];
+                if (((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 80 && (p & 0xFF) < 80) {
+                    ++n;
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+            }
+        return n;
+    };
+    FTypes::Rect box;
+    settle(300);
+    ASSERT_GT(greenIn(box), 0) << "the ball runs its spiral";
+    EXPECT_LE(box.getWidth(), 12) << "no trail";
+    settle(3000);
+    ASSERT_GT(greenIn(box), 0);
+    EXPECT_LE(box.getWidth(), 12);
+    EXPECT_LE(box.getHeight(), 12);
+    // Back where it was: the middle of the pad.
+    EXPECT_NEAR((box.left + box.right) / 2, (pad.left + pad.right) / 2, 3);
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+namespace {
+
+// A sine of 16-bit frames, 440 Hz at 44.1 kHz, each channel alike.
+std::vector<unsigned char> sineFrames(int32_t frames, int32_t channels)
+{
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t c = 0; c < channels; ++c) {
+            const auto v = uint16_t(int16_t(std::lround(std::sin(f * 2.0 * 3.14159265358979 * 440.0 / 44100.0) * 20000.0)));
+            data.push_back(uint8_t(v & 0xFF));
+            data.push_back(uint8_t(v >> 8));
+        }
+    return data;
+}
+
+} // namespace
+
+TEST_F(EditorPages, TheWavePageDrawsTheZonesSampleAndShowsItsStartEndAndLength)
+{
+    // The default bank's zone, then a WAV file of two seconds imported as a
+    // user would.
+    const std::string wav = folder.file("two seconds.wav");
+    filesWriteBytes(wav, audioWave(1, 2, 44100, 16, sineFrames(88200, 2)));
+    for (const bool imported : { false, true }) {
+        SCOPED_TRACE(imported ? "imported" : "default bank");
+        if (imported) {
+            ASSERT_TRUE(full()->importFiles(sampler->getFocusPatch(), { wav }, 0, nullptr, false, true, false));
+            VstSample* zone = sampler->getCurrentSample();
+            ASSERT_NE(zone, nullptr);
+            ASSERT_NE(zone->getSamplePath(), nullptr);
+            EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), wav);
+        }
+        showPage(BriselEditor::kPageGlobal);
+        showPage(BriselEditor::kPageLoop);
+        ASSERT_NE(sampler->getCurrentSample(), nullptr);
+        // The default bank's sample is a second long.
+        const int32_t frames = imported ? 88200 : 44100;
+        EXPECT_EQ(valueOf("waveLoop", "startOffset")->getValue(), 0);
+        EXPECT_EQ(valueOf("waveLoop", "endOffset")->getValue(), frames - 1);
+        EXPECT_EQ(valueOf("waveLoop", "length")->getValue(), frames);
+        // The waveform's colour fills much of the view; "Sample not Loaded !"
+        // is grey.
+        const FTypes::Rect area(0, 140, 800, 340);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(window, width, height);
+        int32_t wave = 0;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x) {
+                const uint32_t p = all[size_t(y * width + x)];
+                const int32_t r = int32_t((p >> 16) & 0xFF), g = int32_t((p >> 8) & 0xFF), b = int32_t(p & 0xFF);
+                wave += b > 150 && g > 120 && r < 140 ? 1 : 0;
+            }
+        EXPECT_GT(wave, 5000) << "the sample is drawn";
+    }
+}
+
+} // namespace editorpagestest
