@@ -51,7 +51,7 @@ const PageButton& pageButton(int32_t page)
 // What the machine decides on the options page: free memory, its meter and
 // the streaming figures.
 const std::vector<FTypes::Rect> kOptionsMasks = {
-    FTypes::Rect(334, 310, 474, 348),
+    FTypes::Rect(334, 310, 494, 348),
     FTypes::Rect(610, 210, 680, 288),
 };
 
