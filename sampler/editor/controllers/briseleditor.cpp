@@ -25,6 +25,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/ui/ui.h"
 #include "sampler/files/platformutils.h"
@@ -61,7 +62,51 @@ bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
 
+// Fills the rectangle (in the view's frame or content coordinates) with the
+// skin's "editorBack", or the view's background brush when the skin has none.
+void briselPaintEditorBack(UView* view, const FTypes::Rect& update, bool frameCoordinates)
+{
+    UDrawPort port(view);
+    if (frameCoordinates)
+        port.useFrameCoordinates();
+    UColor color;
+    UScheme* scheme = view->getScheme();
+    if (scheme && scheme->findColor("editorBack", color))
+        port.setBrush(UBrush(color));
+    else if (UBrush* brush = view->getBackground())
+        port.setBrush(*brush);
+    FTypes::Rect r = update;
+    r.bound(FTypes::Rect(0, 0, view->getWidth(), view->getHeight()));
+    port.fillRect(r);
+}
+
+// The page container ("editorFrame"). It paints under every page it holds,
+// so a page switch leaves nothing of the page before whatever lies behind
+// it. Its class stays a plain view's, so a secondary click on it still opens
+// the editor's menu.
+class BriselPageFrame : public UView
+{
+public:
+    using UView::UView;
+
+    bool drawBackground(const FTypes::Rect& update) override
+    {
+        briselPaintEditorBack(this, update, true);
+        return true;
+    }
+};
+
 } // namespace
+
+// ---- BriselEditorWindow ----
+
+bool BriselEditorWindow::drawBackground(const FTypes::Rect& r)
+{
+    if (!getPlatformWindow())
+        return false;
+    briselPaintEditorBack(this, r, false);
+    return true;
+}
 
 // ---- VsTrackBall ----
 
@@ -332,11 +377,20 @@ bool BriselEditor::openEditor(void* parent)
         && sampler->getHostBundleVersion() <= 6999)
         style = 0x3000300;
     auto* window = new BriselEditorWindow(pluginParentWindowId(parent), r, this, style, nullptr);
+    // A redraw that erases first erases with the editor's own colour.
+    UColor back;
+    if (BriselScheme* scheme = BriselScheme::getInstance(); scheme && scheme->findColor("editorBack", back))
+        window->setBackground(UBrush(back));
     setEditorWindow(window);
     setOpenParent(parent);
     if (auto* tips = static_cast<VsToolTipDisplay*>(findControllerObject("tipDisplay", "VsToolTipDisplay")))
         tips->setWindow(window);
     window->setController(this);
+    // What changed while no window was open (the default bank loads after
+    // the editor is set up, and tells it nothing but the loaded file) is
+    // shown as it is now.
+    changeCode(IVsEditor::kNotifyProgramChanged);
+    changeCode(IVsEditor::kNotifySampleChanged);
     buildContent(window);
     window->show();
     idleCount = 0;
@@ -515,7 +569,7 @@ UView* BriselEditor::createControl(FViewNode* node, CmObject* description)
     if (!std::strcmp(name, "editorFrame")) {
         if (pageContainer)
             return nullptr;
-        pageContainer = new UView(r, "editorFrame");
+        pageContainer = new BriselPageFrame(r, "editorFrame");
         if (currentPage != kPageMacro)
             if (UView* page = UIWizard::getInstance()->createView(kPageNames[currentPage], this, nullptr))
                 pageContainer->addView(page);

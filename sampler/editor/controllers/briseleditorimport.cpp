@@ -203,8 +203,13 @@ bool BriselEditor::importFiles(VstSamplerPatch* target, const std::vector<std::s
         VstSample* zone = importFile(current, p, mode, &work, useRootKey, merge, false);
         if (zone && !first)
             first = zone;
-        if (i == n - 1)
+        if (i == n - 1) {
+            // The last file's samples load as the earlier ones' did: a zone
+            // left unloaded has no length and no audio until it is loaded.
+            if (current)
+                current->loadSamples(true, false);
             break;
+        }
         busyTick();
         switch (mode) {
         case 0:

@@ -139,7 +139,13 @@ UView* VsWaveLoopEditorController::createControl(FViewNode* node, CmObject*)
         return nullptr;
     view->addDependent(this);
     waveViews.emplace_back(view, face);
-    face->setWaveAudio(displayFile, nullptr);
+    face->setWaveAudio(displayFile, displayFile);
+    // A view made after the zone was chosen starts from it, not from an
+    // empty page.
+    if (!std::strcmp(name, "overview"))
+        restoreArea();
+    else
+        refresh();
     pushWaveViews(false);
     return view;
 }
@@ -168,7 +174,7 @@ void VsWaveLoopEditorController::pushWaveViews(bool audioToo)
     }
     for (auto& view : waveViews) {
         if (audioToo)
-            view.second->setWaveAudio(displayFile, nullptr);
+            view.second->setWaveAudio(displayFile, displayFile);
         view.second->setWaveState(state);
     }
 }

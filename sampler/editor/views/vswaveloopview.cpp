@@ -77,9 +77,8 @@ void VsWaveLoopView::freeBuffers()
 void VsWaveLoopView::makeBuffers()
 {
     const int32_t channels = hasAudio() ? std::min(audio->getChannels(), int32_t(kMaxLanes)) : 0;
-    const bool shown = getFrameView() != nullptr;
     for (int32_t i = 0; i < kMaxLanes; ++i) {
-        if (i < channels && shown) {
+        if (i < channels && onScreen) {
             if (buffers[i].empty())
                 buffers[i].assign(size_t(kBufferFrames), 0.0f);
         } else {
@@ -109,6 +108,7 @@ void VsWaveLoopView::setChannel(int32_t index)
 bool VsWaveLoopView::attached(CView* parent)
 {
     const bool result = CControl::attached(parent);
+    onScreen = true;
     // The buffers exist only while the view is shown.
     AudioFile* a = audio;
     AudioFile* r = reader;
@@ -127,6 +127,7 @@ bool VsWaveLoopView::attached(CView* parent)
 
 bool VsWaveLoopView::removed(CView* parent)
 {
+    onScreen = false;
     freeBuffers();
     cacheLength = 0;
     return CControl::removed(parent);

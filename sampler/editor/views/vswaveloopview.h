@@ -122,6 +122,8 @@ private:
     UValue* values[kBoundCount] = {};
     IController* page;
     bool snapToZero = true;
+    // Between attached() and removed(): the buffers exist only then.
+    bool onScreen = false;
     int32_t cacheLength = 0;
     int32_t cacheStart = 0;
     int32_t cacheEnd = 0;

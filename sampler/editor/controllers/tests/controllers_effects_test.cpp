@@ -1,6 +1,7 @@
 #include "controllers_test_support.h"
 
 #include "framework/core/ftypesstring.h"
+#include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
@@ -230,11 +231,21 @@ TEST_F(EffectsPage, TheParameterViewShowsTheSelectedSlotsEffect)
     VsEffectParamController* second = page()->getParamController(1);
     EXPECT_NE(controlShowing(page()->getParamView(), second->findValueByTag(VsEffectParamController::kFirstParamTag)),
         nullptr);
-    // The inner view is taller than its place: it scrolls.
-    bool scrolls = false;
-    for (UView* sub = page()->getParamView()->getFirstSubview(); sub; sub = sub->getFirstSubview())
-        scrolls = scrolls || dynamic_cast<UScrollView*>(sub) != nullptr;
-    EXPECT_TRUE(scrolls);
+    // The inner view scrolls exactly when it is taller than its place.
+    UView* inner = UIWizard::getInstance()->createView("effectParameterViewInner", second, nullptr);
+    ASSERT_NE(inner, nullptr);
+    const int32_t innerHeight = inner->getHeight();
+    inner->release();
+    for (const int32_t placeHeight : { innerHeight - 1, innerHeight }) {
+        FViewNode place;
+        place.setName("paramContainer");
+        place.width = 300;
+        place.height = placeHeight;
+        UView* made = second->createControl(&place, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(dynamic_cast<UScrollView*>(made) != nullptr, placeHeight < innerHeight) << placeHeight;
+        made->release();
+    }
 
     page()->setValueNotifyOf("fxSelect1", 1);
     EXPECT_EQ(page()->getShownEffect(), page()->getSlots()->getEffect(0));

@@ -125,18 +125,23 @@ TEST_F(GlobalPage, ThePageBuildsSixteenRowsBoundToTheirOwnValues)
     ASSERT_EQ(columns.getCount(), 1);
     auto* column = static_cast<UView*>(columns.at(0));
     EXPECT_EQ(column->getSubviewCount(), 16);
-    // A row's controls show that row's values; "editor:" names reach the editor.
+    // A row's controls show that row's values, its own program among them.
     CmArray controls;
     column->getNextSubview(column->getFirstSubview())->collectViewsOfKind("UControl", &controls, true);
     bool secondRowName = false;
-    bool editorName = false;
+    bool secondRowProgram = false;
+    bool otherRow = false;
     for (int32_t i = 0; i < controls.getCount(); ++i) {
         UValue* v = static_cast<UControl*>(controls.at(i))->getValue();
         secondRowName |= v == page()->findValue("PatchName2");
-        editorName |= v == editor()->findValue("currentProgramName");
+        secondRowProgram |= v == page()->findValue("PatchMenu2");
+        otherRow |= v == page()->findValue("PatchMenu1") || v == editor()->findValue("currentProgramName");
     }
     EXPECT_TRUE(secondRowName);
-    EXPECT_TRUE(editorName);
+    EXPECT_TRUE(secondRowProgram);
+    EXPECT_FALSE(otherRow);
+    // "editor:" names reach the editor's own values.
+    EXPECT_EQ(page()->findValue("editor:currentProgramName"), editor()->findValue("currentProgramName"));
 }
 
 } // namespace controllerstest

@@ -136,6 +136,22 @@ TEST_F(Import, MappingModesPlaceEachFile)
     EXPECT_TRUE(alertMessages().empty());
 }
 
+TEST_F(Import, EveryImportedSampleIsLoadedTheLastOneToo)
+{
+    for (const int32_t count : { 1, 3 }) {
+        p->removeAll(true);
+        VstZoneRanges range = from(48);
+        ASSERT_TRUE(full()->importFiles(p, waves(count, ("l" + std::to_string(count) + "_").c_str()), 0, &range,
+                                        false, true, false));
+        ASSERT_EQ(p->getSampleCount(), count);
+        for (int32_t i = 0; i < count; ++i) {
+            VstSample* zone = p->getSample(i);
+            EXPECT_TRUE(zone->isLoaded()) << count << " files, zone " << i;
+            EXPECT_GT(zone->sampleEnd, zone->sampleStart) << count << " files, zone " << i;
+        }
+    }
+}
+
 TEST_F(Import, NoteNamesAndNumbersInFileNamesGiveTheKey)
 {
     const std::vector<std::string> files = { wave("piano_C3.wav", 64), wave("piano_A#2.wav", 64) };

@@ -56,11 +56,15 @@ TEST_F(EditorPanels, ASkinSwitchOpensItsPanelAndClosingTheWindowTurnsItOff)
     EXPECT_TRUE(panels->showPanel("missingPanel"));
     EXPECT_FALSE(panels->showPanel("nothing"));
 
-    // Find the panel's window: the one holding the template's view.
+    // Find the panel's window: the one of the template's width.
+    UView* made = UIWizard::getInstance()->createView("quickControlsPanel", editor(), nullptr);
+    ASSERT_NE(made, nullptr);
+    const int32_t panelWidth = made->getWidth();
+    made->release();
     UWindow* panelWindow = nullptr;
     for (uint64_t w : pluginUIHeadless().getStacking()) {
         platform::ui::HeadlessBackend::WindowRecord r;
-        if (pluginUIHeadless().getWindowRecord(w, r) && r.frame.width == 200 && r.frame.height >= 100 && r.shown)
+        if (pluginUIHeadless().getWindowRecord(w, r) && r.frame.width == panelWidth && r.shown)
             panelWindow = UWindow::findByPlatformWindow(w);
     }
     ASSERT_NE(panelWindow, nullptr);
