@@ -22,6 +22,7 @@
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/useparatorview.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -816,6 +817,69 @@ TEST_F(EditorFolders, SelectingAFolderEmptiesTheListSelectionAndFocusesItsFirstC
     folderViewer->setRowSelected(1, true);
     viewer->changed(1);
     EXPECT_EQ(selectedNames(folderViewer), "b2");
+}
+
+// Whatever takes entries out of the tree, the viewers that pointed into
+// them are left pointing at nothing: the focus, the tree's current folder,
+// the list's selection and an open rename. Reading them afterwards is what
+// a page does next (its title, its selection notice).
+TEST_F(EditorFolders, EntriesLeavingTheTreeLeaveNoViewerPointingAtThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        { "removing an ancestor", [this] { EXPECT_TRUE(tree->removeEntry(a)); } },
+        { "removing several", [this] {
+              CmLinkedList both;
+              both.add(a);
+              both.add(tree->getRoot()->lastChild());
+              EXPECT_TRUE(tree->removeEntries(both));
+          } },
+        { "reloading an ancestor", [this] { tree->reloadEntry(a); } },
+        { "unloading an ancestor", [this] { a->unloadChildren(); } },
+        { "clearing the root", [this] { tree->clearRoot(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFolders();
+        GTreeViewer* viewer = makeViewer(0x2);
+        auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+        root->addView(folderViewer);
+        informer->setInformerFlags(GTreeInformer::kNoRename, false);
+        viewer->setFocusEntry(b->firstChild(), false, false);
+        gDependencies->flushDeferred();
+        ASSERT_EQ(viewer->getCurrentFolder(), b);
+        folderViewer->setRowSelected(1, true);
+        ASSERT_EQ(selectedNames(folderViewer), "b2");
+        informer->setDropTarget(b);
+        ASSERT_TRUE(viewer->renameEntry(b->firstChild()));
+        ASSERT_NE(viewer->getEditControl(), nullptr);
+
+        c.remove();
+
+        EXPECT_EQ(viewer->getEditControl(), nullptr);
+        EXPECT_EQ(viewer->getEditEntry(), nullptr);
+        EXPECT_EQ(focusName(viewer), "-");
+        EXPECT_EQ(viewer->getCurrentFolder(), nullptr);
+        EXPECT_EQ(selectedNames(viewer), "");
+        EXPECT_EQ(focusName(folderViewer), "-");
+        EXPECT_EQ(selectedNames(folderViewer), "");
+        EXPECT_EQ(informer->getDropTarget(), nullptr);
+        // The notices that follow find nothing stale either.
+        tree->changed(1);
+        gDependencies->flushDeferred();
+        EXPECT_EQ(folderViewer->getFolder(), nullptr);
+
+        root->release();
+        root = nullptr;
+        informer->decRef();
+        informer = nullptr;
+        tree->decRef();
+        tree = nullptr;
+    }
 }
 
 TEST_F(EditorFolders, RightOnTheLastOfTwoColumnsWrapsToTheNextRowsFirst)
