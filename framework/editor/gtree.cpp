@@ -122,10 +122,15 @@ void GTree::releaseFromViewers(GTreeEntry* entry)
 
 void GTree::releaseChildrenFromViewers(GTreeEntry* parent)
 {
-    if (!informer || !parent)
+    if (!informer || !parent || !parent->children)
+        return;
+    // A shared list, or a child held elsewhere, outlives the release (a page
+    // that puts its saved entries back relies on that): only what goes is let go.
+    if (parent->children->getRefCount() != 1)
         return;
     for (GTreeEntry* child = parent->firstChild(); child; child = child->nextSibling())
-        informer->releaseEntry(child);
+        if (child->getRefCount() == 1)
+            informer->releaseEntry(child);
 }
 
 void GTree::clearRoot()

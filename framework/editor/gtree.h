@@ -237,7 +237,7 @@ public:
     bool moveEntries(CmContainer& entries, GTreeEntry* target);
 
     // Before entries leave: the informer's viewers let go of the entry (or
-    // of every child of the parent) and of what lies below.
+    // of every child of the parent that the release frees) and of what lies below.
     void releaseFromViewers(GTreeEntry* entry);
     void releaseChildrenFromViewers(GTreeEntry* parent);
 
