@@ -187,6 +187,18 @@ std::vector<std::string> USelectorBackend::runFileDialog(const platform::dialogs
         list->append(type);
     }
     FNPath* start = request.startFolder.empty() ? nullptr : new FNPath(request.startFolder.c_str(), FPath::kFolder);
+    // A proposed name goes in as the start file, whose folder the dialog
+    // shows and whose name it offers.
+    if (request.kind == platform::dialogs::FileDialogKind::SaveFile && !request.proposedName.empty()) {
+        std::string folder = request.startFolder;
+        if (!folder.empty() && !selectorIsFolder(folder))
+            folder = std::filesystem::path(folder).parent_path().string();
+        if (!selectorIsFolder(folder))
+            folder = UFileSelector::getStartFolder();
+        if (start)
+            start->release();
+        start = new FNPath(selectorJoin(folder, request.proposedName).c_str(), FPath::kFile);
+    }
     UFileSelector selector(int32_t(request.kind), request.title.c_str(), list, request.defaultFilter, start);
     list->release();
     auto* parent = static_cast<CmObject*>(request.parentWindow);
