@@ -10,6 +10,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ugraphicsettingsdialog.h"
 #include "framework/gui/draw/udibitmap.h"
@@ -34,10 +35,13 @@
 #include "framework/gui/views/upanel.h"
 #include "framework/gui/views/uscheme.h"
 
+#include "platform/ui/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1038,4 +1042,32 @@ TEST_F(DialogsFixture, EveryToolkitDialogKeepsItsViewsInsideItself)
     for (const std::string& t : titles)
         EXPECT_EQ(t, "") << "a panel's frame has no title";
     list->release();
+}
+
+namespace {
+
+// A backend that draws on a screen, as far as the name tells.
+class DialogsScreenBackend : public platform::ui::HeadlessBackend
+{
+public:
+    const char* getName() const override { return "screen"; }
+};
+
+} // namespace
+
+// On a screen (the player's and the plug-in's own start both ask) the alerts
+// and file dialogs are the toolkit's windows; a headless run keeps the
+// scripted answers.
+TEST(DialogsOnScreen, TheToolkitsDialogsAnswerOnAScreenAndScriptsHeadless)
+{
+    AppTestEnvironment environment;
+    EXPECT_FALSE(UApplication::useToolkitDialogsOnScreen());
+    EXPECT_FALSE(UAlert::hasToolkitBackend());
+    EXPECT_FALSE(UFileSelector::hasToolkitBackend());
+    platform::ui::setBackend(std::make_unique<DialogsScreenBackend>());
+    EXPECT_TRUE(UApplication::useToolkitDialogsOnScreen());
+    EXPECT_TRUE(UAlert::hasToolkitBackend());
+    EXPECT_TRUE(UFileSelector::hasToolkitBackend());
+    UFileSelector::setToolkitBackend(false);
+    UAlert::setToolkitBackend(false);
 }
