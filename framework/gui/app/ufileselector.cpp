@@ -306,11 +306,11 @@ UFileSelectorDialog::UFileSelectorDialog(UFileSelector* owner, const char* title
     y += kSelectorRowHeight + m;
     // A double click (or Return) in the list comes to the dialog as its OK
     // tag from the list itself: see update.
-    const bool several = selector->getMode() == UFileSelector::kOpenFiles;
-    list = new UStringList(FTypes::Rect(m, y, w - m, y + kSelectorListHeight),
-                           UScrollView::kVerticalBar | UScrollView::kSchemeFrame | UMatrixView::kRowSelection
-                               | (several ? uint64_t(0) : uint64_t(UMatrixView::kSingleSelection)) | UMatrixView::kClosesWindow
-                               | UMatrixView::kTypeAhead);
+    uint64_t listStyle = UScrollView::kVerticalBar | UScrollView::kSchemeFrame | UMatrixView::kRowSelection
+                         | UMatrixView::kClosesWindow | UMatrixView::kTypeAhead;
+    if (selector->getMode() != UFileSelector::kOpenFiles)
+        listStyle |= UMatrixView::kSingleSelection;
+    list = new UStringList(FTypes::Rect(m, y, w - m, y + kSelectorListHeight), listStyle);
     list->setTarget(this, kSelectorListTag);
     addView(list);
     y += kSelectorListHeight;
