@@ -150,6 +150,19 @@ bool GFolderViewer::getSelectionBounds(GSelection* s, FTypes::Rect& out)
     return true;
 }
 
+void GFolderViewer::releaseEntry(GTreeEntry* entry)
+{
+    GTreeViewerBase::releaseEntry(entry);
+    if (!entry)
+        return;
+    auto within = [entry](const GTreeEntry* e) { return e && (e == entry || entry->isAncestorOf(e, true)); };
+    if (within(shownFolder))
+        shownFolder = nullptr;
+    GFolderViewerPending& pending = gFolderViewerPending();
+    if (within(pending.folder))
+        pending.folder = nullptr;
+}
+
 GTreeEntry* GFolderViewer::getDropTarget()
 {
     GTree* tree = getTree();

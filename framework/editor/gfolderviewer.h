@@ -29,6 +29,7 @@ public:
     bool onParentResized(const FTypes::Rect& r) override;
     bool getSelectionBounds(GSelection* selection, FTypes::Rect& out) override;
 
+    void releaseEntry(GTreeEntry* entry) override;
     GTreeEntry* getDropTarget() override;
     void editFocus() override;
     bool focusParent() override;

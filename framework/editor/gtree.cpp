@@ -114,10 +114,30 @@ void GTree::takeOver(GTree& other)
     deferChanged(kChanged);
 }
 
+void GTree::releaseFromViewers(GTreeEntry* entry)
+{
+    if (informer && entry)
+        informer->releaseEntry(entry);
+}
+
+void GTree::releaseChildrenFromViewers(GTreeEntry* parent)
+{
+    if (!informer || !parent || !parent->children)
+        return;
+    // A shared list, or a child held elsewhere, outlives the release (a page
+    // that puts its saved entries back relies on that): only what goes is let go.
+    if (parent->children->getRefCount() != 1)
+        return;
+    for (GTreeEntry* child = parent->firstChild(); child; child = child->nextSibling())
+        if (child->getRefCount() == 1)
+            informer->releaseEntry(child);
+}
+
 void GTree::clearRoot()
 {
     if (!root)
         return;
+    releaseChildrenFromViewers(root);
     root->releaseChildren();
     root->flags &= uint16_t(~GTreeEntry::kLoaded);
     root->invalidateCounts();
@@ -200,19 +220,26 @@ bool GTree::removeEntry(GTreeEntry* entry)
     GTreeEntry* parent = entry->getParentEntry();
     if (!parent)
         return false;
+    // Held across the informer's removal, which may already take the entry
+    // out through the object's destruction notice.
+    entry->incRef();
     if (informer && parent->object && entry->object) {
         CmLinkedList objects;
         objects.add(entry->object);
-        if (!informer->removeObjects(objects, parent->object))
+        if (!informer->removeObjects(objects, parent->object)) {
+            entry->decRef();
             return false;
+        }
     } else {
         markModified();
     }
-    // The informer's removal may already have taken the entry out through
-    // the object's destruction notice.
-    if (parent->removeChild(entry))
-        return true;
-    return (flags & kDependents) != 0;
+    bool removed = (flags & kDependents) != 0;
+    if (entry->getParentEntry() == parent) {
+        releaseFromViewers(entry);
+        removed = parent->removeChild(entry);
+    }
+    entry->decRef();
+    return removed;
 }
 
 bool GTree::takeOutAll(GTreeEntry* parent, CmContainer& entries)
@@ -231,17 +258,27 @@ bool GTree::removeEntries(CmContainer& entries)
     for (GTreeEntry* e : all)
         if (!parent || e->getParentEntry() != parent)
             return false;
+    for (GTreeEntry* e : all)
+        e->incRef();
+    bool removed = true;
     if (informer && parent->object) {
         CmLinkedList objects;
         for (GTreeEntry* e : all)
             if (e->object)
                 objects.add(e->object);
-        if (!informer->removeObjects(objects, parent->object))
-            return false;
+        removed = informer->removeObjects(objects, parent->object);
     } else {
         markModified();
     }
-    return takeOutAll(parent, entries);
+    if (removed) {
+        for (GTreeEntry* e : all)
+            if (e->getParentEntry() == parent)
+                releaseFromViewers(e);
+        takeOutAll(parent, entries);
+    }
+    for (GTreeEntry* e : all)
+        e->decRef();
+    return removed;
 }
 
 bool GTree::moveEntry(GTreeEntry* entry, GTreeEntry* target)
@@ -362,6 +399,7 @@ bool GTree::reloadEntry(GTreeEntry* entry)
         return true;
     entry->flags &= uint16_t(~GTreeEntry::kLoaded);
     entry->invalidateCounts();
+    releaseChildrenFromViewers(entry);
     entry->releaseChildren();
     if (entry->flags & GTreeEntry::kExpanded) {
         expandEntry(entry, false);
@@ -395,6 +433,7 @@ void GTree::unloadAll()
         GTreeEntry* e = *i;
         e->flags &= uint16_t(~(GTreeEntry::kLoaded | GTreeEntry::kExpanded));
         e->invalidateCounts();
+        releaseChildrenFromViewers(e);
         e->releaseChildren();
     }
 }

@@ -236,6 +236,11 @@ public:
     bool moveEntry(GTreeEntry* entry, GTreeEntry* target);
     bool moveEntries(CmContainer& entries, GTreeEntry* target);
 
+    // Before entries leave: the informer's viewers let go of the entry (or
+    // of every child of the parent that the release frees) and of what lies below.
+    void releaseFromViewers(GTreeEntry* entry);
+    void releaseChildrenFromViewers(GTreeEntry* parent);
+
     bool loadChildren(GTreeEntry* entry);
     bool reloadEntry(GTreeEntry* entry);
     void loadAll();

@@ -342,6 +342,8 @@ void GTreeEntry::unloadChildren()
 {
     flags &= uint16_t(~kLoaded);
     invalidateCounts();
+    if (GTree* tree = getTree())
+        tree->releaseChildrenFromViewers(this);
     releaseChildren();
 }
 
@@ -376,6 +378,7 @@ void GTreeEntry::update(CmObject* sender, int32_t message)
         object->removeDependent(this);
         object = nullptr;
         holdsObject = false;
+        tree->releaseFromViewers(this);
         p->removeChild(this);
         informer->updateEntry(p, true, true);
         return;

@@ -249,6 +249,17 @@ void GTreeInformer::removeViewer(CmObject* viewer)
     viewers.remove(viewer);
 }
 
+void GTreeInformer::releaseEntry(GTreeEntry* entry)
+{
+    if (!entry)
+        return;
+    if (dropTarget && (dropTarget == entry || entry->isAncestorOf(dropTarget, true)))
+        dropTarget = nullptr;
+    for (int32_t i = 0; i < viewers.getCount(); ++i)
+        if (auto* viewer = dynamic_cast<ITreeViewer*>(viewers.at(i)))
+            viewer->releaseEntry(entry);
+}
+
 UWindow* GTreeInformer::updateEntry(CmObject* target, bool redraw, bool reload)
 {
     if (!target)

@@ -29,6 +29,9 @@ public:
     virtual GSelection* getSelection() = 0;
     // The informer a tree viewer shows its tree through; null for other viewers.
     virtual GTreeInformer* getTreeInformer() const = 0;
+    // The entry and everything below it are about to leave the tree: the
+    // viewer keeps no pointer to any of them (focus, selection, edits).
+    virtual void releaseEntry(GTreeEntry* entry) { (void)entry; }
 };
 
 // Stands between a tree and the model objects of its entries: names, icons
@@ -104,6 +107,9 @@ public:
     void removeViewer(CmObject* viewer);
     CmObject* getViewer(int32_t index) const { return viewers.at(index); }
     int32_t countViewers() const { return viewers.getCount(); }
+    // Before an entry leaves the tree: the drop target and every viewer let
+    // go of it and of what lies below it, so nothing reads it once freed.
+    void releaseEntry(GTreeEntry* entry);
 
     // The entry, or the first entry carrying the very object; the window
     // redrawn, or null.

@@ -666,6 +666,18 @@ bool GTreeViewer::onMouseDown(const FTypes::Point& p)
     return answer;
 }
 
+void GTreeViewer::releaseEntry(GTreeEntry* entry)
+{
+    GTreeViewerBase::releaseEntry(entry);
+    if (!entry)
+        return;
+    auto within = [entry](const GTreeEntry* e) { return e && (e == entry || entry->isAncestorOf(e, true)); };
+    if (within(currentFolder))
+        currentFolder = nullptr;
+    if (within(gTreeViewerPendingFolder))
+        gTreeViewerPendingFolder = nullptr;
+}
+
 void GTreeViewer::openFolder(GTreeEntry* entry, bool force)
 {
     GTree* tree = getTree();

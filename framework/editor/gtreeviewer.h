@@ -28,6 +28,7 @@ public:
     bool onMouseDown(const FTypes::Point& p) override;
 
     void setFocusEntry(GTreeEntry* entry, bool collapseOld, bool reveal) override;
+    void releaseEntry(GTreeEntry* entry) override;
     GTreeEntry* getDropTarget() override;
     void editFocus() override;
     bool focusParent() override;

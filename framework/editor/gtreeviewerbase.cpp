@@ -1275,6 +1275,34 @@ void GTreeViewerBase::createFolder(GTreeEntry* parent)
 
 // ---- In-place editing ----
 
+void GTreeViewerBase::releaseEntry(GTreeEntry* entry)
+{
+    if (!entry)
+        return;
+    auto within = [entry](const GTreeEntry* e) { return e && (e == entry || entry->isAncestorOf(e, true)); };
+    if (editControl && within(editEntry)) {
+        // Nothing is left to take the edit: it ends as cancelled.
+        if (auto* control = cmCast<UControl>(editControl))
+            if (UValue* value = control->getValue())
+                value->setEnabled(false);
+        setEditControl(nullptr);
+    }
+    if (within(editEntry))
+        editEntry = nullptr;
+    if (within(focus))
+        focus = nullptr;
+    if (auto* treeSelection = cmCast<GTreeSelection>(peekSelection())) {
+        std::vector<CmObject*> leaving;
+        CmIterator* it = treeSelection->getEntries().newIterator();
+        while (!it->isDone())
+            if (auto* e = cmCast<GTreeEntry>(it->next()); within(e))
+                leaving.push_back(e);
+        delete it;
+        for (CmObject* e : leaving)
+            treeSelection->remove(e);
+    }
+}
+
 void GTreeViewerBase::setEditControl(UView* control)
 {
     if (gTreeViewerEditGuard)

@@ -69,6 +69,7 @@ public:
     // ITreeViewer.
     GSelection* getSelection() override { return GViewer::getSelection(); }
     GTreeInformer* getTreeInformer() const override { return informer; }
+    void releaseEntry(GTreeEntry* entry) override;
 
     void update(CmObject* sender, int32_t message) override;
     int32_t receiveMessage(FMessage* message) override;

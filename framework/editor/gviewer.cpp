@@ -50,6 +50,9 @@ GViewer::~GViewer()
 {
     if (selection) {
         selection->enableNotify(false);
+        // A selection that lives on (in a drag package) names no viewer that has gone.
+        if (selection->getViewer() == this)
+            selection->setViewer(nullptr);
         selection->decRef();
         selection = nullptr;
     }

@@ -32,6 +32,7 @@ struct FileDialogRequest
     std::vector<FileFilter> filters; // empty: no type filter
     int32_t defaultFilter = 0;
     std::string startFolder; // native (UTF-8); empty: wherever the dialog starts by itself
+    std::string proposedName; // a save dialog's name to start with (UTF-8); empty: none
     // The toolkit's objects, opaque here: a view shown inside the dialog (with
     // a value for it, 0 none) and the window the dialog opens over. A backend
     // that draws no toolkit dialog ignores them.

@@ -2,6 +2,7 @@
 
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsernodeinfocontroller.h"
+#include "sampler/editor/controllers/browsernode.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/commands/gaction.h"
@@ -286,6 +287,10 @@ bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
         if (expanded)
             return false;
         UWaitCursorScope wait(true);
+        // A folder listed before shows what has come or gone on disk since.
+        if (auto* folder = cmCast<FolderNode>(entry->getObject());
+            folder && entry->hasFlag(GTreeEntry::kLoaded) && folder->isListingStale())
+            updateEntry(entry, false, true);
         tree->expandEntry(entry, true);
         tree->changed(kChanged);
         if (viewer && tree->hasChildren(entry, true))

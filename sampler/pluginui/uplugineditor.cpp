@@ -101,6 +101,9 @@ bool UPluginApplication::start()
     gApplication = this;
     onStartup();
     started = true;
+    // A plug-in has no dialogs of its host's to use: its own copy of the
+    // dialogs layer answers through the toolkit's windows, as the player's does.
+    useToolkitDialogsOnScreen();
     return true;
 }
 

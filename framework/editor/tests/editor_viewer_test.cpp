@@ -12,6 +12,10 @@
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
+#include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/core/fmessenger.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucolumnlist.h"
@@ -21,7 +25,9 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/useparatorview.h"
+#include "framework/gui/views/uwindowservices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -818,6 +824,69 @@ TEST_F(EditorFolders, SelectingAFolderEmptiesTheListSelectionAndFocusesItsFirstC
     EXPECT_EQ(selectedNames(folderViewer), "b2");
 }
 
+// Whatever takes entries out of the tree, the viewers that pointed into
+// them are left pointing at nothing: the focus, the tree's current folder,
+// the list's selection and an open rename. Reading them afterwards is what
+// a page does next (its title, its selection notice).
+TEST_F(EditorFolders, EntriesLeavingTheTreeLeaveNoViewerPointingAtThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        { "removing an ancestor", [this] { EXPECT_TRUE(tree->removeEntry(a)); } },
+        { "removing several", [this] {
+              CmLinkedList both;
+              both.add(a);
+              both.add(tree->getRoot()->lastChild());
+              EXPECT_TRUE(tree->removeEntries(both));
+          } },
+        { "reloading an ancestor", [this] { tree->reloadEntry(a); } },
+        { "unloading an ancestor", [this] { a->unloadChildren(); } },
+        { "clearing the root", [this] { tree->clearRoot(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFolders();
+        GTreeViewer* viewer = makeViewer(0x2);
+        auto* folderViewer = new GFolderViewer(FTypes::Rect(0, 0, 200, 160), viewer);
+        root->addView(folderViewer);
+        informer->setInformerFlags(GTreeInformer::kNoRename, false);
+        viewer->setFocusEntry(b->firstChild(), false, false);
+        gDependencies->flushDeferred();
+        ASSERT_EQ(viewer->getCurrentFolder(), b);
+        folderViewer->setRowSelected(1, true);
+        ASSERT_EQ(selectedNames(folderViewer), "b2");
+        informer->setDropTarget(b);
+        ASSERT_TRUE(viewer->renameEntry(b->firstChild()));
+        ASSERT_NE(viewer->getEditControl(), nullptr);
+
+        c.remove();
+
+        EXPECT_EQ(viewer->getEditControl(), nullptr);
+        EXPECT_EQ(viewer->getEditEntry(), nullptr);
+        EXPECT_EQ(focusName(viewer), "-");
+        EXPECT_EQ(viewer->getCurrentFolder(), nullptr);
+        EXPECT_EQ(selectedNames(viewer), "");
+        EXPECT_EQ(focusName(folderViewer), "-");
+        EXPECT_EQ(selectedNames(folderViewer), "");
+        EXPECT_EQ(informer->getDropTarget(), nullptr);
+        // The notices that follow find nothing stale either.
+        tree->changed(1);
+        gDependencies->flushDeferred();
+        EXPECT_EQ(folderViewer->getFolder(), nullptr);
+
+        root->release();
+        root = nullptr;
+        informer->decRef();
+        informer = nullptr;
+        tree->decRef();
+        tree = nullptr;
+    }
+}
+
 TEST_F(EditorFolders, RightOnTheLastOfTwoColumnsWrapsToTheNextRowsFirst)
 {
     makeFolders();
@@ -910,3 +979,124 @@ TEST_F(EditorFolders, TheExplorerSplitsItsWidthAndTheListFollowsTheTree)
 }
 
 } // namespace
+
+// ---- Clicks, renames and Escape ----
+
+namespace {
+
+class EditorClicks : public EditorViewerFixture
+{
+protected:
+    // R / A (a1), -x, -y; the root hidden.
+    GTreeViewer* build()
+    {
+        makeTree();
+        a = add(tree->getRoot(), "A");
+        add(a, "-a1");
+        x = add(tree->getRoot(), "-x");
+        add(tree->getRoot(), "-y");
+        return makeViewer(0x2);
+    }
+    FTypes::Rect rectOf(GTreeViewer* viewer, GTreeEntry* entry)
+    {
+        GTreePosition position;
+        position.entry = entry;
+        FTypes::Rect r;
+        EXPECT_TRUE(viewer->getPositionRect(position, r));
+        return r;
+    }
+    void click(GTreeViewer* viewer, const FTypes::Point& p, int32_t clicks)
+    {
+        if (gEventHandler)
+            gEventHandler->setDoubleClickAnswer(clicks);
+        viewer->onMouseDown(p);
+        viewer->onMouseUp(p);
+    }
+    GTreeEntry* a = nullptr;
+    GTreeEntry* x = nullptr;
+};
+
+} // namespace
+
+// A click on an entry that is not selected selects it; only a second single
+// click on the name of the selected entry renames it, never one on its icon
+// or a double click.
+TEST_F(EditorClicks, OnlyAClickOnTheNameOfTheSelectedEntryRenamesIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool folder;        // A, else x
+        bool selectedFirst;
+        bool onIcon;
+        int32_t clicks;
+        bool renames;
+    };
+    const Case cases[] = {
+        { "a leaf not selected", false, false, false, 1, false },
+        { "a folder not selected", true, false, false, 1, false },
+        { "the selected leaf's name", false, true, false, 1, true },
+        { "the selected folder's name", true, true, false, 1, true },
+        { "the selected folder's icon", true, true, true, 1, false },
+        { "a double click on the selected leaf", false, true, false, 2, false },
+        { "a double click on a folder not selected", true, false, false, 2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GTreeViewer* viewer = build();
+        GTreeEntry* entry = c.folder ? a : x;
+        if (c.selectedFirst)
+            viewer->setFocusEntry(entry, false, false);
+        else
+            viewer->setFocusEntry(tree->getRoot()->lastChild(), false, false);
+        const FTypes::Rect r = rectOf(viewer, entry);
+        const FTypes::Point p(c.onIcon ? r.left + 5 : r.left + (c.folder ? 30 : 10), r.top + 8);
+        click(viewer, p, c.clicks);
+        EXPECT_EQ(viewer->getFocusEntry(), entry);
+        EXPECT_EQ(selectedNames(viewer), c.folder ? "A" : "x");
+        EXPECT_EQ(viewer->getEditControl() != nullptr, c.renames);
+        viewer->setEditControl(nullptr);
+        root->release();
+        root = nullptr;
+        informer->decRef();
+        informer = nullptr;
+        tree->decRef();
+        tree = nullptr;
+    }
+}
+
+// Escape in the rename field ends it without renaming; the entry keeps its
+// name and the viewer its focus, so the row draws its label again.
+TEST_F(EditorClicks, EscapeCancelsARenameAndTheEntryKeepsItsName)
+{
+    GTreeViewer* viewer = build();
+    // In a window, where the field takes the keyboard.
+    viewer->incRef();
+    root->removeView(viewer);
+    auto* window = new UModalDialog(FTypes::Rect(0, 0, 300, 200), 0, "Tree");
+    window->addView(viewer);
+    viewer->decRef();
+    window->show();
+    viewer->setFocusEntry(x, false, false);
+    ASSERT_TRUE(viewer->renameEntry(x));
+    auto* field = cmCast<UTextEdit>(viewer->getEditControl());
+    ASSERT_NE(field, nullptr);
+    UWindowServices::get().setFocus(field);
+    ASSERT_TRUE(field->getCell().isEditing());
+    field->getCell().setText("renamed");
+    // As the key comes: to the window, which hands it to its focus.
+    ASSERT_EQ(window->getFocusView(), field);
+    EXPECT_TRUE(gController->dispatchKeyDown(UKeyCode(0, 6, 0)));
+    if (gMessenger)
+        gMessenger->deliverPosted();
+    gDependencies->flushDeferred();
+    EXPECT_EQ(viewer->getEditControl(), nullptr);
+    FString name;
+    ASSERT_TRUE(tree->getEntryName(x, name));
+    EXPECT_STREQ(name.text(), "x");
+    EXPECT_EQ(viewer->getSubviewCount(), 0) << "no field is left over the row";
+    EXPECT_EQ(selectedNames(viewer), "x");
+    EXPECT_EQ(window->getFocusView(), viewer) << "the keyboard is back on the viewer";
+    window->removeAllViews();
+    window->release();
+}

@@ -227,13 +227,17 @@ void UApplication::run()
     }
     delete UWindowMover::get();
     UWindowMover::set(createWindowMover());
-    // On screen the alerts are the toolkit's windows; headless runs keep the
-    // scripted answers.
-    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
-        UAlert::setToolkitBackend(true);
-        UFileSelector::setToolkitBackend(true);
-    }
+    useToolkitDialogsOnScreen();
     gController->run(this);
+}
+
+bool UApplication::useToolkitDialogsOnScreen()
+{
+    if (std::strcmp(platform::ui::backend().getName(), "headless") == 0)
+        return false;
+    UAlert::setToolkitBackend(true);
+    UFileSelector::setToolkitBackend(true);
+    return true;
 }
 
 void UApplication::onStartup()

@@ -92,6 +92,10 @@ public:
     // The mover that lets windows be dragged by their content and resized from their edges.
     virtual class UWindowMover* createWindowMover();
     bool prepareSchemes();
+    // On a screen the dialogs layer's alerts and file dialogs become the
+    // toolkit's windows; a headless backend keeps the scripted answers.
+    // True when they were installed.
+    static bool useToolkitDialogsOnScreen();
     bool loadSkin(const std::string& path, bool showErrors);
     bool loadLastSkin(bool showErrors);
     void startSkinLoadThread();

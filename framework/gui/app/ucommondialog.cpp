@@ -127,7 +127,8 @@ UView* UCommonDialog::addPanel(int32_t width, int32_t height)
     UScheme* scheme = getScheme();
     int32_t m = scheme->getMetric(0);
     int32_t b = scheme->getMetric(1);
-    auto* panel = new UFrame(FTypes::Rect(m, m, width - m, height - b - m - m), UFrame::kGroupFrame, "panel");
+    // A group frame without a title: its name would be drawn as one.
+    auto* panel = new UFrame(FTypes::Rect(m, m, width - m, height - b - m - m), UFrame::kGroupFrame, nullptr);
     addView(panel);
     return panel;
 }

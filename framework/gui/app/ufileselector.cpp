@@ -12,7 +12,6 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ustringlist.h"
@@ -20,6 +19,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fs/folders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,9 +36,14 @@ constexpr const char* kSelectorAllReadable = "All Readable Documents";
 constexpr const char* kSelectorReplace = "Do you want to replace ";
 constexpr int32_t kSelectorListTag = 10;
 constexpr int32_t kSelectorTypeTag = 11;
+constexpr int32_t kSelectorUpTag = 12;
+constexpr int32_t kSelectorPathTag = 13;
 constexpr int32_t kSelectorWidth = 440;
 constexpr int32_t kSelectorListHeight = 180;
 constexpr int32_t kSelectorRowHeight = 20;
+constexpr int32_t kSelectorUpWidth = 50;
+constexpr const char* kSelectorSection = "UFileSelector";
+constexpr const char* kSelectorLastFolder = "Last Folder";
 
 UAddedWindow* gSelectorAddedWindow = nullptr;
 
@@ -54,13 +59,6 @@ std::string selectorNative(const FPath* path)
     if (const auto* native = cmCast<FNPath>(path))
         return native->getNativePath().text();
     return {};
-}
-
-std::string selectorCurrentFolder()
-{
-    std::error_code error;
-    std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::string("/") : here.string();
 }
 
 bool selectorIsFolder(const std::string& path)
@@ -80,7 +78,7 @@ std::string selectorJoin(const std::string& folder, const std::string& name)
 int32_t selectorHeight(const UFileSelector* selector, UScheme* scheme)
 {
     int32_t m = scheme->getMetric(0);
-    int32_t h = 2 * m + kSelectorRowHeight + kSelectorListHeight;
+    int32_t h = 3 * m + kSelectorRowHeight + kSelectorListHeight;
     bool save = selector->getMode() == UFileSelector::kSaveFile;
     if (selector->countFilters() >= 2 || (save && selector->countFilters() >= 1))
         h += m + kSelectorRowHeight;
@@ -189,6 +187,18 @@ std::vector<std::string> USelectorBackend::runFileDialog(const platform::dialogs
         list->append(type);
     }
     FNPath* start = request.startFolder.empty() ? nullptr : new FNPath(request.startFolder.c_str(), FPath::kFolder);
+    // A proposed name goes in as the start file, whose folder the dialog
+    // shows and whose name it offers.
+    if (request.kind == platform::dialogs::FileDialogKind::SaveFile && !request.proposedName.empty()) {
+        std::string folder = request.startFolder;
+        if (!folder.empty() && !selectorIsFolder(folder))
+            folder = std::filesystem::path(folder).parent_path().string();
+        if (!selectorIsFolder(folder))
+            folder = UFileSelector::getStartFolder();
+        if (start)
+            start->release();
+        start = new FNPath(selectorJoin(folder, request.proposedName).c_str(), FPath::kFile);
+    }
     UFileSelector selector(int32_t(request.kind), request.title.c_str(), list, request.defaultFilter, start);
     list->release();
     auto* parent = static_cast<CmObject*>(request.parentWindow);
@@ -276,11 +286,31 @@ UFileSelectorDialog::UFileSelectorDialog(UFileSelector* owner, const char* title
     int32_t m = scheme->getMetric(0);
     int32_t w = getWidth();
     int32_t y = m;
-    folderLabel = new ULabel(FTypes::Rect(m, y, w - m, y + kSelectorRowHeight), "", ULabel::kLeft, 0);
-    folderLabel->setName("");
-    addView(folderLabel);
-    y += kSelectorRowHeight;
-    list = new UStringList(FTypes::Rect(m, y, w - m, y + kSelectorListHeight), 0);
+    // The shown folder as a field: readable in any scheme, and a path typed
+    // there is gone to on Return.
+    pathField = new UTextEdit(FTypes::Rect(m, y, w - 2 * m - kSelectorUpWidth, y + kSelectorRowHeight),
+                              UTextDisplay::kBorder, "", nullptr, 0);
+    pathField->setJustification(UTextDisplay::kJustLeft);
+    if (UValue* typed = pathField->getValue())
+        typed->setTarget(this, kSelectorPathTag);
+    addView(pathField);
+    upButton = scheme->createControl(0, FTypes::Rect(w - m - kSelectorUpWidth, y, w - m, y + kSelectorRowHeight), 1,
+                                     nullptr, translateLiteral("Up"));
+    if (auto* up = cmCast<UControl>(upButton)) {
+        up->setTarget(this, kSelectorUpTag);
+        addView(up);
+    } else if (upButton) {
+        upButton->release();
+        upButton = nullptr;
+    }
+    y += kSelectorRowHeight + m;
+    // A double click (or Return) in the list comes to the dialog as its OK
+    // tag from the list itself: see update.
+    uint64_t listStyle = UScrollView::kVerticalBar | UScrollView::kSchemeFrame | UMatrixView::kRowSelection
+                         | UMatrixView::kClosesWindow | UMatrixView::kTypeAhead;
+    if (selector->getMode() != UFileSelector::kOpenFiles)
+        listStyle |= UMatrixView::kSingleSelection;
+    list = new UStringList(FTypes::Rect(m, y, w - m, y + kSelectorListHeight), listStyle);
     list->setTarget(this, kSelectorListTag);
     addView(list);
     y += kSelectorListHeight;
@@ -323,6 +353,16 @@ void UFileSelectorDialog::refreshList()
     for (const Entry& e : entries)
         texts.push_back(FTypes::String(e.folder ? (e.name + "/").c_str() : e.name.c_str()));
     list->setStrings(texts);
+    refreshing = false;
+    showSelection();
+}
+
+void UFileSelectorDialog::showSelection()
+{
+    refreshing = true;
+    list->deselectAll();
+    for (int32_t i : selected)
+        list->select(i);
     list->setSelectedIndex(selected.empty() ? -1 : selected.back());
     refreshing = false;
 }
@@ -352,7 +392,9 @@ bool UFileSelectorDialog::setFolder(const std::string& path)
     entries = folders;
     entries.insert(entries.end(), files.begin(), files.end());
     selected.clear();
-    folderLabel->setName(folder.c_str());
+    refreshing = true;
+    pathField->setText(folder.c_str());
+    refreshing = false;
     refreshList();
     selector->notify("NewSelectedFolder");
     return true;
@@ -368,7 +410,7 @@ bool UFileSelectorDialog::selectEntry(const std::string& name, bool add)
             selected.clear();
         if (std::find(selected.begin(), selected.end(), i) == selected.end())
             selected.push_back(i);
-        refreshList();
+        showSelection();
         if (nameField && !entries[size_t(i)].folder)
             nameField->setText(name.c_str());
         auto* path = new FNPath(selectorJoin(folder, name).c_str(), entries[size_t(i)].folder ? FPath::kFolder
@@ -399,6 +441,56 @@ bool UFileSelectorDialog::goUp()
     if (!p.has_parent_path() || p.parent_path() == p)
         return false;
     return setFolder(p.parent_path().string());
+}
+
+bool UFileSelectorDialog::goToPath(const std::string& typed)
+{
+    std::string path = typed;
+    if (path.size() > 1 && path[0] == '~' && path[1] == '/')
+        path = platform::fs::homeFolder() + path.substr(1);
+    else if (path == "~")
+        path = platform::fs::homeFolder();
+    else if (!path.empty() && path[0] != '/')
+        path = selectorJoin(folder, path);
+    std::error_code error;
+    std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    std::string text = normal.string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    if (selectorIsFolder(text) && setFolder(text))
+        return true;
+    const bool save = selector->getMode() == UFileSelector::kSaveFile;
+    const bool folders = selector->getMode() >= UFileSelector::kChooseFolder;
+    const std::string parent = normal.parent_path().string();
+    const std::string name = normal.filename().string();
+    if (!folders && !name.empty() && selectorIsFolder(parent)) {
+        if (save) {
+            if (parent != folder && !setFolder(parent))
+                return false;
+            setFileName(name.c_str());
+            return true;
+        }
+        // Only a file the list would show.
+        if (name[0] != '.' && std::filesystem::is_regular_file(text, error)
+            && selector->filterItem(name.c_str(), false) && (parent == folder || setFolder(parent))
+            && selectEntry(name)) {
+            openSelection();
+            return true;
+        }
+    }
+    refreshing = true;
+    pathField->setText(folder.c_str());
+    refreshing = false;
+    return false;
+}
+
+void UFileSelectorDialog::openSelection()
+{
+    if (selected.size() == 1 && entries[size_t(selected[0])].folder) {
+        setFolder(selectorJoin(folder, entries[size_t(selected[0])].name));
+        return;
+    }
+    pressOK();
 }
 
 bool UFileSelectorDialog::choosePopupEntry(int32_t index)
@@ -486,18 +578,49 @@ void UFileSelectorDialog::update(CmObject* sender, int32_t message)
         return;
     }
     switch (value->getTag()) {
-    case 1:
-        if (value->getValue() > 0)
+    case 1: {
+        if (value->getValue() <= 0)
+            break;
+        // The list answers a double click or Return with the OK tag, from a
+        // value of its own.
+        UControl* ok = UModalDialog::findControl(this, 1);
+        if (ok && ok->getValue() == value)
             pressOK();
+        else
+            openSelection();
         break;
+    }
+    case kSelectorUpTag:
+        if (value->getValue() > 0)
+            goUp();
+        break;
+    case kSelectorPathTag: {
+        if (refreshing)
+            break;
+        FTypes::String typed;
+        value->toString(typed);
+        if (typed.text() && *typed.text() && folder != typed.text())
+            goToPath(typed.text());
+        break;
+    }
     case -1:
         if (value->getValue() > 0)
             pressCancel();
         break;
     case kSelectorListTag: {
         int32_t row = value->getValue();
-        if (!refreshing && row >= 0 && row < int32_t(entries.size()))
+        if (refreshing || row < 0 || row >= int32_t(entries.size()))
+            break;
+        if (selector->getMode() == UFileSelector::kOpenFiles) {
+            // Shift and Command clicks: the list's own rows are the selection.
+            selected.clear();
+            for (int32_t i = 0; i < int32_t(entries.size()); ++i)
+                if (i != row && list->isSelected(i))
+                    selected.push_back(i);
+            selectEntry(entries[size_t(row)].name, true);
+        } else {
             selectEntry(entries[size_t(row)].name);
+        }
         break;
     }
     case kSelectorTypeTag:
@@ -684,6 +807,22 @@ std::string UFileSelector::defaultPathKey(uint32_t macType)
     return key;
 }
 
+std::string UFileSelector::getStartFolder()
+{
+    FDefaults* d = gDefaultPool ? gDefaultPool->getDefaults(kSelectorSection, 0, false) : nullptr;
+    const char* last = d ? d->getString(kSelectorLastFolder) : nullptr;
+    if (last && selectorIsFolder(last))
+        return last;
+    std::string home = platform::fs::homeFolder();
+    return selectorIsFolder(home) ? home : std::string("/");
+}
+
+void UFileSelector::setLastFolder(const std::string& folder)
+{
+    if (FDefaults* d = gDefaultPool ? gDefaultPool->getDefaults(kSelectorSection, 0, true) : nullptr; d && !folder.empty())
+        d->setString(kSelectorLastFolder, folder.c_str());
+}
+
 void UFileSelector::getStoredPlacement(UPoint& location, UPoint& size)
 {
     location = UPoint(300, 200);
@@ -735,7 +874,7 @@ int32_t UFileSelector::runDialog()
         start = std::filesystem::path(start).parent_path().string();
     }
     if (!selectorIsFolder(start))
-        start = selectorCurrentFolder();
+        start = getStartFolder();
 
     dialog = new UFileSelectorDialog(this, title.c_str());
     if (customView)
@@ -764,6 +903,8 @@ int32_t UFileSelector::runDialog()
         dialog->runModal();
 
     std::vector<std::string> chosen = dialog->isConfirmed() ? dialog->getChosen() : std::vector<std::string> {};
+    if (dialog->isConfirmed())
+        setLastFolder(dialog->getFolder());
     for (const std::string& c : chosen) {
         if (mode == kSaveFile) {
             auto* path = new FNPath(c.c_str(), FPath::kFile);

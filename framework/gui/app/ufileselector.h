@@ -16,7 +16,6 @@ class UFileSelector;
 class UStringList;
 class UOptionMenu;
 class UTextEdit;
-class ULabel;
 
 // The messenger between a running file selector and its custom view: the
 // view receives the selector's "FileSelector" messages through it. The view
@@ -43,11 +42,12 @@ private:
     UView* hosted = nullptr;
 };
 
-// The selector's window: the folder it shows above the list of its entries
-// (folders first, then the documents the current filter lets through), the
-// type pop-up, the name field of a save dialog, the custom view and OK and
-// Cancel. Clicks select entries, a double click opens a folder; scripts and
-// tests do the same through the operations below.
+// The selector's window: the folder it shows, as a field that takes a typed
+// path, with Up beside it, above the list of its entries (folders first,
+// then the documents the current filter lets through), the type pop-up, the
+// name field of a save dialog, the custom view and OK and Cancel. Clicks
+// select entries, a double click opens a folder (or chooses a file); scripts
+// and tests do the same through the operations below.
 class UFileSelectorDialog : public UModalDialog
 {
 public:
@@ -72,6 +72,13 @@ public:
     bool openEntry(const std::string& name);
     // Up to the enclosing folder.
     bool goUp();
+    // A typed path: a folder is shown; an existing file is chosen as by a
+    // double click (a save dialog takes its name); false for anything else,
+    // and the field shows the folder again.
+    bool goToPath(const std::string& path);
+    // What a double click on the selection does: a folder is shown, a file
+    // chosen as by OK.
+    void openSelection();
     // The type pop-up's entry, as the user would choose it; false without a pop-up.
     bool choosePopupEntry(int32_t index);
     bool hasTypePopup() const { return typeMenu != nullptr; }
@@ -79,6 +86,8 @@ public:
     void showPopupEntry(int32_t index);
     UOptionMenu* getTypeMenu() const { return typeMenu; }
     UStringList* getList() const { return list; }
+    UTextEdit* getPathField() const { return pathField; }
+    UView* getUpButton() const { return upButton; }
     void setFileName(const char* text);
     std::string getFileName() const;
     // The buttons: OK ends with the selection (or the name), Cancel without.
@@ -96,14 +105,15 @@ public:
 
 private:
     void refreshList();
-    void listClicked();
+    void showSelection();
 
     UFileSelector* selector = nullptr;
     std::string folder;
     std::vector<Entry> entries;
     std::vector<int32_t> selected;
     std::vector<std::string> chosen;
-    ULabel* folderLabel = nullptr;
+    UTextEdit* pathField = nullptr;
+    UView* upButton = nullptr;
     UStringList* list = nullptr;
     UOptionMenu* typeMenu = nullptr;
     UTextEdit* nameField = nullptr;
@@ -175,6 +185,11 @@ public:
 
     // The "Default Paths" key of a type code: its four characters reversed.
     static std::string defaultPathKey(uint32_t macType);
+    // Where a dialog starts that is given no folder of its own: the folder
+    // the last dialog ended in (kept in "UFileSelector" as "Last Folder"),
+    // else the user's home.
+    static std::string getStartFolder();
+    static void setLastFolder(const std::string& folder);
     // The stored placement of the dialog: location (300, 200) and size
     // (-1, -1) when nothing is stored.
     static void getStoredPlacement(UPoint& location, UPoint& size);

@@ -185,7 +185,7 @@ void UModalDialog::addButtons(int32_t okTag, int32_t cancelTag, FTypes::Point* f
         strip.offset(0, 2);
     else
         strip.offset(m, m);
-    auto* row = new URowColumn(FTypes::Rect(0, 0, 0, h), 0);
+    auto* row = new URowColumn(FTypes::Rect(0, 0, 0, h), UViewLayouter::kHorizontal);
     row->setSpacing(skin ? -2 : m, 0);
     CmObject* okValue = controller ? controller->findValue("ok") : nullptr;
     CmObject* cancelValue = controller ? controller->findValue("cancel") : nullptr;

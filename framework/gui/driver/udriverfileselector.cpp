@@ -12,6 +12,9 @@
 //   fspopup INDEX                    chooses the type pop-up's entry as the user does
 //   fsname TEXT                      types the name of a save dialog
 //   fsok | fscancel                  the buttons
+//   fsclick X Y [CLICKS]             clicks (2: double-clicks) at a point of the dialog, as the user does
+//   fsviews                          logs the dialog's views with their frames ("fsview CLASS L T R B")
+//   fspicture FILE                   writes the dialog as it shows to a PNG file
 //
 // Return and Esc (`key Return`, `key Escape`) press OK and Cancel as well.
 #include "framework/base/cmlinkedlist.h"
@@ -22,6 +25,9 @@
 #include "framework/gui/driver/udriverevents.h"
 #include "framework/gui/driver/udriverviews.h"
 #include "framework/gui/lists/uoptionmenu.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/image/png.h"
+#include "platform/ui/headless.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +157,61 @@ bool driverSelectorStep(const UDriverScriptLine& line, UDriverEvents::ScriptCont
             driverSelectorList(dialog, context.log);
     } else if (c == "fsname") {
         dialog->setFileName(driverSelectorWord(line.arguments[0]).c_str());
+    } else if (c == "fsclick") {
+        int32_t x = 0, y = 0, clicks = 1;
+        if (!UDriverEvents::readNumber(line.arguments[0], 0, 10000, x)
+            || !UDriverEvents::readNumber(line.arguments[1], 0, 10000, y)
+            || (line.arguments.size() > 2 && !UDriverEvents::readNumber(line.arguments[2], 1, 3, clicks))) {
+            error = "fsclick X Y [CLICKS]";
+            return false;
+        }
+        auto* ui = dynamic_cast<platform::ui::HeadlessBackend*>(&platform::ui::backend());
+        if (!ui) {
+            error = "fsclick needs the headless backend";
+            return false;
+        }
+        const uint64_t window = dialog->getPlatformWindow();
+        const platform::ui::Rect frame = ui->getWindowFrame(window);
+        for (int32_t n = 1; n <= clicks; ++n)
+            for (auto type : { platform::ui::EventType::mouseDown, platform::ui::EventType::mouseUp }) {
+                platform::ui::Event e;
+                e.type = type;
+                e.window = window;
+                e.x = x;
+                e.y = y;
+                e.globalX = frame.x + x;
+                e.globalY = frame.y + y;
+                e.button = 1;
+                e.clickCount = n;
+                ui->inject(e);
+            }
+        context.pump();
+    } else if (c == "fsviews") {
+        if (const auto* views = dialog->getSubviews())
+            for (UView* v : *views) {
+                const URect& f = v->getFrame();
+                context.log.line(std::string("fsview ") + v->getClassName() + " " + std::to_string(f.left) + " "
+                                 + std::to_string(f.top) + " " + std::to_string(f.right) + " "
+                                 + std::to_string(f.bottom));
+            }
+    } else if (c == "fspicture") {
+        dialog->redrawWindow(true);
+        UWindow::presentAllImmediateDrawing();
+        std::vector<uint32_t> pixels;
+        int32_t w = 0, h = 0;
+        std::string why;
+        if (!platform::ui::backend().readWindowPixels(dialog->getPlatformWindow(), pixels, w, h) || pixels.empty()) {
+            error = "the dialog cannot be read back";
+            return false;
+        }
+        for (uint32_t& px : pixels)
+            px |= 0xFF000000u;
+        if (!platform::image::writePngFile(line.arguments[0], reinterpret_cast<const uint8_t*>(pixels.data()), w, h,
+                                           w * 4, why)) {
+            error = why;
+            return false;
+        }
+        context.log.line("fspicture " + std::to_string(w) + " " + std::to_string(h));
     } else if (c == "fsok") {
         dialog->pressOK();
     } else if (c == "fscancel") {
@@ -177,6 +238,9 @@ const UDriverScriptCommandRegistration driverSelectorCommands[] = {
     { "fsup", 0, 0, driverSelectorStep },
     { "fspopup", 1, 1, driverSelectorStep },
     { "fsname", 1, 1, driverSelectorStep },
+    { "fsclick", 2, 3, driverSelectorStep },
+    { "fsviews", 0, 0, driverSelectorStep },
+    { "fspicture", 1, 1, driverSelectorStep },
     { "fsok", 0, 0, driverSelectorStep },
     { "fscancel", 0, 0, driverSelectorStep },
 };

@@ -257,43 +257,46 @@ bool UOptionMenu::drawBackground(const FTypes::Rect& update)
 {
     if (style & kInvisible)
         return true;
-    UDrawPort port(this);
-    port.useContentCoordinates();
-    UScheme* s = scheme();
-    const bool enabled = value && value->isEnabled();
-    if (style & kRollover) {
-        if ((flags & kHover) && enabled) {
-            if (style & kTransparent)
-                s->drawFrame(port, getClientRect(), false);
-            else
-                s->drawElement(port, getClientRect(), 7, nullptr);
-        }
-        return true;
-    }
     URect r = bounds;
-    if ((style & kLed) && !(style & kNoDropDown))
-        r.right += 7;
-    if (style & kBorder) {
-        if (style & kLed) {
-            port.setPen(UPen(font.getColor()));
-            port.frameRect(r);
-        } else {
-            const int32_t b = s->getMetric(5);
-            r = URect(r.left - b, r.top - b, r.right + b, r.bottom + b);
-            if (style & kTransparent)
-                s->drawFrame(port, r, false);
-            else
-                s->drawElement(port, r, enabled ? 7 : 8, nullptr);
+    {
+        UDrawPort port(this);
+        port.useContentCoordinates();
+        UScheme* s = scheme();
+        const bool enabled = value && value->isEnabled();
+        if (style & kRollover) {
+            if ((flags & kHover) && enabled) {
+                if (style & kTransparent)
+                    s->drawFrame(port, getClientRect(), false);
+                else
+                    s->drawElement(port, getClientRect(), 7, nullptr);
+            }
+            return true;
         }
-    }
-    if (!(style & kNoDropDown) || ((style & kTransparent) && (style & kBorder))) {
-        drawArrowBox(port);
-        if (!(style & kLed))
-            r.right += 15;
+        if ((style & kLed) && !(style & kNoDropDown))
+            r.right += 7;
+        if (style & kBorder) {
+            if (style & kLed) {
+                port.setPen(UPen(font.getColor()));
+                port.frameRect(r);
+            } else {
+                const int32_t b = s->getMetric(5);
+                r = URect(r.left - b, r.top - b, r.right + b, r.bottom + b);
+                if (style & kTransparent)
+                    s->drawFrame(port, r, false);
+                else
+                    s->drawElement(port, r, enabled ? 7 : 8, nullptr);
+            }
+        }
+        if (!(style & kNoDropDown) || ((style & kTransparent) && (style & kBorder))) {
+            drawArrowBox(port);
+            if (!(style & kLed))
+                r.right += 15;
+        }
     }
     (void)update;
+    // With this view's port closed: the title lies outside what it may draw.
     if (getName()[0])
-        drawTitle(port, r);
+        drawTitle(r);
     return true;
 }
 

@@ -329,34 +329,43 @@ bool UTextDisplay::draw(const FTypes::Rect&)
 
 bool UTextDisplay::drawBackground(const FTypes::Rect&)
 {
-    UDrawPort port(this);
-    port.useContentCoordinates();
-    URect r = bounds;
     UScheme* s = scheme();
+    URect r = bounds;
+    if ((style & kBorder) && !(style & kLed)) {
+        const int32_t b = s->getMetric(5);
+        r = URect(r.left - b, r.top - b, r.right + b, r.bottom + b);
+    }
+    // First, while no port of this view narrows the device to the value rectangle.
+    if (getName()[0])
+        drawTitle(r);
     if (style & kBorder) {
+        UDrawPort port(this);
+        port.useContentCoordinates();
         if (style & kLed) {
             UPen pen(font.getColor());
             port.setPen(pen);
             port.frameRect(r);
+        } else if (style & kTransparent) {
+            s->drawFrame(port, r, false);
         } else {
-            const int32_t b = s->getMetric(5);
-            r.left -= b;
-            r.top -= b;
-            r.right += b;
-            r.bottom += b;
-            if (style & kTransparent)
-                s->drawFrame(port, r, false);
-            else
-                s->drawElement(port, r, (value && value->isEnabled()) ? 7 : 8, nullptr);
+            s->drawElement(port, r, (value && value->isEnabled()) ? 7 : 8, nullptr);
         }
     }
-    if (getName()[0])
-        drawTitle(port, r);
     return true;
 }
 
-void UTextDisplay::drawTitle(UDrawPort& port, const FTypes::Rect& r)
+void UTextDisplay::drawTitle(const FTypes::Rect& valueRect)
 {
+    // The title stands beside the value rectangle, outside the part of the
+    // view its own port may draw in: it goes through the parent's port, in
+    // whose coordinates the view's frame lies. The rectangle's numbers are
+    // the view's frame-local ones (taken from the bounds). Call it while no
+    // port of this view is open.
+    UView* parentView = getParent();
+    UDrawPort port(parentView ? parentView : this);
+    URect r(valueRect);
+    if (parentView)
+        r.offset(frame.left, frame.top);
     UScheme* s = scheme();
     UFont titleFont = s->getFont((style & kLed) ? 2 : 1);
     if (style & kLed) {
@@ -373,14 +382,14 @@ void UTextDisplay::drawTitle(UDrawPort& port, const FTypes::Rect& r)
     if (style & kTitleRight) {
         t.left = r.left - w + s->getMetric(5) - 3;
         t.right = t.left + w;
-        t.top = 0;
-        t.bottom = r.getHeight();
+        t.top = parentView ? frame.top : 0;
+        t.bottom = t.top + r.getHeight();
         port.drawStringInRect(getName(), t, kJustRight, 0);
     } else {
         t.left = r.right;
         t.right = t.left + w + 3;
-        t.top = 0;
-        t.bottom = r.getHeight();
+        t.top = parentView ? frame.top : 0;
+        t.bottom = t.top + r.getHeight();
         port.drawStringInRect(getName(), t, kJustLeft, 3);
     }
 }

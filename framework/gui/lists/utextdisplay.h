@@ -110,7 +110,7 @@ public:
     const UBrush& getCurrentBrush() const;
     void applyBrush(UDrawPort& port) const;
     void applyFont(UDrawPort& port);
-    void drawTitle(UDrawPort& port, const FTypes::Rect& valueRect);
+    void drawTitle(const FTypes::Rect& valueRect);
     void initLook();
     static const UColor& getLedGadgetColor();
     static const UColor& getDefaultValueColor();

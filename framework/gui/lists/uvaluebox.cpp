@@ -626,40 +626,38 @@ void UValueBox::drawValueBar(UDrawPort& port)
 
 bool UValueBox::drawBackground(const FTypes::Rect&)
 {
-    UDrawPort port(this);
-    port.useContentCoordinates();
     const bool arrows = !(style & kNoUpDown);
     const bool led = style & kLed;
     URect r = bounds;
-    if (!arrows && !(style & kBorder) && !(style & kHorizValueBar)) {
-        if (getName()[0])
-            drawTitle(port, r);
-        return true;
-    }
-    if (style & kHorizValueBar)
-        r.bottom += 7;
-    if (led && arrows) {
-        r.right += 7;
-        drawArrows(port, 0);
-    }
-    if (style & kBorder) {
-        if (led) {
-            port.setPen(UPen(font.getColor()));
-            port.frameRect(r);
-        } else {
-            const int32_t b = scheme()->getMetric(5);
-            r = URect(r.left - b, r.top - b, r.right + b, r.bottom + b);
-            scheme()->drawElement(port, r, (value && value->isEnabled()) ? 7 : 8, nullptr);
+    if (arrows || (style & kBorder) || (style & kHorizValueBar)) {
+        UDrawPort port(this);
+        port.useContentCoordinates();
+        if (style & kHorizValueBar)
+            r.bottom += 7;
+        if (led && arrows) {
+            r.right += 7;
+            drawArrows(port, 0);
         }
+        if (style & kBorder) {
+            if (led) {
+                port.setPen(UPen(font.getColor()));
+                port.frameRect(r);
+            } else {
+                const int32_t b = scheme()->getMetric(5);
+                r = URect(r.left - b, r.top - b, r.right + b, r.bottom + b);
+                scheme()->drawElement(port, r, (value && value->isEnabled()) ? 7 : 8, nullptr);
+            }
+        }
+        if (!led && arrows)
+            drawArrows(port, 0);
+        if (style & kHorizValueBar)
+            drawValueBar(port);
+        if (arrows && !led)
+            r.right += 13;
     }
-    if (!led && arrows)
-        drawArrows(port, 0);
-    if (style & kHorizValueBar)
-        drawValueBar(port);
-    if (arrows && !led)
-        r.right += 13;
+    // With this view's port closed: the title lies outside what it may draw.
     if (getName()[0])
-        drawTitle(port, r);
+        drawTitle(r);
     return true;
 }
 

@@ -93,6 +93,10 @@ public:
     virtual bool drawElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind, const char* title);
     virtual int32_t getMetric(int32_t index) const { return metrics[index]; }
     virtual void setMetric(int32_t index, int32_t value) { metrics[index] = value; }
+    // Whether windows of the dialog kind erase to the theme's ground; a
+    // scheme whose colours are made for a dialog ground of its own (brush
+    // 17 of the dialog scheme) answers false.
+    virtual bool usesThemeGround() const { return true; }
 
     virtual void drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool flag);
     // A slider's sunken track.
@@ -212,6 +216,7 @@ public:
     bool drawElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind, const char* title) override;
     int32_t getMetric(int32_t index) const override { return parent->getMetric(index); }
     void setMetric(int32_t index, int32_t value) override { parent->setMetric(index, value); }
+    bool usesThemeGround() const override { return parent->usesThemeGround(); }
     void drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool flag) override;
     void drawGroupBox(UDrawPort& port, const FTypes::Rect& r, const char* title) override;
     void drawGroupBoxInset(UDrawPort& port, const FTypes::Rect& r, const char* title) override;

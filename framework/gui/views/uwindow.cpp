@@ -775,7 +775,8 @@ bool UWindow::drawBackground(const FTypes::Rect& r)
 {
     if (!platformWindow)
         return false;
-    if (style & kThemeBackground) {
+    UScheme* scheme = getScheme();
+    if ((style & kThemeBackground) && (!scheme || scheme->usesThemeGround())) {
         if (!(style & kNoErase)) {
             FTypes::Point offset;
             UDrawDevice* device = getDrawDevice(offset);

@@ -198,7 +198,7 @@ std::string BriselEditor::askSaveFile(const char* title, const platform::dialogs
     request.title = title;
     request.filters = { filter };
     request.startFolder = rememberedFolder(folderKey);
-    (void)proposed; // the dialogs take no proposed name yet
+    request.proposedName = proposed ? proposed : "";
     const std::vector<std::string> chosen = platform::dialogs::runFileDialog(request);
     if (chosen.empty())
         return {};

@@ -105,6 +105,10 @@ BriselScheme* BriselScheme::getInstance()
     // The editor's scheme becomes the application's, so that the skin's
     // scheme section fills it; dialogs get theirs over it.
     auto* scheme = new BriselScheme;
+    // Made after the application prepared its schemes: the colours and fonts
+    // the skin leaves unnamed come from the platform, as in any other scheme.
+    scheme->loadSystemColors();
+    scheme->loadSystemFonts();
     UScheme::setApplicationScheme(scheme);
     UScheme::setAddedWindowScheme(scheme);
     scheme->release();

@@ -60,6 +60,9 @@ public:
     UFont& getFont(int32_t index) override;
     UView* createControl(int32_t kind, const FTypes::Rect& frame, int32_t style, UValue* value,
                          const char* title) override;
+    // The skin's label and field colours are made for its own dialog ground
+    // ("dialogback"), not the theme's light one.
+    bool usesThemeGround() const override { return false; }
 
 private:
     UFont font;

@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 const FUID IProgramItem::iid(0x5B1C0E21, 0x6A8D4F57, 0x9E3B2C74, 0x1D08A6F3);
 const FUID ISampleNode::iid(0x7D2A94C3, 0x3E514B08, 0xB6C7105F, 0x2A9E83D1);
@@ -155,10 +156,34 @@ void FolderNode::updateVolumeName()
         setName(path->getFolder().text());
 }
 
+namespace {
+
+// A native folder's last change (an item added, removed or renamed), in
+// nanoseconds; -1 when it cannot be read.
+int64_t browserFolderChangeTime(FPath* path)
+{
+    auto* native = cmCast<FNPath>(path);
+    if (!native)
+        return -1;
+    struct stat info {};
+    if (::stat(native->getNativePath().text(), &info) != 0)
+        return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+bool FolderNode::isListingStale() const
+{
+    return listedChange >= 0 && browserFolderChangeTime(path) != listedChange;
+}
+
 void FolderNode::getSubNodes(CmContainer& out)
 {
     if (path == nullptr || !path->isFolder() || gFileSystem == nullptr)
         return;
+    // Taken first: a change while the folder is read shows as stale.
+    listedChange = browserFolderChangeTime(path);
     std::unique_ptr<FFileIterator> it(gFileSystem->newIterator(path, true));
     if (!it)
         return;

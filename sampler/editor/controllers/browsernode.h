@@ -241,8 +241,16 @@ public:
     bool acceptDrop(CmContainer* dragged) override;
     // The file-system root is named after its volume.
     void updateVolumeName();
+    // Whether the folder on disk has changed (an item added, removed or
+    // renamed) since its children were last listed; false before the first
+    // listing and for folders that are not native.
+    bool isListingStale() const;
 
     CM_DECLARE_IDENTITY(FolderNode, FileNode)
+
+private:
+    // The folder's change time, in nanoseconds, when it was last listed; -1 never.
+    int64_t listedChange = -1;
 };
 
 // A mounted local volume.

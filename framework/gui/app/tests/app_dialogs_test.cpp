@@ -1,4 +1,8 @@
 #include "app_test_support.h"
+#include "dialogfit.h"
+#include "framework/base/cmlinkedlist.h"
+#include "framework/gui/app/ufileselector.h"
+#include "framework/gui/controls/uframe.h"
 #include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
@@ -6,6 +10,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/gactionstackdialog.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ugraphicsettingsdialog.h"
 #include "framework/gui/draw/udibitmap.h"
@@ -30,10 +35,13 @@
 #include "framework/gui/views/upanel.h"
 #include "framework/gui/views/uscheme.h"
 
+#include "platform/ui/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -966,4 +974,100 @@ TEST_F(DialogsFixture, AnAlertInTheBackgroundAsksForAttentionForOneSecond)
     gController->setApplicationActive(true);
     gController->setApplication(nullptr);
     doc->close();
+}
+
+// Every dialog the toolkit builds keeps its views inside itself: nothing, the
+// OK button least of all, is cut off by an edge. A group frame names nothing
+// it was not given.
+TEST_F(DialogsFixture, EveryToolkitDialogKeepsItsViewsInsideItself)
+{
+    std::vector<std::string> outside;
+    std::vector<std::string> titles;
+    int32_t shown = 0;
+    whenModal([&](UModalDialog* d) {
+        ++shown;
+        for (const std::string& o : dialogViewsOutside(d))
+            outside.push_back(std::string(d->getClassName()) + " " + o);
+        for (UFrame* frame : viewsOfKind<UFrame>(d, "UFrame"))
+            titles.push_back(frame->getName());
+        if (UControl* ok = UModalDialog::findControl(d, 1)) {
+            EXPECT_TRUE(ok->isVisible());
+        }
+        d->close();
+    });
+    std::string text;
+    std::string name, password;
+    auto* list = new UIntValue(2, 6);
+    auto files = [&](int32_t mode, int32_t filters, bool custom) {
+        auto* types = new CmLinkedList;
+        types->ownership = CmContainer::kTakesOver;
+        for (int32_t i = 0; i < filters; ++i) {
+            auto* type = new FFileType(0x57415645u + uint32_t(i));
+            type->setName(("Type " + std::to_string(i)).c_str());
+            type->setExtension(("t" + std::to_string(i)).c_str());
+            types->append(type);
+        }
+        UFileSelector selector(mode, "Files", types, 0, nullptr);
+        types->release();
+        if (custom) {
+            auto* view = new UView(FTypes::Rect(0, 0, 200, 60), "preview");
+            selector.setCustomView(view);
+            view->release();
+        }
+        selector.run();
+    };
+    const std::vector<std::function<void()>> dialogs = {
+        [&] { UCommonDialog::askInteger("Count", "Voices", 7, 1, 10); },
+        [&] { UCommonDialog::askFloat("Gain", "dB", 2.5f, -6.0f, 6.0f); },
+        [&] { UCommonDialog::askText("Rename", "New Name:", "Piano", text, false); },
+        [&] { UCommonDialog::askPassword("Login", "Password", nullptr, text); },
+        [&] { UCommonDialog::askTextWithList("Voices", "Count", "3", text, list); },
+        [&] { UCommonDialog::askLogin("Server", "Who are you?", "me", "", name, password); },
+        [&] {
+            UAlert::setToolkitBackend(true);
+            UAlert::ask("Save the changes to the program before closing it?", "Save", "Cancel", "Don't Save");
+            UAlert::setToolkitBackend(false);
+        },
+        [&] { files(UFileSelector::kOpenFile, 0, false); },
+        [&] { files(UFileSelector::kOpenFile, 1, false); },
+        [&] { files(UFileSelector::kOpenFiles, 3, true); },
+        [&] { files(UFileSelector::kSaveFile, 2, true); },
+        [&] { files(UFileSelector::kChooseFolder, 0, false); },
+        [&] { files(UFileSelector::kChooseOrCreateFolder, 0, false); },
+    };
+    for (const auto& open : dialogs)
+        open();
+    EXPECT_EQ(shown, int32_t(dialogs.size()));
+    EXPECT_EQ(outside, std::vector<std::string> {});
+    for (const std::string& t : titles)
+        EXPECT_EQ(t, "") << "a panel's frame has no title";
+    list->release();
+}
+
+namespace {
+
+// A backend that draws on a screen, as far as the name tells.
+class DialogsScreenBackend : public platform::ui::HeadlessBackend
+{
+public:
+    const char* getName() const override { return "screen"; }
+};
+
+} // namespace
+
+// On a screen (the player's and the plug-in's own start both ask) the alerts
+// and file dialogs are the toolkit's windows; a headless run keeps the
+// scripted answers.
+TEST(DialogsOnScreen, TheToolkitsDialogsAnswerOnAScreenAndScriptsHeadless)
+{
+    AppTestEnvironment environment;
+    EXPECT_FALSE(UApplication::useToolkitDialogsOnScreen());
+    EXPECT_FALSE(UAlert::hasToolkitBackend());
+    EXPECT_FALSE(UFileSelector::hasToolkitBackend());
+    platform::ui::setBackend(std::make_unique<DialogsScreenBackend>());
+    EXPECT_TRUE(UApplication::useToolkitDialogsOnScreen());
+    EXPECT_TRUE(UAlert::hasToolkitBackend());
+    EXPECT_TRUE(UFileSelector::hasToolkitBackend());
+    UFileSelector::setToolkitBackend(false);
+    UAlert::setToolkitBackend(false);
 }

@@ -7,13 +7,16 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ufileselector.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -354,4 +357,142 @@ TEST_F(FileSelectorFixture, ClicksInTheListAndThePopupReachTheSelector)
                                                        "NewFileType", "NewSelectedFolder", "NewSelectedPath+Hat.aif",
                                                        "OkClicked+Hat.aif" }));
     view->release();
+}
+
+namespace {
+
+// HOME for the time of a test.
+class SelectorHome
+{
+public:
+    explicit SelectorHome(const std::string& folder)
+    {
+        const char* old = std::getenv("HOME");
+        had = old != nullptr;
+        saved = old ? old : "";
+        setenv("HOME", folder.c_str(), 1);
+    }
+    ~SelectorHome()
+    {
+        if (had)
+            setenv("HOME", saved.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    SelectorHome(const SelectorHome&) = delete;
+    SelectorHome& operator=(const SelectorHome&) = delete;
+
+private:
+    std::string saved;
+    bool had = false;
+};
+
+} // namespace
+
+TEST_F(FileSelectorFixture, WithoutAFolderOfItsOwnADialogStartsWhereTheLastEndedElseAtHome)
+{
+    SelectorHome homeFolder(root + "/Other");
+    gDefaultPool->removeDefaults("UFileSelector", 0);
+    std::vector<std::string> startedIn;
+    auto run = [&](int32_t mode, std::function<void(UFileSelectorDialog*)> then) {
+        UFileSelector selector(mode, "Choose", nullptr);
+        whenShown([&](UFileSelectorDialog* d) {
+            startedIn.push_back(d->getFolder());
+            then(d);
+        });
+        return selector.run();
+    };
+    EXPECT_EQ(run(UFileSelector::kOpenFile,
+                  [&](UFileSelectorDialog* d) {
+                      d->setFolder(root + "/Drums");
+                      d->selectEntry("Kick.wav");
+                      d->pressOK();
+                  }),
+              1);
+    // A cancelled dialog moves nothing; every kind follows the last one.
+    EXPECT_EQ(run(UFileSelector::kSaveFile,
+                  [&](UFileSelectorDialog* d) {
+                      d->setFolder(root + "/Loops");
+                      d->pressCancel();
+                  }),
+              0);
+    EXPECT_EQ(run(UFileSelector::kChooseFolder, [&](UFileSelectorDialog* d) { d->pressCancel(); }), 0);
+    EXPECT_EQ(startedIn, (std::vector<std::string> { root + "/Other", root + "/Drums", root + "/Drums" }));
+    // It is a setting: the next start of the program finds it too.
+    EXPECT_EQ(std::string(gDefaultPool->getString("UFileSelector", "Last Folder")), root + "/Drums");
+    // A last folder that has gone gives way to the home folder.
+    std::filesystem::remove_all(root + "/Drums");
+    startedIn.clear();
+    run(UFileSelector::kOpenFile, [&](UFileSelectorDialog* d) { d->pressCancel(); });
+    EXPECT_EQ(startedIn, (std::vector<std::string> { root + "/Other" }));
+}
+
+TEST_F(FileSelectorFixture, UpAndATypedPathReachAnyFolder)
+{
+    SelectorHome homeFolder(root + "/Loops");
+    struct Case
+    {
+        int32_t mode;
+        std::string typed;
+        bool taken;
+        std::string folder; // shown afterwards
+        std::string chosen; // the result, or a save dialog's name; empty: none
+    };
+    const Case cases[] = {
+        { UFileSelector::kOpenFile, root + "/Loops", true, root + "/Loops", "" },
+        { UFileSelector::kOpenFile, root + "/Loops/", true, root + "/Loops", "" },
+        { UFileSelector::kOpenFile, "Drums", true, root + "/Drums", "" },
+        { UFileSelector::kOpenFile, "Drums/../Other", true, root + "/Other", "" },
+        { UFileSelector::kOpenFile, "~", true, root + "/Loops", "" },
+        { UFileSelector::kOpenFile, "/", true, "/", "" },
+        { UFileSelector::kOpenFile, root + "/Drums/Kick.wav", true, root + "/Drums", root + "/Drums/Kick.wav" },
+        { UFileSelector::kOpenFile, root + "/Drums/notes.txt", false, root, "" },
+        { UFileSelector::kOpenFile, root + "/nowhere", false, root, "" },
+        { UFileSelector::kSaveFile, root + "/Other/Take2.wav", true, root + "/Other", "Take2.wav" },
+        { UFileSelector::kChooseFolder, root + "/Drums/Kick.wav", false, root, "" },
+    };
+    FNPath start(root.c_str(), FPath::kFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        UFileSelector selector(c.mode, "Go", &wav, &start);
+        bool taken = false;
+        std::string shown, field, name;
+        whenShown([&](UFileSelectorDialog* d) {
+            taken = d->goToPath(c.typed);
+            shown = d->getFolder();
+            FTypes::String text;
+            d->getPathField()->getText(text);
+            field = text.text();
+            name = d->getFileName();
+            if (!d->isConfirmed())
+                d->pressCancel();
+        });
+        const int32_t n = selector.run();
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(shown, c.folder);
+        EXPECT_EQ(field, c.folder) << "the field shows where the list is";
+        if (c.mode == UFileSelector::kSaveFile)
+            EXPECT_EQ(name, c.chosen);
+        else
+            EXPECT_EQ(n == 1 ? native(selector.getResult(0)) : std::string(), c.chosen);
+    }
+    UFileSelector selector(UFileSelector::kOpenFile, "Up", &wav, &start);
+    std::vector<std::string> walked;
+    whenShown([&](UFileSelectorDialog* d) {
+        ASSERT_TRUE(d->openEntry("Drums"));
+        walked.push_back(d->getFolder());
+        // Up is a button beside the folder, and a double click on a folder goes down.
+        ASSERT_NE(d->getUpButton(), nullptr);
+        auto* up = cmCast<UControl>(d->getUpButton());
+        up->getValue()->setValueNotify(up->getValue()->getMax());
+        walked.push_back(d->getFolder());
+        d->selectEntry("Loops");
+        d->openSelection();
+        walked.push_back(d->getFolder());
+        ASSERT_TRUE(d->setFolder("/"));
+        EXPECT_FALSE(d->goUp());
+        d->pressCancel();
+    });
+    selector.run();
+    EXPECT_EQ(walked, (std::vector<std::string> { root + "/Drums", root, root + "/Loops" }));
 }

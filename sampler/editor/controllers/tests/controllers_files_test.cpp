@@ -1,5 +1,8 @@
 #include "controllers_full_support.h"
 
+#include "framework/core/fdefaults.h"
+#include "framework/gui/app/ufileselector.h"
+
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
@@ -174,6 +177,41 @@ TEST_F(EditorFiles, LoadProgramFillsTheNextEmptyProgramsAndLoadFolderMakesFolder
     full()->programCommand(slot(6), "Program", "Load Folder");
     EXPECT_EQ(slot(6)->getChildCount(), 2);
     EXPECT_EQ(slot(6)->getSampleCount(), 1);
+}
+
+} // namespace controllerstest
+
+namespace controllerstest {
+
+// The save dialog, as the toolkit draws it, opens with the program's name in
+// its name field, in the remembered folder; OK saves under that name.
+TEST_F(EditorFiles, SavingAProgramProposesItsName)
+{
+    addZone(64, 10, 20);
+    p->setName("Soft Keys");
+    filesWriteBytes(folder.file("old.fxp"), std::vector<unsigned char>(4, 'o'));
+    gDefaultPool->setString("Default Paths", "Save Program Path", folder.file("old.fxp").c_str());
+    UFileSelector::setToolkitBackend(true);
+    std::string shownIn, offered;
+    onEachDialog([&](UWindow* w) {
+        auto* dialog = cmCast<UFileSelectorDialog>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownIn = dialog->getFolder();
+        offered = dialog->getFileName();
+        dialog->pressOK();
+    });
+    const bool saved = full()->saveProgram(p, false, false);
+    UFileSelector::setToolkitBackend(false);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(shownIn, folder.path);
+    EXPECT_EQ(offered, "Soft Keys");
+    EXPECT_TRUE(filesTestExists(folder.file("Soft Keys.fxp")));
+    // A scripted answer sees the same proposal.
+    platform::dialogs::script::answerFiles({ folder.file("other.fxp") });
+    ASSERT_TRUE(full()->saveProgram(p, false, false));
+    const auto asked = platform::dialogs::script::asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().file.proposedName, "Soft Keys.fxp");
 }
 
 } // namespace controllerstest
