@@ -28,6 +28,9 @@
 #include "sampler/pluginui/pluginuimodule.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +54,22 @@ inline std::vector<std::string>& editorPagesVolumes()
 }
 inline std::vector<std::string> editorPagesVolumeList() { return editorPagesVolumes(); }
 
+// The bank tool's one-tone bank (and its sample beside it) at the path; the
+// tool's exit status.
+inline int editorPagesMakeToneBank(const std::string& bank)
+{
+    const std::string tool = std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank";
+    std::vector<char*> argv { const_cast<char*>("brisel-bank"), const_cast<char*>("-o"),
+                              const_cast<char*>(bank.c_str()), nullptr };
+    pid_t child = 0;
+    if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // A rectangle in window coordinates and what it shows.
 struct PlacedView
 {
@@ -65,10 +84,8 @@ protected:
     {
         installEditorViews();
         ImportController::install();
-        for (const char* name : { VstSampler::kDefaultBankName, "briseldef.wav" })
-            ASSERT_TRUE(std::filesystem::copy_file(std::string(brisel_binary_dir()) + "/deliverables/plugin/" + name,
-                                                   bundle.bundle + "/Contents/" + name))
-                << name;
+        // The pictures show the one-tone bank, whichever SoundFont the build had.
+        ASSERT_EQ(editorPagesMakeToneBank(bundle.bundle + "/Contents/" + VstSampler::kDefaultBankName), 0);
         // The browser lists a home and a volume of the test, whoever runs it.
         const char* home = std::getenv("HOME");
         oldHome = home ? home : "";
