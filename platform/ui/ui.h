@@ -221,6 +221,11 @@ public:
     virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
     virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
+    // The last key event of a `child` window, which the window's program did
+    // not take, goes on to the host's window as if typed there (the host's
+    // menu keys keep working while the child has the focus). False when
+    // there is no such key or host.
+    virtual bool passKeyToHost(uint64_t /*window*/) { return false; }
     // Asks for the user's attention to the window while the program is in
     // the background (X11: the urgency hint); false withdraws the request.
     virtual void requestAttention(uint64_t /*window*/, bool /*state*/) {}

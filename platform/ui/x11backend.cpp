@@ -372,6 +372,9 @@ struct X11Window
     std::deque<Rect> requested;
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
     XIC inputContext = nullptr; // composes dead keys and Multi_key sequences into text
+    ::Window host = 0;          // a `child`'s host window
+    XKeyEvent lastKey {};       // a `child`'s last key, which may go on to the host
+    bool hasLastKey = false;
     // An overlay where no compositor runs: no X window of its own, its pixels
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
@@ -464,6 +467,7 @@ public:
             XSync(display_, False);
             if (!ok || x11ErrorCode) return 0;
             parent = ::Window(desc.foreignParent);
+            w->host = parent;
             w->visual = host.visual;
             w->depth = host.depth;
         } else if (desc.foreignParent && !desc.parent) {
@@ -747,6 +751,22 @@ public:
         x11ErrorCode = 0;
         XSetInputFocus(display_, w->xwin, RevertToParent, CurrentTime);
         XSync(display_, False);
+    }
+
+    bool passKeyToHost(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind != WindowKind::child || !w->host || !w->hasLastKey || !w->alive) return false;
+        XEvent forward {};
+        forward.xkey = w->lastKey;
+        forward.xkey.window = w->host;
+        forward.xkey.subwindow = 0;
+        forward.xkey.send_event = True;
+        w->hasLastKey = false;
+        x11ErrorCode = 0;
+        XSendEvent(display_, w->host, True, forward.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forward);
+        XSync(display_, False);
+        return x11ErrorCode == 0;
     }
 
     Surface getSurface(uint64_t window) override
@@ -1258,6 +1278,11 @@ private:
         if ((desc.flags & kNoFrame) || desc.kind == WindowKind::popup || desc.kind == WindowKind::overlay) {
             // flags: decorations given; decorations: none.
             long motif[5] = { 2, 0, 0, 0, 0 };
+            XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
+                PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+        } else if (!(desc.flags & kResizable)) {
+            // flags: functions given; functions: move, minimize, close (no resize, no maximize).
+            long motif[5] = { 1, 0x04 | 0x08 | 0x20, 0, 0, 0 };
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
                 PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
         }
@@ -1978,6 +2003,10 @@ private:
     void translateKey(X11Window& w, XEvent& xe)
     {
         XKeyEvent& ke = xe.xkey;
+        if (w.kind == WindowKind::child) {
+            w.lastKey = ke;
+            w.hasLastKey = true;
+        }
         if (xe.type == KeyRelease && !detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
             // Without detectable repeat X sends release and press pairs of one
             // time for a held key: the release is no release.
@@ -2057,6 +2086,15 @@ private:
                 return;
             }
         if (x11SameRect(frame, w.frame)) return;
+        if (!(w.flags & kResizable) && w.kind != WindowKind::child && w.kind != WindowKind::popup
+            && w.kind != WindowKind::overlay && (frame.width != w.frame.width || frame.height != w.frame.height)) {
+            // Someone resized a window that keeps its size (no window manager
+            // holds it to its hints): it takes its size back, a move stands.
+            XResizeWindow(display_, w.xwin, unsigned(w.frame.width), unsigned(w.frame.height));
+            frame.width = w.frame.width;
+            frame.height = w.frame.height;
+            if (x11SameRect(frame, w.frame)) return;
+        }
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
             makeSurface(w, x11ClampSize(frame.width), x11ClampSize(frame.height));

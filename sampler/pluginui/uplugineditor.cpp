@@ -4,6 +4,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/views/uinvisibleview.h"
@@ -108,16 +109,40 @@ bool UPluginApplication::start()
 
 UPluginEditor::~UPluginEditor() { UPluginEditor::closeEditor(); }
 
+void UPluginEditor::setEditorWindow(UWindow* w)
+{
+    if (window)
+        window->removeListener(&watch);
+    window = w;
+    watch.owner = this;
+    if (window)
+        window->addListener(&watch);
+}
+
+void UPluginEditor::WindowWatch::onWindowClosed(IWindow* closing)
+{
+    // The window is closing already: the editor's own close finds it closed
+    // and only lets go of it.
+    if (owner && owner->window && static_cast<IWindow*>(owner->window) == closing)
+        owner->closeEditor();
+}
+
 void UPluginEditor::closeEditor()
 {
     UWindow* w = window;
     window = nullptr;
-    if (w)
+    if (w) {
+        w->removeListener(&watch);
         w->close();
+    }
 }
 
 void UPluginEditor::idleEditor()
 {
+    if (!gController)
+        return;
+    if (gEventHandler)
+        gEventHandler->dispatchPendingEvents();
     if (!gController)
         return;
     const uint32_t now = uint32_t(gController->getTicks());
