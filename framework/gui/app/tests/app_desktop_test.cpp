@@ -8,6 +8,7 @@
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/uchildwindow.h"
 #include "framework/core/ivalue.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/umenubar.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -727,4 +729,32 @@ TEST_F(DeskFixture, ValueUnderTheMouseSkipsPlainDisplaysButNotValueBoxes)
     EXPECT_EQ(found, edited);
     shown->release();
     edited->release();
+}
+
+// A window embedded in a host's window is one of the desktop's: its frame is
+// global (the host's origin plus its place there), and a click that arrives
+// in it reaches its views in its own coordinates, also where another of our
+// windows lies over that screen point.
+TEST_F(DeskFixture, AChildWindowInAHostWindowTakesTheClicksThatArriveInIt)
+{
+    DeskWindow* host = openWindow(FTypes::Rect(200, 100, 600, 400), "host");
+    const uint64_t hostNative = ui->getNativeId(host->getPlatformWindow());
+    auto* child = new UChildWindow(hostNative, FTypes::Rect(0, 20, 400, 300), 0, "child");
+    child->addView(new DeskView(FTypes::Rect(10, 10, 110, 60), "button"));
+    child->show();
+    pump();
+    EXPECT_EQ(gDesktop->findPlaneOf(child), UDesktop::kDocumentPlane);
+    EXPECT_EQ(child->getFrame(), FTypes::Rect(200, 120, 600, 400));
+    // A window of ours over the same place: the click still goes where it arrived.
+    DeskWindow* over = openWindow(FTypes::Rect(200, 100, 600, 400), "over");
+    log.clear();
+    click(child, 20, 30);
+    EXPECT_NE(std::find(log.begin(), log.end(), "button down 10,20"), log.end());
+    for (const std::string& line : log)
+        if (line.find(" down ") != std::string::npos)
+            EXPECT_EQ(line, "button down 10,20");
+    over->close();
+    child->close();
+    pump();
+    EXPECT_LT(gDesktop->findPlaneOf(child), 0);
 }
