@@ -167,10 +167,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outputs[2] = { left.data(), right.data() };
+    // Every output the instrument has; its inputs read silence.
+    const int32_t outputCount = std::max(1, effect->numOutputs);
+    std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount), std::vector<float>(size_t(kBlock)));
+    std::vector<float*> outputs;
+    for (auto& block : outputBlocks)
+        outputs.push_back(block.data());
     std::vector<float> silence(kBlock, 0.0f);
-    float* inputs[2] = { silence.data(), silence.data() };
+    std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
     float peak = 0;
     uint64_t frames = 0;
     bool windowGone = false;
@@ -205,11 +209,12 @@ int main(int argc, char** argv)
         }
         if (sendIdle)
             dispatch(effEditIdle);
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        effect->processReplacing(effect, inputs, outputs, kBlock);
-        for (int32_t i = 0; i < kBlock; ++i)
-            peak = std::max(peak, std::max(std::fabs(left[size_t(i)]), std::fabs(right[size_t(i)])));
+        for (auto& block : outputBlocks)
+            std::fill(block.begin(), block.end(), 0.0f);
+        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+        for (const auto& block : outputBlocks)
+            for (float sample : block)
+                peak = std::max(peak, std::fabs(sample));
         frames += kBlock;
         timeInfo.samplePos = double(frames);
         writeStatus(status, width, height, peak, frames);
