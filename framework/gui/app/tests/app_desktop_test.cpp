@@ -750,9 +750,11 @@ TEST_F(DeskFixture, AChildWindowInAHostWindowTakesTheClicksThatArriveInIt)
     log.clear();
     click(child, 20, 30);
     EXPECT_NE(std::find(log.begin(), log.end(), "button down 10,20"), log.end());
-    for (const std::string& line : log)
-        if (line.find(" down ") != std::string::npos)
+    for (const std::string& line : log) {
+        if (line.find(" down ") != std::string::npos) {
             EXPECT_EQ(line, "button down 10,20");
+        }
+    }
     over->close();
     child->close();
     pump();
