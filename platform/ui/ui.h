@@ -299,6 +299,10 @@ bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t m
 // The process's backend, made on first use from BRISEL_UI ("headless" or
 // "x11"; headless when unset or when no display can be opened).
 Backend& backend();
+// Unset, BRISEL_UI then means X11 whenever DISPLAY opens: for a module in
+// another program's process (a plug-in), whose host sets no variable of
+// ours but hands it X11 windows. No effect once the backend is made.
+void preferDisplayBackend();
 // Replaces the backend (tests, the driver); the old one is destroyed.
 void setBackend(std::unique_ptr<Backend> backend);
 

@@ -996,8 +996,10 @@ public:
         X11Window* w = find(window);
         if (!w) return;
         w->flags = resizable ? (w->flags | kResizable) : (w->flags & ~uint32_t(kResizable));
-        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay)
+        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay) {
             setSizeHints(*w, w->frame);
+            if (!(w->flags & kNoFrame)) setMotifFunctions(*w, resizable);
+        }
         XFlush(display_);
     }
 
@@ -1234,6 +1236,19 @@ private:
         XFree(hints);
     }
 
+    // A framed window of a fixed size offers the window manager no resize
+    // and no maximize: move, minimize and close only.
+    void setMotifFunctions(X11Window& w, bool resizable)
+    {
+        if (resizable) {
+            XDeleteProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints]);
+            return;
+        }
+        long motif[5] = { 1, 0x04 | 0x08 | 0x20, 0, 0, 0 };
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
+            PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    }
+
     void setTopLevelProperties(X11Window& w, const WindowSpec& desc)
     {
         setSizeHints(w, w.frame);
@@ -1280,11 +1295,8 @@ private:
             long motif[5] = { 2, 0, 0, 0, 0 };
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
                 PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
-        } else if (!(desc.flags & kResizable)) {
-            // flags: functions given; functions: move, minimize, close (no resize, no maximize).
-            long motif[5] = { 1, 0x04 | 0x08 | 0x20, 0, 0, 0 };
-            XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
-                PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+        } else {
+            setMotifFunctions(w, desc.flags & kResizable);
         }
 
         if (desc.parent) {
@@ -2086,15 +2098,6 @@ private:
                 return;
             }
         if (x11SameRect(frame, w.frame)) return;
-        if (!(w.flags & kResizable) && w.kind != WindowKind::child && w.kind != WindowKind::popup
-            && w.kind != WindowKind::overlay && (frame.width != w.frame.width || frame.height != w.frame.height)) {
-            // Someone resized a window that keeps its size (no window manager
-            // holds it to its hints): it takes its size back, a move stands.
-            XResizeWindow(display_, w.xwin, unsigned(w.frame.width), unsigned(w.frame.height));
-            frame.width = w.frame.width;
-            frame.height = w.frame.height;
-            if (x11SameRect(frame, w.frame)) return;
-        }
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
             makeSurface(w, x11ClampSize(frame.width), x11ClampSize(frame.height));

@@ -1,17 +1,19 @@
 // A small X11 host of the published VST 2 interface, for the tests: it loads
 // an instrument module the way Linux hosts do (dlopen, "VSTPluginMain"), makes
 // a top-level window of its own with plain Xlib, opens the plug-in's editor in
-// it and then, 25 times a second, reads its own window's events, sends
-// effEditIdle (unless --no-idle) and renders one block. It shares nothing with
-// our framework but the interface's header.
+// it and then, 25 times a second, reads its own window's events and sends
+// effEditIdle (unless --no-idle); like every real host it renders on a thread
+// of its own, a block every 40 ms. It shares nothing with our framework but
+// the interface's header.
 //
 //   vst2_x11_testhost MODULE.so STATUS-FILE [--no-idle] [--parent-goes-first]
 //
-// The status file is rewritten after every block (a rename over it):
-// "editor W H" (the host window's size), "peak P" (the largest output sample
-// since the start) and "frames N". The host quits when its window is closed
-// or on SIGTERM: with --parent-goes-first it destroys its window before
-// effEditClose. Exit 0 when the editor opened and closed, 1 otherwise.
+// The status file is rewritten after every block (a rename over it), by the
+// render thread, as the editor may hold the window's thread while a button is
+// down: "editor W H" (the host window's size), "peak P" (the largest output
+// sample since the start) and "frames N". The host quits when its window is
+// closed or on SIGTERM: with --parent-goes-first it destroys its window
+// before effEditClose. Exit 0 when the editor opened and closed, 1 otherwise.
 #include "platform/vst2/vst2.h"
 
 #include <X11/Xlib.h>
@@ -167,16 +169,37 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Every output the instrument has; its inputs read silence.
-    const int32_t outputCount = std::max(1, effect->numOutputs);
-    std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount), std::vector<float>(size_t(kBlock)));
-    std::vector<float*> outputs;
-    for (auto& block : outputBlocks)
-        outputs.push_back(block.data());
-    std::vector<float> silence(kBlock, 0.0f);
-    std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
-    float peak = 0;
-    uint64_t frames = 0;
+    std::atomic<int32_t> shownWidth { width };
+    std::atomic<int32_t> shownHeight { height };
+    std::atomic<bool> rendering { true };
+    std::thread render([&] {
+        // Every output the instrument has; its inputs read silence.
+        const int32_t outputCount = std::max(1, effect->numOutputs);
+        std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount),
+                                                     std::vector<float>(size_t(kBlock)));
+        std::vector<float*> outputs;
+        for (auto& block : outputBlocks)
+            outputs.push_back(block.data());
+        std::vector<float> silence(kBlock, 0.0f);
+        std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
+        float peak = 0;
+        uint64_t frames = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (rendering) {
+            for (auto& block : outputBlocks)
+                std::fill(block.begin(), block.end(), 0.0f);
+            effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+            for (const auto& block : outputBlocks)
+                for (float sample : block)
+                    peak = std::max(peak, std::fabs(sample));
+            frames += kBlock;
+            timeInfo.samplePos = double(frames);
+            writeStatus(status, shownWidth, shownHeight, peak, frames);
+            next += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(next);
+        }
+    });
+
     bool windowGone = false;
     auto next = std::chrono::steady_clock::now();
     while (!quitRequested && !windowGone) {
@@ -207,17 +230,10 @@ int main(int argc, char** argv)
             width = w;
             height = h;
         }
+        shownWidth = width;
+        shownHeight = height;
         if (sendIdle)
             dispatch(effEditIdle);
-        for (auto& block : outputBlocks)
-            std::fill(block.begin(), block.end(), 0.0f);
-        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
-        for (const auto& block : outputBlocks)
-            for (float sample : block)
-                peak = std::max(peak, std::fabs(sample));
-        frames += kBlock;
-        timeInfo.samplePos = double(frames);
-        writeStatus(status, width, height, peak, frames);
         next += std::chrono::milliseconds(40);
         std::this_thread::sleep_until(next);
     }
@@ -229,6 +245,8 @@ int main(int argc, char** argv)
     dispatch(effEditClose);
     if (!windowGone)
         XDestroyWindow(display, window);
+    rendering = false;
+    render.join();
     dispatch(effMainsChanged, 0, 0);
     dispatch(effClose);
     XCloseDisplay(display);

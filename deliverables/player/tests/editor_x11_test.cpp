@@ -95,10 +95,12 @@ struct Child
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             env.emplace_back(*e);
+        // "NAME=" alone takes the variable out.
         for (const std::string& e : extraEnv) {
             const std::string key = e.substr(0, e.find('=') + 1);
             std::erase_if(env, [&](const std::string& have) { return have.rfind(key, 0) == 0; });
-            env.push_back(e);
+            if (e.size() > key.size())
+                env.push_back(e);
         }
         std::vector<char*> envp;
         for (std::string& e : env)
@@ -166,7 +168,8 @@ protected:
     std::vector<std::string> sessionEnv() const
     {
         const std::string home = (root / "home").string();
-        return { "BRISEL_UI=x11", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+        // A user's session and a real host set no variable of ours.
+        return { "BRISEL_UI=", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                  "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
                  "XDG_RUNTIME_DIR=" + (root / "home").string() };
     }

@@ -2,6 +2,8 @@
 // Every test skips without DISPLAY; ctest runs them under xvfb-run.
 #include <gtest/gtest.h>
 
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
 #include <atomic>
@@ -834,11 +836,36 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
         XGetWMNormalHints(peer, xid, &hints, &supplied);
         return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width;
     };
+    // The functions a window manager offers (Motif hints): resize 0x02 and maximize 0x10 withheld.
+    auto offersResizeOrMaximize = [&] {
+        syncBoth();
+        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(peer, xid, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                != Success
+            || !data)
+            return true;
+        const long* words = reinterpret_cast<const long*>(data);
+        const bool offers = count < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
+        XFree(data);
+        return offers;
+    };
     EXPECT_FALSE(fixed());
+    EXPECT_TRUE(offersResizeOrMaximize());
     ui->setWindowResizable(id, false);
     EXPECT_TRUE(fixed());
+    EXPECT_FALSE(offersResizeOrMaximize());
     ui->setWindowResizable(id, true);
     EXPECT_FALSE(fixed());
+    EXPECT_TRUE(offersResizeOrMaximize());
+
+    uint64_t fixedFromTheStart = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, 0);
+    xid = ::Window(ui->getNativeId(fixedFromTheStart));
+    EXPECT_TRUE(fixed());
+    EXPECT_FALSE(offersResizeOrMaximize());
 }
 
 // While a pop-up holds the pointer, a click elsewhere on the screen comes to it.
@@ -1077,6 +1104,41 @@ TEST_F(X11Backend, PixelCursorsAreMadeReplacedAndFreedWithoutErrors)
     syncBoth();
     ui->destroyWindow(id);
     syncBoth();
+}
+
+// A plug-in's host sets no variable of ours: once the module prefers the
+// display, the process's backend is X11 unless BRISEL_UI says otherwise.
+TEST(X11BackendChoice, APreferredDisplayWinsOnlyWhileTheVariableIsUnset)
+{
+    if (!x11TestHasDisplay()) GTEST_SKIP() << "no DISPLAY";
+    const char* was = std::getenv("BRISEL_UI");
+    const std::string saved = was ? was : "";
+    struct Case
+    {
+        const char* variable; // null: unset
+        bool prefer;
+        bool headless;
+    };
+    // The preference stays once given, so the cases without it come first.
+    const Case cases[] = {
+        { nullptr, false, true },
+        { "x11", false, false },
+        { nullptr, true, false },
+        { "headless", true, true },
+        { "x11", true, false },
+    };
+    for (const Case& c : cases) {
+        if (c.variable) setenv("BRISEL_UI", c.variable, 1);
+        else unsetenv("BRISEL_UI");
+        if (c.prefer) preferDisplayBackend();
+        setBackend(nullptr);
+        const bool headless = dynamic_cast<HeadlessBackend*>(&backend()) != nullptr;
+        EXPECT_EQ(headless, c.headless) << "BRISEL_UI " << (c.variable ? c.variable : "unset") << ", preferred "
+                                        << c.prefer;
+    }
+    setBackend(nullptr);
+    if (was) setenv("BRISEL_UI", saved.c_str(), 1);
+    else unsetenv("BRISEL_UI");
 }
 
 } // namespace
