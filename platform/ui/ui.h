@@ -121,6 +121,7 @@ struct Event
     uint32_t timerId = 0;
     uint32_t time = 0; // backend milliseconds, modulo 2^32
     uint64_t dragId = 0;
+    uint64_t nativeKey = 0; // a key of a `child` window, as the backend can pass it on (0: none)
 };
 
 // A window's pixels: 0xAARRGGBB premultiplied words, rows `stride` bytes
@@ -221,11 +222,11 @@ public:
     virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
     virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
-    // The last key event of a `child` window, which the window's program did
-    // not take, goes on to the host's window as if typed there (the host's
-    // menu keys keep working while the child has the focus). False when
-    // there is no such key or host.
-    virtual bool passKeyToHost(uint64_t /*window*/) { return false; }
+    // A key event of a `child` window that the window's program did not
+    // take goes on to the host's window as if typed there (the host's menu
+    // keys keep working while the child has the focus). False when the
+    // event is no such key, is too old, or there is no host.
+    virtual bool passKeyToHost(const Event& /*key*/) { return false; }
     // Asks for the user's attention to the window while the program is in
     // the background (X11: the urgency hint); false withdraws the request.
     virtual void requestAttention(uint64_t /*window*/, bool /*state*/) {}

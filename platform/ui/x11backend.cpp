@@ -372,9 +372,9 @@ struct X11Window
     std::deque<Rect> requested;
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
     XIC inputContext = nullptr; // composes dead keys and Multi_key sequences into text
-    ::Window host = 0;          // a `child`'s host window
-    XKeyEvent lastKey {};       // a `child`'s last key, which may go on to the host
-    bool hasLastKey = false;
+    ::Window host = 0; // a `child`'s host window
+    // A `child`'s latest keys by their events' nativeKey, any of which may go on to the host.
+    std::deque<std::pair<uint64_t, XKeyEvent>> recentKeys;
     // An overlay where no compositor runs: no X window of its own, its pixels
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
@@ -753,16 +753,20 @@ public:
         XSync(display_, False);
     }
 
-    bool passKeyToHost(uint64_t window) override
+    bool passKeyToHost(const Event& key) override
     {
-        X11Window* w = find(window);
-        if (!w || w->kind != WindowKind::child || !w->host || !w->hasLastKey || !w->alive) return false;
+        X11Window* w = find(key.window);
+        if (!w || w->kind != WindowKind::child || !w->host || !key.nativeKey || !w->alive) return false;
+        auto found = std::find_if(w->recentKeys.begin(), w->recentKeys.end(),
+            [&](const auto& entry) { return entry.first == key.nativeKey; });
+        if (found == w->recentKeys.end()) return false;
         XEvent forward {};
-        forward.xkey = w->lastKey;
+        forward.xkey = found->second;
         forward.xkey.window = w->host;
         forward.xkey.subwindow = 0;
         forward.xkey.send_event = True;
-        w->hasLastKey = false;
+        // Keys are handled in order: the ones before it are done with as well.
+        w->recentKeys.erase(w->recentKeys.begin(), found + 1);
         x11ErrorCode = 0;
         XSendEvent(display_, w->host, True, forward.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forward);
         XSync(display_, False);
@@ -2015,10 +2019,6 @@ private:
     void translateKey(X11Window& w, XEvent& xe)
     {
         XKeyEvent& ke = xe.xkey;
-        if (w.kind == WindowKind::child) {
-            w.lastKey = ke;
-            w.hasLastKey = true;
-        }
         if (xe.type == KeyRelease && !detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
             // Without detectable repeat X sends release and press pairs of one
             // time for a held key: the release is no release.
@@ -2068,6 +2068,11 @@ private:
         e.y = ke.y;
         e.globalX = ke.x_root;
         e.globalY = ke.y_root;
+        if (w.kind == WindowKind::child) {
+            e.nativeKey = ++keySerial_;
+            w.recentKeys.emplace_back(e.nativeKey, ke);
+            if (w.recentKeys.size() > 32) w.recentKeys.pop_front();
+        }
         queue_.push_back(std::move(e));
     }
 
@@ -2121,6 +2126,7 @@ private:
     std::deque<Event> queue_;
     std::vector<X11Timer> timers_;
     uint32_t nextTimerId_ = 1;
+    uint64_t keySerial_ = 0; // the last nativeKey given
     std::map<Cursor, ::Cursor> cursors_;
     std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
     std::unordered_set<unsigned> composingKeys_;      // pressed keys the input method kept

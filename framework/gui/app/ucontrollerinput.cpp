@@ -497,6 +497,9 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
                     return true;
         }
     }
+    // An open menu sees the keys before the focus (Escape closes it).
+    if (captureWindow && captureWindow->isKindOf("UMenuWindow") && captureWindow->onKeyDown(key))
+        return true;
     if (focusView && focusView->onKeyDown(key))
         return true;
     if (handleNavigationKey(key))

@@ -639,7 +639,7 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
         if (translateKeyEvent(event))
             return true;
         // Inside a host's window, what the editor does not take is the host's.
-        return cmCast<UChildWindow>(window) && platform::ui::backend().passKeyToHost(event.window);
+        return cmCast<UChildWindow>(window) && platform::ui::backend().passKeyToHost(event);
     }
     case EventType::mouseDown:
         recordMouseState(event, true);

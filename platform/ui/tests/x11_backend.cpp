@@ -697,6 +697,65 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
     syncBoth();
 }
 
+// Keys typed into an embedded window that its program does not take go on
+// to the host's window, each as it was typed, whatever came in after it.
+TEST_F(X11Backend, AChildPassesTheKeysItLeavesToItsHost)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
+    XSelectInput(peer, host, KeyPressMask | KeyReleaseMask);
+    XMapWindow(peer, host);
+    syncBoth();
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 10, 20, 120, 60 };
+    uint64_t id = ui->createWindow(desc);
+    ASSERT_NE(id, 0u);
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    auto xid = ::Window(ui->getNativeId(id));
+
+    auto typeInto = [&](KeySym keysym, unsigned state) {
+        XEvent e {};
+        e.xkey.type = KeyPress;
+        e.xkey.display = peer;
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(peer);
+        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(peer, xid, False, KeyPressMask, &e);
+    };
+    typeInto(XK_q, ControlMask);
+    typeInto(XK_w, 0);
+    syncBoth();
+    std::vector<Event> keys;
+    ASSERT_TRUE(waitFor([&](const Event& e) {
+        if (e.type == EventType::keyDown && e.window == id) keys.push_back(e);
+        return keys.size() == 2;
+    }));
+    EXPECT_NE(keys[0].nativeKey, 0u);
+
+    // Both were read before either is handled: the first still goes on as the first.
+    EXPECT_TRUE(ui->passKeyToHost(keys[0]));
+    EXPECT_FALSE(ui->passKeyToHost(keys[0])) << "once only";
+    EXPECT_TRUE(ui->passKeyToHost(keys[1]));
+    Event plain = keys[1];
+    plain.nativeKey = 0;
+    EXPECT_FALSE(ui->passKeyToHost(plain));
+    syncBoth();
+    std::vector<XKeyEvent> arrived;
+    for (XEvent e; XCheckWindowEvent(peer, host, KeyPressMask, &e);)
+        arrived.push_back(e.xkey);
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_EQ(XLookupKeysym(&arrived[0], 0), KeySym(XK_q));
+    EXPECT_TRUE(arrived[0].state & ControlMask);
+    EXPECT_EQ(XLookupKeysym(&arrived[1], 0), KeySym(XK_w));
+    ui->destroyWindow(id);
+    XDestroyWindow(peer, host);
+    syncBoth();
+}
+
 TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
 {
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 30, 20, 0, 0, 0);

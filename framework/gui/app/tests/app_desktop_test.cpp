@@ -11,7 +11,9 @@
 #include "framework/gui/views/uchildwindow.h"
 #include "framework/core/ivalue.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -759,4 +761,37 @@ TEST_F(DeskFixture, AChildWindowInAHostWindowTakesTheClicksThatArriveInIt)
     child->close();
     pump();
     EXPECT_LT(gDesktop->findPlaneOf(child), 0);
+}
+
+// A menu open over a window takes Escape, which closes it; no view of the
+// window under it sees the key.
+TEST_F(DeskFixture, EscapeClosesAnOpenMenuAndGoesNoFurther)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    auto* typed = new DeskView(FTypes::Rect(10, 10, 110, 60), "field");
+    typed->takesKeys = true;
+    w->addView(typed);
+    gController->setFocus(typed);
+    auto* menu = new UMenu("Menu");
+    menu->addItem("First");
+    menu->addItem("Second");
+    int32_t steps = 0;
+    UMenuWindow::setStepRunner([&] {
+        if (++steps == 1)
+            key(w, "Escape");
+        else
+            gController->processEvents();
+        return steps < 50;
+    });
+    log.clear();
+    int32_t tag = -7;
+    const int32_t answer = menu->popup(FTypes::Point(150, 150), -1, &tag);
+    UMenuWindow::setStepRunner(nullptr);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(tag, -7);
+    EXPECT_LT(steps, 50) << "Escape did not close the menu";
+    EXPECT_EQ(UMenuWindow::getOpen(), nullptr);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(" key "), std::string::npos) << line;
+    menu->release();
 }
