@@ -37,6 +37,8 @@ constexpr int32_t kEditorWidth = 800;
 constexpr int32_t kEditorHeight = 580;
 constexpr int32_t kMacroHeight = 400;
 constexpr int32_t kStripHeight = 20;
+// The options page's count of the most voices at once, in the editor.
+constexpr int32_t kPeakVoicesTop = 210;
 
 std::string binaryDir() { return brisel_binary_dir(); }
 
@@ -327,13 +329,54 @@ protected:
     }
 
     // Another window of the program beside the editor's shown (a question, a menu).
-    bool otherWindowShown(const Area& top)
+    bool otherWindowShown(const Area& top, Area* other = nullptr)
     {
         XSync(display, False);
         for (Window t : childrenOf(DefaultRootWindow(display)))
-            if (t != top.window && viewable(t))
+            if (t != top.window && viewable(t)) {
+                if (other)
+                    *other = areaOf(t);
                 return true;
+            }
         return false;
+    }
+
+    // What the window tells a window manager: a fixed size (least and most
+    // the same) and no resize or maximize among its functions (Motif hints).
+    bool keepsItsSize(Window w)
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        if (!XGetWMNormalHints(display, w, &hints, &supplied) || !(hints.flags & PMinSize) || !(hints.flags & PMaxSize)
+            || hints.min_width != hints.max_width || hints.min_height != hints.max_height)
+            return false;
+        Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                != Success
+            || !data)
+            return false;
+        const long* words = reinterpret_cast<const long*>(data);
+        // Functions given; neither all (1), resize (2) nor maximize (16).
+        const bool fixed = count >= 2 && (words[0] & 1) && !(words[1] & (0x01 | 0x02 | 0x10));
+        XFree(data);
+        return fixed;
+    }
+
+    // The editor's pixels in a rectangle of its own coordinates.
+    std::vector<uint32_t> pixelsIn(const Area& editor, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> all;
+        if (!grab(editor, all))
+            return {};
+        std::vector<uint32_t> part;
+        for (int32_t row = y; row < y + height && row < editor.height; ++row)
+            for (int32_t column = x; column < x + width && column < editor.width; ++column)
+                part.push_back(all[size_t(row) * size_t(editor.width) + size_t(column)]);
+        return part;
     }
 
     Display* display = nullptr;
@@ -375,35 +418,70 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
         kill(first.pid, SIGTERM);
         EXPECT_EQ(first.wait(60000), 0);
     }
-    // The second start, over the same settings: pages, keys, the menu and quit through the menu's key.
+    // The second start, over the same settings: pages, keys, a voice, the
+    // menu and quit through the menu's key typed into the editor.
     {
         Child second;
         ASSERT_TRUE(second.start({ program }, sessionEnv()));
         pageChecks(kStripHeight);
         Area top, editor;
         ASSERT_TRUE(findEditor(top, editor));
-        // The menu strip above the editor: a click on "File" opens its menu.
+        EXPECT_TRUE(keepsItsSize(top.window)) << "the player's window can be resized or maximized";
+
+        // The options page counts the most voices that played at once.
+        click(editor, 389, 20); // "Options"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const std::vector<uint32_t> none = pixelsIn(editor, 10, kPeakVoicesTop, 60, 18);
+        ASSERT_FALSE(none.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(pixelsIn(editor, 10, kPeakVoicesTop, 60, 18), none) << "the count changes by itself";
+        click(editor, 205, 565); // a key of the on-screen keyboard
+        EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 10, kPeakVoicesTop, 60, 18) != none; }, 20000))
+            << "the click played no voice";
+
+        // The menu strip above the editor: a click on its first title opens its menu.
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(top.x + 15), std::to_string(top.y + 10) }));
         ASSERT_TRUE(xdotool({ "click", "1" }));
-        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "the File menu did not open";
+        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "the menu did not open";
         ASSERT_TRUE(xdotool({ "key", "Escape" }));
-        EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "Escape left the menu open";
+        // The key goes to the editor under the pointer, which leaves it to the player.
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(editor.y + 300) }));
         ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
         ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
         ASSERT_TRUE(xdotool({ "key", "Return" }));
         EXPECT_EQ(second.wait(60000), 0);
     }
-    // A third start: closing the window asks, and quits.
+    // A third start: "Quit" chosen in the menu asks, and quits.
     {
         Child third;
         ASSERT_TRUE(third.start({ program }, sessionEnv()));
         Area top, editor;
         ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(top.x + 15), std::to_string(top.y + 10) }));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+        Area menu;
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "the menu did not open";
+        // "Quit" is the menu's last row.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.height - 8) }));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+        Area question;
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &question) && question.window != menu.window; }, 20000))
+            << "no quit question";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(third.wait(60000), 0);
+    }
+    // A fourth start: closing the window asks, and quits.
+    {
+        Child fourth;
+        ASSERT_TRUE(fourth.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
         sendDelete(top.window);
         ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
         ASSERT_TRUE(xdotool({ "key", "Return" }));
-        EXPECT_EQ(third.wait(60000), 0);
+        EXPECT_EQ(fourth.wait(60000), 0);
     }
 }
 
