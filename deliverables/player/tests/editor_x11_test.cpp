@@ -485,13 +485,22 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
     }
 }
 
-class EditorX11Host : public EditorX11, public ::testing::WithParamInterface<bool>
+// How the host behaves: idle calls or none; at quit its window destroyed
+// before effEditClose or after.
+struct HostWay
+{
+    const char* name;
+    bool idle;
+    bool parentGoesFirst;
+};
+
+class EditorX11Host : public EditorX11, public ::testing::WithParamInterface<HostWay>
 {
 };
 
 TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
 {
-    const bool idle = GetParam();
+    const bool idle = GetParam().idle;
     const std::string host = binaryDir() + "/deliverables/player/vst2_x11_testhost";
     const std::string module = binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
     ASSERT_TRUE(fs::exists(host));
@@ -501,6 +510,8 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     std::vector<std::string> args { host, module, status.string() };
     if (!idle)
         args.push_back("--no-idle");
+    if (GetParam().parentGoesFirst)
+        args.push_back("--parent-goes-first");
     ASSERT_TRUE(child.start(args, sessionEnv()));
     pageChecks(0);
 
@@ -516,7 +527,17 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
 
     sendDelete(top.window);
     EXPECT_EQ(child.wait(60000), 0);
+
+    // Once more over the settings the first run saved at its unload.
+    Child again;
+    ASSERT_TRUE(again.start(args, sessionEnv()));
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor the second time";
+    sendDelete(top.window);
+    EXPECT_EQ(again.wait(60000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Idle" : "NoIdle"; });
+INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host,
+                         ::testing::Values(HostWay { "Idle", true, false }, HostWay { "NoIdle", false, false },
+                                           HostWay { "IdleParentGoesFirst", true, true },
+                                           HostWay { "NoIdleParentGoesFirst", false, true }),
+                         [](const ::testing::TestParamInfo<HostWay>& info) { return std::string(info.param.name); });
