@@ -1240,6 +1240,40 @@ private:
         XFree(hints);
     }
 
+    // The top-level window of the program that holds a `child` of ours.
+    ::Window hostTopLevel(const X11Window& child)
+    {
+        ::Window at = child.host;
+        x11ErrorCode = 0;
+        while (at) {
+            ::Window rootReturn = 0, parent = 0;
+            ::Window* list = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, at, &rootReturn, &parent, &list, &count) || x11ErrorCode) return 0;
+            if (list) XFree(list);
+            if (!parent || parent == rootReturn) return at;
+            at = parent;
+        }
+        return 0;
+    }
+
+    // Where our windows live in another program's (a plug-in's editor), our
+    // own top-level windows belong to that program's window, so that a window
+    // manager keeps them above it: the host of the child used last, or of any.
+    ::Window embeddingTopLevel()
+    {
+        X11Window* chosen = find(lastUsedChild_);
+        if (!chosen || chosen->kind != WindowKind::child || !chosen->alive) {
+            chosen = nullptr;
+            for (auto& entry : windows_)
+                if (entry.second->kind == WindowKind::child && entry.second->alive && entry.second->host) {
+                    chosen = entry.second.get();
+                    break;
+                }
+        }
+        return chosen && chosen->host ? hostTopLevel(*chosen) : 0;
+    }
+
     // A framed window of a fixed size offers the window manager no resize
     // and no maximize: move, minimize and close only.
     void setMotifFunctions(X11Window& w, bool resizable)
@@ -1304,9 +1338,12 @@ private:
         }
 
         if (desc.parent) {
-            if (X11Window* parent = find(desc.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
+            if (X11Window* parent = find(desc.parent))
+                XSetTransientForHint(display_, w.xwin, parent->kind == WindowKind::child ? hostTopLevel(*parent) : parent->xwin);
         } else if (desc.foreignParent) {
             XSetTransientForHint(display_, w.xwin, ::Window(desc.foreignParent));
+        } else if (::Window owner = embeddingTopLevel()) {
+            XSetTransientForHint(display_, w.xwin, owner);
         }
     }
 
@@ -1680,6 +1717,7 @@ private:
         }
         case ButtonPress:
         case ButtonRelease:
+            if (w.kind == WindowKind::child && xe.type == ButtonPress) lastUsedChild_ = w.id;
             translateButton(w, xe.xbutton);
             break;
         case MotionNotify: {
@@ -1700,6 +1738,7 @@ private:
         }
         case KeyPress:
         case KeyRelease:
+            if (w.kind == WindowKind::child && xe.type == KeyPress) lastUsedChild_ = w.id;
             translateKey(w, xe);
             break;
         case FocusIn:
@@ -2127,6 +2166,7 @@ private:
     std::vector<X11Timer> timers_;
     uint32_t nextTimerId_ = 1;
     uint64_t keySerial_ = 0; // the last nativeKey given
+    uint64_t lastUsedChild_ = 0; // the `child` last clicked or typed into
     std::map<Cursor, ::Cursor> cursors_;
     std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
     std::unordered_set<unsigned> composingKeys_;      // pressed keys the input method kept

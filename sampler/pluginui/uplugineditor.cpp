@@ -3,13 +3,16 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/ufileselector.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/views/uinvisibleview.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +104,12 @@ bool UPluginApplication::start()
         return false;
     gApplication = this;
     onStartup();
+    // On screen the editor's questions and file dialogs are the toolkit's
+    // windows, as the program's are; headless they keep the scripted answers.
+    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
+        UAlert::setToolkitBackend(true);
+        UFileSelector::setToolkitBackend(true);
+    }
     started = true;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -366,6 +367,21 @@ protected:
         return fixed;
     }
 
+    // The window is stacked above the other (root's children run bottom to top).
+    bool stackedAbove(Window upper, Window lower)
+    {
+        const std::vector<Window> order = childrenOf(DefaultRootWindow(display));
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    }
+
+    Window transientFor(Window w)
+    {
+        Window owner = 0;
+        return XGetTransientForHint(display, w, &owner) ? owner : 0;
+    }
+
     // The editor's pixels in a rectangle of its own coordinates.
     std::vector<uint32_t> pixelsIn(const Area& editor, int32_t x, int32_t y, int32_t width, int32_t height)
     {
@@ -524,6 +540,32 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     const bool sounded = waitUntil([&] { return statusPeak(status) > 0.001f; }, 20000);
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     EXPECT_TRUE(sounded) << "no voice after the click (peak " << statusPeak(status) << ")";
+
+    // The editor's context menu opens at the pointer, above the host's window,
+    // also once the host's window moved; its last item, the about box, opens
+    // a dialog that belongs to that window.
+    XMoveWindow(display, top.window, 200, 150);
+    XSync(display, False);
+    ASSERT_TRUE(waitUntil([&] { return findEditor(top, editor) && editor.x >= 200 && editor.y >= 150; }, 10000));
+    const int32_t menuX = editor.x + 570, menuY = editor.y + 270;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menuX), std::to_string(menuY) }));
+    ASSERT_TRUE(xdotool({ "click", "3" }));
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "no context menu";
+    EXPECT_LE(std::abs(menu.x - menuX), 2);
+    EXPECT_LE(std::abs(menu.y - menuY), 2);
+    EXPECT_TRUE(stackedAbove(menu.window, top.window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.height - 8) }));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    Area about;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &about) && about.window != menu.window; }, 20000))
+        << "no about box";
+    EXPECT_EQ(transientFor(about.window), top.window) << "the dialog does not belong to the host's window";
+    EXPECT_TRUE(stackedAbove(about.window, top.window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(about, about.width / 2, about.height / 2);
+    EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "the about box stays";
 
     sendDelete(top.window);
     EXPECT_EQ(child.wait(60000), 0);

@@ -756,6 +756,44 @@ TEST_F(X11Backend, AChildPassesTheKeysItLeavesToItsHost)
     syncBoth();
 }
 
+// Windows of a program that lives in another's (a plug-in's dialogs) belong
+// to that program's top-level window, so a window manager keeps them above it.
+TEST_F(X11Backend, TopLevelWindowsOfAnEmbeddedProgramBelongToItsHostsWindow)
+{
+    auto transientFor = [&](uint64_t id) {
+        syncBoth();
+        ::Window owner = 0;
+        return XGetTransientForHint(peer, ::Window(ui->getNativeId(id)), &owner) ? owner : ::Window(0);
+    };
+    WindowSpec dialog;
+    dialog.kind = WindowKind::dialog;
+    dialog.frame = { 50, 50, 200, 100 };
+    const uint64_t alone = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(alone), 0u) << "nothing to belong to yet";
+
+    // The host's top-level window holds a pane, and the pane our child.
+    ::Window top = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 220, 0, 0, 0);
+    ::Window pane = XCreateSimpleWindow(peer, top, 0, 20, 300, 200, 0, 0, 0);
+    XMapWindow(peer, pane);
+    XMapWindow(peer, top);
+    syncBoth();
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = pane;
+    desc.frame = { 0, 0, 300, 200 };
+    const uint64_t child = ui->createWindow(desc);
+    ASSERT_NE(child, 0u);
+    const uint64_t question = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(question), top);
+    dialog.parent = child;
+    const uint64_t fromTheChild = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(fromTheChild), top) << "a child is no window to belong to";
+    for (uint64_t id : { alone, question, fromTheChild, child })
+        ui->destroyWindow(id);
+    XDestroyWindow(peer, top);
+    syncBoth();
+}
+
 TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
 {
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 30, 20, 0, 0, 0);
