@@ -795,3 +795,37 @@ TEST_F(DeskFixture, EscapeClosesAnOpenMenuAndGoesNoFurther)
         EXPECT_EQ(line.find(" key "), std::string::npos) << line;
     menu->release();
 }
+
+// A view of an embedded window that shows a cursor of its own while the
+// pointer is over it: the moves arrive in the embedded window, which shows it.
+TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)
+{
+    class IbeamView : public DeskView
+    {
+    public:
+        using DeskView::DeskView;
+        bool onMouseEnter(const FTypes::Point& p) override
+        {
+            gController->setCursor(2, this);
+            return DeskView::onMouseEnter(p);
+        }
+        bool onMouseLeave(const FTypes::Point& p) override
+        {
+            gController->setCursor(UController::kNoCursor, this);
+            return DeskView::onMouseLeave(p);
+        }
+    };
+    DeskWindow* host = openWindow(FTypes::Rect(200, 100, 600, 400), "host");
+    auto* child = new UChildWindow(ui->getNativeId(host->getPlatformWindow()), FTypes::Rect(0, 20, 400, 300), 0, "child");
+    auto* text = new IbeamView(FTypes::Rect(10, 10, 110, 60), "text");
+    text->takesHover = true;
+    child->addView(text);
+    child->show();
+    pump();
+    inject(platform::ui::EventType::mouseMove, child, 20, 30);
+    EXPECT_EQ(cursorOf(child->getPlatformWindow()), platform::ui::Cursor::ibeam);
+    inject(platform::ui::EventType::mouseMove, child, 300, 200);
+    EXPECT_EQ(cursorOf(child->getPlatformWindow()), platform::ui::Cursor::arrow);
+    child->close();
+    pump();
+}
