@@ -41,8 +41,6 @@ constexpr int32_t kStripHeight = 20;
 // The options page's count of the most voices at once, in the editor.
 constexpr int32_t kPeakVoicesTop = 210;
 
-std::string binaryDir() { return brisel_binary_dir(); }
-
 bool waitUntil(const std::function<bool()>& done, int32_t ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -423,7 +421,7 @@ float statusPeak(const fs::path& status)
 
 TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQuits)
 {
-    const std::string program = binaryDir() + "/Quendrix/Contents/Linux/quendrix";
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
     ASSERT_TRUE(fs::exists(program));
     // The first start asks for the preferences once; a termination request ends it.
     {
@@ -517,8 +515,8 @@ class EditorX11Host : public EditorX11, public ::testing::WithParamInterface<Hos
 TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
 {
     const bool idle = GetParam().idle;
-    const std::string host = binaryDir() + "/deliverables/player/vst2_x11_testhost";
-    const std::string module = binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+    const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
+    const std::string module = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
     ASSERT_TRUE(fs::exists(host));
     ASSERT_TRUE(fs::exists(module));
     const fs::path status = root / "status";
@@ -583,3 +581,7 @@ INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host,
                                            HostWay { "IdleParentGoesFirst", true, true },
                                            HostWay { "NoIdleParentGoesFirst", false, true }),
                          [](const ::testing::TestParamInfo<HostWay>& info) { return std::string(info.param.name); });
+
+// A folder's test files are also built as one unit: Xlib's type macros end here.
+#undef Bool
+#undef Status
