@@ -104,12 +104,6 @@ bool UPluginApplication::start()
         return false;
     gApplication = this;
     onStartup();
-    // On screen the editor's questions and file dialogs are the toolkit's
-    // windows, as the program's are; headless they keep the scripted answers.
-    if (std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
-        UAlert::setToolkitBackend(true);
-        UFileSelector::setToolkitBackend(true);
-    }
     started = true;
     return true;
 }
@@ -126,6 +120,13 @@ void UPluginEditor::setEditorWindow(UWindow* w)
     watch.owner = this;
     if (window)
         window->addListener(&watch);
+    // Once the editor is on a screen, its questions and file dialogs are the
+    // toolkit's windows, as the program's are. Until then (a render, a host
+    // without a display) they keep the scripted answers: nobody would see them.
+    if (window && std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
+        UAlert::setToolkitBackend(true);
+        UFileSelector::setToolkitBackend(true);
+    }
 }
 
 void UPluginEditor::WindowWatch::onWindowClosed(IWindow* closing)
