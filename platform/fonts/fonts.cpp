@@ -6,6 +6,7 @@
 #include <pango/pangoft2.h>
 
 #include <climits>
+#include <dlfcn.h>
 #include <set>
 #include <sys/stat.h>
 
@@ -72,6 +73,29 @@ std::string fontsFirstFamily(FcPattern* pattern)
 }
 
 } // namespace
+
+void keepLibrariesLoaded()
+{
+    // The Pango-Cairo library depends on all the others, so pinning it keeps them too.
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&pango_cairo_font_map_new), &info) || !info.dli_fname)
+        return;
+    dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+void releaseFontMaps()
+{
+    for (PangoContext** context : { &gFontContext, &gLineContext })
+        if (*context) {
+            g_object_unref(*context);
+            *context = nullptr;
+        }
+    for (PangoFontMap** map : { &gFontMap, &gLineFontMap })
+        if (*map) {
+            g_object_unref(*map);
+            *map = nullptr;
+        }
+}
 
 bool addFontFolder(const std::string& path)
 {

@@ -31,6 +31,18 @@ struct Metrics
     float underlineThickness = 0;
 };
 
+// Keeps the text and drawing libraries (Pango, Cairo, fontconfig, FreeType,
+// GLib and what they bring) loaded until the process ends, whoever loaded
+// them: they hold process-wide caches and registered types that would be
+// orphaned if a module using them were unloaded. For a plug-in, before its
+// host may unload it.
+void keepLibrariesLoaded();
+
+// Lets go of the font maps and their caches, which the libraries would keep
+// for good once nothing of ours points at them (a module before its unload).
+// The next use makes them again.
+void releaseFontMaps();
+
 // Adds every font in the folder to this process's font set (not the user's).
 // False when the path names no folder. Fonts added after the
 // first metrics were fetched are seen by later look-ups too.

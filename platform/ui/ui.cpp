@@ -22,11 +22,18 @@ std::unique_ptr<Backend>& uiBackendSlot()
     return slot;
 }
 
+bool& uiPrefersDisplay()
+{
+    static bool prefers = false;
+    return prefers;
+}
+
 std::unique_ptr<Backend> uiMakeBackend()
 {
     const char* choice = std::getenv("BRISEL_UI");
+    const bool wantsX11 = choice ? std::strcmp(choice, "x11") == 0 : uiPrefersDisplay();
     // Without a display the program still runs, on the headless backend.
-    if (choice && std::strcmp(choice, "x11") == 0)
+    if (wantsX11)
         if (auto x11 = createX11Backend(std::getenv("DISPLAY")))
             return x11;
     return std::make_unique<HeadlessBackend>();
@@ -85,6 +92,12 @@ Backend& backend()
     if (!slot)
         slot = uiMakeBackend();
     return *slot;
+}
+
+void preferDisplayBackend()
+{
+    std::lock_guard<std::mutex> guard(uiBackendLock());
+    uiPrefersDisplay() = true;
 }
 
 void setBackend(std::unique_ptr<Backend> replacement)

@@ -121,6 +121,7 @@ struct Event
     uint32_t timerId = 0;
     uint32_t time = 0; // backend milliseconds, modulo 2^32
     uint64_t dragId = 0;
+    uint64_t nativeKey = 0; // a key of a `child` window, as the backend can pass it on (0: none)
 };
 
 // A window's pixels: 0xAARRGGBB premultiplied words, rows `stride` bytes
@@ -221,6 +222,11 @@ public:
     virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
     virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
+    // A key event of a `child` window that the window's program did not
+    // take goes on to the host's window as if typed there (the host's menu
+    // keys keep working while the child has the focus). False when the
+    // event is no such key, is too old, or there is no host.
+    virtual bool passKeyToHost(const Event& /*key*/) { return false; }
     // Asks for the user's attention to the window while the program is in
     // the background (X11: the urgency hint); false withdraws the request.
     virtual void requestAttention(uint64_t /*window*/, bool /*state*/) {}
@@ -294,6 +300,10 @@ bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t m
 // The process's backend, made on first use from BRISEL_UI ("headless" or
 // "x11"; headless when unset or when no display can be opened).
 Backend& backend();
+// Unset, BRISEL_UI then means X11 whenever DISPLAY opens: for a module in
+// another program's process (a plug-in), whose host sets no variable of
+// ours but hands it X11 windows. No effect once the backend is made.
+void preferDisplayBackend();
 // Replaces the backend (tests, the driver); the old one is destroyed.
 void setBackend(std::unique_ptr<Backend> backend);
 

@@ -372,6 +372,9 @@ struct X11Window
     std::deque<Rect> requested;
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
     XIC inputContext = nullptr; // composes dead keys and Multi_key sequences into text
+    ::Window host = 0; // a `child`'s host window
+    // A `child`'s latest keys by their events' nativeKey, any of which may go on to the host.
+    std::deque<std::pair<uint64_t, XKeyEvent>> recentKeys;
     // An overlay where no compositor runs: no X window of its own, its pixels
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
@@ -464,6 +467,7 @@ public:
             XSync(display_, False);
             if (!ok || x11ErrorCode) return 0;
             parent = ::Window(desc.foreignParent);
+            w->host = parent;
             w->visual = host.visual;
             w->depth = host.depth;
         } else if (desc.foreignParent && !desc.parent) {
@@ -749,6 +753,26 @@ public:
         XSync(display_, False);
     }
 
+    bool passKeyToHost(const Event& key) override
+    {
+        X11Window* w = find(key.window);
+        if (!w || w->kind != WindowKind::child || !w->host || !key.nativeKey || !w->alive) return false;
+        auto found = std::find_if(w->recentKeys.begin(), w->recentKeys.end(),
+            [&](const auto& entry) { return entry.first == key.nativeKey; });
+        if (found == w->recentKeys.end()) return false;
+        XEvent forward {};
+        forward.xkey = found->second;
+        forward.xkey.window = w->host;
+        forward.xkey.subwindow = 0;
+        forward.xkey.send_event = True;
+        // Keys are handled in order: the ones before it are done with as well.
+        w->recentKeys.erase(w->recentKeys.begin(), found + 1);
+        x11ErrorCode = 0;
+        XSendEvent(display_, w->host, True, forward.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forward);
+        XSync(display_, False);
+        return x11ErrorCode == 0;
+    }
+
     Surface getSurface(uint64_t window) override
     {
         X11Window* w = findAny(window);
@@ -976,8 +1000,10 @@ public:
         X11Window* w = find(window);
         if (!w) return;
         w->flags = resizable ? (w->flags | kResizable) : (w->flags & ~uint32_t(kResizable));
-        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay)
+        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay) {
             setSizeHints(*w, w->frame);
+            if (!(w->flags & kNoFrame)) setMotifFunctions(*w, resizable);
+        }
         XFlush(display_);
     }
 
@@ -1214,6 +1240,53 @@ private:
         XFree(hints);
     }
 
+    // The top-level window of the program that holds a `child` of ours.
+    ::Window hostTopLevel(const X11Window& child)
+    {
+        ::Window at = child.host;
+        x11ErrorCode = 0;
+        while (at) {
+            ::Window rootReturn = 0, parent = 0;
+            ::Window* list = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, at, &rootReturn, &parent, &list, &count) || x11ErrorCode) return 0;
+            if (list) XFree(list);
+            if (!parent || parent == rootReturn) return at;
+            at = parent;
+        }
+        return 0;
+    }
+
+    // Where our windows live in another program's (a plug-in's editor), our
+    // own top-level windows belong to that program's window, so that a window
+    // manager keeps them above it: the host of the child used last, or of any.
+    ::Window embeddingTopLevel()
+    {
+        X11Window* chosen = find(lastUsedChild_);
+        if (!chosen || chosen->kind != WindowKind::child || !chosen->alive) {
+            chosen = nullptr;
+            for (auto& entry : windows_)
+                if (entry.second->kind == WindowKind::child && entry.second->alive && entry.second->host) {
+                    chosen = entry.second.get();
+                    break;
+                }
+        }
+        return chosen && chosen->host ? hostTopLevel(*chosen) : 0;
+    }
+
+    // A framed window of a fixed size offers the window manager no resize
+    // and no maximize: move, minimize and close only.
+    void setMotifFunctions(X11Window& w, bool resizable)
+    {
+        if (resizable) {
+            XDeleteProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints]);
+            return;
+        }
+        long motif[5] = { 1, 0x04 | 0x08 | 0x20, 0, 0, 0 };
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
+            PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    }
+
     void setTopLevelProperties(X11Window& w, const WindowSpec& desc)
     {
         setSizeHints(w, w.frame);
@@ -1260,12 +1333,17 @@ private:
             long motif[5] = { 2, 0, 0, 0, 0 };
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
                 PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+        } else {
+            setMotifFunctions(w, desc.flags & kResizable);
         }
 
         if (desc.parent) {
-            if (X11Window* parent = find(desc.parent)) XSetTransientForHint(display_, w.xwin, parent->xwin);
+            if (X11Window* parent = find(desc.parent))
+                XSetTransientForHint(display_, w.xwin, parent->kind == WindowKind::child ? hostTopLevel(*parent) : parent->xwin);
         } else if (desc.foreignParent) {
             XSetTransientForHint(display_, w.xwin, ::Window(desc.foreignParent));
+        } else if (::Window owner = embeddingTopLevel()) {
+            XSetTransientForHint(display_, w.xwin, owner);
         }
     }
 
@@ -1639,6 +1717,7 @@ private:
         }
         case ButtonPress:
         case ButtonRelease:
+            if (w.kind == WindowKind::child && xe.type == ButtonPress) lastUsedChild_ = w.id;
             translateButton(w, xe.xbutton);
             break;
         case MotionNotify: {
@@ -1659,6 +1738,7 @@ private:
         }
         case KeyPress:
         case KeyRelease:
+            if (w.kind == WindowKind::child && xe.type == KeyPress) lastUsedChild_ = w.id;
             translateKey(w, xe);
             break;
         case FocusIn:
@@ -2027,6 +2107,11 @@ private:
         e.y = ke.y;
         e.globalX = ke.x_root;
         e.globalY = ke.y_root;
+        if (w.kind == WindowKind::child) {
+            e.nativeKey = ++keySerial_;
+            w.recentKeys.emplace_back(e.nativeKey, ke);
+            if (w.recentKeys.size() > 32) w.recentKeys.pop_front();
+        }
         queue_.push_back(std::move(e));
     }
 
@@ -2080,6 +2165,8 @@ private:
     std::deque<Event> queue_;
     std::vector<X11Timer> timers_;
     uint32_t nextTimerId_ = 1;
+    uint64_t keySerial_ = 0; // the last nativeKey given
+    uint64_t lastUsedChild_ = 0; // the `child` last clicked or typed into
     std::map<Cursor, ::Cursor> cursors_;
     std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
     std::unordered_set<unsigned> composingKeys_;      // pressed keys the input method kept

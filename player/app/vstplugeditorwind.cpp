@@ -4,7 +4,10 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenubarstrip.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
@@ -85,6 +88,52 @@ VstPlugEditorWind::~VstPlugEditorWind()
 {
     if (plug && plug->editorWindow == this)
         plug->editorWindow = nullptr;
+    dropPane();
+}
+
+void VstPlugEditorWind::addMenuStrip(UMenuBar* bar)
+{
+    if (!bar || stripHeight > 0)
+        return;
+    stripHeight = UMenuBarStrip::kHeight;
+    FTypes::Point size;
+    getSize(size);
+    setSize(FTypes::Point(size.x, size.y + stripHeight));
+    strip = new UMenuBarStrip(FTypes::Rect(0, 0, size.x, stripHeight), bar);
+    addView(strip);
+    placePane();
+}
+
+uint64_t VstPlugEditorWind::getEditorPane() const
+{
+    return pane ? pane : getPlatformWindow();
+}
+
+void VstPlugEditorWind::placePane()
+{
+    if (!getPlatformWindow() || stripHeight <= 0)
+        return;
+    platform::ui::Backend& ui = platform::ui::backend();
+    const platform::ui::Rect area { 0, stripHeight, std::max(1, viewWidth), std::max(1, viewHeight) };
+    if (pane) {
+        ui.setWindowFrame(pane, area);
+        return;
+    }
+    platform::ui::WindowSpec spec;
+    spec.kind = platform::ui::WindowKind::child;
+    spec.frame = area;
+    spec.title = getWindowTitle();
+    spec.foreignParent = ui.getNativeId(getPlatformWindow());
+    pane = ui.createWindow(spec);
+    if (pane)
+        ui.showWindow(pane, true);
+}
+
+void VstPlugEditorWind::dropPane()
+{
+    if (pane)
+        platform::ui::backend().destroyWindow(pane);
+    pane = 0;
 }
 
 int32_t VstPlugEditorWind::keyModifiers(uint8_t modifiers)
@@ -133,14 +182,19 @@ bool VstPlugEditorWind::mayClose()
     // Quit has been confirmed already when the desktop closes every window.
     if (gController && gController->isQuitting())
         return true;
+    // Closing this window quits the program: the question names the program.
+    const char* name = gApplication && gApplication->getName() && *gApplication->getName() ? gApplication->getName()
+                                                                                          : getWindowTitle();
     char text[512];
-    std::snprintf(text, sizeof(text), translateLiteral(kQuitQuestion), getWindowTitle());
+    std::snprintf(text, sizeof(text), translateLiteral(kQuitQuestion), name);
     return UAlert::ask(text, translateLiteral("Quit"), translateLiteral("Cancel")) == 1;
 }
 
 bool VstPlugEditorWind::drawUpdate(const FTypes::Rect& update)
 {
     drawBackground(update);
+    if (strip)
+        draw(update);
     return true;
 }
 
@@ -162,6 +216,10 @@ void VstPlugEditorWind::followViewSize(int32_t width, int32_t height)
     getSize(size);
     setUpdateDeferred(true);
     setSize(FTypes::Point(size.x + dx, size.y + dy));
+    if (pane)
+        placePane();
+    if (strip)
+        strip->setFrame(FTypes::Rect(0, 0, width, stripHeight), true);
     setUpdateDeferred(false);
     redrawWindow(true);
 }
@@ -171,8 +229,10 @@ void VstPlugEditorWind::close()
     if (plug && plug->editorWindow == this) {
         plug->dispatch(effEditClose);
         plug->editorWindow = nullptr;
+        plug->nativeWindow = 0;
     }
     plug = nullptr;
+    dropPane();
     UDocWindow::close();
     if (gController)
         gController->requestQuit();
@@ -199,8 +259,13 @@ bool VstPlugHost::openEditor(VstPlug* plug)
         title = plug->name;
     auto* window = new VstPlugEditorWind(frame, plug, title.text());
     window->setViewSize(rect->right - rect->left, rect->bottom - rect->top);
+    if (gController)
+        window->addMenuStrip(gController->getMenuBar());
     plug->editorWindow = window;
-    plug->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window->getPlatformWindow())));
+    // The plug-in may live on another connection to the display: it gets the
+    // window's id as the display knows it.
+    plug->nativeWindow = platform::ui::backend().getNativeId(window->getEditorPane());
+    plug->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(plug->nativeWindow)));
     // Only a window that does not fit the desktop is moved onto it.
     const FTypes::Rect desktop = UWindowServices::get().getDesktopBounds();
     const FTypes::Rect& placed = window->getFrame();
@@ -218,6 +283,7 @@ void VstPlugHost::closeEditor(VstPlug* plug)
     VstPlugEditorWind* window = plug->editorWindow;
     plug->dispatch(effEditClose);
     plug->editorWindow = nullptr;
+    plug->nativeWindow = 0;
     window->close();
 }
 

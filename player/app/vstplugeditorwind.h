@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/gui/app/udesktop.h"
 
+class UMenuBar;
 class VstPlug;
 namespace platform::ui {
 struct IconImage;
@@ -34,6 +35,14 @@ public:
     void setViewSize(int32_t width, int32_t height);
     void followViewSize(int32_t width, int32_t height);
 
+    // With the program's menu bar the window shows it as a strip at its top
+    // and the plug-in draws below it, in a pane of its own: the display
+    // window the plug-in gets. Without a bar the pane is the window itself.
+    void addMenuStrip(UMenuBar* bar);
+    int32_t getStripHeight() const { return stripHeight; }
+    // The display's window for the plug-in (0 before it is made).
+    uint64_t getEditorPane() const;
+
     VstPlug* getPlug() const { return plug; }
     // The option of the key request: Shift and Option as they are, the
     // framework's Command and Control swapped into the plug-in's bits.
@@ -45,7 +54,13 @@ public:
     CM_DECLARE_CLASS(VstPlugEditorWind, UDocWindow)
 
 private:
+    void placePane();
+    void dropPane();
+
     VstPlug* plug = nullptr;
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
+    int32_t stripHeight = 0;
+    uint64_t pane = 0; // the windowing layer's window below the strip
+    UView* strip = nullptr;
 };

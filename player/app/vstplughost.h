@@ -78,6 +78,8 @@ public:
     bool sendWheel(int32_t distance);
 
     VstPlugEditorWind* getEditorWindow() const { return editorWindow; }
+    // The display's id of the editor window handed to effEditOpen; 0 when closed.
+    uint64_t getNativeWindow() const { return nativeWindow; }
 
     // "Idle": effIdle when the plug-in asked for idle time.
     int32_t receiveMessage(FMessage* message) override;
@@ -103,6 +105,7 @@ private:
     bool needsIdle = false;
     bool suspended = true;
     VstPlugEditorWind* editorWindow = nullptr;
+    uint64_t nativeWindow = 0;
 };
 
 // The host of the player's plug-ins: finds "plugin.vst" in the player's own

@@ -6,6 +6,7 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstplugineditor.h"
 #include "sampler/pluginui/vstsamplereditor.h"
@@ -49,6 +50,8 @@ struct BriselVstEffect
     // The editor's size the host last heard of.
     int32_t editorWidth = 0;
     int32_t editorHeight = 0;
+    // Serves the open editor while the host sends no effEditIdle.
+    std::unique_ptr<EditorIdlePump> pump;
 };
 
 BriselVstEffect* briselVstOf(AEffect* effect)
@@ -216,7 +219,46 @@ void briselVstTellEditorSize(BriselVstEffect* self)
     self->master(&self->effect, audioMasterSizeWindow, width, height, nullptr, 0);
 }
 
+// One idle pass of the open editor, from the host's idle call or the pump.
+void briselVstEditorIdle(BriselVstEffect* self)
+{
+    if (!self->editor)
+        return;
+    self->editor->idle();
+    briselVstTellEditorSize(self);
+}
+
+// A key the host passes on: its character, its virtual key and the
+// published modifier bits, whose Command and Control are the toolkit's
+// Control and Command.
+bool briselVstEditorKey(BriselVstEffect* self, int32_t character, intptr_t virtualKey, float modifiers, bool down)
+{
+    auto* editor = dynamic_cast<VSTPluginEditor*>(self->editor);
+    if (!editor || !editor->isEditorOpen())
+        return false;
+    const int32_t bits = int32_t(modifiers);
+    uint8_t toolkit = uint8_t(bits & (MODIFIER_SHIFT | MODIFIER_ALTERNATE));
+    if (bits & MODIFIER_CONTROL)
+        toolkit |= UKeyCode::kCommand;
+    if (bits & MODIFIER_COMMAND)
+        toolkit |= UKeyCode::kControl;
+    const UKeyCode key(uint8_t(character), uint8_t(virtualKey), toolkit);
+    return down ? editor->keyDown(key) : editor->keyUp(key);
+}
+
+intptr_t briselVstDispatchLocked(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+
 intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    // Events come from the audio thread, which never waits; every other call
+    // keeps the editor's pump out while it runs.
+    if (opcode == effProcessEvents)
+        return briselVstDispatchLocked(effect, opcode, index, value, ptr, opt);
+    std::lock_guard<std::recursive_mutex> held(EditorIdlePump::dispatchLock());
+    return briselVstDispatchLocked(effect, opcode, index, value, ptr, opt);
+}
+
+intptr_t briselVstDispatchLocked(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     BriselVstEffect* self = briselVstOf(effect);
     if (!self || !self->instrument)
@@ -226,6 +268,7 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
     case effOpen:
         return 0;
     case effClose:
+        self->pump.reset();
         if (self->editor)
             self->editor->close();
         delete self;
@@ -291,17 +334,24 @@ intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
             return 0;
         self->editor->embedContent(0, 0);
         briselVstEditorSize(self, self->editorWidth, self->editorHeight);
+        if (!self->pump)
+            self->pump = std::make_unique<EditorIdlePump>([self] { briselVstEditorIdle(self); });
+        self->pump->start();
         return 1;
     case effEditClose:
+        if (self->pump)
+            self->pump->stop();
         if (self->editor)
             self->editor->close();
         return 0;
     case effEditIdle:
-        if (self->editor) {
-            self->editor->idle();
-            briselVstTellEditorSize(self);
-        }
+        if (self->pump)
+            self->pump->hostIdled();
+        briselVstEditorIdle(self);
         return 0;
+    case effEditKeyDown:
+    case effEditKeyUp:
+        return briselVstEditorKey(self, index, value, opt, opcode == effEditKeyDown) ? 1 : 0;
     case effIdle:
         in->idle();
         return 1;

@@ -3,12 +3,16 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/app/ufileselector.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/views/uinvisibleview.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,16 +115,47 @@ bool UPluginApplication::start()
 
 UPluginEditor::~UPluginEditor() { UPluginEditor::closeEditor(); }
 
+void UPluginEditor::setEditorWindow(UWindow* w)
+{
+    if (window)
+        window->removeListener(&watch);
+    window = w;
+    watch.owner = this;
+    if (window)
+        window->addListener(&watch);
+    // Once the editor is on a screen, its questions and file dialogs are the
+    // toolkit's windows, as the program's are. Until then (a render, a host
+    // without a display) they keep the scripted answers: nobody would see them.
+    if (window && std::strcmp(platform::ui::backend().getName(), "headless") != 0) {
+        UAlert::setToolkitBackend(true);
+        UFileSelector::setToolkitBackend(true);
+    }
+}
+
+void UPluginEditor::WindowWatch::onWindowClosed(IWindow* closing)
+{
+    // The window is closing already: the editor's own close finds it closed
+    // and only lets go of it.
+    if (owner && owner->window && static_cast<IWindow*>(owner->window) == closing)
+        owner->closeEditor();
+}
+
 void UPluginEditor::closeEditor()
 {
     UWindow* w = window;
     window = nullptr;
-    if (w)
+    if (w) {
+        w->removeListener(&watch);
         w->close();
+    }
 }
 
 void UPluginEditor::idleEditor()
 {
+    if (!gController)
+        return;
+    if (gEventHandler)
+        gEventHandler->dispatchPendingEvents();
     if (!gController)
         return;
     const uint32_t now = uint32_t(gController->getTicks());

@@ -3,6 +3,7 @@
 #include "framework/base/urect.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/views/iwindow.h"
 
 #include <cstdint>
 
@@ -67,8 +68,9 @@ public:
     }
     // Closes the window and forgets it.
     virtual void closeEditor();
-    // One idle pass of the controller, with the window's updates deferred,
-    // once the controller's next idle time is at most 5 ms away.
+    // Reads the windowing layer's waiting events (the host does not serve
+    // our connection), then one idle pass of the controller, with the
+    // window's updates deferred, once its next idle time is at most 5 ms away.
     virtual void idleEditor();
     virtual bool keyDown(const UKeyCode& key);
     virtual bool keyUp(const UKeyCode& key);
@@ -90,14 +92,22 @@ public:
     bool reloadSkin();
 
 protected:
-    // Takes over the caller's reference.
-    void setEditorWindow(UWindow* w) { window = w; }
+    // Takes over the caller's reference. Should someone else close the
+    // window (the desktop at quit), the editor closes with it.
+    void setEditorWindow(UWindow* w);
     // The parent the editor opened in, for a reload.
     void setOpenParent(void* parent) { lastParent = parent; }
 
 private:
+    struct WindowWatch : IWindowListener
+    {
+        UPluginEditor* owner = nullptr;
+        void onWindowClosed(IWindow* closing) override;
+    };
+
     UWindow* window = nullptr;
     void* lastParent = nullptr;
+    WindowWatch watch;
 };
 
 // The native window id a host hands over in the pointer of an open call.

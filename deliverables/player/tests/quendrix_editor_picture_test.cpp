@@ -1,6 +1,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/files/fresourcearchive.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/aukit/testhost.h"
@@ -113,4 +114,47 @@ TEST(QuendrixEditorPicture, TheSamplersEditorDrawsInThePlayersWindow)
     setPluginEditorFactory(nullptr);
     platform::ui::setBackend(nullptr);
     home.reset();
+}
+
+// With player and instrument in one process, both close the editor's window
+// at quit: the desktop closes every window, the host closes the plug-in and
+// with it the editor. Either may come first; the window goes once.
+TEST(QuendrixEditorPicture, TheEditorOpenAtQuitGoesOnceWhicheverSideClosesFirst)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    for (const bool desktopFirst : { true, false }) {
+        SCOPED_TRACE(desktopFirst ? "the desktop first" : "the host first");
+        auto home = std::make_unique<platform::aukit::TemporaryHome>();
+        platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+        const std::string skin = home->path() + "/" + kPluginSkinFileName;
+        ASSERT_TRUE(packEditorSkin(skin));
+        setPluginEditorFactory(&PictureEditor::make);
+        auto host = std::make_unique<VstPlugHost>();
+        VstPlug* plug = host->loadPluginEntry("plugin", &BriselVstPluginMain);
+        ASSERT_NE(plug, nullptr);
+        ASSERT_TRUE(UPluginEditor::loadSkinOnce(skin.c_str()));
+        ASSERT_TRUE(host->openEditor(plug));
+        auto* instrument = dynamic_cast<VstSamplerEdit*>(briselVstInstrument(plug->getEffect()));
+        ASSERT_NE(instrument, nullptr);
+        auto* editor = dynamic_cast<BriselEditor*>(instrument->getEditorObject());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->getEditorWindow(), nullptr);
+
+        // The quit question, were it asked, answers its first button: "Quit".
+        if (desktopFirst) {
+            ASSERT_NE(gDesktop, nullptr);
+            EXPECT_TRUE(gDesktop->closeAll());
+            EXPECT_EQ(editor->getEditorWindow(), nullptr) << "the editor let go of its closed window";
+            EXPECT_EQ(host->getEditorWindow(plug), nullptr);
+            host.reset();
+        } else {
+            host.reset();
+            ASSERT_NE(gDesktop, nullptr);
+            EXPECT_TRUE(gDesktop->closeAll());
+        }
+        setPluginEditorFactory(nullptr);
+        platform::ui::setBackend(nullptr);
+        home.reset();
+    }
 }

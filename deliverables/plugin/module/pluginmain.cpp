@@ -1,4 +1,6 @@
 #include "framework/editor/fpresetpool.h"
+#include "platform/fonts/fonts.h"
+#include "platform/ui/ui.h"
 #include "sampler/browser/importcontroller.h"
 #include "sampler/editor/controllers/briselfulleditor.h"
 #include "sampler/editor/views/editorviewmakers.h"
@@ -40,6 +42,8 @@ __attribute__((destructor)) void briselModuleUnload()
         fileSystem->release();
     }
     exitPluginModule();
+    // The libraries stay loaded (keepLibrariesLoaded); what they hold for us must not.
+    platform::fonts::releaseFontMaps();
 }
 
 } // namespace
@@ -49,6 +53,10 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
 {
     if (!briselModuleEntered) {
         briselModuleEntered = true;
+        // A host sets no variable of ours; the windows it hands the editor are X11 ones.
+        platform::ui::preferDisplayBackend();
+        // An unload takes the framework copy, not the libraries its drawing keeps caches in.
+        platform::fonts::keepLibrariesLoaded();
         // Runs at the end of the process, before the module's static objects
         // go; an unload calls it only after briselModuleUnload.
         std::atexit(&briselNoteProcessEnd);

@@ -221,9 +221,12 @@ public:
     // input instead (tests, the driver's plain scripts).
     bool dispatchKeyDown(const UKeyCode& key);
     bool dispatchKeyUp(const UKeyCode& key);
-    bool dispatchMouseMove(const FTypes::Point& where);
-    bool dispatchMouseDown(const FTypes::Point& where);
-    bool dispatchMouseUp(const FTypes::Point& where);
+    // The window the event arrived in, when given, is the target: a child
+    // window inside a host's window, or the window that holds the pointer's
+    // grab once the pointer has left every window of ours.
+    bool dispatchMouseMove(const FTypes::Point& where, UWindow* arrivedIn = nullptr);
+    bool dispatchMouseDown(const FTypes::Point& where, UWindow* arrivedIn = nullptr);
+    bool dispatchMouseUp(const FTypes::Point& where, UWindow* arrivedIn = nullptr);
     static void setEventReceiver(UEventReceiver* receiver);
     static UEventReceiver* getEventReceiver();
     // Answers the previous state; ending tracking moves the mouse where it is.

@@ -158,6 +158,18 @@ public:
     }
     void setCaptureWindow(UWindow* window) override { controller.setCaptureWindow(window); }
     bool processEvents() override { return controller.processEvents(); }
+    // Embedded in a host's window, it is still one of ours: on the top plane,
+    // so that hit tests, activation and closing at quit find it.
+    void openChildWindow(UWindow* window) override
+    {
+        if (gDesktop && window && gDesktop->findPlaneOf(window) < 0)
+            controller.addDocumentWindow(window);
+    }
+    void startIdleTimer() override
+    {
+        if (gEventHandler)
+            gEventHandler->startIdleTimer();
+    }
     void attachToDesktop(UWindow* window) override
     {
         if (gDesktop && window && gDesktop->findPlaneOf(window) < 0)
@@ -309,7 +321,7 @@ void UController::resetHover()
     hoverView = nullptr;
 }
 
-bool UController::dispatchMouseMove(const FTypes::Point& where)
+bool UController::dispatchMouseMove(const FTypes::Point& where, UWindow* arrivedIn)
 {
     if (UEventReceiver* receiver = getEventReceiver())
         return receiver->onMouseMove(nullptr, where);
@@ -323,7 +335,7 @@ bool UController::dispatchMouseMove(const FTypes::Point& where)
         return true;
     UWindow* target = desktop->getFrontModalWindow();
     if (!target)
-        target = desktop->findWindowAt(where);
+        target = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
     if (hoverView && hoverView->isVisible()) {
         FTypes::Point p = where;
         hoverView->globalToLocal(p);
@@ -398,7 +410,7 @@ void UController::updateToolTip(UWindow* target, const FTypes::Point& where)
     gToolTipCollection.onMouseMove(target, p);
 }
 
-bool UController::dispatchMouseDown(const FTypes::Point& where)
+bool UController::dispatchMouseDown(const FTypes::Point& where, UWindow* arrivedIn)
 {
     lastMousePosition = where;
     if (UEventReceiver* receiver = getEventReceiver())
@@ -406,7 +418,7 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     if (mouseTracking || !desktop)
         return true;
     gToolTipCollection.hide();
-    UWindow* window = desktop->findWindowAt(where);
+    UWindow* window = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
     // A click outside an open pop-up is the pop-up's: it deactivates (and
     // mostly closes) and the click goes no further.
     bool dismissed = false;
@@ -432,7 +444,7 @@ bool UController::dispatchMouseDown(const FTypes::Point& where)
     return window->onMouseDown(p);
 }
 
-bool UController::dispatchMouseUp(const FTypes::Point& where)
+bool UController::dispatchMouseUp(const FTypes::Point& where, UWindow* arrivedIn)
 {
     if (UEventReceiver* receiver = getEventReceiver())
         return receiver->onMouseUp(nullptr, where);
@@ -444,7 +456,7 @@ bool UController::dispatchMouseUp(const FTypes::Point& where)
         }
     if (mouseTracking || !desktop)
         return true;
-    UWindow* window = desktop->findWindowAt(where);
+    UWindow* window = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
     if (!window || (progressWindow && progressWindow != window))
         return true;
     FTypes::Point p = where;
@@ -485,6 +497,9 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
                     return true;
         }
     }
+    // An open menu sees the keys before the focus (Escape closes it).
+    if (captureWindow && captureWindow->isKindOf("UMenuWindow") && captureWindow->onKeyDown(key))
+        return true;
     if (focusView && focusView->onKeyDown(key))
         return true;
     if (handleNavigationKey(key))

@@ -4,7 +4,9 @@
 #include "framework/base/fstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
+#include "framework/gui/views/uchildwindow.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/uinputstate.h"
@@ -221,6 +223,21 @@ void UEventHandler::dispatchNextEvent(int32_t timeoutMs)
         handleEvent(event);
     if (deactivationPending && !hasPendingEvents())
         applyPendingDeactivation();
+}
+
+int32_t UEventHandler::dispatchPendingEvents()
+{
+    // A bound, so that a flood of motion events cannot hold the host's thread.
+    constexpr int32_t kMostEventsPerCall = 512;
+    int32_t handled = 0;
+    platform::ui::Event event;
+    while (handled < kMostEventsPerCall && takeEvent(event, 0)) {
+        handleEvent(event);
+        ++handled;
+    }
+    if (deactivationPending && !hasPendingEvents())
+        applyPendingDeactivation();
+    return handled;
 }
 
 void UEventHandler::applicationFocusIn()
@@ -582,25 +599,57 @@ bool UEventHandler::handleWindowEvent(UWindow* window, const platform::ui::Event
     }
 }
 
+UWindow* UEventHandler::mouseTargetOf(UWindow* window, const platform::ui::Event& event)
+{
+    if (auto* child = cmCast<UChildWindow>(window)) {
+        // The host may have moved since: the event tells where the child is now.
+        child->followHostOrigin(FTypes::Point(event.globalX - event.x, event.globalY - event.y));
+        return child;
+    }
+    // Outside every window of ours the pointer still belongs to the window
+    // that took the press (the display's grab); elsewhere the planes decide.
+    FTypes::Point global(event.globalX, event.globalY);
+    const bool held = event.type == platform::ui::EventType::mouseUp
+                      || (event.type == platform::ui::EventType::mouseMove && event.buttons != 0);
+    if (held && gDesktop && !gDesktop->findWindowAt(global))
+        return window;
+    return nullptr;
+}
+
 bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event& event)
 {
     using platform::ui::EventType;
     if (!gController)
         return window->handlePlatformEvent(event);
     FTypes::Point global(event.globalX, event.globalY);
+    UWindow* arrivedIn = nullptr;
+    switch (event.type) {
+    case EventType::mouseDown:
+    case EventType::mouseUp:
+    case EventType::mouseMove:
+    case EventType::wheel:
+        arrivedIn = mouseTargetOf(window, event);
+        break;
+    default:
+        break;
+    }
     switch (event.type) {
     case EventType::keyDown:
-    case EventType::keyUp:
-        return translateKeyEvent(event);
+    case EventType::keyUp: {
+        if (translateKeyEvent(event))
+            return true;
+        // Inside a host's window, what the editor does not take is the host's.
+        return cmCast<UChildWindow>(window) && platform::ui::backend().passKeyToHost(event);
+    }
     case EventType::mouseDown:
         recordMouseState(event, true);
-        return gController->dispatchMouseDown(global);
+        return gController->dispatchMouseDown(global, arrivedIn);
     case EventType::mouseUp:
         recordMouseState(event, true);
-        return gController->dispatchMouseUp(global);
+        return gController->dispatchMouseUp(global, arrivedIn);
     case EventType::mouseMove:
         recordMouseState(event, true);
-        return gController->dispatchMouseMove(global);
+        return gController->dispatchMouseMove(global, arrivedIn);
     case EventType::wheel:
         recordMouseState(event, true);
         return handleWheel(window, event);

@@ -84,6 +84,10 @@ public:
     // One step of the program's own loop: waits at most timeoutMs for an event
     // and handles it. The first call takes an idle-timer use for good.
     void dispatchNextEvent(int32_t timeoutMs = 50);
+    // Handles the events waiting now, without waiting and without an idle
+    // timer use: a plug-in's editor is served so on its host's idle calls.
+    // Answers how many were handled.
+    int32_t dispatchPendingEvents();
     bool hasPendingEvents();
     void flushUpdateEvents();
     // Hands one backend event to its handler; true when it was taken.
@@ -128,6 +132,8 @@ private:
     bool handleWindowEvent(UWindow* window, const platform::ui::Event& event);
     // Window events to the window, input through the controller's routing.
     bool routeWindowEvent(UWindow* window, const platform::ui::Event& event);
+    // The window a mouse event goes to whatever lies at its global point; null: the planes decide.
+    UWindow* mouseTargetOf(UWindow* window, const platform::ui::Event& event);
     bool handleApplicationEvent(const platform::ui::Event& event);
     bool handleWheel(UWindow* window, const platform::ui::Event& event);
     // Another program's drag over a window: the drop side of the drag package.

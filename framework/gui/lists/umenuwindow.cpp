@@ -19,6 +19,9 @@ UMenuWindow::StepRunner& uMenuWindowRunner()
     return runner;
 }
 
+// The virtual key code of Escape.
+constexpr uint8_t kMenuWindowEscapeKey = 6;
+
 // Around the rows: a one-pixel frame.
 constexpr int32_t kMenuWindowBorder = 1;
 
@@ -226,6 +229,14 @@ void UMenuWindow::cancel()
 {
     chosen = nullptr;
     done = true;
+}
+
+bool UMenuWindow::onKeyDown(const UKeyCode& key)
+{
+    if (key.virtualKey != kMenuWindowEscapeKey)
+        return false;
+    cancel();
+    return true;
 }
 
 void UMenuWindow::setHover(int32_t index)

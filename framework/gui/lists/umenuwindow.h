@@ -47,6 +47,8 @@ public:
     void setPosition(const FTypes::Point& p) override;
     void choose(UMenuItem* item);
     void cancel();
+    // Escape cancels; every other key goes on.
+    bool onKeyDown(const UKeyCode& key) override;
     UMenu* getMenu() const;
     const std::vector<Row>& getRows() const { return rows; }
     int32_t getHover() const { return hover; }

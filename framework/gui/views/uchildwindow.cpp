@@ -38,14 +38,19 @@ UChildWindow::~UChildWindow()
     embeddedView = 0;
 }
 
-void UChildWindow::getMousePosition(FTypes::Point& p)
+void UChildWindow::updateFrameFromPlatform()
 {
-    UWindow::getMousePosition(p);
+    UWindow::updateFrameFromPlatform();
     platform::ui::Rect host;
-    if (!(style & kOverlay) && hostWindow && platform::ui::backend().getForeignWindowFrame(hostWindow, host)) {
-        p.x -= host.x;
-        p.y -= host.y;
-    }
+    if (!(style & kOverlay) && platformWindow && hostWindow
+        && platform::ui::backend().getForeignWindowFrame(hostWindow, host))
+        frame.offset(host.x, host.y);
+}
+
+void UChildWindow::followHostOrigin(const FTypes::Point& global)
+{
+    if (!(style & kOverlay) && platformWindow)
+        frame.moveTo(global);
 }
 
 void UChildWindow::attachToHost()

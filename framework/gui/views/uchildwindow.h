@@ -49,8 +49,13 @@ public:
     int32_t receiveMessage(FMessage* message) override;
     // Relative to the host (global for an overlay), and not kept on the displays.
     void setPosition(const FTypes::Point& p) override;
-    // In the content's coordinates: the frame is relative to the host's content.
-    void getMousePosition(FTypes::Point& p) override;
+    // The frame is kept in global coordinates like every window's, so that
+    // routing, hit tests and pop-ups placed from its views find the screen
+    // position: the embedded window's place in the host plus the host's origin.
+    void updateFrameFromPlatform() override;
+    // The embedded window's global origin as an event showed it: the host
+    // moves without telling the windows inside it.
+    void followHostOrigin(const FTypes::Point& global);
 
     CM_DECLARE_CLASS(UChildWindow, UWindow)
 

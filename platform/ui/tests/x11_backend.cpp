@@ -2,6 +2,8 @@
 // Every test skips without DISPLAY; ctest runs them under xvfb-run.
 #include <gtest/gtest.h>
 
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
 #include <atomic>
@@ -695,6 +697,103 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
     syncBoth();
 }
 
+// Keys typed into an embedded window that its program does not take go on
+// to the host's window, each as it was typed, whatever came in after it.
+TEST_F(X11Backend, AChildPassesTheKeysItLeavesToItsHost)
+{
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
+    XSelectInput(peer, host, KeyPressMask | KeyReleaseMask);
+    XMapWindow(peer, host);
+    syncBoth();
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 10, 20, 120, 60 };
+    uint64_t id = ui->createWindow(desc);
+    ASSERT_NE(id, 0u);
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    auto xid = ::Window(ui->getNativeId(id));
+
+    auto typeInto = [&](KeySym keysym, unsigned state) {
+        XEvent e {};
+        e.xkey.type = KeyPress;
+        e.xkey.display = peer;
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(peer);
+        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(peer, xid, False, KeyPressMask, &e);
+    };
+    typeInto(XK_q, ControlMask);
+    typeInto(XK_w, 0);
+    syncBoth();
+    std::vector<Event> keys;
+    ASSERT_TRUE(waitFor([&](const Event& e) {
+        if (e.type == EventType::keyDown && e.window == id) keys.push_back(e);
+        return keys.size() == 2;
+    }));
+    EXPECT_NE(keys[0].nativeKey, 0u);
+
+    // Both were read before either is handled: the first still goes on as the first.
+    EXPECT_TRUE(ui->passKeyToHost(keys[0]));
+    EXPECT_FALSE(ui->passKeyToHost(keys[0])) << "once only";
+    EXPECT_TRUE(ui->passKeyToHost(keys[1]));
+    Event plain = keys[1];
+    plain.nativeKey = 0;
+    EXPECT_FALSE(ui->passKeyToHost(plain));
+    syncBoth();
+    std::vector<XKeyEvent> arrived;
+    for (XEvent e; XCheckWindowEvent(peer, host, KeyPressMask, &e);)
+        arrived.push_back(e.xkey);
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_EQ(XLookupKeysym(&arrived[0], 0), KeySym(XK_q));
+    EXPECT_TRUE(arrived[0].state & ControlMask);
+    EXPECT_EQ(XLookupKeysym(&arrived[1], 0), KeySym(XK_w));
+    ui->destroyWindow(id);
+    XDestroyWindow(peer, host);
+    syncBoth();
+}
+
+// Windows of a program that lives in another's (a plug-in's dialogs) belong
+// to that program's top-level window, so a window manager keeps them above it.
+TEST_F(X11Backend, TopLevelWindowsOfAnEmbeddedProgramBelongToItsHostsWindow)
+{
+    auto transientFor = [&](uint64_t id) {
+        syncBoth();
+        ::Window owner = 0;
+        return XGetTransientForHint(peer, ::Window(ui->getNativeId(id)), &owner) ? owner : ::Window(0);
+    };
+    WindowSpec dialog;
+    dialog.kind = WindowKind::dialog;
+    dialog.frame = { 50, 50, 200, 100 };
+    const uint64_t alone = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(alone), 0u) << "nothing to belong to yet";
+
+    // The host's top-level window holds a pane, and the pane our child.
+    ::Window top = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 220, 0, 0, 0);
+    ::Window pane = XCreateSimpleWindow(peer, top, 0, 20, 300, 200, 0, 0, 0);
+    XMapWindow(peer, pane);
+    XMapWindow(peer, top);
+    syncBoth();
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = pane;
+    desc.frame = { 0, 0, 300, 200 };
+    const uint64_t child = ui->createWindow(desc);
+    ASSERT_NE(child, 0u);
+    const uint64_t question = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(question), top);
+    dialog.parent = child;
+    const uint64_t fromTheChild = ui->createWindow(dialog);
+    EXPECT_EQ(transientFor(fromTheChild), top) << "a child is no window to belong to";
+    for (uint64_t id : { alone, question, fromTheChild, child })
+        ui->destroyWindow(id);
+    XDestroyWindow(peer, top);
+    syncBoth();
+}
+
 TEST_F(X11Backend, ChildWindowOfAGoneHostIsNotMade)
 {
     ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 30, 20, 0, 0, 0);
@@ -834,11 +933,36 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
         XGetWMNormalHints(peer, xid, &hints, &supplied);
         return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width;
     };
+    // The functions a window manager offers (Motif hints): resize 0x02 and maximize 0x10 withheld.
+    auto offersResizeOrMaximize = [&] {
+        syncBoth();
+        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(peer, xid, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                != Success
+            || !data)
+            return true;
+        const long* words = reinterpret_cast<const long*>(data);
+        const bool offers = count < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
+        XFree(data);
+        return offers;
+    };
     EXPECT_FALSE(fixed());
+    EXPECT_TRUE(offersResizeOrMaximize());
     ui->setWindowResizable(id, false);
     EXPECT_TRUE(fixed());
+    EXPECT_FALSE(offersResizeOrMaximize());
     ui->setWindowResizable(id, true);
     EXPECT_FALSE(fixed());
+    EXPECT_TRUE(offersResizeOrMaximize());
+
+    uint64_t fixedFromTheStart = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, 0);
+    xid = ::Window(ui->getNativeId(fixedFromTheStart));
+    EXPECT_TRUE(fixed());
+    EXPECT_FALSE(offersResizeOrMaximize());
 }
 
 // While a pop-up holds the pointer, a click elsewhere on the screen comes to it.
@@ -1077,6 +1201,41 @@ TEST_F(X11Backend, PixelCursorsAreMadeReplacedAndFreedWithoutErrors)
     syncBoth();
     ui->destroyWindow(id);
     syncBoth();
+}
+
+// A plug-in's host sets no variable of ours: once the module prefers the
+// display, the process's backend is X11 unless BRISEL_UI says otherwise.
+TEST(X11BackendChoice, APreferredDisplayWinsOnlyWhileTheVariableIsUnset)
+{
+    if (!x11TestHasDisplay()) GTEST_SKIP() << "no DISPLAY";
+    const char* was = std::getenv("BRISEL_UI");
+    const std::string saved = was ? was : "";
+    struct Case
+    {
+        const char* variable; // null: unset
+        bool prefer;
+        bool headless;
+    };
+    // The preference stays once given, so the cases without it come first.
+    const Case cases[] = {
+        { nullptr, false, true },
+        { "x11", false, false },
+        { nullptr, true, false },
+        { "headless", true, true },
+        { "x11", true, false },
+    };
+    for (const Case& c : cases) {
+        if (c.variable) setenv("BRISEL_UI", c.variable, 1);
+        else unsetenv("BRISEL_UI");
+        if (c.prefer) preferDisplayBackend();
+        setBackend(nullptr);
+        const bool headless = dynamic_cast<HeadlessBackend*>(&backend()) != nullptr;
+        EXPECT_EQ(headless, c.headless) << "BRISEL_UI " << (c.variable ? c.variable : "unset") << ", preferred "
+                                        << c.prefer;
+    }
+    setBackend(nullptr);
+    if (was) setenv("BRISEL_UI", saved.c_str(), 1);
+    else unsetenv("BRISEL_UI");
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 
 #include "framework/gui/app/udesktop.h"
 
+#include "framework/gui/lists/umenubarstrip.h"
+#include "platform/ui/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,23 +125,33 @@ TEST_F(QuendrixApplicationTest, SineStartsWithItsEditorWindowMenusAndFirstStart)
     EXPECT_FALSE(gController->isQuitting());
     EXPECT_TRUE(app->isAudioStarted());
 
-    // The editor: 600 x 400 content at left 20, top 50, opened in our window.
-    UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
+    // The editor: 600 x 400 content at left 20, top 50, below the menu
+    // strip, opened in the pane under the strip.
+    VstPlugEditorWind* window = app->getPlug()->getEditorWindow();
     ASSERT_NE(window, nullptr);
+    const int32_t strip = window->getStripHeight();
+    EXPECT_EQ(strip, UMenuBarStrip::kHeight);
     EXPECT_EQ(window->getFrame().left, 20);
     EXPECT_EQ(window->getFrame().top, 50);
     EXPECT_EQ(window->getFrame().getWidth(), 600);
-    EXPECT_EQ(window->getFrame().getHeight(), 400);
+    EXPECT_EQ(window->getFrame().getHeight(), 400 + strip);
     Vst2SineState* sine = vst2SineState(app->getPlug()->getEffect());
     ASSERT_NE(sine, nullptr);
     EXPECT_TRUE(sine->editorOpen);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(sine->editorWindow), uintptr_t(window->getPlatformWindow()));
-    // The plug-in's view grows and shrinks: the window follows, where it is.
+    ASSERT_NE(window->getEditorPane(), window->getPlatformWindow());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sine->editorWindow),
+              uintptr_t(platform::ui::backend().getNativeId(window->getEditorPane())));
+    const platform::ui::Rect pane = platform::ui::backend().getWindowFrame(window->getEditorPane());
+    EXPECT_EQ(pane.y, strip);
+    EXPECT_EQ(pane.width, 600);
+    EXPECT_EQ(pane.height, 400);
+    // The plug-in's view grows and shrinks: the window and its pane follow, where they are.
     AEffect* effect = app->getPlug()->getEffect();
     EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 700, 450, nullptr, 0), 1);
-    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 720, 500));
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 720, 500 + strip));
+    EXPECT_EQ(platform::ui::backend().getWindowFrame(window->getEditorPane()).height, 450);
     EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 640, 420, nullptr, 0), 1);
-    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 660, 470));
+    EXPECT_EQ(window->getFrame(), FTypes::Rect(20, 50, 660, 470 + strip));
     EXPECT_EQ(VstPlugHost::masterCallback(effect, audioMasterSizeWindow, 0, 420, nullptr, 0), 0);
 
     // The sine answers no vendor request: three web pages, no default bank item.

@@ -114,7 +114,8 @@ TEST_F(PluginView, ClosingOneOfTwoOpenEditorsStopsTheSharedIdleTimerForBoth)
     const uint64_t w2 = pluginUIHostWindow();
     ASSERT_EQ(host.openView(&BriselViewEntry, w1), 0);
     ASSERT_EQ(other.openView(&BriselViewEntry, w2), 0);
-    EXPECT_EQ(gEventHandler->getIdleTimerUsers(), 2);
+    // Each open editor holds two uses: its view and its shown child window.
+    EXPECT_EQ(gEventHandler->getIdleTimerUsers(), 4);
 
     ASSERT_EQ(host.closeView(), 0);
     EXPECT_EQ(gEventHandler->getIdleTimerUsers(), 0);
@@ -124,7 +125,7 @@ TEST_F(PluginView, ClosingOneOfTwoOpenEditorsStopsTheSharedIdleTimerForBoth)
 
     // The next view runs the timer again.
     ASSERT_EQ(other.openView(&BriselViewEntry, w2), 0);
-    EXPECT_EQ(gEventHandler->getIdleTimerUsers(), 1);
+    EXPECT_EQ(gEventHandler->getIdleTimerUsers(), 2);
     ASSERT_EQ(other.closeView(), 0);
 }
 

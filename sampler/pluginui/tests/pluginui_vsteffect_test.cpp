@@ -173,3 +173,73 @@ TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
 }
 
 } // namespace pluginuitest
+
+namespace pluginuitest {
+
+namespace {
+
+// Takes the keys the editor passes on, and tells what it got.
+class VstEffectKeys : public UEventReceiver
+{
+public:
+    bool onKeyDown(const UKeyCode& key) override
+    {
+        downs.push_back(key);
+        return takes;
+    }
+    bool onKeyUp(const UKeyCode& key) override
+    {
+        ups.push_back(key);
+        return takes;
+    }
+    std::vector<UKeyCode> downs;
+    std::vector<UKeyCode> ups;
+    bool takes = true;
+};
+
+} // namespace
+
+// A host that forwards the keys typed into its own window: character, key
+// and the published modifier bits, whose Control is the toolkit's Command
+// (the menus' key) and whose Command its Control. Taken or not, as the
+// editor answers; nothing without an open editor.
+TEST_F(VstEffectEntry, KeysAHostForwardsReachTheEditorWithTheirModifiers)
+{
+    VstEffectKeys keys;
+    UController::setEventReceiver(&keys);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0, nullptr, 0), 0) << "no editor open";
+    EXPECT_TRUE(keys.downs.empty());
+
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(pluginUIHostWindow()))), 1);
+    struct Case
+    {
+        int32_t character;
+        intptr_t key;
+        int32_t bits;
+        uint8_t modifiers;
+    };
+    const Case cases[] = {
+        { 'q', 0, MODIFIER_CONTROL, UKeyCode::kCommand },
+        { 'q', 0, MODIFIER_COMMAND, UKeyCode::kControl },
+        { 'A', 0, MODIFIER_SHIFT | MODIFIER_ALTERNATE, UKeyCode::kShift | UKeyCode::kOption },
+        { 0, 40, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        keys.downs.clear();
+        keys.ups.clear();
+        EXPECT_EQ(dispatch(effEditKeyDown, c.character, c.key, nullptr, float(c.bits)), 1);
+        EXPECT_EQ(dispatch(effEditKeyUp, c.character, c.key, nullptr, float(c.bits)), 1);
+        ASSERT_EQ(keys.downs.size(), 1u);
+        ASSERT_EQ(keys.ups.size(), 1u);
+        EXPECT_EQ(keys.downs[0].character, c.character);
+        EXPECT_EQ(keys.downs[0].virtualKey, c.key);
+        EXPECT_EQ(keys.downs[0].modifiers, c.modifiers) << "bits " << c.bits;
+        EXPECT_EQ(keys.ups[0].modifiers, c.modifiers);
+    }
+    keys.takes = false;
+    EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0) << "a key the editor leaves is the host's";
+    dispatch(effEditClose);
+    UController::setEventReceiver(nullptr);
+}
+
+} // namespace pluginuitest

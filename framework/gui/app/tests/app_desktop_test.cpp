@@ -8,9 +8,12 @@
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/views/uchildwindow.h"
 #include "framework/core/ivalue.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -727,4 +731,101 @@ TEST_F(DeskFixture, ValueUnderTheMouseSkipsPlainDisplaysButNotValueBoxes)
     EXPECT_EQ(found, edited);
     shown->release();
     edited->release();
+}
+
+// A window embedded in a host's window is one of the desktop's: its frame is
+// global (the host's origin plus its place there), and a click that arrives
+// in it reaches its views in its own coordinates, also where another of our
+// windows lies over that screen point.
+TEST_F(DeskFixture, AChildWindowInAHostWindowTakesTheClicksThatArriveInIt)
+{
+    DeskWindow* host = openWindow(FTypes::Rect(200, 100, 600, 400), "host");
+    const uint64_t hostNative = ui->getNativeId(host->getPlatformWindow());
+    auto* child = new UChildWindow(hostNative, FTypes::Rect(0, 20, 400, 300), 0, "child");
+    child->addView(new DeskView(FTypes::Rect(10, 10, 110, 60), "button"));
+    child->show();
+    pump();
+    EXPECT_EQ(gDesktop->findPlaneOf(child), UDesktop::kDocumentPlane);
+    EXPECT_EQ(child->getFrame(), FTypes::Rect(200, 120, 600, 400));
+    // A window of ours over the same place: the click still goes where it arrived.
+    DeskWindow* over = openWindow(FTypes::Rect(200, 100, 600, 400), "over");
+    log.clear();
+    click(child, 20, 30);
+    EXPECT_NE(std::find(log.begin(), log.end(), "button down 10,20"), log.end());
+    for (const std::string& line : log) {
+        if (line.find(" down ") != std::string::npos) {
+            EXPECT_EQ(line, "button down 10,20");
+        }
+    }
+    over->close();
+    child->close();
+    pump();
+    EXPECT_LT(gDesktop->findPlaneOf(child), 0);
+}
+
+// A menu open over a window takes Escape, which closes it; no view of the
+// window under it sees the key.
+TEST_F(DeskFixture, EscapeClosesAnOpenMenuAndGoesNoFurther)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    auto* typed = new DeskView(FTypes::Rect(10, 10, 110, 60), "field");
+    typed->takesKeys = true;
+    w->addView(typed);
+    gController->setFocus(typed);
+    auto* menu = new UMenu("Menu");
+    menu->addItem("First");
+    menu->addItem("Second");
+    int32_t steps = 0;
+    UMenuWindow::setStepRunner([&] {
+        if (++steps == 1)
+            key(w, "Escape");
+        else
+            gController->processEvents();
+        return steps < 50;
+    });
+    log.clear();
+    int32_t tag = -7;
+    const int32_t answer = menu->popup(FTypes::Point(150, 150), -1, &tag);
+    UMenuWindow::setStepRunner(nullptr);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(tag, -7);
+    EXPECT_LT(steps, 50) << "Escape did not close the menu";
+    EXPECT_EQ(UMenuWindow::getOpen(), nullptr);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(" key "), std::string::npos) << line;
+    menu->release();
+}
+
+// A view of an embedded window that shows a cursor of its own while the
+// pointer is over it: the moves arrive in the embedded window, which shows it.
+TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)
+{
+    class IbeamView : public DeskView
+    {
+    public:
+        using DeskView::DeskView;
+        bool onMouseEnter(const FTypes::Point& p) override
+        {
+            gController->setCursor(2, this);
+            return DeskView::onMouseEnter(p);
+        }
+        bool onMouseLeave(const FTypes::Point& p) override
+        {
+            gController->setCursor(UController::kNoCursor, this);
+            return DeskView::onMouseLeave(p);
+        }
+    };
+    DeskWindow* host = openWindow(FTypes::Rect(200, 100, 600, 400), "host");
+    auto* child = new UChildWindow(ui->getNativeId(host->getPlatformWindow()), FTypes::Rect(0, 20, 400, 300), 0, "child");
+    auto* text = new IbeamView(FTypes::Rect(10, 10, 110, 60), "text");
+    text->takesHover = true;
+    child->addView(text);
+    child->show();
+    pump();
+    inject(platform::ui::EventType::mouseMove, child, 20, 30);
+    EXPECT_EQ(cursorOf(child->getPlatformWindow()), platform::ui::Cursor::ibeam);
+    inject(platform::ui::EventType::mouseMove, child, 300, 200);
+    EXPECT_EQ(cursorOf(child->getPlatformWindow()), platform::ui::Cursor::arrow);
+    child->close();
+    pump();
 }

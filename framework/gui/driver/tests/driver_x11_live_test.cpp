@@ -282,7 +282,10 @@ TEST_F(DriverX11Live, AChildWindowLivesInTheHostsWindowUntilItGoes)
     ASSERT_TRUE(b.getForeignWindowFrame(child->getEmbeddedView(), server));
     EXPECT_EQ(server.width, 200);
     EXPECT_EQ(server.height, 100);
-    EXPECT_EQ(child->getFrame(), FTypes::Rect(10, 20, 210, 120));
+    // On the screen, like every window's frame: the host's origin plus the place in it.
+    platform::ui::Rect hostFrame;
+    ASSERT_TRUE(b.getForeignWindowFrame(host.nativeId, hostFrame));
+    EXPECT_EQ(child->getFrame(), FTypes::Rect(hostFrame.x + 10, hostFrame.y + 20, hostFrame.x + 210, hostFrame.y + 120));
 
     // Whatever was queued before; then the whole window to draw.
     platform::ui::Event event;

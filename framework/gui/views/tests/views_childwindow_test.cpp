@@ -76,7 +76,9 @@ TEST_F(ChildWindowTest, EmbedsAWindowOfItsOwnInTheHostAndJoinsTheDesktop)
     EXPECT_EQ(r.frame.y, 20);
     EXPECT_EQ(r.frame.width, 200);
     EXPECT_EQ(r.frame.height, 100);
-    EXPECT_EQ(w->getFrame(), FTypes::Rect(10, 20, 210, 120)) << "relative to the host's content";
+    // The embedded window stays where it was put in the host; the frame, like
+    // every window's, is on the screen: the host's origin (100, 80) plus that place.
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(110, 100, 310, 200)) << "the host's origin plus the place in it";
     EXPECT_EQ(w->getEmbeddedView(), headless->getNativeId(w->getPlatformWindow()));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->getContentSize(), FTypes::Point(200, 100));
@@ -92,7 +94,7 @@ TEST_F(ChildWindowTest, EmbedsAWindowOfItsOwnInTheHostAndJoinsTheDesktop)
     EXPECT_TRUE(w->show());
     EXPECT_TRUE(record(w->getPlatformWindow()).shown);
     EXPECT_FALSE(record(host).shown) << "the host is not ours to show";
-    EXPECT_EQ(w->getFrame(), FTypes::Rect(10, 20, 210, 120)) << "not kept on the displays like a top-level window";
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(110, 100, 310, 200)) << "not kept on the displays like a top-level window";
     EXPECT_EQ(services.log, (std::vector<std::string> { "idle timer" }));
     w->release();
 }
@@ -110,7 +112,7 @@ TEST_F(ChildWindowTest, ResizingToTheCurrentSizeChangesNothing)
     auto r = record(w->getPlatformWindow());
     EXPECT_EQ(r.frame.width, 240);
     EXPECT_EQ(r.frame.height, 90);
-    EXPECT_EQ(w->getFrame(), FTypes::Rect(0, 0, 240, 90));
+    EXPECT_EQ(w->getFrame(), FTypes::Rect(100, 80, 340, 170)) << "at the host's origin";
     EXPECT_EQ(w->getContentSize(), FTypes::Point(240, 90));
     EXPECT_EQ(record(host).frame.width, 400) << "the host keeps its size without the placing bit";
     w->release();

@@ -1,0 +1,255 @@
+// A small X11 host of the published VST 2 interface, for the tests: it loads
+// an instrument module the way Linux hosts do (dlopen, "VSTPluginMain"), makes
+// a top-level window of its own with plain Xlib, opens the plug-in's editor in
+// it and then, 25 times a second, reads its own window's events and sends
+// effEditIdle (unless --no-idle); like every real host it renders on a thread
+// of its own, a block every 40 ms. It shares nothing with our framework but
+// the interface's header.
+//
+//   vst2_x11_testhost MODULE.so STATUS-FILE [--no-idle] [--parent-goes-first]
+//
+// The status file is rewritten after every block (a rename over it), by the
+// render thread, as the editor may hold the window's thread while a button is
+// down: "editor W H" (the host window's size), "peak P" (the largest output
+// sample since the start) and "frames N". The host quits when its window is
+// closed or on SIGTERM: with --parent-goes-first it destroys its window
+// before effEditClose. Exit 0 when the editor opened and closed, 1 otherwise.
+#include "platform/vst2/vst2.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBlock = 1764; // 40 ms at 44.1 kHz
+constexpr double kRate = 44100;
+
+std::atomic<int32_t> wantedWidth { 0 };
+std::atomic<int32_t> wantedHeight { 0 };
+volatile sig_atomic_t quitRequested = 0;
+bool sendIdle = true;
+VstTimeInfo timeInfo {};
+
+void onSignal(int) { quitRequested = 1; }
+
+// Called from the plug-in's threads as well: only atomics here.
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetTime:
+        return reinterpret_cast<intptr_t>(&timeInfo);
+    case audioMasterSizeWindow:
+        if (index <= 0 || value <= 0)
+            return 0;
+        wantedWidth = index;
+        wantedHeight = int32_t(value);
+        return 1;
+    case audioMasterCanDo: {
+        const char* text = static_cast<const char*>(ptr);
+        if (!text)
+            return 0;
+        if (std::strcmp(text, "sizeWindow") == 0 || std::strcmp(text, "sendVstEvents") == 0
+            || std::strcmp(text, "sendVstMidiEvent") == 0)
+            return 1;
+        return sendIdle && std::strcmp(text, "supplyIdle") == 0 ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void writeStatus(const std::string& path, int32_t width, int32_t height, float peak, uint64_t frames)
+{
+    const std::string temporary = path + ".new";
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    if (!out)
+        return;
+    std::fprintf(out, "editor %d %d\npeak %.6f\nframes %llu\n", width, height, double(peak),
+                 static_cast<unsigned long long>(frames));
+    std::fclose(out);
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+// The published modifier bits of an X key state.
+int32_t modifierBits(unsigned state)
+{
+    int32_t bits = 0;
+    if (state & ShiftMask)
+        bits |= MODIFIER_SHIFT;
+    if (state & Mod1Mask)
+        bits |= MODIFIER_ALTERNATE;
+    if (state & ControlMask)
+        bits |= MODIFIER_CONTROL;
+    return bits;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vst2_x11_testhost MODULE.so STATUS-FILE [--no-idle] [--parent-goes-first]\n");
+        return 2;
+    }
+    bool parentFirst = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-idle") == 0)
+            sendIdle = false;
+        else if (std::strcmp(argv[i], "--parent-goes-first") == 0)
+            parentFirst = true;
+    }
+    const std::string status = argv[2];
+    signal(SIGTERM, onSignal);
+    signal(SIGINT, onSignal);
+    timeInfo.sampleRate = kRate;
+    timeInfo.tempo = 120;
+    timeInfo.timeSigNumerator = 4;
+    timeInfo.timeSigDenominator = 4;
+    timeInfo.flags = kVstTempoValid | kVstTimeSigValid;
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "vst2_x11_testhost: no display\n");
+        return 1;
+    }
+    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "vst2_x11_testhost: %s\n", dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(module, "VSTPluginMain"));
+    AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+    if (!effect || effect->magic != kEffectMagic) {
+        std::fprintf(stderr, "vst2_x11_testhost: no effect\n");
+        return 1;
+    }
+    auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                             float opt = 0) { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
+    dispatch(effSetBlockSize, 0, kBlock);
+    dispatch(effMainsChanged, 0, 1);
+
+    ERect* rect = nullptr;
+    dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) {
+        std::fprintf(stderr, "vst2_x11_testhost: no editor rectangle\n");
+        return 1;
+    }
+    int32_t width = rect->right - rect->left;
+    int32_t height = rect->bottom - rect->top;
+    const int screen = DefaultScreen(display);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 30, 30, unsigned(width),
+                                        unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
+    XStoreName(display, window, "vst2 x11 test host");
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    XSelectInput(display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
+    XMapWindow(display, window);
+    for (XEvent e; XWindowEvent(display, window, StructureNotifyMask, &e), e.type != MapNotify;) {
+    }
+    XSync(display, False);
+    if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))) != 1) {
+        std::fprintf(stderr, "vst2_x11_testhost: the editor did not open\n");
+        return 1;
+    }
+
+    std::atomic<int32_t> shownWidth { width };
+    std::atomic<int32_t> shownHeight { height };
+    std::atomic<bool> rendering { true };
+    std::thread render([&] {
+        // Every output the instrument has; its inputs read silence.
+        const int32_t outputCount = std::max(1, effect->numOutputs);
+        std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount),
+                                                     std::vector<float>(size_t(kBlock)));
+        std::vector<float*> outputs;
+        for (auto& block : outputBlocks)
+            outputs.push_back(block.data());
+        std::vector<float> silence(kBlock, 0.0f);
+        std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
+        float peak = 0;
+        uint64_t frames = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (rendering) {
+            for (auto& block : outputBlocks)
+                std::fill(block.begin(), block.end(), 0.0f);
+            effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+            for (const auto& block : outputBlocks)
+                for (float sample : block)
+                    peak = std::max(peak, std::fabs(sample));
+            frames += kBlock;
+            timeInfo.samplePos = double(frames);
+            writeStatus(status, shownWidth, shownHeight, peak, frames);
+            next += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(next);
+        }
+    });
+
+    bool windowGone = false;
+    auto next = std::chrono::steady_clock::now();
+    while (!quitRequested && !windowGone) {
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == ClientMessage && Atom(e.xclient.data.l[0]) == deleteWindow)
+                quitRequested = 1;
+            else if (e.type == DestroyNotify && e.xdestroywindow.window == window)
+                windowGone = true;
+            else if (e.type == ConfigureNotify && e.xconfigure.window == window) {
+                width = e.xconfigure.width;
+                height = e.xconfigure.height;
+            } else if ((e.type == KeyPress || e.type == KeyRelease) && e.xkey.window == window) {
+                // Keys typed while the host's window has the focus go on to the editor.
+                char text[8] = {};
+                KeySym keysym = 0;
+                XLookupString(&e.xkey, text, sizeof text - 1, &keysym, nullptr);
+                dispatch(e.type == KeyPress ? effEditKeyDown : effEditKeyUp, static_cast<unsigned char>(text[0]), 0,
+                         nullptr, float(modifierBits(e.xkey.state)));
+            }
+        }
+        const int32_t w = wantedWidth.exchange(0);
+        const int32_t h = wantedHeight.exchange(0);
+        if (w > 0 && h > 0) {
+            XResizeWindow(display, window, unsigned(w), unsigned(h));
+            XSync(display, False);
+            width = w;
+            height = h;
+        }
+        shownWidth = width;
+        shownHeight = height;
+        if (sendIdle)
+            dispatch(effEditIdle);
+        next += std::chrono::milliseconds(40);
+        std::this_thread::sleep_until(next);
+    }
+    if (parentFirst && !windowGone) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        windowGone = true;
+    }
+    dispatch(effEditClose);
+    if (!windowGone)
+        XDestroyWindow(display, window);
+    rendering = false;
+    render.join();
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    XCloseDisplay(display);
+    dlclose(module);
+    return 0;
+}

@@ -1,0 +1,587 @@
+#include "platform/fonts/tests/testfonts.h"
+#include "platform/image/tests/goldenpicture.h"
+
+#include <gtest/gtest.h>
+// After the test framework: Xlib's macros would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// The sampler's editor on the real X11 backend, in the built player and in
+// our own X11 test host, each a process of its own: found in the display's
+// window tree, looked at and clicked and typed into through the server as a
+// user would (xdotool), under the virtual server of the `_xvfb` ctest entry.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kEditorWidth = 800;
+constexpr int32_t kEditorHeight = 580;
+constexpr int32_t kMacroHeight = 400;
+constexpr int32_t kStripHeight = 20;
+// The options page's count of the most voices at once, in the editor.
+constexpr int32_t kPeakVoicesTop = 210;
+
+bool waitUntil(const std::function<bool()>& done, int32_t ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+bool onPath(const char* tool)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Runs xdotool with the arguments to its end; true on exit 0.
+bool xdotool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv { const_cast<char*>("xdotool") };
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Area
+{
+    Window window = 0;
+    int32_t x = 0; // on the screen
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// A process of its own, with the environment of a user's session plus ours.
+struct Child
+{
+    pid_t pid = -1;
+
+    bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        // "NAME=" alone takes the variable out.
+        for (const std::string& e : extraEnv) {
+            const std::string key = e.substr(0, e.find('=') + 1);
+            std::erase_if(env, [&](const std::string& have) { return have.rfind(key, 0) == 0; });
+            if (e.size() > key.size())
+                env.push_back(e);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+    }
+
+    // The exit status once it ended within the time; -1 when it did not (it is then killed).
+    int32_t wait(int32_t ms)
+    {
+        int status = 0;
+        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            pid = -1;
+            return -1;
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+class EditorX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display (the _xvfb ctest entry runs these)";
+        if (!onPath("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        if (!testfonts::available())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        char pattern[] = "/tmp/editor-x11-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "home");
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+
+    std::vector<std::string> sessionEnv() const
+    {
+        const std::string home = (root / "home").string();
+        // A user's session and a real host set no variable of ours.
+        return { "BRISEL_UI=", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                 "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
+                 "XDG_RUNTIME_DIR=" + (root / "home").string() };
+    }
+
+    Area areaOf(Window w)
+    {
+        Area a;
+        a.window = w;
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display, w, &attributes))
+            return {};
+        Window ignored = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &a.x, &a.y, &ignored);
+        a.width = attributes.width;
+        a.height = attributes.height;
+        return a;
+    }
+
+    std::vector<Window> childrenOf(Window w)
+    {
+        Window rootReturn = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, w, &rootReturn, &parent, &list, &count) && list) {
+            result.assign(list, list + count);
+            XFree(list);
+        }
+        return result;
+    }
+
+    bool viewable(Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The editor: the deepest shown window below a shown top-level window
+    // that is at least as wide as the editor. Also gives that top-level window.
+    bool findEditor(Area& top, Area& editor)
+    {
+        XSync(display, False);
+        for (Window t : childrenOf(DefaultRootWindow(display))) {
+            if (!viewable(t))
+                continue;
+            Window deepest = 0;
+            std::function<void(Window, int)> walk = [&](Window w, int depth) {
+                for (Window c : childrenOf(w)) {
+                    if (!viewable(c) || areaOf(c).width < kEditorWidth)
+                        continue;
+                    if (depth >= 1)
+                        deepest = c;
+                    walk(c, depth + 1);
+                }
+            };
+            walk(t, 1);
+            if (deepest) {
+                top = areaOf(t);
+                editor = areaOf(deepest);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The window's pixels as the screen shows them.
+    bool grab(const Area& a, std::vector<uint32_t>& pixels)
+    {
+        XImage* image = XGetImage(display, a.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        pixels.resize(size_t(a.width) * size_t(a.height));
+        for (int32_t y = 0; y < a.height; ++y)
+            for (int32_t x = 0; x < a.width; ++x)
+                pixels[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return true;
+    }
+
+    bool oneColour(const std::vector<uint32_t>& pixels)
+    {
+        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() <= 1;
+    }
+
+    // The editor as drawn: its window found and more than one colour in it.
+    bool waitForDrawnEditor(Area& top, Area& editor, int32_t width, int32_t height)
+    {
+        return waitUntil(
+            [&] {
+                std::vector<uint32_t> pixels;
+                return findEditor(top, editor) && editor.width == width && editor.height == height
+                    && grab(editor, pixels) && !oneColour(pixels);
+            },
+            90000);
+    }
+
+    void click(const Area& editor, int32_t x, int32_t y)
+    {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+    }
+
+    void expectMatchesGolden(const Area& editor, const char* name)
+    {
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(grab(editor, pixels));
+        EXPECT_FALSE(oneColour(pixels));
+        const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/tests/golden/" + name;
+        std::string error;
+        const int32_t off = countPixelsOffGolden(pixels, editor.width, editor.height, golden, 24, error);
+        ASSERT_GE(off, 0) << error;
+        // Shapes match; glyph edges may move by a shade between library versions.
+        EXPECT_LE(off, editor.width * editor.height / 100) << off << " pixels differ from " << name;
+    }
+
+    // The checks both hosts pass: the main page drawn as its golden shows
+    // it, a click on the macro page's button and its key switch pages and
+    // the host's window follows the page's size, there and back.
+    void pageChecks(int32_t extraHeight)
+    {
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+        EXPECT_EQ(top.height, kEditorHeight + extraHeight);
+        expectMatchesGolden(editor, "editor-x11-global.png");
+
+        click(editor, 440, 20); // "Macro"
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kMacroHeight)) << "no macro page after the click";
+        EXPECT_TRUE(waitUntil([&] { return areaOf(top.window).height == kMacroHeight + extraHeight; }, 10000));
+        expectMatchesGolden(editor, "editor-x11-macro.png");
+
+        click(editor, 40, 20); // "Global"
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no global page after the click";
+        EXPECT_TRUE(waitUntil([&] { return areaOf(top.window).height == kEditorHeight + extraHeight; }, 10000));
+
+        // The page keys: F12 the macro page, F6 the global one.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(editor.y + 300) }));
+        ASSERT_TRUE(xdotool({ "key", "F12" }));
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kMacroHeight)) << "F12 did not show the macro page";
+        ASSERT_TRUE(xdotool({ "key", "F6" }));
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "F6 did not show the global page";
+    }
+
+    void sendDelete(Window w)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, w, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+    // Another window of the program beside the editor's shown (a question, a menu).
+    bool otherWindowShown(const Area& top, Area* other = nullptr)
+    {
+        XSync(display, False);
+        for (Window t : childrenOf(DefaultRootWindow(display)))
+            if (t != top.window && viewable(t)) {
+                if (other)
+                    *other = areaOf(t);
+                return true;
+            }
+        return false;
+    }
+
+    // What the window tells a window manager: a fixed size (least and most
+    // the same) and no resize or maximize among its functions (Motif hints).
+    bool keepsItsSize(Window w)
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        if (!XGetWMNormalHints(display, w, &hints, &supplied) || !(hints.flags & PMinSize) || !(hints.flags & PMaxSize)
+            || hints.min_width != hints.max_width || hints.min_height != hints.max_height)
+            return false;
+        Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                != Success
+            || !data)
+            return false;
+        const long* words = reinterpret_cast<const long*>(data);
+        // Functions given; neither all (1), resize (2) nor maximize (16).
+        const bool fixed = count >= 2 && (words[0] & 1) && !(words[1] & (0x01 | 0x02 | 0x10));
+        XFree(data);
+        return fixed;
+    }
+
+    // The window is stacked above the other (root's children run bottom to top).
+    bool stackedAbove(Window upper, Window lower)
+    {
+        const std::vector<Window> order = childrenOf(DefaultRootWindow(display));
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    }
+
+    Window transientFor(Window w)
+    {
+        Window owner = 0;
+        return XGetTransientForHint(display, w, &owner) ? owner : 0;
+    }
+
+    // The editor's pixels in a rectangle of its own coordinates.
+    std::vector<uint32_t> pixelsIn(const Area& editor, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        std::vector<uint32_t> all;
+        if (!grab(editor, all))
+            return {};
+        std::vector<uint32_t> part;
+        for (int32_t row = y; row < y + height && row < editor.height; ++row)
+            for (int32_t column = x; column < x + width && column < editor.width; ++column)
+                part.push_back(all[size_t(row) * size_t(editor.width) + size_t(column)]);
+        return part;
+    }
+
+    Display* display = nullptr;
+    fs::path root;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+float statusPeak(const fs::path& status)
+{
+    std::istringstream in(readFile(status));
+    for (std::string word; in >> word;)
+        if (word == "peak") {
+            float value = 0;
+            in >> value;
+            return value;
+        }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQuits)
+{
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    ASSERT_TRUE(fs::exists(program));
+    // The first start asks for the preferences once; a termination request ends it.
+    {
+        Child first;
+        ASSERT_TRUE(first.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        kill(first.pid, SIGTERM);
+        EXPECT_EQ(first.wait(60000), 0);
+    }
+    // The second start, over the same settings: pages, keys, a voice, the
+    // menu and quit through the menu's key typed into the editor.
+    {
+        Child second;
+        ASSERT_TRUE(second.start({ program }, sessionEnv()));
+        pageChecks(kStripHeight);
+        Area top, editor;
+        ASSERT_TRUE(findEditor(top, editor));
+        EXPECT_TRUE(keepsItsSize(top.window)) << "the player's window can be resized or maximized";
+
+        // The options page counts the most voices that played at once.
+        click(editor, 389, 20); // "Options"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const std::vector<uint32_t> none = pixelsIn(editor, 10, kPeakVoicesTop, 60, 18);
+        ASSERT_FALSE(none.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(pixelsIn(editor, 10, kPeakVoicesTop, 60, 18), none) << "the count changes by itself";
+        click(editor, 205, 565); // a key of the on-screen keyboard
+        EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 10, kPeakVoicesTop, 60, 18) != none; }, 20000))
+            << "the click played no voice";
+
+        // The menu strip above the editor: a click on its first title opens its menu.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(top.x + 15), std::to_string(top.y + 10) }));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "the menu did not open";
+        ASSERT_TRUE(xdotool({ "key", "Escape" }));
+        EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "Escape left the menu open";
+        // The key goes to the editor under the pointer, which leaves it to the player.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(editor.y + 300) }));
+        ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(second.wait(60000), 0);
+    }
+    // A third start: "Quit" chosen in the menu asks, and quits.
+    {
+        Child third;
+        ASSERT_TRUE(third.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(top.x + 15), std::to_string(top.y + 10) }));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+        Area menu;
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "the menu did not open";
+        // "Quit" is the menu's last row.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.height - 8) }));
+        ASSERT_TRUE(xdotool({ "click", "1" }));
+        Area question;
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &question) && question.window != menu.window; }, 20000))
+            << "no quit question";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(third.wait(60000), 0);
+    }
+    // A fourth start: closing the window asks, and quits.
+    {
+        Child fourth;
+        ASSERT_TRUE(fourth.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        sendDelete(top.window);
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(fourth.wait(60000), 0);
+    }
+}
+
+// How the host behaves: idle calls or none; at quit its window destroyed
+// before effEditClose or after.
+struct HostWay
+{
+    const char* name;
+    bool idle;
+    bool parentGoesFirst;
+};
+
+class EditorX11Host : public EditorX11, public ::testing::WithParamInterface<HostWay>
+{
+};
+
+TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
+{
+    const bool idle = GetParam().idle;
+    const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
+    const std::string module = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+    ASSERT_TRUE(fs::exists(host));
+    ASSERT_TRUE(fs::exists(module));
+    const fs::path status = root / "status";
+    Child child;
+    std::vector<std::string> args { host, module, status.string() };
+    if (!idle)
+        args.push_back("--no-idle");
+    if (GetParam().parentGoesFirst)
+        args.push_back("--parent-goes-first");
+    ASSERT_TRUE(child.start(args, sessionEnv()));
+    pageChecks(0);
+
+    Area top, editor;
+    ASSERT_TRUE(findEditor(top, editor));
+    EXPECT_TRUE(waitUntil([&] { return statusPeak(status) == 0.0f; }, 10000)) << "silent before the click";
+    // A key of the on-screen keyboard plays a note: the host hears it.
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 205), std::to_string(editor.y + 565) }));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    const bool sounded = waitUntil([&] { return statusPeak(status) > 0.001f; }, 20000);
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    EXPECT_TRUE(sounded) << "no voice after the click (peak " << statusPeak(status) << ")";
+
+    // The editor's context menu opens at the pointer, above the host's window,
+    // also once the host's window moved; its last item, the about box, opens
+    // a dialog that belongs to that window.
+    XMoveWindow(display, top.window, 200, 150);
+    XSync(display, False);
+    ASSERT_TRUE(waitUntil([&] { return findEditor(top, editor) && editor.x >= 200 && editor.y >= 150; }, 10000));
+    const int32_t menuX = editor.x + 570, menuY = editor.y + 270;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menuX), std::to_string(menuY) }));
+    ASSERT_TRUE(xdotool({ "click", "3" }));
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "no context menu";
+    EXPECT_LE(std::abs(menu.x - menuX), 2);
+    EXPECT_LE(std::abs(menu.y - menuY), 2);
+    EXPECT_TRUE(stackedAbove(menu.window, top.window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.height - 8) }));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    Area about;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &about) && about.window != menu.window; }, 20000))
+        << "no about box";
+    EXPECT_EQ(transientFor(about.window), top.window) << "the dialog does not belong to the host's window";
+    EXPECT_TRUE(stackedAbove(about.window, top.window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(about, about.width / 2, about.height / 2);
+    EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "the about box stays";
+
+    sendDelete(top.window);
+    EXPECT_EQ(child.wait(60000), 0);
+
+    // Once more over the settings the first run saved at its unload.
+    Child again;
+    ASSERT_TRUE(again.start(args, sessionEnv()));
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor the second time";
+    sendDelete(top.window);
+    EXPECT_EQ(again.wait(60000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host,
+                         ::testing::Values(HostWay { "Idle", true, false }, HostWay { "NoIdle", false, false },
+                                           HostWay { "IdleParentGoesFirst", true, true },
+                                           HostWay { "NoIdleParentGoesFirst", false, true }),
+                         [](const ::testing::TestParamInfo<HostWay>& info) { return std::string(info.param.name); });
+
+// A folder's test files are also built as one unit: Xlib's type macros end here.
+#undef Bool
+#undef Status
