@@ -24,8 +24,14 @@ bool isExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Only absolute folders of PATH: a relative entry would run a program from
-// whatever the working folder is.
+
+int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
 std::string findOnPath(const char* name)
 {
     const char* path = getenv("PATH");
@@ -45,13 +51,6 @@ std::string findOnPath(const char* name)
     }
     return {};
 }
-
-int exitCodeOf(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int* exitStatus)
 {

@@ -29,4 +29,8 @@ bool reveal(const std::string& path);
 void setOpener(const std::string& absolutePath);
 std::string opener();
 
+// The program's absolute path in an absolute folder of PATH (a relative entry
+// would run whatever the working folder holds); empty when none has it.
+std::string findOnPath(const char* name);
+
 } // namespace platform::launch

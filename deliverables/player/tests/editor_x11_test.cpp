@@ -1,3 +1,4 @@
+#include "platform/launch/launch.h"
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/tests/goldenpicture.h"
 
@@ -52,15 +53,6 @@ bool waitUntil(const std::function<bool()>& done, int32_t ms)
     return done();
 }
 
-bool onPath(const char* tool)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
 
 // Runs xdotool with the arguments to its end; true on exit 0.
 bool xdotool(const std::vector<std::string>& args)
@@ -145,7 +137,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display (the _xvfb ctest entry runs these)";
-        if (!onPath("xdotool"))
+        if (platform::launch::findOnPath("xdotool").empty())
             GTEST_SKIP() << "xdotool is not installed";
         if (!testfonts::available())
             GTEST_SKIP() << "fonts-dejavu-core is not installed";

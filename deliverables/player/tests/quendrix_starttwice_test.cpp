@@ -3,6 +3,7 @@
 // and starts on a display quit by the Quit command. Every start after the
 // first once crashed at quit (the import page's settings hook released the
 // folder the settings had lent it) and left the settings save's temporary.
+#include "platform/launch/launch.h"
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
@@ -70,15 +71,6 @@ std::string runTool(const std::vector<std::string>& args, const std::string& dis
     return text;
 }
 
-bool onPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (access((folder + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
 
 // An X server of our own without a window manager; its display, or empty.
 class VirtualDisplay
@@ -87,7 +79,7 @@ public:
     VirtualDisplay()
     {
         int fds[2];
-        if (!onPath("Xvfb") || pipe(fds) != 0)
+        if (platform::launch::findOnPath("Xvfb").empty() || pipe(fds) != 0)
             return;
         server = fork();
         if (server == 0) {
@@ -202,7 +194,7 @@ TEST_F(QuendrixProgram, ThreeHeadlessStartsEndedByTerminationEachEndCleanly)
 // whether to quit with the instrument's window open.
 TEST_F(QuendrixProgram, ThreeStartsOnADisplayQuitByTheQuitCommandEachEndCleanly)
 {
-    if (!onPath("xdotool"))
+    if (platform::launch::findOnPath("xdotool").empty())
         GTEST_SKIP() << "xdotool is not installed";
     VirtualDisplay display;
     if (display.name.empty())
