@@ -183,13 +183,17 @@ def traffic_events(scenario, blocks):
     return events, tail
 
 
-def held_events(scenario):
-    """hostRenderBench's notes: channel c's from block 17 c, a hundred a block."""
+def held_events(scenario, until=None):
+    """hostRenderBench's notes: channel c's from block 17 c, a hundred a
+    block; with `until` (seconds), their note-offs there."""
     _, channels, low, high = scenario
     events = []
     for c in range(channels):
         for q, k in enumerate(range(low, high + 1)):
             events.append(((HELD_CHANNEL_BLOCKS * c + q // 100) * TICKS_PER_BLOCK, 0x90 | c, k, HELD_VELOCITY))
+    if until is not None:
+        end = max(int(until * RATE / TICK), events[-1][0] + 1)
+        events += [(end, 0x80 | c, k, 0) for c in range(channels) for k in range(low, high + 1)]
     return events
 
 
@@ -234,6 +238,11 @@ def ensure_built(build, targets):
                         "-DBRISEL_DEBUG_INFO=lines"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target"] + targets + ["-j", str(min(4, os.cpu_count() or 1))],
                    check=True, stdout=subprocess.DEVNULL)
+
+
+def ensure_bench(build):
+    ensure_built(build, [BENCH_TARGET])
+    return os.path.join(build, BENCH_TARGET)
 
 
 def run_child(cmd, capture=False, env=None):
@@ -556,10 +565,7 @@ def main():
     try:
         if args.song:
             return compare_song(args)
-        exe = args.bench
-        if not exe:
-            ensure_built(os.path.abspath(args.build), [BENCH_TARGET])
-            exe = os.path.join(os.path.abspath(args.build), BENCH_TARGET)
+        exe = args.bench or ensure_bench(os.path.abspath(args.build))
         sf2 = os.path.join(args.work, "sine.sf2")
         write_soundfont(sf2)
         failures = []
