@@ -833,8 +833,6 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
     }
     for (int32_t i = 0; i < count; i += kRenderGroup) {
         const int32_t n = std::min(kRenderGroup, count - i);
-        for (int32_t k = i + kRenderGroup; k < std::min(i + 2 * kRenderGroup, count); ++k)
-            prefetchVoice(order[k]);
         if (n == 1)
             order[i]->render(inputs, outputs, frames, 0);
         else

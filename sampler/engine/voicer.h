@@ -48,8 +48,6 @@ public:
     // stable), so that voices whose per-sample work lines up share a group.
     static constexpr int32_t kGroupKeys = 80;
     virtual int32_t groupKey(Voice*) const { return 0; }
-    // Asked for the next group's voices while a group renders.
-    virtual void prefetchVoice(Voice*) const {}
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);

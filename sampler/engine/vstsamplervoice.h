@@ -128,20 +128,6 @@ public:
     // Whether the engine may hold the voice's block back for a group: the
     // voice's kernel is the one the group kernel plays, present or not.
     bool waitsForGroup() const { return hasGroupedKernel(); }
-    // Starts the voice's state on its way into the cache: the engine asks
-    // for the next group's while a group renders, as voices that came and
-    // went lie anywhere in memory.
-    void prefetch() const
-    {
-        const auto* at = reinterpret_cast<const char*>(this);
-        for (size_t i = 0; i < sizeof(*this); i += 64)
-            __builtin_prefetch(at + i);
-        for (const MPEProcessor* envelope : {filterEnvelope, ampEnvelope})
-            if (envelope) {
-                __builtin_prefetch(envelope);
-                __builtin_prefetch(reinterpret_cast<const char*>(envelope) + 64);
-            }
-    }
     // Voices of one key work alike through a block, so a group of them runs
     // its loop's lanes in step: the sample the filter next follows its
     // controls on (a first block restarts the count), and whether the

@@ -53,7 +53,6 @@ public:
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
     bool canRenderTogether(Voice* voice) const override { return asSamplerVoice(voice)->waitsForGroup(); }
     int32_t groupKey(Voice* voice) const override { return asSamplerVoice(voice)->groupKey(); }
-    void prefetchVoice(Voice* voice) const override { asSamplerVoice(voice)->prefetch(); }
     void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames) override;
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;
