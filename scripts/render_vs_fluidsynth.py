@@ -515,15 +515,16 @@ def compare_song(args):
     `fluidsynth -F` with the same SoundFont, whole processes, alternating."""
     ensure_built(os.path.abspath(args.build), ["quendrix"])
     quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
-    home = os.path.join(args.work, "home")
-    os.makedirs(home, exist_ok=True)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
     ours_cpu, fs_cpu = [], []
     ours_peak = fs_peak = 0
     ours_wav = os.path.join(args.work, "ours.wav")
     fs_wav = os.path.join(args.work, "fluid.wav")
-    for _ in range(args.runs):
+    for run in range(args.runs):
+        # Each run from the same start: a settings folder of its own.
+        home = os.path.join(args.work, "home%d" % run)
+        os.makedirs(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"))
         _, cpu, peak = run_child(["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song], env=env)
         ours_cpu.append(cpu)
         ours_peak = max(ours_peak, peak)
