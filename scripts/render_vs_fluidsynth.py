@@ -262,7 +262,10 @@ def run_child(cmd, capture=False, env=None):
         if code != 0:
             sys.exit("%s failed with %d" % (" ".join(cmd[:6]), code))
         with open(peak_file) as f:
-            peak = int(f.read().split()[-1])
+            words = f.read().split()
+        # GNU time's figure; should it write none, the kernel's count for the
+        # children the call waited for.
+        peak = int(words[-1]) if words and words[-1].isdigit() else usage.ru_maxrss
     finally:
         os.unlink(peak_file)
     return out, usage.ru_utime + usage.ru_stime, peak
