@@ -263,9 +263,9 @@ def run_child(cmd, capture=False, env=None):
             sys.exit("%s failed with %d" % (" ".join(cmd[:6]), code))
         with open(peak_file) as f:
             words = f.read().split()
-        # GNU time's figure; should it write none, the kernel's count for the
-        # children the call waited for.
-        peak = int(words[-1]) if words and words[-1].isdigit() else usage.ru_maxrss
+        # GNU time's figure; 0 (unknown) should it write none: the kernel's
+        # count for the child would include this script's own pages.
+        peak = int(words[-1]) if words and words[-1].isdigit() else 0
     finally:
         os.unlink(peak_file)
     return out, usage.ru_utime + usage.ru_stime, peak
@@ -447,6 +447,8 @@ def compare_traffic(args, exe, sf2, gain, failures):
     peaks = {}
     for si, scenario in enumerate(TRAFFIC):
         name, lanes = scenario[0], scenario[1]
+        if name not in args.cases:
+            continue
         warm = traffic_warmup_blocks(scenario)
         seconds = min(300.0, args.seconds * 1000.0 / lanes)
         blocks = int(seconds * RATE / BLOCK)
@@ -464,6 +466,9 @@ def compare_traffic(args, exe, sf2, gain, failures):
                 ours_window.append(report["voice_seconds_per_cpu_second"])
                 peaks[("ours", name)] = max(peaks.get(("ours", name), 0), peak)
                 _, cpu, peak = run_child(fluidsynth_cmd(args.core, sf2, midi, wav, gain, interp_files[interp]))
+                if wav_frames(wav) < total * BLOCK:
+                    failures.append("%s %s: a FluidSynth run rendered %.1f s of %.1f" %
+                                    (name, qname, wav_frames(wav) / RATE, total * BLOCK / RATE))
                 fs_cpu.append(cpu)
                 peaks[("fluidsynth", name)] = max(peaks.get(("fluidsynth", name), 0), peak)
             # FluidSynth's voices over the frames its whole process rendered,
@@ -508,7 +513,7 @@ def print_traffic(rows, peaks, runs, core):
         print("  %-7s %-12s ours %6.0f-%6.0f  fluid %6.0f-%6.0f  ours ns per voice-sample %.2f" % (
             r["case"], r["interp"], min(r["ours_vpc"]), max(r["ours_vpc"]), min(r["fs_vpc"]), max(r["fs_vpc"]),
             r["ns"]))
-    for name in [t[0] for t in TRAFFIC]:
+    for name in sorted({r["case"] for r in rows}, key=[t[0] for t in TRAFFIC].index):
         print("peak RSS %-7s ours %6.1f MiB  fluid %6.1f MiB" % (name, peaks.get(("ours", name), 0) / 1024.0,
                                                               peaks.get(("fluidsynth", name), 0) / 1024.0))
 
@@ -558,10 +563,12 @@ def main():
                         help="audio seconds each side renders past the warm-up for 1,000 voices (more for fewer)")
     parser.add_argument("--runs", type=int, default=5, help="whole processes of each side per case (at least 5)")
     parser.add_argument("--window-runs", type=int, default=3, help="FluidSynth library runs per case")
+    parser.add_argument("--cases", default="light,stress,dense", help="the traffic cases to time, comma-separated")
     parser.add_argument("--bench", help="our benchmark program (default: built in --build)")
     parser.add_argument("--song", help="a General MIDI file: time quendrix --render against fluidsynth -F")
     parser.add_argument("--soundfont", default=TIMGM, help="the SoundFont of quendrix's default bank")
     args = parser.parse_args()
+    args.cases = args.cases.split(",")
     if args.runs < 5:
         parser.error("--runs: at least 5")
     ensure_fluidsynth()
