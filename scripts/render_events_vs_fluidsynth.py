@@ -121,7 +121,7 @@ def fluidsynth(sf2, interp, name, channels, low, high, linear, seconds, ll, work
     totals = []
     for length in (SHORT, SHORT + seconds):
         midi = os.path.join(work, "%s.mid" % name)
-        rvf.write_midi(midi, channels, low, high, length)
+        rvf.write_midi(midi, rvf.held_events((name, channels, low, high), length))
         out = os.path.join(work, "fluid.cg")
         cmd = rvf.fluidsynth_cmd(0, sf2, midi, os.path.join(work, "out.wav"), 0.05, interp if linear else None)[3:]
         subprocess.run(valgrind(out, cmd, ll), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -155,8 +155,8 @@ def main():
         print("%-7s %-12s %-10s" % ("case", "interp", "renderer") + "".join("%9s" % e for e in EVENTS))
         for case in args.cases:
             scenario, qname = case.split(":")
-            si = [s[0] for s in rvf.SCENARIOS].index(scenario)
-            name, channels, low, high = rvf.SCENARIOS[si]
+            si = [s[0] for s in rvf.HELD].index(scenario)
+            name, channels, low, high = rvf.HELD[si]
             quality = dict((q[0], q[1]) for q in rvf.QUALITIES)[qname]
             notes = channels * (high - low + 1)
             seconds = min(10.0, args.seconds * 1000.0 / notes)

@@ -1,48 +1,82 @@
 #!/usr/bin/env python3
-"""Voices per core: our render benchmark beside FluidSynth on the same notes.
+"""Voices per core: our render beside FluidSynth's on the same notes.
 
-Writes a one-instrument SoundFont (a 16-bit mono 12 kHz looped sine over
-every key, the sample hostRenderBench writes) and one MIDI file per scenario
-(light: 40 held notes on one channel, stress: 220 on two, dense: 1,000 on
-eight), renders them with `fluidsynth -F` and runs our benchmark, both pinned
-to one core, checks that both outputs sound at matched levels with the
-expected voice counts, and prints a table of voices per core and the ratio,
-and each side's peak resident memory per scenario.
+Writes a one-instrument SoundFont (a 16-bit mono looped sine over every key,
+the sample hostRenderBench writes; attack 1 ms, release 100 ms) and, per
+case, the notes the render benchmark plays: notes coming and going as in a
+song (hostTrafficBench: light 40 lanes at 20 notes a second, stress 220 at
+200, dense 1,000 at 500; random keys, velocities and lengths, notes starting
+and ending inside blocks), linear and Catmull-Rom (FluidSynth's 4-point).
 
-    scripts/render_vs_fluidsynth.py [--core N] [--build DIR] [--seconds S] [--repeat N]
+Each side renders the same length of audio as a whole process, pinned to
+one core, the two alternating run by run (`--runs`, at least 5): our
+benchmark with a fixed block count, `fluidsynth -F` on a MIDI file of the
+notes. Both count voices the same way: ours from the benchmark, FluidSynth's
+through its library (the same notes played at their exact frames, the
+active voices read after every 256 frames), and the counts must agree. The
+library run also gives FluidSynth's time over the timed window alone, beside
+our benchmark's own. Medians are printed with each side's spread (lowest
+and highest run), and each side's peak resident memory.
+
+Levels are checked on held notes that both play at the same frames (the
+render benchmark's hostRenderBench notes, FluidSynth through its library),
+so that no rounding of note starts can change how the voices sum.
+
+    scripts/render_vs_fluidsynth.py [--core N] [--build DIR | --bench EXE] [--runs N] [--seconds S]
+    scripts/render_vs_fluidsynth.py --song FILE.mid [--soundfont SF2]
+
+--song times `quendrix --render` with its default bank against `fluidsynth
+-F` with the same SoundFont (default /usr/share/sounds/sf2/TimGM6mb.sf2) on
+a General MIDI song, both whole processes.
 
 FluidSynth (Debian package `fluidsynth`) is installed when missing. Our side
-is sampler_kernels_multichannel_bench from a Release build (default
-build/rel, configured and built when missing). FluidSynth's cost per audio
-second is the CPU time of a long render less that of a short one, so its
-start-up and SoundFont load do not count. Each side runs every case
-`--repeat` times (3) and its fastest run counts, which keeps a busy
-machine's slow moments out of either figure.
+comes from a Release build (default build/rel, configured and built when
+missing).
 """
 import argparse
 import array
+import ctypes
 import json
 import math
 import os
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BENCH_TARGET = "sampler_kernels_multichannel_bench"
 RATE = 44100
-# name, MIDI channels, lowest and highest key: as in hostrender_bench.cpp.
-SCENARIOS = [("light", 1, 40, 79), ("stress", 2, 10, 119), ("dense", 8, 2, 126)]
-# name, our quality, FluidSynth's interpolation command (None: its default 4-point).
-QUALITIES = [("linear", 0, "interp 1"), ("catmull-rom", 2, None)]
-VELOCITY = 100
-# The last of eight channels has started and sounded a little by then.
-SETTLED = 1.0
+BLOCK = 256
+# A tick of the notes' schedule: 64 frames, FluidSynth's own block, so that
+# its note starts fall where ours do.
+TICK = 64
+TICKS_PER_BLOCK = BLOCK // TICK
+# name, our quality, FluidSynth's interpolation (1 linear, 4 its 4-point).
+QUALITIES = [("linear", 0, 1), ("catmull-rom", 2, 4)]
+# As in hostrender_bench.cpp (change both together): held notes, name,
+# channels, lowest and highest key, and 17 blocks between channels.
+HELD = [("light", 1, 40, 79), ("stress", 2, 10, 119), ("dense", 8, 2, 126)]
+HELD_CHANNEL_BLOCKS = 17
+HELD_VELOCITY = 100
+# Notes coming and going: name, lanes, channels, lowest and highest key, a
+# lane's note and gap on average in ticks; the gap after a note-off.
+TRAFFIC = [("light", 40, 4, 21, 108, 1378), ("stress", 220, 8, 10, 119, 758), ("dense", 1000, 8, 2, 126, 1378)]
+TRAFFIC_GAP = 72
 SAMPLE_FRAMES = 12000
+SAMPLE_RATE = 12000
 LOOP_START = 256
 LOOP_END = 11776
+# A MIDI file whose tick is one schedule tick: 441 ticks a quarter note at
+# 640,000 microseconds a quarter.
+MIDI_DIVISION = 441
+MIDI_TEMPO = 640000
+LEVEL_LIMIT_DB = 1.0
+VOICE_LIMIT = 0.03
+TIMGM = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 
 
 def sine_sample():
@@ -54,16 +88,17 @@ def chunk(tag, data):
     return tag + struct.pack("<I", len(data)) + data + pad
 
 
-def riff_list(kind, tag, body):
-    return chunk(kind, tag + body)
-
-
 def name20(text):
     return text.encode("ascii")[:19].ljust(20, b"\0")
 
 
+def timecents(seconds):
+    return int(round(1200.0 * math.log2(seconds)))
+
+
 def write_soundfont(path):
-    """One preset, one instrument, one zone: the looped sine over keys 0-127."""
+    """One preset, one instrument, one zone: the looped sine over keys
+    0-127, root 60, attack 1 ms and release 100 ms."""
     samples = sine_sample()
     smpl = struct.pack("<%dh" % len(samples), *samples) + b"\0\0" * 46
     info = chunk(b"ifil", struct.pack("<HH", 2, 1)) + chunk(b"isng", b"EMU8000\0") + chunk(b"INAM", b"Bench sine\0\0")
@@ -74,21 +109,92 @@ def write_soundfont(path):
     pmod = b"\0" * 10
     pgen = struct.pack("<HH", 41, 0) + struct.pack("<HH", 0, 0)  # instrument 0
     inst = name20("Sine") + struct.pack("<H", 0) + name20("EOI") + struct.pack("<H", 1)
-    ibag = struct.pack("<HH", 0, 0) + struct.pack("<HH", 4, 0)
+    igens = [struct.pack("<HBB", 43, 0, 127),  # key range
+             struct.pack("<HH", 54, 1),  # loop continuously
+             struct.pack("<Hh", 34, timecents(0.001)),  # attack
+             struct.pack("<Hh", 38, timecents(0.1)),  # release
+             struct.pack("<HH", 53, 0)]  # sample 0
+    ibag = struct.pack("<HH", 0, 0) + struct.pack("<HH", len(igens), 0)
     imod = b"\0" * 10
-    igen = (struct.pack("<HBB", 43, 0, 127) +  # key range
-            struct.pack("<HH", 54, 1) +  # loop continuously
-            struct.pack("<Hh", 38, -12000) +  # release: 1 ms
-            struct.pack("<HH", 53, 0) +  # sample 0
-            struct.pack("<HH", 0, 0))
-    shdr = (name20("Sine") + struct.pack("<IIIIIBbHH", 0, SAMPLE_FRAMES, LOOP_START, LOOP_END, 12000, 60, 0, 0, 1) +
+    igen = b"".join(igens) + struct.pack("<HH", 0, 0)
+    shdr = (name20("Sine") + struct.pack("<IIIIIBbHH", 0, SAMPLE_FRAMES, LOOP_START, LOOP_END, SAMPLE_RATE, 60, 0, 0, 1) +
             name20("EOS") + struct.pack("<IIIIIBbHH", 0, 0, 0, 0, 0, 0, 0, 0, 0))
     pdta = b"".join(chunk(t, d) for t, d in [(b"phdr", phdr), (b"pbag", pbag), (b"pmod", pmod), (b"pgen", pgen),
                                             (b"inst", inst), (b"ibag", ibag), (b"imod", imod), (b"igen", igen),
                                             (b"shdr", shdr)])
-    body = riff_list(b"LIST", b"INFO", info) + riff_list(b"LIST", b"sdta", sdta) + riff_list(b"LIST", b"pdta", pdta)
+    body = (chunk(b"LIST", b"INFO" + info) + chunk(b"LIST", b"sdta" + sdta) + chunk(b"LIST", b"pdta" + pdta))
     with open(path, "wb") as f:
         f.write(chunk(b"RIFF", b"sfbk" + body))
+
+
+class Lane:
+    """One lane of hostTrafficBench's notes, the same numbers in the same
+    order (32-bit linear congruential, seeded by the lane)."""
+
+    def __init__(self, index, scenario):
+        _, lanes, channels, low, high, period = scenario
+        per_channel = (lanes + channels - 1) // channels
+        self.seed = (index * 2654435761 + 12345) & 0xFFFFFFFF
+        self.channel = index % channels
+        self.first_key = low + index // channels
+        self.key_step = per_channel
+        self.key_count = (high - self.first_key) // per_channel + 1
+        self.period = period
+        self.next = self.draw(period)
+        self.sounding = False
+        self.key = 0
+
+    def draw(self, n):
+        self.seed = (self.seed * 1664525 + 1013904223) & 0xFFFFFFFF
+        return (self.seed >> 16) % n
+
+    def step(self):
+        """The event at self.next: (status, key, velocity); moves next on."""
+        if not self.sounding:
+            self.key = self.first_key + self.draw(self.key_count) * self.key_step
+            velocity = 1 + self.draw(127)
+            held = self.period - TRAFFIC_GAP
+            self.next += held // 2 + self.draw(held)
+            self.sounding = True
+            return 0x90 | self.channel, self.key, velocity
+        self.next += TRAFFIC_GAP
+        self.sounding = False
+        return 0x80 | self.channel, self.key, 0
+
+
+def traffic_warmup_blocks(scenario):
+    return -(-2 * scenario[5] // TICKS_PER_BLOCK)
+
+
+def traffic_events(scenario, blocks):
+    """(tick, status, key, velocity) of the notes over `blocks` blocks, in
+    the order the benchmark sends them, and the notes still sounding at the
+    end as note-offs at the last tick."""
+    lanes = [Lane(i, scenario) for i in range(scenario[1])]
+    events = []
+    for b in range(blocks):
+        end = (b + 1) * TICKS_PER_BLOCK
+        for lane in lanes:
+            while lane.next < end:
+                tick = lane.next
+                events.append((tick,) + lane.step())
+    events.sort(key=lambda e: e[0])
+    tail = [(blocks * TICKS_PER_BLOCK, 0x80 | lane.channel, lane.key, 0) for lane in lanes if lane.sounding]
+    return events, tail
+
+
+def held_events(scenario, until=None):
+    """hostRenderBench's notes: channel c's from block 17 c, a hundred a
+    block; with `until` (seconds), their note-offs there."""
+    _, channels, low, high = scenario
+    events = []
+    for c in range(channels):
+        for q, k in enumerate(range(low, high + 1)):
+            events.append(((HELD_CHANNEL_BLOCKS * c + q // 100) * TICKS_PER_BLOCK, 0x90 | c, k, HELD_VELOCITY))
+    if until is not None:
+        end = max(int(until * RATE / TICK), events[-1][0] + 1)
+        events += [(end, 0x80 | c, k, 0) for c in range(channels) for k in range(low, high + 1)]
+    return events
 
 
 def varlen(n):
@@ -100,25 +206,16 @@ def varlen(n):
     return bytes(out)
 
 
-def write_midi(path, channels, low, high, seconds):
-    """The notes of channel c start 0.1 s after those of channel c - 1 (so
-    that one key on two channels does not sound in phase) and are held until
-    `seconds`. The player renders until every voice has ended, so the notes
-    end there (the zone's release is a millisecond)."""
-    division = 480  # at the default 120 bpm: 960 ticks a second
-    track = b""
-    for c in range(channels):
-        track += varlen(96 if c else 0) + bytes([0x90 | c, low, VELOCITY])
-        for k in range(low + 1, high + 1):
-            track += varlen(0) + bytes([0x90 | c, k, VELOCITY])
-    delta = int(seconds * 960) - 96 * (channels - 1)
-    for c in range(channels):
-        for k in range(low, high + 1):
-            track += varlen(delta) + bytes([0x80 | c, k, 0])
-            delta = 0
+def write_midi(path, events):
+    """A type-0 file of the events, one MIDI tick a schedule tick."""
+    track = varlen(0) + b"\xff\x51\x03" + MIDI_TEMPO.to_bytes(3, "big")
+    now = 0
+    for tick, status, key, velocity in events:
+        track += varlen(tick - now) + bytes([status, key, velocity])
+        now = tick
     track += varlen(0) + b"\xff\x2f\x00"
     with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, division))
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, MIDI_DIVISION))
         f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
@@ -135,92 +232,58 @@ def ensure_fluidsynth():
                    env=env)
 
 
-def ensure_bench(build):
-    exe = os.path.join(build, BENCH_TARGET)
+def ensure_built(build, targets):
     if not os.path.exists(os.path.join(build, "build.ninja")):
         subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                         "-DBRISEL_DEBUG_INFO=lines"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", BENCH_TARGET, "-j", str(min(4, os.cpu_count() or 1))],
+    subprocess.run(["cmake", "--build", build, "--target"] + targets + ["-j", str(min(4, os.cpu_count() or 1))],
                    check=True, stdout=subprocess.DEVNULL)
-    return exe
 
 
-def run_child(cmd, capture=False):
+def ensure_bench(build):
+    ensure_built(build, [BENCH_TARGET])
+    return os.path.join(build, BENCH_TARGET)
+
+
+def run_child(cmd, capture=False, env=None):
     """Runs cmd and answers its standard output (when captured), its CPU
-    seconds and its peak resident set in KiB. The peak comes from
-    /usr/bin/time: a child forked from this script would count the script's
-    own memory before it started the program."""
+    seconds (user + system) and its peak resident set in KiB. The peak comes
+    from /usr/bin/time: a child forked from this script would count the
+    script's own memory before it started the program."""
     fd, peak_file = tempfile.mkstemp(prefix="render-vs-fluidsynth-rss-")
     os.close(fd)
     try:
         proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + cmd,
                                 stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, text=True)
+                                stderr=subprocess.DEVNULL, text=True, env=env)
         out = proc.stdout.read() if capture else ""
         _, status, usage = os.wait4(proc.pid, 0)
-        proc.returncode = os.waitstatus_to_exitcode(status)
-        if proc.returncode != 0:
-            sys.exit("%s failed with %d" % (" ".join(cmd[:4]), proc.returncode))
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            sys.exit("%s failed with %d" % (" ".join(cmd[:6]), code))
         with open(peak_file) as f:
-            peak = int(f.read().split()[-1])
+            words = f.read().split()
+        # GNU time's figure; 0 (unknown) should it write none: the kernel's
+        # count for the child would include this script's own pages.
+        peak = int(words[-1]) if words and words[-1].isdigit() else 0
     finally:
         os.unlink(peak_file)
     return out, usage.ru_utime + usage.ru_stime, peak
 
 
-PEAK_RSS = {}
-
-
-def child_cpu(cmd, name=None):
-    """Runs cmd and answers the CPU seconds (user + system) it took."""
-    _, cpu, peak = run_child(cmd)
-    if name:
-        PEAK_RSS[name] = max(PEAK_RSS.get(name, 0), peak)
-    return cpu
-
-
-def wav_rms(path, skip_seconds, until_seconds):
-    """RMS of the left channel from `skip_seconds` to `until_seconds` (float
-    or 16-bit WAVE), and the file's length in seconds."""
+def wav_frames(path):
     with open(path, "rb") as f:
         data = f.read()
-    # Walk the chunks ourselves: the wave module reads no float files.
     pos = 12
-    fmt = None
-    samples = None
+    align = 1
     while pos + 8 <= len(data):
         tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        body = data[pos + 8:pos + 8 + size]
         if tag == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
+            align = struct.unpack("<H", data[pos + 20:pos + 22])[0]
         elif tag == b"data":
-            samples = body
+            return min(size, len(data) - pos - 8) // align
         pos += 8 + size + (size & 1)
-    tag, channels, rate, _, align, bits = fmt
-    frames = len(samples) // align
-    first = int(skip_seconds * rate)
-    last = min(frames, int(until_seconds * rate))
-    if last <= first:
-        return 0.0, frames / rate
-    if bits == 32 and tag in (3, 0xFFFE):
-        values = array.array("f")
-        scale = 1.0
-    else:
-        values = array.array("h")
-        scale = 1.0 / 32768.0
-    values.frombytes(samples[first * align:last * align])
-    left = values[::channels]
-    total = math.fsum(x * x for x in left)
-    return math.sqrt(total / len(left)) * scale, frames / rate
-
-
-def fluidsynth_cmd(core, sf2, midi, out, gain, interp_file):
-    cmd = ["taskset", "-c", str(core), "fluidsynth", "-ni", "-F", out, "-r", str(RATE),
-           "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0", "-o", "synth.polyphony=1024",
-           "-o", "synth.cpu-cores=1", "-o", "audio.file.format=float", "-g", "%.6f" % gain]
-    if interp_file:
-        cmd += ["-f", interp_file]
-    return cmd + [sf2, midi]
+    return 0
 
 
 def iteration_runs(report):
@@ -228,106 +291,307 @@ def iteration_runs(report):
     return [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 
 
-def run_ours(exe, core, scenario, quality, min_time, repeat):
-    """Our benchmark's best of `repeat` runs, as FluidSynth's time is its
-    best of as many."""
-    out, _, peak = run_child(["taskset", "-c", str(core), exe,
-                            "--benchmark_filter=^hostRenderBench/scenario:%d/quality:%d$" % (scenario, quality),
-                            "--benchmark_format=json", "--benchmark_min_time=%g" % min_time,
-                            "--benchmark_repetitions=%d" % repeat], capture=True)
-    key = ("ours", SCENARIOS[scenario][0])
-    PEAK_RSS[key] = max(PEAK_RSS.get(key, 0), peak)
+def run_ours(exe, core, bench, scenario, quality, blocks):
+    """One whole process of our benchmark rendering `blocks` timed blocks:
+    its report, CPU seconds and peak memory."""
+    env = dict(os.environ, BRISEL_RENDER_BLOCKS=str(blocks))
+    name = "^%s/[a-z]+:%d/quality:%d/iterations:[0-9]+$" % (bench, scenario, quality)
+    out, cpu, peak = run_child(["taskset", "-c", str(core), exe, "--benchmark_filter=" + name,
+                                "--benchmark_format=json"], capture=True, env=env)
     runs = iteration_runs(json.loads(out))
-    if not runs or any("error_message" in r for r in runs):
-        failed = [r for r in runs if "error_message" in r]
-        sys.exit("our benchmark failed: %s" % (failed[0]["error_message"] if failed else "no run"))
-    return max(runs, key=lambda r: r["voice_seconds_per_cpu_second"])
+    if len(runs) != 1 or "error_message" in runs[0]:
+        sys.exit("our benchmark failed: %s" % (runs[0].get("error_message") if runs else "no run"))
+    return runs[0], cpu, peak
+
+
+def fluid_child(spec):
+    """Plays a schedule through FluidSynth's library at its exact frames and
+    prints what it counted: voices after every block, the CPU time of the
+    timed blocks' renders, and the left channel's level over them."""
+    lib = ctypes.CDLL("libfluidsynth.so.3")
+    vp = ctypes.c_void_p
+    lib.new_fluid_settings.restype = vp
+    lib.new_fluid_synth.restype = vp
+    lib.new_fluid_synth.argtypes = [vp]
+    lib.fluid_settings_setint.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    lib.fluid_settings_setnum.argtypes = [vp, ctypes.c_char_p, ctypes.c_double]
+    lib.fluid_synth_sfload.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    lib.fluid_synth_set_interp_method.argtypes = [vp, ctypes.c_int, ctypes.c_int]
+    lib.fluid_synth_noteon.argtypes = [vp, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    lib.fluid_synth_noteoff.argtypes = [vp, ctypes.c_int, ctypes.c_int]
+    lib.fluid_synth_get_active_voice_count.argtypes = [vp]
+    fp = ctypes.POINTER(ctypes.c_float)
+    lib.fluid_synth_write_float.argtypes = [vp, ctypes.c_int, fp, ctypes.c_int, ctypes.c_int, fp, ctypes.c_int,
+                                            ctypes.c_int]
+    settings = lib.new_fluid_settings()
+    lib.fluid_settings_setnum(settings, b"synth.sample-rate", float(RATE))
+    lib.fluid_settings_setint(settings, b"synth.polyphony", 1024)
+    lib.fluid_settings_setint(settings, b"synth.reverb.active", 0)
+    lib.fluid_settings_setint(settings, b"synth.chorus.active", 0)
+    lib.fluid_settings_setint(settings, b"synth.cpu-cores", 1)
+    lib.fluid_settings_setnum(settings, b"synth.gain", spec["gain"])
+    synth = lib.new_fluid_synth(settings)
+    if lib.fluid_synth_sfload(synth, spec["sf2"].encode(), 1) < 0:
+        sys.exit("FluidSynth did not load the SoundFont")
+    lib.fluid_synth_set_interp_method(synth, -1, spec["interp"])
+    events = [tuple(e) for e in spec["events"]]
+    first, last, total = spec["first"], spec["last"], spec["total"]
+    left = (ctypes.c_float * BLOCK)()
+    right = (ctypes.c_float * BLOCK)()
+    write = lib.fluid_synth_write_float
+    count = lib.fluid_synth_get_active_voice_count
+    voice_blocks = 0
+    window_voice_blocks = 0
+    window_cpu = 0.0
+    energy = 0.0
+    e = 0
+    for b in range(total):
+        timed = first <= b < last
+        done = 0
+        while done < BLOCK:
+            tick = b * TICKS_PER_BLOCK + done // TICK
+            while e < len(events) and events[e][0] <= tick:
+                _, status, key, velocity = events[e]
+                if status & 0xF0 == 0x90:
+                    lib.fluid_synth_noteon(synth, status & 15, key, velocity)
+                else:
+                    lib.fluid_synth_noteoff(synth, status & 15, key)
+                e += 1
+            upto = BLOCK
+            if e < len(events) and events[e][0] < (b + 1) * TICKS_PER_BLOCK:
+                upto = (events[e][0] - b * TICKS_PER_BLOCK) * TICK
+            if timed:
+                t0 = time.thread_time()
+                write(synth, upto - done, left, done, 1, right, done, 1)
+                window_cpu += time.thread_time() - t0
+            else:
+                write(synth, upto - done, left, done, 1, right, done, 1)
+            done = upto
+        active = count(synth)
+        voice_blocks += active
+        if timed:
+            window_voice_blocks += active
+            if spec["level"]:
+                energy += math.fsum(x * x for x in left)
+    blocks = max(last - first, 1)
+    print(json.dumps({"voice_blocks": voice_blocks, "voices": window_voice_blocks / blocks,
+                      "window_cpu": window_cpu, "window_voice_blocks": window_voice_blocks,
+                      "rms": math.sqrt(energy / (blocks * BLOCK))}))
+
+
+def run_fluid_library(core, sf2, interp, gain, events, first, last, total, level=False):
+    spec = {"sf2": sf2, "interp": interp, "gain": gain, "events": events, "first": first, "last": last,
+            "total": total, "level": level}
+    fd, path = tempfile.mkstemp(prefix="render-vs-fluidsynth-spec-", suffix=".json")
+    with os.fdopen(fd, "w") as f:
+        json.dump(spec, f)
+    try:
+        out = subprocess.run(["taskset", "-c", str(core), sys.executable, os.path.abspath(__file__),
+                              "--fluid-child", path], check=True, capture_output=True, text=True).stdout
+    finally:
+        os.unlink(path)
+    return json.loads(out)
+
+
+def fluidsynth_cmd(core, sf2, midi, out, gain, interp):
+    cmd = ["taskset", "-c", str(core), "fluidsynth", "-ni", "-F", out, "-r", str(RATE),
+           "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0", "-o", "synth.polyphony=1024",
+           "-o", "synth.cpu-cores=1", "-o", "audio.file.format=float", "-g", "%.6f" % gain]
+    if interp is not None:
+        cmd += ["-f", interp]
+    return cmd + [sf2, midi]
+
+
+def spread(values):
+    return "%.3f [%.3f-%.3f]" % (statistics.median(values), min(values), max(values))
+
+
+def check_levels(args, exe, sf2, failures):
+    """Held notes at the same frames on both sides: the gain that makes
+    FluidSynth's light level ours, then every case's level difference."""
+    blocks = 200
+    gain = None
+    rows = []
+    for si, held in enumerate(HELD):
+        events = held_events(held)
+        warm = held[1] * HELD_CHANNEL_BLOCKS
+        for qname, quality, interp in QUALITIES:
+            report, _, _ = run_ours(exe, args.core, "hostRenderBench", si, quality, blocks)
+            if gain is None:
+                probe = run_fluid_library(args.core, sf2, interp, 0.2, events, warm, warm + blocks,
+                                          warm + blocks, True)
+                if probe["rms"] <= 0:
+                    sys.exit("FluidSynth rendered silence")
+                gain = 0.2 * report["rms"] / probe["rms"]
+            fs = run_fluid_library(args.core, sf2, interp, gain, events, warm, warm + blocks, warm + blocks, True)
+            db = 20.0 * math.log10(fs["rms"] / report["rms"]) if fs["rms"] > 0 and report["rms"] > 0 else float("inf")
+            notes = held[1] * (held[3] - held[2] + 1)
+            if abs(db) > LEVEL_LIMIT_DB:
+                failures.append("held %s %s: levels differ by %.2f dB" % (held[0], qname, db))
+            if round(fs["voices"]) != notes or round(report["voices"]) != notes:
+                failures.append("held %s %s: %g of our voices and %g of FluidSynth's play, %d notes" %
+                                (held[0], qname, report["voices"], fs["voices"], notes))
+            rows.append((held[0], qname, notes, db))
+            print("levels  %-7s %-12s done" % (held[0], qname), file=sys.stderr)
+    return gain, rows
+
+
+def compare_traffic(args, exe, sf2, gain, failures):
+    interp_files = {}
+    for _, _, interp in QUALITIES:
+        path = os.path.join(args.work, "interp%d.txt" % interp)
+        with open(path, "w") as f:
+            f.write("interp %d\n" % interp)
+        interp_files[interp] = path
+    rows = []
+    peaks = {}
+    for si, scenario in enumerate(TRAFFIC):
+        name, lanes = scenario[0], scenario[1]
+        if name not in args.cases:
+            continue
+        warm = traffic_warmup_blocks(scenario)
+        seconds = min(300.0, args.seconds * 1000.0 / lanes)
+        blocks = int(seconds * RATE / BLOCK)
+        total = warm + blocks
+        events, tail = traffic_events(scenario, total)
+        midi = os.path.join(args.work, "%s.mid" % name)
+        write_midi(midi, events + tail)
+        for qname, quality, interp in QUALITIES:
+            ours_cpu, fs_cpu, ours_window = [], [], []
+            report = None
+            wav = os.path.join(args.work, "out.wav")
+            for _ in range(args.runs):
+                report, cpu, peak = run_ours(exe, args.core, "hostTrafficBench", si, quality, blocks)
+                ours_cpu.append(cpu)
+                ours_window.append(report["voice_seconds_per_cpu_second"])
+                peaks[("ours", name)] = max(peaks.get(("ours", name), 0), peak)
+                _, cpu, peak = run_child(fluidsynth_cmd(args.core, sf2, midi, wav, gain, interp_files[interp]))
+                if wav_frames(wav) < total * BLOCK:
+                    failures.append("%s %s: a FluidSynth run rendered %.1f s of %.1f" %
+                                    (name, qname, wav_frames(wav) / RATE, total * BLOCK / RATE))
+                fs_cpu.append(cpu)
+                peaks[("fluidsynth", name)] = max(peaks.get(("fluidsynth", name), 0), peak)
+            # FluidSynth's voices over the frames its whole process rendered,
+            # and its timed window, through its library.
+            rendered_blocks = max(total, -(-wav_frames(wav) // BLOCK))
+            fs_windows = []
+            fs = None
+            for _ in range(max(1, args.window_runs)):
+                fs = run_fluid_library(args.core, sf2, interp, gain, events + tail, warm, total, rendered_blocks)
+                fs_windows.append(fs["window_voice_blocks"] * BLOCK / RATE / max(fs["window_cpu"], 1e-9))
+            ours_voice_seconds = report["voice_blocks"] * BLOCK / RATE
+            fs_voice_seconds = fs["voice_blocks"] * BLOCK / RATE
+            if abs(fs["voices"] - report["voices"]) > VOICE_LIMIT * report["voices"]:
+                failures.append("%s %s: %.1f of our voices against %.1f of FluidSynth's" %
+                                (name, qname, report["voices"], fs["voices"]))
+            ours_vpc = [ours_voice_seconds / c for c in ours_cpu]
+            fs_vpc = [fs_voice_seconds / c for c in fs_cpu]
+            rows.append({"case": name, "interp": qname, "voices": report["voices"], "fs_voices": fs["voices"],
+                         "ours_cpu": ours_cpu, "fs_cpu": fs_cpu, "ours_vpc": ours_vpc, "fs_vpc": fs_vpc,
+                         "ours_window": ours_window, "fs_window": fs_windows, "audio": total * BLOCK / RATE,
+                         "ns": report["ns_per_voice_sample"]})
+            print("traffic %-7s %-12s done" % (name, qname), file=sys.stderr)
+    return rows, peaks
+
+
+def print_traffic(rows, peaks, runs, core):
+    print("core %d, %d Hz, 256-frame blocks, notes coming and going (hostTrafficBench), %d whole processes a side, "
+          "alternating" % (core, RATE, runs))
+    print("%-7s %-12s %7s %7s %9s %22s %22s %8s %8s %7s %8s %8s %7s" % (
+        "case", "interp", "voices", "fluid", "audio s", "ours CPU s med [lo-hi]", "fluid CPU s med [lo-hi]",
+        "ours v/c", "fluid v/c", "ratio", "win ours", "win fl", "ratio"))
+    for r in rows:
+        ov, fv = statistics.median(r["ours_vpc"]), statistics.median(r["fs_vpc"])
+        ow, fw = statistics.median(r["ours_window"]), statistics.median(r["fs_window"])
+        print("%-7s %-12s %7.1f %7.1f %9.1f %22s %22s %8.0f %8.0f %6.2fx %8.0f %8.0f %6.2fx" % (
+            r["case"], r["interp"], r["voices"], r["fs_voices"], r["audio"], spread(r["ours_cpu"]),
+            spread(r["fs_cpu"]), ov, fv, ov / fv, ow, fw, ow / fw))
+    print("v/c: voices x audio seconds per CPU second of the whole process; win: the same over the timed "
+          "window alone (ours: the benchmark's own time, FluidSynth: its renders through the library)")
+    print("spread of voices per core, lowest-highest run:")
+    for r in rows:
+        print("  %-7s %-12s ours %6.0f-%6.0f  fluid %6.0f-%6.0f  ours ns per voice-sample %.2f" % (
+            r["case"], r["interp"], min(r["ours_vpc"]), max(r["ours_vpc"]), min(r["fs_vpc"]), max(r["fs_vpc"]),
+            r["ns"]))
+    for name in sorted({r["case"] for r in rows}, key=[t[0] for t in TRAFFIC].index):
+        print("peak RSS %-7s ours %6.1f MiB  fluid %6.1f MiB" % (name, peaks.get(("ours", name), 0) / 1024.0,
+                                                              peaks.get(("fluidsynth", name), 0) / 1024.0))
+
+
+def compare_song(args):
+    """A General MIDI song: `quendrix --render` with its default bank against
+    `fluidsynth -F` with the same SoundFont, whole processes, alternating."""
+    ensure_built(os.path.abspath(args.build), ["quendrix"])
+    quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
+    ours_cpu, fs_cpu = [], []
+    ours_peak = fs_peak = 0
+    ours_wav = os.path.join(args.work, "ours.wav")
+    fs_wav = os.path.join(args.work, "fluid.wav")
+    for run in range(args.runs):
+        # Each run from the same start: a settings folder of its own.
+        home = os.path.join(args.work, "home%d" % run)
+        os.makedirs(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+        _, cpu, peak = run_child(["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song], env=env)
+        ours_cpu.append(cpu)
+        ours_peak = max(ours_peak, peak)
+        _, cpu, peak = run_child(["taskset", "-c", str(args.core), "fluidsynth", "-ni", "-F", fs_wav, "-r", str(RATE),
+                                  "-o", "synth.cpu-cores=1", args.soundfont, args.song])
+        fs_cpu.append(cpu)
+        fs_peak = max(fs_peak, peak)
+    ours_len = wav_frames(ours_wav) / RATE
+    fs_len = wav_frames(fs_wav) / RATE
+    print("song %s, SoundFont %s, core %d, %d whole processes a side, alternating" %
+          (os.path.basename(args.song), os.path.basename(args.soundfont), args.core, args.runs))
+    print("ours  CPU s %s for %.1f s of audio, peak RSS %.1f MiB" % (spread(ours_cpu), ours_len, ours_peak / 1024.0))
+    print("fluid CPU s %s for %.1f s of audio, peak RSS %.1f MiB" % (spread(fs_cpu), fs_len, fs_peak / 1024.0))
+    ratio = (statistics.median(fs_cpu) / max(fs_len, 1e-9)) / (statistics.median(ours_cpu) / max(ours_len, 1e-9))
+    print("ratio (FluidSynth's CPU per audio second / ours): %.2fx" % ratio)
+    return 0
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--fluid-child":
+        with open(sys.argv[2]) as f:
+            fluid_child(json.load(f))
+        return 0
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--core", type=int, default=1, help="the one core both renderers run on")
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "rel"), help="Release build folder")
-    parser.add_argument("--seconds", type=float, default=6.0, help="audio seconds FluidSynth renders past the short run, for 1,000 voices (more for fewer)")
-    parser.add_argument("--min-time", type=float, default=2.0, help="CPU seconds each of our runs takes at least")
-    parser.add_argument("--repeat", type=int, default=3,
-                        help="runs of each renderer per case, of which the fastest counts")
+    parser.add_argument("--seconds", type=float, default=20.0,
+                        help="audio seconds each side renders past the warm-up for 1,000 voices (more for fewer)")
+    parser.add_argument("--runs", type=int, default=5, help="whole processes of each side per case (at least 5)")
+    parser.add_argument("--window-runs", type=int, default=3, help="FluidSynth library runs per case")
+    parser.add_argument("--cases", default="light,stress,dense", help="the traffic cases to time, comma-separated")
+    parser.add_argument("--bench", help="our benchmark program (default: built in --build)")
+    parser.add_argument("--song", help="a General MIDI file: time quendrix --render against fluidsynth -F")
+    parser.add_argument("--soundfont", default=TIMGM, help="the SoundFont of quendrix's default bank")
     args = parser.parse_args()
-
+    args.cases = args.cases.split(",")
+    if args.runs < 5:
+        parser.error("--runs: at least 5")
     ensure_fluidsynth()
-    exe = ensure_bench(os.path.abspath(args.build))
-    work = tempfile.mkdtemp(prefix="render-vs-fluidsynth-")
+    args.work = tempfile.mkdtemp(prefix="render-vs-fluidsynth-")
     try:
-        sf2 = os.path.join(work, "sine.sf2")
+        if args.song:
+            return compare_song(args)
+        exe = args.bench or ensure_bench(os.path.abspath(args.build))
+        sf2 = os.path.join(args.work, "sine.sf2")
         write_soundfont(sf2)
-        interp = os.path.join(work, "linear.txt")
-        with open(interp, "w") as f:
-            f.write("interp 1\n")
-        short = 1.5
-        rows = []
         failures = []
-        gain = None
-        for si, (name, channels, low, high) in enumerate(SCENARIOS):
-            notes = channels * (high - low + 1)
-            # Light scenarios render longer, so that FluidSynth's part is well
-            # above the noise of a process start.
-            long_ = short + min(150.0, args.seconds * 1000.0 / notes)
-            midi_short = os.path.join(work, "%s-short.mid" % name)
-            midi_long = os.path.join(work, "%s-long.mid" % name)
-            write_midi(midi_short, channels, low, high, short)
-            write_midi(midi_long, channels, low, high, long_)
-            for qname, quality, command in QUALITIES:
-                ours = run_ours(exe, args.core, si, quality, args.min_time, args.repeat)
-                our_vps = ours["voice_seconds_per_cpu_second"]
-                if gain is None:
-                    # FluidSynth's gain set once so that its light level meets ours.
-                    probe = os.path.join(work, "probe.wav")
-                    subprocess.run(fluidsynth_cmd(args.core, sf2, midi_short, probe, 0.2, None), check=True,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                    level, _ = wav_rms(probe, SETTLED, short)
-                    if level <= 0:
-                        sys.exit("FluidSynth rendered silence")
-                    gain = 0.2 * ours["rms"] / level
-                wav_short = os.path.join(work, "short.wav")
-                wav_long = os.path.join(work, "long.wav")
-                interp_file = interp if command else None
-                t_short = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_short, wav_short, gain, interp_file))
-                              for _ in range(args.repeat))
-                t_long = min(child_cpu(fluidsynth_cmd(args.core, sf2, midi_long, wav_long, gain, interp_file),
-                                       ("fluidsynth", name)) for _ in range(args.repeat))
-                _, short_length = wav_rms(wav_short, SETTLED, short)
-                fs_level, long_length = wav_rms(wav_long, SETTLED, min(long_, SETTLED + 5.0))
-                per_second = max(t_long - t_short, 1e-6) / (long_ - short)
-                fs_vps = notes / per_second
-                our_level = ours["rms"]
-                db = 20.0 * math.log10(fs_level / our_level) if fs_level > 0 and our_level > 0 else float("inf")
-                if our_level <= 0 or fs_level <= 0:
-                    failures.append("%s %s: silent output" % (name, qname))
-                elif abs(db) > 2.0:
-                    failures.append("%s %s: levels differ by %.1f dB" % (name, qname, db))
-                if int(ours["voices"]) != notes:
-                    failures.append("%s %s: %d of our voices play, %d notes" % (name, qname, ours["voices"], notes))
-                if abs(long_length - short_length - (long_ - short)) > 0.1:
-                    failures.append("%s %s: FluidSynth rendered %.2f s more, not %.2f" %
-                                    (name, qname, long_length - short_length, long_ - short))
-                rows.append((name, qname, notes, 1.0 / our_vps * notes, per_second, our_vps, fs_vps, db))
-                print("%-7s %-12s done" % (name, qname), file=sys.stderr)
-        print("core %d, %d Hz, 256-frame blocks, one looped 12 kHz mono sine over every key" % (args.core, RATE))
-        print("%-7s %-12s %6s %12s %12s %12s %12s %7s %8s" % ("case", "interp", "voices", "ours s/s", "fluid s/s",
-                                                          "ours v/core", "fluid v/core", "ratio", "level dB"))
-        for name, qname, notes, ours_t, fs_t, our_vps, fs_vps, db in rows:
-            print("%-7s %-12s %6d %12.4f %12.4f %12.0f %12.0f %6.2fx %+8.2f" % (name, qname, notes, ours_t, fs_t,
-                                                                            our_vps, fs_vps, our_vps / fs_vps, db))
-        print("s/s: CPU seconds per second of audio; v/core: voices x audio seconds per CPU second")
-        for name, _, _, _ in SCENARIOS:
-            print("peak RSS %-7s ours %6.1f MiB  fluid %6.1f MiB" % (name, PEAK_RSS.get(("ours", name), 0) / 1024.0,
-                                                                  PEAK_RSS.get(("fluidsynth", name), 0) / 1024.0))
+        gain, levels = check_levels(args, exe, sf2, failures)
+        rows, peaks = compare_traffic(args, exe, sf2, gain, failures)
+        print_traffic(rows, peaks, args.runs, args.core)
+        print("levels, held notes at the same frames (FluidSynth's gain set on light linear):")
+        for name, qname, notes, db in levels:
+            print("  %-7s %-12s %5d voices %+6.2f dB" % (name, qname, notes, db))
         if failures:
             print("\n".join("FAILED: " + f for f in failures))
             return 1
         return 0
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(args.work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -112,6 +112,8 @@ int32_t Voicer::addVoice(Voice* voice)
     voice->prevVoice = nullptr;
     freeList = voice;
     voice->poolIndex = poolSize;
+    waitingVoices.push_back(nullptr);
+    sortedVoices.push_back(nullptr);
     return poolSize++;
 }
 
@@ -758,29 +760,22 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
             shiftedOutputs[size_t(i)] = outputs && outputs[i] ? outputs[i] + by : nullptr;
     };
 
-    // Voices that render the whole block may wait for the next such voices
-    // and render with them; anything else that is due renders them first, so
-    // the voices still add to the outputs in list order.
-    Voice* waiting[kRenderGroup];
+    // Voices that render the whole block wait until the block's other voices
+    // have rendered, and then render in groups; the voices between them
+    // (starting, ending or of another kernel) do not break a group. Which
+    // voices wait, and their order, depend on the voices alone, so a block
+    // adds its voices in the same order whether or not the group kernel is
+    // there.
     int32_t waitingCount = 0;
-    auto renderWaiting = [&] {
-        if (waitingCount == 1)
-            waiting[0]->render(inputs, outputs, frames, 0);
-        else if (waitingCount > 1)
-            renderTogether(waiting, waitingCount, inputs, outputs, frames);
-        waitingCount = 0;
-    };
+    const auto waitingRoom = int32_t(waitingVoices.size());
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
         if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
-            canRenderTogether(v)) {
-            waiting[waitingCount++] = v;
-            if (waitingCount == kRenderGroup)
-                renderWaiting();
+            waitingCount < waitingRoom && canRenderTogether(v)) {
+            waitingVoices[size_t(waitingCount++)] = v;
             v = next;
             continue;
         }
-        renderWaiting();
         if (v->state == Voice::kFinished) {
             freeVoice(v);
         } else if (v->state == Voice::kActive) {
@@ -815,7 +810,34 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
         }
         v = next;
     }
-    renderWaiting();
+    renderGroups(inputs, outputs, frames, waitingCount);
+}
+
+void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
+{
+    // A stable counting sort by key: a pool of voices costs two passes.
+    int32_t starts[kGroupKeys + 1] = {};
+    Voice** order = waitingVoices.data();
+    int32_t keys = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t key = std::clamp(groupKey(order[i]), 0, kGroupKeys - 1);
+        keys |= key;
+        ++starts[key + 1];
+    }
+    if (keys != 0) {
+        for (int32_t k = 0; k < kGroupKeys; ++k)
+            starts[k + 1] += starts[k];
+        for (int32_t i = 0; i < count; ++i)
+            sortedVoices[size_t(starts[std::clamp(groupKey(order[i]), 0, kGroupKeys - 1)]++)] = order[i];
+        order = sortedVoices.data();
+    }
+    for (int32_t i = 0; i < count; i += kRenderGroup) {
+        const int32_t n = std::min(kRenderGroup, count - i);
+        if (n == 1)
+            order[i]->render(inputs, outputs, frames, 0);
+        else
+            renderTogether(order + i, n, inputs, outputs, frames);
+    }
 }
 
 void Voicer::renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs, int32_t frames)

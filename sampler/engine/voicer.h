@@ -39,8 +39,15 @@ public:
     // Whether an active voice that renders a whole block may render it in
     // one call with up to kRenderGroup - 1 other such voices
     // (renderTogether, which renders them in turn as separate calls would).
+    // Such voices render after the others of the block that lie between
+    // them, so the answer must not depend on whether the group can be played
+    // at once, only on the voice.
     static constexpr int32_t kRenderGroup = 8;
     virtual bool canRenderTogether(Voice*) const { return false; }
+    // The block's waiting voices render sorted by this key (0..kGroupKeys - 1,
+    // stable), so that voices whose per-sample work lines up share a group.
+    static constexpr int32_t kGroupKeys = 80;
+    virtual int32_t groupKey(Voice*) const { return 0; }
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
@@ -123,6 +130,8 @@ public:
     double volumeOf(int32_t v) const { return volumeTable[v & 127]; }
 
 protected:
+    // The block's waiting voices, sorted, in groups of kRenderGroup.
+    void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();
     struct Channel
@@ -177,6 +186,10 @@ protected:
 
     Channel channels[kChannels];
     int32_t poolSize = 0;
+    // A block's waiting voices, as met and sorted by groupKey: room for the
+    // whole pool, made as voices are added.
+    std::vector<Voice*> waitingVoices;
+    std::vector<Voice*> sortedVoices;
     std::atomic<int32_t> activeCount { 0 };
     std::atomic<int32_t> peakActiveCount { 0 };
     int32_t maxVoices = 0;

@@ -125,6 +125,19 @@ public:
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;
     // Whether render may play this voice through the group kernel.
     bool canRenderGrouped() const { return hasGroupedKernel() && groupKernel() != nullptr; }
+    // Whether the engine may hold the voice's block back for a group: the
+    // voice's kernel is the one the group kernel plays, present or not.
+    bool waitsForGroup() const { return hasGroupedKernel(); }
+    // Voices of one key work alike through a block, so a group of them runs
+    // its loop's lanes in step: the sample the filter next follows its
+    // controls on (a first block restarts the count), and whether the
+    // release has begun (its amplitude moves).
+    int32_t groupKey() const
+    {
+        const int32_t phase =
+            (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0 : std::min<int32_t>(peakCounter, 32);
+        return phase + (released ? 33 : 0);
+    }
     // render of a whole block for up to kVsKernelGroup voices, each one's
     // samples added after the one's before; through the group kernel when
     // they can take it.

@@ -1025,7 +1025,7 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 
 // The frames a block of a group reads, held where they lie for the pairs of
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
-// window at most, the pair's steps together reach four frames a sample (below
+// window at most, the pair's steps together reach three frames a sample (below
 // that their windows cost them little) and the stream holds the frames.
 // `plain` gets each such voice's frames from the first of its window; the
 // answer has a bit for each such lane.
@@ -1050,7 +1050,7 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
         const size_t high = low + Count / 2;
         const Voice& a = *lanes[low];
         const Voice& b = *lanes[high];
-        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 4.0f) || !a.grid || !b.grid)
+        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 3.0f) || !a.grid || !b.grid)
             continue;
         if (!hold(low))
             continue;

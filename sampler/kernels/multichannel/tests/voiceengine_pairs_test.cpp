@@ -1,6 +1,7 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 
 #include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
@@ -187,7 +188,121 @@ void engineExpectSamePlay(const EnginePairScenario::Result& played, const Engine
     EXPECT_EQ(played.levels, alone.levels);
 }
 
+// Each group the engine hands to the group kernel: its size, and whether
+// its voices' filters follow their controls on different samples.
+struct EngineGroupCall
+{
+    int32_t block;
+    int32_t size;
+    bool mixedTicks;
+};
+std::vector<EngineGroupCall> gEngineGroupCalls;
+int32_t gEngineBlock = 0;
+
+void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    bool mixed = false;
+    for (int32_t i = 1; i < count; ++i)
+        mixed = mixed || voices[i]->peakCounter != voices[0]->peakCounter;
+    gEngineGroupCalls.push_back({gEngineBlock, count, mixed});
+    renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+// Sixteen filtered, enveloped notes of the fast 12 dB kernel, after a first
+// block that takes the program's binding. `spread`:
+// every second note starts ten frames into the first block, so the two
+// halves' filters follow their controls on different samples. In block 3
+// the fifth note ends 100 frames in and a new note starts 60 frames in.
+class EngineTrafficScenario : public VoiceEngineFixture
+{
+public:
+    void TestBody() override {}
+
+    std::vector<float> play(int32_t quality, bool spread)
+    {
+        SetUp();
+        std::vector<float> out;
+        VstSample* zone = addZone(12000);
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        zone->filterEnvAmount = 0.8f;
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        program->getVoiceGroup(0)->setLimit(64);
+        bind();
+        voices->setResamplingQuality(quality);
+        render();
+        for (int32_t b = 0; b < 12; ++b) {
+            gEngineBlock = b;
+            auto note = [&](int32_t kind, int32_t key, int32_t velocity, int32_t offset) {
+                voices->channelMessage(kind, 0, key, velocity, offset, offset, -1);
+            };
+            if (b == 0)
+                for (int32_t i = 0; i < 16; ++i)
+                    note(0x90, 40 + 3 * i, 50 + 4 * i, spread && i % 2 ? 10 : 0);
+            if (b == 3) {
+                note(0x80, 40 + 3 * 4, 0, 100);
+                note(0x90, 100, 90, 60);
+            }
+            render();
+            for (const auto& buffer : buffers)
+                out.insert(out.end(), buffer.begin(), buffer.begin() + kBlock);
+        }
+        return out;
+    }
+};
+
 } // namespace
+
+// A note that starts or ends inside a block renders on its own there; the
+// voices that play the whole block still reach the group kernel in groups
+// of eight, and the outputs are those of rendering them one by one.
+TEST(VoiceEnginePairs, NotesStartingAndEndingInsideABlockLeaveTheGroupsWhole)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, false);
+        registerGroupKernel(&renderFast12dBGroup);
+        std::vector<int32_t> sizes;
+        for (const EngineGroupCall& call : gEngineGroupCalls)
+            if (call.block == 3)
+                sizes.push_back(call.size);
+        EXPECT_EQ(sizes, (std::vector<int32_t> {8, 7}));
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Voices that started on different frames follow their filter controls on
+// different samples: the engine groups those that follow them together,
+// and the outputs stay those of rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsGatherVoicesWhoseFiltersFollowTheirControlsTogether)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, true);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, true);
+        registerGroupKernel(&renderFast12dBGroup);
+        int32_t checked = 0;
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            if (call.block < 1 || call.block > 2)
+                continue;
+            EXPECT_EQ(call.size, 8) << "block " << call.block;
+            EXPECT_FALSE(call.mixedTicks) << "block " << call.block;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
 
 // The engine renders voices of the fast 12 dB kernel in groups, two, four or
 // eight at a time; the outputs and every voice's state are those of rendering them
