@@ -97,13 +97,13 @@ QuendrixAudio::QuendrixAudio(VstPlug* p)
     if (gController)
         gController->addIdleHandler(this);
     routing = new VstPlugRouting(plug);
-    size_t bytes = sizeof(VstEvents) + sizeof(VstEvent*) * size_t(kMaxEvents - 2);
-    events = static_cast<VstEvents*>(calloc(1, bytes));
+    events = static_cast<VstEvents*>(calloc(1, vstEventsSize(kMaxEvents)));
     records = new VstEvent[kMaxEvents];
+    VstEvent** list = vstEventRecords(events);
     for (int32_t i = 0; i < kMaxEvents; ++i) {
         auto* midi = reinterpret_cast<VstMidiEvent*>(&records[i]);
         *midi = VstMidiEvent();
-        events->events[i] = &records[i];
+        list[i] = &records[i];
     }
 }
 
@@ -286,8 +286,8 @@ void QuendrixAudio::process()
     if (song && sampleRate > 0)
         song->pumpUntil(buffer.lastDueNanos());
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
-        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(events->events, kMaxEvents, buffer)
-                                                 : drain->drainEvents(events->events, kMaxEvents);
+        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(vstEventRecords(events), kMaxEvents, buffer)
+                                                 : drain->drainEvents(vstEventRecords(events), kMaxEvents);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);

@@ -11,7 +11,7 @@
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/image.h"
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 
 #include "framework/gui/app/udesktop.h"
 

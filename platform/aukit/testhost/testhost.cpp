@@ -1,4 +1,4 @@
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 
 #include <cstdlib>
 #include <cstring>
