@@ -172,4 +172,37 @@ TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
     gVstEffectSizes.clear();
 }
 
+// The embedding protocol as Linux hosts use it, by the numbers they send:
+// the rectangle before the editor opens, the open in the host's window (an
+// X11 window id on X11), a second open moving the editor, closes at any time.
+TEST_F(VstEffectEntry, TheEditorIsSizedBeforeItOpensAndClosesAtAnyTime)
+{
+    EXPECT_EQ(effect->flags, 0x100 | 0x10 | 0x20 | 0x1);
+    auto* editor = dynamic_cast<VstSamplerEditor*>(instrument->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(dispatch(15), 0) << "a close before any open";
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(13, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GT(rect->right - rect->left, 0);
+    EXPECT_GT(rect->bottom - rect->top, 0);
+    EXPECT_EQ(editor->getEditorWindow(), nullptr) << "the rectangle comes without opening the editor";
+
+    const uint64_t first = pluginUIHostWindow();
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(first))), 1);
+    EXPECT_NE(editor->getEditorWindow(), nullptr);
+    EXPECT_EQ(dispatch(14, 0, 0, nullptr), 0) << "no window to open in";
+    const uint64_t second = pluginUIHostWindow();
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(second))), 1);
+    EXPECT_EQ(editor->getParentWindow(), reinterpret_cast<void*>(uintptr_t(second)));
+    dispatch(19);
+    dispatch(15);
+    EXPECT_EQ(editor->getEditorWindow(), nullptr);
+    dispatch(15);
+    dispatch(19);
+    pluginUIPump();
+    // Closing the effect with its editor open closes the editor first.
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(second))), 1);
+}
+
 } // namespace pluginuitest
