@@ -132,14 +132,11 @@ namespace {
 // The folders the library import and the multi-part merge start their
 // dialogs in ("targetFolder", "sourcePath"): kept in the settings group
 // "import"; a missing one is stored empty. The pool holds them, so nothing
-// of the module outlives its unload.
+// of the module outlives its unload; asking lends the stored one.
 void importEnsureFolder(const char* key)
 {
-    if (CmObject* stored = gDefaultPool->getObject("import", key, "FNPath", 0)) {
-        stored->decRef();
-        return;
-    }
-    gDefaultPool->setObject("import", key, new FNPath, 0);
+    if (!gDefaultPool->getObject("import", key, "FNPath", 0))
+        gDefaultPool->setObject("import", key, new FNPath, 0);
 }
 
 void importSettingsLoaded()

@@ -206,3 +206,41 @@ TEST_F(VstEffectEntry, TheEditorIsSizedBeforeItOpensAndClosesAtAnyTime)
 }
 
 } // namespace pluginuitest
+
+namespace pluginuitest {
+
+// Hosts open a second instance while the first lives and close them in any
+// order; the last one saves the settings.
+TEST(VstEffectInstances, TwoInstancesCloseInEitherOrder)
+{
+    pluginUIHeadless();
+    for (bool firstGoesFirst : { true, false }) {
+        AEffect* first = BriselVstPluginMain(&vstEffectHost);
+        ASSERT_NE(first, nullptr);
+        AEffect* second = BriselVstPluginMain(&vstEffectHost);
+        ASSERT_NE(second, nullptr);
+        // The second takes the first's state, as a host restoring a session does.
+        void* data = nullptr;
+        const intptr_t size = first->dispatcher(first, effGetChunk, 0, 0, &data, 0);
+        ASSERT_GT(size, 0);
+        std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+        second->dispatcher(second, effSetChunk, 0, intptr_t(chunk.size()), chunk.data(), 0);
+        for (AEffect* e : { first, second }) {
+            e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
+            std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(512));
+            std::vector<float*> outputs;
+            for (auto& b : buffers)
+                outputs.push_back(b.data());
+            e->processReplacing(e, nullptr, outputs.data(), 512);
+            e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
+        }
+        AEffect* a = firstGoesFirst ? first : second;
+        AEffect* b = firstGoesFirst ? second : first;
+        a->dispatcher(a, effClose, 0, 0, nullptr, 0);
+        pluginUIPump();
+        b->dispatcher(b, effClose, 0, 0, nullptr, 0);
+        pluginUIPump();
+    }
+}
+
+} // namespace pluginuitest
