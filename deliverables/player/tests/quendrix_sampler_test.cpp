@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-// The sampler through its VST 2-style entry, hosted by the player's host in
+// The sampler through its VST 2 entry, hosted by the player's host in
 // this process: its record, and its chunk-form program and bank files.
 
 namespace {
@@ -167,7 +167,7 @@ bool waitForPreload(VstSampler* instrument)
 
 } // namespace
 
-// The same notes through our VST 2-style entry and through the kit's host,
+// The same notes through our VST 2 entry and through the kit's host,
 // each to a fresh instrument with the shipped default bank: the same samples.
 TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
 {

@@ -1,4 +1,4 @@
-// The instrument behind our VST 2-style entry, driven through its effect
+// The instrument behind our VST 2 entry, driven through its effect
 // record by a host of the test's own.
 #include "pluginui_test_support.h"
 
