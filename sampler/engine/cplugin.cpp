@@ -329,15 +329,16 @@ void CPlugIn::renderBlock(float** inputs, float** outputs, int32_t frames, const
     blockEventCount = 0;
 }
 
-// The published record carries its own validity flags; what it leaves out
-// reads as the kit's host answers it when it gives nothing.
+// The published record carries its own validity flags; what it leaves out,
+// or gives as no number, reads as the kit's host answers it when it gives
+// nothing.
 void CPlugIn::takeHostTimeInfo(const VstTimeInfo* info) noexcept
 {
     timeFromHost = true;
     timeInfo = info ? *info : VstTimeInfo {};
-    if (!info || !(timeInfo.flags & kVstTempoValid) || !(timeInfo.tempo > 0.0))
+    if (!info || !(timeInfo.flags & kVstTempoValid) || !(timeInfo.tempo > 0.0) || !std::isfinite(timeInfo.tempo))
         timeInfo.tempo = 120.0;
-    if (!info || !(timeInfo.flags & kVstPpqPosValid))
+    if (!info || !(timeInfo.flags & kVstPpqPosValid) || !std::isfinite(timeInfo.ppqPos))
         timeInfo.ppqPos = 0.0;
 }
 

@@ -341,13 +341,20 @@ TEST_F(VstAdapter, TheHostIsAskedForItsTimeOncePerBlock)
     EXPECT_EQ(seen->tempo, 97);
     EXPECT_EQ(seen->ppqPos, 8);
 
-    // Without a tempo, or without an answer: 120 and position 0, as the kit
-    // gives them.
+    // Without a tempo, with values that are no numbers, or without an answer:
+    // 120 and position 0, as the kit gives them.
     host.time.flags = 1 << 9;
     effect->processReplacing(effect, nullptr, pointers.data(), 64);
     EXPECT_EQ(sampler->getTimeInfo(0)->tempo, 120);
     EXPECT_EQ(sampler->getTimeInfo(0)->ppqPos, 8);
+    host.time.flags = (1 << 9) | (1 << 10);
+    host.time.tempo = INFINITY;
+    host.time.ppqPos = NAN;
+    effect->processReplacing(effect, nullptr, pointers.data(), 64);
+    EXPECT_EQ(sampler->getTimeInfo(0)->tempo, 120);
+    EXPECT_EQ(sampler->getTimeInfo(0)->ppqPos, 0);
     host.answerTime = false;
+    host.time.ppqPos = 8;
     effect->processReplacing(effect, nullptr, pointers.data(), 64);
     EXPECT_EQ(sampler->getTimeInfo(0)->tempo, 120);
     EXPECT_EQ(sampler->getTimeInfo(0)->ppqPos, 0);
