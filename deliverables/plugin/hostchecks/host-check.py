@@ -5,9 +5,10 @@
 
   ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
   ardour-session  ardour-session.lua (beside this script) records notes into a
-                  MIDI track playing the plug-in, exports a float WAV, which must
-                  sound and hold only finite samples, and saves and reloads the
-                  session, whose plug-in chunk must bring a changed parameter back.
+                  MIDI track playing the plug-in, renders the track into float WAV
+                  files, which must sound and hold only finite samples, and saves
+                  and reloads the session, whose plug-in chunk must bring a changed
+                  parameter back.
   qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
 
 Each runs in a private home. A missing host package, or a plug-in that is
@@ -29,7 +30,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ARDOUR_LIBS = "/usr/lib/ardour7"
 ARDOUR_SCANNER = ARDOUR_LIBS + "/ardour-vst-scanner"
 ARDOUR_LUA = "ardour7-lua"
-EXPORT_PRESET = "6c0b4f2e-8a1d-4f5e-9b7a-3d2c1e0f9a81"  # brisel-float-wav.preset
 
 UNIQUE_ID = 0x56735372  # 'VsSr'
 NAME = "Brisel 3"
@@ -149,28 +149,32 @@ def check_ardour_session(so, root):
         time.sleep(0.5)
     # The headless interpreter takes plug-ins from the scanner's cache only.
     ardour_scan(installed, env)
-    presets = os.path.join(env["XDG_CONFIG_HOME"], "ardour7", "export")
-    os.makedirs(presets)
-    shutil.copy(os.path.join(HERE, "brisel-float-wav.preset"), presets)
     session = os.path.join(root, "session")
-    env.update(LXVST_PATH=lxvst, BRISEL_SESSION_DIR=session, BRISEL_EXPORT_PRESET=EXPORT_PRESET)
+    env.update(LXVST_PATH=lxvst, BRISEL_SESSION_DIR=session)
     result = run([ARDOUR_LUA, os.path.join(HERE, "ardour-session.lua")], env, 600)
     out = result.stdout
-    lines = dict(l.split(" ", 1) for l in out.splitlines() if re.match(r"^(region|export|restored|failed:) ", l))
+    lines = dict(l.split(" ", 1) for l in out.splitlines() if re.match(r"^(region|restored|failed:) ", l))
+    exports = [l.split(" ", 1)[1] for l in out.splitlines() if l.startswith("export ")]
     if "failed:" in lines or result.returncode != 0:
         tail = "\n".join((result.stdout + result.stderr).splitlines()[-20:])
         fail(f"the session script answered {result.returncode}: {lines.get('failed:', '')}\n{tail}")
-    for key in ("region", "export", "restored"):
+    for key in ("region", "restored"):
         if key not in lines:
             fail(f"the session script said nothing of {key}:\n{out[-2000:]}")
-    peak, rms, bad, seconds = wav_level(lines["export"])
-    print(f"ardour session: {lines['region']} notes recorded; export {seconds:.2f} s, "
+    if not exports:
+        fail(f"the session script rendered nothing:\n{out[-2000:]}")
+    levels = [wav_level(path) for path in exports]
+    peak = max(l[0] for l in levels)
+    rms = max(l[1] for l in levels)
+    bad = sum(l[2] for l in levels)
+    seconds = levels[0][3]
+    print(f"ardour session: {lines['region']} notes recorded; {len(exports)} channels rendered, {seconds:.2f} s, "
           f"peak {peak:.4f} ({20 * math.log10(peak) if peak > 0 else -math.inf:.1f} dBFS), rms {rms:.5f}, "
           f"{bad} samples not finite; master volume after the reload {lines['restored']}")
     if bad:
-        fail(f"{bad} samples of the export are NaN or infinite")
+        fail(f"{bad} samples of the render are NaN or infinite")
     if peak < 0.01:
-        fail(f"the export is silent (peak {peak})")
+        fail(f"the render is silent (peak {peak})")
     if abs(float(lines["restored"]) - CHANGED) > 1e-3:
         fail(f"the reloaded session's master volume is {lines['restored']}, not {CHANGED}: the chunk did not restore it")
 
