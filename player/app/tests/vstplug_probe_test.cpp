@@ -31,6 +31,7 @@ class VstHostProbe : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_FALSE(home.path().empty());
         contents = home.path() + "/Player.app/Contents";
         const std::string linux = contents + "/plugin.vst/Contents/Linux";
         std::filesystem::create_directories(linux);
