@@ -10,6 +10,7 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/vstparameterproxy.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,13 +31,17 @@ namespace {
 // the plug-in asked for.
 int32_t gVstEffectLevel = 0;
 std::vector<std::pair<int32_t, int32_t>> gVstEffectSizes;
+// Automation and gestures as the host got them: opcode, index, value.
+std::vector<std::tuple<int32_t, int32_t, float>> gVstEffectEdits;
 
-intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float)
+intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
     if (opcode == audioMasterSizeWindow) {
         gVstEffectSizes.emplace_back(index, int32_t(value));
         return 1;
     }
+    if (opcode == 0 || opcode == 43 || opcode == 44) // automate, begin edit, end edit
+        gVstEffectEdits.emplace_back(opcode, index, opt);
     return opcode == audioMasterGetCurrentProcessLevel ? gVstEffectLevel : 0;
 }
 
@@ -170,6 +176,21 @@ TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
     EXPECT_EQ(gVstEffectSizes, (std::vector<std::pair<int32_t, int32_t>> { { 640, 480 } }));
     dispatch(effEditClose);
     gVstEffectSizes.clear();
+}
+
+// A control moved in the editor reaches the host as automation inside the
+// control's gesture: begin edit (43), automate (0), end edit (44).
+TEST_F(VstEffectEntry, AControlsEditReachesTheHostAsAutomationInsideItsGesture)
+{
+    gVstEffectEdits.clear();
+    auto* proxy = new VSTParameterProxy(instrument, 2);
+    proxy->beginEdit();
+    proxy->setNormalized(0.75f);
+    proxy->endEdit();
+    proxy->release();
+    EXPECT_EQ(gVstEffectEdits, (std::vector<std::tuple<int32_t, int32_t, float>> {
+                                   { 43, 2, 0.0f }, { 0, 2, 0.75f }, { 44, 2, 0.0f } }));
+    gVstEffectEdits.clear();
 }
 
 // The embedding protocol as Linux hosts use it, by the numbers they send:
