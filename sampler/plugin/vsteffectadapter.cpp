@@ -423,6 +423,7 @@ int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
         m.status = uint8_t(midi->midiData[0]);
         m.data1 = uint8_t(midi->midiData[1]) & 0x7F;
         m.data2 = uint8_t(midi->midiData[2]) & 0x7F;
+        m.detune = int8_t(midi->detune);
         m.offset = std::max(midi->deltaFrames, 0);
         if (m.status < 0x80 || m.status >= 0xF0)
             continue;

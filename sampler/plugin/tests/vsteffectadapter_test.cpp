@@ -310,6 +310,25 @@ TEST_F(VstAdapter, ABlocksEventsReachTheEngineAsTypedMessagesWithTheBlock)
     EXPECT_TRUE(records(Call::midiEvent).empty()) << "a block's events are delivered once";
 }
 
+// A note-on's detune (cents) reaches the note, as in a list the engine parses.
+TEST_F(VstAdapter, ANoteOnsDetuneReachesTheNote)
+{
+    addZone();
+    dispatch(12, 0, 1);
+    VstMidiEvent note;
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    note.detune = -25;
+    std::vector<char> storage(vstEventsSize(1));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = 1;
+    vstEventRecords(list)[0] = reinterpret_cast<VstEvent*>(&note);
+    dispatch(25, 0, 0, list);
+    effect->processReplacing(effect, nullptr, pointers.data(), 64);
+    EXPECT_FLOAT_EQ(voices->getNoteDetune(0, 60), -0.25f);
+}
+
 // Events a suspended effect was sent belong to no block.
 TEST_F(VstAdapter, EventsSentWhileSuspendedAreDroppedAtResume)
 {
