@@ -161,13 +161,13 @@ QuendrixAudio::QuendrixAudio(VstPlug* p)
     if (gController)
         gController->addIdleHandler(this);
     routing = new VstPlugRouting(plug);
-    size_t bytes = sizeof(VstEvents) + sizeof(VstEvent*) * size_t(kMaxEvents - 2);
-    events = static_cast<VstEvents*>(calloc(1, bytes));
+    events = static_cast<VstEvents*>(calloc(1, vstEventsSize(kMaxEvents)));
     records = new VstEvent[kMaxEvents];
+    VstEvent** list = vstEventRecords(events);
     for (int32_t i = 0; i < kMaxEvents; ++i) {
         auto* midi = reinterpret_cast<VstMidiEvent*>(&records[i]);
         *midi = VstMidiEvent();
-        events->events[i] = &records[i];
+        list[i] = &records[i];
     }
 }
 
@@ -367,9 +367,9 @@ void QuendrixAudio::process()
         uint8_t changes[16][2];
         if (const int32_t count = song->takeProgramChanges(buffer.lastDueNanos(), changes)) {
             VstMidiEvent records[16] = {};
-            std::vector<char> list(sizeof(VstEvents) + size_t(count) * sizeof(VstEvent*));
+            std::vector<char> list(vstEventsSize(count));
             auto* early = reinterpret_cast<VstEvents*>(list.data());
-            VstEvent** pointers = early->events;
+            VstEvent** pointers = vstEventRecords(early);
             for (int32_t i = 0; i < count; ++i) {
                 records[i].type = kVstMidiType;
                 records[i].byteSize = int32_t(sizeof(VstMidiEvent));
@@ -386,8 +386,8 @@ void QuendrixAudio::process()
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
         const double start = setup->getSystemTime() / 1e9;
         const double span = sampleRate > 0 ? n / sampleRate : 0;
-        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(events->events, kMaxEvents, buffer)
-                                                 : drain->drainEventsBefore(events->events, kMaxEvents, start, span);
+        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(vstEventRecords(events), kMaxEvents, buffer)
+                                                 : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);

@@ -14,12 +14,11 @@
 QuendrixMidiBlock::QuendrixMidiBlock(int32_t capacity)
     : capacity(capacity < 0 ? 0 : capacity)
 {
-    // The header's own two entries and one pointer for each further record.
-    size_t bytes = sizeof(VstEvents) + size_t(this->capacity > 2 ? this->capacity - 2 : 0) * sizeof(VstEvent*);
-    block = new (calloc(1, bytes)) VstEvents;
+    block = new (calloc(1, vstEventsSize(this->capacity))) VstEvents;
     records = new VstMidiEvent[size_t(this->capacity)];
+    VstEvent** list = vstEventRecords(block);
     for (int32_t i = 0; i < this->capacity; ++i)
-        block->events[i] = reinterpret_cast<VstEvent*>(&records[i]);
+        list[i] = reinterpret_cast<VstEvent*>(&records[i]);
 }
 
 QuendrixMidiBlock::~QuendrixMidiBlock()
@@ -35,7 +34,7 @@ int32_t QuendrixMidiBlock::count() const
 
 const VstMidiEvent& QuendrixMidiBlock::at(int32_t index) const
 {
-    return *reinterpret_cast<const VstMidiEvent*>(block->events[index]);
+    return *reinterpret_cast<const VstMidiEvent*>(vstEventRecords(block)[index]);
 }
 
 QuendrixMidi::QuendrixMidi()
@@ -115,7 +114,7 @@ void QuendrixMidi::takeFromRing()
 
 int32_t QuendrixMidi::drainEvents(VstEvents* block, int32_t maximum, double dueUntil)
 {
-    block->numEvents = drainEvents(block->events, maximum, dueUntil);
+    block->numEvents = drainEvents(vstEventRecords(block), maximum, dueUntil);
     return block->numEvents;
 }
 
@@ -136,7 +135,7 @@ int32_t QuendrixMidi::drainEventsBefore(VstEvent* const* records, int32_t maximu
 
 int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer)
 {
-    block->numEvents = drainEventsAt(block->events, maximum, buffer);
+    block->numEvents = drainEventsAt(vstEventRecords(block), maximum, buffer);
     return block->numEvents;
 }
 

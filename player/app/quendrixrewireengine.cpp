@@ -238,12 +238,13 @@ void QuendrixRewireEngine::processBlock(ReWireSharedMemory& shared)
     samplePosition += frames;
 
     VstEvents* block = events->events();
+    VstEvent** records = vstEventRecords(block);
     int32_t count = 0;
     for (int32_t i = 0; i < request.eventCount; ++i) {
         ReWireEventRecord record;
         if (!readReWireEvent(shared.eventBytes(), shared.eventLength(), i, record))
             break;
-        auto* midi = reinterpret_cast<VstMidiEvent*>(block->events[count++]);
+        auto* midi = reinterpret_cast<VstMidiEvent*>(records[count++]);
         midi->deltaFrames = record.time >= frames ? std::max(frames - 1, 0) : std::max(record.time, 0);
         midi->midiData[0] = char((record.channel & 0x0F) | (record.status & 0xFF));
         midi->midiData[1] = char(record.data1 & 0xFF);
@@ -254,10 +255,10 @@ void QuendrixRewireEngine::processBlock(ReWireSharedMemory& shared)
         plugin->dispatch(effProcessEvents, 0, 0, block);
         // The player's own events below carry no offset.
         for (int32_t i = 0; i < count; ++i)
-            reinterpret_cast<VstMidiEvent*>(block->events[i])->deltaFrames = 0;
+            reinterpret_cast<VstMidiEvent*>(records[i])->deltaFrames = 0;
     }
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
-        const int32_t own = drain->drainEvents(block->events, kMaxEvents);
+        const int32_t own = drain->drainEvents(records, kMaxEvents);
         if (own > 0) {
             block->numEvents = own;
             plugin->dispatch(effProcessEvents, 0, 0, block);

@@ -278,6 +278,7 @@ aukit::Status CPlugIn::SetParameter(uint32_t id, uint32_t scope, uint32_t elemen
 // up in one pass after its block set-up.
 void CPlugIn::drainHostMidi() noexcept
 {
+    blockEventList = blockEvents.get();
     blockEventCount = 0;
     while (blockEventCount < kHostMidiQueueCapacity) {
         const VsMidiEvent m = hostMidi.pop();
@@ -313,6 +314,32 @@ aukit::Status CPlugIn::Render(uint32_t& flags, const aukit::TimeStamp& time, uin
     processReplacing(inputPointers.get(), outputPointers.get(), int32_t(frames));
     blockEventCount = 0;
     return aukit::kNoErr;
+}
+
+void CPlugIn::renderBlock(float** inputs, float** outputs, int32_t frames, const VsMidiEvent* events, int32_t count,
+                          bool accumulate) noexcept
+{
+    blockEventList = events;
+    blockEventCount = events ? std::max(count, 0) : 0;
+    if (accumulate)
+        process(inputs, outputs, frames);
+    else
+        processReplacing(inputs, outputs, frames);
+    blockEventList = nullptr;
+    blockEventCount = 0;
+}
+
+// The published record carries its own validity flags; what it leaves out,
+// or gives as no number, reads as the kit's host answers it when it gives
+// nothing.
+void CPlugIn::takeHostTimeInfo(const VstTimeInfo* info) noexcept
+{
+    timeFromHost = true;
+    timeInfo = info ? *info : VstTimeInfo {};
+    if (!info || !(timeInfo.flags & kVstTempoValid) || !(timeInfo.tempo > 0.0) || !std::isfinite(timeInfo.tempo))
+        timeInfo.tempo = 120.0;
+    if (!info || !(timeInfo.flags & kVstPpqPosValid) || !std::isfinite(timeInfo.ppqPos))
+        timeInfo.ppqPos = 0.0;
 }
 
 void CPlugIn::prepareBuffers(const aukit::BufferList* inputs, const aukit::BufferList* outputs, int32_t frames)
@@ -529,6 +556,10 @@ float CPlugIn::getParameter(int32_t index)
 
 void CPlugIn::setParameterAutomated(int32_t index, float value)
 {
+    if (hostLink) {
+        hostLink->automate(index, value);
+        return;
+    }
     aukit::setParameterThroughHost(*this, uint32_t(index), aukit::kScopeGlobal, 0, value);
 }
 
@@ -565,6 +596,8 @@ float CPlugIn::getSampleRate()
 VstTimeInfo* CPlugIn::getTimeInfo(int32_t filter)
 {
     (void)filter;
+    if (timeFromHost)
+        return &timeInfo;
     timeInfo = VstTimeInfo {};
     timeInfo.tempo = 120.0;
     const aukit::HostCallbacks& host = GetHostCallbacks();
@@ -624,6 +657,10 @@ VstTimeInfo* CPlugIn::getTimeInfo(int32_t filter)
 
 bool CPlugIn::beginEdit(int32_t index)
 {
+    if (hostLink) {
+        hostLink->beginEdit(index);
+        return true;
+    }
     aukit::ParameterEvent e;
     e.kind = aukit::kParameterEventBeginGesture;
     e.unit = this;
@@ -634,6 +671,10 @@ bool CPlugIn::beginEdit(int32_t index)
 
 bool CPlugIn::endEdit(int32_t index)
 {
+    if (hostLink) {
+        hostLink->endEdit(index);
+        return true;
+    }
     aukit::ParameterEvent e;
     e.kind = aukit::kParameterEventEndGesture;
     e.unit = this;

@@ -9,6 +9,17 @@
 
 class CPlugIn;
 
+// A host of the published plug-in interface standing in for the kit's host:
+// the plug-in's automation and edit gestures go to it. Main thread.
+class IPlugInHostLink
+{
+public:
+    virtual ~IPlugInHostLink() = default;
+    virtual void automate(int32_t index, float value) = 0;
+    virtual void beginEdit(int32_t index) = 0;
+    virtual void endEdit(int32_t index) = 0;
+};
+
 // The base of every editor object an instrument hands out; the instrument
 // owns it. Main thread.
 class PluginGUIEditor
@@ -215,6 +226,19 @@ public:
     // True for the Logic host's three bundle identifiers, ignoring case.
     bool isLogicHost();
 
+    // A host of the published interface, which calls processing itself
+    // instead of the kit's render. Main thread, before the first block.
+    void setHostLink(IPlugInHostLink* link) { hostLink = link; }
+    IPlugInHostLink* getHostLink() const { return hostLink; }
+    // Render thread, once a block before renderBlock: the host's time info
+    // for the block (null: the host gave none); getTimeInfo answers it from
+    // then on instead of asking the kit's host callbacks.
+    void takeHostTimeInfo(const VstTimeInfo* info) noexcept;
+    // Render thread: one block for such a host, with its messages in arrival
+    // order; `accumulate` adds to the outputs instead of replacing them.
+    void renderBlock(float** inputs, float** outputs, int32_t frames, const VsMidiEvent* events, int32_t count,
+                     bool accumulate) noexcept;
+
     PluginGUIEditor* getEditorObject() const { return editor; }
     int32_t getNumInputs() const { return inputCount; }
     int32_t getNumOutputs() const { return outputCount; }
@@ -234,7 +258,7 @@ public:
 protected:
     // Render thread, inside processReplacing: the host's messages for this
     // block, in arrival order.
-    const VsMidiEvent* blockMidi() const { return blockEvents.get(); }
+    const VsMidiEvent* blockMidi() const { return blockEventList; }
     int32_t blockMidiCount() const { return blockEventCount; }
 
     PluginGUIEditor* editor = nullptr;
@@ -267,5 +291,8 @@ private:
     VstTimeInfo timeInfo;
     CmTLockFreeQueue<VsMidiEvent> hostMidi { kHostMidiQueueCapacity };
     std::unique_ptr<VsMidiEvent[]> blockEvents { new VsMidiEvent[kHostMidiQueueCapacity] };
+    const VsMidiEvent* blockEventList = nullptr;
     int32_t blockEventCount = 0;
+    IPlugInHostLink* hostLink = nullptr;
+    bool timeFromHost = false;
 };

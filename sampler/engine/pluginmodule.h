@@ -34,7 +34,7 @@ struct PluginModuleHooks
     void (*stopIdleTimer)() = nullptr;
     // The editor object of a new instrument and, through face, the face the
     // engine reports to; the instrument owns the object. Format: 2 opened
-    // through the plug-in kit, 0 through the VST 2-style entry. Null (or an
+    // through the plug-in kit, 0 through the VST 2 entry. Null (or an
     // empty hook): an instrument without editor.
     PluginGUIEditor* (*createEditor)(VstSampler* instrument, int32_t pluginFormat, IVsEditor** face) = nullptr;
 };

@@ -631,8 +631,7 @@ int32_t Voicer::softened(const Channel& ch, int32_t v) const
 void Voicer::processEvents(const VstEvents* events)
 {
     if (!events) return;
-    // The pointer array runs past its declared two entries in longer lists.
-    VstEvent* const* list = events->events;
+    VstEvent* const* list = vstEventRecords(events);
     for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* e = list[i];
         if (!e || e->type != 1) continue;

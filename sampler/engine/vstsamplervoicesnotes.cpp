@@ -134,7 +134,7 @@ void VstSamplerVoices::midiEvent(const VsMidiEvent& event) noexcept
         return;
     const int32_t c = multiChannel ? event.channel() : 0;
     const int32_t extra = kind == 0xC0 || kind == 0xD0 ? -1 : 0;
-    noteDetune = 0.0;
+    noteDetune = kind == 0x90 ? double(event.detune) * 0.01 : 0.0;
     for (int32_t i = 0; i < kSlots; ++i) {
         const int32_t s = slots->slotOfMidiChannel(c, i);
         if (s < 0)

@@ -1,149 +1,19 @@
 #include "sampler/pluginui/briselvsteffect.h"
 
-#include "platform/aukit/unithost.h"
-#include "sampler/engine/cplugin.h"
+#include "framework/gui/app/uonlinehelp.h"
 #include "sampler/engine/vstsampler.h"
-#include "sampler/model/vstsample.h"
-#include "sampler/model/vstsamplerpatch.h"
-#include "sampler/model/vstsamplespool.h"
+#include "sampler/plugin/vsteffectadapter.h"
 #include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstplugineditor.h"
 #include "sampler/pluginui/vstsamplereditor.h"
-#include "framework/gui/app/uonlinehelp.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <memory>
-#include <thread>
+#include <string>
 
 namespace {
-
-namespace aukit = platform::aukit;
-
-constexpr int32_t kBriselVstVersion = 2400;
-
-aukit::ComponentDescription briselVstDescription()
-{
-    aukit::ComponentDescription d;
-    d.type = aukit::fourCC("aumu");
-    d.subtype = aukit::fourCC("VsSr");
-    d.manufacturer = aukit::fourCC("Kvld");
-    return d;
-}
-
-// One opened instrument and the record its host holds. The kit's host object
-// opens and initialises the unit; processing goes straight to the
-// instrument on the host's audio thread.
-struct BriselVstEffect
-{
-    AEffect effect;
-    audioMasterCallback master = nullptr;
-    aukit::UnitHost kit { &BriselPluginEntry, briselVstDescription() };
-    VstSampler* instrument = nullptr;
-    PluginGUIEditor* editor = nullptr;
-    double sampleRate = 44100;
-    uint32_t blockSize = 1024;
-    // The editor's size the host last heard of.
-    int32_t editorWidth = 0;
-    int32_t editorHeight = 0;
-    // Serves the open editor while the host sends no effEditIdle.
-    std::unique_ptr<EditorIdlePump> pump;
-};
-
-BriselVstEffect* briselVstOf(AEffect* effect)
-{
-    return effect && effect->magic == kEffectMagic ? static_cast<BriselVstEffect*>(effect->object) : nullptr;
-}
-
-const VstTimeInfo* briselVstTime(BriselVstEffect* self)
-{
-    if (!self || !self->master)
-        return nullptr;
-    return reinterpret_cast<const VstTimeInfo*>(
-        self->master(&self->effect, audioMasterGetTime, 0, kVstTempoValid | kVstPpqPosValid | kVstBarsValid, nullptr, 0));
-}
-
-// The kit asks its host for the musical time: answered from the VST host's time info.
-aukit::Status briselVstBeatAndTempo(void* user, double* beat, double* tempo)
-{
-    const VstTimeInfo* t = briselVstTime(static_cast<BriselVstEffect*>(user));
-    if (!t)
-        return aukit::kGenericFailure;
-    if (beat)
-        *beat = t->ppqPos;
-    if (tempo)
-        *tempo = t->tempo > 0 ? t->tempo : 120.0;
-    return aukit::kNoErr;
-}
-
-aukit::Status briselVstMusicalTime(void* user, uint32_t* toNextBeat, float* numerator, uint32_t* denominator,
-                                   double* downbeat)
-{
-    const VstTimeInfo* t = briselVstTime(static_cast<BriselVstEffect*>(user));
-    if (!t)
-        return aukit::kGenericFailure;
-    if (toNextBeat)
-        *toNextBeat = uint32_t(t->samplesToNextClock > 0 ? t->samplesToNextClock : 0);
-    if (numerator)
-        *numerator = float(t->timeSigNumerator > 0 ? t->timeSigNumerator : 4);
-    if (denominator)
-        *denominator = uint32_t(t->timeSigDenominator > 0 ? t->timeSigDenominator : 4);
-    if (downbeat)
-        *downbeat = t->barStartPos;
-    return aukit::kNoErr;
-}
-
-aukit::Status briselVstTransport(void* user, bool* playing, bool* changed, double* currentSample, bool* cycling,
-                                 double* cycleStart, double* cycleEnd)
-{
-    const VstTimeInfo* t = briselVstTime(static_cast<BriselVstEffect*>(user));
-    if (!t)
-        return aukit::kGenericFailure;
-    if (playing)
-        *playing = t->flags & kVstTransportPlaying;
-    if (changed)
-        *changed = t->flags & kVstTransportChanged;
-    if (currentSample)
-        *currentSample = t->samplePos;
-    if (cycling)
-        *cycling = t->flags & kVstTransportCycleActive;
-    if (cycleStart)
-        *cycleStart = t->cycleStartPos;
-    if (cycleEnd)
-        *cycleEnd = t->cycleEndPos;
-    return aukit::kNoErr;
-}
-
-// The rate and block size are kit properties of an uninitialised unit.
-void briselVstApplySettings(BriselVstEffect* self)
-{
-    self->kit.uninitialize();
-    self->kit.setSampleRate(self->sampleRate);
-    self->kit.setMaxFrames(self->blockSize);
-    self->kit.initialize();
-}
-
-// A host that renders ahead of real time plays every note from memory: the
-// engine then waits for its disk reads in each block, and processing starts
-// only once the start of every sample is cached (bounded, for a disk that
-// never answers).
-constexpr int32_t kBriselVstCacheWaitMs = 10000;
-
-void briselVstTakeProcessLevel(BriselVstEffect* self)
-{
-    const intptr_t level =
-        self->master ? self->master(&self->effect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0) : 0;
-    self->instrument->setProcessLevel(int32_t(level));
-    VstSamplesPool* pool = self->instrument->getSamplePool();
-    if (level != kVstProcessLevelOffline || !pool)
-        return;
-    for (int32_t waited = 0; waited < kBriselVstCacheWaitMs && !pool->isPreloadCached(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 // The manual the help request opens: "documentation/Brisel.pdf" in the
 // module's Contents folder (or the user's language's "Brisel_<code>.pdf").
@@ -159,321 +29,95 @@ bool briselVstHasManual(VstSampler* in)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The keys on which a program slot has at least one zone, a bit a key (key k
-// in byte k / 8, bit k % 8): a render tells which notes found nothing to play.
-bool briselVstProgramKeys(VstSampler* in, int32_t slot, uint8_t* keys)
+class BriselVstEffect : public VstEffectAdapter
 {
-    VstSamplerPatch* program = slot >= 0 && slot < 128 ? in->getProgramSlot(slot) : nullptr;
-    if (!program || !keys)
-        return false;
-    std::memset(keys, 0, 16);
-    VstPatchSampleIterator zones(program);
-    while (VstSample* zone = zones.next())
-        for (int32_t k = std::max(zone->keyLow, 0); k <= std::min(zone->keyHigh, 127); ++k)
-            keys[k >> 3] = uint8_t(keys[k >> 3] | (1 << (k & 7)));
-    return true;
-}
-
-// The host's vendor requests ('kvCA'). The about box is the host's own.
-intptr_t briselVstVendor(BriselVstEffect* self, intptr_t code, void* ptr, float option)
-{
-    VstSampler* in = self->instrument;
-    if (code == vstFourCC("Keys"))
-        return briselVstProgramKeys(in, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
-    if (code == vstFourCC("?ADB"))
-        return 1;
-    if (code == vstFourCC("SADB"))
-        return in->saveDefaultBank() ? 1 : 0;
-    if (code == vstFourCC("?Hel"))
-        return briselVstHasManual(in) ? 1 : 0;
-    if (code == vstFourCC("SHel"))
-        return briselVstHasManual(in) && UOnlineHelp::openManual(kBriselVstManual) ? 1 : 0;
-    if (code == vstFourCC("Whee")) {
-        auto* editor = dynamic_cast<VSTPluginEditor*>(self->editor);
-        return editor && editor->onWheel(option) ? 1 : 0;
+public:
+    explicit BriselVstEffect(audioMasterCallback host)
+        : VstEffectAdapter(host, &BriselPluginEntry)
+    {
     }
-    return 0;
-}
 
-// The editor's size as its rectangle gives it; false without one.
-bool briselVstEditorSize(BriselVstEffect* self, int32_t& width, int32_t& height)
-{
-    PluginGUIEditor::Rect* rect = nullptr;
-    if (!self->editor || !self->editor->getRect(&rect) || !rect)
-        return false;
-    width = rect->right - rect->left;
-    height = rect->bottom - rect->top;
-    return true;
-}
+    // The pump goes before the editor it serves.
+    ~BriselVstEffect() override { pump.reset(); }
 
-// The editor changed its size: the host's window follows.
-void briselVstTellEditorSize(BriselVstEffect* self)
-{
-    int32_t width = 0, height = 0;
-    if (!self->master || !briselVstEditorSize(self, width, height))
-        return;
-    if (width == self->editorWidth && height == self->editorHeight)
-        return;
-    self->editorWidth = width;
-    self->editorHeight = height;
-    self->master(&self->effect, audioMasterSizeWindow, width, height, nullptr, 0);
-}
-
-// One idle pass of the open editor, from the host's idle call or the pump.
-void briselVstEditorIdle(BriselVstEffect* self)
-{
-    if (!self->editor)
-        return;
-    self->editor->idle();
-    briselVstTellEditorSize(self);
-}
-
-// A key the host passes on: its character, its virtual key and the
-// published modifier bits, whose Command and Control are the toolkit's
-// Control and Command.
-bool briselVstEditorKey(BriselVstEffect* self, int32_t character, intptr_t virtualKey, float modifiers, bool down)
-{
-    auto* editor = dynamic_cast<VSTPluginEditor*>(self->editor);
-    if (!editor || !editor->isEditorOpen())
-        return false;
-    const int32_t bits = int32_t(modifiers);
-    uint8_t toolkit = uint8_t(bits & (MODIFIER_SHIFT | MODIFIER_ALTERNATE));
-    if (bits & MODIFIER_CONTROL)
-        toolkit |= UKeyCode::kCommand;
-    if (bits & MODIFIER_COMMAND)
-        toolkit |= UKeyCode::kControl;
-    const UKeyCode key(uint8_t(character), uint8_t(virtualKey), toolkit);
-    return down ? editor->keyDown(key) : editor->keyUp(key);
-}
-
-intptr_t briselVstDispatchLocked(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-
-intptr_t briselVstDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
-{
-    // Events come from the audio thread, which never waits; every other call
-    // keeps the editor's pump out while it runs.
-    if (opcode == effProcessEvents)
-        return briselVstDispatchLocked(effect, opcode, index, value, ptr, opt);
-    std::lock_guard<std::recursive_mutex> held(EditorIdlePump::dispatchLock());
-    return briselVstDispatchLocked(effect, opcode, index, value, ptr, opt);
-}
-
-intptr_t briselVstDispatchLocked(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
-{
-    BriselVstEffect* self = briselVstOf(effect);
-    if (!self || !self->instrument)
-        return 0;
-    VstSampler* in = self->instrument;
-    switch (opcode) {
-    case effOpen:
-        return 0;
-    case effClose:
-        self->pump.reset();
-        if (self->editor)
-            self->editor->close();
-        delete self;
-        return 1;
-    case effSetProgram:
-        in->setProgram(int32_t(value));
-        return 0;
-    case effGetProgram:
-        return in->CPlugIn::getCurrentProgram();
-    case effSetProgramName:
-        if (ptr)
-            in->setProgramName(static_cast<const char*>(ptr));
-        return 0;
-    case effGetProgramName:
-        if (ptr)
-            in->getProgramName(static_cast<char*>(ptr));
-        return 0;
-    case effGetParamLabel:
-        if (ptr)
-            in->getParameterLabel(index, static_cast<char*>(ptr));
-        return 0;
-    case effGetParamDisplay:
-        if (ptr)
-            in->getParameterDisplay(index, static_cast<char*>(ptr));
-        return 0;
-    case effGetParamName:
-        if (ptr)
-            in->getParameterName(index, static_cast<char*>(ptr));
-        return 0;
-    case effSetSampleRate:
-        if (opt > 0 && double(opt) != self->sampleRate) {
-            self->sampleRate = opt;
-            briselVstApplySettings(self);
-        }
-        return 0;
-    case effSetBlockSize:
-        if (value > 0 && uint32_t(value) != self->blockSize) {
-            self->blockSize = uint32_t(value);
-            briselVstApplySettings(self);
-        }
-        return 0;
-    case effMainsChanged:
-        if (value) {
-            in->resume();
-            briselVstTakeProcessLevel(self);
-        } else {
-            in->suspend();
-        }
-        return 0;
-    case effEditGetRect: {
-        if (!self->editor || !ptr)
-            return 0;
-        PluginGUIEditor::Rect* rect = nullptr;
-        self->editor->getRect(&rect);
-        static_assert(sizeof(PluginGUIEditor::Rect) == sizeof(ERect));
-        *static_cast<ERect**>(ptr) = reinterpret_cast<ERect*>(rect);
-        return rect ? 1 : 0;
+protected:
+    // Opened through this entry the instrument is a VST plug-in, not a kit unit.
+    void opened() override
+    {
+        if (auto* edit = dynamic_cast<VstSamplerEditor*>(getEditor()))
+            edit->setPluginFormat(0);
     }
-    case effEditOpen:
-        if (!self->editor)
-            return 0;
-        if (self->editor->open(ptr) != 1)
-            return 0;
-        self->editor->embedContent(0, 0);
-        briselVstEditorSize(self, self->editorWidth, self->editorHeight);
-        if (!self->pump)
-            self->pump = std::make_unique<EditorIdlePump>([self] { briselVstEditorIdle(self); });
-        self->pump->start();
-        return 1;
-    case effEditClose:
-        if (self->pump)
-            self->pump->stop();
-        if (self->editor)
-            self->editor->close();
-        return 0;
-    case effEditIdle:
-        if (self->pump)
-            self->pump->hostIdled();
-        briselVstEditorIdle(self);
-        return 0;
-    case effEditKeyDown:
-    case effEditKeyUp:
-        return briselVstEditorKey(self, index, value, opt, opcode == effEditKeyDown) ? 1 : 0;
-    case effIdle:
-        in->idle();
-        return 1;
-    case effGetChunk:
-        return ptr ? in->getChunk(static_cast<void**>(ptr), index != 0) : 0;
-    case effSetChunk:
-        return ptr && value > 0 ? in->setChunk(ptr, int32_t(value), index != 0) : 0;
-    case effCanBeAutomated:
-        return 1;
-    case effGetOutputProperties:
-        return ptr && in->getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
-    case effGetPlugCategory:
-        return 0;
-    case effGetEffectName:
-        return ptr && in->getEffectName(static_cast<char*>(ptr)) ? 1 : 0;
-    case effProcessEvents:
-        return ptr ? in->processEvents(static_cast<VstEvents*>(ptr)) : 0;
-    case effGetVendorString:
-        return ptr && in->getVendorString(static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetProductString:
-        return ptr && in->getProductString(static_cast<char*>(ptr)) ? 1 : 0;
-    case effGetVendorVersion:
-        return in->getVendorVersion();
-    case effVendorSpecific:
-        return index == vstFourCC("kvCA") ? briselVstVendor(self, value, ptr, opt) : 0;
-    case effCanDo:
-        return ptr ? in->canDo(static_cast<const char*>(ptr)) : 0;
-    case effGetParameterProperties:
-        return ptr && in->getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
-    case effGetVstVersion:
-        return kBriselVstVersion;
-    case effGetMidiProgramName:
-        return ptr ? in->getMidiProgramName(index, static_cast<MidiProgramName*>(ptr)) : 0;
-    case effGetCurrentMidiProgram:
-        return ptr ? in->getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr)) : -1;
-    case effGetMidiKeyName:
-        return ptr && in->getMidiKeyName(index, static_cast<MidiKeyName*>(ptr)) ? 1 : 0;
-    case effBeginLoadProgram:
-        return ptr ? in->beginLoadProgram(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
-    default:
-        return 0;
+
+    // Every host call but the audio thread's events keeps the pump out.
+    std::recursive_mutex* dispatchLock() override { return &EditorIdlePump::dispatchLock(); }
+
+    // The open editor is served by the host's idle calls, or by the pump
+    // while the host sends none.
+    void editorOpened() override
+    {
+        if (!pump)
+            pump = std::make_unique<EditorIdlePump>([this] { editorIdle(); });
+        pump->start();
     }
-}
 
-void briselVstProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames)
-{
-    if (BriselVstEffect* self = briselVstOf(effect))
-        self->instrument->process(inputs, outputs, frames);
-}
+    void editorClosing() override
+    {
+        if (pump)
+            pump->stop();
+    }
 
-void briselVstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
-{
-    if (BriselVstEffect* self = briselVstOf(effect))
-        self->instrument->processReplacing(inputs, outputs, frames);
-}
+    void hostIdled() override
+    {
+        if (pump)
+            pump->hostIdled();
+    }
 
-void briselVstSetParameter(AEffect* effect, int32_t index, float value)
-{
-    if (BriselVstEffect* self = briselVstOf(effect))
-        self->instrument->setParameter(index, value);
-}
+    // A key the host passes on: its character, its virtual key and the
+    // published modifier bits, whose Command and Control are the toolkit's
+    // Control and Command.
+    bool editorKey(int32_t character, intptr_t virtualKey, float modifiers, bool down) override
+    {
+        auto* editor = dynamic_cast<VSTPluginEditor*>(getEditor());
+        if (!editor || !editor->isEditorOpen())
+            return false;
+        const int32_t bits = int32_t(modifiers);
+        uint8_t toolkit = uint8_t(bits & (MODIFIER_SHIFT | MODIFIER_ALTERNATE));
+        if (bits & MODIFIER_CONTROL)
+            toolkit |= UKeyCode::kCommand;
+        if (bits & MODIFIER_COMMAND)
+            toolkit |= UKeyCode::kControl;
+        const UKeyCode key(uint8_t(character), uint8_t(virtualKey), toolkit);
+        return down ? editor->keyDown(key) : editor->keyUp(key);
+    }
 
-float briselVstGetParameter(AEffect* effect, int32_t index)
-{
-    BriselVstEffect* self = briselVstOf(effect);
-    return self ? self->instrument->getParameter(index) : 0.0f;
-}
+    // Help and the wheel; the about box is the host's own.
+    intptr_t vendorSpecific(intptr_t code, void* ptr, float option) override
+    {
+        VstSampler* in = getInstrument();
+        if (code == vstFourCC("?Hel"))
+            return briselVstHasManual(in) ? 1 : 0;
+        if (code == vstFourCC("SHel"))
+            return briselVstHasManual(in) && UOnlineHelp::openManual(kBriselVstManual) ? 1 : 0;
+        if (code == vstFourCC("Whee")) {
+            auto* editor = dynamic_cast<VSTPluginEditor*>(getEditor());
+            return editor && isEditorOpen() && editor->onWheel(option) ? 1 : 0;
+        }
+        return VstEffectAdapter::vendorSpecific(code, ptr, option);
+    }
+
+private:
+    std::unique_ptr<EditorIdlePump> pump;
+};
 
 } // namespace
 
 VstSampler* briselVstInstrument(AEffect* effect)
 {
-    BriselVstEffect* self = briselVstOf(effect);
-    return self && effect->dispatcher == &briselVstDispatch ? self->instrument : nullptr;
+    VstEffectAdapter* adapter = VstEffectAdapter::of(effect);
+    return adapter ? adapter->getInstrument() : nullptr;
 }
 
 extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host)
 {
-    if (!host)
-        return nullptr;
-    auto self = std::make_unique<BriselVstEffect>();
-    self->master = host;
-    aukit::HostCallbacks callbacks;
-    callbacks.userData = self.get();
-    callbacks.beatAndTempo = &briselVstBeatAndTempo;
-    callbacks.musicalTimeLocation = &briselVstMusicalTime;
-    callbacks.transportState = &briselVstTransport;
-    if (self->kit.open() != aukit::kNoErr)
-        return nullptr;
-    self->kit.setHostCallbacks(callbacks);
-    self->kit.setSampleRate(self->sampleRate);
-    self->kit.setMaxFrames(self->blockSize);
-    if (self->kit.initialize() != aukit::kNoErr)
-        return nullptr;
-    self->instrument = dynamic_cast<VstSampler*>(self->kit.unit());
-    if (!self->instrument)
-        return nullptr;
-    VstSampler* in = self->instrument;
-    self->editor = in->getEditorObject();
-    // Opened through this entry the instrument is a VST plug-in, not a kit unit.
-    if (auto* edit = dynamic_cast<VstSamplerEditor*>(self->editor))
-        edit->setPluginFormat(0);
-    AEffect& e = self->effect;
-    e.object = self.get();
-    e.dispatcher = &briselVstDispatch;
-    e.process = &briselVstProcess;
-    e.processReplacing = &briselVstProcessReplacing;
-    e.setParameter = &briselVstSetParameter;
-    e.getParameter = &briselVstGetParameter;
-    e.numPrograms = in->getProgramCount();
-    e.numParams = in->getParameterCount();
-    e.numInputs = in->getNumInputs();
-    e.numOutputs = in->getNumOutputs();
-    e.flags = effFlagsCanReplacing | effFlagsIsSynth;
-    if (self->editor)
-        e.flags |= effFlagsHasEditor;
-    if (in->getFlags() & CPlugIn::kProgramsAreChunksFlag)
-        e.flags |= effFlagsProgramChunks;
-    e.uniqueID = in->getUniqueID();
-    e.version = in->getVendorVersion();
-    // The engine's main-thread work (program changes, rate changes, editor
-    // notices) runs in effIdle, with or without the editor open.
-    host(&e, audioMasterNeedIdle, 0, 0, nullptr, 0);
-    return &self.release()->effect;
+    return VstEffectAdapter::start(std::make_unique<BriselVstEffect>(host));
 }

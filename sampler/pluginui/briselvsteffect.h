@@ -3,11 +3,12 @@
 
 class VstSampler;
 
-// The instrument as our VST 2-style plug-in: the entry opens the instrument
-// through the module's component entry, as a kit host does, and answers the
-// effect record whose dispatcher maps onto the instrument's plug-in
-// interface (processing, events, chunks, parameters, programs) and its
-// editor object. The module's exported "VSTPluginMain" passes on to it.
+// The instrument as a plug-in of the published VST 2 interface with its
+// editor: the headless adapter opens the instrument through the module's
+// component entry (which installs the GUI's module hooks, so the instrument
+// gets its editor object); this adds the vendor requests only the GUI can
+// answer (help, the mouse wheel). The module's exported "VSTPluginMain"
+// passes on to it.
 extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host);
 
 // The instrument behind an effect this entry made; null for any other.

@@ -4,7 +4,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/views/uwindow.h"
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/tests/goldenpicture.h"
 #include "platform/ui/headless.h"

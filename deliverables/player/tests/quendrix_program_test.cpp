@@ -1,6 +1,7 @@
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
+#include "platform/vst2/testplugin/vst2probe.h"
 #include "player/app/quendrixsong.h"
 
 #include <sstream>
@@ -67,6 +68,31 @@ TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
     EXPECT_EQ(names, "VSTPluginMain\n");
 }
 
+// The shipped objects hold none of the test code: not the GUI test driver,
+// not the kit's test host, not the test plug-ins.
+TEST(QuendrixPluginModule, TheShippedObjectsCarryNoTestCode)
+{
+    for (const std::string& file : { binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so",
+                                     builtProgram() }) {
+        ASSERT_TRUE(fs::exists(file));
+        FILE* pipe = popen(("nm -C --defined-only '" + file + "' 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        int32_t symbols = 0;
+        std::string test;
+        char line[4096];
+        while (std::fgets(line, sizeof(line), pipe)) {
+            ++symbols;
+            const std::string text(line);
+            for (const char* name : { "UDriver", "aukit::TestHost", "aukit::TemporaryHome", "vst2Sine", "vst2Probe" })
+                if (text.find(name) != std::string::npos && test.size() < 2000)
+                    test += text;
+        }
+        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_GT(symbols, 1000) << file << ": an unstripped build";
+        EXPECT_EQ(test, "") << file;
+    }
+}
+
 
 TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
 {
@@ -92,6 +118,57 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     EXPECT_TRUE(temporaries().empty());
     // The settings were read, not saved.
     EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
+}
+
+// A plug-in that is not our instrument, in a bundle of its own, renders the
+// demo song: the song's notes and the blocks reach it through the published
+// interface (resumed with 12, told it runs offline, events 25, each block
+// with the player's time), and what it plays is what the file holds.
+TEST_F(QuendrixProgram, RendersTheDemoSongThroughAForeignPlugIn)
+{
+    const std::string log = (root / "probe.log").string();
+    setenv(kVst2ProbeLogVariable, log.c_str(), 1);
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun result
+        = run(layOut("Player", brisel_test_module("vst2probe")), false, false, { "--render", out, demoSong() });
+    unsetenv(kVst2ProbeLogVariable);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::vector<std::string> lines;
+    std::istringstream in(readText(log));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return int32_t(i);
+        return int32_t(lines.size());
+    };
+    const int32_t end = int32_t(lines.size());
+    EXPECT_LT(at("dispatch 12 0 1 0"), at("process 1 "));
+    EXPECT_LT(at("host 23 4"), end) << "a render runs offline";
+    EXPECT_LT(at("dispatch 25 "), end);
+    EXPECT_EQ(lines.empty() ? "" : lines.back().substr(0, 7), "counts ");
+    int32_t noteOns = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("events ", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(7));
+        int32_t count = 0;
+        fields >> count;
+        for (int32_t status = 0, key = 0, velocity = 0, delta = 0; fields >> status >> key >> velocity >> delta;)
+            noteOns += (status & 0xF0) == 0x90 && velocity > 0;
+    }
+    EXPECT_GT(noteOns, 10);
+    const int32_t firstBlock = at("process 1 ");
+    ASSERT_LT(firstBlock, end);
+    std::istringstream block(lines[size_t(firstBlock)].substr(10));
+    int32_t frames = 0;
+    int32_t flags = 0;
+    block >> frames >> flags;
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(flags & ((1 << 10) | (1 << 9)), (1 << 10) | (1 << 9)) << "tempo and position valid";
+    const std::vector<float> samples = readFloatWav(out);
+    EXPECT_GT(wavPeak(samples, 0, 4), 0.1f);
 }
 
 namespace {

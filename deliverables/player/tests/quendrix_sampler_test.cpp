@@ -1,4 +1,4 @@
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/bundle/image.h"
 #include "platform/ui/headless.h"
 #include "framework/gui/views/uwindow.h"
@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-// The sampler through its VST 2-style entry, hosted by the player's host in
+// The sampler through its VST 2 entry, hosted by the player's host in
 // this process: its record, and its chunk-form program and bank files.
 
 namespace {
@@ -183,7 +183,7 @@ bool waitForPreload(VstSampler* instrument)
 
 } // namespace
 
-// The same notes through our VST 2-style entry and through the kit's host,
+// The same notes through our VST 2 entry and through the kit's host,
 // each to a fresh instrument with the shipped default bank: the same samples.
 TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
 {
@@ -228,7 +228,7 @@ TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
     for (auto& b : buffers)
         out.push_back(b.data());
     std::vector<VstMidiEvent> records(notes.size());
-    std::vector<char> block(sizeof(VstEvents) + notes.size() * sizeof(VstEvent*));
+    std::vector<char> block(vstEventsSize(int32_t(notes.size())));
     auto* events = reinterpret_cast<VstEvents*>(block.data());
     float loudest = 0.0f;
     for (int32_t b = 0; b < kBlocks; ++b) {
@@ -241,7 +241,7 @@ TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
             r.midiData[0] = char(n[2]);
             r.midiData[1] = char(n[3]);
             r.midiData[2] = char(n[4]);
-            events->events[events->numEvents++] = reinterpret_cast<VstEvent*>(&r);
+            vstEventRecords(events)[events->numEvents++] = reinterpret_cast<VstEvent*>(&r);
             ASSERT_EQ(kit.sendMidi(uint8_t(n[2]), uint8_t(n[3]), uint8_t(n[4]), uint32_t(n[1])), 0);
         }
         if (events->numEvents > 0)

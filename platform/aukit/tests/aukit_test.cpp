@@ -1,6 +1,6 @@
 #include "platform/aukit/component.h"
 #include "platform/aukit/musicdevice.h"
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/sys/fpmode.h"
 
 #include <gtest/gtest.h>

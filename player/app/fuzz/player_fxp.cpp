@@ -2,7 +2,7 @@
 // whatever the record says, the reader stays inside the bytes and hands the
 // instrument only what fits it.
 #include "framework/files/fmemorystream.h"
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 #include "player/app/vstplughost.h"
 
 #include <cstdint>

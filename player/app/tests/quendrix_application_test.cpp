@@ -11,7 +11,8 @@
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/image.h"
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2probe.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 
 #include "framework/gui/app/udesktop.h"
 
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,6 +72,26 @@ protected:
         std::filesystem::create_directories(linux);
         std::filesystem::copy_file(std::string(brisel_binary_dir()) + "/deliverables/player/modules/quendrix_sine_module.so",
                                    linux + "/plugin.so");
+    }
+
+    // The probe test plug-in as "plugin.vst"; answers the file it writes to.
+    std::string installProbe()
+    {
+        const std::string linux = contents + "/plugin.vst/Contents/Linux";
+        std::filesystem::create_directories(linux);
+        std::filesystem::copy_file(brisel_test_module("vst2probe"), linux + "/plugin.so");
+        const std::string log = environment->home + "/probe.log";
+        setenv(kVst2ProbeLogVariable, log.c_str(), 1);
+        return log;
+    }
+
+    static std::vector<std::string> readLines(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
 
     void start()
@@ -168,6 +191,45 @@ TEST_F(QuendrixApplicationTest, SineStartsWithItsEditorWindowMenusAndFirstStart)
     EXPECT_TRUE(gDefaultPool->getInt(QuendrixApplication::kGroup, QuendrixApplication::kFirstStartKey, firstStart));
     EXPECT_EQ(firstStart, 1);
     EXPECT_EQ(app->getHost()->getTimeInfo().tempo, 120);
+}
+
+// A plug-in that is not our instrument, from the bundle: the start-up's
+// vendor questions, the editor opened in the player's window through the
+// embedding calls (rectangle 13, open 14, the size the plug-in asks for, 15),
+// audio resumed (12); at quit the editor closed (15), the plug-in suspended
+// and closed (1). Numbers as the published interface has them.
+TEST_F(QuendrixApplicationTest, AForeignPlugInIsHostedThroughThePublishedInterface)
+{
+    const std::string log = installProbe();
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    EXPECT_TRUE(alerts().empty());
+    UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getFrame().getWidth(), 320);
+    EXPECT_EQ(window->getFrame().getHeight(), 200);
+    std::vector<std::string> lines = readLines(log);
+    auto at = [&](const std::string& line) {
+        return int32_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    };
+    const int32_t end = int32_t(lines.size());
+    const std::string kvCA = std::to_string((0x6B << 24) | (0x76 << 16) | (0x43 << 8) | 0x41);
+    for (const char* code : { "?ADB", "?Hel", "?Abo" }) {
+        const int32_t value = (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
+        EXPECT_LT(at("dispatch 50 " + kvCA + " " + std::to_string(value) + " 0"), end) << code;
+    }
+    EXPECT_LT(at("dispatch 13 0 0 0"), at("dispatch 14 0 0 0"));
+    EXPECT_LT(at("host 15 1"), end) << "the window took the size the plug-in asked for";
+    EXPECT_LT(at("dispatch 12 0 1 0"), end);
+
+    app->release();
+    app = nullptr;
+    lines = readLines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "dispatch 1 0 0 0");
+    EXPECT_LT(at("dispatch 15 0 0 0"), at("dispatch 1 0 0 0"));
+    EXPECT_LT(at("dispatch 12 0 0 0"), at("dispatch 1 0 0 0"));
+    unsetenv(kVst2ProbeLogVariable);
 }
 
 // Without an opener of its own the player opens its preferences dialog: once

@@ -1,6 +1,6 @@
 #pragma once
 // The sine test instrument in a host, and a MIDI drain that plays one note.
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/vstplughost.h"
 

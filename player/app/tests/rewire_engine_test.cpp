@@ -45,7 +45,7 @@ intptr_t recordingDispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, v
         const auto* events = static_cast<VstEvents*>(ptr);
         ++gRecording.eventCalls;
         for (int32_t i = 0; i < events->numEvents; ++i) {
-            const auto* m = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            const auto* m = reinterpret_cast<const VstMidiEvent*>(vstEventRecords(events)[i]);
             gRecording.midi.push_back({ uint8_t(m->midiData[0]), uint8_t(m->midiData[1]), uint8_t(m->midiData[2]) });
             gRecording.deltas.push_back(m->deltaFrames);
         }

@@ -1,6 +1,6 @@
 #include "framework/core/fmessage.h"
 #include "framework/files/fmemorystream.h"
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 #include "player/app/vstplughost.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/xml/fsettings.h"
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 
 #include <gtest/gtest.h>
 

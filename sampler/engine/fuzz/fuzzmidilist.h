@@ -20,7 +20,7 @@ struct FuzzMidiList
         list->numEvents = n;
         list->reserved = 0;
         // The third pointer lies past the record's declared two, in storage.
-        VstEvent** pointers = list->events;
+        VstEvent** pointers = vstEventRecords(list);
         for (int32_t i = 0; i < n; ++i) {
             VstMidiEvent& e = events[i];
             e = VstMidiEvent();

@@ -3,7 +3,7 @@
 // a list of records {key length (1 byte), key, value length (2 bytes, little
 // endian), value}; a cut record ends the list. The state is then saved and
 // restored again.
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "sampler/engine/pluginmodule.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/bundle/image.h"
 #include "sampler/engine/brisel.h"
 #include "sampler/engine/pluginmodule.h"

@@ -121,7 +121,7 @@ public:
     {
         if (events && depth == 0) {
             for (int32_t i = 0; i < events->numEvents; ++i) {
-                const VstEvent* e = events->events[i];
+                const VstEvent* e = vstEventRecords(events)[i];
                 if (!e || e->type != kVstMidiType)
                     continue;
                 const auto* m = reinterpret_cast<const VstMidiEvent*>(e);

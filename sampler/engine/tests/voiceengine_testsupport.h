@@ -47,6 +47,70 @@ public:
     std::atomic<int32_t> blocks { 0 };
 };
 
+// A mono WAVE file of the engine tests' frames in the folder: 16-bit, or
+// 32-bit float with floatWave.
+inline std::string engineTestWave(FilesTempFolder& folder, const char* name, int32_t frames, bool floatWave = false)
+{
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < frames; ++f) {
+        if (floatWave) {
+            uint32_t bits = 0;
+            const float x = engineTestFloat(f);
+            std::memcpy(&bits, &x, sizeof(bits));
+            for (int32_t k = 0; k < 4; ++k)
+                data.push_back(uint8_t(bits >> (8 * k)));
+            continue;
+        }
+        const uint16_t v = uint16_t(engineTestSample(f));
+        data.push_back(uint8_t(v & 0xFF));
+        data.push_back(uint8_t(v >> 8));
+    }
+    const std::string path = folder.file(name);
+    filesWriteBytes(path, floatWave ? audioWave(3, 1, 44100, 32, data) : audioWave(1, 1, 44100, 16, data));
+    return path;
+}
+
+// Until every page of the zone's file is in the streaming cache (the
+// request thread queues the preload after loadAudio returns).
+inline void engineTestWaitForAudio(VstSample* zone)
+{
+    SampleAudioFileNewDs* file = zone->getStream();
+    ASSERT_NE(file, nullptr);
+    std::vector<float> page(size_t(file->getFramesPerPage()) * 8);
+    for (int32_t tries = 0; tries < 2000; ++tries) {
+        bool all = true;
+        for (int32_t p = 0; p < file->getPageCount() && all; ++p)
+            all = file->readFramesFromCache(p, page.data(), int32_t(page.size()), 0) > 0;
+        if (all)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "the zone's pages never arrived";
+}
+
+// A zone of the program over the file at `path`, keys low..high, root 60,
+// filter and envelopes bypassed, its audio loaded.
+inline VstSample* engineTestAddZone(VstSampler* sampler, VstSamplerPatch* program, const std::string& path,
+                                    int32_t low = 0, int32_t high = 127)
+{
+    VstSample* zone = sampler->getSamplePool()->newSample(program);
+    zone->position = program->getSampleCount();
+    program->addSample(zone);
+    VstPath where(path.c_str());
+    zone->setSamplePath(&where);
+    EXPECT_TRUE(zone->loadAudio(false));
+    zone->keyLow = low;
+    zone->keyHigh = high;
+    zone->velocityLow = 1;
+    zone->velocityHigh = 127;
+    zone->rootKey = 60;
+    zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+    zone->updateModulationState();
+    zone->chooseKernelGroup();
+    engineTestWaitForAudio(zone);
+    return zone;
+}
+
 // An opened instrument whose program 0 gets zones on small WAVE files; the
 // tests drive its voice engine directly, one host-sized block at a time.
 class VoiceEngineFixture : public ::testing::Test
@@ -73,26 +137,7 @@ protected:
             pointers.push_back(b.data());
     }
 
-    std::string wave(const char* name, int32_t frames)
-    {
-        std::vector<unsigned char> data;
-        for (int32_t f = 0; f < frames; ++f) {
-            if (floatWaves) {
-                uint32_t bits = 0;
-                const float x = engineTestFloat(f);
-                std::memcpy(&bits, &x, sizeof(bits));
-                for (int32_t k = 0; k < 4; ++k)
-                    data.push_back(uint8_t(bits >> (8 * k)));
-                continue;
-            }
-            const uint16_t v = uint16_t(engineTestSample(f));
-            data.push_back(uint8_t(v & 0xFF));
-            data.push_back(uint8_t(v >> 8));
-        }
-        const std::string path = folder.file(name);
-        filesWriteBytes(path, floatWaves ? audioWave(3, 1, 44100, 32, data) : audioWave(1, 1, 44100, 16, data));
-        return path;
-    }
+    std::string wave(const char* name, int32_t frames) { return engineTestWave(folder, name, frames, floatWaves); }
 
     // The same values as 32-bit float files instead of 16-bit ones.
     bool floatWaves = false;
@@ -101,43 +146,11 @@ protected:
     // envelopes bypassed, its audio loaded.
     VstSample* addZone(int32_t frames, int32_t low = 0, int32_t high = 127, VstSamplerPatch* into = nullptr)
     {
-        VstSamplerPatch* p = into ? into : program;
         const std::string name = "z" + std::to_string(zoneCount++) + ".wav";
-        VstSample* zone = sampler->getSamplePool()->newSample(p);
-        zone->position = p->getSampleCount();
-        p->addSample(zone);
-        VstPath path(wave(name.c_str(), frames).c_str());
-        zone->setSamplePath(&path);
-        EXPECT_TRUE(zone->loadAudio(false));
-        zone->keyLow = low;
-        zone->keyHigh = high;
-        zone->velocityLow = 1;
-        zone->velocityHigh = 127;
-        zone->rootKey = 60;
-        zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
-        zone->updateModulationState();
-        zone->chooseKernelGroup();
-        waitForAudio(zone);
-        return zone;
+        return engineTestAddZone(sampler, into ? into : program, wave(name.c_str(), frames), low, high);
     }
 
-    // Until every page of the zone's file is in the streaming cache (the
-    // request thread queues the preload after loadAudio returns).
-    static void waitForAudio(VstSample* zone)
-    {
-        SampleAudioFileNewDs* file = zone->getStream();
-        ASSERT_NE(file, nullptr);
-        std::vector<float> page(size_t(file->getFramesPerPage()) * 8);
-        for (int32_t tries = 0; tries < 2000; ++tries) {
-            bool all = true;
-            for (int32_t p = 0; p < file->getPageCount() && all; ++p)
-                all = file->readFramesFromCache(p, page.data(), int32_t(page.size()), 0) > 0;
-            if (all)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the zone's pages never arrived";
-    }
+    static void waitForAudio(VstSample* zone) { engineTestWaitForAudio(zone); }
 
     // Channel c plays program slot `slot`; the render side takes the new key map.
     void bind(int32_t channel = 0, int32_t slot = 0)

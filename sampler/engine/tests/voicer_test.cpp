@@ -454,7 +454,7 @@ TEST(Voicer, AnEventListLongerThanTwoIsReadInOrderSkippingOtherTypes)
     const uint8_t bytes[4][3] = { { 0x91, 60, 100 }, { 0x91, 62, 100 }, { 0x91, 64, 100 }, { 0x91, 65, 100 } };
     alignas(VstEvents) unsigned char storage[sizeof(VstEvents) + 2 * sizeof(VstEvent*)];
     VstEvents* list = new (storage) VstEvents();
-    VstEvent** pointers = list->events;
+    VstEvent** pointers = vstEventRecords(list);
     for (int32_t i = 0; i < 4; ++i) {
         for (int32_t b = 0; b < 3; ++b) events[i].midiData[b] = char(bytes[i][b]);
         events[i].deltaFrames = i;

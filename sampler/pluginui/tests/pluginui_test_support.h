@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/ui/headless.h"
 #include "sampler/engine/cauview.h"
 #include "sampler/engine/tests/voiceengine_testsupport.h"

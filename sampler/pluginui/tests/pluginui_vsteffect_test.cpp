@@ -1,4 +1,4 @@
-// The instrument behind our VST 2-style entry, driven through its effect
+// The instrument behind our VST 2 entry, driven through its effect
 // record by a host of the test's own.
 #include "pluginui_test_support.h"
 
@@ -10,6 +10,7 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/vstparameterproxy.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,13 +31,17 @@ namespace {
 // the plug-in asked for.
 int32_t gVstEffectLevel = 0;
 std::vector<std::pair<int32_t, int32_t>> gVstEffectSizes;
+// Automation and gestures as the host got them: opcode, index, value.
+std::vector<std::tuple<int32_t, int32_t, float>> gVstEffectEdits;
 
-intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float)
+intptr_t vstEffectHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
     if (opcode == audioMasterSizeWindow) {
         gVstEffectSizes.emplace_back(index, int32_t(value));
         return 1;
     }
+    if (opcode == 0 || opcode == 43 || opcode == 44) // automate, begin edit, end edit
+        gVstEffectEdits.emplace_back(opcode, index, opt);
     return opcode == audioMasterGetCurrentProcessLevel ? gVstEffectLevel : 0;
 }
 
@@ -170,6 +176,92 @@ TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
     EXPECT_EQ(gVstEffectSizes, (std::vector<std::pair<int32_t, int32_t>> { { 640, 480 } }));
     dispatch(effEditClose);
     gVstEffectSizes.clear();
+}
+
+// A control moved in the editor reaches the host as automation inside the
+// control's gesture: begin edit (43), automate (0), end edit (44).
+TEST_F(VstEffectEntry, AControlsEditReachesTheHostAsAutomationInsideItsGesture)
+{
+    gVstEffectEdits.clear();
+    auto* proxy = new VSTParameterProxy(instrument, 2);
+    proxy->beginEdit();
+    proxy->setNormalized(0.75f);
+    proxy->endEdit();
+    proxy->release();
+    EXPECT_EQ(gVstEffectEdits, (std::vector<std::tuple<int32_t, int32_t, float>> {
+                                   { 43, 2, 0.0f }, { 0, 2, 0.75f }, { 44, 2, 0.0f } }));
+    gVstEffectEdits.clear();
+}
+
+// The embedding protocol as Linux hosts use it, by the numbers they send:
+// the rectangle before the editor opens, the open in the host's window (an
+// X11 window id on X11), a second open moving the editor, closes at any time.
+TEST_F(VstEffectEntry, TheEditorIsSizedBeforeItOpensAndClosesAtAnyTime)
+{
+    EXPECT_EQ(effect->flags, 0x100 | 0x10 | 0x20 | 0x1);
+    auto* editor = dynamic_cast<VstSamplerEditor*>(instrument->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(dispatch(15), 0) << "a close before any open";
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(13, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GT(rect->right - rect->left, 0);
+    EXPECT_GT(rect->bottom - rect->top, 0);
+    EXPECT_EQ(editor->getEditorWindow(), nullptr) << "the rectangle comes without opening the editor";
+
+    const uint64_t first = pluginUIHostWindow();
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(first))), 1);
+    EXPECT_NE(editor->getEditorWindow(), nullptr);
+    EXPECT_EQ(dispatch(14, 0, 0, nullptr), 0) << "no window to open in";
+    const uint64_t second = pluginUIHostWindow();
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(second))), 1);
+    EXPECT_EQ(editor->getParentWindow(), reinterpret_cast<void*>(uintptr_t(second)));
+    dispatch(19);
+    dispatch(15);
+    EXPECT_EQ(editor->getEditorWindow(), nullptr);
+    dispatch(15);
+    dispatch(19);
+    pluginUIPump();
+    // Closing the effect with its editor open closes the editor first.
+    ASSERT_EQ(dispatch(14, 0, 0, reinterpret_cast<void*>(uintptr_t(second))), 1);
+}
+
+} // namespace pluginuitest
+
+namespace pluginuitest {
+
+// Hosts open a second instance while the first lives and close them in any
+// order; the last one saves the settings.
+TEST(VstEffectInstances, TwoInstancesCloseInEitherOrder)
+{
+    pluginUIHeadless();
+    for (bool firstGoesFirst : { true, false }) {
+        AEffect* first = BriselVstPluginMain(&vstEffectHost);
+        ASSERT_NE(first, nullptr);
+        AEffect* second = BriselVstPluginMain(&vstEffectHost);
+        ASSERT_NE(second, nullptr);
+        // The second takes the first's state, as a host restoring a session does.
+        void* data = nullptr;
+        const intptr_t size = first->dispatcher(first, effGetChunk, 0, 0, &data, 0);
+        ASSERT_GT(size, 0);
+        std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+        second->dispatcher(second, effSetChunk, 0, intptr_t(chunk.size()), chunk.data(), 0);
+        for (AEffect* e : { first, second }) {
+            e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
+            std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(512));
+            std::vector<float*> outputs;
+            for (auto& b : buffers)
+                outputs.push_back(b.data());
+            e->processReplacing(e, nullptr, outputs.data(), 512);
+            e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
+        }
+        AEffect* a = firstGoesFirst ? first : second;
+        AEffect* b = firstGoesFirst ? second : first;
+        a->dispatcher(a, effClose, 0, 0, nullptr, 0);
+        pluginUIPump();
+        b->dispatcher(b, effClose, 0, 0, nullptr, 0);
+        pluginUIPump();
+    }
 }
 
 } // namespace pluginuitest

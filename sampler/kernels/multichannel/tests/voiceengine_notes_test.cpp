@@ -23,10 +23,10 @@ void engineNotesSend(VstSamplerVoices* voices, std::vector<VstMidiEvent> list)
     std::vector<VstEvent*> pointers;
     for (VstMidiEvent& e : list)
         pointers.push_back(reinterpret_cast<VstEvent*>(&e));
-    std::vector<char> storage(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
+    std::vector<char> storage(vstEventsSize(int32_t(pointers.size())));
     auto* events = reinterpret_cast<VstEvents*>(storage.data());
     events->numEvents = int32_t(pointers.size());
-    std::copy(pointers.begin(), pointers.end(), events->events);
+    std::copy(pointers.begin(), pointers.end(), vstEventRecords(events));
     voices->processEvents(events);
 }
 

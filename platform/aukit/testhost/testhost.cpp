@@ -1,4 +1,4 @@
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -254,12 +254,17 @@ Status TestHost::restoreState(const SavedState& state)
 
 TemporaryHome::TemporaryHome()
 {
+    // A TMPDIR an earlier test left behind may be gone: /tmp then.
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/aukit-home-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    if (mkdtemp(buffer.data()))
-        root = buffer.data();
+    for (const std::string& folder : { std::string(tmp && *tmp == '/' ? tmp : "/tmp"), std::string("/tmp") }) {
+        std::string pattern = folder + "/aukit-home-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        if (mkdtemp(buffer.data())) {
+            root = buffer.data();
+            break;
+        }
+    }
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) {
         const char* old = getenv(name);
         saved.push_back({ name, { old != nullptr, old ? old : "" } });

@@ -1,4 +1,4 @@
-#include "platform/vst2/vst2sine.h"
+#include "platform/vst2/testplugin/vst2sine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -104,7 +104,7 @@ intptr_t sineDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t v
     case effProcessEvents: {
         auto* events = static_cast<VstEvents*>(ptr);
         for (int32_t i = 0; events && i < events->numEvents; ++i) {
-            const VstEvent* e = events->events[i];
+            const VstEvent* e = vstEventRecords(events)[i];
             if (!e || e->type != kVstMidiType)
                 continue;
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""The plug-in in the Linux hosts Debian ships, as a user meets it.
+
+    host-check.py ardour-scan|ardour-session|qtractor-scan PLUGIN.vst
+
+  ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
+  ardour-session  ardour-session.lua (beside this script) records notes into a
+                  MIDI track playing the plug-in, renders the track into float WAV
+                  files, which must sound and hold only finite samples, and saves
+                  and reloads the session, whose plug-in chunk must bring a changed
+                  parameter back.
+  qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
+
+Each runs in a private home. A missing host package, or a plug-in that is
+missing or built with a sanitizer (no host can load one), prints a line
+starting "[  SKIPPED ]" and answers 0; any other failure answers 1.
+"""
+import glob
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ARDOUR_LIBS = "/usr/lib/ardour7"
+ARDOUR_SCANNER = ARDOUR_LIBS + "/ardour-vst-scanner"
+ARDOUR_LUA = "ardour7-lua"
+
+UNIQUE_ID = 0x56735372  # 'VsSr'
+NAME = "Brisel 3"
+OUTPUTS = 18
+PARAMETERS = 3920
+CHANGED = 0.3  # the master volume the session script sets before saving
+
+
+def skip(reason):
+    print(f"[  SKIPPED ] {reason}")
+    sys.exit(0)
+
+
+def fail(reason):
+    print(f"host check failed: {reason}")
+    sys.exit(1)
+
+
+def private_env(root):
+    home = os.path.join(root, "home")
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"))
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "LXVST_PATH", "VST_PATH", "LD_PRELOAD"):
+        env.pop(name, None)
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    return env
+
+
+def shared_object(bundle):
+    so = os.path.join(bundle, "Contents", "Linux", "plugin.so")
+    if not os.path.isfile(so):
+        skip(f"no plug-in at {so}; a host needs a build without sanitizers: "
+             "cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel --target plugin_vst")
+    needed = subprocess.run(["readelf", "-d", so], capture_output=True, text=True).stdout
+    if re.search(r"\[lib(a|ub|t)san\.so", needed):
+        skip(f"{so} is a sanitizer build, which no host can load; check build/rel's instead")
+    return so
+
+
+def run(command, env, timeout, stdin=None):
+    try:
+        return subprocess.run(command, env=env, input=stdin, capture_output=True, text=True, errors="replace",
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        fail(f"{command[0]} did not finish in {timeout} s")
+
+
+def ardour_scan(so, env):
+    """The scanner's <VST2Info .../> line and its attributes."""
+    scan_env = dict(env, LD_LIBRARY_PATH=ARDOUR_LIBS)
+    result = run([ARDOUR_SCANNER, "-v", "-f", so], scan_env, 300)
+    m = re.search(r"<VST2Info [^>]*>", result.stdout + result.stderr)
+    if result.returncode != 0 or not m:
+        fail(f"the scanner answered {result.returncode}:\n{result.stdout}{result.stderr}")
+    return m.group(0), dict(re.findall(r'(\w+)="([^"]*)"', m.group(0)))
+
+
+def check_ardour_scan(so, root):
+    if not os.access(ARDOUR_SCANNER, os.X_OK):
+        skip("Ardour's VST scanner is missing (Debian package ardour)")
+    line, info = ardour_scan(so, private_env(root))
+    print(line)
+    want = {"id": str(UNIQUE_ID), "name": NAME, "n_inputs": "0", "n_outputs": str(OUTPUTS),
+            "is_instrument": "1", "can_process_replace": "1", "has_editor": "1"}
+    wrong = [f"{k}={info.get(k)!r}, not {v!r}" for k, v in want.items() if info.get(k) != v]
+    if int(info.get("n_midi_inputs", "0")) < 1:
+        wrong.append("no MIDI input")
+    if wrong:
+        fail("; ".join(wrong))
+
+
+def wav_level(path):
+    """Peak, RMS and the count of samples that are not finite, of a float WAV."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail(f"{path} is no WAV file")
+    at, fmt, samples = 12, None, None
+    while at + 8 <= len(data):
+        chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if chunk == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", data[at + 8:at + 24])
+        elif chunk == b"data":
+            samples = data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    if not fmt or fmt[0] != 3 or fmt[5] != 32 or samples is None:
+        fail(f"{path} is not a 32-bit float WAV ({fmt})")
+    values = struct.unpack(f"<{len(samples) // 4}f", samples[:len(samples) // 4 * 4])
+    finite = [v for v in values if math.isfinite(v)]
+    peak = max((abs(v) for v in finite), default=0.0)
+    rms = math.sqrt(sum(v * v for v in finite) / len(values)) if values else 0.0
+    return peak, rms, len(values) - len(finite), len(values) // max(fmt[1], 1) / fmt[2]
+
+
+def check_ardour_session(so, root):
+    if not shutil.which(ARDOUR_LUA) or not os.access(ARDOUR_SCANNER, os.X_OK):
+        skip("ardour7-lua or Ardour's VST scanner is missing (Debian package ardour)")
+    env = private_env(root)
+    # The plug-in as a user installs it: its bundle in a folder of LXVST_PATH
+    # (linked file by file where it can be, a copy of 130 MB otherwise).
+    lxvst = os.path.join(root, "lxvst")
+    os.makedirs(lxvst)
+    bundle = os.path.dirname(os.path.dirname(os.path.dirname(so)))
+
+    def link_or_copy(source, target):
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+
+    shutil.copytree(bundle, os.path.join(lxvst, "plugin.vst"), copy_function=link_or_copy)
+    installed = os.path.join(lxvst, "plugin.vst", "Contents", "Linux", "plugin.so")
+    # Ardour takes a cached scan only when the cache is newer than the plug-in,
+    # and the scanner stamps its cache to the whole second.
+    while time.time() - os.stat(installed).st_mtime < 2:
+        time.sleep(0.5)
+    # The headless interpreter takes plug-ins from the scanner's cache only.
+    ardour_scan(installed, env)
+    session = os.path.join(root, "session")
+    env.update(LXVST_PATH=lxvst, BRISEL_SESSION_DIR=session)
+    result = run([ARDOUR_LUA, os.path.join(HERE, "ardour-session.lua")], env, 600)
+    out = result.stdout
+    lines = dict(l.split(" ", 1) for l in out.splitlines() if re.match(r"^(region|restored|failed:) ", l))
+    exports = [l.split(" ", 1)[1] for l in out.splitlines() if l.startswith("export ")]
+    if "failed:" in lines or result.returncode != 0:
+        tail = "\n".join((result.stdout + result.stderr).splitlines()[-20:])
+        fail(f"the session script answered {result.returncode}: {lines.get('failed:', '')}\n{tail}")
+    for key in ("region", "restored"):
+        if key not in lines:
+            fail(f"the session script said nothing of {key}:\n{out[-2000:]}")
+    if not exports:
+        fail(f"the session script rendered nothing:\n{out[-2000:]}")
+    levels = [wav_level(path) for path in exports]
+    peak = max(l[0] for l in levels)
+    rms = max(l[1] for l in levels)
+    bad = sum(l[2] for l in levels)
+    seconds = levels[0][3]
+    print(f"ardour session: {lines['region']} notes recorded; {len(exports)} channels rendered, {seconds:.2f} s, "
+          f"peak {peak:.4f} ({20 * math.log10(peak) if peak > 0 else -math.inf:.1f} dBFS), rms {rms:.5f}, "
+          f"{bad} samples not finite; master volume after the reload {lines['restored']}")
+    if bad:
+        fail(f"{bad} samples of the render are NaN or infinite")
+    if peak < 0.01:
+        fail(f"the render is silent (peak {peak})")
+    if abs(float(lines["restored"]) - CHANGED) > 1e-3:
+        fail(f"the reloaded session's master volume is {lines['restored']}, not {CHANGED}: the chunk did not restore it")
+
+
+def check_qtractor_scan(so, root):
+    scanners = glob.glob("/usr/lib/*/qtractor/qtractor_plugin_scan")
+    if not scanners:
+        skip("qtractor_plugin_scan is missing (Debian package qtractor)")
+    env = private_env(root)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    result = run([scanners[0]], env, 300, stdin=f"VST2:{so}\n")
+    line = next((l for l in result.stdout.splitlines() if l.startswith("VST|")), None)
+    if result.returncode != 0 or not line:
+        fail(f"the scanner answered {result.returncode}:\n{result.stdout}{result.stderr}")
+    print(line)
+    # VST|name|audio ins:outs|MIDI ins:outs|parameters:outputs|flags|path|index|unique id
+    fields = line.split("|")
+    wrong = []
+    if len(fields) < 9:
+        fail(f"unexpected line: {line}")
+    if fields[1] != NAME:
+        wrong.append(f"name {fields[1]!r}")
+    if fields[2] != f"0:{OUTPUTS}":
+        wrong.append(f"audio {fields[2]}")
+    if int(fields[3].split(":")[0]) < 1:
+        wrong.append(f"no MIDI input ({fields[3]})")
+    if int(fields[4].split(":")[0]) != PARAMETERS:
+        wrong.append(f"parameters {fields[4]}")
+    if int(fields[8], 16) != UNIQUE_ID:
+        wrong.append(f"id {fields[8]}")
+    if wrong:
+        fail("; ".join(wrong))
+
+
+CHECKS = {"ardour-scan": check_ardour_scan, "ardour-session": check_ardour_session,
+          "qtractor-scan": check_qtractor_scan}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
+        print(__doc__)
+        return 2
+    so = shared_object(os.path.abspath(sys.argv[2]))
+    root = tempfile.mkdtemp(prefix="brisel-host-check-")
+    try:
+        CHECKS[sys.argv[1]](so, root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,535 @@
+#include "sampler/plugin/vsteffectadapter.h"
+
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace aukit = platform::aukit;
+
+namespace {
+
+aukit::ComponentDescription vstEffectDescription()
+{
+    aukit::ComponentDescription d;
+    d.type = aukit::fourCC("aumu");
+    d.subtype = aukit::fourCC("VsSr");
+    d.manufacturer = aukit::fourCC("Kvld");
+    return d;
+}
+
+// The instrument writes its texts into room of our own; the host gets at
+// most `size` bytes of them, terminated, since hosts pass buffers no larger
+// than the interface's limits.
+constexpr int32_t kVstEffectScratchSize = 256;
+
+struct VstEffectText
+{
+    char text[kVstEffectScratchSize] = {};
+
+    void copyTo(void* ptr, int32_t size)
+    {
+        text[kVstEffectScratchSize - 1] = 0;
+        const size_t n = std::min(std::strlen(text), size_t(size - 1));
+        std::memcpy(ptr, text, n);
+        static_cast<char*>(ptr)[n] = 0;
+    }
+};
+
+} // namespace
+
+VstEffectAdapter::VstEffectAdapter(audioMasterCallback host, aukit::ComponentEntry entry)
+    : master(host)
+    , kit(entry, vstEffectDescription())
+    , blockEvents(new VsMidiEvent[kMaxBlockEvents])
+    , sliceEvents(new VsMidiEvent[kMaxBlockEvents])
+{
+}
+
+VstEffectAdapter::~VstEffectAdapter()
+{
+    if (editorOpen)
+        closeEditor();
+    if (instrument) {
+        if (resumed)
+            instrument->suspend();
+        instrument->setHostLink(nullptr);
+    }
+    kit.close();
+}
+
+bool VstEffectAdapter::open()
+{
+    if (!master || kit.open() != aukit::kNoErr)
+        return false;
+    kit.setSampleRate(sampleRate);
+    kit.setMaxFrames(uint32_t(blockSize));
+    if (kit.initialize() != aukit::kNoErr)
+        return false;
+    instrument = dynamic_cast<VstSampler*>(kit.unit());
+    if (!instrument)
+        return false;
+    instrument->setHostLink(this);
+    editor = instrument->getEditorObject();
+    effect.object = this;
+    effect.dispatcher = &VstEffectAdapter::dispatchEntry;
+    effect.process = &VstEffectAdapter::processEntry;
+    effect.processReplacing = &VstEffectAdapter::processReplacingEntry;
+    effect.setParameter = &VstEffectAdapter::setParameterEntry;
+    effect.getParameter = &VstEffectAdapter::getParameterEntry;
+    effect.numPrograms = instrument->getProgramCount();
+    effect.numParams = instrument->getParameterCount();
+    effect.numInputs = instrument->getNumInputs();
+    effect.numOutputs = instrument->getNumOutputs();
+    effect.flags = effFlagsIsSynth | effFlagsCanReplacing;
+    if (editor)
+        effect.flags |= effFlagsHasEditor;
+    if (instrument->getFlags() & CPlugIn::kProgramsAreChunksFlag)
+        effect.flags |= effFlagsProgramChunks;
+    effect.uniqueID = instrument->getUniqueID();
+    effect.version = instrument->getVendorVersion();
+    sliceOutputs = std::make_unique<float*[]>(size_t(std::max(effect.numOutputs, 1)));
+    opened();
+    return true;
+}
+
+VstEffectAdapter* VstEffectAdapter::of(AEffect* effect)
+{
+    if (!effect || effect->magic != kEffectMagic || effect->dispatcher != &VstEffectAdapter::dispatchEntry)
+        return nullptr;
+    return static_cast<VstEffectAdapter*>(effect->object);
+}
+
+AEffect* VstEffectAdapter::start(std::unique_ptr<VstEffectAdapter> adapter)
+{
+    if (!adapter || !adapter->open())
+        return nullptr;
+    VstEffectAdapter* self = adapter.release();
+    // The engine's main-thread work (program changes, rate changes, editor
+    // notices) runs in effIdle, with or without the editor open.
+    self->callHost(audioMasterNeedIdle);
+    return &self->effect;
+}
+
+intptr_t VstEffectAdapter::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    return master ? master(&effect, opcode, index, value, ptr, opt) : 0;
+}
+
+void VstEffectAdapter::automate(int32_t index, float value)
+{
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void VstEffectAdapter::beginEdit(int32_t index)
+{
+    callHost(audioMasterBeginEdit, index);
+}
+
+void VstEffectAdapter::endEdit(int32_t index)
+{
+    callHost(audioMasterEndEdit, index);
+}
+
+namespace {
+
+// The keys on which a program slot has at least one zone, a bit a key (key k
+// in byte k / 8, bit k % 8): a render tells which notes found nothing to play.
+bool vstEffectProgramKeys(VstSampler* in, int32_t slot, uint8_t* keys)
+{
+    VstSamplerPatch* program = slot >= 0 && slot < 128 ? in->getProgramSlot(slot) : nullptr;
+    if (!program || !keys)
+        return false;
+    std::memset(keys, 0, 16);
+    VstPatchSampleIterator zones(program);
+    while (VstSample* zone = zones.next())
+        for (int32_t k = std::max(zone->keyLow, 0); k <= std::min(zone->keyHigh, 127); ++k)
+            keys[k >> 3] = uint8_t(keys[k >> 3] | (1 << (k & 7)));
+    return true;
+}
+
+} // namespace
+
+intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option)
+{
+    if (code == vstFourCC("Keys"))
+        return vstEffectProgramKeys(instrument, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
+    if (code == vstFourCC("?ADB"))
+        return 1;
+    if (code == vstFourCC("SADB"))
+        return instrument->saveDefaultBank() ? 1 : 0;
+    return 0;
+}
+
+// The rate and block size are kit properties of an uninitialised unit; a
+// host that changes them while processing is suspended and resumed around it.
+void VstEffectAdapter::applyRenderSettings(double rate, int32_t frames)
+{
+    if (rate == sampleRate && frames == blockSize)
+        return;
+    const bool wasResumed = resumed;
+    if (wasResumed)
+        suspend();
+    sampleRate = rate;
+    blockSize = frames;
+    kit.uninitialize();
+    kit.setSampleRate(sampleRate);
+    kit.setMaxFrames(uint32_t(blockSize));
+    kit.initialize();
+    if (wasResumed)
+        resume();
+}
+
+void VstEffectAdapter::resume()
+{
+    // Events sent while suspended belong to no block.
+    blockEventCount = 0;
+    instrument->resume();
+    resumed = true;
+    const intptr_t level = callHost(audioMasterGetCurrentProcessLevel);
+    instrument->setProcessLevel(int32_t(level));
+    VstSamplesPool* pool = instrument->getSamplePool();
+    if (level != kVstProcessLevelOffline || !pool)
+        return;
+    for (int32_t waited = 0; waited < kOfflineCacheWaitMs && !pool->isPreloadCached(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void VstEffectAdapter::suspend()
+{
+    instrument->suspend();
+    resumed = false;
+}
+
+bool VstEffectAdapter::editorSize(int32_t& width, int32_t& height) const
+{
+    PluginGUIEditor::Rect* rect = nullptr;
+    if (!editor || !editor->getRect(&rect) || !rect)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+// The editor changed its size: the host's window follows.
+void VstEffectAdapter::tellEditorSize()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!editorSize(width, height) || (width == editorWidth && height == editorHeight))
+        return;
+    editorWidth = width;
+    editorHeight = height;
+    callHost(audioMasterSizeWindow, width, height);
+}
+
+bool VstEffectAdapter::openEditor(void* parent)
+{
+    if (!editor || !parent)
+        return false;
+    // A second open names a new parent: the editor moves there.
+    if (editorOpen)
+        closeEditor();
+    if (editor->open(parent) != 1)
+        return false;
+    editorOpen = true;
+    editor->embedContent(0, 0);
+    editorSize(editorWidth, editorHeight);
+    editorOpened();
+    return true;
+}
+
+void VstEffectAdapter::closeEditor()
+{
+    editorClosing();
+    editorOpen = false;
+    editor->close();
+}
+
+void VstEffectAdapter::editorIdle()
+{
+    if (!editorOpen)
+        return;
+    editor->idle();
+    tellEditorSize();
+}
+
+bool VstEffectAdapter::editorKey(int32_t, intptr_t, float, bool)
+{
+    return false;
+}
+
+intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                         float opt)
+{
+    VstEffectAdapter* self = of(effect);
+    if (!self || !self->instrument)
+        return 0;
+    // Events come from the audio thread, which never waits.
+    std::unique_lock<std::recursive_mutex> held;
+    if (opcode != effProcessEvents)
+        if (std::recursive_mutex* lock = self->dispatchLock())
+            held = std::unique_lock<std::recursive_mutex>(*lock);
+    if (opcode == effClose) {
+        delete self;
+        return 1;
+    }
+    return self->dispatch(opcode, index, value, ptr, opt);
+}
+
+intptr_t VstEffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    VstSampler* in = instrument;
+    VstEffectText scratch;
+    switch (opcode) {
+    case effOpen:
+        return 0;
+    case effSetProgram:
+        if (value >= 0 && value < effect.numPrograms)
+            in->setProgram(int32_t(value));
+        return 0;
+    case effGetProgram:
+        return in->CPlugIn::getCurrentProgram();
+    case effSetProgramName:
+        if (ptr) {
+            std::memcpy(scratch.text, ptr, strnlen(static_cast<const char*>(ptr), kVstProgramNameSize - 1));
+            in->setProgramName(scratch.text);
+        }
+        return 0;
+    case effGetProgramName:
+        if (ptr) {
+            in->getProgramName(scratch.text);
+            scratch.copyTo(ptr, kVstProgramNameSize);
+        }
+        return 0;
+    case effGetProgramNameIndexed:
+        if (!ptr || index < 0 || index >= effect.numPrograms)
+            return 0;
+        in->getProgramName(scratch.text);
+        scratch.copyTo(ptr, kVstProgramNameSize);
+        return 1;
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+        if (!ptr)
+            return 0;
+        if (isParameter(index)) {
+            if (opcode == effGetParamLabel)
+                in->getParameterLabel(index, scratch.text);
+            else if (opcode == effGetParamDisplay)
+                in->getParameterDisplay(index, scratch.text);
+            else
+                in->getParameterName(index, scratch.text);
+        }
+        // Names get the room hosts give in practice; label and display keep
+        // to the interface's own limit.
+        scratch.copyTo(ptr, opcode == effGetParamName ? kVstSafeTextSize : kVstParameterTextSize);
+        return 0;
+    case effString2Parameter:
+        return isParameter(index) && in->string2parameter(index, static_cast<const char*>(ptr)) ? 1 : 0;
+    case effCanBeAutomated:
+        return isParameter(index) ? 1 : 0;
+    case effGetParameterProperties:
+        return ptr && isParameter(index)
+                && in->getParameterProperties(index, static_cast<VstParameterProperties*>(ptr))
+            ? 1
+            : 0;
+    case effSetSampleRate:
+        if (opt > 0 && std::isfinite(opt))
+            applyRenderSettings(opt, blockSize);
+        return 0;
+    case effSetBlockSize:
+        if (value > 0 && value <= intptr_t(aukit::MusicDevice::kMaxFramesLimit))
+            applyRenderSettings(sampleRate, int32_t(value));
+        return 0;
+    case effSetBlockSizeAndSampleRate:
+        if (value > 0 && value <= intptr_t(aukit::MusicDevice::kMaxFramesLimit) && opt > 0 && std::isfinite(opt))
+            applyRenderSettings(opt, int32_t(value));
+        return 0;
+    case effMainsChanged:
+        if (value && !resumed)
+            resume();
+        else if (!value && resumed)
+            suspend();
+        return 0;
+    case effStartProcess:
+    case effStopProcess:
+        // Processing follows effMainsChanged alone; these only frame it.
+        return 0;
+    case effEditGetRect: {
+        if (!ptr)
+            return 0;
+        PluginGUIEditor::Rect* rect = nullptr;
+        if (editor)
+            editor->getRect(&rect);
+        static_assert(sizeof(PluginGUIEditor::Rect) == sizeof(ERect));
+        *static_cast<ERect**>(ptr) = reinterpret_cast<ERect*>(rect);
+        return rect ? 1 : 0;
+    }
+    case effEditOpen:
+        return openEditor(ptr) ? 1 : 0;
+    case effEditClose:
+        if (editorOpen)
+            closeEditor();
+        return 0;
+    case effEditIdle:
+        hostIdled();
+        editorIdle();
+        return 0;
+    case effEditKeyDown:
+    case effEditKeyUp:
+        return editorOpen && editorKey(index, value, opt, opcode == effEditKeyDown) ? 1 : 0;
+    case effIdle:
+        in->idle();
+        return 1;
+    case effGetChunk:
+        return ptr ? in->getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk:
+        return ptr && value > 0 && value <= std::numeric_limits<int32_t>::max()
+            ? in->setChunk(ptr, int32_t(value), index != 0)
+            : 0;
+    case effProcessEvents:
+        return ptr ? collectEvents(static_cast<const VstEvents*>(ptr)) : 0;
+    case effGetInputProperties:
+        return 0;
+    case effGetOutputProperties:
+        return ptr && index >= 0 && index < effect.numOutputs
+                && in->getOutputProperties(index, static_cast<VstPinProperties*>(ptr))
+            ? 1
+            : 0;
+    case effGetPlugCategory:
+        return kVstPlugCategorySynth;
+    case effGetEffectName:
+        if (!ptr || !in->getEffectName(scratch.text))
+            return 0;
+        scratch.copyTo(ptr, kVstEffectNameSize);
+        return 1;
+    case effGetVendorString:
+        if (!ptr || !in->getVendorString(scratch.text))
+            return 0;
+        scratch.copyTo(ptr, kVstVendorTextSize);
+        return 1;
+    case effGetProductString:
+        if (!ptr || !in->getProductString(scratch.text))
+            return 0;
+        scratch.copyTo(ptr, kVstVendorTextSize);
+        return 1;
+    case effGetVendorVersion:
+        return in->getVendorVersion();
+    case effVendorSpecific:
+        return index == vstFourCC("kvCA") ? vendorSpecific(value, ptr, opt) : 0;
+    case effCanDo:
+        return ptr ? in->canDo(static_cast<const char*>(ptr)) : 0;
+    case effGetVstVersion:
+        return kVstVersion;
+    case effGetMidiProgramName:
+        return ptr ? in->getMidiProgramName(index, static_cast<MidiProgramName*>(ptr)) : 0;
+    case effGetCurrentMidiProgram:
+        return ptr ? in->getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr)) : -1;
+    case effGetMidiProgramCategory:
+        return in->getMidiProgramCategory();
+    case effHasMidiProgramsChanged:
+        return in->midiProgramsChanged(index) ? 1 : 0;
+    case effGetMidiKeyName:
+        return ptr && in->getMidiKeyName(index, static_cast<MidiKeyName*>(ptr)) ? 1 : 0;
+    case effBeginLoadBank:
+        return ptr ? in->beginLoadBank(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
+    case effBeginLoadProgram:
+        return ptr ? in->beginLoadProgram(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
+    case effGetNumMidiInputChannels:
+        return in->getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels:
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Channel messages only: the instrument's typed road carries no system
+// messages, and a SysEx event has no channel message in it.
+int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
+{
+    VstEvent* const* records = vstEventRecords(events);
+    for (int32_t i = 0; i < events->numEvents && blockEventCount < kMaxBlockEvents; ++i) {
+        const VstEvent* e = records[i];
+        if (!e || e->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
+        VsMidiEvent m;
+        m.status = uint8_t(midi->midiData[0]);
+        m.data1 = uint8_t(midi->midiData[1]) & 0x7F;
+        m.data2 = uint8_t(midi->midiData[2]) & 0x7F;
+        m.detune = int8_t(midi->detune);
+        m.offset = std::max(midi->deltaFrames, 0);
+        if (m.status < 0x80 || m.status >= 0xF0)
+            continue;
+        blockEvents[blockEventCount++] = m;
+    }
+    return 1;
+}
+
+// A block longer than the block size the host announced renders in slices
+// of that size, each with the events that fall into it; the instrument's
+// buffers hold no more.
+void VstEffectAdapter::render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept
+{
+    if (!outputs || frames <= 0) {
+        blockEventCount = 0;
+        return;
+    }
+    const auto* time
+        = reinterpret_cast<const VstTimeInfo*>(callHost(audioMasterGetTime, 0, kTimeInfoFlags));
+    instrument->takeHostTimeInfo(time);
+    for (int32_t i = 0; i < blockEventCount; ++i)
+        blockEvents[i].offset = std::min(blockEvents[i].offset, frames - 1);
+    if (frames <= blockSize) {
+        instrument->renderBlock(inputs, outputs, frames, blockEvents.get(), blockEventCount, accumulate);
+        blockEventCount = 0;
+        return;
+    }
+    for (int32_t start = 0; start < frames; start += blockSize) {
+        const int32_t n = std::min(blockSize, frames - start);
+        int32_t count = 0;
+        for (int32_t i = 0; i < blockEventCount; ++i)
+            if (blockEvents[i].offset >= start && blockEvents[i].offset < start + n) {
+                sliceEvents[count] = blockEvents[i];
+                sliceEvents[count++].offset -= start;
+            }
+        for (int32_t o = 0; o < effect.numOutputs; ++o)
+            sliceOutputs[o] = outputs[o] ? outputs[o] + start : nullptr;
+        instrument->renderBlock(inputs, sliceOutputs.get(), n, sliceEvents.get(), count, accumulate);
+    }
+    blockEventCount = 0;
+}
+
+void VstEffectAdapter::processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    if (VstEffectAdapter* self = of(effect))
+        self->render(inputs, outputs, frames, true);
+}
+
+void VstEffectAdapter::processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    if (VstEffectAdapter* self = of(effect))
+        self->render(inputs, outputs, frames, false);
+}
+
+void VstEffectAdapter::setParameterEntry(AEffect* effect, int32_t index, float value)
+{
+    VstEffectAdapter* self = of(effect);
+    if (self && self->isParameter(index))
+        self->instrument->setParameter(index, value);
+}
+
+float VstEffectAdapter::getParameterEntry(AEffect* effect, int32_t index)
+{
+    VstEffectAdapter* self = of(effect);
+    return self && self->isParameter(index) ? self->instrument->getParameter(index) : 0.0f;
+}
