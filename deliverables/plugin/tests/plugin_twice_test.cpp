@@ -2,7 +2,7 @@
 // process of its own, again and again over one settings folder: as a host
 // that a user starts twice meets it. The test program starts itself as that
 // process; the child's test exists only there.
-#include "platform/aukit/testhost.h"
+#include "platform/aukit/testhost/testhost.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "sampler/pluginui/pluginuimodule.h"
