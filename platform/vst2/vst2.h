@@ -305,6 +305,8 @@ enum : int32_t {
     audioMasterBeginEdit = 19,
     audioMasterEndEdit = 20,
     audioMasterGetChunkFile = 21,
+    // ptr: the file's path, zero-terminated; the host answers 0 when it cannot.
+    audioMasterEditFile = 22,
 };
 
 // Answers to audioMasterGetCurrentProcessLevel: the host renders ahead of

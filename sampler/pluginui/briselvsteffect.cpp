@@ -112,6 +112,32 @@ aukit::Status briselVstTransport(void* user, bool* playing, bool* changed, doubl
     return aukit::kNoErr;
 }
 
+// What the instrument asks of its host goes to the VST host's callback.
+int32_t briselVstHostCanDo(void* user, const char* text)
+{
+    auto* self = static_cast<BriselVstEffect*>(user);
+    return self && self->master ? int32_t(self->master(&self->effect, audioMasterCanDo, 0, 0, const_cast<char*>(text), 0))
+                                : 0;
+}
+
+aukit::Status briselVstHostEditFile(void* user, const char* path)
+{
+    auto* self = static_cast<BriselVstEffect*>(user);
+    if (!self || !self->master)
+        return aukit::kGenericFailure;
+    return self->master(&self->effect, audioMasterEditFile, 0, 0, const_cast<char*>(path), 0) != 0 ? aukit::kNoErr
+                                                                                                 : aukit::kGenericFailure;
+}
+
+aukit::Status briselVstHostProduct(void* user, char* text)
+{
+    auto* self = static_cast<BriselVstEffect*>(user);
+    if (!self || !self->master)
+        return aukit::kGenericFailure;
+    return self->master(&self->effect, audioMasterGetProductString, 0, 0, text, 0) != 0 ? aukit::kNoErr
+                                                                                        : aukit::kGenericFailure;
+}
+
 // The rate and block size are kit properties of an uninitialised unit.
 void briselVstApplySettings(BriselVstEffect* self)
 {
@@ -369,6 +395,9 @@ extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host)
     callbacks.beatAndTempo = &briselVstBeatAndTempo;
     callbacks.musicalTimeLocation = &briselVstMusicalTime;
     callbacks.transportState = &briselVstTransport;
+    callbacks.canDo = &briselVstHostCanDo;
+    callbacks.editFile = &briselVstHostEditFile;
+    callbacks.productName = &briselVstHostProduct;
     if (self->kit.open() != aukit::kNoErr)
         return nullptr;
     self->kit.setHostCallbacks(callbacks);
