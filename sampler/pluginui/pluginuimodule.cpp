@@ -139,7 +139,7 @@ void pluginUIStartApplication()
     if (pluginUIApplication)
         pluginUIApplication->start();
     setClipboardTextBackend(&pluginUIClipboard);
-    installArchivePictureDecoder();
+    installArchivePictureCodecs();
 }
 
 void pluginUICreateFileSystem()
