@@ -5,6 +5,7 @@
 #include "framework/base/cmstring.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fhostclasses.h"
+#include "framework/core/ulanguage.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/farchive.h"
 #include "framework/files/ffiletype.h"
@@ -17,6 +18,7 @@
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
+#include "platform/text/language.h"
 #include "platform/text/systemstring.h"
 #include "platform/ui/ui.h"
 
@@ -80,14 +82,41 @@ bool textIsWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// Whether the bytes at the position match the pattern.
-bool textMatchesAt(const char* text, const char* pattern, int32_t length, bool matchCase)
+// Texts are in the framework's 8-bit encoding, whose characters are one
+// byte, or (Shift-JIS X0213) one or two: a lead byte and the byte after it.
+bool textDoubleByte()
 {
-    for (int32_t i = 0; i < length; ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(pattern[i]);
-        if (matchCase ? a != b : std::tolower(a) != std::tolower(b))
+    return FString::defaultEncoding() == FTypes::kEncodingShiftJISX0213;
+}
+
+bool textIsLead(bool doubleByte, char c)
+{
+    return doubleByte && LanguageSupport::isLeadByte(platform::text::kLanguageJapanese, uint8_t(c));
+}
+
+// The length of the character at the offset (1 at the end of a cut text).
+int32_t textCharLength(bool doubleByte, const char* bytes, int32_t n, int32_t at)
+{
+    return at + 1 < n && textIsLead(doubleByte, bytes[at]) ? 2 : 1;
+}
+
+// Whether the pattern's characters are at the position; only one-byte
+// characters match without regard to case.
+bool textMatchesAt(bool doubleByte, const char* text, int32_t n, const char* pattern, int32_t length, bool matchCase)
+{
+    if (length > n)
+        return false;
+    for (int32_t i = 0; i < length;) {
+        const int32_t width = textCharLength(doubleByte, pattern, length, i);
+        if (textCharLength(doubleByte, text, n, i) != width)
             return false;
+        for (int32_t k = i; k < i + width; ++k) {
+            const auto a = static_cast<unsigned char>(text[k]);
+            const auto b = static_cast<unsigned char>(pattern[k]);
+            if (width == 1 && !matchCase ? std::tolower(a) != std::tolower(b) : a != b)
+                return false;
+        }
+        i += width;
     }
     return true;
 }
@@ -492,24 +521,76 @@ void UTextEditorView::setSelection(int32_t start, int32_t end)
 {
     if (!area)
         return;
-    const int32_t n = text.length();
-    anchor = std::clamp(start, 0, n);
-    caret = std::clamp(end, 0, n);
+    anchor = byteOffsetOf(start);
+    caret = byteOffsetOf(end);
     lastEditTyping = false;
     showCaret();
 }
 
 int32_t UTextEditorView::getCursor() const
 {
-    return area ? std::min(anchor, caret) : 0;
+    return area ? characterIndexOf(std::min(anchor, caret)) : 0;
 }
 
 void UTextEditorView::getSelection(int32_t& start, int32_t& end) const
 {
     if (!area)
         return;
-    start = std::min(anchor, caret);
-    end = std::max(anchor, caret);
+    start = characterIndexOf(std::min(anchor, caret));
+    end = characterIndexOf(std::max(anchor, caret));
+}
+
+int32_t UTextEditorView::byteOffsetOf(int32_t index) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    int32_t at = 0;
+    for (int32_t i = 0; i < index && at < n; ++i)
+        at += textCharLength(doubleByte, bytes, n, at);
+    return std::min(at, n);
+}
+
+int32_t UTextEditorView::characterIndexOf(int32_t offset) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    int32_t index = 0;
+    for (int32_t at = 0; at < offset && at < n; at += textCharLength(doubleByte, bytes, n, at))
+        ++index;
+    return index;
+}
+
+int32_t UTextEditorView::characterStart(int32_t offset) const
+{
+    const int32_t n = text.length();
+    offset = std::clamp(offset, 0, n);
+    if (!textDoubleByte())
+        return offset;
+    // Lead bytes can only be told from the start: scan from the line's.
+    const char* bytes = text.text();
+    int32_t at = lineStartOf(offset);
+    if (at > offset)
+        at = 0;
+    int32_t start = at;
+    while (at < offset) {
+        start = at;
+        at += textCharLength(true, bytes, n, at);
+    }
+    return at == offset ? offset : start;
+}
+
+int32_t UTextEditorView::nextCharacter(int32_t offset) const
+{
+    const int32_t n = text.length();
+    const int32_t at = characterStart(offset);
+    return at >= n ? n : at + textCharLength(textDoubleByte(), text.text(), n, at);
+}
+
+int32_t UTextEditorView::previousCharacter(int32_t offset) const
+{
+    return offset <= 0 ? 0 : characterStart(characterStart(offset) - 1);
 }
 
 int32_t UTextEditorView::getDataSize() const
@@ -533,16 +614,26 @@ bool UTextEditorView::findNext()
         return false;
     const bool matchCase = findOptions & kMatchCase;
     const bool wholeWord = findOptions & kWholeWord;
+    const bool doubleByte = textDoubleByte();
     const char* bytes = text.text();
     const int32_t n = text.length();
     // From the selection's start: a match already selected is found again.
-    for (int32_t at = std::min(anchor, caret); at + length <= n; ++at) {
-        if (!textMatchesAt(bytes + at, findText.text(), length, matchCase))
+    // Matches begin on characters, never inside one.
+    for (int32_t at = characterStart(std::min(anchor, caret)); at + length <= n;
+         at += textCharLength(doubleByte, bytes, n, at)) {
+        if (!textMatchesAt(doubleByte, bytes + at, n - at, findText.text(), length, matchCase))
             continue;
-        if (wholeWord && ((at > 0 && textIsWordChar(bytes[at - 1])) ||
-                          (at + length < n && textIsWordChar(bytes[at + length]))))
-            continue;
-        setSelection(at, at + length);
+        if (wholeWord) {
+            const int32_t before = at > 0 ? characterStart(at - 1) : -1;
+            if ((before >= 0 && at - before == 1 && textIsWordChar(bytes[before]))
+                || (at + length < n && textCharLength(doubleByte, bytes, n, at + length) == 1
+                    && textIsWordChar(bytes[at + length])))
+                continue;
+        }
+        anchor = at;
+        caret = at + length;
+        lastEditTyping = false;
+        showCaret();
         return true;
     }
     return false;
@@ -645,7 +736,12 @@ void UTextEditorView::clear()
 
 void UTextEditorView::selectAll()
 {
-    setSelection(0, text.length());
+    if (!area)
+        return;
+    anchor = 0;
+    caret = text.length();
+    lastEditTyping = false;
+    showCaret();
 }
 
 // -- layout
@@ -678,6 +774,7 @@ void UTextEditorView::layout()
     const char* bytes = text.text();
     const int32_t n = text.length();
     const int32_t limit = wrapWidth();
+    const bool doubleByte = textDoubleByte();
     int32_t start = 0;
     while (true) {
         int32_t end = start;
@@ -692,20 +789,20 @@ void UTextEditorView::layout()
             const int32_t space = font.getStringWidth(" ");
             while (fit < end) {
                 const char c = bytes[fit];
+                const int32_t width = textCharLength(doubleByte, bytes, end, fit);
                 int32_t advance;
                 if (c == '\t') {
                     const int32_t tab = std::max(4 * space, 1);
                     advance = (x / tab + 1) * tab - x;
                 } else {
-                    const char one[2] = { c, 0 };
-                    advance = font.getStringWidth(one);
+                    advance = font.getStringWidth(FString(bytes + fit, width).text());
                 }
                 if (x + advance > limit && fit > lineStart)
                     break;
                 x += advance;
                 if (c == ' ' || c == '\t')
                     lastBlank = fit;
-                ++fit;
+                fit += width;
             }
             if (fit >= end)
                 break;
@@ -768,15 +865,18 @@ int32_t UTextEditorView::getOffsetAt(const FTypes::Point& p) const
     const int32_t line = std::clamp((p.y - kTextTopMargin) / h, 0, int32_t(lines.size()) - 1);
     const Line& l = lines[size_t(line)];
     const int32_t x = p.x - kTextLeftMargin;
+    const bool doubleByte = textDoubleByte();
     int32_t best = l.start;
-    for (int32_t i = l.start; i <= l.end; ++i) {
+    int32_t before = 0;
+    for (int32_t i = l.start; i <= l.end;) {
         const int32_t here = getOffsetX(line, i);
-        if (i > l.start) {
-            const int32_t before = getOffsetX(line, i - 1);
-            if (x < (before + here) / 2)
-                break;
-        }
+        if (i > l.start && x < (before + here) / 2)
+            break;
         best = i;
+        before = here;
+        if (i == l.end)
+            break;
+        i = std::min(l.end, i + textCharLength(doubleByte, text.text(), l.end, i));
     }
     return best;
 }
@@ -815,7 +915,7 @@ void UTextEditorView::showCaret()
 
 void UTextEditorView::moveCaret(int32_t to, bool extend)
 {
-    caret = std::clamp(to, 0, text.length());
+    caret = characterStart(to);
     if (!extend)
         anchor = caret;
     lastEditTyping = false;
@@ -940,12 +1040,12 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
     switch (key.virtualKey) {
     case kTextKeyBackspace:
         if (anchor == caret && caret > 0)
-            anchor = caret - 1;
+            anchor = previousCharacter(caret);
         replaceSelection(nullptr, 0, false);
         return true;
     case kTextKeyDelete:
         if (anchor == caret && caret < text.length())
-            caret = caret + 1;
+            caret = nextCharacter(caret);
         replaceSelection(nullptr, 0, false);
         return true;
     case kTextKeyTab:
@@ -967,7 +1067,7 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
         if (!shift && lo != hi)
             moveCaret(key.virtualKey == kTextKeyLeft ? lo : hi, false);
         else
-            moveCaret(caret + (key.virtualKey == kTextKeyLeft ? -1 : 1), shift);
+            moveCaret(key.virtualKey == kTextKeyLeft ? previousCharacter(caret) : nextCharacter(caret), shift);
         return true;
     }
     case kTextKeyUp:
@@ -991,7 +1091,8 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
     default:
         break;
     }
-    if (key.character >= 0x20 && key.character != 0x7F) {
+    // A lead byte alone is no character.
+    if (key.character >= 0x20 && key.character != 0x7F && !textIsLead(textDoubleByte(), char(key.character))) {
         const char c = char(key.character);
         insertText(&c, 1);
         return true;

@@ -128,8 +128,11 @@ private:
 // The multi-line plain-text editor control. It edits the text of its value
 // (a text editor value's buffer, or any value through its text form) inside a
 // scroll view of its own while it is attached to a window; detached, it holds
-// no text and text operations do nothing. Offsets are byte offsets. Keys come
-// to it as the focus view; Tab, Left and Right always reach the text.
+// no text and text operations do nothing. One font, colour and style serve
+// the whole text. Offsets count characters of the framework's 8-bit encoding
+// (a Shift-JIS X0213 character may take two bytes); the caret, the selection
+// and deletions never split a character. Keys come to it as the focus view;
+// Tab, Left and Right always reach the text.
 class UTextEditorView : public UControl
 {
 public:
@@ -216,7 +219,8 @@ public:
     // The text as the editor holds it (empty when not attached).
     const FString& getEditText() const { return text; }
     bool isFocused() const { return focused; }
-    // Layout for the text area: line starts and ends, pixel geometry.
+    // Layout for the text area: line starts and ends, pixel geometry; these
+    // offsets are bytes of getEditText().
     struct Line
     {
         int32_t start;
@@ -229,8 +233,12 @@ public:
     int32_t getOffsetX(int32_t line, int32_t offset) const;
     int32_t getLineOfOffset(int32_t offset) const;
     int32_t getOffsetAt(const FTypes::Point& p) const;
+    // The selection's ends as byte offsets into getEditText().
     int32_t getSelectionAnchor() const { return anchor; }
     int32_t getCaret() const { return caret; }
+    // Between character indexes and byte offsets of the text.
+    int32_t byteOffsetOf(int32_t index) const;
+    int32_t characterIndexOf(int32_t offset) const;
     // The text area clicked: the caret goes there (extending with Shift).
     void clickAt(const FTypes::Point& p, bool extend);
 
@@ -256,6 +264,11 @@ private:
     bool handleCommandKeys(const UKeyCode& key);
     bool runEditCommand(const char* name);
     int32_t lineStartOf(int32_t offset) const;
+    // The start of the character that holds the byte offset, and the
+    // characters around it.
+    int32_t characterStart(int32_t offset) const;
+    int32_t nextCharacter(int32_t offset) const;
+    int32_t previousCharacter(int32_t offset) const;
     int32_t lineEndOf(int32_t offset) const;
     int32_t wrapWidth() const;
 

@@ -1,7 +1,9 @@
 // The multi-line text editor: its buffer and value, the view's text,
 // selection, keys, find and Edit commands, the keyword list and the stream
 // viewer's line index and drawing.
+#include "framework/base/fstring.h"
 #include "framework/core/fhostclasses.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/ivalue.h"
 #include "framework/files/fmemorystream.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +207,83 @@ TEST_F(EditorFixture, TabLeftAndRightReachTheText)
     // Shift extends the selection.
     EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 11, UKeyCode::kShift)));
     EXPECT_EQ(selectionOf(view), std::make_pair(2, 3));
+}
+
+// With Japanese the framework's texts are Shift-JIS X0213: "ア" is the two
+// bytes 0x83 0x41, the second one an 'A'. The editor counts it as one
+// character and never splits it.
+class JapaneseEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("LC_ALL");
+        saved = old ? old : "";
+        hadValue = old != nullptr;
+        setenv("LC_ALL", "ja_JP.UTF-8", 1);
+        recomputeSystemLanguage();
+        EditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        if (hadValue)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        recomputeSystemLanguage();
+    }
+    std::string saved;
+    bool hadValue = false;
+};
+
+TEST_F(JapaneseEditorFixture, OffsetsSelectionAndDeletionCountCharactersOfTheEncoding)
+{
+    ASSERT_EQ(FString::defaultEncoding(), uint32_t(FTypes::kEncodingShiftJISX0213));
+    const char kA[] = "\x83\x41"; // "ア"
+    UTextEditorView* view = addEditor((std::string("x") + kA + "y" + kA).c_str());
+    EXPECT_EQ(view->getDataSize(), 6) << "bytes";
+    view->selectAll();
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 4));
+    view->setSelection(1, 2);
+    CmBuffer selected;
+    ASSERT_TRUE(view->getSelectedText(selected));
+    EXPECT_EQ(bufferText(selected), kA);
+
+    // The caret steps over a character whole, and Backspace takes it whole.
+    view->setCursor(4);
+    EXPECT_TRUE(view->onKeyDown(kEditorLeft));
+    EXPECT_EQ(view->getCursor(), 3);
+    EXPECT_EQ(view->getCaret(), 4) << "a byte offset on a character's start";
+    EXPECT_TRUE(view->onKeyDown(kEditorLeft));
+    EXPECT_TRUE(view->onKeyDown(kEditorBackspace));
+    EXPECT_EQ(editorText(view), std::string("xy") + kA);
+    EXPECT_EQ(view->getCursor(), 1);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 22, 0))) << "Delete";
+    EXPECT_EQ(editorText(view), std::string("x") + kA);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 22, 0)));
+    EXPECT_EQ(editorText(view), "x");
+
+    // A lead byte typed alone is no character.
+    EXPECT_FALSE(view->onKeyDown(UKeyCode(0x83, 0, 0)));
+    EXPECT_EQ(editorText(view), "x");
+
+    // The second byte of "ア" is no 'A' to find, in either case.
+    view->setText((std::string(kA) + "a").c_str());
+    EXPECT_TRUE(view->find("A", 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(1, 2));
+    view->setCursor(0);
+    EXPECT_FALSE(view->find("A", UTextEditorView::kMatchCase));
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 0));
+    EXPECT_TRUE(view->find(kA, 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 1));
+
+    // Clicks land between characters.
+    view->setText((std::string(kA) + kA + kA).c_str());
+    for (int32_t x = 0; x < 60; ++x) {
+        const int32_t offset = view->getOffsetAt(FTypes::Point(x, 5));
+        EXPECT_EQ(offset % 2, 0) << x;
+    }
 }
 
 TEST_F(EditorFixture, TypingIsOneUndoStepAndRedoBringsItBack)
