@@ -12,12 +12,14 @@
 #include "framework/files/fstream.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
+#include "platform/spell/spelling.h"
 #include "platform/text/language.h"
 #include "platform/text/systemstring.h"
 #include "platform/ui/ui.h"
@@ -70,6 +72,54 @@ CmLinkedList& passThroughCommands()
         return l;
     }();
     return *list;
+}
+
+// The dictionary all editors check with, made at the first need; the
+// generation tells views whose answers are kept that it changed.
+struct TextSpelling
+{
+    std::string tag;
+    std::unique_ptr<platform::spell::Checker> checker;
+    bool tried = false;
+    int32_t generation = 0;
+};
+
+TextSpelling& textSpelling()
+{
+    static TextSpelling* spelling = new TextSpelling;
+    return *spelling;
+}
+
+platform::spell::Checker* textSpellChecker()
+{
+    TextSpelling& s = textSpelling();
+    if (!s.tried) {
+        s.tried = true;
+        const std::string tag = s.tag.empty() ? platform::spell::Checker::localeLanguage() : s.tag;
+        s.checker = platform::spell::Checker::forLanguage(tag);
+        if (!s.checker && s.tag.empty())
+            s.checker = platform::spell::Checker::forLanguage("en_US");
+    }
+    return s.checker.get();
+}
+
+// The 8-bit text as the dictionary takes it; empty when it does not convert.
+std::string textToUtf8(const char* bytes, int32_t count)
+{
+    FString part(bytes, count);
+    std::unique_ptr<platform::text::SystemString> unicode(part.toCFString());
+    std::string utf8;
+    if (!unicode || !unicode->getBytes(platform::text::Encoding::UTF8, utf8))
+        return std::string();
+    return utf8;
+}
+
+// Letters of a word: one-byte letters (those of Mac Roman above ASCII too)
+// and an apostrophe between them; a two-byte character ends a word.
+bool textIsLetter(bool doubleByte, char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return std::isalpha(b) || (!doubleByte && b >= 0x80);
 }
 
 bool textIsBreak(char c)
@@ -596,6 +646,144 @@ int32_t UTextEditorView::previousCharacter(int32_t offset) const
 int32_t UTextEditorView::getDataSize() const
 {
     return area ? text.length() : 0;
+}
+
+// -- spelling
+
+void UTextEditorView::setSpellingLanguage(const std::string& tag)
+{
+    TextSpelling& s = textSpelling();
+    s.tag = tag;
+    s.checker.reset();
+    s.tried = false;
+    ++s.generation;
+}
+
+bool UTextEditorView::wordAround(int32_t offset, Line& word) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    const int32_t at = characterStart(offset);
+    // A word starts at a letter that follows no letter (or a two-byte character).
+    auto letterAt = [&](int32_t i) {
+        return i >= 0 && i < n && textCharLength(doubleByte, bytes, n, characterStart(i)) == 1
+               && textIsLetter(doubleByte, bytes[i]);
+    };
+    auto joined = [&](int32_t i) { // an apostrophe inside a word
+        return i > 0 && i + 1 < n && bytes[i] == '\'' && letterAt(i - 1) && letterAt(i + 1);
+    };
+    if (!letterAt(at) && !joined(at)) {
+        if (!(at > 0 && letterAt(characterStart(at - 1))))
+            return false;
+    }
+    int32_t start = letterAt(at) || joined(at) ? at : characterStart(at - 1);
+    while (start > 0) {
+        const int32_t before = characterStart(start - 1);
+        if (before != start - 1 || !(letterAt(before) || joined(before)))
+            break;
+        start = before;
+    }
+    int32_t end = start;
+    while (end < n && (letterAt(end) || joined(end)))
+        ++end;
+    if (end == start)
+        return false;
+    // Words next to digits ("mp3", "x64") are names, not words.
+    if ((start > 0 && std::isdigit(static_cast<unsigned char>(bytes[start - 1])))
+        || (end < n && std::isdigit(static_cast<unsigned char>(bytes[end]))))
+        return false;
+    word = { start, end };
+    return true;
+}
+
+bool UTextEditorView::isMisspelt(int32_t start, int32_t end)
+{
+    platform::spell::Checker* checker = (style & kSpellCheck) ? textSpellChecker() : nullptr;
+    if (!checker || end <= start)
+        return false;
+    if (spellingGeneration != textSpelling().generation) {
+        spelling.clear();
+        spellingGeneration = textSpelling().generation;
+    }
+    const std::string key(text.text() + start, size_t(end - start));
+    auto known = spelling.find(key);
+    if (known != spelling.end())
+        return known->second;
+    const std::string utf8 = textToUtf8(key.data(), int32_t(key.size()));
+    const bool wrong = !utf8.empty() && !checker->check(utf8);
+    spelling.emplace(key, wrong);
+    return wrong;
+}
+
+std::vector<UTextEditorView::Line> UTextEditorView::misspeltWords(int32_t from, int32_t to)
+{
+    std::vector<Line> found;
+    if (!area || !(style & kSpellCheck) || !textSpellChecker())
+        return found;
+    const int32_t n = text.length();
+    to = std::min(to, n);
+    for (int32_t at = characterStart(std::max(from, 0)); at < to;) {
+        Line word {};
+        if (wordAround(at, word) && word.end > at) {
+            if (isMisspelt(word.start, word.end))
+                found.push_back(word);
+            at = word.end;
+        } else {
+            at = nextCharacter(at);
+        }
+    }
+    return found;
+}
+
+bool UTextEditorView::isMisspeltAt(int32_t index)
+{
+    Line word {};
+    return area && wordAround(byteOffsetOf(index), word) && isMisspelt(word.start, word.end);
+}
+
+std::vector<FString> UTextEditorView::spellingSuggestions(int32_t index, size_t most)
+{
+    std::vector<FString> out;
+    Line word {};
+    platform::spell::Checker* checker = (style & kSpellCheck) ? textSpellChecker() : nullptr;
+    if (!area || !checker || !wordAround(byteOffsetOf(index), word))
+        return out;
+    const std::string utf8 = textToUtf8(text.text() + word.start, word.end - word.start);
+    for (const std::string& suggestion : checker->suggest(utf8, most)) {
+        FString converted;
+        // A correction the framework's encoding cannot hold is left out.
+        if (converted.setFromUTF8(suggestion.c_str()) && !converted.isEmpty())
+            out.push_back(converted);
+    }
+    return out;
+}
+
+bool UTextEditorView::replaceWordAt(int32_t index, const char* replacement)
+{
+    Line word {};
+    if (!area || !replacement || !wordAround(byteOffsetOf(index), word))
+        return false;
+    anchor = word.start;
+    caret = word.end;
+    lastEditTyping = false;
+    replaceSelection(replacement, int32_t(std::strlen(replacement)), false);
+    return true;
+}
+
+UMenu* UTextEditorView::newSpellingMenu(int32_t index)
+{
+    if (!isMisspeltAt(index))
+        return nullptr;
+    auto* menu = new UMenu;
+    const std::vector<FString> suggestions = spellingSuggestions(index);
+    int32_t tag = 1;
+    for (const FString& suggestion : suggestions)
+        menu->addItem(suggestion.text(), tag++);
+    if (suggestions.empty())
+        if (UMenuItem* none = menu->addItem("(No Spelling Suggestions)", 0))
+            none->setEnabled(false);
+    return menu;
 }
 
 // -- find
@@ -1337,6 +1525,18 @@ bool UTextEditorArea::draw(const FTypes::Rect& update)
             }
             run = k + 1;
         }
+        // Misspelt words get a dotted red line under them.
+        for (const UTextEditorView::Line& word : editor->misspeltWords(line.start, line.end)) {
+            const int32_t x0 = kTextLeftMargin + editor->getOffsetX(i, word.start);
+            const int32_t x1 = kTextLeftMargin + editor->getOffsetX(i, word.end);
+            const int32_t y = std::min(top + ascent + 2, top + h - 1);
+            UPen red(UColor::fromRGB(0xE00000));
+            port.setPen(red);
+            for (int32_t x = x0; x < x1; x += 2) {
+                port.moveTo(FTypes::Point(x, y + ((x - x0) / 2) % 2));
+                port.lineTo(FTypes::Point(std::min(x + 1, x1 - 1), y + ((x - x0) / 2) % 2));
+            }
+        }
         if (selB > selA && editor->isFocused() && selA <= line.end && selB >= line.start) {
             const int32_t a = kTextLeftMargin + editor->getOffsetX(i, std::max(selA, line.start));
             int32_t b = kTextLeftMargin + editor->getOffsetX(i, std::min(selB, line.end));
@@ -1361,8 +1561,25 @@ bool UTextEditorArea::draw(const FTypes::Rect& update)
 
 bool UTextEditorArea::onMouseDown(const FTypes::Point& p)
 {
-    if (editor)
-        editor->clickAt(p, UInputState::getKeyModifiers() & UKeyCode::kShift);
+    if (!editor)
+        return true;
+    // A secondary click on a misspelt word offers its corrections.
+    if (UWindowServices::get().getMouseButtons() & 4) {
+        const int32_t index = editor->characterIndexOf(editor->getOffsetAt(p));
+        if (UMenu* menu = editor->newSpellingMenu(index)) {
+            FTypes::Point where = p;
+            localToGlobal(where);
+            int32_t tag = 0;
+            if (menu->popup(where, -1, &tag) >= 0 && tag > 0) {
+                const std::vector<FString> suggestions = editor->spellingSuggestions(index);
+                if (size_t(tag) <= suggestions.size())
+                    editor->replaceWordAt(index, suggestions[size_t(tag - 1)].text());
+            }
+            menu->release();
+            return true;
+        }
+    }
+    editor->clickAt(p, UInputState::getKeyModifiers() & UKeyCode::kShift);
     return true;
 }
 

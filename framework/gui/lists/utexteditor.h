@@ -9,9 +9,12 @@
 #include "framework/gui/values/uvalue.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class FFileType;
+class UMenu;
 class UScrollView;
 class UTextEditorArea;
 class UTextEditorView;
@@ -199,6 +202,22 @@ public:
     // Keys of these commands go to the command manager before the editor.
     static void addPassThroughCommand(const char* category, const char* name);
 
+    // Spelling, with kSpellCheck, through the desktop's dictionary of the
+    // locale's language (American English without one): misspelt words are
+    // underlined, and a secondary click on one offers its corrections.
+    // Words count characters as the offsets do.
+    bool isMisspeltAt(int32_t index);
+    // Corrections of the word at the index, in the framework's encoding.
+    std::vector<FString> spellingSuggestions(int32_t index, size_t most = kMaxSuggestions);
+    // Replaces the word at the index, as one undoable edit.
+    bool replaceWordAt(int32_t index, const char* replacement);
+    // The corrections of a misspelt word as a menu (tags 1 to n), or null
+    // for a word spelt right; the caller releases it.
+    UMenu* newSpellingMenu(int32_t index);
+    // The dictionary's language tag ("en_US"); empty goes back to the locale's.
+    static void setSpellingLanguage(const std::string& tag);
+    static constexpr size_t kMaxSuggestions = 6;
+
     void update(CmObject* sender, int32_t message) override;
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
@@ -234,6 +253,8 @@ public:
     int32_t getLineOfOffset(int32_t offset) const;
     int32_t getOffsetAt(const FTypes::Point& p) const;
     // The selection's ends as byte offsets into getEditText().
+    // The misspelt words of a byte range, as byte ranges of the text.
+    std::vector<Line> misspeltWords(int32_t from, int32_t to);
     int32_t getSelectionAnchor() const { return anchor; }
     int32_t getCaret() const { return caret; }
     // Between character indexes and byte offsets of the text.
@@ -271,6 +292,9 @@ private:
     int32_t previousCharacter(int32_t offset) const;
     int32_t lineEndOf(int32_t offset) const;
     int32_t wrapWidth() const;
+    // The word (bytes) around a byte offset; false when there is none.
+    bool wordAround(int32_t offset, Line& word) const;
+    bool isMisspelt(int32_t start, int32_t end);
 
     int32_t style = 0;
     FString findText;
@@ -286,6 +310,9 @@ private:
     std::vector<Line> lines;
     std::vector<Snapshot> undoStack;
     std::vector<Snapshot> redoStack;
+    // What the dictionary said of each word (8-bit), and for which dictionary.
+    std::unordered_map<std::string, bool> spelling;
+    int32_t spellingGeneration = -1;
     UScrollView* scrollView = nullptr;
     UTextEditorArea* area = nullptr;
 };
