@@ -99,17 +99,19 @@ MimeDatabase::MimeDatabase(std::vector<std::string> dataFolders)
 {
 }
 
+// The process's database and theme go with the code that holds them, so a
+// module that is unloaded leaves nothing behind.
 MimeDatabase& MimeDatabase::system()
 {
-    static MimeDatabase* database = [] {
+    static MimeDatabase database([] {
         std::vector<std::string> all;
         if (std::string home = dataHome(); !home.empty())
             all.push_back(home);
         for (const std::string& folder : dataFolders())
             all.push_back(folder);
-        return new MimeDatabase(all);
-    }();
-    return *database;
+        return all;
+    }());
+    return database;
 }
 
 void MimeDatabase::load()
@@ -201,15 +203,16 @@ std::vector<std::string> IconTheme::defaultBaseFolders()
 
 IconTheme& IconTheme::system()
 {
-    static IconTheme* desktop = [] {
-        std::vector<std::string> bases = defaultBaseFolders();
-        std::string chosen = "hicolor";
-        for (const std::string& base : bases)
-            if (isRegularFile(base + "/Adwaita/index.theme"))
-                chosen = "Adwaita";
-        return new IconTheme(chosen, bases);
-    }();
-    return *desktop;
+    static const std::vector<std::string> bases = defaultBaseFolders();
+    static IconTheme desktop(
+        [] {
+            for (const std::string& base : bases)
+                if (isRegularFile(base + "/Adwaita/index.theme"))
+                    return std::string("Adwaita");
+            return std::string("hicolor");
+        }(),
+        bases);
+    return desktop;
 }
 
 const IconTheme::Theme* IconTheme::theme(const std::string& themeName)

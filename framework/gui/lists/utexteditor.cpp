@@ -84,10 +84,11 @@ struct TextSpelling
     int32_t generation = 0;
 };
 
+// Goes with the code that holds it, so an unloaded module leaves nothing.
 TextSpelling& textSpelling()
 {
-    static TextSpelling* spelling = new TextSpelling;
-    return *spelling;
+    static TextSpelling spelling;
+    return spelling;
 }
 
 platform::spell::Checker* textSpellChecker()
