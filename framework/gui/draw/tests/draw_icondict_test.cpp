@@ -156,6 +156,16 @@ TEST(IconDict, FilesAndFoldersShowTheDesktopsIconsAndOursWhereItHasNone)
     EXPECT_TRUE(drawIconDictSamePixels(own, audio)) << "a native file shows its type's icon";
     own->release();
 
+    // A file whose type only the desktop knows is looked up once per type.
+    FNPath film("/tmp/film.mkv", FPath::kFile);
+    FNPath other("/tmp/other.mkv", FPath::kFile);
+    UBitmap* first = dict.getIconForPath(&film, 0);
+    UBitmap* second = dict.getIconForPath(&other, 0);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(drawIconDictSamePixels(first, "/usr/share/icons/Adwaita/16x16/mimetypes/video-x-generic.png"));
+    first->release();
+    second->release();
+
     FFileType program("Effect Program", "FxP", "fxp");
     UBitmap* ours = getSystemIconForType(program);
     UBitmap* document = newDocumentIconBitmap();
