@@ -8,6 +8,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/files/fsavefile.h"
 #include "framework/files/fstream.h"
+#include "framework/gui/description/uidescription.h"
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fsettings.h"
 #include "framework/xml/fxmlarchive.h"
@@ -81,6 +82,19 @@ void runPoolLoad()
 }
 
 [[maybe_unused]] const bool poolHooksRegistered = (addDefaultsSaveHook(runPoolSave), addDefaultsLoadedHook(runPoolLoad), true);
+
+// A preset a skin ships joins the file list of its kind, as a file of its
+// own unless one of that name is there already (the user's stays).
+void takeSkinPreset(const char* listName, const char* presetName, CmObject* preset, bool canModify)
+{
+    if (FPresetList* list = getPresetPool()->findList(listName, FPresetList::kFolderList)) {
+        list->addPreset(preset, presetName, canModify, -1);
+        list->releaseList();
+    }
+    preset->release();
+}
+
+[[maybe_unused]] const bool skinPresetSinkInstalled = (UIDescription::setPresetSink(&takeSkinPreset), true);
 
 } // namespace
 

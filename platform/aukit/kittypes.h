@@ -150,8 +150,9 @@ struct ParameterInfo
 // A unit's saved state: keys to bytes.
 using SavedState = std::map<std::string, std::vector<uint8_t>>;
 
-// What the host tells of its timeline. Each callback answers 0 on success;
-// a missing one is null. Called on the thread that asks (usually render).
+// What the host tells of its timeline and of itself. Each callback answers
+// 0 on success; a missing one is null. The timeline is asked on the thread
+// that asks (usually render), the rest on the main thread.
 struct HostCallbacks
 {
     void* userData = nullptr;
@@ -162,6 +163,13 @@ struct HostCallbacks
     Status (*transportState)(void* userData, bool* playing, bool* changed, double* currentSample, bool* cycling,
         double* cycleStart, double* cycleEnd)
         = nullptr;
+    // Whether the host can do what the text names ("editFile", ...): above 0
+    // yes, 0 it does not know, below 0 no.
+    int32_t (*canDo)(void* userData, const char* text) = nullptr;
+    // The host opens the file (a native path) in its own editor.
+    Status (*editFile)(void* userData, const char* path) = nullptr;
+    // The host's product name, at most 63 bytes and a zero.
+    Status (*productName)(void* userData, char* text) = nullptr;
 };
 
 struct TimeStamp

@@ -98,6 +98,27 @@ std::string dataHome()
     return xdg("XDG_DATA_HOME", "/.local/share");
 }
 
+std::vector<std::string> dataFolders()
+{
+    const char* text = std::getenv("XDG_DATA_DIRS");
+    const std::string list = text && *text ? text : "/usr/local/share:/usr/share";
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        // A relative entry would read from whatever the working folder is.
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
 std::string cacheHome()
 {
     return xdg("XDG_CACHE_HOME", "/.cache");

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The user's folders as the XDG base-directory rules place them. Texts are
 // native (UTF-8) paths without a trailing '/'; an empty text means the folder
@@ -15,6 +16,10 @@ std::string homeFolder();
 std::string configHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::string dataHome();
+
+// The folders searched for shared data after the data home: the absolute
+// entries of $XDG_DATA_DIRS, else /usr/local/share and /usr/share.
+std::vector<std::string> dataFolders();
 
 // $XDG_CACHE_HOME, else ~/.cache.
 std::string cacheHome();

@@ -764,6 +764,36 @@ bool CPlugIn::getProductString(char* text)
     return false;
 }
 
+int32_t CPlugIn::canHostDo(const char* text)
+{
+    if (!text)
+        return 0;
+    const aukit::HostCallbacks& host = GetHostCallbacks();
+    if (host.canDo)
+        return host.canDo(host.userData, text);
+    const std::vector<std::string>& listed = aukit::hostIdentity().canDo;
+    return std::find(listed.begin(), listed.end(), text) != listed.end() ? 1 : 0;
+}
+
+bool CPlugIn::editFileInHost(const char* path)
+{
+    const aukit::HostCallbacks& host = GetHostCallbacks();
+    return path && *path && host.editFile && host.editFile(host.userData, path) == aukit::kNoErr;
+}
+
+bool CPlugIn::getHostProductString(char* text)
+{
+    const aukit::HostCallbacks& host = GetHostCallbacks();
+    if (!text || !host.productName)
+        return false;
+    char name[64] = {};
+    if (host.productName(host.userData, name) != aukit::kNoErr || !name[0])
+        return false;
+    name[63] = 0;
+    std::memcpy(text, name, std::strlen(name) + 1);
+    return true;
+}
+
 bool CPlugIn::getHostVendorString(char* text)
 {
     (void)text;

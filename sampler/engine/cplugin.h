@@ -196,11 +196,14 @@ public:
     virtual const char* getDirectory() { return nullptr; }
     virtual bool beginEdit(int32_t index);
     virtual bool endEdit(int32_t index);
-    virtual int32_t canHostDo(const char* text)
-    {
-        (void)text;
-        return 0;
-    }
+    // The host's answer to a capability text: what its callback says, else
+    // 1 when the kit host's identity lists the text, 0 otherwise.
+    virtual int32_t canHostDo(const char* text);
+    // Hands a file (native path) to the host's own editor; false when the
+    // host has none or refused it. Main thread.
+    virtual bool editFileInHost(const char* path);
+    // The host's product name (at most 63 bytes); false when it gives none.
+    virtual bool getHostProductString(char* text);
     virtual void float2string(float value, char* text, int32_t maxLength);
     virtual bool string2parameter(int32_t index, const char* text);
     virtual int32_t processEvents(VstEvents* events);

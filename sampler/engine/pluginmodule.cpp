@@ -87,8 +87,8 @@ void initPluginModule()
 
 void exitPluginModule()
 {
-    // The GUI subsystems' objects go with their own tear-down hooks once
-    // they exist; here only the module's own state is cleared.
+    if (pluginModuleSetUpDone && pluginModuleHookTable.destroySharedObjects)
+        pluginModuleHookTable.destroySharedObjects();
     pluginModuleSetUpDone = false;
     pluginModuleBundle.clear();
 }

@@ -37,6 +37,8 @@ struct PluginModuleHooks
     // through the plug-in kit, 0 through the VST 2 entry. Null (or an
     // empty hook): an instrument without editor.
     PluginGUIEditor* (*createEditor)(VstSampler* instrument, int32_t pluginFormat, IVsEditor** face) = nullptr;
+    // The module tear-down: the shared objects the set-up made go.
+    void (*destroySharedObjects)() = nullptr;
 };
 
 constexpr const char* kPluginApplicationName = "Brisel 3";
@@ -51,8 +53,8 @@ const PluginModuleHooks& pluginModuleHooks();
 
 // Runs once per process; later calls do nothing.
 void initPluginModule();
-// Kept for completeness; nothing calls it, the shared objects live until
-// the process ends.
+// Releases what the set-up shared between the instances; only the module's
+// unload calls it, otherwise the shared objects live until the process ends.
 void exitPluginModule();
 bool isPluginModuleSetUp();
 // The bundle folder that holds the code ("…/Brisel 3.component"); empty when

@@ -72,7 +72,7 @@ VoiceGroupEntry* VoiceGroup::add(Voice* voice)
         if (mode == kLowestAmplitude)
             chosen = voiceGroupQuietest(newest, oldest);
         else if (mode == kKeySplit)
-            chosen = voiceGroupKeySplit(newest, pool->splitKey, pool->keepCount);
+            chosen = voiceGroupKeySplit(newest, pool->getSplitKey(), pool->getKeepCount());
         if (!chosen) chosen = voiceGroupOldestUnmarked(oldest);
         if (chosen) {
             chosen->marked = true;

@@ -343,7 +343,18 @@ public:
         engineSettingsChanged();
     }
     int32_t getResamplingQuality() const { return resamplingQuality; }
-    float getSmoothingTime() const { return smoothingTime; }
+    float getSmoothingTime() const { return smoothingTime.load(std::memory_order_relaxed); }
+    // Seconds, held to kMinSmoothingTime..kMaxSmoothingTime; the engine
+    // takes it at its next block.
+    void setSmoothingTime(float seconds);
+    static constexpr float kMinSmoothingTime = 0.005f;
+    static constexpr float kMaxSmoothingTime = 0.2f;
+    // The key-split stealing of every voice group: the key dividing low
+    // from high voices and how many low voices are kept.
+    int32_t getStealSplitKey() const;
+    int32_t getStealKeepCount() const;
+    void setStealSplitKey(int32_t key);
+    void setStealKeepCount(int32_t count);
     // The samples pool's; the default without a pool.
     int32_t getVoiceBufferSize() const;
     int32_t getChannelRecordCount() const { return channelRecordCount; }
@@ -460,7 +471,7 @@ private:
     double globalTune = 0.0;
     float renderQuality = 1.0f;
     int32_t resamplingQuality = 1;
-    float smoothingTime = 0.05f;
+    std::atomic<float> smoothingTime { 0.05f };
     int32_t channelRecordCount = 16;
     char bankName[kNameSize] = "Brisel";
 

@@ -1,4 +1,5 @@
 #include "sampler/engine/data/vseffect.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerslots.h"
@@ -10,6 +11,8 @@
 #include "sampler/model/vstsamplespool.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -53,6 +56,35 @@ void VstSampler::engineDropKeyMap(int32_t channel)
 {
     if (voices && channel >= 0 && channel < kMidiChannels)
         voices->getSlots().invalidateSlotKeyMap(channel);
+}
+
+void VstSampler::setSmoothingTime(float seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    smoothingTime.store(std::clamp(seconds, kMinSmoothingTime, kMaxSmoothingTime), std::memory_order_relaxed);
+}
+
+int32_t VstSampler::getStealSplitKey() const
+{
+    return voiceGroupPool ? voiceGroupPool->getSplitKey() : 60;
+}
+
+int32_t VstSampler::getStealKeepCount() const
+{
+    return voiceGroupPool ? voiceGroupPool->getKeepCount() : 3;
+}
+
+void VstSampler::setStealSplitKey(int32_t key)
+{
+    if (voiceGroupPool)
+        voiceGroupPool->setSplitKey(int16_t(std::clamp(key, 0, 127)));
+}
+
+void VstSampler::setStealKeepCount(int32_t count)
+{
+    if (voiceGroupPool)
+        voiceGroupPool->setKeepCount(int16_t(std::clamp(count, 0, int32_t(VoiceGroupPool::kUsable))));
 }
 
 void VstSampler::engineSettingsChanged()

@@ -53,7 +53,7 @@ bool VstSampler::writeGlobals(VstFileStream& s)
         && s.writeInt32(getVoiceBufferSize()) && s.writeDouble((globalTune + 1.0 / 6.0) * 3.0)
         && s.writeDouble(double(masterVolume)) && s.writeDouble(samplePool ? samplePool->getPreloadTime() : 0.7)
         && s.writeInt32(getVoiceBufferSize()) && s.writeFloat(renderQuality) && s.writeInt32(resamplingQuality)
-        && s.writeFloat(smoothingTime) && s.writeInt32(kMidiChannels);
+        && s.writeFloat(getSmoothingTime()) && s.writeInt32(kMidiChannels);
     for (int32_t c = 0; c < kMidiChannels; ++c)
         for (int32_t f = 0; f < kRecordFields; ++f)
             ok = ok && s.writeInt16(channelRecords[f][c]);
@@ -164,7 +164,7 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     resamplingQuality = resampling;
     if (smoothing == 0.0f || !std::isfinite(smoothing))
         smoothing = 0.05f;
-    smoothingTime = std::clamp(smoothing, 0.005f, 0.2f);
+    setSmoothingTime(smoothing);
     volumeSensitivity = 0.0f;
 
     // Other outputs are a question for an open editor (not while the default

@@ -114,7 +114,10 @@ public:
     bool isSlotMuted(int32_t slot) const;
     void setSlotMuted(int32_t slot, bool muted);
     void setNoteOffVeloToNoteOne(bool on);
+    // A note on this key clears the alternation value of a slot whose
+    // program has no alternation in use.
     void setResetKeySwitchKey(int32_t key) { resetKeySwitchKey.store(key, std::memory_order_relaxed); }
+    int32_t getResetKeySwitchKey() const { return resetKeySwitchKey.load(std::memory_order_relaxed); }
     void startCollectingPlayedZones();
     int32_t stopCollectingPlayedZones();
     int32_t unloadUnplayedZones();

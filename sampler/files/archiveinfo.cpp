@@ -26,6 +26,7 @@ constexpr const char* kArchiveInfoPictures[] = { "archive-image", "archive-icon"
 constexpr const char* kArchiveInfoKeys[] = { "FriendlyName", "ShortName", "Manufacturer", "Comment", "Website", "GUID" };
 
 std::atomic<ArchiveResource::PictureDecoder> archiveInfoDecoder { nullptr };
+std::atomic<ArchiveResource::PictureEncoder> archiveInfoEncoder { nullptr };
 
 int archiveInfoHexDigit(char c)
 {
@@ -96,6 +97,16 @@ void ArchiveResource::setPictureDecoder(PictureDecoder decoder)
     archiveInfoDecoder.store(decoder);
 }
 
+void ArchiveResource::setPictureEncoder(PictureEncoder encoder)
+{
+    archiveInfoEncoder.store(encoder);
+}
+
+ArchiveResource::PictureEncoder ArchiveResource::getPictureEncoder()
+{
+    return archiveInfoEncoder.load();
+}
+
 ArchiveResource* ArchiveResource::readFromArchive(const char* entryPath, FFileArchive* archive)
 {
     if (!entryPath || !archive)
@@ -117,11 +128,27 @@ ArchiveResource* ArchiveResource::readFromArchive(const char* entryPath, FFileAr
     return resource;
 }
 
+FMemoryStream* ArchiveResource::encodePicture() const
+{
+    PictureEncoder encoder = archiveInfoEncoder.load();
+    if (!encoder || !bitmap)
+        return nullptr;
+    auto* png = new FMemoryStream;
+    if (!encoder(bitmap, png) || png->getSize() <= 0) {
+        png->release();
+        return nullptr;
+    }
+    png->rewind();
+    return png;
+}
+
 bool ArchiveResource::storeAttributes(FAttributes& list) const
 {
     list.setString("name", name, true);
-    // Until bitmaps exist, a picture travels as the stream it was read as.
-    if (stored)
+    if (FMemoryStream* png = encodePicture())
+        list.setObject("object", png, FAttributes::kOwned);
+    // Without the drawing subsystem a picture travels as the stream it was read as.
+    else if (stored)
         list.setObject("object", stored, FAttributes::kShared);
     return true;
 }
@@ -131,9 +158,17 @@ bool ArchiveResource::loadAttributes(FAttributes& list)
     name = list.getString("name") ? list.getString("name") : "";
     if (CmObject* o = list.getObject("object")) {
         if (auto* s = cmCast<FMemoryStream>(o)) {
-            if (stored)
-                stored->release();
-            stored = s;
+            s->rewind();
+            PictureDecoder decoder = archiveInfoDecoder.load();
+            if (CmObject* picture = decoder ? decoder(s) : nullptr) {
+                setBitmap(picture);
+                picture->release();
+                s->release();
+            } else {
+                if (stored)
+                    stored->release();
+                stored = s;
+            }
         } else {
             o->release();
         }
@@ -338,8 +373,23 @@ bool ArchiveInfo::writeToArchive(FFileArchive* archive) const
         ok = writer.endElement("ArchiveInfo") == kResultOk && ok;
     }
     ok = archive->closeStream(s) && ok;
-    // Pictures are written by the drawing subsystem's bitmaps; none exist yet,
-    // and a picture that cannot be written does not fail the description.
+    // A picture that cannot be written does not fail the description; one
+    // that cannot be encoded leaves no entry behind.
+    CmLinkedListIterator it(resources);
+    while (!it.isDone()) {
+        auto* r = cmCast<ArchiveResource>(it.next());
+        FMemoryStream* png = r ? r->encodePicture() : nullptr;
+        if (!png)
+            continue;
+        FTypes::String entry(r->getName());
+        entry.append(".png");
+        FPath picture = archiveInfoEntryPath(entry.text());
+        if (FStream* out = archive->openWrite(&picture, kFileOpenWrite)) {
+            out->writeRaw(png->getData(), png->getSize());
+            archive->closeStream(out);
+        }
+        png->release();
+    }
     return ok;
 }
 

@@ -15,9 +15,10 @@ class FPath;
 class FStream;
 
 // One named picture of a content archive's description ("archive-image",
-// "archive-icon"). The bitmap belongs to the drawing subsystem; until it
-// exists a picture read from the archive list is kept as the stored stream
-// and written back unchanged. Main thread.
+// "archive-icon"). The bitmap belongs to the drawing subsystem, which
+// installs the picture decoder and encoder; without them a picture read from
+// the archive list is kept as the stored stream and written back unchanged.
+// Main thread.
 class ArchiveResource : public CmObject
 {
 public:
@@ -39,6 +40,14 @@ public:
     // drawing subsystem: until it installs a decoder nothing results.
     using PictureDecoder = CmObject* (*)(FStream* stream);
     static void setPictureDecoder(PictureDecoder decoder);
+    // Writes a bitmap into the stream as a PNG file; false for an object
+    // that is no such bitmap or a failed write.
+    using PictureEncoder = bool (*)(CmObject* bitmap, FStream* stream);
+    static void setPictureEncoder(PictureEncoder encoder);
+    static PictureEncoder getPictureEncoder();
+    // The bitmap as PNG bytes in a new stream (rewound) for the caller; null
+    // without a bitmap or an encoder that takes it.
+    FMemoryStream* encodePicture() const;
     static ArchiveResource* readFromArchive(const char* entryPath, FFileArchive* archive);
 
     bool storeAttributes(FAttributes& list) const override;

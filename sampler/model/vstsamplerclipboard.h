@@ -35,6 +35,7 @@ public:
     void paste(VstSamplerPatch* patch, const VstZoneRanges* ranges, bool replaceSelection, bool takeName);
     void undo();
     bool copyParameters(VstSample* zone);
+    bool hasCopiedParameters() const { return parameterZone != nullptr; }
     bool pasteParametersToZone(VstSample* zone);
     bool pasteParametersToSelection(VstSamplerPatch* patch);
     bool resetParametersOfZone(VstSample* zone);

@@ -43,6 +43,27 @@ struct VstEffectText
     }
 };
 
+// What the instrument asks of its host through the kit goes to the host's
+// callback: what it can do, a file to edit, its product's name.
+int32_t vstEffectHostCanDo(void* user, const char* text)
+{
+    return int32_t(static_cast<VstEffectAdapter*>(user)->callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)));
+}
+
+aukit::Status vstEffectHostEditFile(void* user, const char* path)
+{
+    return static_cast<VstEffectAdapter*>(user)->callHost(audioMasterEditFile, 0, 0, const_cast<char*>(path)) != 0
+        ? aukit::kNoErr
+        : aukit::kGenericFailure;
+}
+
+aukit::Status vstEffectHostProduct(void* user, char* text)
+{
+    return static_cast<VstEffectAdapter*>(user)->callHost(audioMasterGetProductString, 0, 0, text) != 0
+        ? aukit::kNoErr
+        : aukit::kGenericFailure;
+}
+
 } // namespace
 
 VstEffectAdapter::VstEffectAdapter(audioMasterCallback host, aukit::ComponentEntry entry)
@@ -69,6 +90,12 @@ bool VstEffectAdapter::open()
 {
     if (!master || kit.open() != aukit::kNoErr)
         return false;
+    aukit::HostCallbacks callbacks;
+    callbacks.userData = this;
+    callbacks.canDo = &vstEffectHostCanDo;
+    callbacks.editFile = &vstEffectHostEditFile;
+    callbacks.productName = &vstEffectHostProduct;
+    kit.setHostCallbacks(callbacks);
     kit.setSampleRate(sampleRate);
     kit.setMaxFrames(uint32_t(blockSize));
     if (kit.initialize() != aukit::kNoErr)

@@ -56,6 +56,9 @@ public:
     // to the host. From the host's effEditIdle or a GUI layer's own pump.
     void editorIdle();
 
+    // The host's callback with the record; 0 without a host.
+    intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);
+
 protected:
     // The player's vendor requests ('kvCA'): the default bank and the keys a
     // program slot plays here; the other codes answer 0.
@@ -70,8 +73,6 @@ protected:
     virtual void editorClosing() {}
     virtual void hostIdled() {}
     virtual bool editorKey(int32_t character, intptr_t virtualKey, float modifiers, bool down);
-
-    intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);
 
     // IPlugInHostLink: the instrument's automation and gestures.
     void automate(int32_t index, float value) override;

@@ -9,6 +9,8 @@
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ugraphicfilehandler.h"
+#include "framework/gui/draw/usystemimagehandlers.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/lists/umultipane.h"
 #include "framework/gui/lists/uoptionmenu.h"
@@ -72,6 +74,16 @@ CmObject* archiveInfoDecodePng(FStream* stream)
         return nullptr;
     }
     return bitmap;
+}
+
+// Pictures go into archives and the archive list as PNG files.
+bool archiveInfoEncodePng(CmObject* object, FStream* stream)
+{
+    auto* bitmap = cmCast<UDIBitmap>(object);
+    if (!bitmap || !stream || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
+        return false;
+    stream->setFileType(getPngFileType());
+    return writeBitmap(bitmap, stream, false, 0);
 }
 
 } // namespace
@@ -316,4 +328,8 @@ bool ArchiveInfoController::showArchiveInfos(CmContainer& descriptions, const ch
     return answer;
 }
 
-void installArchivePictureDecoder() { ArchiveResource::setPictureDecoder(&archiveInfoDecodePng); }
+void installArchivePictureCodecs()
+{
+    ArchiveResource::setPictureDecoder(&archiveInfoDecodePng);
+    ArchiveResource::setPictureEncoder(&archiveInfoEncodePng);
+}

@@ -69,5 +69,6 @@ private:
     UView* iconView = nullptr;
 };
 
-// Decodes the PNG pictures of content archive descriptions into bitmaps.
-void installArchivePictureDecoder();
+// Decodes the PNG pictures of content archive descriptions into bitmaps and
+// encodes bitmaps back into PNG pictures.
+void installArchivePictureCodecs();

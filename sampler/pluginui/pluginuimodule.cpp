@@ -1,9 +1,13 @@
 #include "sampler/pluginui/pluginuimodule.h"
 
+#include "framework/commands/gaction.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/app/ghtmlbrowser.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uclipboard.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/draw/uicondict.h"
 #include "framework/gui/views/utimer.h"
 #include "platform/ui/ui.h"
 #include "sampler/engine/pluginmodule.h"
@@ -27,6 +31,11 @@ VSTPluginApplication* pluginUIApplication = nullptr;
 std::string pluginUIContentSetName;
 std::vector<VstSampler*> pluginUIInstances;
 UTimer* pluginUIIdleTimer = nullptr;
+// The shared objects the set-up made (a program hosting the instrument may
+// have its own, which stay its own).
+UIconDict* pluginUIIcons = nullptr;
+GHTMLBrowser* pluginUIBrowser = nullptr;
+GActionProcessor* pluginUIActions = nullptr;
 
 // Clipboard text through the toolkit's clipboard, so the sampler's copies
 // reach other programs.
@@ -78,6 +87,45 @@ public:
 
 PluginUIIdle pluginUIIdle;
 
+// Alerts made from now on are marked as shown inside a host.
+void pluginUISetAlertPluginMode() { UAlert::setAlertWindowOption(true); }
+
+void pluginUICreateIconsAndBrowser()
+{
+    if (!UIconDict::get())
+        pluginUIIcons = new UIconDict;
+    if (!gHTMLBrowser)
+        gHTMLBrowser = pluginUIBrowser = new GHTMLBrowser(0);
+    if (pluginUIIcons)
+        pluginUIIcons->loadVolumeIcons();
+}
+
+void pluginUICreateActionProcessor()
+{
+    if (!gActionProcessor)
+        gActionProcessor = pluginUIActions = new GActionProcessor;
+}
+
+void pluginUIDestroySharedObjects()
+{
+    if (pluginUIActions) {
+        if (gActionProcessor == pluginUIActions)
+            gActionProcessor = nullptr;
+        pluginUIActions->release();
+        pluginUIActions = nullptr;
+    }
+    // The browser's terminator may have released it with the application.
+    if (pluginUIBrowser && gHTMLBrowser == pluginUIBrowser) {
+        gHTMLBrowser = nullptr;
+        pluginUIBrowser->release();
+    }
+    pluginUIBrowser = nullptr;
+    if (pluginUIIcons) {
+        pluginUIIcons->release();
+        pluginUIIcons = nullptr;
+    }
+}
+
 void pluginUICreateApplication(const char* name)
 {
     // A program that hosts the instrument keeps its own application.
@@ -91,7 +139,7 @@ void pluginUIStartApplication()
     if (pluginUIApplication)
         pluginUIApplication->start();
     setClipboardTextBackend(&pluginUIClipboard);
-    installArchivePictureDecoder();
+    installArchivePictureCodecs();
 }
 
 void pluginUICreateFileSystem()
@@ -169,6 +217,10 @@ void installPluginUIHooks()
         return;
     pluginUIInstalled = true;
     PluginModuleHooks hooks = pluginModuleHooks();
+    hooks.setAlertPluginMode = &pluginUISetAlertPluginMode;
+    hooks.createIconsAndBrowser = &pluginUICreateIconsAndBrowser;
+    hooks.createActionProcessor = &pluginUICreateActionProcessor;
+    hooks.destroySharedObjects = &pluginUIDestroySharedObjects;
     hooks.createApplication = &pluginUICreateApplication;
     hooks.createFileSystem = &pluginUICreateFileSystem;
     hooks.startApplication = &pluginUIStartApplication;

@@ -112,7 +112,9 @@ PluginFileSelector::~PluginFileSelector()
 
 bool PluginFileSelector::hostHasFileSelector()
 {
-    return instrument && instrument->canHostDo("openFileSelector") != 0 && instrument->canHostDo("closeFileSelector") != 0;
+    // The instrument drives no host's file selector: asked, a host that has
+    // one would leave the user without any dialog. Our own dialogs open.
+    return false;
 }
 
 FPath* PluginFileSelector::selectFile(const char* title, const CmTContainer<FFileType*>* filters)

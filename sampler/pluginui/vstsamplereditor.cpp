@@ -30,8 +30,13 @@ void BriselChildWindow::redrawWindow(bool flag)
 VstSamplerEditor::VstSamplerEditor(VstSampler* instrument)
     : VSTPluginEditor(instrument)
 {
-    if (instrument && instrument->canHostDo("KorvelundRewireSlaveMode") != 0)
-        pluginFormat = kFormatRewire;
+    setPluginFormat(pluginFormat);
+}
+
+void VstSamplerEditor::setPluginFormat(int32_t format)
+{
+    VstSampler* instrument = getSampler();
+    pluginFormat = instrument && instrument->canHostDo("KorvelundRewireSlaveMode") > 0 ? kFormatRewire : format;
 }
 
 VstSamplerEditor::~VstSamplerEditor()

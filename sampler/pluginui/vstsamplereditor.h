@@ -93,7 +93,10 @@ public:
     }
     // The clipboard of the instrument's programs and zones, made on first use.
     VstSamplerClipboard* getClipboard();
-    void setPluginFormat(int32_t format) { pluginFormat = format; }
+    // The format of the entry that opened the instrument; a host that runs
+    // it as a ReWire device (its can-do "KorvelundRewireSlaveMode") makes it
+    // kFormatRewire whatever the entry.
+    void setPluginFormat(int32_t format);
     int32_t getPluginFormat() const { return pluginFormat; }
     // The key the keyboard view has selected, -1 without a keyboard view.
     virtual int32_t getSelectedKey() { return keyboardView ? selectedKey : -1; }

@@ -306,3 +306,25 @@ TEST(QuendrixSamplerStartUp, ABrokenDefaultBankLoadsWithoutAQuestionWhileNoEdito
     platform::ui::setBackend(nullptr);
     platform::dialogs::script::reset();
 }
+
+// The player's host in ReWire mode answers "KorvelundRewireSlaveMode"; the
+// instrument asks it, so its editor works as a ReWire device's (its output
+// configuration is the mixer's).
+TEST(QuendrixSamplerHost, InReWireModeTheEditorIsAReWireDevices)
+{
+    auto home = std::make_unique<platform::aukit::TemporaryHome>();
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    for (bool rewire : { false, true }) {
+        auto host = std::make_unique<VstPlugHost>();
+        host->setRewireMode(rewire);
+        VstPlug* plug = host->loadPluginEntry("plugin", &BriselVstPluginMain);
+        ASSERT_NE(plug, nullptr);
+        VstSampler* instrument = briselVstInstrument(plug->getEffect());
+        ASSERT_NE(instrument, nullptr);
+        ASSERT_NE(instrument->getEditor(), nullptr);
+        EXPECT_EQ(instrument->getEditor()->getHostMode(), rewire ? IVsEditor::kHostModeRewireDevice : 0) << rewire;
+        EXPECT_EQ(instrument->canConfigureOutputs(), !rewire);
+        EXPECT_EQ(instrument->canHostDo("editFile"), 0) << "the player edits no files";
+    }
+    platform::ui::setBackend(nullptr);
+}

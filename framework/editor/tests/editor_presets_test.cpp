@@ -6,6 +6,8 @@
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/xml/fxmlarchive.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/xml/fattributes.h"
 #include "platform/bundle/image.h"
@@ -410,6 +412,55 @@ TEST_F(PresetPoolTest, FirstStartCopiesTheFactoryFolderAndFolderListsWriteFiles)
         back->release();
     list->releaseList();
     EXPECT_EQ(getPresetPool()->getFolderListCount(), 0);
+}
+
+// The presets a skin ships join the user's file lists when the skin is put
+// in force: the editor framework takes them from the description by itself.
+TEST_F(PresetPoolTest, ASkinsShippedPresetsBecomeFilesOfTheirListsUnlessThereAlready)
+{
+    const auto presetText = [](const char* name) {
+        FAttributes list;
+        list.setObject("Preset", new GModel(name), FAttributes::kOwned);
+        FMemoryStream out;
+        FXmlArchive archive(&out, true);
+        EXPECT_TRUE(archive.write("ProgramPreset", list));
+        return std::string(out.getData(), size_t(out.getSize()));
+    };
+    const fs::path skin = fs::path(env->home) / "skin";
+    writeFile(skin / "warm.xml", presetText("shipped warm"));
+    writeFile(skin / "bright.xml", presetText("shipped bright"));
+    writeFile(skin / "kept.xml", presetText("shipped kept"));
+    writeFile(skin / "skin.xml",
+              "<skin><resources>"
+              "<preset name=\"Warm\" path=\"warm.xml\" data=\"Program\"/>"
+              "<preset name=\"Bright\" path=\"bright.xml\" data=\"Program\" flags=\"temporary\"/>"
+              "<preset name=\"Kept\" path=\"kept.xml\" data=\"Program\"/>"
+              "</resources></skin>");
+    // The user's own preset of one of those names, in the list an open
+    // preset menu holds.
+    FPresetList* list = getPresetPool()->findList("Program", FPresetList::kFolderList);
+    GModel mine("user kept");
+    ASSERT_EQ(list->addPreset(&mine, "Kept", true, -1), 0);
+    const std::string kept = readFile(poolFolder() / "Program" / "Kept.xml");
+
+    auto* wizard = new UIWizard;
+    FNPath file((skin / "skin.xml").string().c_str(), FPath::kFile);
+    ASSERT_TRUE(wizard->loadSkin(&file)) << wizard->getErrorText();
+    wizard->release();
+
+    EXPECT_EQ(readFile(poolFolder() / "Program" / "Kept.xml"), kept);
+    EXPECT_TRUE(fs::exists(poolFolder() / "Program" / "Warm.xml"));
+    EXPECT_TRUE(fs::exists(poolFolder() / "Program" / "Bright.xml"));
+    EXPECT_EQ(presetNames(*list), "Bright,Kept,Warm");
+    for (int32_t i = 0; i < list->getPresetCount(); ++i) {
+        const std::string name = list->getPresetName(i);
+        CmObject* object = list->getPresetObject(i);
+        EXPECT_EQ(presetModelName(object), name == "Kept" ? "user kept" : name == "Warm" ? "shipped warm" : "shipped bright");
+        EXPECT_EQ(list->isPresetModifiable(i), name != "Bright") << name;
+        if (object)
+            object->release();
+    }
+    list->releaseList();
 }
 
 TEST_F(PresetPoolTest, FolderListsAreSharedWhileHeldAndReadAgainAfterwards)

@@ -7,6 +7,9 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/uresource.h"
+#include "framework/gui/app/ubaseview.h"
+#include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uview.h"
 
 #include <algorithm>
@@ -47,13 +50,41 @@ void registerGuiDescriptionSecond()
 
 UGuiDescriptionBridge gGuiDescriptionBridge;
 
+// While the service builds, its builder is the one resources and the
+// shell's dialogs consult; the previous ones come back after.
+class GuiBuildScope
+{
+public:
+    explicit GuiBuildScope(UIWizard* wizard)
+        : current(gCurrentWizard)
+        , shell(UIWizard::setShellBuilder(wizard))
+    {
+        gCurrentWizard = wizard;
+    }
+    ~GuiBuildScope()
+    {
+        gCurrentWizard = current;
+        UIWizard::setShellBuilder(shell);
+    }
+    GuiBuildScope(const GuiBuildScope&) = delete;
+    GuiBuildScope& operator=(const GuiBuildScope&) = delete;
+
+private:
+    UIWizard* current;
+    UIWizard* shell;
+};
+
 // A template of the service's description built for a component's object, or null.
 UView* buildForComponent(UIWizard* wizard, const char* templateName, FUnknown* object)
 {
     if (!gGuiDescriptionBridge.makeController || !templateName)
         return nullptr;
     FController* controller = gGuiDescriptionBridge.makeController(object);
-    UView* view = wizard->createView(templateName, controller, nullptr);
+    UView* view;
+    {
+        GuiBuildScope scope(wizard);
+        view = wizard->createView(templateName, controller, nullptr);
+    }
     if (controller)
         controller->release();
     return view;
@@ -74,8 +105,10 @@ UGuiDescription::~UGuiDescription()
     wizard->release();
     std::vector<CmObject*> open;
     open.swap(windows);
-    for (CmObject* window : open)
+    for (CmObject* window : open) {
         window->removeDependent(this);
+        static_cast<UWindow*>(window)->close();
+    }
 }
 
 int32_t UGuiDescription::queryInterface(const FUID& id, void** obj)
@@ -152,24 +185,59 @@ void UGuiDescription::setBridge(const UGuiDescriptionBridge& bridge)
     gGuiDescriptionBridge = bridge;
 }
 
-// Dialogs and windows of a component's own are not opened by this service.
-int32_t UGuiDescription::runDialog(const char* /*templateName*/, FUnknown* /*object*/)
+int32_t UGuiDescription::runDialog(const char* templateName, FUnknown* object)
 {
-    return 1;
+    if (!gGuiDescriptionBridge.makeController || !templateName)
+        return 1;
+    FController* controller = gGuiDescriptionBridge.makeController(object);
+    bool confirmed;
+    {
+        GuiBuildScope scope(wizard);
+        confirmed = UModalDialog::runTemplate(templateName, controller, 0, nullptr, wizard, nullptr, nullptr);
+    }
+    if (controller)
+        controller->release();
+    return confirmed ? 0 : 1;
 }
 
-int32_t UGuiDescription::openDocumentWindow(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** window)
+int32_t UGuiDescription::openWindow(const char* templateName, FUnknown* object, int32_t mode, FUnknown** window)
 {
     if (window)
         *window = nullptr;
-    return 1;
+    UView* built = buildForComponent(wizard, templateName, object);
+    auto* view = cmCast<UBaseView>(built);
+    if (!view) {
+        if (built)
+            built->release();
+        return 1;
+    }
+    view->setName(templateName);
+    UWindow* opened = view->setWindowMode(mode, true, true);
+    // The window took over the view's reference; without one nothing holds it.
+    if (!opened || view->getWindow() != opened) {
+        view->release();
+        opened = nullptr;
+    }
+    if (opened) {
+        windows.push_back(opened);
+        opened->addDependent(this);
+        if (window) {
+            void* face = nullptr;
+            if (opened->queryInterface(IWindow::iid, &face) == kResultOk)
+                *window = static_cast<IWindow*>(face);
+        }
+    }
+    return 0;
 }
 
-int32_t UGuiDescription::openPanel(const char* /*templateName*/, FUnknown* /*object*/, FUnknown** window)
+int32_t UGuiDescription::openDocumentWindow(const char* templateName, FUnknown* object, FUnknown** window)
 {
-    if (window)
-        *window = nullptr;
-    return 1;
+    return openWindow(templateName, object, UBaseView::kDocument, window);
+}
+
+int32_t UGuiDescription::openPanel(const char* templateName, FUnknown* object, FUnknown** window)
+{
+    return openWindow(templateName, object, UBaseView::kPanel, window);
 }
 
 int32_t UGuiDescription::createView(const char* templateName, FUnknown* object, FUnknown** view)

@@ -57,7 +57,8 @@ struct UGuiDescriptionBridge
 };
 
 // The service object: a skin builder of its own, made with it. The cast query
-// answers that builder without adding a reference. Main thread only.
+// answers that builder without adding a reference. It depends on the windows
+// it opened and closes those still open when it goes. Main thread only.
 class UGuiDescription : public IGuiDescription2, public CmObject
 {
 public:
@@ -90,6 +91,10 @@ public:
     CM_DECLARE_CLASS_ABSTRACT(UGuiDescription, CmObject)
 
 private:
+    // Builds the template into a base view and moves it into a window of
+    // the mode (UBaseView's); 1 when nothing was built.
+    int32_t openWindow(const char* templateName, FUnknown* object, int32_t mode, FUnknown** window);
+
     UIWizard* wizard;
     std::vector<CmObject*> windows; // not owned; this depends on each
 };

@@ -199,6 +199,8 @@ UIWizard::~UIWizard()
         gCurrentWizard = nullptr;
     if (globalWizard == this)
         globalWizard = nullptr;
+    if (UIWizard* shell = setShellBuilder(nullptr); shell != this)
+        setShellBuilder(shell);
 }
 
 UIWizard* UIWizard::getInstance()

@@ -66,6 +66,11 @@ public:
     static void destroyInstance();
     // The description of the current builder.
     static UIDescription* getCurrentDescription();
+    // The builder the shell's template dialogs build from: the process's,
+    // unless a description service runs a dialog of its own builder. Set
+    // answers the one it replaces.
+    static UIWizard* getShellBuilder();
+    static UIWizard* setShellBuilder(UIWizard* wizard);
 
     // The description in force; an empty one is made when there is none.
     UIDescription* getDescription();

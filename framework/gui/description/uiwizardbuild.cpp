@@ -1132,6 +1132,24 @@ UWindow* UIWizard::openTemplateWindow(const char* templateName, IController* con
 
 namespace {
 
+UIWizard* gShellBuilder = nullptr;
+
+} // namespace
+
+UIWizard* UIWizard::getShellBuilder()
+{
+    return gShellBuilder ? gShellBuilder : getInstance();
+}
+
+UIWizard* UIWizard::setShellBuilder(UIWizard* wizard)
+{
+    UIWizard* previous = gShellBuilder;
+    gShellBuilder = wizard;
+    return previous;
+}
+
+namespace {
+
 // The shell's dialogs reach the process's builder through this.
 class WizardTemplateBuilder : public UTemplateBuilder
 {
@@ -1144,11 +1162,11 @@ public:
     }
     UView* buildTemplate(const char* templateName, IController* controller) override
     {
-        return UIWizard::getInstance()->createView(templateName, controller, nullptr);
+        return UIWizard::getShellBuilder()->createView(templateName, controller, nullptr);
     }
     bool getTemplateInfo(const char* templateName, UTemplateInfo& out) override
     {
-        UIDescription* d = UIWizard::getInstance()->peekDescription();
+        UIDescription* d = UIWizard::getShellBuilder()->peekDescription();
         FTemplateNode* t = d && templateName ? d->findTemplate(templateName) : nullptr;
         if (!t)
             return false;
@@ -1162,7 +1180,7 @@ public:
     const char* getNodeName(FViewNode* node) override { return node ? node->getName() : nullptr; }
     IWindowShape* getTemplateShape(const char* templateName) override
     {
-        UIDescription* d = UIWizard::getInstance()->peekDescription();
+        UIDescription* d = UIWizard::getShellBuilder()->peekDescription();
         FTemplateNode* t = d && templateName ? d->findTemplate(templateName) : nullptr;
         return t ? t->getWindowShape() : nullptr;
     }

@@ -12,9 +12,12 @@
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/draw/upolygon.h"
 #include "framework/gui/draw/uskinbitmap.h"
+#include "platform/fs/desktopicons.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // ---- Entries ----
 
@@ -64,6 +67,7 @@ void UIconEntry::setIcon(int16_t index, UBitmap* icon)
 namespace {
 
 int32_t gIconDictSystemRequests = 0;
+constexpr int32_t kIconDictSide = 16;
 
 // A path's type that says something: the unknown one carries the extension "???".
 bool uIconDictKnownType(const FFileType& type)
@@ -132,11 +136,58 @@ UBitmap* newVolumeIconBitmap(int32_t kind)
     });
 }
 
+namespace {
+
+// The desktop's picture of the first icon name its theme has, 16 pixels
+// wide; null when the theme has none that reads.
+UBitmap* newThemeIconBitmap(const std::vector<std::string>& names)
+{
+    const std::string file = platform::fs::IconTheme::system().findIcon(names, kIconDictSide);
+    if (file.empty())
+        return nullptr;
+    auto* bitmap = new UDIBitmap(file.c_str(), 32);
+    if (bitmap->getWidth() <= 1 && bitmap->getHeight() <= 1) {
+        bitmap->decRef();
+        return nullptr;
+    }
+    return bitmap;
+}
+
+// The desktop theme's names of a volume kind's icon, best first.
+std::vector<std::string> volumeIconNames(int32_t kind)
+{
+    switch (kind) {
+    case FNFileSystem::kVolumeRemovable:
+        return { "media-floppy", "drive-removable-media" };
+    case FNFileSystem::kVolumeCompactDisc:
+        return { "media-optical", "drive-optical" };
+    case FNFileSystem::kVolumeNetwork:
+        return { "folder-remote", "network-server" };
+    default:
+        return { "drive-harddisk" };
+    }
+}
+
+// The desktop's icon for a file type: by the type's own MIME type, else the
+// one the shared MIME database gives its extension.
+UBitmap* newMimeIconBitmap(const char* mimeType, const std::string& fileName)
+{
+    platform::fs::MimeDatabase& database = platform::fs::MimeDatabase::system();
+    std::string type = mimeType ? mimeType : "";
+    if (type.find('/') == std::string::npos)
+        type = database.typeOfName(fileName);
+    return type.empty() ? nullptr : newThemeIconBitmap(database.iconNames(type));
+}
+
+} // namespace
+
 UBitmap* getSystemIconForType(const FFileType& type)
 {
     if (!uIconDictKnownType(type))
         return nullptr;
     ++gIconDictSystemRequests;
+    if (UBitmap* desktop = newMimeIconBitmap(type.getMimeType(), std::string("file.") + type.getExtension()))
+        return desktop;
     return newDocumentIconBitmap();
 }
 
@@ -148,9 +199,13 @@ int32_t getSystemIconRequests()
 // ---- The dictionary ----
 
 UIconDict::UIconDict()
-    : folderIcon(newFolderIconBitmap(false))
-    , openFolderIcon(newFolderIconBitmap(true))
+    : folderIcon(newThemeIconBitmap({ "folder" }))
+    , openFolderIcon(newThemeIconBitmap({ "folder-open", "folder" }))
 {
+    if (!folderIcon)
+        folderIcon = newFolderIconBitmap(false);
+    if (!openFolderIcon)
+        openFolderIcon = newFolderIconBitmap(true);
     entries.ownership = CmContainer::kTakesOver;
     if (!current)
         current = this;
@@ -303,8 +358,23 @@ UBitmap* UIconDict::getIconForPath(FPath* path, int16_t index)
         icon->incRef();
         return icon;
     }
-    if (path->isTypeOf("FNPath"))
+    if (path->isTypeOf("FNPath")) {
+        // The file's own icon: its name's type on the desktop, read once per
+        // type and kept under the type's name.
+        const std::string type = platform::fs::MimeDatabase::system().typeOfName(path->getName());
+        if (!type.empty()) {
+            const std::string key = "mime:" + type;
+            UBitmap* known = getNamedIcon(key.c_str(), index);
+            if (!known)
+                if ((known = newMimeIconBitmap(type.c_str(), path->getName())) != nullptr)
+                    setNamedIcon(key.c_str(), known, true, index);
+            if (known) {
+                known->incRef();
+                return known;
+            }
+        }
         return newDocumentIconBitmap();
+    }
     return nullptr;
 }
 
@@ -323,7 +393,9 @@ void UIconDict::loadVolumeIcons()
                            : kind == FNFileSystem::kVolumeNetwork      ? "Network Drive"
                                                                        : nullptr;
         if (name) {
-            UBitmap* icon = newVolumeIconBitmap(kind);
+            UBitmap* icon = newThemeIconBitmap(volumeIconNames(kind));
+            if (!icon)
+                icon = newVolumeIconBitmap(kind);
             setNamedIcon(name, icon, false, 0);
             icon->decRef();
         }

@@ -32,9 +32,10 @@ private:
 };
 
 // The module's icons of paths: named entries (URL protocols, volume kinds),
-// the folder icons, entries by file type, and for other file types an icon
-// of our own made for the type, which is then kept. All icons are our own:
-// none comes from the system. Main thread.
+// the folder icons, entries by file type, and for other file types the
+// desktop's icon for the type (the freedesktop icon theme by MIME type),
+// which is then kept. Where the desktop has none, an icon of our own stands
+// in. Main thread.
 class UIconDict : public CmObject
 {
 public:
@@ -80,8 +81,8 @@ private:
     static inline UIconDict* current = nullptr;
 };
 
-// Our own icon for a file type, with one reference for the caller; null for
-// a type without a name, extension or code.
+// The desktop's icon for a file type (ours where it has none), with one
+// reference for the caller; null for a type without a name, extension or code.
 UBitmap* getSystemIconForType(const FFileType& type);
 // How often getSystemIconForType made an icon (tests count the look-ups).
 int32_t getSystemIconRequests();

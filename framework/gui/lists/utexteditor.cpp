@@ -5,18 +5,22 @@
 #include "framework/base/cmstring.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fhostclasses.h"
+#include "framework/core/ulanguage.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/farchive.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fstream.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
+#include "platform/spell/spelling.h"
+#include "platform/text/language.h"
 #include "platform/text/systemstring.h"
 #include "platform/ui/ui.h"
 
@@ -70,6 +74,55 @@ CmLinkedList& passThroughCommands()
     return *list;
 }
 
+// The dictionary all editors check with, made at the first need; the
+// generation tells views whose answers are kept that it changed.
+struct TextSpelling
+{
+    std::string tag;
+    std::unique_ptr<platform::spell::Checker> checker;
+    bool tried = false;
+    int32_t generation = 0;
+};
+
+// Goes with the code that holds it, so an unloaded module leaves nothing.
+TextSpelling& textSpelling()
+{
+    static TextSpelling spelling;
+    return spelling;
+}
+
+platform::spell::Checker* textSpellChecker()
+{
+    TextSpelling& s = textSpelling();
+    if (!s.tried) {
+        s.tried = true;
+        const std::string tag = s.tag.empty() ? platform::spell::Checker::localeLanguage() : s.tag;
+        s.checker = platform::spell::Checker::forLanguage(tag);
+        if (!s.checker && s.tag.empty())
+            s.checker = platform::spell::Checker::forLanguage("en_US");
+    }
+    return s.checker.get();
+}
+
+// The 8-bit text as the dictionary takes it; empty when it does not convert.
+std::string textToUtf8(const char* bytes, int32_t count)
+{
+    FString part(bytes, count);
+    std::unique_ptr<platform::text::SystemString> unicode(part.toCFString());
+    std::string utf8;
+    if (!unicode || !unicode->getBytes(platform::text::Encoding::UTF8, utf8))
+        return std::string();
+    return utf8;
+}
+
+// Letters of a word: one-byte letters (those of Mac Roman above ASCII too)
+// and an apostrophe between them; a two-byte character ends a word.
+bool textIsLetter(bool doubleByte, char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return std::isalpha(b) || (!doubleByte && b >= 0x80);
+}
+
 bool textIsBreak(char c)
 {
     return c == '\n' || c == '\r';
@@ -80,14 +133,41 @@ bool textIsWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// Whether the bytes at the position match the pattern.
-bool textMatchesAt(const char* text, const char* pattern, int32_t length, bool matchCase)
+// Texts are in the framework's 8-bit encoding, whose characters are one
+// byte, or (Shift-JIS X0213) one or two: a lead byte and the byte after it.
+bool textDoubleByte()
 {
-    for (int32_t i = 0; i < length; ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(pattern[i]);
-        if (matchCase ? a != b : std::tolower(a) != std::tolower(b))
+    return FString::defaultEncoding() == FTypes::kEncodingShiftJISX0213;
+}
+
+bool textIsLead(bool doubleByte, char c)
+{
+    return doubleByte && LanguageSupport::isLeadByte(platform::text::kLanguageJapanese, uint8_t(c));
+}
+
+// The length of the character at the offset (1 at the end of a cut text).
+int32_t textCharLength(bool doubleByte, const char* bytes, int32_t n, int32_t at)
+{
+    return at + 1 < n && textIsLead(doubleByte, bytes[at]) ? 2 : 1;
+}
+
+// Whether the pattern's characters are at the position; only one-byte
+// characters match without regard to case.
+bool textMatchesAt(bool doubleByte, const char* text, int32_t n, const char* pattern, int32_t length, bool matchCase)
+{
+    if (length > n)
+        return false;
+    for (int32_t i = 0; i < length;) {
+        const int32_t width = textCharLength(doubleByte, pattern, length, i);
+        if (textCharLength(doubleByte, text, n, i) != width)
             return false;
+        for (int32_t k = i; k < i + width; ++k) {
+            const auto a = static_cast<unsigned char>(text[k]);
+            const auto b = static_cast<unsigned char>(pattern[k]);
+            if (width == 1 && !matchCase ? std::tolower(a) != std::tolower(b) : a != b)
+                return false;
+        }
+        i += width;
     }
     return true;
 }
@@ -492,29 +572,219 @@ void UTextEditorView::setSelection(int32_t start, int32_t end)
 {
     if (!area)
         return;
-    const int32_t n = text.length();
-    anchor = std::clamp(start, 0, n);
-    caret = std::clamp(end, 0, n);
+    anchor = byteOffsetOf(start);
+    caret = byteOffsetOf(end);
     lastEditTyping = false;
     showCaret();
 }
 
 int32_t UTextEditorView::getCursor() const
 {
-    return area ? std::min(anchor, caret) : 0;
+    return area ? characterIndexOf(std::min(anchor, caret)) : 0;
 }
 
 void UTextEditorView::getSelection(int32_t& start, int32_t& end) const
 {
     if (!area)
         return;
-    start = std::min(anchor, caret);
-    end = std::max(anchor, caret);
+    start = characterIndexOf(std::min(anchor, caret));
+    end = characterIndexOf(std::max(anchor, caret));
+}
+
+int32_t UTextEditorView::byteOffsetOf(int32_t index) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    int32_t at = 0;
+    for (int32_t i = 0; i < index && at < n; ++i)
+        at += textCharLength(doubleByte, bytes, n, at);
+    return std::min(at, n);
+}
+
+int32_t UTextEditorView::characterIndexOf(int32_t offset) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    int32_t index = 0;
+    for (int32_t at = 0; at < offset && at < n; at += textCharLength(doubleByte, bytes, n, at))
+        ++index;
+    return index;
+}
+
+int32_t UTextEditorView::characterStart(int32_t offset) const
+{
+    const int32_t n = text.length();
+    offset = std::clamp(offset, 0, n);
+    if (!textDoubleByte())
+        return offset;
+    // Lead bytes can only be told from the start: scan from the line's.
+    const char* bytes = text.text();
+    int32_t at = lineStartOf(offset);
+    if (at > offset)
+        at = 0;
+    int32_t start = at;
+    while (at < offset) {
+        start = at;
+        at += textCharLength(true, bytes, n, at);
+    }
+    return at == offset ? offset : start;
+}
+
+int32_t UTextEditorView::nextCharacter(int32_t offset) const
+{
+    const int32_t n = text.length();
+    const int32_t at = characterStart(offset);
+    return at >= n ? n : at + textCharLength(textDoubleByte(), text.text(), n, at);
+}
+
+int32_t UTextEditorView::previousCharacter(int32_t offset) const
+{
+    return offset <= 0 ? 0 : characterStart(characterStart(offset) - 1);
 }
 
 int32_t UTextEditorView::getDataSize() const
 {
     return area ? text.length() : 0;
+}
+
+// -- spelling
+
+void UTextEditorView::setSpellingLanguage(const std::string& tag)
+{
+    TextSpelling& s = textSpelling();
+    s.tag = tag;
+    s.checker.reset();
+    s.tried = false;
+    ++s.generation;
+}
+
+bool UTextEditorView::wordAround(int32_t offset, Line& word) const
+{
+    const bool doubleByte = textDoubleByte();
+    const char* bytes = text.text();
+    const int32_t n = text.length();
+    const int32_t at = characterStart(offset);
+    // A word starts at a letter that follows no letter (or a two-byte character).
+    auto letterAt = [&](int32_t i) {
+        return i >= 0 && i < n && textCharLength(doubleByte, bytes, n, characterStart(i)) == 1
+               && textIsLetter(doubleByte, bytes[i]);
+    };
+    auto joined = [&](int32_t i) { // an apostrophe inside a word
+        return i > 0 && i + 1 < n && bytes[i] == '\'' && letterAt(i - 1) && letterAt(i + 1);
+    };
+    if (!letterAt(at) && !joined(at)) {
+        if (!(at > 0 && letterAt(characterStart(at - 1))))
+            return false;
+    }
+    int32_t start = letterAt(at) || joined(at) ? at : characterStart(at - 1);
+    while (start > 0) {
+        const int32_t before = characterStart(start - 1);
+        if (before != start - 1 || !(letterAt(before) || joined(before)))
+            break;
+        start = before;
+    }
+    int32_t end = start;
+    while (end < n && (letterAt(end) || joined(end)))
+        ++end;
+    if (end == start)
+        return false;
+    // Words next to digits ("mp3", "x64") are names, not words.
+    if ((start > 0 && std::isdigit(static_cast<unsigned char>(bytes[start - 1])))
+        || (end < n && std::isdigit(static_cast<unsigned char>(bytes[end]))))
+        return false;
+    word = { start, end };
+    return true;
+}
+
+bool UTextEditorView::isMisspelt(int32_t start, int32_t end)
+{
+    platform::spell::Checker* checker = (style & kSpellCheck) ? textSpellChecker() : nullptr;
+    if (!checker || end <= start)
+        return false;
+    if (spellingGeneration != textSpelling().generation) {
+        spelling.clear();
+        spellingGeneration = textSpelling().generation;
+    }
+    const std::string key(text.text() + start, size_t(end - start));
+    auto known = spelling.find(key);
+    if (known != spelling.end())
+        return known->second;
+    const std::string utf8 = textToUtf8(key.data(), int32_t(key.size()));
+    const bool wrong = !utf8.empty() && !checker->check(utf8);
+    spelling.emplace(key, wrong);
+    return wrong;
+}
+
+std::vector<UTextEditorView::Line> UTextEditorView::misspeltWords(int32_t from, int32_t to)
+{
+    std::vector<Line> found;
+    if (!area || !(style & kSpellCheck) || !textSpellChecker())
+        return found;
+    const int32_t n = text.length();
+    to = std::min(to, n);
+    for (int32_t at = characterStart(std::max(from, 0)); at < to;) {
+        Line word {};
+        if (wordAround(at, word) && word.end > at) {
+            if (isMisspelt(word.start, word.end))
+                found.push_back(word);
+            at = word.end;
+        } else {
+            at = nextCharacter(at);
+        }
+    }
+    return found;
+}
+
+bool UTextEditorView::isMisspeltAt(int32_t index)
+{
+    Line word {};
+    return area && wordAround(byteOffsetOf(index), word) && isMisspelt(word.start, word.end);
+}
+
+std::vector<FString> UTextEditorView::spellingSuggestions(int32_t index, size_t most)
+{
+    std::vector<FString> out;
+    Line word {};
+    platform::spell::Checker* checker = (style & kSpellCheck) ? textSpellChecker() : nullptr;
+    if (!area || !checker || !wordAround(byteOffsetOf(index), word))
+        return out;
+    const std::string utf8 = textToUtf8(text.text() + word.start, word.end - word.start);
+    for (const std::string& suggestion : checker->suggest(utf8, most)) {
+        FString converted;
+        // A correction the framework's encoding cannot hold is left out.
+        if (converted.setFromUTF8(suggestion.c_str()) && !converted.isEmpty())
+            out.push_back(converted);
+    }
+    return out;
+}
+
+bool UTextEditorView::replaceWordAt(int32_t index, const char* replacement)
+{
+    Line word {};
+    if (!area || !replacement || !wordAround(byteOffsetOf(index), word))
+        return false;
+    anchor = word.start;
+    caret = word.end;
+    lastEditTyping = false;
+    replaceSelection(replacement, int32_t(std::strlen(replacement)), false);
+    return true;
+}
+
+UMenu* UTextEditorView::newSpellingMenu(int32_t index)
+{
+    if (!isMisspeltAt(index))
+        return nullptr;
+    auto* menu = new UMenu;
+    const std::vector<FString> suggestions = spellingSuggestions(index);
+    int32_t tag = 1;
+    for (const FString& suggestion : suggestions)
+        menu->addItem(suggestion.text(), tag++);
+    if (suggestions.empty())
+        if (UMenuItem* none = menu->addItem("(No Spelling Suggestions)", 0))
+            none->setEnabled(false);
+    return menu;
 }
 
 // -- find
@@ -533,16 +803,26 @@ bool UTextEditorView::findNext()
         return false;
     const bool matchCase = findOptions & kMatchCase;
     const bool wholeWord = findOptions & kWholeWord;
+    const bool doubleByte = textDoubleByte();
     const char* bytes = text.text();
     const int32_t n = text.length();
     // From the selection's start: a match already selected is found again.
-    for (int32_t at = std::min(anchor, caret); at + length <= n; ++at) {
-        if (!textMatchesAt(bytes + at, findText.text(), length, matchCase))
+    // Matches begin on characters, never inside one.
+    for (int32_t at = characterStart(std::min(anchor, caret)); at + length <= n;
+         at += textCharLength(doubleByte, bytes, n, at)) {
+        if (!textMatchesAt(doubleByte, bytes + at, n - at, findText.text(), length, matchCase))
             continue;
-        if (wholeWord && ((at > 0 && textIsWordChar(bytes[at - 1])) ||
-                          (at + length < n && textIsWordChar(bytes[at + length]))))
-            continue;
-        setSelection(at, at + length);
+        if (wholeWord) {
+            const int32_t before = at > 0 ? characterStart(at - 1) : -1;
+            if ((before >= 0 && at - before == 1 && textIsWordChar(bytes[before]))
+                || (at + length < n && textCharLength(doubleByte, bytes, n, at + length) == 1
+                    && textIsWordChar(bytes[at + length])))
+                continue;
+        }
+        anchor = at;
+        caret = at + length;
+        lastEditTyping = false;
+        showCaret();
         return true;
     }
     return false;
@@ -645,7 +925,12 @@ void UTextEditorView::clear()
 
 void UTextEditorView::selectAll()
 {
-    setSelection(0, text.length());
+    if (!area)
+        return;
+    anchor = 0;
+    caret = text.length();
+    lastEditTyping = false;
+    showCaret();
 }
 
 // -- layout
@@ -678,6 +963,7 @@ void UTextEditorView::layout()
     const char* bytes = text.text();
     const int32_t n = text.length();
     const int32_t limit = wrapWidth();
+    const bool doubleByte = textDoubleByte();
     int32_t start = 0;
     while (true) {
         int32_t end = start;
@@ -692,20 +978,20 @@ void UTextEditorView::layout()
             const int32_t space = font.getStringWidth(" ");
             while (fit < end) {
                 const char c = bytes[fit];
+                const int32_t width = textCharLength(doubleByte, bytes, end, fit);
                 int32_t advance;
                 if (c == '\t') {
                     const int32_t tab = std::max(4 * space, 1);
                     advance = (x / tab + 1) * tab - x;
                 } else {
-                    const char one[2] = { c, 0 };
-                    advance = font.getStringWidth(one);
+                    advance = font.getStringWidth(FString(bytes + fit, width).text());
                 }
                 if (x + advance > limit && fit > lineStart)
                     break;
                 x += advance;
                 if (c == ' ' || c == '\t')
                     lastBlank = fit;
-                ++fit;
+                fit += width;
             }
             if (fit >= end)
                 break;
@@ -768,15 +1054,18 @@ int32_t UTextEditorView::getOffsetAt(const FTypes::Point& p) const
     const int32_t line = std::clamp((p.y - kTextTopMargin) / h, 0, int32_t(lines.size()) - 1);
     const Line& l = lines[size_t(line)];
     const int32_t x = p.x - kTextLeftMargin;
+    const bool doubleByte = textDoubleByte();
     int32_t best = l.start;
-    for (int32_t i = l.start; i <= l.end; ++i) {
+    int32_t before = 0;
+    for (int32_t i = l.start; i <= l.end;) {
         const int32_t here = getOffsetX(line, i);
-        if (i > l.start) {
-            const int32_t before = getOffsetX(line, i - 1);
-            if (x < (before + here) / 2)
-                break;
-        }
+        if (i > l.start && x < (before + here) / 2)
+            break;
         best = i;
+        before = here;
+        if (i == l.end)
+            break;
+        i = std::min(l.end, i + textCharLength(doubleByte, text.text(), l.end, i));
     }
     return best;
 }
@@ -815,7 +1104,7 @@ void UTextEditorView::showCaret()
 
 void UTextEditorView::moveCaret(int32_t to, bool extend)
 {
-    caret = std::clamp(to, 0, text.length());
+    caret = characterStart(to);
     if (!extend)
         anchor = caret;
     lastEditTyping = false;
@@ -940,12 +1229,12 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
     switch (key.virtualKey) {
     case kTextKeyBackspace:
         if (anchor == caret && caret > 0)
-            anchor = caret - 1;
+            anchor = previousCharacter(caret);
         replaceSelection(nullptr, 0, false);
         return true;
     case kTextKeyDelete:
         if (anchor == caret && caret < text.length())
-            caret = caret + 1;
+            caret = nextCharacter(caret);
         replaceSelection(nullptr, 0, false);
         return true;
     case kTextKeyTab:
@@ -967,7 +1256,7 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
         if (!shift && lo != hi)
             moveCaret(key.virtualKey == kTextKeyLeft ? lo : hi, false);
         else
-            moveCaret(caret + (key.virtualKey == kTextKeyLeft ? -1 : 1), shift);
+            moveCaret(key.virtualKey == kTextKeyLeft ? previousCharacter(caret) : nextCharacter(caret), shift);
         return true;
     }
     case kTextKeyUp:
@@ -991,7 +1280,8 @@ bool UTextEditorView::handleEditKey(const UKeyCode& key)
     default:
         break;
     }
-    if (key.character >= 0x20 && key.character != 0x7F) {
+    // A lead byte alone is no character.
+    if (key.character >= 0x20 && key.character != 0x7F && !textIsLead(textDoubleByte(), char(key.character))) {
         const char c = char(key.character);
         insertText(&c, 1);
         return true;
@@ -1236,6 +1526,18 @@ bool UTextEditorArea::draw(const FTypes::Rect& update)
             }
             run = k + 1;
         }
+        // Misspelt words get a dotted red line under them.
+        for (const UTextEditorView::Line& word : editor->misspeltWords(line.start, line.end)) {
+            const int32_t x0 = kTextLeftMargin + editor->getOffsetX(i, word.start);
+            const int32_t x1 = kTextLeftMargin + editor->getOffsetX(i, word.end);
+            const int32_t y = std::min(top + ascent + 2, top + h - 1);
+            UPen red(UColor::fromRGB(0xE00000));
+            port.setPen(red);
+            for (int32_t x = x0; x < x1; x += 2) {
+                port.moveTo(FTypes::Point(x, y + ((x - x0) / 2) % 2));
+                port.lineTo(FTypes::Point(std::min(x + 1, x1 - 1), y + ((x - x0) / 2) % 2));
+            }
+        }
         if (selB > selA && editor->isFocused() && selA <= line.end && selB >= line.start) {
             const int32_t a = kTextLeftMargin + editor->getOffsetX(i, std::max(selA, line.start));
             int32_t b = kTextLeftMargin + editor->getOffsetX(i, std::min(selB, line.end));
@@ -1260,8 +1562,25 @@ bool UTextEditorArea::draw(const FTypes::Rect& update)
 
 bool UTextEditorArea::onMouseDown(const FTypes::Point& p)
 {
-    if (editor)
-        editor->clickAt(p, UInputState::getKeyModifiers() & UKeyCode::kShift);
+    if (!editor)
+        return true;
+    // A secondary click on a misspelt word offers its corrections.
+    if (UWindowServices::get().getMouseButtons() & 4) {
+        const int32_t index = editor->characterIndexOf(editor->getOffsetAt(p));
+        if (UMenu* menu = editor->newSpellingMenu(index)) {
+            FTypes::Point where = p;
+            localToGlobal(where);
+            int32_t tag = 0;
+            if (menu->popup(where, -1, &tag) >= 0 && tag > 0) {
+                const std::vector<FString> suggestions = editor->spellingSuggestions(index);
+                if (size_t(tag) <= suggestions.size())
+                    editor->replaceWordAt(index, suggestions[size_t(tag - 1)].text());
+            }
+            menu->release();
+            return true;
+        }
+    }
+    editor->clickAt(p, UInputState::getKeyModifiers() & UKeyCode::kShift);
     return true;
 }
 

@@ -9,9 +9,12 @@
 #include "framework/gui/values/uvalue.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class FFileType;
+class UMenu;
 class UScrollView;
 class UTextEditorArea;
 class UTextEditorView;
@@ -128,8 +131,11 @@ private:
 // The multi-line plain-text editor control. It edits the text of its value
 // (a text editor value's buffer, or any value through its text form) inside a
 // scroll view of its own while it is attached to a window; detached, it holds
-// no text and text operations do nothing. Offsets are byte offsets. Keys come
-// to it as the focus view; Tab, Left and Right always reach the text.
+// no text and text operations do nothing. One font, colour and style serve
+// the whole text. Offsets count characters of the framework's 8-bit encoding
+// (a Shift-JIS X0213 character may take two bytes); the caret, the selection
+// and deletions never split a character. Keys come to it as the focus view;
+// Tab, Left and Right always reach the text.
 class UTextEditorView : public UControl
 {
 public:
@@ -196,6 +202,22 @@ public:
     // Keys of these commands go to the command manager before the editor.
     static void addPassThroughCommand(const char* category, const char* name);
 
+    // Spelling, with kSpellCheck, through the desktop's dictionary of the
+    // locale's language (American English without one): misspelt words are
+    // underlined, and a secondary click on one offers its corrections.
+    // Words count characters as the offsets do.
+    bool isMisspeltAt(int32_t index);
+    // Corrections of the word at the index, in the framework's encoding.
+    std::vector<FString> spellingSuggestions(int32_t index, size_t most = kMaxSuggestions);
+    // Replaces the word at the index, as one undoable edit.
+    bool replaceWordAt(int32_t index, const char* replacement);
+    // The corrections of a misspelt word as a menu (tags 1 to n), or null
+    // for a word spelt right; the caller releases it.
+    UMenu* newSpellingMenu(int32_t index);
+    // The dictionary's language tag ("en_US"); empty goes back to the locale's.
+    static void setSpellingLanguage(const std::string& tag);
+    static constexpr size_t kMaxSuggestions = 6;
+
     void update(CmObject* sender, int32_t message) override;
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
@@ -216,7 +238,8 @@ public:
     // The text as the editor holds it (empty when not attached).
     const FString& getEditText() const { return text; }
     bool isFocused() const { return focused; }
-    // Layout for the text area: line starts and ends, pixel geometry.
+    // Layout for the text area: line starts and ends, pixel geometry; these
+    // offsets are bytes of getEditText().
     struct Line
     {
         int32_t start;
@@ -229,8 +252,14 @@ public:
     int32_t getOffsetX(int32_t line, int32_t offset) const;
     int32_t getLineOfOffset(int32_t offset) const;
     int32_t getOffsetAt(const FTypes::Point& p) const;
+    // The selection's ends as byte offsets into getEditText().
+    // The misspelt words of a byte range, as byte ranges of the text.
+    std::vector<Line> misspeltWords(int32_t from, int32_t to);
     int32_t getSelectionAnchor() const { return anchor; }
     int32_t getCaret() const { return caret; }
+    // Between character indexes and byte offsets of the text.
+    int32_t byteOffsetOf(int32_t index) const;
+    int32_t characterIndexOf(int32_t offset) const;
     // The text area clicked: the caret goes there (extending with Shift).
     void clickAt(const FTypes::Point& p, bool extend);
 
@@ -256,8 +285,16 @@ private:
     bool handleCommandKeys(const UKeyCode& key);
     bool runEditCommand(const char* name);
     int32_t lineStartOf(int32_t offset) const;
+    // The start of the character that holds the byte offset, and the
+    // characters around it.
+    int32_t characterStart(int32_t offset) const;
+    int32_t nextCharacter(int32_t offset) const;
+    int32_t previousCharacter(int32_t offset) const;
     int32_t lineEndOf(int32_t offset) const;
     int32_t wrapWidth() const;
+    // The word (bytes) around a byte offset; false when there is none.
+    bool wordAround(int32_t offset, Line& word) const;
+    bool isMisspelt(int32_t start, int32_t end);
 
     int32_t style = 0;
     FString findText;
@@ -273,6 +310,9 @@ private:
     std::vector<Line> lines;
     std::vector<Snapshot> undoStack;
     std::vector<Snapshot> redoStack;
+    // What the dictionary said of each word (8-bit), and for which dictionary.
+    std::unordered_map<std::string, bool> spelling;
+    int32_t spellingGeneration = -1;
     UScrollView* scrollView = nullptr;
     UTextEditorArea* area = nullptr;
 };

@@ -486,6 +486,8 @@ private:
     void stepZone(bool forward);
     void createKeySwitches(VstSamplerPatch* patch, bool perFolder);
     bool startExternalEditor(VstSample* zone);
+    // The host's product name, "Host" when it gives none.
+    std::string hostName() const;
     void endPlayedNote();
 
     int32_t diskOverloadCountdown = 0;

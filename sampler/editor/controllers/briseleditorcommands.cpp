@@ -1008,6 +1008,8 @@ void BriselEditor::buildProgramMenu(UMenu* menu, VstSamplerPatch* patch)
         addCommandItem(others, p, "Refresh (Loops and Tuning)", text("Refresh (loops and tuning)"));
         addCommandItem(others, p, "Refresh (only Loops)", text("Refresh (loops only)"));
         addCommandItem(others, p, "Reset Parameters", text("Reset Parameters"));
+        if (getClipboard() && getClipboard()->hasCopiedParameters())
+            addCommandItem(others, p, "Paste Parameters", text("Paste Parameters"));
         others->addItem("~-~");
         if (findExternalEditor()) {
             char name[256] = {};
@@ -1130,7 +1132,7 @@ void BriselEditor::buildSampleMenu(UMenu* menu, VstSample* zone)
     addCommandItem(menu, s, "Center in Keyzone", text("Center in Keyzone"));
     menu->addItem("~-~");
     if (sampler->canHostDo("editFile") > 0) {
-        addCommandItem(menu, s, "Edit in Host", briselFormat(text("Edit in %s"), "Host").c_str());
+        addCommandItem(menu, s, "Edit in Host", briselFormat(text("Edit in %s"), hostName().c_str()).c_str());
     } else if ((zone->isLoaded() || !zone->isMissing()) && !briselExternalPath(zone).empty()
                && findExternalEditor()) {
         char editorName[256] = {};
@@ -1195,7 +1197,7 @@ void BriselEditor::buildWaveSampleMenu(UMenu* menu, VstSample* zone)
     addCommandItem(menu, l, "Copy Release Loop to Loop", text("Copy Release Loop to Loop"));
     menu->addItem("~-~");
     if (sampler->canHostDo("editFile") > 0) {
-        addCommandItem(menu, "Sample", "Edit in Host", briselFormat(text("Edit in %s"), "Host").c_str());
+        addCommandItem(menu, "Sample", "Edit in Host", briselFormat(text("Edit in %s"), hostName().c_str()).c_str());
     } else if (!briselExternalPath(zone).empty() && findExternalEditor()) {
         char editorName[256] = {};
         VstPath editorPath(externalEditorPath.c_str());
@@ -1606,7 +1608,9 @@ bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const ch
     } else if (briselIs(name, "Edit in External")) {
         editInExternalEditor(zone);
     } else if (briselIs(name, "Edit in Host")) {
-        // No host we run in edits files for us.
+        const std::string file = briselExternalPath(zone);
+        if (!file.empty())
+            sampler->editFileInHost(file.c_str());
     } else if (briselIs(name, "Copy Parameters")) {
         if (clipboard)
             clipboard->copyParameters(zone);
@@ -1871,6 +1875,13 @@ bool BriselEditor::chooseExternalEditor()
     externalEditorPath = chosen.front();
     VstSettingsGroup("edit").setString("ExternalAudioEditorPath", externalEditorPath.c_str());
     return true;
+}
+
+std::string BriselEditor::hostName() const
+{
+    char name[64] = {};
+    VstSampler* sampler = getSampler();
+    return sampler && sampler->getHostProductString(name) && name[0] ? std::string(name) : std::string("Host");
 }
 
 bool BriselEditor::startExternalEditor(VstSample* zone)

@@ -9,6 +9,7 @@
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/upatternvalue.h"
 #include "framework/gui/views/udrawport.h"
+#include "sampler/engine/pluginmodule.h"
 
 namespace {
 
@@ -36,6 +37,20 @@ bool registerBriselControls()
 }
 
 const FInitializer gBriselControlsInitializer(&registerBriselControls, "BriselControls");
+
+// The module's set-up makes the editor's schemes before the application
+// object, which then keeps them.
+void briselCreateModuleSchemes() { BriselScheme::getInstance(); }
+
+struct BriselSchemesHookInstaller
+{
+    BriselSchemesHookInstaller()
+    {
+        PluginModuleHooks hooks = pluginModuleHooks();
+        hooks.createSchemes = &briselCreateModuleSchemes;
+        setPluginModuleHooks(hooks);
+    }
+} gBriselSchemesHook;
 
 } // namespace
 

@@ -539,6 +539,10 @@ void VsOptionsEditorController::refresh()
     setValueOf(kTagFullQualityExport, (flags & VstSampler::kOptionFullQualityExport) ? 1 : 0);
     setValueOf(kTagResampling, sampler->getResamplingQuality());
     setValueOf(kTagSmoothVolume, int32_t(sampler->getSmoothingTime() * 1000.0f + 1e-3f));
+    if (voices)
+        setValueOf(kTagResetKeySwitchKey, voices->getResetKeySwitchKey());
+    setValueOf(kTagStealKeySplit, sampler->getStealSplitKey());
+    setValueOf(kTagStealKeyCount, sampler->getStealKeepCount());
     if (auto* tempo = dynamic_cast<UFloatValue*>(findValueByTag(kTagGlobalTempo)))
         tempo->setFloatValue(sampler->getGlobalTempo());
     setValueOf(kTagMono, sampler->getOutputCount(1));
@@ -757,12 +761,17 @@ void VsOptionsEditorController::valueEdited(UValue* value)
             sampler->setGlobalTempo(tempo->getFloatValue(), getValueOf(kTagUseGlobalTempo) > 0);
         break;
     case kTagStealKeySplit:
-        if (voices)
-            voices->setSplitKey(uint8_t(v & 127));
+        sampler->setStealSplitKey(v);
         break;
     case kTagStealKeyCount:
+        sampler->setStealKeepCount(v);
+        break;
+    case kTagSmoothVolume:
+        sampler->setSmoothingTime(float(v) / 1000.0f);
+        break;
+    case kTagResetKeySwitchKey:
         if (voices)
-            voices->setKeepCount(uint8_t(v));
+            voices->setResetKeySwitchKey(v);
         break;
     case kTagResetAlerts:
         if (gDefaultPool) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class Voice;
@@ -28,10 +29,16 @@ public:
     VoiceGroupEntry* takeEntry();
     void giveEntry(VoiceGroupEntry* entry);
 
-    int16_t splitKey = 60;
-    int16_t keepCount = 3;
+    // The key-split mode's settings of all groups: written on the main
+    // thread, read by the render thread at a voice start.
+    int16_t getSplitKey() const { return splitKey.load(std::memory_order_relaxed); }
+    int16_t getKeepCount() const { return keepCount.load(std::memory_order_relaxed); }
+    void setSplitKey(int16_t key) { splitKey.store(key, std::memory_order_relaxed); }
+    void setKeepCount(int16_t count) { keepCount.store(count, std::memory_order_relaxed); }
 
 private:
+    std::atomic<int16_t> splitKey { 60 };
+    std::atomic<int16_t> keepCount { 3 };
     VoiceGroupEntry nodes[kStorage];
     VoiceGroupEntry* freeList = nullptr;
 };

@@ -13,9 +13,14 @@
 #include "platform/image/png.h"
 #include "sampler/files/archiveinfo.h"
 #include "framework/base/cmarray.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/fresourcearchive.h"
+#include "framework/gui/draw/udibitmap.h"
+#include "framework/xml/fattributes.h"
 #include "sampler/pluginui/archiveinfocontroller.h"
 
 #include <string>
+#include <vector>
 
 namespace pluginuitest {
 
@@ -236,6 +241,92 @@ TEST_F(ArchiveInfoDialog, ABigIconAsksToShrinkAndCancelKeepsWhatWasThere)
     EXPECT_EQ(description->getBitmap("archive-icon"), static_cast<CmObject*>(icon)) << "the old icon stays";
     script::reset();
     controller->decRef();
+}
+
+namespace {
+
+// A picture whose pixels tell one from another: red, green and blue ramps.
+std::string archiveWriteRamp(const std::string& path, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (uint8_t v : { uint8_t(x * 2), uint8_t(y * 2), uint8_t(x + y), uint8_t(255) })
+                rgba.push_back(v);
+    std::string error;
+    EXPECT_TRUE(platform::image::writePngFile(path, rgba.data(), width, height, width * 4, error)) << error;
+    return path;
+}
+
+// Every pixel of both bitmaps, compared.
+bool archiveSamePixels(CmObject* a, CmObject* b)
+{
+    auto* x = cmCast<UDIBitmap>(a);
+    auto* y = cmCast<UDIBitmap>(b);
+    if (!x || !y || x->getWidth() != y->getWidth() || x->getHeight() != y->getHeight() || !x->getPixels()
+        || !y->getPixels())
+        return false;
+    for (int32_t row = 0; row < x->getHeight(); ++row)
+        for (int32_t column = 0; column < x->getWidth(); ++column)
+            if (x->getPixel(column, row) != y->getPixel(column, row))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The pictures chosen in the dialog go with the description into an
+// exported archive and into the archive list, and come back from both.
+TEST_F(ArchiveInfoDialog, ChosenPicturesAreWrittenIntoTheArchiveAndTheArchiveList)
+{
+    namespace script = platform::dialogs::script;
+    auto* controller = new ArchiveInfoController(description, ArchiveInfoController::kCanEdit);
+    script::reset();
+    script::answerFiles({ archiveWriteRamp(folder.file("image.png"), 100, 80) });
+    static_cast<UValue*>(controller->findValue("selectImage"))->setValueNotify(1);
+    script::answerFiles({ archiveWriteRamp(folder.file("icon.png"), 16, 16) });
+    static_cast<UValue*>(controller->findValue("selectIcon"))->setValueNotify(1);
+    script::reset();
+    controller->decRef();
+    CmObject* image = description->getBitmap("archive-image");
+    CmObject* icon = description->getBitmap("archive-icon");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(icon, nullptr);
+
+    FNPath path(folder.file("export.qzb").c_str(), FPath::kFile);
+    auto* archive = new FResourceArchive(&path);
+    ASSERT_TRUE(archive->createEmpty(0, nullptr));
+    ASSERT_TRUE(description->writeToArchive(archive));
+    ASSERT_TRUE(archive->save(0, nullptr, nullptr));
+    archive->close();
+    archive->release();
+
+    archive = new FResourceArchive(&path);
+    ASSERT_TRUE(archive->open());
+    for (const char* entry : { "archive-image.png", "archive-icon.png" }) {
+        FPath inside(entry, "/", FPath::kFile);
+        FStream* s = archive->openRead(&inside, kFileOpenRead);
+        ASSERT_NE(s, nullptr) << entry;
+        uint8_t signature[8] = {};
+        EXPECT_EQ(s->readRaw(signature, 8), 8);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(signature + 1), 3), "PNG") << entry;
+        archive->closeStream(s);
+    }
+    ArchiveInfo* back = ArchiveInfo::readFromArchive(archive);
+    archive->close();
+    archive->release();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(archiveSamePixels(back->getBitmap("archive-image"), image));
+    EXPECT_TRUE(archiveSamePixels(back->getBitmap("archive-icon"), icon));
+
+    // The archive list keeps the description with its pictures between runs.
+    FAttributes list;
+    ASSERT_TRUE(back->storeAttributes(list));
+    ArchiveInfo cached;
+    ASSERT_TRUE(cached.loadAttributes(list));
+    EXPECT_TRUE(archiveSamePixels(cached.getBitmap("archive-image"), image));
+    EXPECT_TRUE(archiveSamePixels(cached.getBitmap("archive-icon"), icon));
+    back->decRef();
 }
 
 } // namespace pluginuitest

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -332,6 +334,81 @@ TEST_F(VstEffectEntry, KeysAHostForwardsReachTheEditorWithTheirModifiers)
     EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0) << "a key the editor leaves is the host's";
     dispatch(effEditClose);
     UController::setEventReceiver(nullptr);
+}
+
+} // namespace pluginuitest
+
+namespace pluginuitest {
+
+namespace {
+
+// A host of the test's own that says what it can do, names itself and takes
+// files to edit; the opcodes it heard are kept.
+struct VstAskedHost
+{
+    std::vector<std::string> canDo;
+    std::vector<std::string> asked;
+    std::vector<std::string> edited;
+};
+VstAskedHost* gVstAskedHost = nullptr;
+
+intptr_t vstAskedHostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+{
+    VstAskedHost* h = gVstAskedHost;
+    if (!h)
+        return 0;
+    switch (opcode) {
+    case audioMasterCanDo: {
+        const std::string text = ptr ? static_cast<const char*>(ptr) : "";
+        h->asked.push_back(text);
+        return std::find(h->canDo.begin(), h->canDo.end(), text) != h->canDo.end() ? 1 : -1;
+    }
+    case audioMasterGetProductString:
+        std::strcpy(static_cast<char*>(ptr), "Asked Host");
+        return 1;
+    case audioMasterEditFile:
+        h->edited.push_back(static_cast<const char*>(ptr));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// The instrument asks the VST host itself: a ReWire host makes the editor a
+// ReWire device's, and a "no" (-1) is no.
+TEST(VstEffectHost, TheInstrumentAsksItsHostWhatItCanDo)
+{
+    pluginUIHeadless();
+    struct Case
+    {
+        std::vector<std::string> canDo;
+        int32_t hostMode;
+        bool configurable;
+    };
+    for (const Case& c : { Case { {}, 0, true }, Case { { "KorvelundRewireSlaveMode" }, 3, false } }) {
+        VstAskedHost asked;
+        asked.canDo = c.canDo;
+        gVstAskedHost = &asked;
+        AEffect* effect = BriselVstPluginMain(&vstAskedHostCallback);
+        ASSERT_NE(effect, nullptr);
+        VstSampler* instrument = briselVstInstrument(effect);
+        ASSERT_NE(instrument, nullptr);
+        ASSERT_NE(instrument->getEditor(), nullptr);
+        EXPECT_EQ(instrument->getEditor()->getHostMode(), c.hostMode);
+        EXPECT_EQ(instrument->canConfigureOutputs(), c.configurable);
+        EXPECT_NE(std::find(asked.asked.begin(), asked.asked.end(), "KorvelundRewireSlaveMode"), asked.asked.end());
+        EXPECT_EQ(instrument->canHostDo("editFile"), -1);
+        char name[64] = {};
+        EXPECT_TRUE(instrument->getHostProductString(name));
+        EXPECT_STREQ(name, "Asked Host");
+        EXPECT_TRUE(instrument->editFileInHost("/tmp/a.wav"));
+        EXPECT_EQ(asked.edited, std::vector<std::string> { "/tmp/a.wav" });
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+        pluginUIPump();
+        gVstAskedHost = nullptr;
+    }
 }
 
 } // namespace pluginuitest

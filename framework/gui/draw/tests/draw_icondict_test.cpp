@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 UBitmap* drawIconDictBitmap()
@@ -113,3 +115,65 @@ TEST(IconDict, OnlyTheFirstDictionaryIsTheModulesAndItLetsGo)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of the picture file, as a bitmap reads them.
+bool drawIconDictSamePixels(UBitmap* icon, const char* file)
+{
+    auto* shown = cmCast<UDIBitmap>(icon);
+    UDIBitmap expected(file, 32);
+    if (!shown || shown->getWidth() != expected.getWidth() || shown->getHeight() != expected.getHeight())
+        return false;
+    for (int32_t y = 0; y < shown->getHeight(); ++y)
+        for (int32_t x = 0; x < shown->getWidth(); ++x)
+            if (shown->getPixel(x, y) != expected.getPixel(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// With Debian's MIME database and icon theme installed (shared-mime-info,
+// adwaita-icon-theme), files and folders show the desktop's icons; a type
+// the desktop does not know shows ours.
+TEST(IconDict, FilesAndFoldersShowTheDesktopsIconsAndOursWhereItHasNone)
+{
+    const char* audio = "/usr/share/icons/Adwaita/16x16/mimetypes/audio-x-generic.png";
+    const char* folderPicture = "/usr/share/icons/Adwaita/16x16/places/folder.png";
+    if (access("/usr/share/mime/globs2", R_OK) != 0 || access(audio, R_OK) != 0 || access(folderPicture, R_OK) != 0)
+        GTEST_SKIP() << "shared-mime-info or adwaita-icon-theme is not installed";
+    UIconDict dict;
+    EXPECT_TRUE(drawIconDictSamePixels(dict.getFolderIcon(), folderPicture));
+
+    FFileType wave("Wave", "WAVE", "wav");
+    UBitmap* shown = getSystemIconForType(wave);
+    EXPECT_TRUE(drawIconDictSamePixels(shown, audio));
+    shown->release();
+
+    FNPath take("/tmp/take.wav", FPath::kFile);
+    UBitmap* own = dict.getIconForPath(&take, 0);
+    EXPECT_TRUE(drawIconDictSamePixels(own, audio)) << "a native file shows its type's icon";
+    own->release();
+
+    // A file whose type only the desktop knows is looked up once per type.
+    FNPath film("/tmp/film.mkv", FPath::kFile);
+    FNPath other("/tmp/other.mkv", FPath::kFile);
+    UBitmap* first = dict.getIconForPath(&film, 0);
+    UBitmap* second = dict.getIconForPath(&other, 0);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(drawIconDictSamePixels(first, "/usr/share/icons/Adwaita/16x16/mimetypes/video-x-generic.png"));
+    first->release();
+    second->release();
+
+    FFileType program("Effect Program", "FxP", "fxp");
+    UBitmap* ours = getSystemIconForType(program);
+    UBitmap* document = newDocumentIconBitmap();
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->getWidth(), 16);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(cmCast<UDIBitmap>(ours)->getPixel(x, y), cmCast<UDIBitmap>(document)->getPixel(x, y));
+    document->release();
+    ours->release();
+}

@@ -1,7 +1,9 @@
 // The multi-line text editor: its buffer and value, the view's text,
 // selection, keys, find and Edit commands, the keyword list and the stream
 // viewer's line index and drawing.
+#include "framework/base/fstring.h"
 #include "framework/core/fhostclasses.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/ivalue.h"
 #include "framework/files/fmemorystream.h"
@@ -10,6 +12,7 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/lists/utextstreamviewer.h"
 #include "framework/gui/lists/utextview.h"
@@ -18,11 +21,13 @@
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/xml/fattributes.h"
+#include "platform/spell/spelling.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +209,176 @@ TEST_F(EditorFixture, TabLeftAndRightReachTheText)
     // Shift extends the selection.
     EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 11, UKeyCode::kShift)));
     EXPECT_EQ(selectionOf(view), std::make_pair(2, 3));
+}
+
+// With Japanese the framework's texts are Shift-JIS X0213: "ア" is the two
+// bytes 0x83 0x41, the second one an 'A'. The editor counts it as one
+// character and never splits it.
+class JapaneseEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("LC_ALL");
+        saved = old ? old : "";
+        hadValue = old != nullptr;
+        setenv("LC_ALL", "ja_JP.UTF-8", 1);
+        recomputeSystemLanguage();
+        EditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        if (hadValue)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        recomputeSystemLanguage();
+    }
+    std::string saved;
+    bool hadValue = false;
+};
+
+TEST_F(JapaneseEditorFixture, OffsetsSelectionAndDeletionCountCharactersOfTheEncoding)
+{
+    ASSERT_EQ(FString::defaultEncoding(), uint32_t(FTypes::kEncodingShiftJISX0213));
+    const char kA[] = "\x83\x41"; // "ア"
+    UTextEditorView* view = addEditor((std::string("x") + kA + "y" + kA).c_str());
+    EXPECT_EQ(view->getDataSize(), 6) << "bytes";
+    view->selectAll();
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 4));
+    view->setSelection(1, 2);
+    CmBuffer selected;
+    ASSERT_TRUE(view->getSelectedText(selected));
+    EXPECT_EQ(bufferText(selected), kA);
+
+    // The caret steps over a character whole, and Backspace takes it whole.
+    view->setCursor(4);
+    EXPECT_TRUE(view->onKeyDown(kEditorLeft));
+    EXPECT_EQ(view->getCursor(), 3);
+    EXPECT_EQ(view->getCaret(), 4) << "a byte offset on a character's start";
+    EXPECT_TRUE(view->onKeyDown(kEditorLeft));
+    EXPECT_TRUE(view->onKeyDown(kEditorBackspace));
+    EXPECT_EQ(editorText(view), std::string("xy") + kA);
+    EXPECT_EQ(view->getCursor(), 1);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 22, 0))) << "Delete";
+    EXPECT_EQ(editorText(view), std::string("x") + kA);
+    EXPECT_TRUE(view->onKeyDown(UKeyCode(0, 22, 0)));
+    EXPECT_EQ(editorText(view), "x");
+
+    // A lead byte typed alone is no character.
+    EXPECT_FALSE(view->onKeyDown(UKeyCode(0x83, 0, 0)));
+    EXPECT_EQ(editorText(view), "x");
+
+    // The second byte of "ア" is no 'A' to find, in either case.
+    view->setText((std::string(kA) + "a").c_str());
+    EXPECT_TRUE(view->find("A", 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(1, 2));
+    view->setCursor(0);
+    EXPECT_FALSE(view->find("A", UTextEditorView::kMatchCase));
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 0));
+    EXPECT_TRUE(view->find(kA, 0));
+    EXPECT_EQ(selectionOf(view), std::make_pair(0, 1));
+
+    // Clicks land between characters.
+    view->setText((std::string(kA) + kA + kA).c_str());
+    for (int32_t x = 0; x < 60; ++x) {
+        const int32_t offset = view->getOffsetAt(FTypes::Point(x, 5));
+        EXPECT_EQ(offset % 2, 0) << x;
+    }
+}
+
+// Spelling with the desktop's American English dictionary (Debian's
+// hunspell-en-us), when it is installed.
+class SpellingEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        UTextEditorView::setSpellingLanguage("en_US");
+        if (!platform::spell::Checker::forLanguage("en_US"))
+            GTEST_SKIP() << "no en_US dictionary (hunspell-en-us) is installed";
+        EditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (window)
+            EditorFixture::TearDown();
+        UTextEditorView::setSpellingLanguage("");
+    }
+    // Red ink in the text area's pixels between two x positions of line 0.
+    int32_t redUnder(UTextEditorView* view, int32_t x0, int32_t x1)
+    {
+        auto* canvas = new UDIBitmap(UPoint(300, 200), 32);
+        canvas->fill(UColor::fromRGB(0xFFFFFF));
+        auto* offscreen = new UOffscreen(canvas);
+        window->setDrawDevice(offscreen);
+        view->getTextArea()->draw(FTypes::Rect(0, 0, 300, 200));
+        window->setDrawDevice(nullptr);
+        FTypes::Point origin;
+        view->getTextArea()->localToWindow(origin);
+        int32_t count = 0;
+        const int32_t rowWords = UDIBitmap::getRowBytes(canvas) / 4;
+        for (int32_t y = origin.y; y < origin.y + view->getLineHeight() + 2 && y < 200; ++y)
+            for (int32_t x = origin.x + x0; x < origin.x + x1 && x < 300; ++x) {
+                const uint32_t p = reinterpret_cast<const uint32_t*>(canvas->getPixels())[y * rowWords + x];
+                const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                count += r > 150 && g < 100 && b < 100 ? 1 : 0;
+            }
+        offscreen->release();
+        canvas->release();
+        return count;
+    }
+};
+
+TEST_F(SpellingEditorFixture, AMisspeltWordIsUnderlinedAndItsCorrectionReplacesIt)
+{
+    const char* kText = "This piano has a brokn key";
+    UTextEditorView* view = addEditor(kText, UTextEditorView::kSpellCheck);
+    const int32_t brokn = 17;
+    EXPECT_FALSE(view->isMisspeltAt(5)) << "piano";
+    EXPECT_TRUE(view->isMisspeltAt(brokn));
+    EXPECT_TRUE(view->isMisspeltAt(brokn + 4)) << "anywhere in the word";
+    EXPECT_FALSE(view->isMisspeltAt(16)) << "the blank before it";
+
+    // Only the misspelt word is underlined, in red.
+    const int32_t wordStart = 3 + view->getOffsetX(0, brokn);
+    const int32_t wordEnd = 3 + view->getOffsetX(0, brokn + 5);
+    EXPECT_GT(redUnder(view, wordStart, wordEnd), 0);
+    EXPECT_EQ(redUnder(view, 0, wordStart - 1), 0);
+
+    const std::vector<FString> corrections = view->spellingSuggestions(brokn);
+    ASSERT_FALSE(corrections.empty());
+    EXPECT_LE(corrections.size(), UTextEditorView::kMaxSuggestions);
+    int32_t broken = -1;
+    for (size_t i = 0; i < corrections.size(); ++i)
+        if (std::string(corrections[i].text()) == "broken")
+            broken = int32_t(i);
+    ASSERT_GE(broken, 0);
+    UMenu* menu = view->newSpellingMenu(brokn + 2);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->countItems(), int32_t(corrections.size()));
+    EXPECT_STREQ(menu->getItem(broken)->getTitle(), "broken");
+    EXPECT_EQ(menu->getItem(broken)->getTag(), broken + 1);
+    menu->release();
+    EXPECT_EQ(view->newSpellingMenu(5), nullptr) << "a word spelt right has no menu";
+
+    ASSERT_TRUE(view->replaceWordAt(brokn + 2, "broken"));
+    EXPECT_EQ(editorText(view), "This piano has a broken key");
+    EXPECT_FALSE(view->isMisspeltAt(brokn));
+    view->undo();
+    EXPECT_EQ(editorText(view), kText);
+}
+
+TEST_F(SpellingEditorFixture, WithoutTheFlagNothingIsChecked)
+{
+    UTextEditorView* view = addEditor("a brokn key mp3x");
+    EXPECT_FALSE(view->isMisspeltAt(2));
+    EXPECT_TRUE(view->spellingSuggestions(2).empty());
+    EXPECT_EQ(view->newSpellingMenu(2), nullptr);
+    UTextEditorView* checked = addEditor("a brokn key mp3x", UTextEditorView::kSpellCheck);
+    EXPECT_TRUE(checked->isMisspeltAt(2));
+    EXPECT_FALSE(checked->isMisspeltAt(13)) << "a word beside digits is a name";
 }
 
 TEST_F(EditorFixture, TypingIsOneUndoStepAndRedoBringsItBack)

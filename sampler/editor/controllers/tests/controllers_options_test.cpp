@@ -13,6 +13,7 @@
 #include "framework/gui/values/ufloatvalue.h"
 #include "platform/dialogs/dialogs.h"
 #include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
@@ -85,6 +86,53 @@ TEST_F(OptionsPage, QualityAndMixdownReachTheEngine)
     EXPECT_EQ(sampler->getCurrentProcessLevel(), 4);
     page()->setValueNotifyOf("Mixdown", 0);
     EXPECT_EQ(sampler->getCurrentProcessLevel(), 0);
+}
+
+// The options whose state lives in the engine: an edit reaches it, and a
+// new read of the page shows what the engine holds.
+TEST_F(OptionsPage, EngineOptionsReachTheEngineAndAreReadBack)
+{
+    ASSERT_NE(page(), nullptr);
+    VoiceGroupPool* groups = sampler->getVoiceNodePool();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(page()->getValueOf("smoothVolume"), 50);
+    EXPECT_EQ(page()->getValueOf("stealModeKeySplit"), 60);
+    EXPECT_EQ(page()->getValueOf("stealModeKeyCount"), 3);
+
+    page()->setValueNotifyOf("smoothVolume", 120);
+    EXPECT_FLOAT_EQ(sampler->getSmoothingTime(), 0.12f);
+    render();
+    EXPECT_FLOAT_EQ(voices->gainSmoothingTime, 0.12f) << "the engine takes it at its next block";
+    page()->setValueNotifyOf("resetKeySwitchKey", 36);
+    EXPECT_EQ(voices->getResetKeySwitchKey(), 36);
+    page()->setValueNotifyOf("stealModeKeySplit", 48);
+    page()->setValueNotifyOf("stealModeKeyCount", 5);
+    EXPECT_EQ(groups->getSplitKey(), 48);
+    EXPECT_EQ(groups->getKeepCount(), 5);
+
+    // The engine changed behind the page's back (a loaded bank, another view).
+    sampler->setSmoothingTime(0.2f);
+    voices->setResetKeySwitchKey(24);
+    sampler->setStealSplitKey(30);
+    sampler->setStealKeepCount(1);
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("smoothVolume"), 200);
+    EXPECT_EQ(page()->getValueOf("resetKeySwitchKey"), 24);
+    EXPECT_EQ(page()->getValueOf("stealModeKeySplit"), 30);
+    EXPECT_EQ(page()->getValueOf("stealModeKeyCount"), 1);
+}
+
+// A reset key set on the page clears a slot's key switch when played.
+TEST_F(OptionsPage, TheResetKeySwitchKeyClearsTheSlotsAlternation)
+{
+    ASSERT_NE(page(), nullptr);
+    ASSERT_NE(program, nullptr);
+    page()->setValueNotifyOf("resetKeySwitchKey", 36);
+    ASSERT_EQ(voices->getAlternationValue(0), 0);
+    voices->noteOn(0, 37, 100, 0, 0);
+    EXPECT_EQ(voices->getAlternationValue(0), 0) << "another key leaves it";
+    voices->noteOn(0, 36, 100, 0, 0);
+    EXPECT_EQ(voices->getAlternationValue(0), -1);
 }
 
 TEST_F(OptionsPage, ApplyWithCommandStoresThePreloadTime)

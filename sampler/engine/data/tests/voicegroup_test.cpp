@@ -9,8 +9,8 @@
 TEST(VoiceGroupPool, HandsOut511EntriesThenNoneAndResetGivesThemBack)
 {
     auto pool = std::make_unique<VoiceGroupPool>();
-    EXPECT_EQ(pool->splitKey, 60);
-    EXPECT_EQ(pool->keepCount, 3);
+    EXPECT_EQ(pool->getSplitKey(), 60);
+    EXPECT_EQ(pool->getKeepCount(), 3);
     std::set<VoiceGroupEntry*> seen;
     for (int32_t i = 0; i < 511; ++i) {
         VoiceGroupEntry* e = pool->takeEntry();
