@@ -40,7 +40,9 @@ constexpr int32_t kEditorHeight = 580;
 constexpr int32_t kMacroHeight = 400;
 constexpr int32_t kStripHeight = 20;
 // The options page's count of the most voices at once, in the editor.
-constexpr int32_t kPeakVoicesTop = 210;
+constexpr int32_t kPeakVoicesLeft = 335;
+constexpr int32_t kPeakVoicesTop = 350;
+constexpr int32_t kPeakVoicesWidth = 45;
 
 bool waitUntil(const std::function<bool()>& done, int32_t ms)
 {
@@ -437,12 +439,14 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
         // The options page counts the most voices that played at once.
         click(editor, 389, 20); // "Options"
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const std::vector<uint32_t> none = pixelsIn(editor, 10, kPeakVoicesTop, 60, 18);
+        const std::vector<uint32_t> none = pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18);
         ASSERT_FALSE(none.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(pixelsIn(editor, 10, kPeakVoicesTop, 60, 18), none) << "the count changes by itself";
+        EXPECT_EQ(pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18), none)
+            << "the count changes by itself";
         click(editor, 205, 565); // a key of the on-screen keyboard
-        EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 10, kPeakVoicesTop, 60, 18) != none; }, 20000))
+        EXPECT_TRUE(waitUntil(
+            [&] { return pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18) != none; }, 20000))
             << "the click played no voice";
 
         // The menu strip above the editor: a click on its first title opens its menu.
@@ -537,7 +541,8 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     XMoveWindow(display, top.window, 200, 150);
     XSync(display, False);
     ASSERT_TRUE(waitUntil([&] { return findEditor(top, editor) && editor.x >= 200 && editor.y >= 150; }, 10000));
-    const int32_t menuX = editor.x + 570, menuY = editor.y + 270;
+    // An empty spot of the global page, right of its button rows.
+    const int32_t menuX = editor.x + 650, menuY = editor.y + 128;
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menuX), std::to_string(menuY) }));
     ASSERT_TRUE(xdotool({ "click", "3" }));
     Area menu;
