@@ -1,6 +1,7 @@
 #include "platform/launch/launch.h"
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/tests/goldenpicture.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros would clash with its names.
@@ -67,8 +68,9 @@ bool xdotool(const std::vector<std::string>& args)
     if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return childwait::waitFor(pid, status, "xdotool " + (args.empty() ? std::string() : args[0]),
+                              std::chrono::seconds(60))
+           && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Area
@@ -84,6 +86,7 @@ struct Area
 struct Child
 {
     pid_t pid = -1;
+    std::string program;
 
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
     {
@@ -105,22 +108,18 @@ struct Child
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        program = args.empty() ? std::string() : args[0];
         return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
     }
 
-    // The exit status once it ended within the time; -1 when it did not (it is then killed).
+    // The exit status once it ended within the time; -1 when it did not (its
+    // stacks are then printed, it is killed and the test fails).
     int32_t wait(int32_t ms)
     {
         int status = 0;
-        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            pid = -1;
-            return -1;
-        }
+        const bool ended = childwait::waitFor(pid, status, program, std::chrono::milliseconds(ms));
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ended ? childwait::exitCode(status) : -1;
     }
 
     ~Child()

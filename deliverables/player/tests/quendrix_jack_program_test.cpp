@@ -442,9 +442,10 @@ protected:
             return -1;
         kill(child, SIGTERM);
         int status = 0;
-        waitpid(child, &status, 0);
+        const bool ended = childwait::waitFor(child, status, "quendrix on JACK, asked to quit", childwait::kChildLimit,
+                                              [&] { return errors(); });
         child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ended ? childwait::exitCode(status) : -1;
     }
 
     std::string errors() { return jackReadText(root / "stderr.txt"); }
@@ -469,8 +470,9 @@ protected:
             _exit(127);
         }
         int status = 0;
-        waitpid(renderer, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return childwait::waitFor(renderer, status, "quendrix --render " + songPath, childwait::kChildLimit,
+                                  [&] { return jackReadText(root / "render.txt"); })
+               && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Waits for the program's ports and for its MIDI input to take ours.
