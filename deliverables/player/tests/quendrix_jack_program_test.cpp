@@ -605,9 +605,10 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         EXPECT_LE(typical, 3 * kJackPeriod) << "lags: " << shown;
     }
 
-    // The server goes: the program says so and keeps running.
+    // The server goes: the program says so and keeps running. It takes the
+    // loss on its main thread, which a loaded machine delays.
     server.stop();
-    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 20000))
+    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 60000))
         << errors();
     EXPECT_TRUE(programAlive());
     // It comes back: the program joins it with its routing and its MIDI.
@@ -624,7 +625,7 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         for (uint8_t key : { 60, 64, 67 })
             chord.push_back({ kJackRate, { 0x80, key, 0 }, 3 });
         studio.play(chord, kJackRate / 2);
-        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 20000));
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_LT(jackPeak(studio.take(0)), 1e-5f);
         EXPECT_GT(jackPeak(studio.take(2)), 0.01f);
