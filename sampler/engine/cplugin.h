@@ -241,6 +241,14 @@ public:
     // order; `accumulate` adds to the outputs instead of replacing them.
     void renderBlock(float** inputs, float** outputs, int32_t frames, const VsMidiEvent* events, int32_t count,
                      bool accumulate) noexcept;
+    // Render thread, between blocks, as such a host sends a message: true
+    // when the plug-in acts on it at once instead of at its frame in the
+    // host's next block.
+    virtual bool takeMessageAtOnce(const VsMidiEvent& event) noexcept
+    {
+        (void)event;
+        return false;
+    }
 
     PluginGUIEditor* getEditorObject() const { return editor; }
     int32_t getNumInputs() const { return inputCount; }

@@ -121,6 +121,7 @@ public:
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
     void processReplacing(float** inputs, float** outputs, int32_t frames) noexcept override;
     int32_t processEvents(VstEvents* events) override;
+    bool takeMessageAtOnce(const VsMidiEvent& event) noexcept override;
     void getParameterLabel(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterName(int32_t index, char* text) override;

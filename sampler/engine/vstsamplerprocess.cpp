@@ -62,6 +62,19 @@ int32_t VstSampler::processEvents(VstEvents* events)
     return 1;
 }
 
+// Programs change on the main thread, so a program change sets out as soon as
+// the host sends it: a host that lets the main thread run before the block (an
+// offline render) has the notes after it, even in its own block, find the
+// new program.
+bool VstSampler::takeMessageAtOnce(const VsMidiEvent& event) noexcept
+{
+    if (!voices || event.kind() != 0xC0)
+        return false;
+    VstRenderGuard::Scope pass;
+    voices->midiEvent(event);
+    return true;
+}
+
 void VstSampler::deliverHostMidi() noexcept
 {
     const VsMidiEvent* events = blockMidi();

@@ -497,6 +497,8 @@ int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
         m.offset = std::max(midi->deltaFrames, 0);
         if (m.status < 0x80 || m.status >= 0xF0)
             continue;
+        if (resumed && instrument->takeMessageAtOnce(m))
+            continue;
         blockEvents[blockEventCount++] = m;
     }
     return 1;

@@ -16,9 +16,10 @@ class VstSampler;
 // the host callback the instrument reports to. The instrument is opened
 // through its component entry, as a kit host opens it; processing goes
 // straight to it. A block's events are collected as typed channel messages
-// and handed to the instrument with the block, and the host is asked for its
-// time once a block. The editor is whatever editor object the instrument
-// holds; a GUI layer adds what only the editor can answer (vendorSpecific).
+// and handed to the instrument with the block (program changes, which it
+// takes at once, aside), and the host is asked for its time once a block.
+// The editor is whatever editor object the instrument holds; a GUI layer
+// adds what only the editor can answer (vendorSpecific).
 // Threads: process calls and effProcessEvents on the host's audio thread;
 // every other call on its main thread, never while a block renders.
 class VstEffectAdapter : public IPlugInHostLink

@@ -1,6 +1,7 @@
 #include "platform/launch/launch.h"
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/tests/goldenpicture.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros would clash with its names.
@@ -40,7 +41,9 @@ constexpr int32_t kEditorHeight = 580;
 constexpr int32_t kMacroHeight = 400;
 constexpr int32_t kStripHeight = 20;
 // The options page's count of the most voices at once, in the editor.
-constexpr int32_t kPeakVoicesTop = 210;
+constexpr int32_t kPeakVoicesLeft = 335;
+constexpr int32_t kPeakVoicesTop = 350;
+constexpr int32_t kPeakVoicesWidth = 45;
 
 bool waitUntil(const std::function<bool()>& done, int32_t ms)
 {
@@ -65,8 +68,9 @@ bool xdotool(const std::vector<std::string>& args)
     if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return childwait::waitFor(pid, status, "xdotool " + (args.empty() ? std::string() : args[0]),
+                              std::chrono::seconds(60))
+           && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Area
@@ -82,6 +86,7 @@ struct Area
 struct Child
 {
     pid_t pid = -1;
+    std::string program;
 
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
     {
@@ -103,22 +108,18 @@ struct Child
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        program = args.empty() ? std::string() : args[0];
         return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
     }
 
-    // The exit status once it ended within the time; -1 when it did not (it is then killed).
+    // The exit status once it ended within the time; -1 when it did not (its
+    // stacks are then printed, it is killed and the test fails).
     int32_t wait(int32_t ms)
     {
         int status = 0;
-        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            pid = -1;
-            return -1;
-        }
+        const bool ended = childwait::waitFor(pid, status, program, std::chrono::milliseconds(ms));
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ended ? childwait::exitCode(status) : -1;
     }
 
     ~Child()
@@ -437,12 +438,14 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
         // The options page counts the most voices that played at once.
         click(editor, 389, 20); // "Options"
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const std::vector<uint32_t> none = pixelsIn(editor, 10, kPeakVoicesTop, 60, 18);
+        const std::vector<uint32_t> none = pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18);
         ASSERT_FALSE(none.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(pixelsIn(editor, 10, kPeakVoicesTop, 60, 18), none) << "the count changes by itself";
+        EXPECT_EQ(pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18), none)
+            << "the count changes by itself";
         click(editor, 205, 565); // a key of the on-screen keyboard
-        EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 10, kPeakVoicesTop, 60, 18) != none; }, 20000))
+        EXPECT_TRUE(waitUntil(
+            [&] { return pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18) != none; }, 20000))
             << "the click played no voice";
 
         // The menu strip above the editor: a click on its first title opens its menu.
@@ -537,7 +540,8 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     XMoveWindow(display, top.window, 200, 150);
     XSync(display, False);
     ASSERT_TRUE(waitUntil([&] { return findEditor(top, editor) && editor.x >= 200 && editor.y >= 150; }, 10000));
-    const int32_t menuX = editor.x + 570, menuY = editor.y + 270;
+    // An empty spot of the global page, right of its button rows.
+    const int32_t menuX = editor.x + 650, menuY = editor.y + 128;
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menuX), std::to_string(menuY) }));
     ASSERT_TRUE(xdotool({ "click", "3" }));
     Area menu;

@@ -153,7 +153,7 @@ TEST_P(DebianSongsLong, RendersSoundingAndBelowFullScale)
             _exit(127);
         }
         int status = -1;
-        waitpid(child, &status, 0);
+        childwait::waitFor(child, status, "gzip -dc " + song);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             GTEST_SKIP() << "gzip cannot unpack " << song;
         song = plain;

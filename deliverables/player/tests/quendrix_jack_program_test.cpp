@@ -1,15 +1,17 @@
 // The built program as a JACK client, as a Linux musician runs it: a server
 // of the test's own on the dummy driver, the program started as a second
 // process, the demo song played into it through JACK MIDI by a client of
-// ours that also records the program's outputs. The notes must sound at
-// their times on the ports the stored routing names; the program must
-// survive its server going away and come back to it.
+// ours that also records the program's outputs. The song must sound on the
+// ports the stored routing names, the notes of a song made for timing at
+// their times; the program must survive its server going away and come back
+// to it.
 #include <gtest/gtest.h>
 
 #ifdef BRISEL_HAVE_JACK
 
 #include "platform/midi/smffile.h"
 #include "platform/sys/tests/jacktestserver.h"
+#include "quendrix_program_support.h"
 
 #include <jack/midiport.h>
 
@@ -196,8 +198,9 @@ struct JackSong
     std::vector<JackStudio::Message> messages;
     std::vector<int64_t> onsets;
     int64_t lengthFrames = 0;
-    // Every note of the song once, short: played before, so that the
-    // instrument has read each sample when the song starts (a sample's first
+    // The song's program changes, then every note of the song once on its
+    // channel, short: played before, so that the instrument has loaded each
+    // program and read each sample when the song starts (a sample's first
     // note waits for the sample while playing live, not in a render).
     std::vector<JackStudio::Message> warmUp;
 };
@@ -222,18 +225,48 @@ JackSong jackSongOf(const std::string& path)
             song.onsets.push_back(m.frame);
     }
     song.lengthFrames = int64_t(std::llround(double(smf.lengthNanos()) * kJackRate / 1e9));
-    std::vector<std::pair<uint8_t, uint8_t>> notes;
     for (const JackStudio::Message& m : song.messages)
-        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0 &&
-            std::find(notes.begin(), notes.end(), std::make_pair(m.bytes[1], m.bytes[2])) == notes.end())
-            notes.emplace_back(m.bytes[1], m.bytes[2]);
-    int64_t at = 0;
-    for (const auto& [key, velocity] : notes) {
-        song.warmUp.push_back({ at, { 0x90, key, velocity }, 3 });
-        song.warmUp.push_back({ at + kJackRate / 50, { 0x80, key, 0 }, 3 });
+        if ((m.bytes[0] & 0xF0) == 0xC0)
+            song.warmUp.push_back({ 0, { m.bytes[0], m.bytes[1], 0 }, m.length });
+    // A program loads on the program's main thread: the notes wait a little.
+    int64_t at = kJackRate / 2;
+    std::vector<std::array<uint8_t, 3>> notes;
+    for (const JackStudio::Message& m : song.messages) {
+        const std::array<uint8_t, 3> note { m.bytes[0], m.bytes[1], m.bytes[2] };
+        if ((m.bytes[0] & 0xF0) != 0x90 || m.bytes[2] == 0 || std::find(notes.begin(), notes.end(), note) != notes.end())
+            continue;
+        notes.push_back(note);
+        song.warmUp.push_back({ at, { m.bytes[0], m.bytes[1], m.bytes[2] }, 3 });
+        song.warmUp.push_back({ at + kJackRate / 50, { uint8_t(0x80 | (m.bytes[0] & 0x0F)), m.bytes[1], 0 }, 3 });
         at += kJackRate / 25;
     }
     return song;
+}
+
+// A song whose every onset can be timed: one short note at a time, far
+// enough apart that each attack stands alone, falling at ever other places
+// in the server's cycle; the first channel's piano and, where the General
+// MIDI bank ships, the drum channel's kit in turn.
+void jackWriteTimingSong(const fs::path& path)
+{
+    constexpr uint32_t kTicksPerSecond = 960; // division 480 at the default tempo
+    constexpr uint32_t kSpacing = kTicksPerSecond * 2 / 5;
+    constexpr uint32_t kLength = kTicksPerSecond / 10;
+    const bool drums = quendrixtest::shipsGeneralMidiBank();
+    std::vector<std::array<uint32_t, 4>> piano, kit;
+    const uint32_t pianoKeys[] = { 60, 67, 64, 72, 55, 62 };
+    const uint32_t kitKeys[] = { 38, 42, 37, 39 };
+    for (uint32_t i = 0; i < 32; ++i) {
+        const uint32_t at = kTicksPerSecond / 4 + i * kSpacing;
+        if (drums && i % 2)
+            kit.push_back({ at, at + kLength, kitKeys[i / 2 % 4], 110 });
+        else
+            piano.push_back({ at, at + kLength, pianoKeys[i % 6], 100 });
+    }
+    std::vector<std::vector<uint8_t>> tracks { quendrixtest::noteTrack(piano, 0) };
+    if (!kit.empty())
+        tracks.push_back(quendrixtest::noteTrack(kit, 9));
+    quendrixtest::writeBytes(path, platform::midi::writeSmf(1, 480, tracks));
 }
 
 // Both channels of a 2-channel 32-bit float WAV file; empty when it is not one.
@@ -308,6 +341,29 @@ float jackPeak(const std::vector<float>& samples)
     for (float v : samples)
         most = std::max(most, std::fabs(v));
     return most;
+}
+
+// The live recording's loudness against the render's, half a second at a
+// time over the frames from the song's start (the live one from its origin):
+// live RMS over rendered RMS where the render sounds.
+std::vector<double> jackLoudnessRatios(const std::vector<float>& rendered, const std::vector<float>& live,
+                                       int64_t liveOrigin, int64_t frames)
+{
+    constexpr int64_t kWindow = kJackRate / 2;
+    std::vector<double> ratios;
+    for (int64_t start = 0; start + kWindow <= frames; start += kWindow) {
+        double x = 0, y = 0;
+        for (int64_t k = start; k < start + kWindow; ++k) {
+            const double r = k < int64_t(rendered.size()) ? rendered[size_t(k)] : 0.0;
+            const int64_t j = liveOrigin + k;
+            const double l = j >= 0 && j < int64_t(live.size()) ? live[size_t(j)] : 0.0;
+            x += r * r;
+            y += l * l;
+        }
+        if (std::sqrt(x / kWindow) > 1e-3)
+            ratios.push_back(std::sqrt(y / x));
+    }
+    return ratios;
 }
 
 // The program started as a child on the headless backend with a home of its
@@ -386,9 +442,10 @@ protected:
             return -1;
         kill(child, SIGTERM);
         int status = 0;
-        waitpid(child, &status, 0);
+        const bool ended = childwait::waitFor(child, status, "quendrix on JACK, asked to quit", childwait::kChildLimit,
+                                              [&] { return errors(); });
         child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ended ? childwait::exitCode(status) : -1;
     }
 
     std::string errors() { return jackReadText(root / "stderr.txt"); }
@@ -413,8 +470,9 @@ protected:
             _exit(127);
         }
         int status = 0;
-        waitpid(renderer, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return childwait::waitFor(renderer, status, "quendrix --render " + songPath, childwait::kChildLimit,
+                                  [&] { return jackReadText(root / "render.txt"); })
+               && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Waits for the program's ports and for its MIDI input to take ours.
@@ -439,54 +497,87 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
     const std::string songPath = std::string(brisel_source_dir()) + "/deliverables/player/demo.mid";
     const JackSong song = jackSongOf(songPath);
     ASSERT_GT(song.onsets.size(), 20u);
-    std::vector<float> renderLeft, renderRight;
-    ASSERT_TRUE(render(songPath, root / "render.wav")) << jackReadText(root / "render.txt");
-    ASSERT_TRUE(jackReadWav(root / "render.wav", renderLeft, renderRight));
+    const fs::path timingPath = root / "timing.mid";
+    jackWriteTimingSong(timingPath);
+    const JackSong timing = jackSongOf(timingPath.string());
+    ASSERT_EQ(timing.onsets.size(), 32u);
+    std::vector<float> songLeft, songRight, timingLeft, timingRight;
+    ASSERT_TRUE(render(songPath, root / "song.wav")) << jackReadText(root / "render.txt");
+    ASSERT_TRUE(jackReadWav(root / "song.wav", songLeft, songRight));
+    ASSERT_TRUE(render(timingPath.string(), root / "timing.wav")) << jackReadText(root / "render.txt");
+    ASSERT_TRUE(jackReadWav(root / "timing.wav", timingLeft, timingRight));
     writeSettings();
     startProgram();
 
-    // Recorded: half a second before the song, the song and its last notes' end.
+    // Played in one go: the demo song, two seconds for its last notes, the
+    // timing song. Recorded: half a second before, to the timing song's end.
     const int64_t lead = kJackRate;
-    const size_t frames = size_t(lead / 2 + song.lengthFrames + 2 * kJackRate);
+    const int64_t timingStart = song.lengthFrames + 2 * kJackRate;
+    std::vector<JackStudio::Message> both = song.messages;
+    for (JackStudio::Message m : timing.messages) {
+        m.frame += timingStart;
+        both.push_back(m);
+    }
+    std::vector<JackStudio::Message> warmUp = song.warmUp;
+    for (JackStudio::Message m : timing.warmUp) {
+        m.frame += song.warmUp.back().frame + kJackRate / 10;
+        warmUp.push_back(m);
+    }
+    const size_t frames = size_t(lead / 2 + timingStart + timing.lengthFrames + 2 * kJackRate);
     {
         JackStudio studio(frames);
         ASSERT_TRUE(studio.ok());
         ASSERT_TRUE(programReady(studio)) << errors();
         for (int i = 0; i < kJackListened; ++i)
             ASSERT_TRUE(studio.listen(i, std::string(kJackClient) + ":out_" + std::to_string(i + 1)));
-        studio.play(song.warmUp, kJackRate / 10);
+        studio.play(warmUp, kJackRate / 10);
         ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        studio.play(song.messages, lead);
-        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * (song.lengthFrames - song.messages.back().frame) / kJackRate + 2500));
+        studio.play(both, lead);
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 120000));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(1000 * (timingStart + timing.lengthFrames - both.back().frame) / kJackRate + 2500));
+        const std::vector<float> live = jackMix(studio.take(2), studio.take(3));
+        const int64_t origin = studio.songOrigin();
+
         // The routing names outputs 3 and 4; 1 and 2 stay silent.
         EXPECT_LT(jackPeak(studio.take(0)), 1e-5f);
         EXPECT_LT(jackPeak(studio.take(1)), 1e-5f);
         ASSERT_GT(jackPeak(studio.take(2)), 0.01f);
         ASSERT_GT(jackPeak(studio.take(3)), 0.01f);
-        // Each onset against the render. The program hears a cycle's MIDI
-        // in the next cycle and plays it from that cycle's start, so the
-        // live notes lag the song by one to two periods, each by its place
+        // The demo song sounds as its render does, every instrument from its
+        // first note to its end: each half second about as loud live (a
+        // note a few cycles late changes that little).
+        const std::vector<double> loudness = jackLoudnessRatios(jackMix(songLeft, songRight), live, origin,
+                                                                song.lengthFrames + kJackRate);
+        std::string ratios;
+        for (double r : loudness)
+            ratios += std::to_string(r).substr(0, 4) + " ";
+        EXPECT_GE(loudness.size(), size_t(song.lengthFrames / (kJackRate / 2))) << ratios;
+        for (double r : loudness)
+            EXPECT_TRUE(r > 0.5 && r < 2.0) << "live against rendered loudness: " << ratios;
+
+        // Each onset of the timing song against its render. The program
+        // hears a cycle's MIDI in the next cycle and plays it from that
+        // cycle's start, so the live notes lag the song, each by its place
         // in its cycle: all within one period of each other. Where the
         // server reports an xrun (a client late for its cycle, as the
         // sanitizer build is on a loaded machine) the program's output
         // shifts: onsets from half a second before an xrun to the end of
         // their measured stretch are not judged. The instrument adds lags
-        // of its own now and then while it plays live (a sample it reads
-        // while the note waits), so three judged onsets in four must keep
-        // to that period, and none may come before its time.
-        const std::vector<float> live = jackMix(studio.take(2), studio.take(3));
-        const std::vector<float> rendered = jackMix(renderLeft, renderRight);
-        const int64_t origin = studio.songOrigin();
+        // of its own now and then while it plays live, so three judged
+        // onsets in four must keep to that period, and none may come before
+        // its time.
+        const std::vector<float> rendered = jackMix(timingLeft, timingRight);
+        const int64_t timingOrigin = origin + timingStart;
         const std::vector<int64_t> xruns = studio.xrunFrames();
         std::vector<int64_t> lags;
         std::vector<bool> judged;
-        for (int64_t onset : song.onsets) {
-            lags.push_back(jackLagAt(rendered, onset, live, origin + onset));
+        for (int64_t onset : timing.onsets) {
+            lags.push_back(jackLagAt(rendered, onset, live, timingOrigin + onset));
             bool clear = true;
             for (int64_t x : xruns)
-                clear = clear && !(x >= origin + onset - kJackRate / 2 && x <= origin + onset + 2048);
+                clear = clear && !(x >= timingOrigin + onset - kJackRate / 2 && x <= timingOrigin + onset + 2048);
             judged.push_back(clear);
         }
         std::string shown;
@@ -494,7 +585,7 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
             shown += std::to_string(lags[i]) + (judged[i] ? " " : "x ");
         shown += "; xruns at";
         for (int64_t x : xruns)
-            shown += " " + std::to_string(x - origin);
+            shown += " " + std::to_string(x - timingOrigin);
         std::vector<int64_t> sorted;
         for (size_t i = 0; i < lags.size(); ++i)
             if (judged[i])
@@ -514,9 +605,10 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         EXPECT_LE(typical, 3 * kJackPeriod) << "lags: " << shown;
     }
 
-    // The server goes: the program says so and keeps running.
+    // The server goes: the program says so and keeps running. It takes the
+    // loss on its main thread, which a loaded machine delays.
     server.stop();
-    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 20000))
+    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 60000))
         << errors();
     EXPECT_TRUE(programAlive());
     // It comes back: the program joins it with its routing and its MIDI.
@@ -533,7 +625,7 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         for (uint8_t key : { 60, 64, 67 })
             chord.push_back({ kJackRate, { 0x80, key, 0 }, 3 });
         studio.play(chord, kJackRate / 2);
-        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 20000));
+        ASSERT_TRUE(jackProgramWait([&] { return studio.done(); }, 60000));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_LT(jackPeak(studio.take(0)), 1e-5f);
         EXPECT_GT(jackPeak(studio.take(2)), 0.01f);

@@ -5,6 +5,8 @@
 // render tests read and write.
 #include <gtest/gtest.h>
 
+#include "platform/sys/tests/childwait.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -87,8 +89,9 @@ struct RunOptions
     std::function<bool()> inChild;
     // Runs in the test while the child runs.
     std::function<void(pid_t)> whileRunning;
-    // A child still running after this long is killed.
-    int timeoutSeconds = 300;
+    // A child still running after this long has its stacks printed, is
+    // killed and fails the test.
+    int timeoutSeconds = int(childwait::kChildLimit.count());
 };
 
 class QuendrixProgram : public ::testing::Test
@@ -144,7 +147,7 @@ protected:
             _exit(127);
         }
         int status = -1;
-        waitpid(child, &status, 0);
+        childwait::waitFor(child, status, "brisel-bank");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brisel-bank -o " << bank;
         return program;
     }
@@ -202,18 +205,13 @@ protected:
         if (options.whileRunning)
             options.whileRunning(child);
         int status = 0;
-        const auto until = started + std::chrono::seconds(options.timeoutSeconds);
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= until) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << program << " ran past " << options.timeoutSeconds << " s";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const auto left = started + std::chrono::seconds(options.timeoutSeconds) - std::chrono::steady_clock::now();
+        childwait::waitFor(child, status, program,
+                           std::max(std::chrono::milliseconds(0),
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(left)),
+                           [&] { return readText(errors); });
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.status = childwait::exitCode(status);
         result.errors = readText(errors);
         result.output = readText(output);
         return result;

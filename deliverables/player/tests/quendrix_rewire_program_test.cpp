@@ -3,6 +3,7 @@
 // on the headless backend with a private home.
 #include "platform/rewire/rewiretestmixer.h"
 #include "platform/rewire/tests/rewire_test_support.h"
+#include "platform/sys/tests/childwait.h"
 #include "player/app/rewiredevicedesc.h"
 
 #include <gtest/gtest.h>
@@ -89,18 +90,14 @@ protected:
         sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
 
-    // The child's exit status, waiting at most a minute.
+    // The child's exit status; -1 when it did not end in time.
     int finish()
     {
-        for (int i = 0; i < 6000; ++i) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                child = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
+        int status = 0;
+        const bool ended = childwait::waitFor(child, status, "quendrix for the mixer", childwait::kChildLimit,
+                                              [&] { return rewireProgramText(root / "stderr.txt"); });
+        child = -1;
+        return ended ? childwait::exitCode(status) : -1;
     }
 
     float peak(int32_t c, int32_t frames)

@@ -1,4 +1,5 @@
 #include "platform/aukit/testhost/testhost.h"
+#include "platform/sys/tests/childwait.h"
 #include "platform/bundle/image.h"
 #include "platform/ui/headless.h"
 #include "framework/gui/views/uwindow.h"
@@ -44,7 +45,7 @@ bool samplerTestToneBank(const std::string& folder)
         _exit(127);
     }
     int status = -1;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return childwait::waitFor(child, status, "brisel-bank") && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class QuendrixSamplerTest : public ::testing::Test

@@ -59,15 +59,27 @@ std::string runTool(const std::vector<std::string>& args, const std::string& dis
         _exit(127);
     }
     close(out[1]);
+    // Read until the tool closes its output, within the time any wait for it has.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd readable { out[0], POLLIN, 0 };
+        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) == 0)
+            break;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
         text.append(buffer, size_t(n));
+    }
     close(out[0]);
     int st = -1;
-    waitpid(child, &st, 0);
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+    const bool ended = childwait::waitFor(child, st, args[0], left);
     if (status)
-        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        *status = ended && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return text;
 }
 
@@ -103,7 +115,8 @@ public:
     {
         if (server > 0) {
             kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
+            int status = 0;
+            childwait::waitFor(server, status, "Xvfb, asked to end", std::chrono::seconds(30));
         }
     }
     VirtualDisplay(const VirtualDisplay&) = delete;

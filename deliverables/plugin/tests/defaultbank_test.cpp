@@ -1,6 +1,7 @@
 // The bank tool brisel-bank and the default bank the build makes with it:
 // the one-tone bank, a SoundFont's presets in their program slots, and the
 // shipped General MIDI bank in the bundle.
+#include "platform/sys/tests/childwait.h"
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 
@@ -54,8 +55,8 @@ ToolRun runBankTool(const std::vector<std::string>& args, const std::string& scr
     }
     ToolRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (childwait::waitFor(child, status, "brisel-bank", childwait::kChildLimit, [&] { return readAll(errors); }))
+        run.status = childwait::exitCode(status);
     run.errors = readAll(errors);
     return run;
 }

@@ -18,6 +18,7 @@
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/png.h"
 #include "platform/image/tests/goldenpicture.h"
+#include "platform/sys/tests/childwait.h"
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/browsetree.h"
 #include "sampler/browser/favorites.h"
@@ -65,9 +66,9 @@ inline int editorPagesMakeToneBank(const std::string& bank)
     if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    if (!childwait::waitFor(child, status, "brisel-bank -o " + bank))
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return childwait::exitCode(status);
 }
 
 // A rectangle in window coordinates and what it shows.

@@ -3,6 +3,7 @@
 // that a user starts twice meets it. The test program starts itself as that
 // process; the child's test exists only there.
 #include "platform/aukit/testhost/testhost.h"
+#include "platform/sys/tests/childwait.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "sampler/pluginui/pluginuimodule.h"
@@ -92,8 +93,9 @@ ChildRun runChild(const std::string& home)
     }
     ChildRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (childwait::waitFor(child, status, "the plug-in's host child", childwait::kChildLimit,
+                           [&] { return readAll(log); }))
+        run.status = childwait::exitCode(status);
     run.output = readAll(log);
     return run;
 }

@@ -5,6 +5,8 @@
 // test starts gets the same variable. Included by tests that link libjack.
 #pragma once
 
+#include "platform/sys/tests/childwait.h"
+
 #include <jack/jack.h>
 
 #include <chrono>
@@ -84,7 +86,7 @@ public:
             return;
         kill(child, SIGTERM);
         int status = 0;
-        waitpid(child, &status, 0);
+        childwait::waitFor(child, status, "jackd, asked to end", std::chrono::seconds(30));
         child = -1;
     }
 

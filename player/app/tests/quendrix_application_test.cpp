@@ -204,10 +204,13 @@ TEST_F(QuendrixApplicationTest, AForeignPlugInIsHostedThroughThePublishedInterfa
     start();
     ASSERT_NE(app->getPlug(), nullptr);
     EXPECT_TRUE(alerts().empty());
-    UWindow* window = app->getHost()->getEditorWindow(app->getPlug());
+    VstPlugEditorWind* window = app->getPlug()->getEditorWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(app->getHost()->getEditorWindow(app->getPlug()), window);
+    // The plug-in's 320 x 200 in the pane, the menu strip above it.
     EXPECT_EQ(window->getFrame().getWidth(), 320);
-    EXPECT_EQ(window->getFrame().getHeight(), 200);
+    EXPECT_EQ(window->getFrame().getHeight(), 200 + window->getStripHeight());
+    EXPECT_EQ(platform::ui::backend().getWindowFrame(window->getEditorPane()).height, 200);
     std::vector<std::string> lines = readLines(log);
     auto at = [&](const std::string& line) {
         return int32_t(std::find(lines.begin(), lines.end(), line) - lines.begin());

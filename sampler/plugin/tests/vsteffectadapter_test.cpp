@@ -329,14 +329,39 @@ TEST_F(VstAdapter, ANoteOnsDetuneReachesTheNote)
     EXPECT_FLOAT_EQ(voices->getNoteDetune(0, 60), -0.25f);
 }
 
-// Events a suspended effect was sent belong to no block.
+// Events a suspended effect was sent belong to no block, program changes too.
 TEST_F(VstAdapter, EventsSentWhileSuspendedAreDroppedAtResume)
 {
-    send({ { 0x90, 60, 100, 0 } });
+    send({ { 0x90, 60, 100, 0 }, { 0xC1, 5, 0, 0 } });
+    EXPECT_TRUE(records(Call::midiEvent).empty());
     dispatch(12, 0, 1);
     voices->clearRecords();
     effect->processReplacing(effect, nullptr, pointers.data(), 64);
     EXPECT_TRUE(records(Call::midiEvent).empty());
+    EXPECT_FALSE(voices->takeProgramChanged());
+}
+
+// Programs change on the main thread: a program change reaches the engine as
+// it is sent, so a host that lets the main thread run before the block has the
+// block's notes find the new program; the notes themselves wait for the block.
+TEST_F(VstAdapter, AProgramChangeReachesTheEngineWhenSentAndTheNotesWithTheBlock)
+{
+    dispatch(12, 0, 1);
+    voices->clearRecords();
+    send({ { 0x91, 60, 100, 0 }, { 0xC1, 5, 0, 10 }, { 0x91, 62, 100, 20 } });
+    std::vector<RecordingVoices::Record> events = records(Call::midiEvent);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].channel, 0xC1);
+    EXPECT_EQ(events[0].data1, 5);
+    EXPECT_TRUE(voices->takeProgramChanged()) << "the main thread's next idle applies it";
+
+    voices->clearRecords();
+    effect->processReplacing(effect, nullptr, pointers.data(), 64);
+    events = records(Call::midiEvent);
+    ASSERT_EQ(events.size(), 2u) << "the program change is not delivered again";
+    EXPECT_EQ(events[0].data1, 60);
+    EXPECT_EQ(events[1].data1, 62);
+    EXPECT_EQ(events[1].offset, 20);
 }
 
 TEST_F(VstAdapter, TheHostIsAskedForItsTimeOncePerBlock)
