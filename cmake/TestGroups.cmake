@@ -1,7 +1,8 @@
 # Run after a test program is linked: lists its tests and writes the ctest
 # file that runs them in groups (cmake/testrun.sh) while keeping one ctest
 # test per test. Arguments: TEST_EXE TARGET GROUP_DIR OUT_FILE RUNNER WORKDIR
-# GROUP_SIZE, LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
+# GROUP_SIZE and LONG_GROUP_SIZE (tests per process, of the other suites and
+# of the long suite), LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
 # seconds one test may take, of the long suite or the others, in its group
 # (the runner's watchdog stops a group whose test goes over) and alone.
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
@@ -15,6 +16,8 @@ string(REPLACE "\n" ";" lines "${listing}")
 
 # Suites whose name ends in "Long" (minutes of audio rendered, say) form the
 # long suite: label "long", groups of their own, run by CI after the others.
+# Their tests are long next to a process start, so small groups cost little and
+# let ctest spread them over every core instead of one group holding most.
 set(names)
 set(long_names)
 set(suite "")
@@ -54,7 +57,7 @@ macro(brisel_flush_group)
       "${checks}")
   endif()
 endmacro()
-macro(brisel_write_groups entries labels limit)
+macro(brisel_write_groups entries labels limit size)
 set(group_limit ${limit})
 if(NOT "${labels}" STREQUAL "")
   set(label_property " LABELS [==[${labels}]==]")
@@ -81,7 +84,7 @@ foreach(entry IN LISTS ${entries})
     "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT ${group_limit}"
     " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n")
   math(EXPR in_group "${in_group} + 1")
-  if(in_group EQUAL GROUP_SIZE)
+  if(in_group EQUAL ${size})
     brisel_flush_group()
     set(in_group 0)
   endif()
@@ -89,12 +92,12 @@ endforeach()
 brisel_flush_group()
 endmacro()
 
-foreach(var TEST_TIMEOUT LONG_TEST_TIMEOUT)
+foreach(var GROUP_SIZE LONG_GROUP_SIZE TEST_TIMEOUT LONG_TEST_TIMEOUT)
   if(NOT "${${var}}" MATCHES "^[1-9][0-9]*$")
-    message(FATAL_ERROR "${var} must be a number of seconds, not '${${var}}'")
+    message(FATAL_ERROR "${var} must be a positive number, not '${${var}}'")
   endif()
 endforeach()
-brisel_write_groups(names "${LABELS}" ${TEST_TIMEOUT})
+brisel_write_groups(names "${LABELS}" ${TEST_TIMEOUT} ${GROUP_SIZE})
 set(long_labels ${LABELS} long)
-brisel_write_groups(long_names "${long_labels}" ${LONG_TEST_TIMEOUT})
+brisel_write_groups(long_names "${long_labels}" ${LONG_TEST_TIMEOUT} ${LONG_GROUP_SIZE})
 file(WRITE "${OUT_FILE}" "${content}")
