@@ -222,6 +222,10 @@ endfunction()
 # sanitized process start costs more than most tests. A test that does not
 # pass in its group runs again alone, and that run decides.
 set(BRISEL_TEST_GROUP_SIZE 40 CACHE STRING "Tests run by one process of a test program")
+set(BRISEL_LONG_TEST_GROUP_SIZE 1 CACHE STRING "Tests of the long suite run by one process")
+# What one test may take, in its group or alone, before it counts as hung.
+set(BRISEL_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run")
+set(BRISEL_LONG_TEST_TIMEOUT 600 CACHE STRING "Seconds one test of the long suite may run")
 function(brisel_discover_tests target labels)
   set(group_dir ${CMAKE_BINARY_DIR}/testgroups/${target})
   set(list_file ${group_dir}/tests.cmake)
@@ -229,7 +233,9 @@ function(brisel_discover_tests target labels)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXE=$<TARGET_FILE:${target}> -D TARGET=${target}
       -D GROUP_DIR=${group_dir} -D OUT_FILE=${list_file} -D RUNNER=${CMAKE_SOURCE_DIR}/cmake/testrun.sh
-      -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D GROUP_SIZE=${BRISEL_TEST_GROUP_SIZE} -D LABELS=${labels}
+      -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D GROUP_SIZE=${BRISEL_TEST_GROUP_SIZE}
+      -D LONG_GROUP_SIZE=${BRISEL_LONG_TEST_GROUP_SIZE} -D LABELS=${labels}
+      -D TEST_TIMEOUT=${BRISEL_TEST_TIMEOUT} -D LONG_TEST_TIMEOUT=${BRISEL_LONG_TEST_TIMEOUT}
       -P ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake
     BYPRODUCTS ${list_file}
     VERBATIM)

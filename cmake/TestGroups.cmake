@@ -1,7 +1,10 @@
 # Run after a test program is linked: lists its tests and writes the ctest
 # file that runs them in groups (cmake/testrun.sh) while keeping one ctest
 # test per test. Arguments: TEST_EXE TARGET GROUP_DIR OUT_FILE RUNNER WORKDIR
-# GROUP_SIZE and LABELS (may be empty).
+# GROUP_SIZE and LONG_GROUP_SIZE (tests per process, of the other suites and
+# of the long suite), LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
+# seconds one test may take, of the long suite or the others, in its group
+# (the runner's watchdog stops a group whose test goes over) and alone.
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
@@ -13,6 +16,8 @@ string(REPLACE "\n" ";" lines "${listing}")
 
 # Suites whose name ends in "Long" (minutes of audio rendered, say) form the
 # long suite: label "long", groups of their own, run by CI after the others.
+# Their tests are long next to a process start, so small groups cost little and
+# let ctest spread them over every core instead of one group holding most.
 set(names)
 set(long_names)
 set(suite "")
@@ -40,14 +45,20 @@ macro(brisel_flush_group)
   if(in_group GREATER 0)
     set(prefix "${GROUP_DIR}/group-${group}")
     set(fixture "${TARGET}.group-${group}")
+    # Only a backstop: the watchdog stops a hung test long before.
+    math(EXPR group_timeout "${in_group} * ${group_limit} + 60")
+    if(group_timeout GREATER 3000)
+      set(group_timeout 3000)
+    endif()
     string(APPEND content
-      "add_test([==[${fixture}]==] /bin/bash [==[${RUNNER}]==] group [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${filter}]==])\n"
-      "set_tests_properties([==[${fixture}]==] PROPERTIES FIXTURES_SETUP [==[${fixture}]==] TIMEOUT 3000"
+      "add_test([==[${fixture}]==] /bin/bash [==[${RUNNER}]==] group [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${filter}]==] ${group_limit})\n"
+      "set_tests_properties([==[${fixture}]==] PROPERTIES FIXTURES_SETUP [==[${fixture}]==] TIMEOUT ${group_timeout}"
       " WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n"
       "${checks}")
   endif()
 endmacro()
-macro(brisel_write_groups entries labels)
+macro(brisel_write_groups entries labels limit size)
+set(group_limit ${limit})
 if(NOT "${labels}" STREQUAL "")
   set(label_property " LABELS [==[${labels}]==]")
 else()
@@ -70,10 +81,10 @@ foreach(entry IN LISTS ${entries})
   set(prefix "${GROUP_DIR}/group-${group}")
   string(APPEND checks
     "add_test([==[${s}.${t}]==] /bin/bash [==[${RUNNER}]==] check [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
-    "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT 300"
+    "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT ${group_limit}"
     " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n")
   math(EXPR in_group "${in_group} + 1")
-  if(in_group EQUAL GROUP_SIZE)
+  if(in_group EQUAL ${size})
     brisel_flush_group()
     set(in_group 0)
   endif()
@@ -81,7 +92,12 @@ endforeach()
 brisel_flush_group()
 endmacro()
 
-brisel_write_groups(names "${LABELS}")
+foreach(var GROUP_SIZE LONG_GROUP_SIZE TEST_TIMEOUT LONG_TEST_TIMEOUT)
+  if(NOT "${${var}}" MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "${var} must be a positive number, not '${${var}}'")
+  endif()
+endforeach()
+brisel_write_groups(names "${LABELS}" ${TEST_TIMEOUT} ${GROUP_SIZE})
 set(long_labels ${LABELS} long)
-brisel_write_groups(long_names "${long_labels}")
+brisel_write_groups(long_names "${long_labels}" ${LONG_TEST_TIMEOUT} ${LONG_GROUP_SIZE})
 file(WRITE "${OUT_FILE}" "${content}")

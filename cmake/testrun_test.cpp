@@ -1,0 +1,172 @@
+// The group runner's watchdog, driven with a stand-in test program: a shell
+// script that prints gtest's lines and hangs where a case wants it to.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GroupWatchdog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("brisel-testrun-" + std::to_string(getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        prefix = (dir / "groups" / "group-1").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The program records each start, reads its filter and report path, then
+    // runs the case's body.
+    void program(const std::string& body)
+    {
+        const fs::path path = dir / "program";
+        std::ofstream out(path);
+        out << "#!/bin/bash\n"
+               "echo started >>'" << (dir / "starts").string() << "'\n"
+               "for a; do case $a in --gtest_filter=*) filter=${a#--gtest_filter=} ;;"
+               " --gtest_output=xml:*) xml=${a#--gtest_output=xml:} ;; esac; done\n"
+               "alone() { echo \"[ RUN      ] $filter\"; echo \"[       OK ] $filter (0 ms)\"; exit 0; }\n"
+               "case $filter in *:*) ;; *) alone ;; esac\n"
+            << body;
+        out.close();
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    // The runner's exit status; its output goes to `output`.
+    int runner(const std::string& arguments)
+    {
+        const std::string command = "/bin/bash '" BRISEL_TESTRUN "' " + arguments + " >'" + (dir / "output").string()
+                                    + "' 2>&1";
+        const int status = std::system(command.c_str());
+        output = slurp(dir / "output");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int group(const std::string& filter, int limit)
+    {
+        return runner("group '" + (dir / "program").string() + "' '" + prefix + "' '" + filter + "' "
+                      + std::to_string(limit));
+    }
+    int check(const std::string& suite, const std::string& name)
+    {
+        return runner("check '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
+    }
+    int starts()
+    {
+        std::ifstream in(dir / "starts");
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        return count;
+    }
+    // Ended, or ended and waiting for a parent that does not reap.
+    static bool ended(const std::string& pid, std::chrono::seconds within)
+    {
+        const auto until = std::chrono::steady_clock::now() + within;
+        for (;;) {
+            const std::string stat = slurp("/proc/" + pid + "/stat");
+            const auto close = stat.rfind(')');
+            if (stat.empty() || (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0))
+                return true;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    fs::path dir;
+    std::string prefix;
+    std::string output;
+};
+
+} // namespace
+
+// The hung test is named and fails at once; what did not hang runs again
+// alone, as after any crash of a group; what the program started is stopped.
+TEST_F(GroupWatchdog, StopsATestThatHangsAndNamesIt)
+{
+    program("echo '[==========] Running 3 tests from 1 test suite.'\n"
+            "echo '[ RUN      ] Fake.Quick'\n"
+            "echo '[       OK ] Fake.Quick (0 ms)'\n"
+            "echo '[ RUN      ] Fake.Hangs'\n"
+            "sleep 1000 & echo $! >'" + (dir / "child").string() + "'\n"
+            "wait\n");
+    ASSERT_EQ(group("Fake.Quick:Fake.Hangs:Fake.After", 2), 0) << output;
+    EXPECT_NE(slurp(prefix + ".rc"), "0\n");
+    EXPECT_NE(slurp(prefix + ".log").find("testrun.sh: Fake.Hangs ran over 2 s"), std::string::npos)
+        << slurp(prefix + ".log");
+    EXPECT_TRUE(ended(slurp(dir / "child").substr(0, slurp(dir / "child").find('\n')), std::chrono::seconds(10)))
+        << "the hung test's own child is still running";
+    ASSERT_EQ(starts(), 1);
+
+    EXPECT_EQ(check("Fake", "Hangs"), 1) << output;
+    EXPECT_NE(output.find("Fake.Hangs ran over 2 s"), std::string::npos) << output;
+    EXPECT_EQ(starts(), 1) << "the hung test ran again";
+
+    EXPECT_EQ(check("Fake", "Quick"), 0) << output;
+    EXPECT_EQ(check("Fake", "After"), 0) << output;
+    EXPECT_EQ(starts(), 3) << "the tests that did not hang run alone";
+}
+
+// A program that hangs after its last test (a thread not joined at exit, say)
+// would hang alone too: every test of the group fails, none runs again.
+TEST_F(GroupWatchdog, StopsAProgramThatHangsOutsideItsTests)
+{
+    program("echo '[ RUN      ] Fake.First'\n"
+            "echo '[       OK ] Fake.First (0 ms)'\n"
+            "echo '[ RUN      ] Fake.Second'\n"
+            "echo '[       OK ] Fake.Second (0 ms)'\n"
+            "echo '[==========] 2 tests from 1 test suite ran. (0 ms total)'\n"
+            "sleep 1000 & wait\n");
+    ASSERT_EQ(group("Fake.First:Fake.Second", 2), 0) << output;
+    EXPECT_NE(slurp(prefix + ".log").find("outside its tests (the test that started last: Fake.Second)"),
+              std::string::npos)
+        << slurp(prefix + ".log");
+    for (const char* name : { "First", "Second" }) {
+        EXPECT_EQ(check("Fake", name), 1) << output;
+        EXPECT_NE(output.find("outside its tests"), std::string::npos) << output;
+    }
+    EXPECT_EQ(starts(), 1);
+}
+
+// The limit is per test: a group whose tests together take longer than it,
+// each well within it, runs to its end and answers from its report.
+TEST_F(GroupWatchdog, LetsAGroupOfSlowTestsFinish)
+{
+    std::string body = "names='First Second Third Fourth Fifth'\n"
+                       "for n in $names; do echo \"[ RUN      ] Fake.$n\"; sleep 1; echo \"[       OK ] Fake.$n (1000 ms)\"; done\n"
+                       "{ for n in $names; do echo \"    <testcase name=\\\"$n\\\" status=\\\"run\\\""
+                       " result=\\\"completed\\\" time=\\\"1\\\" classname=\\\"Fake\\\" />\"; done; } >\"$xml\"\n"
+                       "exit 0\n";
+    program(body);
+    ASSERT_EQ(group("Fake.First:Fake.Second:Fake.Third:Fake.Fourth:Fake.Fifth", 2), 0) << output;
+    EXPECT_EQ(slurp(prefix + ".rc"), "0\n") << slurp(prefix + ".log");
+    EXPECT_FALSE(fs::exists(prefix + ".hung"));
+    for (const char* name : { "First", "Second", "Third", "Fourth", "Fifth" }) {
+        EXPECT_EQ(check("Fake", name), 0) << output;
+        EXPECT_NE(output.find("passed in its group"), std::string::npos) << output;
+    }
+    EXPECT_EQ(starts(), 1);
+}
