@@ -765,12 +765,14 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     // voices wait, and their order, depend on the voices alone, so a block
     // adds its voices in the same order whether or not the group kernel is
     // there.
+    // A note-off whose release has begun is done with: the voice releases
+    // in its groups like one released at once.
     int32_t waitingCount = 0;
     const auto waitingRoom = int32_t(waitingVoices.size());
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
-        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
-            waitingCount < waitingRoom && canRenderTogether(v)) {
+        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 &&
+            (!v->noteOffPending || v->released) && waitingCount < waitingRoom && canRenderTogether(v)) {
             waitingVoices[size_t(waitingCount++)] = v;
             v = next;
             continue;
