@@ -536,8 +536,11 @@ def compare_song(args):
         _, cpu, peak = run_child(["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song], env=env)
         ours_cpu.append(cpu)
         ours_peak = max(ours_peak, peak)
+        # Our render adds no reverb or chorus: FluidSynth's are off too, so
+        # that both do the same work.
         _, cpu, peak = run_child(["taskset", "-c", str(args.core), "fluidsynth", "-ni", "-F", fs_wav, "-r", str(RATE),
-                                  "-o", "synth.cpu-cores=1", args.soundfont, args.song])
+                                  "-o", "synth.cpu-cores=1", "-o", "synth.reverb.active=0",
+                                  "-o", "synth.chorus.active=0", args.soundfont, args.song])
         fs_cpu.append(cpu)
         fs_peak = max(fs_peak, peak)
     ours_len = wav_frames(ours_wav) / RATE

@@ -1,5 +1,7 @@
 #include "sampler/engine/voice.h"
 
+#include "sampler/engine/voicer.h"
+
 #include <algorithm>
 
 Voice::Voice(void* h, uint8_t c)
@@ -12,6 +14,13 @@ Voice::Voice(void* h, uint8_t c)
 Voice::~Voice() = default;
 
 void Voice::render(float**, float**, int32_t, int32_t) {}
+
+void Voice::finish()
+{
+    state = kFinished;
+    if (owner)
+        owner->noteEnded(this);
+}
 
 void Voice::start(int32_t, double, int32_t)
 {

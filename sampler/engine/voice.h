@@ -41,6 +41,10 @@ public:
     virtual void setStartOffset(int32_t frames) { startOffset = frames; }
     virtual void setReleaseOffset(int32_t frames) { releaseOffset = frames; }
 
+    // The voice has ended: state kFinished, and the allocator is told, so
+    // that it can free the voice without looking at every other.
+    void finish();
+
     void setPanMode(bool enabled, bool byVelocity, bool random);
     // Linear pan law over the volume; the spread moves the pan by up to half
     // the stereo width either way.
@@ -61,6 +65,9 @@ public:
     VsNoiseReader panNoise;
     Voice* nextVoice = nullptr; // older voice in the active list; next in the free list
     Voice* prevVoice = nullptr; // newer voice in the active list
+    // The active voices of the voice's channel, in the active list's order.
+    Voice* olderOnChannel = nullptr;
+    Voice* newerOnChannel = nullptr;
     Voicer* owner = nullptr;
     void* host;
     int32_t startOffset = 0;
@@ -83,4 +90,5 @@ public:
 private:
     friend class Voicer;
     bool inActiveList = false; // guards the lists against a double free
+    bool endNoted = false;     // in the allocator's list of ended voices
 };

@@ -57,6 +57,9 @@ void Voicer::deleteVoices()
         }
     }
     activeHead = activeTail = freeList = nullptr;
+    for (int32_t c = 0; c < kChannels; ++c)
+        channelNewest[c] = channelOldest[c] = nullptr;
+    endedCount = 0;
     lastStartedVoice = nullptr;
     activeCount.store(0, std::memory_order_relaxed);
 }
@@ -114,12 +117,31 @@ int32_t Voicer::addVoice(Voice* voice)
     voice->poolIndex = poolSize;
     waitingVoices.push_back(nullptr);
     sortedVoices.push_back(nullptr);
+    endedVoices.push_back(nullptr);
     return poolSize++;
 }
 
 void Voicer::linkActive(Voice* v, bool atHead)
 {
     v->inActiveList = true;
+    // The channel's list keeps the active list's order: a voice linked
+    // newest or oldest is so on its channel too.
+    Voice*& newest = channelNewest[v->channel & 15];
+    Voice*& oldest = channelOldest[v->channel & 15];
+    if (!newest) {
+        v->olderOnChannel = v->newerOnChannel = nullptr;
+        newest = oldest = v;
+    } else if (atHead) {
+        v->newerOnChannel = nullptr;
+        v->olderOnChannel = newest;
+        newest->newerOnChannel = v;
+        newest = v;
+    } else {
+        v->olderOnChannel = nullptr;
+        v->newerOnChannel = oldest;
+        oldest->olderOnChannel = v;
+        oldest = v;
+    }
     if (!activeHead) {
         v->nextVoice = v->prevVoice = nullptr;
         activeHead = activeTail = v;
@@ -147,6 +169,15 @@ void Voicer::unlinkActive(Voice* v)
     else
         activeTail = v->prevVoice;
     v->nextVoice = v->prevVoice = nullptr;
+    if (v->newerOnChannel)
+        v->newerOnChannel->olderOnChannel = v->olderOnChannel;
+    else
+        channelNewest[v->channel & 15] = v->olderOnChannel;
+    if (v->olderOnChannel)
+        v->olderOnChannel->newerOnChannel = v->newerOnChannel;
+    else
+        channelOldest[v->channel & 15] = v->newerOnChannel;
+    v->olderOnChannel = v->newerOnChannel = nullptr;
     v->inActiveList = false;
 }
 
@@ -156,6 +187,7 @@ void Voicer::freeVoice(Voice* v)
     v->kill();
     v->state = Voice::kFree;
     v->stolen = false;
+    v->endNoted = false;
     unlinkActive(v);
     v->nextVoice = freeList;
     freeList = v;
@@ -218,24 +250,45 @@ Voice* Voicer::chooseVictim() const
     return chosen ? chosen : oldestNotStolen();
 }
 
+void Voicer::noteEnded(Voice* v) noexcept
+{
+    if (v->endNoted || !v->inActiveList || endedCount >= int32_t(endedVoices.size()))
+        return;
+    v->endNoted = true;
+    endedVoices[size_t(endedCount++)] = v;
+}
+
 Voice* Voicer::allocateVoice(int32_t c, int32_t key, bool atHead)
 {
     // Clean-up: finished voices go, and a voice still holding this key is
-    // released so the new note replaces it.
-    for (Voice* v = activeHead; v;) {
-        Voice* next = v->nextVoice;
-        if (v->state == Voice::kFinished) {
-            freeVoice(v);
-            v = activeHead;
-            continue;
+    // released so the new note replaces it. Voices that report their end
+    // are freed from their notes instead of a walk over every voice.
+    if (voicesReportEnd && freeFinishedOnly) {
+        for (int32_t i = 0; i < endedCount; ++i) {
+            Voice* v = endedVoices[size_t(i)];
+            if (v->endNoted && v->inActiveList && v->state == Voice::kFinished)
+                freeVoice(v);
+            else
+                v->endNoted = false;
         }
-        if (!freeFinishedOnly && v->state == Voice::kActive && !v->released && v->channel == c && v->key == key) {
-            if (!releaseOrFree(v)) {
+        endedCount = 0;
+    } else {
+        for (Voice* v = activeHead; v;) {
+            Voice* next = v->nextVoice;
+            if (v->state == Voice::kFinished) {
+                freeVoice(v);
                 v = activeHead;
                 continue;
             }
+            if (!freeFinishedOnly && v->state == Voice::kActive && !v->released && v->channel == c &&
+                v->key == key) {
+                if (!releaseOrFree(v)) {
+                    v = activeHead;
+                    continue;
+                }
+            }
+            v = next;
         }
-        v = next;
     }
 
     int32_t limit = poolSize / 2;
@@ -253,11 +306,11 @@ Voice* Voicer::allocateVoice(int32_t c, int32_t key, bool atHead)
     Voice* v = freeList;
     if (!v) return nullptr;
     freeList = v->nextVoice;
+    v->channel = uint8_t(c);
+    v->key = uint8_t(key);
     linkActive(v, atHead);
     int32_t n = activeCount.fetch_add(1, std::memory_order_relaxed) + 1;
     if (n > getPeakActiveCount()) peakActiveCount.store(n, std::memory_order_relaxed);
-    v->channel = uint8_t(c);
-    v->key = uint8_t(key);
     return v;
 }
 
@@ -328,8 +381,8 @@ void Voicer::noteOff(int32_t c, int32_t key, int32_t offset, bool all)
     Channel& ch = channels[c];
     // A note-off before the block's start releases at once.
     offset = std::max(0, offset);
-    for (Voice* v = activeTail; v;) {
-        Voice* newer = v->prevVoice;
+    for (Voice* v = channelOldest[c]; v;) {
+        Voice* newer = v->newerOnChannel;
         if (v->state == Voice::kActive && v->channel == c && v->key == key && !v->released && !v->noteOffPending) {
             if (ch.sustainDown && ch.sustainEnabled) {
                 v->sustained = true;
@@ -404,8 +457,8 @@ void Voicer::releaseChannel(int32_t c, bool immediate)
 {
     if (!validChannel(c)) return;
     channels[c].sustainDown = false;
-    for (Voice* v = activeHead; v;) {
-        Voice* next = v->nextVoice;
+    for (Voice* v = channelNewest[c]; v;) {
+        Voice* next = v->olderOnChannel;
         if (v->state == Voice::kActive && v->channel == c) {
             if (immediate)
                 freeVoice(v);
@@ -421,7 +474,7 @@ void Voicer::pitchBend(int32_t c, int32_t lsb, int32_t msb)
     if (!validChannel(c)) return;
     double value = double((lsb & 127) + 128 * (msb & 127)) / 8192.0 - 1.0;
     channels[c].pitchBend = value;
-    for (Voice* v = activeHead; v; v = v->nextVoice) {
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel) {
         if (v->channel != c) continue;
         v->pitchBend = value;
         v->setPitchBend(value);
@@ -433,7 +486,7 @@ void Voicer::setModWheel(int32_t c, int32_t value)
     if (!validChannel(c)) return;
     double m = valueTable[value & 127];
     channels[c].modWheel = m;
-    for (Voice* v = activeHead; v; v = v->nextVoice) {
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel) {
         if (v->channel != c) continue;
         v->modWheel = m;
         v->setModWheel(m);
@@ -445,7 +498,7 @@ void Voicer::setChannelVolume(int32_t c, int32_t value)
     if (!validChannel(c)) return;
     double vol = volumeTable[value & 127];
     channels[c].volume = vol;
-    for (Voice* v = activeHead; v; v = v->nextVoice)
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
         if (v->channel == c) v->setVolume(vol);
     channelChanged.store(true, std::memory_order_relaxed);
 }
@@ -455,7 +508,7 @@ void Voicer::setChannelPan(int32_t c, int32_t value)
     if (!validChannel(c)) return;
     double p = valueTable[value & 127];
     channels[c].pan = p;
-    for (Voice* v = activeHead; v; v = v->nextVoice)
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
         if (v->channel == c) v->setPan(p);
     channelChanged.store(true, std::memory_order_relaxed);
 }
@@ -464,7 +517,7 @@ void Voicer::setChannelSpread(int32_t c, double value)
 {
     if (!validChannel(c)) return;
     channels[c].spread = value;
-    for (Voice* v = activeHead; v; v = v->nextVoice)
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
         if (v->channel == c) v->setPanSpread(value);
 }
 
@@ -486,7 +539,7 @@ void Voicer::sustainPedal(int32_t c, int32_t value, int32_t offset)
     if (!ch.sustainEnabled || down) return;
     for (;;) {
         Voice* held = nullptr;
-        for (Voice* v = activeHead; v; v = v->nextVoice) {
+        for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel) {
             if (v->channel == c && v->sustained) {
                 held = v;
                 break;
@@ -509,15 +562,15 @@ void Voicer::sostenutoPedal(int32_t c, int32_t value, int32_t offset)
     if (!ch.sostenutoEnabled) return;
     ch.latchedKeys[0] = down ? ch.heldKeys[0] : 0;
     ch.latchedKeys[1] = down ? ch.heldKeys[1] : 0;
-    for (Voice* v = activeHead; v;) {
-        Voice* next = v->nextVoice;
+    for (Voice* v = channelNewest[c]; v;) {
+        Voice* next = v->olderOnChannel;
         if (v->channel == c) {
             if (down) {
                 v->sostenutoHeld = true;
             } else if (v->sostenutoHeld) {
                 v->sostenutoHeld = false;
                 noteOff(c, v->key, offset, false);
-                v = activeHead;
+                v = channelNewest[c];
                 continue;
             }
         }
@@ -543,7 +596,7 @@ void Voicer::controlChange(int32_t c, int32_t controller, int32_t value, int32_t
     if (controller == 121) {
         ch.pitchBend = 0;
         ch.modWheel = 0;
-        for (Voice* v = activeHead; v; v = v->nextVoice) {
+        for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel) {
             if (v->channel != c) continue;
             v->pitchBend = 0;
             v->modWheel = 0;
@@ -553,7 +606,7 @@ void Voicer::controlChange(int32_t c, int32_t controller, int32_t value, int32_t
         sustainPedal(c, 0, 0);
         return;
     }
-    for (Voice* v = activeHead; v; v = v->nextVoice)
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
         if (v->channel == c) v->controlChange(controller, value);
 }
 
@@ -561,7 +614,7 @@ void Voicer::channelPressure(int32_t c, int32_t value, int32_t)
 {
     if (!validChannel(c)) return;
     double p = valueTable[value & 127];
-    for (Voice* v = activeHead; v; v = v->nextVoice)
+    for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
         if (v->channel == c) v->setPressure(p);
 }
 
@@ -765,12 +818,14 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     // voices wait, and their order, depend on the voices alone, so a block
     // adds its voices in the same order whether or not the group kernel is
     // there.
+    // A note-off whose release has begun is done with: the voice releases
+    // in its groups like one released at once.
     int32_t waitingCount = 0;
     const auto waitingRoom = int32_t(waitingVoices.size());
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
-        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 && !v->noteOffPending &&
-            waitingCount < waitingRoom && canRenderTogether(v)) {
+        if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 &&
+            (!v->noteOffPending || v->released) && waitingCount < waitingRoom && canRenderTogether(v)) {
             waitingVoices[size_t(waitingCount++)] = v;
             v = next;
             continue;

@@ -93,6 +93,11 @@ public:
     // block has (makes the scratch arrays for the offset buffers).
     void setBufferCounts(int32_t inputs, int32_t outputs);
 
+    // Render thread: a voice that has ended (Voice::finish). When the voices
+    // say so (setVoicesReportEnd), a note-on frees those that ended instead
+    // of looking at every voice.
+    void noteEnded(Voice* voice) noexcept;
+
     void setStealMode(uint8_t mode) { stealMode = mode; }
     void setSplitKey(uint8_t key) { splitKey = key; }
     void setKeepCount(uint8_t count) { keepCount = count; }
@@ -113,6 +118,10 @@ public:
     Voice* getActiveHead() const { return activeHead; }
     Voice* getActiveTail() const { return activeTail; }
     Voice* getLastStartedVoice() const { return lastStartedVoice; }
+    // The active voices of channel c (0..15), newest and oldest; the list
+    // goes on through olderOnChannel and newerOnChannel.
+    Voice* getChannelNewest(int32_t c) const { return channelNewest[c & 15]; }
+    Voice* getChannelOldest(int32_t c) const { return channelOldest[c & 15]; }
     int32_t getFrameCounter() const { return frameCounter; }
     int32_t getLastProgramValue() const { return lastProgramValue; }
     double getChannelVolume(int32_t c) const { return channels[c & 15].volume; }
@@ -134,6 +143,9 @@ protected:
     void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();
+    // Every voice this allocator is given ends through Voice::finish, not by
+    // setting its state alone.
+    void setVoicesReportEnd(bool on) { voicesReportEnd = on; }
     struct Channel
     {
         double volume = 0.78125;
@@ -196,6 +208,13 @@ protected:
     Voice* freeList = nullptr;
     Voice* activeHead = nullptr; // newest
     Voice* activeTail = nullptr; // oldest
+    Voice* channelNewest[kChannels] = {};
+    Voice* channelOldest[kChannels] = {};
+    // Voices that reported their end since the last note-on; room for the
+    // whole pool (a voice is noted once until it is freed).
+    std::vector<Voice*> endedVoices;
+    int32_t endedCount = 0;
+    bool voicesReportEnd = false;
     Voice* lastStartedVoice = nullptr;
     void* host;
     int32_t frameCounter = 1000;

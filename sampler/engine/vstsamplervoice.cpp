@@ -741,7 +741,7 @@ bool VstSamplerVoice::fadeOut()
         voiceBits.fetch_or(0x502, std::memory_order_acq_rel);
         ampEnvelope->release(true);
     } else {
-        state = kFinished;
+        finish();
         voiceBits.fetch_and(~uint32_t(kVoiceFadingOut), std::memory_order_acq_rel);
     }
     return true;
@@ -781,7 +781,7 @@ void VstSamplerVoice::leaveVoiceGroup()
 
 void VstSamplerVoice::endOfSample()
 {
-    state = kFinished;
+    finish();
     voiceBits.fetch_and(~uint32_t(kVoiceRendering | kVoiceFadingOut | kVoiceRenderRunning),
         std::memory_order_acq_rel);
     if (stream && stream->isOpen())

@@ -118,6 +118,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     softPedalFactor = 0.85;
     setMaxVoices(count / 2);
     setFreeFinishedOnly(true);
+    setVoicesReportEnd(true);
     refreshOutputs();
     setSampleRate(sampleRate, instrument ? instrument->getBlockSize() : kDefaultBlockSize);
     frameCounter = 1000;

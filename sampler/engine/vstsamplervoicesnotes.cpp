@@ -469,7 +469,7 @@ void VstSamplerVoices::sustainPedal(int32_t slotArg, int32_t value, int32_t offs
         return;
     for (;;) {
         Voice* held = nullptr;
-        for (Voice* v = activeTail; v; v = v->prevVoice) {
+        for (Voice* v = channelOldest[slot]; v; v = v->newerOnChannel) {
             if (v->state == Voice::kActive && v->channel == slot && v->sustained) {
                 held = v;
                 break;

@@ -522,6 +522,16 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     const float* table = MultiPointEnvelope::getCurveTable(p.curve);
     const double c = std::fabs(p.curve);
     const double rest = 1.0 - c;
+    if (inside) {
+        // x lies in [0, 1]: only x = 1 reads past the table, and takes its
+        // last entry as below.
+        for (int32_t j = 0; j < count; ++j) {
+            const double x = (elapsed + double(j)) * perFrame;
+            const int32_t k = std::min(int32_t(4096.0 * x), MultiPointEnvelope::kTableSize - 1);
+            out[j] = float(level + delta * (c * table[k] + rest * x));
+        }
+        return;
+    }
     for (int32_t j = 0; j < count; ++j) {
         const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
         const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);

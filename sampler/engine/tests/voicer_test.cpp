@@ -466,3 +466,105 @@ TEST(Voicer, AnEventListLongerThanTwoIsReadInOrderSkippingOtherTypes)
     EXPECT_EQ(v.activeKeys(), (std::vector<int32_t> { 65, 62, 60 }));
     EXPECT_EQ(v.active()[0]->startOffset, 3);
 }
+
+namespace {
+
+// The voices of channel c through the channel's list, newest first, and
+// the same walked from the oldest, reversed.
+std::vector<Voice*> voicerChannelList(const Voicer& v, int32_t c, bool fromOldest)
+{
+    std::vector<Voice*> out;
+    if (fromOldest) {
+        for (Voice* x = v.getChannelOldest(c); x; x = x->newerOnChannel) out.insert(out.begin(), x);
+    } else {
+        for (Voice* x = v.getChannelNewest(c); x; x = x->olderOnChannel) out.push_back(x);
+    }
+    return out;
+}
+
+std::vector<Voice*> voicerActiveOnChannel(const RecordingVoicer& v, int32_t c)
+{
+    std::vector<Voice*> out;
+    for (RecordingVoice* x : v.active())
+        if (x->channel == c) out.push_back(x);
+    return out;
+}
+
+class EndReportingVoicer : public RecordingVoicer
+{
+public:
+    explicit EndReportingVoicer(int32_t count)
+        : RecordingVoicer(count)
+    {
+        setFreeFinishedOnly(true);
+        setVoicesReportEnd(true);
+    }
+};
+
+} // namespace
+
+// Voices started at either end of the active list, freed, ended and stolen
+// in a fixed random order: each channel's list holds its active voices in
+// the active list's order, both ways.
+TEST(Voicer, EachChannelListsItsActiveVoicesInTheirOrder)
+{
+    RecordingVoicer v(24);
+    float buf[8] = {};
+    float* outs[2] = { buf, nullptr };
+    uint32_t seed = 7;
+    auto draw = [&](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    };
+    for (int32_t step = 0; step < 400; ++step) {
+        const uint32_t what = draw(10);
+        const int32_t c = int32_t(draw(3));
+        if (what < 5) {
+            v.startVoice(c, 40 + int32_t(draw(4)), 100, 0, -1, what != 0);
+        } else if (what < 7 && v.getActiveCount() > 0) {
+            auto act = v.active();
+            v.freeVoice(act[draw(uint32_t(act.size()))]);
+        } else if (what == 7 && v.getActiveCount() > 0) {
+            auto act = v.active();
+            act[draw(uint32_t(act.size()))]->state = Voice::kFinished;
+            v.process(nullptr, outs, 8);
+        } else {
+            v.noteOff(c, 40 + int32_t(draw(4)), 0, draw(2) == 0);
+        }
+        for (int32_t ch = 0; ch < 3; ++ch) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(voicerChannelList(v, ch, false), voicerActiveOnChannel(v, ch));
+            EXPECT_EQ(voicerChannelList(v, ch, true), voicerActiveOnChannel(v, ch));
+        }
+    }
+}
+
+// A voice that reports its end is freed by the next note-on, whose count
+// then leaves room without stealing; a voice freed otherwise and started
+// again is not freed by its old report.
+TEST(Voicer, VoicesThatReportTheirEndAreFreedAtTheNextNote)
+{
+    EndReportingVoicer v(8); // limit 4
+    for (int32_t k = 0; k < 4; ++k) v.noteOn(0, 60 + k, 100, 0, -1);
+    auto act = v.active();
+    act[0]->finish();
+    act[1]->finish();
+    v.noteOn(0, 70, 100, 0, -1);
+    EXPECT_EQ(v.getActiveCount(), 3);
+    for (RecordingVoice* voice : v.active()) {
+        EXPECT_FALSE(voice->stolen);
+        EXPECT_NE(voice->state, Voice::kFinished);
+    }
+    EXPECT_EQ(act[0]->kills + act[1]->kills, 2);
+
+    float buf[8] = {};
+    float* outs[2] = { buf, nullptr };
+    RecordingVoice* ended = v.active()[0];
+    ended->finish();
+    v.process(nullptr, outs, 8); // the block's walk frees it
+    v.noteOn(0, 71, 100, 0, -1);
+    ASSERT_EQ(v.active()[0], ended); // taken again
+    v.noteOn(0, 72, 100, 0, -1);
+    EXPECT_EQ(ended->state, Voice::kActive);
+    EXPECT_EQ(v.getActiveCount(), 4);
+}

@@ -459,6 +459,64 @@ inline void vsKernelEndBlock(VstSamplerVoice& v, float pos, double peak)
         v.endOfSample();
 }
 
+// The loop of an unfiltered mono voice with no rows, shaper, sends or
+// glide: the frame's sample loop with its block constants taken once and the
+// gains, position and window in locals, so that the output stores cannot
+// make them reload. The same operations in the same order as the frame's.
+template <int32_t Quality>
+inline float vsKernelPlainMonoLoop(VstSamplerVoice& v, const VsKernelBlock& b, const float* dca, int32_t n,
+    float step, float targetLeft, float targetRight, float& pos, double& peak)
+{
+    const float guard = v.antiDenormal;
+    const float slew = v.gainSlew;
+    const float refillAt = b.refillAt;
+    float gainLeft = v.smoothGainLeft;
+    float gainRight = v.smoothGainRight;
+    float* const outLeft = b.out[0];
+    float* const outRight = b.out[1];
+    float p = pos;
+    double most = peak;
+    float x = 0.0f;
+    for (int32_t j = 0; j < n;) {
+        if (p >= refillAt) {
+            advanceReadWindow(v, 1);
+            p -= refillAt;
+        }
+        // Up to the next refill no call: the loop's values stay in
+        // registers (a call would take them all).
+        const float* const window = v.readWindow;
+        do {
+            int32_t i = int32_t(p);
+            if (i > VstSamplerVoice::kWindowLength - 1)
+                i = VstSamplerVoice::kWindowLength - 1;
+            const float amp = dca ? dca[j] : 1.0f;
+            if (gainLeft != targetLeft || gainRight != targetRight) [[unlikely]] {
+                gainLeft = smoothGain(targetLeft, gainLeft, slew);
+                gainRight = smoothGain(targetRight, gainRight, slew);
+            }
+            const float t = p - float(i);
+            x = vsKernelInterpolate<Quality>(window + i, 1, t, guard);
+            const float left = x * (gainLeft * amp);
+            const float right = x * (gainRight * amp);
+            const double levelLeft = std::fabs(double(left));
+            const double levelRight = std::fabs(double(right));
+            if (levelLeft > most)
+                most = levelLeft;
+            if (levelRight > most)
+                most = levelRight;
+            outLeft[j] += left;
+            outRight[j] += right;
+            p += step;
+            ++j;
+        } while (j < n && p < refillAt);
+    }
+    pos = p;
+    peak = most;
+    v.smoothGainLeft = gainLeft;
+    v.smoothGainRight = gainRight;
+    return x;
+}
+
 template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
 void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
@@ -576,6 +634,48 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     }
 
     double peak = v.level;
+    if constexpr (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0) {
+        if (!b.shaperOn && !b.sends && v.glideStep == 0.0f && n > 0) {
+            // Nothing in the loop writes the sources, targets or steps:
+            // they hold for the block, and are left as the last sample
+            // would leave them.
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+            modPitch = 0.0f;
+            const float step = (usage & VstSample::kModPitch)
+                                   ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, b.up, b.down) * v.rateRatio)
+                                   : v.positionStep;
+            modVolume += 1.0f;
+            modVolume2 += 1.0f;
+            const float ampMod = modVolume2 * modVolume;
+            const float targetLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
+            const float targetRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
+            const float* dca = (bits & kVoiceAmpEnvelope) ? dcaRun : nullptr;
+            if (!dca)
+                srcDca = 1.0f;
+            float x;
+            if (b.quality == 0)
+                x = vsKernelPlainMonoLoop<0>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            else if (b.quality == 2)
+                x = vsKernelPlainMonoLoop<2>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            else
+                x = vsKernelPlainMonoLoop<1>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            const int32_t last = n - 1;
+            if (usage & VstSample::kModNoise)
+                srcNoise = noiseRun[last];
+            srcLfo1 = (usage & VstSample::kModLfo1) ? lfo1Run[last] : 0.0f;
+            srcLfo2 = (usage & VstSample::kModLfo2) ? lfo2Run[last] : 0.0f;
+            if (bits & kVoiceFilterEnvelope)
+                srcDcf = dcfRun[last];
+            if (dca)
+                srcDca = dca[last];
+            if (usage & VstSample::kModStepEnvelope)
+                srcStep = stepRun[last];
+            srcOutput = x;
+            vsKernelEndBlock(v, pos, peak);
+            return;
+        }
+    }
     const float guard = v.antiDenormal;
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= b.refillAt) {

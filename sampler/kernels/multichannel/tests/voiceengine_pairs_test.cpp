@@ -188,13 +188,15 @@ void engineExpectSamePlay(const EnginePairScenario::Result& played, const Engine
     EXPECT_EQ(played.levels, alone.levels);
 }
 
-// Each group the engine hands to the group kernel: its size, and whether
-// its voices' filters follow their controls on different samples.
+// Each group the engine hands to the group kernel: its size, whether its
+// voices' filters follow their controls on different samples, and how many
+// of its voices release.
 struct EngineGroupCall
 {
     int32_t block;
     int32_t size;
     bool mixedTicks;
+    int32_t released;
 };
 std::vector<EngineGroupCall> gEngineGroupCalls;
 int32_t gEngineBlock = 0;
@@ -202,9 +204,12 @@ int32_t gEngineBlock = 0;
 void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
     bool mixed = false;
-    for (int32_t i = 1; i < count; ++i)
+    int32_t released = 0;
+    for (int32_t i = 0; i < count; ++i) {
         mixed = mixed || voices[i]->peakCounter != voices[0]->peakCounter;
-    gEngineGroupCalls.push_back({gEngineBlock, count, mixed});
+        released += voices[i]->released ? 1 : 0;
+    }
+    gEngineGroupCalls.push_back({gEngineBlock, count, mixed, released});
     renderFast12dBGroup(voices, outputs, count, frames);
 }
 
@@ -212,13 +217,14 @@ void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs,
 // block that takes the program's binding. `spread`:
 // every second note starts ten frames into the first block, so the two
 // halves' filters follow their controls on different samples. In block 3
-// the fifth note ends 100 frames in and a new note starts 60 frames in.
+// the fifth note (and `endings` - 1 more) ends 100 frames in and a new note
+// starts 60 frames in.
 class EngineTrafficScenario : public VoiceEngineFixture
 {
 public:
     void TestBody() override {}
 
-    std::vector<float> play(int32_t quality, bool spread)
+    std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1)
     {
         SetUp();
         std::vector<float> out;
@@ -228,6 +234,14 @@ public:
         zone->setLoopEnd(0, 11000);
         zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
         zone->filterEnvAmount = 0.8f;
+        if (endings > 1) {
+            // A release of 100 ms: the ended notes sound to the last block.
+            MultiPointEnvelope* amp = zone->getAmpEnvelope();
+            MpePoint release = amp->getPoint(amp->getSustainPoint());
+            release.duration = 0.01;
+            amp->setPoint(amp->getSustainPoint(), &release);
+            amp->pointChanged();
+        }
         zone->updateModulationState();
         zone->chooseKernelGroup();
         program->getVoiceGroup(0)->setLimit(64);
@@ -243,7 +257,8 @@ public:
                 for (int32_t i = 0; i < 16; ++i)
                     note(0x90, 40 + 3 * i, 50 + 4 * i, spread && i % 2 ? 10 : 0);
             if (b == 3) {
-                note(0x80, 40 + 3 * 4, 0, 100);
+                for (int32_t i = 0; i < endings; ++i)
+                    note(0x80, 40 + 3 * (4 + i), 0, 100);
                 note(0x90, 100, 90, 60);
             }
             render();
@@ -274,6 +289,33 @@ TEST(VoiceEnginePairs, NotesStartingAndEndingInsideABlockLeaveTheGroupsWhole)
             if (call.block == 3)
                 sizes.push_back(call.size);
         EXPECT_EQ(sizes, (std::vector<int32_t> {8, 7}));
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Notes whose note-off came inside a block release in groups from the next
+// block on, as notes released on a block's first frame do: of the 17 voices
+// only the 17th (the second releasing one, sorted last) renders alone.
+TEST(VoiceEnginePairs, NotesReleasedInsideABlockJoinTheGroupsAfterIt)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false, 2);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, false, 2);
+        registerGroupKernel(&renderFast12dBGroup);
+        std::vector<int32_t> played(12);
+        std::vector<int32_t> released(12);
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            played[size_t(call.block)] += call.size;
+            released[size_t(call.block)] += call.released;
+        }
+        for (int32_t b = 4; b < 12; ++b) {
+            EXPECT_EQ(played[size_t(b)], 16) << "block " << b;
+            EXPECT_EQ(released[size_t(b)], 1) << "block " << b;
+        }
         EXPECT_TRUE(engineSameBits(grouped, alone));
     }
 }

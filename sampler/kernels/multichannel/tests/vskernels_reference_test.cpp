@@ -703,4 +703,108 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
     EXPECT_LT(ended, runs) << ended;
 }
 
+// Unfiltered mono voices without rows take the kernel's short loop: every
+// quality, with and without the amplitude envelope, looped or not, held,
+// released or faded, over blocks that start and end anywhere in a window.
+// Outputs, level, position, gains and the sources and targets the block
+// leaves must be the reference voice's.
+TEST_F(VsKernelReferenceFixture, UnfilteredMonoVoicesWithoutRowsMatchThePlainReferenceVoice)
+{
+    static constexpr int32_t kQualities[4] = {0, 1, 2, 4};
+    static constexpr int32_t kBlocks[8] = {1, 16, 33, 127, 128, 129, 64, 1024};
+    int32_t sounding = 0;
+    int32_t cases = 0;
+    for (int32_t quality : kQualities) {
+        for (int32_t variant = 0; variant < 12; ++variant) {
+            const bool ampEnvelope = (variant & 1) != 0;
+            const bool loop = (variant & 2) != 0;
+            const int32_t release = variant / 4 == 0 ? -1 : (variant / 4 == 1 ? 3 : -2);
+            SCOPED_TRACE("quality " + std::to_string(quality) + (ampEnvelope ? " envelope" : "") +
+                         (loop ? " loop" : "") + " release " + std::to_string(release));
+            std::vector<float> frames;
+            const int32_t length = 700 + 37 * variant;
+            for (int32_t i = 0; i < length; ++i)
+                frames.push_back(float(std::sin(i * 0.05 + variant) * 0.7 + std::sin(i * 0.9) * 0.2));
+            sample = frames;
+            stream->channels = twinStream->channels = 1;
+            zone->channelCount = 1;
+            zone->sampleEnd = length - 1;
+            zone->loops[0].mode = loop ? 1 : 0;
+            zone->loops[0].start = 0;
+            zone->loops[0].end = length;
+            stream->wrap = twinStream->wrap = loop ? length : 0;
+            zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+            if (ampEnvelope)
+                zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+            zone->setFatness(0.0f);
+            zone->glide = 0.0f;
+            zone->pan = 0.3f;
+            zone->velocityAmount = 0.6f;
+            zone->setSend(0, 0.0f);
+            for (int32_t r = 0; r < 12; ++r) {
+                zone->setModSource(r, 0);
+                zone->setModAmountSource(r, 0);
+                zone->setModDestination(r, 0);
+            }
+            kernelGroup = 0;
+            setQualityFor(quality);
+            engine.outputCount = 8;
+            engine.lastKey[0] = 60;
+
+            const int32_t key = 50 + 3 * variant + quality;
+            voice->kill();
+            twin->kill();
+            ASSERT_TRUE(startVoice(key, 0.8));
+            twin->state = Voice::kActive;
+            twin->released = false;
+            twin->start(key, voice->velocity, 0);
+            ASSERT_EQ(voice->rowCount, 0);
+            voice->renderKernel = kernelTable(kernelTableBlock(0), 0);
+            twin->renderKernel = &vsReferenceKernel;
+            double loudest = 0;
+            for (int32_t b = 0; b < 8; ++b) {
+                if (release == b) {
+                    voice->release();
+                    twin->release();
+                }
+                if (release == -2 && b == 2) {
+                    voice->fadeOut();
+                    twin->fadeOut();
+                }
+                ASSERT_EQ(voice->state, twin->state) << "block " << b;
+                if (voice->state != Voice::kActive)
+                    break;
+                const int32_t n = kBlocks[b];
+                std::vector<float> outA(8 * 1024, 0.0f), outB(8 * 1024, 0.0f);
+                float* pa[8];
+                float* pb[8];
+                for (int32_t k = 0; k < 8; ++k) {
+                    pa[k] = outA.data() + 1024 * k;
+                    pb[k] = outB.data() + 1024 * k;
+                }
+                voice->render(nullptr, pa, n, 0);
+                twin->render(nullptr, pb, n, 0);
+                for (size_t k = 0; k < outA.size(); ++k) {
+                    loudest = std::max(loudest, std::fabs(double(outA[k])));
+                    ASSERT_NEAR(outA[k], outB[k], 1e-6) << "block " << b << " output " << k / 1024 << " frame "
+                                                        << k % 1024;
+                }
+                ASSERT_NEAR(voice->level, twin->level, 1e-6) << "block " << b;
+                ASSERT_EQ(voice->fetchPosition, twin->fetchPosition) << "block " << b;
+                ASSERT_NEAR(voice->windowPosition, twin->windowPosition, 1e-6) << "block " << b;
+                ASSERT_NEAR(voice->smoothGainLeft, twin->smoothGainLeft, 1e-6) << "block " << b;
+                ASSERT_NEAR(voice->smoothGainRight, twin->smoothGainRight, 1e-6) << "block " << b;
+                for (int32_t s = 0; s < VsVoiceModMatrix::kSources; ++s)
+                    ASSERT_TRUE(vsRefSame(voice->mod.source(s), twin->mod.source(s), 1e-6)) << "source " << s;
+                for (int32_t t = 0; t < VsVoiceModMatrix::kTargets; ++t)
+                    ASSERT_TRUE(vsRefSame(voice->mod.target(t), twin->mod.target(t), 1e-6)) << "target " << t;
+            }
+            ++cases;
+            if (loudest > 0.01)
+                ++sounding;
+        }
+    }
+    EXPECT_EQ(sounding, cases);
+}
+
 } // namespace
