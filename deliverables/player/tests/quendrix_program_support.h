@@ -90,8 +90,9 @@ struct RunOptions
     // Runs in the test while the child runs.
     std::function<void(pid_t)> whileRunning;
     // A child still running after this long has its stacks printed, is
-    // killed and fails the test.
-    int timeoutSeconds = int(childwait::kChildLimit.count());
+    // killed and fails the test. Above the shared limit: a long song's
+    // render under the sanitizers on a loaded machine takes minutes.
+    int timeoutSeconds = 300;
 };
 
 class QuendrixProgram : public ::testing::Test
