@@ -6,6 +6,7 @@
 #include "platform/midi/smffile.h"
 
 #include <complex>
+#include <sstream>
 
 using namespace quendrixtest;
 
@@ -161,7 +162,15 @@ TEST_P(DebianSongsLong, RendersSoundingAndBelowFullScale)
     const std::string out = (root / "out.wav").string();
     const QuendrixRun result = render(out, song);
     ASSERT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(alertLines(result.errors), "");
+    // A song may play keys its instrument has no sample for (the_fast_route
+    // takes its baritone saxophone to key 83, the SoundFont's stops at 79):
+    // the render says so, as it should. Anything else it says is a fault.
+    std::string alerts;
+    std::istringstream said(alertLines(result.errors));
+    for (std::string line; std::getline(said, line);)
+        if (line.find("fall on keys where their program has no zone") == std::string::npos)
+            alerts += line + "\n";
+    EXPECT_EQ(alerts, "");
     const std::vector<float> samples = readFloatWav(out);
     const float peak = wavPeak(samples, 0, double(samples.size()) / 2 / 44100);
     EXPECT_GT(peak, 0.001f);
