@@ -1108,13 +1108,17 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
             char text[UsfImport::kPathSize] = {};
             if (sample->getFilePath(text, sizeof text) > 0 && text[0]) {
                 std::string s = text;
-                std::replace(s.begin(), s.end(), ':', '\\');
-                if (s[0] != '\\') {
-                    FNPath above(sampleFolder);
-                    above.ascend();
-                    s = usfFolderText(above) + "/" + s;
+                // The readers name a sample file by its native path, kept as
+                // it is; only the old sampler-style names go under the folder.
+                if (s[0] != '/') {
+                    std::replace(s.begin(), s.end(), ':', '\\');
+                    if (s[0] != '\\') {
+                        FNPath above(sampleFolder);
+                        above.ascend();
+                        s = usfFolderText(above) + "/" + s;
+                    }
+                    std::replace(s.begin(), s.end(), '\\', '/');
                 }
-                std::replace(s.begin(), s.end(), '\\', '/');
                 located = s;
                 if (fileTypeCode == 15) {
                     // Kontakt zones may leave the end to the file.

@@ -35,6 +35,7 @@
 #include "sampler/files/wavefilehandler.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usflib.h"
+#include "sampler/import/formats/usfimportkrz.h"
 #include "sampler/import/formats/usfimportsf2.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -320,7 +321,7 @@ std::string zonePath(const VstSample* zone)
 struct Input
 {
     std::string path;
-    UsfFileNode* file = nullptr;
+    UsfBaseNode* file = nullptr; // the file, image or disk node
     bool soundFont = false;
     std::vector<UsfProgramNode*> programs;
     std::vector<BrowserNode*> nodes; // every node listed, released at the end
@@ -365,6 +366,18 @@ void collectPrograms(Input& input, BrowserNode* node, int32_t depth, int32_t& fo
     }
 }
 
+UsfImport* openUnmarkedKurzweil(const std::string& path)
+{
+    auto* source = new UsfDataFile;
+    source->markOwned();
+    if (!source->openSource(path.c_str())) {
+        delete source;
+        return nullptr;
+    }
+    auto krz = std::make_unique<UsfImportKrz>(source);
+    return krz->isMounted() && krz->UsfGetRootCount() > 0 ? krz.release() : nullptr;
+}
+
 // Opens the library; false with the reason when it cannot be read.
 bool openInput(Input& input, std::string& reason)
 {
@@ -387,12 +400,22 @@ bool openInput(Input& input, std::string& reason)
         return false;
     }
     auto* path = new FNPath(input.path.c_str(), FPath::kFile);
-    const bool image = isSamplerDiscImage(path);
-    input.file = image ? new UsfImageFileNode(nullptr, path) : new UsfFileNode(nullptr, path);
-    const int32_t code = input.file->getFileTypeCode();
+    bool image = isSamplerDiscImage(path);
+    auto* file = image ? new UsfImageFileNode(nullptr, path) : new UsfFileNode(nullptr, path);
+    input.file = file;
+    const int32_t code = file->getFileTypeCode();
     if (!image && code == 0) {
-        reason = "is not a library or disk image our importers read";
-        return false;
+        // A FAT image of a Kurzweil disk carries none of the marks the
+        // factory knows: its importer is asked last, as usfdump does.
+        if (UsfImport* disk = openUnmarkedKurzweil(input.path)) {
+            file->release();
+            const std::string root = disk->UsfGetRootName(0) ? disk->UsfGetRootName(0) : "";
+            input.file = new UsfDeviceNode(nullptr, disk, ("/" + root + "/").c_str());
+            image = true;
+        } else {
+            reason = "is not a library or disk image our importers read";
+            return false;
+        }
     }
     input.soundFont = code == kUsfFileSoundFont;
     int32_t folders = 0;
