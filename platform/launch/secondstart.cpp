@@ -272,16 +272,23 @@ void SecondStart::serve(Handler serving)
     thread = std::thread([this] { run(); });
 }
 
-void SecondStart::stop()
+void SecondStart::beginStop()
 {
-    std::lock_guard<std::mutex> hold(stopLock);
-    stopping.store(true);
-    if (thread.joinable()) {
+    if (stopping.exchange(true))
+        return;
+    if (wake[1] >= 0) {
         const char byte = 1;
         while (write(wake[1], &byte, 1) < 0 && errno == EINTR) {
         }
-        thread.join();
     }
+}
+
+void SecondStart::stop()
+{
+    std::lock_guard<std::mutex> hold(stopLock);
+    beginStop();
+    if (thread.joinable())
+        thread.join();
     for (int& fd : wake) {
         if (fd >= 0)
             ::close(fd);

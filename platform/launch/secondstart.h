@@ -61,7 +61,9 @@ public:
     using Handler = std::function<std::string(const std::vector<std::string>& documents)>;
     void serve(Handler handler);
     // Ends serving (a request being handled gets no answer) and closes the
-    // socket. Any thread but the serving one.
+    // socket. Any thread but the serving one. beginStop alone only marks it,
+    // so that a handler still waiting can be let go before the join.
+    void beginStop();
     void stop();
 
     // The folder the socket lies in; empty when there is no safe one.

@@ -50,6 +50,7 @@ QuendrixHandOverService::QuendrixHandOverService(platform::launch::SecondStart& 
 
 QuendrixHandOverService::~QuendrixHandOverService()
 {
+    channel.beginStop();
     {
         std::lock_guard<std::mutex> hold(lock);
         stopping = true;
