@@ -270,8 +270,9 @@ TEST_F(SecondStartTest, AnotherUsersRequestIsNotHeard)
         if (fd < 0)
             _exit(4);
         const std::string request = std::string("\0\0\0\1\0\0\0\6/a.fxb", 14);
+        // The first may close the connection before the request is all sent.
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-            _exit(5);
+            _exit(0);
         char byte = 0;
         _exit(recv(fd, &byte, 1, 0) <= 0 ? 0 : 6);
     }
