@@ -6,6 +6,7 @@
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/app/ucontroller.h"
 #include "player/app/quendrixapplication.h"
+#include "player/app/quendrixaudio.h"
 #include "player/app/quendrixhandover.h"
 #include "player/app/vstplughost.h"
 #include "platform/audio/audiodevice.h"
@@ -60,6 +61,9 @@ protected:
         gController->setMenuBar(app->createMenuBar());
         app->startup();
         ASSERT_NE(app->getPlug(), nullptr);
+        // The sine is not made to take a bank while it renders: what is tested
+        // here is the way from the socket's thread to the main thread.
+        stopPlayerAudio();
     }
 
     void TearDown() override
