@@ -323,24 +323,32 @@ void SecondStart::run()
     }
 }
 
+bool SecondStart::readRequest(int connection, int timeoutMs, int wake, std::vector<std::string>& documents)
+{
+    const auto until = SecondStartClock::now() + std::chrono::milliseconds(timeoutMs);
+    documents.clear();
+    uint32_t count = 0;
+    if (!secondStartGet32(connection, count, until, wake) || count > kMaxDocuments)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = 0;
+        if (!secondStartGet32(connection, size, until, wake) || size > kMaxDocumentBytes)
+            return false;
+        std::string document(size, '\0');
+        if (!secondStartRead(connection, document.data(), size, until, wake)
+            || document.find('\0') != std::string::npos)
+            return false;
+        documents.push_back(std::move(document));
+    }
+    return true;
+}
+
 void SecondStart::answerOne(int connection)
 {
     secondStartSendLimit(connection);
-    const auto until = SecondStartClock::now() + std::chrono::milliseconds(timing.requestMs);
-    uint32_t count = 0;
-    if (!secondStartGet32(connection, count, until, wake[0]) || count > kMaxDocuments)
-        return;
     std::vector<std::string> documents;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = 0;
-        if (!secondStartGet32(connection, size, until, wake[0]) || size > kMaxDocumentBytes)
-            return;
-        std::string document(size, '\0');
-        if (!secondStartRead(connection, document.data(), size, until, wake[0])
-            || document.find('\0') != std::string::npos)
-            return;
-        documents.push_back(std::move(document));
-    }
+    if (!readRequest(connection, timing.requestMs, wake[0], documents))
+        return;
     std::string answer = handler ? handler(documents) : std::string();
     if (stopping.load())
         return;

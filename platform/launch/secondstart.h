@@ -69,6 +69,11 @@ public:
     // The folder the socket lies in; empty when there is no safe one.
     static std::string socketFolder(const std::string& name);
 
+    // Reads one request from a connection within the time: its documents, or
+    // false for one that is broken, too large, late, or cut by `wake` (a
+    // descriptor that became readable; -1: none).
+    static bool readRequest(int connection, int timeoutMs, int wake, std::vector<std::string>& documents);
+
 private:
     void run();
     void answerOne(int connection);
