@@ -1,6 +1,7 @@
 // Other samplers' libraries on the user's road: the bank tool converts one,
 // the player renders a song with the bank it wrote. The libraries are the
-// importers' own small fixtures.
+// importers' own small fixtures, and a Kontakt 1 program that plays without
+// a key switch.
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
@@ -9,8 +10,11 @@ using namespace quendrixtest;
 
 namespace {
 
+// A fixture of the format readers' fuzz corpora, or of this folder's data/.
 std::string corpusFile(const char* name)
 {
+    if (std::strncmp(name, "data/", 5) == 0)
+        return std::string(brisel_source_dir()) + "/deliverables/player/tests/" + name;
     return std::string(brisel_source_dir()) + "/sampler/import/formats/fuzz/corpus/" + name;
 }
 
@@ -99,7 +103,7 @@ protected:
 struct Library
 {
     const char* kind;
-    const char* fixture; // in the fuzz corpora of the format readers
+    const char* fixture; // see corpusFile
     const char* file; // its name in the user's folder
     bool describedDisk; // a disk reader's fixture, made into its image
     const char* sample; // a sample file the library names, written beside it
@@ -117,6 +121,7 @@ TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
         { "GigaStudio", "usf_gig/dimensions", "lib/piano.gig", false, nullptr },
         { "DLS", "usf_gig/dls_plain", "lib/organ.dls", false, nullptr, 10, 584 },
         { "EXS24", "usf_exs/little", "lib/inst.exs", false, "lib/a.wav" },
+        { "Kontakt 1", "data/keys-kontakt1.nki", "lib/keys.nki", false, "lib/Samples/Piano A3.wav" },
         { "Kontakt 2 bank", "usf_nki/kontakt2_bank", "lib/set/bank.nkb", false, "lib/Samples/a.wav" },
         { "Akai S1000 disk", "usf_s13/s1000_piano", "lib/akai.img", true, nullptr },
         { "Roland S-7xx disk", "usf_rd7/studio", "lib/roland.img", true, nullptr },
