@@ -1,5 +1,6 @@
 #include "player/app/quendrixapplication.h"
 
+#include "framework/base/cmstring.h"
 #include "framework/base/fstring.h"
 #include "framework/commands/gaction.h"
 #include "framework/commands/gcommandmanager.h"
@@ -18,6 +19,8 @@
 #include "framework/gui/lists/umenubar.h"
 #include "player/app/asiocontrolpanel.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixdocuments.h"
+#include "player/app/quendrixhandover.h"
 #include "player/app/quendrixsong.h"
 #include "player/app/pmidiport.h"
 #include "player/app/quendrixrewireengine.h"
@@ -107,6 +110,11 @@ QuendrixApplication::~QuendrixApplication()
         closeQuendrixRenderIdle();
     if (FMessenger* messenger = FMessenger::getMain())
         messenger->cancelPosted(this);
+    for (QuendrixHandOver* request : waitingHandOvers) {
+        request->complete("quendrix: the running player quit before it opened the documents\n");
+        request->release();
+    }
+    waitingHandOvers.clear();
     if (rewireMode) {
         if (QuendrixRewireEngine* engine = QuendrixRewireEngine::getInstance())
             engine->closeBridge();
@@ -177,6 +185,10 @@ void QuendrixApplication::startup()
         plug = host->loadPlugin(0);
     }
     if (!plug) {
+        // Nothing can be opened now: a second start waiting for its answer hears so.
+        documentsReady = true;
+        waitingDocuments.clear();
+        openLaunchDocuments();
         FString expected;
         host->getExpectedPluginName(expected);
         UAlert::show(quendrixFormat(kNotFoundAlert, expected.text()).c_str());
@@ -187,11 +199,6 @@ void QuendrixApplication::startup()
         return;
     }
     closeAbout();
-    if (renderMode) {
-        tellRenderProgramKeys();
-        gQuendrixRenderIdleTarget = this;
-        openQuendrixRenderIdle(&quendrixPostRenderIdle);
-    }
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -201,6 +208,17 @@ void QuendrixApplication::startup()
         UWaitCursorScope wait(true);
         addHelpItems();
         addDefaultBankItem();
+    }
+    // Before the audio starts: a render's song plays what its files hold.
+    openLaunchDocuments();
+    if (documentFailed) {
+        gController->requestQuit();
+        return;
+    }
+    if (renderMode) {
+        tellRenderProgramKeys();
+        gQuendrixRenderIdleTarget = this;
+        openQuendrixRenderIdle(&quendrixPostRenderIdle);
     }
     if (rewireMode) {
         // The mixer drives audio and MIDI; hybrid mode keeps our own input too.
@@ -249,6 +267,68 @@ void QuendrixApplication::startup()
     if (QuendrixAudio* processor = QuendrixAudio::getInstance())
         host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
                           quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+void QuendrixApplication::addLaunchDocument(const std::string& path, const std::string& shown)
+{
+    launchDocuments.emplace_back(path, shown);
+}
+
+bool QuendrixApplication::openDocument(const std::string& path, bool /*flag*/)
+{
+    if (!documentsReady) {
+        waitingDocuments.push_back(path);
+        return true;
+    }
+    // A render ends at its first file that is not taken.
+    if (documentFailed)
+        return false;
+    const std::string reason = plug ? quendrixLoadDocument(*plug, path) : "there is no instrument to load it into";
+    if (reason.empty())
+        return true;
+    std::string shown = path;
+    for (const auto& [launched, given] : launchDocuments)
+        if (launched == path)
+            shown = given;
+    const std::string line = "quendrix: " + shown + ": " + reason + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    documentFailures += line;
+    if (renderMode)
+        documentFailed = true;
+    return false;
+}
+
+void QuendrixApplication::openLaunchDocuments()
+{
+    documentsReady = true;
+    for (const auto& document : launchDocuments)
+        if (!openDocument(document.first, false) && renderMode)
+            break;
+    documentFailures.clear();
+    std::vector<std::string> waiting;
+    waiting.swap(waitingDocuments);
+    for (const std::string& path : waiting)
+        openDocument(path, false);
+    std::vector<QuendrixHandOver*> handOvers;
+    handOvers.swap(waitingHandOvers);
+    for (QuendrixHandOver* request : handOvers) {
+        answerHandOver(request);
+        request->release();
+    }
+}
+
+void QuendrixApplication::answerHandOver(QuendrixHandOver* request)
+{
+    documentFailures.clear();
+    for (const std::string& path : request->getDocuments()) {
+        auto* message = new FMessage("AppStartedTwice");
+        message->setObject("CommandLine", new CmString(("\"" + path + "\"").c_str()), 1);
+        receiveMessage(message);
+        message->release();
+    }
+    request->complete(documentFailures);
+    documentFailures.clear();
 }
 
 void QuendrixApplication::tellRenderProgramKeys()
@@ -370,6 +450,17 @@ int32_t QuendrixApplication::receiveMessage(FMessage* message)
         if (plug)
             plug->dispatch(effIdle);
         quendrixRenderIdleDone();
+        return 1;
+    }
+    if (message->isName(kHandOverMessage)) {
+        if (auto* request = cmCast<QuendrixHandOver>(message->getObject("HandOver"))) {
+            if (documentsReady) {
+                answerHandOver(request);
+            } else {
+                request->incRef();
+                waitingHandOvers.push_back(request);
+            }
+        }
         return 1;
     }
     if (message->isName(kQuitMessage)) {

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class PStudio;
+class QuendrixHandOver;
 class UPanel;
 class QuendrixMidi;
 class UMenu;
@@ -33,6 +36,9 @@ public:
     static constexpr const char* kQuitMessage = "QuendrixQuit";
     // Posted by a render that waits for the plug-in's idle call.
     static constexpr const char* kRenderIdleMessage = "QuendrixRenderIdle";
+    // Posted by the second start's service: the documents of a program
+    // started again (object "HandOver", a QuendrixHandOver).
+    static constexpr const char* kHandOverMessage = "QuendrixHandOver";
 
     // Menu tags.
     enum : int32_t {
@@ -62,6 +68,16 @@ public:
     bool canQuit() override;
     void showAbout(bool atStartup) override;
     void closeAbout() override;
+    // A program or bank file: loaded into the plug-in once it is there
+    // (until then kept for the start-up); a file it does not take is told
+    // on stderr with the reason, and ends a render.
+    bool openDocument(const std::string& path, bool flag) override;
+
+    // A file given on the command line (an absolute path), opened by the
+    // start-up before the song plays or the audio starts; shown as given.
+    void addLaunchDocument(const std::string& path, const std::string& shown);
+    // A render ended because one of its files was not taken.
+    bool hasDocumentFailed() const { return documentFailed; }
 
     // The start-up sequence after the framework's own start-up hook: the
     // plug-in, its editor, the menus, MIDI and audio. Any failure asks to quit.
@@ -98,6 +114,11 @@ public:
 
 private:
     bool vendorAsk(const char* code);
+    // The launch files, then what second starts handed over meanwhile.
+    void openLaunchDocuments();
+    // Every document of a second start as "AppStartedTwice", then the lines
+    // of those not taken as the answer.
+    void answerHandOver(QuendrixHandOver* request);
     // A render's song learns on which keys each program slot has zones.
     void tellRenderProgramKeys();
     void openWebPage(int32_t tag);
@@ -114,6 +135,14 @@ private:
     bool rewireMode = false;
     bool hybridMode = false;
     bool started = false;
+    // The plug-in is loaded and the launch files are open.
+    bool documentsReady = false;
+    bool documentFailed = false;
+    std::vector<std::pair<std::string, std::string>> launchDocuments;
+    std::vector<std::string> waitingDocuments;
+    std::vector<QuendrixHandOver*> waitingHandOvers;
+    // The lines of the documents not taken since the last answer.
+    std::string documentFailures;
 };
 
 // The program: picks the user-interface backend, builds the application

@@ -3,12 +3,14 @@
 #include "framework/gui/app/ucontroller.h"
 #include "player/app/quendrixapplication.h"
 #include "player/app/quendrixaudio.h"
+#include "player/app/quendrixhandover.h"
 #include "player/app/quendrixsong.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/launch/secondstart.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
@@ -143,16 +145,31 @@ struct QuendrixRender
 };
 QuendrixRender* quendrixRender = nullptr;
 
+// The files of the command line: absolute, and as given.
+std::vector<std::pair<std::string, std::string>> quendrixLaunchDocuments;
+// The first instance's channel for second starts (none in a render).
+platform::launch::SecondStart* quendrixChannel = nullptr;
+constexpr int kQuendrixHandOverMs = platform::launch::SecondStart::Timing().answerMs;
+
 constexpr double kRenderRate = 44100;
 // Below this the render counts as silent (-120 dBFS).
 constexpr float kSilentPeak = 1e-6f;
 
 constexpr const char* kQuendrixUsage
-    = "usage: quendrix                             the player, in its window\n"
-      "       quendrix --render OUT.wav SONG.mid   renders a Standard MIDI File through the sampler\n"
-      "                                            into a 32-bit float WAV file, 2 s past the song's\n"
-      "                                            end, without a display or a sound card\n"
-      "       quendrix --help | -h                 this text\n"
+    = "usage: quendrix [FILE...]                     the player, in its window\n"
+      "       quendrix --render OUT.wav SONG.mid [FILE...]\n"
+      "                                              renders a Standard MIDI File through the\n"
+      "                                              sampler into a 32-bit float WAV file, 2 s\n"
+      "                                              past the song's end, without a display or a\n"
+      "                                              sound card\n"
+      "       quendrix --help | -h                   this text\n"
+      "\n"
+      "FILE: a bank (.fxb) or program (.fxp) file, loaded as \"Load Bank...\" and \"Load Program...\"\n"
+      "load them, in the order given, before the song plays (a program goes to the current program,\n"
+      "program 1 at the start). A file the instrument does not take gets one line on stderr, and ends a\n"
+      "render (exit 1, no output file). While the player runs, \"quendrix FILE...\" hands the files to\n"
+      "it and ends once it opened them (exit 1 when one was not taken). brisel-bank makes a bank of\n"
+      "other samplers' libraries (SoundFonts and others): brisel-bank IN... -o OUT.fxb.\n"
       "\n"
       "MIDI channel c plays program c of the sampler's bank (the default bank: the General MIDI\n"
       "instruments, channel 10 the drum kit); a program change picks another. Banks are not selected.\n"
@@ -162,8 +179,9 @@ constexpr const char* kQuendrixUsage
       "  BRISEL_UI        \"headless\": no window (a render never opens one); \"x11\": the X display\n"
       "  XDG_CONFIG_HOME  the settings' folder ($HOME/.config when unset)\n"
       "  XDG_DATA_HOME    the data folder ($HOME/.local/share when unset)\n"
-      "  XDG_RUNTIME_DIR  where a ReWire mixer listens (brisel-rewire-mixer); without it a private\n"
-      "                   folder of the user's under TMPDIR\n";
+      "  XDG_RUNTIME_DIR  where the running player takes files from a second start (quendrix-start),\n"
+      "                   and where a ReWire mixer listens (brisel-rewire-mixer); without it private\n"
+      "                   folders of the user's under TMPDIR\n";
 
 // "12 min 03 s", "3 h 22 min 51 s", "142 years".
 std::string quendrixDuration(double seconds)
@@ -239,6 +257,11 @@ int runApplication()
     const std::string name = QuendrixApplication::makeApplicationName(quendrixBundleName());
     auto* application = new QuendrixApplication(name.c_str());
     application->setRenderMode(quendrixRenderMode);
+    for (const auto& [path, shown] : quendrixLaunchDocuments)
+        application->addLaunchDocument(path, shown);
+    std::unique_ptr<QuendrixHandOverService> handOvers;
+    if (quendrixChannel && quendrixChannel->getRole() == platform::launch::SecondStart::Role::First)
+        handOvers = std::make_unique<QuendrixHandOverService>(*quendrixChannel, application, kQuendrixHandOverMs);
     std::atomic<bool> running { true };
     std::thread finisher;
     // The file is whole once the writer reaches its last frame: then quit
@@ -262,7 +285,11 @@ int runApplication()
     running.store(false);
     if (finisher.joinable())
         finisher.join();
+    handOvers.reset();
+    const bool documentFailed = application->hasDocumentFailed();
     application->release();
+    if (documentFailed)
+        return 1;
     if (quendrixRender) {
         const platform::audio::WavFileWriter& writer = *quendrixRender->writer;
         if (writer.failed()) {
@@ -385,9 +412,20 @@ int quendrixMain(int argc, char** argv)
         return 0;
     }
     const bool render = argc >= 2 && std::strcmp(argv[1], "--render") == 0;
-    if (render && argc != 4) {
-        std::fprintf(stderr, "quendrix: usage: quendrix --render OUT.wav SONG.mid (quendrix --help tells more)\n");
+    if (render && argc < 4) {
+        std::fprintf(stderr,
+                     "quendrix: usage: quendrix --render OUT.wav SONG.mid [FILE...] (quendrix --help tells more)\n");
         return 2;
+    }
+    // The start-up makes the application folder current: files are kept by
+    // their absolute paths.
+    quendrixLaunchDocuments.clear();
+    for (int i = render ? 4 : 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "quendrix: unknown option %s (quendrix --help tells the usage)\n", argv[i]);
+            return 2;
+        }
+        quendrixLaunchDocuments.emplace_back(quendrixAbsolutePath(argv[i]), argv[i]);
     }
     // Blocked before any thread starts, so every thread inherits it.
     const sigset_t quitSignals = QuendrixSignalWatcher::signals();
@@ -406,9 +444,31 @@ int quendrixMain(int argc, char** argv)
         quendrixRender = nullptr;
         return result;
     }
+    // A player already running takes the files; without files a second
+    // player starts as the first did.
+    platform::launch::SecondStart channel("quendrix");
+    if (channel.claim() == platform::launch::SecondStart::Role::Second) {
+        if (!quendrixLaunchDocuments.empty()) {
+            std::vector<std::string> documents;
+            for (const auto& document : quendrixLaunchDocuments)
+                documents.push_back(document.first);
+            std::string answer;
+            std::string failure;
+            if (!channel.hand(documents, answer, failure)) {
+                std::fprintf(stderr, "quendrix: %s\n", failure.c_str());
+                return 1;
+            }
+            std::fputs(answer.c_str(), stderr);
+            return answer.empty() ? 0 : 1;
+        }
+        channel.stop();
+    }
+    quendrixChannel = &channel;
     const char* choice = std::getenv("BRISEL_UI");
     const bool headless = (choice && std::strcmp(choice, "headless") == 0) || quendrixRenderMode;
-    return quendrixRun(headless);
+    const int result = quendrixRun(headless);
+    quendrixChannel = nullptr;
+    return result;
 }
 
 void quendrixSetRenderMode(bool state)

@@ -1108,13 +1108,17 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
             char text[UsfImport::kPathSize] = {};
             if (sample->getFilePath(text, sizeof text) > 0 && text[0]) {
                 std::string s = text;
-                std::replace(s.begin(), s.end(), ':', '\\');
-                if (s[0] != '\\') {
-                    FNPath above(sampleFolder);
-                    above.ascend();
-                    s = usfFolderText(above) + "/" + s;
+                // The readers name a sample file by its native path, kept as
+                // it is; only the old sampler-style names go under the folder.
+                if (s[0] != '/') {
+                    std::replace(s.begin(), s.end(), ':', '\\');
+                    if (s[0] != '\\') {
+                        FNPath above(sampleFolder);
+                        above.ascend();
+                        s = usfFolderText(above) + "/" + s;
+                    }
+                    std::replace(s.begin(), s.end(), '\\', '/');
                 }
-                std::replace(s.begin(), s.end(), '\\', '/');
                 located = s;
                 if (fileTypeCode == 15) {
                     // Kontakt zones may leave the end to the file.
@@ -1301,7 +1305,8 @@ int32_t UsfImportJob::readFrames(UsfVoice* voice, int32_t channel, UsfStream* st
         const int32_t ls = voice->getLoopStart(ch);
         const int32_t le = voice->getLoopEnd(ch);
         const bool alternating = !voice->isExternal() && type == kUsfLoopUntilRelease && le > ls;
-        const int32_t m = le + (le - ls);
+        // A library's loop points may lie anywhere in 32 bits.
+        const int64_t m = int64_t(le) + (int64_t(le) - ls);
         // Reads count frames from source frame at into the own buffer at frame to.
         auto readAt = [&](int32_t at, int32_t to, int32_t count, bool reversed) {
             if (count <= 0) return 0;
@@ -1328,11 +1333,11 @@ int32_t UsfImportJob::readFrames(UsfVoice* voice, int32_t channel, UsfStream* st
                     read += readAt(f, f - first, to - f + 1, false);
                     f = to + 1;
                 } else if (f <= m) {
-                    const int32_t to = std::min(m, last);
-                    read += readAt(2 * le - to, f - first, to - f + 1, true);
+                    const int32_t to = int32_t(std::min<int64_t>(m, last));
+                    read += readAt(int32_t(2 * int64_t(le) - to), f - first, to - f + 1, true);
                     f = to + 1;
                 } else {
-                    read += readAt(f - (le - ls), f - first, last - f + 1, false);
+                    read += readAt(int32_t(f - (int64_t(le) - ls)), f - first, last - f + 1, false);
                     f = last + 1;
                 }
             }

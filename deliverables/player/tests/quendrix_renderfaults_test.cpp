@@ -203,5 +203,5 @@ TEST_F(QuendrixProgram, HelpAndItsShortFormPrintTheUsageAndStartNothing)
     EXPECT_TRUE(fs::is_empty(root / "home")) << "no settings read or written";
     const QuendrixRun wrong = run(builtProgram(), false, false, { "--render", "out.wav" });
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.errors, "quendrix: usage: quendrix --render OUT.wav SONG.mid (quendrix --help tells more)\n");
+    EXPECT_EQ(wrong.errors, "quendrix: usage: quendrix --render OUT.wav SONG.mid [FILE...] (quendrix --help tells more)\n");
 }

@@ -1,47 +1,87 @@
-// Writes a bank of the instrument, with the samples it plays beside it.
+// Writes a bank of the instrument from other samplers' libraries, with the
+// samples it plays beside it.
 //
-//     brisel-bank [SOUNDFONT.sf2] -o OUT.fxb
+//     brisel-bank [IN...] -o OUT.fxb
 //
-// From a SoundFont (through the browser's import of other samplers'
-// libraries): each preset of bank 0 goes to the program slot of its preset
-// number, the first preset of bank 128 (the drum kits of General MIDI) to
-// program 10, which MIDI channel 10 plays; presets of other banks are left
-// out. The samples become WAVE files in the folder named like the bank beside
-// it (OUT/), which must be empty or missing. Without a SoundFont: program 1
-// plays a short decaying tone, OUT.wav beside the bank, over every key.
+// Each input goes through the browser's import of other samplers' libraries,
+// whatever its kind: SoundFont 2, GigaStudio and DLS, EXS24, Kontakt 1 and 2,
+// Kurzweil files, and disk images of Akai, Roland, E-mu and Kurzweil samplers
+// (the FAT ones among them). A SoundFont's presets of bank 0 go to the program
+// slots of their numbers, the first preset of bank 128 (the drum kits of
+// General MIDI) to program 10, which MIDI channel 10 plays; its presets of
+// other banks are left out. Every other program takes the next free slot. The
+// samples become WAVE files in the folder named like the bank beside it (OUT/;
+// with several inputs a folder for each inside it), which must be empty or
+// missing; samples that lie in files of their own are copied there. Without
+// an input: program 1 plays a short decaying tone, OUT.wav beside the bank,
+// over every key.
 //
-// The bank names its samples in a folder no machine has, so that a load
-// finds them by name beside the bank wherever it lies (the default bank:
-// through the search of the application folder), and its bytes do not depend
-// on the folder it was built in.
+// The bank names its samples where they lie, and its own place: moved with
+// its folder, the instrument's search finds them again. The default bank
+// ("briseldef.fxb") instead names them in a folder no machine has, so that
+// the instrument finds them by name in its own folder wherever it is
+// installed, and its bytes do not depend on the folder it was built in.
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/iprogresshook.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
-#include "sampler/editor/controllers/browsernode.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
+#include "sampler/editor/controllers/browsernode.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/wavefilehandler.h"
+#include "sampler/import/core/usfdata.h"
+#include "sampler/import/core/usflib.h"
+#include "sampler/import/formats/usfimportkrz.h"
 #include "sampler/import/formats/usfimportsf2.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr const char* kStoredFolder = "/nonexistent/";
+
+constexpr const char* kUsage = "usage: brisel-bank [IN...] -o OUT.fxb\n";
+
+constexpr const char* kHelp
+    = "usage: brisel-bank [IN...] -o OUT.fxb\n"
+      "\n"
+      "Writes a bank of the sampler (a VST bank file, .fxb) that the player and hosts load, from other\n"
+      "samplers' libraries, converted as the editor's browser imports them:\n"
+      "  SoundFont 2 (.sf2), GigaStudio and DLS (.gig, .dls), EXS24 (.exs), Kontakt 1 and 2 (.nki,\n"
+      "  .nkb), Kurzweil (.krz, .k25, .k26), and disk images of Akai S1000/S3000, Roland S-7xx, E-mu\n"
+      "  and Kurzweil samplers (FAT images among them).\n"
+      "A SoundFont's presets of bank 0 go to the programs of their numbers, the first drum kit of bank\n"
+      "128 to program 10 (MIDI channel 10 plays it); its other banks are left out. Every other program\n"
+      "takes the next free program, in the order of the inputs. A bank holds 128 programs.\n"
+      "The samples are written as WAVE files into the folder OUT/ beside the bank (one folder each\n"
+      "inside it with several inputs), which must be empty or missing; samples the library keeps in\n"
+      "files of their own are copied there. Keep the folder beside the bank; the player's editor\n"
+      "finds it again when both were moved. A bank named briseldef.fxb (the instrument's default bank)\n"
+      "names its samples by file name only: the instrument finds them in its own folder.\n"
+      "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key.\n"
+      "\n"
+      "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n"
+      "An input that cannot be read gets one line and exit status 1, and no bank is written.\n";
 
 // The tone: one second of middle C, the zone's root key.
 constexpr int32_t kRate = 44100;
@@ -64,6 +104,11 @@ constexpr double kSoundFontMasterDb = -12.0;
 // MIDI; its kits are bank 128's presets.
 constexpr int32_t kDrumSlot = 9;
 constexpr int32_t kDrumBank = 128;
+constexpr int32_t kSlots = 128;
+
+// No disk nests its folders deeper, nor holds more of them.
+constexpr int32_t kWalkDepth = 8;
+constexpr int32_t kWalkFolders = 4096;
 
 // Settings and caches the instrument writes while it is open go to a scratch
 // home of their own, not the user's.
@@ -96,6 +141,55 @@ private:
     std::string root;
 };
 
+// One updating line on stderr while a conversion runs, on a terminal only (a
+// log would keep every state of it).
+class ProgressLine
+{
+public:
+    ProgressLine()
+        : shown(isatty(2) == 1)
+    {
+    }
+    void show(const std::string& text, bool now = false)
+    {
+        if (!shown)
+            return;
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time - last < std::chrono::milliseconds(100))
+            return;
+        last = time;
+        std::string line = "brisel-bank: " + text;
+        if (line.size() > 100)
+            line.resize(100);
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        std::fflush(stderr);
+        visible = true;
+    }
+    // Before any other line, and at the end.
+    void clear()
+    {
+        if (!visible)
+            return;
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+        visible = false;
+    }
+
+private:
+    bool shown = false;
+    bool visible = false;
+    std::chrono::steady_clock::time_point last {};
+};
+
+ProgressLine gProgress;
+
+void sayLine(const std::string& text)
+{
+    gProgress.clear();
+    std::fprintf(stderr, "brisel-bank: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
 // Nobody is there to answer: an alert of the import is one line on stderr.
 class StderrDialogs : public platform::dialogs::Backend
 {
@@ -103,10 +197,38 @@ public:
     std::vector<std::string> runFileDialog(const platform::dialogs::FileDialogRequest&) override { return {}; }
     int32_t runAlert(const platform::dialogs::AlertRequest& request) override
     {
-        std::fprintf(stderr, "brisel-bank: %s\n", request.message.c_str());
+        std::string line = request.message;
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        sayLine(line);
         return 0;
     }
     bool runLogin(const platform::dialogs::LoginRequest&, std::string&, std::string&) override { return false; }
+};
+
+// The import's own steps within one program (its samples), behind the
+// program's place in the run.
+class SampleProgress : public IProgressHook
+{
+public:
+    explicit SampleProgress(std::string prefix)
+        : prefix(std::move(prefix))
+    {
+    }
+    void setMax(int32_t n) override { most = n; }
+    void setValue(int32_t n) override
+    {
+        value = n;
+        if (most > 0)
+            gProgress.show(prefix + ", sample " + std::to_string(n + 1) + " of " + std::to_string(most));
+    }
+    int32_t getValue() const override { return value; }
+
+private:
+    std::string prefix;
+    int32_t most = 0;
+    int32_t value = 0;
 };
 
 void raiseAttack(VstSample* zone)
@@ -121,24 +243,6 @@ void raiseAttack(VstSample* zone)
     first.curve = 0.0; // a straight rise: a curve that starts fast would tick again
     amp->setPoint(0, &first);
     zone->updateModulationState();
-}
-
-// Every zone of the instrument: the least attack, and its sample named by its
-// file name in the stored folder.
-void finishZones(VstSampler& sampler, const std::string& storedFolder)
-{
-    for (int32_t slot = 0; slot < 128; ++slot) {
-        VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
-        while (VstSample* zone = zones.next()) {
-            raiseAttack(zone);
-            if (const VstPath* own = zone->getSamplePath()) {
-                char name[VstPath::kMaxText] = {};
-                own->getFileName(name);
-                const VstPath stored((storedFolder + name).c_str());
-                zone->setSamplePath(&stored);
-            }
-        }
-    }
 }
 
 bool writeTone(const std::string& path)
@@ -189,63 +293,340 @@ bool buildTone(VstSampler& sampler, const std::string& samplePath)
     return true;
 }
 
-// The SoundFont's presets into their program slots; false, with the reason,
-// when it cannot be read or gives no program.
-bool buildFromSoundFont(VstSampler& sampler, const std::string& soundFont, const std::string& sampleFolder,
-                        std::string& error)
+const char* kindName(int32_t code)
 {
-    auto* file = new UsfFileNode(nullptr, new FNPath(soundFont.c_str(), FPath::kFile));
-    CmLinkedList nodes;
-    file->getSubNodes(nodes);
-    auto* reader = dynamic_cast<UsfImportSf2*>(file->getImporter());
-    std::map<int32_t, UsfProgramNode*> slots;
-    UsfProgramNode* drums = nullptr;
-    int32_t drumPreset = 128;
-    for (int32_t i = 0; reader && i < nodes.getCount(); ++i) {
-        auto* node = cmCast<UsfProgramNode>(nodes.at(i));
-        int32_t preset = 0;
-        int32_t bank = 0;
-        if (!node || !reader->getPresetNumbers(node->getProgramIndex(), preset, bank) || preset > 127)
-            continue;
-        if (bank == 0 && !slots.count(preset))
-            slots[preset] = node;
-        else if (bank == kDrumBank && preset < drumPreset) {
-            drums = node;
-            drumPreset = preset;
+    switch (code) {
+    case kUsfFileKurzweil:
+        return "a Kurzweil file";
+    case kUsfFileGiga:
+        return "a GigaStudio or DLS file";
+    case kUsfFileSoundFont:
+        return "a SoundFont";
+    case kUsfFileKontakt:
+        return "a Kontakt file";
+    case kUsfFileExs:
+        return "an EXS24 file";
+    default:
+        return "a library";
+    }
+}
+
+std::string zonePath(const VstSample* zone)
+{
+    const VstPath* path = zone->getSamplePath();
+    return path && path->getCString() ? path->getCString() : "";
+}
+
+// One library of the command line with the nodes the browser would show.
+struct Input
+{
+    std::string path;
+    UsfBaseNode* file = nullptr; // the file, image or disk node
+    bool soundFont = false;
+    std::vector<UsfProgramNode*> programs;
+    std::vector<BrowserNode*> nodes; // every node listed, released at the end
+    std::string sampleFolder; // absolute, made by the run
+    int32_t converted = 0;
+    int32_t zones = 0;
+    int32_t missing = 0;
+    std::string firstMissing;
+
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input()
+    {
+        for (size_t i = nodes.size(); i-- > 0;)
+            nodes[i]->release();
+        if (file)
+            file->release();
+    }
+};
+
+// Program nodes anywhere below the node, as the browser's import of a
+// folder collects them.
+void collectPrograms(Input& input, BrowserNode* node, int32_t depth, int32_t& folders)
+{
+    if (depth > kWalkDepth || ++folders > kWalkFolders)
+        return;
+    CmLinkedList below;
+    node->getSubNodes(below);
+    std::vector<BrowserNode*> children;
+    for (int32_t i = 0; i < below.getCount(); ++i)
+        if (auto* child = cmCast<BrowserNode>(below.at(i))) {
+            input.nodes.push_back(child);
+            children.push_back(child);
+        }
+    below.removeAll();
+    for (BrowserNode* child : children) {
+        if (auto* program = cmCast<UsfProgramNode>(child))
+            input.programs.push_back(program);
+        else
+            collectPrograms(input, child, depth + 1, folders);
+    }
+}
+
+UsfImport* openUnmarkedKurzweil(const std::string& path)
+{
+    auto* source = new UsfDataFile;
+    source->markOwned();
+    if (!source->openSource(path.c_str())) {
+        delete source;
+        return nullptr;
+    }
+    auto krz = std::make_unique<UsfImportKrz>(source);
+    return krz->isMounted() && krz->UsfGetRootCount() > 0 ? krz.release() : nullptr;
+}
+
+// Opens the library; false with the reason when it cannot be read.
+bool openInput(Input& input, std::string& reason)
+{
+    struct stat st {};
+    if (stat(input.path.c_str(), &st) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        reason = "is a folder";
+        return false;
+    }
+    // A FIFO or a device would hold the reader.
+    if (!S_ISREG(st.st_mode)) {
+        reason = "is not a regular file";
+        return false;
+    }
+    if (access(input.path.c_str(), R_OK) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    auto* path = new FNPath(input.path.c_str(), FPath::kFile);
+    bool image = isSamplerDiscImage(path);
+    auto* file = image ? new UsfImageFileNode(nullptr, path) : new UsfFileNode(nullptr, path);
+    input.file = file;
+    const int32_t code = file->getFileTypeCode();
+    if (!image && code == 0) {
+        // A FAT image of a Kurzweil disk carries none of the marks the
+        // factory knows: its importer is asked last, as usfdump does.
+        if (UsfImport* disk = openUnmarkedKurzweil(input.path)) {
+            file->release();
+            const std::string root = disk->UsfGetRootName(0) ? disk->UsfGetRootName(0) : "";
+            input.file = new UsfDeviceNode(nullptr, disk, ("/" + root + "/").c_str());
+            image = true;
+        } else {
+            reason = "is not a library or disk image our importers read";
+            return false;
         }
     }
-    if (drums)
-        slots[kDrumSlot] = drums;
-    bool ok = !slots.empty();
-    if (!ok)
-        error = reader && nodes.getCount() > 0 ? "holds no preset of bank 0 or " + std::to_string(kDrumBank)
-                                               : "is not a SoundFont we can read";
-    if (ok) {
-        UsfImportJob job(file->getImporter(), &sampler, file->getFileTypeCode());
-        job.targetFolder.setFullPath(sampleFolder.c_str(), FPath::kFolder);
-        job.targetProgram = 0;
-        ok = job.begin(false);
-        for (const auto& [slot, node] : slots) {
-            if (!ok)
-                break;
-            if (!job.importProgram(sampler.getProgramSlot(slot), node, false, nullptr, false)) {
-                error = std::string("preset \"") + node->getName() + "\" cannot be imported";
-                ok = false;
+    input.soundFont = code == kUsfFileSoundFont;
+    int32_t folders = 0;
+    collectPrograms(input, input.file, 0, folders);
+    if (input.programs.empty()) {
+        reason = image ? "is a sampler disk image without programs"
+                       : std::string("is not ") + kindName(code) + " we can read";
+        return false;
+    }
+    return true;
+}
+
+struct Placement
+{
+    Input* input;
+    UsfProgramNode* node;
+};
+
+// SoundFont presets claim the slots their numbers name, the first inputs
+// first; then every other program takes the next free slot. Answers the
+// programs left out for want of a slot.
+int32_t placePrograms(std::vector<std::unique_ptr<Input>>& inputs, std::map<int32_t, Placement>& slots)
+{
+    std::vector<Placement> rest;
+    for (auto& input : inputs) {
+        auto* reader = input->soundFont ? dynamic_cast<UsfImportSf2*>(input->file->getImporter()) : nullptr;
+        std::map<int32_t, UsfProgramNode*> named;
+        UsfProgramNode* drums = nullptr;
+        int32_t drumPreset = kSlots;
+        for (UsfProgramNode* node : input->programs) {
+            int32_t preset = 0;
+            int32_t bank = 0;
+            if (!reader || !reader->getPresetNumbers(node->getProgramIndex(), preset, bank) || preset < 0
+                || preset >= kSlots)
+                continue;
+            if (bank == 0 && !named.count(preset))
+                named[preset] = node;
+            else if (bank == kDrumBank && preset < drumPreset) {
+                drums = node;
+                drumPreset = preset;
             }
         }
-        job.finish(ok);
+        if (drums)
+            named[kDrumSlot] = drums;
+        // A SoundFont without General MIDI's banks is placed as any library.
+        if (named.empty()) {
+            for (UsfProgramNode* node : input->programs)
+                rest.push_back({ input.get(), node });
+            continue;
+        }
+        for (const auto& [slot, node] : named) {
+            if (!slots.count(slot))
+                slots.emplace(slot, Placement { input.get(), node });
+            else
+                rest.push_back({ input.get(), node });
+        }
     }
-    for (int32_t i = nodes.getCount(); i-- > 0;)
-        if (auto* n = cmCast<BrowserNode>(nodes.at(i)))
-            n->release();
-    nodes.removeAll();
-    file->release();
-    return ok;
+    int32_t left = 0;
+    int32_t next = 0;
+    for (const Placement& p : rest) {
+        while (next < kSlots && slots.count(next))
+            ++next;
+        if (next >= kSlots) {
+            ++left;
+            continue;
+        }
+        slots.emplace(next, p);
+    }
+    return left;
+}
+
+std::string uniqueFile(const std::string& folder, const std::string& name, std::set<std::string>& taken)
+{
+    const std::filesystem::path base(name);
+    const std::string stem = base.stem().string();
+    const std::string extension = base.extension().string();
+    std::string path = folder + "/" + name;
+    for (int32_t i = 1; (taken.count(path) || std::filesystem::exists(path)) && i < 100000; ++i)
+        path = folder + "/" + stem + std::to_string(i) + extension;
+    taken.insert(path);
+    return path;
+}
+
+// Zones whose samples lie outside the bank's folder get a copy inside it;
+// zones whose files are missing are counted against their input.
+void gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slots, const std::string& bankFolder)
+{
+    std::map<std::string, std::string> copies;
+    std::set<std::string> taken;
+    for (const auto& [slot, placement] : slots) {
+        Input& input = *placement.input;
+        VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
+        while (VstSample* zone = zones.next()) {
+            ++input.zones;
+            const std::string path = zonePath(zone);
+            std::error_code error;
+            if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+                if (input.missing++ == 0) {
+                    char name[VstPath::kMaxText] = {};
+                    zone->getName(name);
+                    input.firstMissing = path.empty() ? name : path;
+                }
+                continue;
+            }
+            if (path.rfind(bankFolder + "/", 0) == 0)
+                continue;
+            auto copy = copies.find(path);
+            if (copy == copies.end()) {
+                const std::string target
+                    = uniqueFile(input.sampleFolder, std::filesystem::path(path).filename().string(), taken);
+                if (!std::filesystem::copy_file(path, target, error)) {
+                    if (input.missing++ == 0)
+                        input.firstMissing = path;
+                    continue;
+                }
+                copy = copies.emplace(path, target).first;
+            }
+            const VstPath moved(copy->second.c_str());
+            zone->setSamplePath(&moved);
+        }
+    }
+}
+
+// Every zone: the least attack; in a default bank its sample named by its
+// place below the bank's folder, in the stored folder.
+void finishZones(VstSampler& sampler, const std::string& bankFolder, const std::string& storedFolder)
+{
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
+        while (VstSample* zone = zones.next()) {
+            raiseAttack(zone);
+            if (storedFolder.empty())
+                continue;
+            const std::string path = zonePath(zone);
+            std::string below;
+            if (!bankFolder.empty() && path.rfind(bankFolder + "/", 0) == 0)
+                below = path.substr(bankFolder.size() + 1);
+            else if (const VstPath* own = zone->getSamplePath()) {
+                char name[VstPath::kMaxText] = {};
+                own->getFileName(name);
+                below = name;
+            }
+            if (below.empty())
+                continue;
+            const VstPath stored((storedFolder + below).c_str());
+            zone->setSamplePath(&stored);
+        }
+    }
+}
+
+bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, const std::string& bankFolder,
+             std::string& fault)
+{
+    std::map<int32_t, Placement> slots;
+    const int32_t left = placePrograms(inputs, slots);
+    if (left > 0)
+        sayLine("warning: " + std::to_string(left) + " programs are left out: a bank holds " + std::to_string(kSlots));
+    const int32_t total = int32_t(slots.size());
+    int32_t done = 0;
+    for (auto& input : inputs) {
+        std::error_code error;
+        std::filesystem::create_directories(input->sampleFolder, error);
+        UsfImportJob job(input->file->getImporter(), &sampler, input->file->getFileTypeCode());
+        job.targetFolder.setFullPath(input->sampleFolder.c_str(), FPath::kFolder);
+        job.targetProgram = 0;
+        if (!job.begin(false)) {
+            fault = input->path + ": cannot be converted";
+            return false;
+        }
+        for (const auto& [slot, placement] : slots) {
+            if (placement.input != input.get())
+                continue;
+            UsfProgramNode* node = placement.node;
+            const std::string name = node->getName() ? node->getName() : "";
+            const std::string step = std::to_string(++done) + " of " + std::to_string(total) + " \"" + name + "\"";
+            gProgress.show("converting " + step, true);
+            SampleProgress samples("converting " + step);
+            if (job.importProgram(sampler.getProgramSlot(slot), node, false, &samples, false)) {
+                ++input->converted;
+            } else {
+                const char* why = node->isEncrypted() ? "it is encrypted" : "it holds nothing we can play";
+                sayLine("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
+                sampler.getProgramSlot(slot)->clearPatch(false);
+            }
+        }
+        job.finish(true);
+    }
+    gProgress.clear();
+    gatherSamples(sampler, slots, bankFolder);
+    for (auto& input : inputs) {
+        const int32_t found = input->zones - input->missing;
+        if (input->converted == 0 || input->zones == 0) {
+            fault = input->path + ": no program of it could be converted";
+            return false;
+        }
+        if (found == 0) {
+            fault = input->path + ": none of the " + std::to_string(input->zones)
+                + " samples it names is there (the first: " + input->firstMissing + ")";
+            return false;
+        }
+        if (input->missing > 0)
+            sayLine("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
+                    + std::to_string(input->zones) + " samples are not there (the first: " + input->firstMissing
+                    + "); their zones stay silent");
+    }
+    return true;
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: brisel-bank [SOUNDFONT.sf2] -o OUT.fxb\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -253,15 +634,19 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string soundFont;
+    std::vector<std::string> inputPaths;
     std::string bankPath;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && bankPath.empty())
             bankPath = argv[++i];
-        else if (argv[i][0] == '-' || !soundFont.empty())
+        else if (argv[i][0] == '-')
             return usage();
         else
-            soundFont = argv[i];
+            inputPaths.push_back(argv[i]);
     }
     const std::string extension = ".fxb";
     if (bankPath.size() <= extension.size() || bankPath.compare(bankPath.size() - 4, 4, extension) != 0)
@@ -269,20 +654,17 @@ int main(int argc, char** argv)
     bankPath = std::filesystem::absolute(bankPath).lexically_normal().string();
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
+    const bool defaultBank = std::filesystem::path(bankPath).filename() == VstSampler::kDefaultBankName;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(bankPath).parent_path(), error);
 
-    std::string sampleFolder;
-    std::string storedFolder = kStoredFolder;
-    if (!soundFont.empty()) {
-        sampleFolder = stem;
-        storedFolder += name + "/";
+    const std::string sampleFolder = inputPaths.empty() ? std::string() : stem;
+    if (!sampleFolder.empty()) {
         if (std::filesystem::exists(sampleFolder) && !std::filesystem::is_empty(sampleFolder, error)) {
             std::fprintf(stderr, "brisel-bank: %s holds files already; the samples need an empty folder\n",
                          sampleFolder.c_str());
             return 1;
         }
-        std::filesystem::create_directories(sampleFolder, error);
     }
     ScratchHome home;
     if (!home.made()) {
@@ -291,33 +673,81 @@ int main(int argc, char** argv)
     }
     static StderrDialogs dialogs;
     platform::dialogs::setBackend(&dialogs);
-    bool ok = false;
+    bool ok = true;
+    bool madeFolder = false;
     std::string fault;
     {
-        VstSampler sampler(nullptr, 1, VstSampler::kParameterCount);
-        sampler.open();
-        if (soundFont.empty()) {
-            ok = buildTone(sampler, stem + ".wav");
-            if (!ok)
-                fault = "cannot write " + stem + ".wav";
-        } else {
-            ok = buildFromSoundFont(sampler, soundFont, sampleFolder, fault);
-            if (!ok)
-                fault = soundFont + ": " + fault;
-            else
-                sampler.setParameter(0, float(0.5 * std::pow(10.0, kSoundFontMasterDb / 20.0)));
+        std::vector<std::unique_ptr<Input>> inputs;
+        std::set<std::string> subfolders;
+        for (const std::string& given : inputPaths) {
+            auto input = std::make_unique<Input>();
+            input->path = given;
+            std::string reason;
+            gProgress.show("reading " + given, true);
+            if (!openInput(*input, reason)) {
+                fault = given + ": " + reason;
+                ok = false;
+                break;
+            }
+            // Several libraries keep their samples apart: two of them may
+            // name different sounds alike.
+            std::string sub;
+            if (inputPaths.size() > 1) {
+                const std::string base
+                    = UsfImportJob::cleanFolderName(std::filesystem::path(given).stem().string().c_str());
+                sub = base;
+                for (int32_t n = 2; subfolders.count(sub); ++n)
+                    sub = base + " " + std::to_string(n);
+                subfolders.insert(sub);
+            }
+            input->sampleFolder = sub.empty() ? sampleFolder : sampleFolder + "/" + sub;
+            inputs.push_back(std::move(input));
+        }
+        if (ok && !sampleFolder.empty()) {
+            madeFolder = !std::filesystem::exists(sampleFolder);
+            std::filesystem::create_directories(sampleFolder, error);
         }
         if (ok) {
-            finishZones(sampler, storedFolder);
-            ok = sampler.saveBankFile(VstPath(bankPath.c_str()), nullptr);
-            if (!ok)
-                fault = "cannot write " + bankPath;
+            VstSampler sampler(nullptr, 1, VstSampler::kParameterCount);
+            sampler.open();
+            if (inputs.empty()) {
+                ok = buildTone(sampler, stem + ".wav");
+                if (!ok)
+                    fault = "cannot write " + stem + ".wav";
+            } else {
+                ok = convert(sampler, inputs, sampleFolder, fault);
+                bool soundFont = false;
+                for (const auto& input : inputs)
+                    soundFont = soundFont || input->soundFont;
+                if (ok && soundFont)
+                    sampler.setParameter(0, float(0.5 * std::pow(10.0, kSoundFontMasterDb / 20.0)));
+            }
+            if (ok) {
+                // The tone lies beside the bank, the samples in its folder.
+                const std::string stored = inputs.empty() ? kStoredFolder : kStoredFolder + name + "/";
+                finishZones(sampler, sampleFolder, defaultBank ? stored : std::string());
+                // The bank's own place goes with it: moved with its samples,
+                // the instrument's search finds them relative to it.
+                sampler.setCurrentFilePath(defaultBank ? nullptr : bankPath.c_str());
+                ok = sampler.saveBankFile(VstPath(bankPath.c_str()), nullptr);
+                if (!ok)
+                    fault = "cannot write " + bankPath;
+            }
         }
     }
     platform::dialogs::setBackend(nullptr);
+    gProgress.clear();
     if (!ok) {
-        std::fprintf(stderr, "brisel-bank: %s\n", fault.c_str());
+        sayLine(fault);
         std::filesystem::remove(bankPath, error);
+        // Only what this run made: the folder was empty or missing.
+        if (!sampleFolder.empty()) {
+            if (madeFolder)
+                std::filesystem::remove_all(sampleFolder, error);
+            else
+                for (const auto& entry : std::filesystem::directory_iterator(sampleFolder, error))
+                    std::filesystem::remove_all(entry.path(), error);
+        }
         return 1;
     }
     return 0;

@@ -299,24 +299,26 @@ protected:
 
 // Each preset of bank 0 in the slot of its number, the first drum kit of
 // bank 128 in program 10 instead of what bank 0 had there, other banks left
-// out; the samples in the folder named like the bank, found there wherever
-// the bank goes.
+// out; the samples of a default bank in the folder named like the bank,
+// found there wherever the bank goes.
 TEST_F(SoundFontBank, PresetsGoToTheSlotsOfTheirNumbersAndTheFirstDrumKitToProgramTen)
 {
     const std::string made = bundle.home.path() + "/made";
-    const ToolRun run = runBankTool({ soundFont, "-o", made + "/kit.fxb" }, bundle.home.path());
+    const std::string bankName = VstSampler::kDefaultBankName;
+    const ToolRun run = runBankTool({ soundFont, "-o", made + "/" + bankName }, bundle.home.path());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(made + "/kit"))
+    for (const auto& e : std::filesystem::directory_iterator(made + "/briseldef"))
         files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string> { "Piano smp.wav", "Standard smp.wav", "Strings smp.wav" }));
-    EXPECT_EQ(readAll(made + "/kit.fxb").find(made), std::string::npos) << "the bank names no folder of this machine";
+    EXPECT_EQ(readAll(made + "/" + bankName).find(made), std::string::npos)
+        << "the default bank names no folder of this machine";
 
     // Moved as the build moves it: the bank and its folder into a bundle.
-    std::filesystem::copy_file(made + "/kit.fxb", contents() + "/" + VstSampler::kDefaultBankName);
-    std::filesystem::copy(made + "/kit", contents() + "/kit");
+    std::filesystem::copy_file(made + "/" + bankName, contents() + "/" + VstSampler::kDefaultBankName);
+    std::filesystem::copy(made + "/briseldef", contents() + "/kit");
     std::filesystem::remove_all(made);
     ASSERT_TRUE(sampler->loadDefaultBank());
     EXPECT_FALSE(sampler->getSamplePool()->getMissingSamplesFlag());
@@ -361,8 +363,8 @@ TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
         { { soundFont, "-o", made + "/kit.fxb" }, 1,
           "brisel-bank: " + made + "/kit holds files already; the samples need an empty folder\n" },
         { { text, "-o", made + "/notes.fxb" }, 1, "brisel-bank: " + text + ": is not a SoundFont we can read\n" },
-        { { soundFont }, 2, "usage: brisel-bank [SOUNDFONT.sf2] -o OUT.fxb\n" },
-        { { soundFont, "-o", made + "/kit.bank" }, 2, "usage: brisel-bank [SOUNDFONT.sf2] -o OUT.fxb\n" },
+        { { soundFont }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
+        { { soundFont, "-o", made + "/kit.bank" }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

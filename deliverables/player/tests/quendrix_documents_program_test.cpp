@@ -1,0 +1,287 @@
+// Banks named on the built player's command line: a render plays them or
+// ends at one it cannot take; the player on a display shows them in the
+// editor, and a second start hands its bank to the player already running.
+#include "quendrix_program_support.h"
+
+#include "platform/midi/smffile.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <set>
+#include <sys/stat.h>
+
+using namespace quendrixtest;
+
+namespace {
+
+std::string documentsBankTool()
+{
+    return binaryDir() + "/deliverables/plugin/brisel-bank";
+}
+
+// A bank of one program unlike the default bank's: the bank tool's tone.
+std::string documentsToneBank(const fs::path& folder)
+{
+    const std::string bank = (folder / "tone.fxb").string();
+    int status = -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string tool = documentsBankTool();
+        execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brisel-bank -o " << bank;
+    return bank;
+}
+
+// Each start gets a runtime folder of the test's own: a second start finds
+// the test's player there, and no other player of the machine.
+class QuendrixDocumentsProgram : public QuendrixProgram
+{
+protected:
+    void SetUp() override
+    {
+        QuendrixProgram::SetUp();
+        runtime = root / "run";
+        fs::create_directories(runtime);
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    }
+
+    RunOptions options(const std::vector<std::string>& args) const
+    {
+        RunOptions o;
+        o.args = args;
+        o.ui = RunOptions::Ui::NoDisplay;
+        const std::string folder = runtime.string();
+        o.inChild = [folder] { return setenv("XDG_RUNTIME_DIR", folder.c_str(), 1) == 0; };
+        return o;
+    }
+
+    // A run beside the one running: its own output files and home, the same
+    // runtime folder.
+    QuendrixRun runBeside(const std::vector<std::string>& args)
+    {
+        const fs::path mine = root;
+        root = mine / "beside";
+        fs::create_directories(root / "home");
+        RunOptions o = options(args);
+        o.ui = RunOptions::Ui::Headless;
+        o.timeoutSeconds = 60;
+        const QuendrixRun result = run(builtProgram(), o);
+        root = mine;
+        return result;
+    }
+
+    fs::path runtime;
+};
+
+std::vector<uint8_t> documentsSong()
+{
+    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 69, 100 }, { 480, 960, 76, 100 } }) });
+}
+
+} // namespace
+
+TEST_F(QuendrixDocumentsProgram, ARenderPlaysTheBankItIsGivenAndEndsAtAFileItCannotTake)
+{
+    const fs::path song = root / "song.mid";
+    writeBytes(song, documentsSong());
+    const std::string bank = documentsToneBank(root);
+    const QuendrixRun plain = run(builtProgram(), options({ "--render", "plain.wav", "song.mid" }));
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const QuendrixRun toned = run(builtProgram(), options({ "--render", "tone.wav", "song.mid", "tone.fxb" }));
+    ASSERT_EQ(toned.status, 0) << toned.errors;
+    EXPECT_EQ(alertLines(toned.errors), "");
+    const std::vector<float> a = readFloatWav(root / "plain.wav");
+    const std::vector<float> b = readFloatWav(root / "tone.wav");
+    ASSERT_FALSE(b.empty());
+    EXPECT_GT(wavPeak(b, 0, 1), 0.01f);
+    float apart = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        apart = std::max(apart, std::fabs(a[i] - b[i]));
+    EXPECT_GT(apart, 0.05f) << "the song played the bank's tone, not the default bank";
+
+    std::ofstream(root / "notes.fxb") << "not a bank\n";
+    fs::create_directories(root / "folder.fxb");
+    const struct
+    {
+        std::vector<std::string> files;
+        std::string line;
+    } refused[] = {
+        { { "gone.fxb" }, "quendrix: gone.fxb: No such file or directory\n" },
+        { { "tone.fxb", "notes.fxb" }, "quendrix: notes.fxb: is not a VST program or bank file\n" },
+        { { "folder.fxb", "tone.fxb" }, "quendrix: folder.fxb: is a folder\n" },
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.line);
+        std::vector<std::string> args { "--render", "out.wav", "song.mid" };
+        args.insert(args.end(), r.files.begin(), r.files.end());
+        const QuendrixRun result = run(builtProgram(), options(args));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(programLines(result.errors), r.line);
+        EXPECT_FALSE(fs::exists(root / "out.wav"));
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
+}
+
+namespace {
+
+// The player's window on the display: the largest shown top-level window.
+Window documentsPlayerWindow(Display* display)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    Window best = 0;
+    long largest = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &list, &count) || !list)
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes(display, list[i], &a) && a.map_state == IsViewable
+            && long(a.width) * a.height > largest) {
+            largest = long(a.width) * a.height;
+            best = list[i];
+        }
+    }
+    XFree(list);
+    return best;
+}
+
+// What the editor shows of the bank: the program's name field and the
+// channels' program names, as pixels of the player's window.
+std::vector<uint32_t> documentsBankView(Display* display)
+{
+    const Window window = documentsPlayerWindow(display);
+    if (!window)
+        return {};
+    const struct
+    {
+        int x, y, width, height;
+    } parts[] = { { 550, 28, 150, 19 }, { 112, 187, 124, 320 } };
+    std::vector<uint32_t> pixels;
+    for (const auto& p : parts) {
+        XImage* image = XGetImage(display, window, p.x, p.y, unsigned(p.width), unsigned(p.height), AllPlanes, ZPixmap);
+        if (!image)
+            return {};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+    }
+    return pixels;
+}
+
+// The view once it has settled: drawn, and the same over half a second.
+// Empty when it is not there within the time.
+std::vector<uint32_t> documentsSettledView(Display* display, pid_t child, int seconds,
+                                           const std::vector<uint32_t>& unlike = {})
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<uint32_t> last;
+    // Not reaped here: the run waits for its status.
+    auto running = [child] {
+        siginfo_t info {};
+        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    while (std::chrono::steady_clock::now() < until && running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XSync(display, False);
+        std::vector<uint32_t> now = documentsBankView(display);
+        const bool drawn = !now.empty() && std::set<uint32_t>(now.begin(), now.end()).size() > 2;
+        if (drawn && now == last && now != unlike)
+            return now;
+        last = std::move(now);
+    }
+    return {};
+}
+
+} // namespace
+
+// Under the virtual X server of the _xvfb ctest entry.
+class EditorX11Documents : public QuendrixDocumentsProgram
+{
+protected:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        if (!name)
+            GTEST_SKIP() << "no X display (the _xvfb ctest entry runs these)";
+        QuendrixDocumentsProgram::SetUp();
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        displayName = name;
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        QuendrixDocumentsProgram::TearDown();
+    }
+
+    RunOptions onDisplay(const std::vector<std::string>& args) const
+    {
+        RunOptions o = options(args);
+        o.ui = RunOptions::Ui::Display;
+        o.display = displayName;
+        o.timeoutSeconds = 180;
+        return o;
+    }
+
+    Display* display = nullptr;
+    std::string displayName;
+};
+
+TEST_F(EditorX11Documents, ABankOnTheCommandLineShowsInTheEditorAndASecondStartHandsItsBankToTheFirst)
+{
+    const std::string tone = documentsToneBank(root);
+    // A library's bank whose first program has a name of its own.
+    const std::string keys = (root / "keys.fxb").string();
+    {
+        RunOptions o;
+        o.args = { std::string(brisel_source_dir()) + "/sampler/import/formats/fuzz/corpus/usf_gig/dimensions", "-o",
+                   keys };
+        const QuendrixRun made = run(documentsBankTool(), o);
+        ASSERT_EQ(made.status, 0) << made.errors;
+    }
+    // The first start of all asks for the preferences; this one ends at once.
+    RunOptions first = options({});
+    first.ui = RunOptions::Ui::Headless;
+    first.terminate = true;
+    ASSERT_EQ(run(builtProgram(), first).status, 0);
+
+    std::vector<uint32_t> toneView;
+    RunOptions withTone = onDisplay({ tone });
+    withTone.whileRunning = [&](pid_t child) {
+        toneView = documentsSettledView(display, child, 90);
+        kill(child, SIGTERM);
+    };
+    const QuendrixRun toneRun = run(builtProgram(), withTone);
+    EXPECT_EQ(toneRun.status, 0) << toneRun.errors;
+    ASSERT_FALSE(toneView.empty()) << "no editor showed the tone bank";
+
+    std::vector<uint32_t> keysView;
+    std::vector<uint32_t> handedView;
+    QuendrixRun handed, handedGone;
+    RunOptions withKeys = onDisplay({ keys });
+    withKeys.whileRunning = [&](pid_t child) {
+        keysView = documentsSettledView(display, child, 90, toneView);
+        if (keysView.empty())
+            return;
+        handed = runBeside({ tone });
+        handedView = documentsSettledView(display, child, 30, keysView);
+        handedGone = runBeside({ (root / "gone.fxb").string() });
+        kill(child, SIGTERM);
+    };
+    const QuendrixRun keysRun = run(builtProgram(), withKeys);
+    EXPECT_EQ(keysRun.status, 0) << keysRun.errors;
+    ASSERT_FALSE(keysView.empty()) << "the editor did not show the library's bank";
+    EXPECT_EQ(handed.status, 0) << handed.errors;
+    EXPECT_EQ(programLines(handed.errors), "");
+    EXPECT_EQ(handedView, toneView) << "the running player shows the bank the second start handed over";
+    EXPECT_EQ(handedGone.status, 1);
+    EXPECT_EQ(programLines(handedGone.errors), "quendrix: " + (root / "gone.fxb").string() + ": No such file or directory\n");
+    EXPECT_EQ(temporaries(), std::vector<std::string> {});
+}

@@ -1,0 +1,211 @@
+// Other samplers' libraries on the user's road: the bank tool converts one,
+// the player renders a song with the bank it wrote. The libraries are the
+// importers' own small fixtures, and a Kontakt 1 program that plays without
+// a key switch.
+#include "quendrix_program_support.h"
+
+#include "platform/midi/smffile.h"
+
+using namespace quendrixtest;
+
+namespace {
+
+// A fixture of the format readers' fuzz corpora, or of this folder's data/.
+std::string corpusFile(const char* name)
+{
+    if (std::strncmp(name, "data/", 5) == 0)
+        return std::string(brisel_source_dir()) + "/deliverables/player/tests/" + name;
+    return std::string(brisel_source_dir()) + "/sampler/import/formats/fuzz/corpus/" + name;
+}
+
+// The disk readers' fixtures describe an image as pieces over zeros: its
+// size (32-bit little-endian), then {offset (32-bit), length (16-bit),
+// bytes}. The image itself, as a user's disk file holds it.
+std::vector<uint8_t> sparseDiskImage(const std::string& described)
+{
+    const std::string in = readText(described);
+    auto load = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | uint8_t(in[at + size_t(i)]);
+        return value;
+    };
+    if (in.size() < 4)
+        return {};
+    std::vector<uint8_t> image(std::min<uint32_t>(load(0, 4), 8u << 20), 0);
+    for (size_t at = 4; at + 6 <= in.size();) {
+        const size_t offset = load(at, 4);
+        const size_t length = std::min<size_t>(load(at + 4, 2), in.size() - at - 6);
+        at += 6;
+        for (size_t i = 0; i < length && offset + i < image.size(); ++i)
+            image[offset + i] = uint8_t(in[at + i]);
+        at += length;
+    }
+    return image;
+}
+
+// Half a second of a 440 Hz sine, 16-bit mono: a sample a library names.
+std::vector<uint8_t> sineWave()
+{
+    constexpr uint32_t kFrames = 22050;
+    std::vector<uint8_t> bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    auto tag = [&](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+    tag("RIFF");
+    put(36 + kFrames * 2, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(44100, 4);
+    put(88200, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(kFrames * 2, 4);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        put(uint32_t(uint16_t(int16_t(std::lround(12000 * std::sin(2 * M_PI * 440 * i / 44100.0))))), 2);
+    return bytes;
+}
+
+// A note every 0.1 s from the lowest keys to the highest on channel 1:
+// whatever keys the program maps, some of them sound.
+std::vector<uint8_t> keySweepSong()
+{
+    std::vector<std::array<uint32_t, 4>> notes;
+    uint32_t at = 0;
+    for (uint32_t key = 24; key <= 108; key += 4, at += 96)
+        notes.push_back({ at, at + 90, key, 110 });
+    return platform::midi::writeSmf(0, 480, { noteTrack(notes) });
+}
+
+std::string bankTool()
+{
+    return binaryDir() + "/deliverables/plugin/brisel-bank";
+}
+
+class LibraryBank : public QuendrixProgram
+{
+protected:
+    QuendrixRun tool(const std::vector<std::string>& args)
+    {
+        RunOptions options;
+        options.args = args;
+        options.timeoutSeconds = 120;
+        return run(bankTool(), options);
+    }
+};
+
+struct Library
+{
+    const char* kind;
+    const char* fixture; // see corpusFile
+    const char* file; // its name in the user's folder
+    bool describedDisk; // a disk reader's fixture, made into its image
+    const char* sample; // a sample file the library names, written beside it
+    size_t silentFrames = 0; // where its 16-bit frames are all zero: they are
+    size_t silentFramesAt = 0; // given a square wave, to be heard
+};
+
+} // namespace
+
+TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
+{
+    const Library libraries[] = {
+        { "SoundFont 2", "usf_sf2/stereo_pair", "lib/strings.sf2", false, nullptr },
+        { "SoundFont 2, loop points past its samples", "usf_sf2/offsets_past_range", "lib/far.sf2", false, nullptr },
+        { "GigaStudio", "usf_gig/dimensions", "lib/piano.gig", false, nullptr },
+        { "DLS", "usf_gig/dls_plain", "lib/organ.dls", false, nullptr, 10, 584 },
+        { "EXS24", "usf_exs/little", "lib/inst.exs", false, "lib/a.wav" },
+        { "Kontakt 1", "data/keys-kontakt1.nki", "lib/keys.nki", false, "lib/Samples/Piano A3.wav" },
+        { "Kontakt 2 bank", "usf_nki/kontakt2_bank", "lib/set/bank.nkb", false, "lib/Samples/a.wav" },
+        { "Akai S1000 disk", "usf_s13/s1000_piano", "lib/akai.img", true, nullptr },
+        { "Roland S-7xx disk", "usf_rd7/studio", "lib/roland.img", true, nullptr },
+        { "E-mu disk", "usf_emu/eiii", "lib/emu.img", false, nullptr },
+        { "Kurzweil file", "usf_krz/program", "lib/prog.krz", false, nullptr },
+        { "FAT disk of a Kurzweil", "usf_krz_disk/disk", "lib/fat.img", false, nullptr },
+    };
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    int made = 0;
+    for (const Library& library : libraries) {
+        SCOPED_TRACE(library.kind);
+        fs::remove_all(root / "lib");
+        const fs::path input = root / library.file;
+        fs::create_directories(input.parent_path());
+        if (library.describedDisk) {
+            writeBytes(input, sparseDiskImage(corpusFile(library.fixture)));
+        } else {
+            fs::copy_file(corpusFile(library.fixture), input);
+        }
+        if (library.silentFrames) {
+            std::string bytes = readText(input);
+            ASSERT_LE(library.silentFramesAt + 2 * library.silentFrames, bytes.size());
+            for (size_t i = 0; i < library.silentFrames; ++i)
+                bytes[library.silentFramesAt + 2 * i + 1] = char(i % 4 < 2 ? 0x30 : 0xD0);
+            std::ofstream(input, std::ios::binary) << bytes;
+        }
+        if (library.sample) {
+            fs::create_directories((root / library.sample).parent_path());
+            writeBytes(root / library.sample, sineWave());
+        }
+        const std::string bank = (root / ("bank" + std::to_string(++made) + ".fxb")).string();
+        const QuendrixRun converted = tool({ input.string(), "-o", bank });
+        ASSERT_EQ(converted.status, 0) << converted.errors;
+        // Warnings name what was left out; nothing else is said.
+        std::istringstream lines(converted.errors);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.find('\r') == std::string::npos) {
+                EXPECT_EQ(line.rfind("brisel-bank: warning: " + input.string() + ": ", 0), 0u) << line;
+            }
+        }
+        ASSERT_TRUE(fs::exists(bank));
+        ASSERT_TRUE(fs::is_directory(bank.substr(0, bank.size() - 4))) << "the samples' folder beside the bank";
+
+        // Moved away from the library: the bank plays its own copies.
+        fs::remove_all(root / "lib");
+        const std::string out = (root / "out.wav").string();
+        const QuendrixRun rendered = run(builtProgram(), false, false, { "--render", out, song.string(), bank });
+        ASSERT_EQ(rendered.status, 0) << rendered.errors;
+        // The sweep passes keys a library maps no zone to, which the render tells.
+        std::string told;
+        std::istringstream alerts(alertLines(rendered.errors));
+        for (std::string line; std::getline(alerts, line);)
+            if (line.find("notes fall on keys where their program has no zone") == std::string::npos)
+                told += line + "\n";
+        EXPECT_EQ(told, "");
+        // The fixtures' samples are short and some of them quiet.
+        EXPECT_GT(wavPeak(readFloatWav(out), 0, 3), 1e-5f) << "the bank's program 1 plays";
+    }
+}
+
+// What the tool cannot convert it says in one line naming the file, and
+// writes no bank.
+TEST_F(LibraryBank, ALibraryThatCannotBecomeABankIsOneLineAndNoBank)
+{
+    fs::create_directories(root / "lib");
+    std::ofstream(root / "lib/notes.img") << "a text, not a disk\n";
+    fs::copy_file(corpusFile("usf_exs/little"), root / "lib/alone.exs");
+    const struct
+    {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        { "lib/notes.img", "is not a library or disk image our importers read" },
+        { "lib/alone.exs", "none of the 2 samples it names is there (the first: " + (root / "lib/a.wav").string() + ")" },
+        { "lib/gone.sf2", "No such file or directory" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bank = (root / "out.fxb").string();
+        const QuendrixRun converted = tool({ (root / c.file).string(), "-o", bank });
+        EXPECT_EQ(converted.status, 1);
+        EXPECT_EQ(programLines(converted.errors), "brisel-bank: " + (root / c.file).string() + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(bank));
+        EXPECT_FALSE(fs::exists(root / "out"));
+    }
+}
