@@ -40,9 +40,6 @@ struct QuendrixRenderIdle
 };
 QuendrixRenderIdle gQuendrixRenderIdle;
 
-// The most channels a render's buffer is cut into slices for.
-constexpr int32_t kMaxSliceChannels = 64;
-
 // A main thread that never answers (gone, or stuck) lets the render go on.
 constexpr auto kQuendrixRenderIdleWait = std::chrono::seconds(10);
 
@@ -364,31 +361,9 @@ void QuendrixAudio::process()
     buffer.first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
     buffer.frames = n;
     buffer.sampleRate = sampleRate;
-    // Renders frames [from, from + count) of the buffer.
-    auto renderFrames = [&](int32_t from, int32_t count) {
-        if (count <= 0)
-            return;
-        float* inputs[kMaxSliceChannels] = {};
-        float* outputs[kMaxSliceChannels] = {};
-        for (int32_t i = 0; i < numInputs && i < kMaxSliceChannels; ++i)
-            inputs[i] = inputBuffers[i] + from;
-        for (int32_t i = 0; i < numOutputs && i < kMaxSliceChannels; ++i)
-            outputs[i] = outputBuffers[i] + from;
-        if (plug->canReplacing()) {
-            plug->processReplacing(inputs, outputs, count);
-        } else {
-            for (int32_t i = 0; i < numOutputs && i < kMaxSliceChannels; ++i)
-                memset(outputs[i], 0, size_t(count) * sizeof(float));
-            plug->process(inputs, outputs, count);
-        }
-    };
-    // Frames of this buffer rendered before its notes.
-    int32_t lead = 0;
     if (song && sampleRate > 0) {
         // The buffer's program changes go first, at its start, and take
-        // effect before its notes: the plug-in takes them with a block and
-        // applies them in its main thread's service, so a first frame carries
-        // them, the service runs, and the rest of the buffer plays the notes.
+        // effect before its notes (the plug-in's main thread applies them).
         uint8_t changes[16][2];
         if (const int32_t count = song->takeProgramChanges(buffer.lastDueNanos(), changes)) {
             VstMidiEvent records[16] = {};
@@ -404,10 +379,6 @@ void QuendrixAudio::process()
             }
             early->numEvents = count;
             plug->dispatch(effProcessEvents, 0, 0, early);
-            if (numInputs <= kMaxSliceChannels && numOutputs <= kMaxSliceChannels) {
-                lead = 1;
-                renderFrames(0, lead);
-            }
             quendrixRenderIdleWait();
         }
         song->pumpUntil(buffer.lastDueNanos());
@@ -419,16 +390,10 @@ void QuendrixAudio::process()
                                                  : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span);
         if (drained > 0) {
             events->numEvents = drained;
-            for (int32_t i = 0; lead > 0 && i < drained; ++i) {
-                auto* record = reinterpret_cast<VstMidiEvent*>(vstEventRecords(events)[i]);
-                record->deltaFrames = std::max(0, record->deltaFrames - lead);
-            }
             plug->dispatch(effProcessEvents, 0, 0, events);
         }
     }
-    if (lead > 0) {
-        renderFrames(lead, n - lead);
-    } else if (plug->canReplacing()) {
+    if (plug->canReplacing()) {
         plug->processReplacing(inputBuffers, outputBuffers, n);
     } else {
         for (int32_t i = 0; i < numOutputs; ++i)
