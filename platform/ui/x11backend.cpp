@@ -328,6 +328,24 @@ struct X11Drag
     std::vector<DragItem> items;
 };
 
+// How long a selection's owner may take to answer, and to give each piece
+// of an INCR transfer; a requestor that takes no piece of ours for longer
+// than the stall time is given up.
+constexpr uint64_t kX11SelectionWaitMs = 1000;
+constexpr uint64_t kX11IncrStepWaitMs = 2000;
+constexpr uint64_t kX11IncrStallMs = 10000;
+
+// A selection value of ours going to a requestor piece by piece (INCR).
+struct X11Outgoing
+{
+    ::Window requestor = 0;
+    Atom property = None;
+    Atom type = None;
+    std::string bytes;
+    size_t sent = 0;
+    uint64_t lastStep = 0;
+};
+
 // Premultiplied "over" of a source word scaled by an opacity onto a destination word.
 uint32_t x11BlendOver(uint32_t src, uint32_t dst, uint32_t opacity)
 {
@@ -895,12 +913,22 @@ public:
         if (owner == clipWindow_) return clipText_;
         if (owner == None) return {};
         std::string text;
-        if (convertClipboard(atoms_[kX11AtomUtf8String], text)) return text;
-        if (convertClipboard(XA_STRING, text)) {
+        if (convertClipboard(atoms_[kX11AtomUtf8String], text, kMaxDragTextBytes)) return text;
+        if (convertClipboard(XA_STRING, text, kMaxDragTextBytes / 2)) {
             std::string utf8;
             for (char c : text)
                 x11AppendUtf8(utf8, uint8_t(c));
             return utf8;
+        }
+        // Files copied in a file manager: their paths, one a line.
+        std::vector<DragItem> files;
+        if (convertClipboard(atoms_[kX11AtomUriList], text, kMaxUriListBytes) && dragItemsFromUriList(text, files)) {
+            std::string paths;
+            for (const DragItem& file : files) {
+                std::string path;
+                if (pathFromFileUri(file.data, path)) paths += path + "\n";
+            }
+            return paths;
         }
         return {};
     }
@@ -1535,47 +1563,192 @@ private:
 
     // Clipboard ------------------------------------------------------------
 
-    bool convertClipboard(Atom target, std::string& text)
+    bool convertClipboard(Atom target, std::string& text, size_t maxBytes)
     {
-        return convertSelection(atoms_[kX11AtomClipboard], target, CurrentTime, text);
+        return convertSelection(atoms_[kX11AtomClipboard], target, CurrentTime, text, maxBytes);
     }
 
-    bool convertSelection(Atom selection, Atom target, Time time, std::string& text)
+    // Waits for an event of the type on our selection window until the
+    // deadline. Meanwhile requests to us are served: the owner may be another
+    // backend of this process, or a peer that reads from us piece by piece.
+    bool waitForSelectionEvent(int type, XEvent& e, uint64_t deadline)
     {
-        Atom property = atoms_[kX11AtomTransfer];
-        XDeleteProperty(display_, clipWindow_, property);
-        XConvertSelection(display_, selection, target, property, clipWindow_, time);
-        XFlush(display_);
-        uint64_t deadline = x11NowMs() + 1000;
-        XEvent e {};
         for (;;) {
-            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionNotify, &e)) break;
-            // Our own requests may be what the owner waits for (a second
-            // backend of this process): serve them meanwhile.
+            if (XCheckTypedWindowEvent(display_, clipWindow_, type, &e)) return true;
             if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionRequest, &e)) {
                 serveSelection(e.xselectionrequest);
+                continue;
+            }
+            if (XCheckIfEvent(display_, &e, &X11Backend::isOutgoingStep, reinterpret_cast<XPointer>(this))) {
+                stepOutgoing(e.xproperty);
                 continue;
             }
             uint64_t now = x11NowMs();
             if (now >= deadline) return false;
             pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
-            poll(&fd, 1, int(deadline - now));
+            poll(&fd, 1, int(std::min<uint64_t>(deadline - now, 50)));
         }
-        if (e.xselection.property == None) return false;
-        Atom type = None;
+    }
+
+    // Takes the property off our selection window: its type and bytes (8-bit
+    // data; nothing for INCR). False when it is larger than maxBytes or
+    // of another format; the property is gone either way.
+    bool takeProperty(Atom property, size_t maxBytes, Atom& type, std::string& bytes)
+    {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
+        type = None;
+        bytes.clear();
         bool ok = false;
-        if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
-                &count, &after, &data)
-                == Success
-            && data && format == 8 && type != atoms_[kX11AtomIncr] && after == 0) {
-            text.assign(reinterpret_cast<char*>(data), count);
-            ok = true;
+        if (XGetWindowProperty(display_, clipWindow_, property, 0, long(maxBytes / 4 + 1), True, AnyPropertyType,
+                &type, &format, &count, &after, &data)
+            == Success) {
+            if (type == None)
+                ok = true;
+            else if (type == atoms_[kX11AtomIncr])
+                ok = true; // its size word is only a hint; xclip leaves it out
+            else if (format == 8 && after == 0 && count <= maxBytes) {
+                if (data) bytes.assign(reinterpret_cast<char*>(data), count);
+                ok = true;
+            }
         }
         if (data) XFree(data);
-        return ok;
+        if (!ok || after) XDeleteProperty(display_, clipWindow_, property);
+        return ok && !after;
+    }
+
+    // The selection converted to the target. A peer with much to give sends
+    // it piece by piece (INCR): each piece comes once we took the last, an
+    // empty one ends it. False when the owner refuses, stops answering, or
+    // gives more than maxBytes.
+    bool convertSelection(Atom selection, Atom target, Time time, std::string& text, size_t maxBytes)
+    {
+        text.clear();
+        Atom property = atoms_[kX11AtomTransfer];
+        XDeleteProperty(display_, clipWindow_, property);
+        XConvertSelection(display_, selection, target, property, clipWindow_, time);
+        XFlush(display_);
+        XEvent e {};
+        if (!waitForSelectionEvent(SelectionNotify, e, x11NowMs() + kX11SelectionWaitMs)) return false;
+        if (e.xselection.property == None) return false;
+        // The owner's writing before it answered is no piece of a transfer.
+        XEvent stale {};
+        while (XCheckTypedWindowEvent(display_, clipWindow_, PropertyNotify, &stale)) {
+        }
+        Atom type = None;
+        std::string piece;
+        if (!takeProperty(property, maxBytes, type, piece) || type == None) return false;
+        if (type != atoms_[kX11AtomIncr]) {
+            text = std::move(piece);
+            return true;
+        }
+        uint64_t deadline = x11NowMs() + kX11IncrStepWaitMs;
+        for (;;) {
+            if (!waitForSelectionEvent(PropertyNotify, e, deadline)) {
+                text.clear();
+                return false;
+            }
+            if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
+            if (!takeProperty(property, maxBytes - text.size(), type, piece) || type == atoms_[kX11AtomIncr]) {
+                text.clear();
+                return false;
+            }
+            if (type == None) continue;
+            if (piece.empty()) return true;
+            text += piece;
+            deadline = x11NowMs() + kX11IncrStepWaitMs;
+        }
+    }
+
+    // What a selection of ours gives for a target: its type and bytes. False
+    // when it has nothing for it.
+    bool selectionValue(Atom selection, Atom target, Atom& type, std::string& bytes)
+    {
+        if (selection == atoms_[kX11AtomClipboard]) {
+            if (target == atoms_[kX11AtomUtf8String] || target == atoms_[kX11AtomText]) {
+                type = atoms_[kX11AtomUtf8String];
+                bytes = clipText_;
+                return true;
+            }
+            if (target == XA_STRING) {
+                type = XA_STRING;
+                bytes = x11Utf8ToLatin1(clipText_);
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    // The largest property one request of ours may write.
+    size_t maxPropertyBytes() const { return size_t(XMaxRequestSize(display_)) * 4 - 64; }
+
+    // Writes the value to the requestor's property: at once when it fits one
+    // request, else piece by piece as the requestor takes them (INCR).
+    void sendSelectionValue(::Window requestor, Atom property, Atom type, std::string bytes)
+    {
+        x11ErrorCode = 0;
+        if (bytes.size() <= maxPropertyBytes()) {
+            XChangeProperty(display_, requestor, property, type, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+            return;
+        }
+        std::erase_if(outgoing_, [&](const X11Outgoing& o) { return o.requestor == requestor && o.property == property; });
+        // The requestor's deletes tell us when to write the next piece.
+        XSelectInput(display_, requestor, PropertyChangeMask);
+        long size = long(bytes.size());
+        XChangeProperty(display_, requestor, property, atoms_[kX11AtomIncr], 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&size), 1);
+        X11Outgoing transfer;
+        transfer.requestor = requestor;
+        transfer.property = property;
+        transfer.type = type;
+        transfer.bytes = std::move(bytes);
+        transfer.lastStep = x11NowMs();
+        outgoing_.push_back(std::move(transfer));
+    }
+
+    static Bool isOutgoingStep(::Display*, XEvent* e, XPointer self)
+    {
+        if (e->type != PropertyNotify || e->xproperty.state != PropertyDelete) return False;
+        for (const X11Outgoing& o : reinterpret_cast<X11Backend*>(self)->outgoing_)
+            if (o.requestor == e->xproperty.window && o.property == e->xproperty.atom) return True;
+        return False;
+    }
+
+    // The requestor took a piece of an INCR transfer: the next one, or the
+    // empty piece that ends it. False when the event is no such step.
+    bool stepOutgoing(const XPropertyEvent& pe)
+    {
+        if (pe.state != PropertyDelete) return false;
+        auto it = std::find_if(outgoing_.begin(), outgoing_.end(),
+            [&](const X11Outgoing& o) { return o.requestor == pe.window && o.property == pe.atom; });
+        if (it == outgoing_.end()) return false;
+        X11Outgoing& o = *it;
+        size_t n = std::min(maxPropertyBytes(), o.bytes.size() - o.sent);
+        x11ErrorCode = 0;
+        XChangeProperty(display_, o.requestor, o.property, o.type, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(o.bytes.data() + o.sent), int(n));
+        o.sent += n;
+        o.lastStep = x11NowMs();
+        if (n == 0) {
+            XSelectInput(display_, o.requestor, NoEventMask);
+            outgoing_.erase(it);
+        }
+        XFlush(display_);
+        return true;
+    }
+
+    // A requestor that stopped taking pieces (or went) is given up.
+    void dropStalledOutgoing(uint64_t now)
+    {
+        std::erase_if(outgoing_, [&](const X11Outgoing& o) {
+            if (now - o.lastStep < kX11IncrStallMs) return false;
+            x11ErrorCode = 0;
+            XSelectInput(display_, o.requestor, NoEventMask);
+            return true;
+        });
     }
 
     void serveSelection(const XSelectionRequestEvent& request)
@@ -1593,26 +1766,17 @@ private:
         bool ours = request.selection == atoms_[kX11AtomClipboard]
             && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
         if (ours) {
-            // A property beyond one request would fail on the peer's side.
-            size_t limit = size_t(XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_)
-                                                                    : XMaxRequestSize(display_))
-                    * 4
-                - 64;
+            Atom type = None;
+            std::string bytes;
             if (request.target == atoms_[kX11AtomTargets]) {
                 Atom targets[]
                     = { atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] };
+                x11ErrorCode = 0;
                 XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(targets), 4);
                 reply.property = property;
-            } else if ((request.target == atoms_[kX11AtomUtf8String] || request.target == atoms_[kX11AtomText])
-                && clipText_.size() <= limit) {
-                XChangeProperty(display_, request.requestor, property, atoms_[kX11AtomUtf8String], 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(clipText_.data()), int(clipText_.size()));
-                reply.property = property;
-            } else if (request.target == XA_STRING && clipText_.size() <= limit) {
-                std::string latin1 = x11Utf8ToLatin1(clipText_);
-                XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+            } else if (selectionValue(request.selection, request.target, type, bytes)) {
+                sendSelectionValue(request.requestor, property, type, std::move(bytes));
                 reply.property = property;
             }
         }
@@ -1640,6 +1804,7 @@ private:
             translate(e);
         }
         uint64_t now = x11NowMs();
+        if (!outgoing_.empty()) dropStalledOutgoing(now);
         for (auto& t : timers_) {
             if (t.due > now) continue;
             // A late timer fires once and keeps its rhythm from now on.
@@ -1704,6 +1869,7 @@ private:
             if (xe.xselectionclear.selection == atoms_[kX11AtomClipboard]) clipText_.clear();
             return;
         }
+        if (xe.type == PropertyNotify && stepOutgoing(xe.xproperty)) return;
         auto it = byNative_.find(xe.xany.window);
         if (it == byNative_.end()) return;
         X11Window& w = *it->second;
@@ -1911,18 +2077,18 @@ private:
         Atom selection = atoms_[kX11AtomXdndSelection];
         std::string data;
         if (dragOffers(atoms_[kX11AtomUriList])) {
-            return convertSelection(selection, atoms_[kX11AtomUriList], drag_.time, data)
+            return convertSelection(selection, atoms_[kX11AtomUriList], drag_.time, data, kMaxUriListBytes)
                 && dragItemsFromUriList(data, items);
         }
         for (Atom utf8 : { atoms_[kX11AtomTextUtf8], atoms_[kX11AtomUtf8String] }) {
             if (!dragOffers(utf8)) continue;
-            if (!convertSelection(selection, utf8, drag_.time, data) || data.size() > kMaxDragTextBytes) return false;
+            if (!convertSelection(selection, utf8, drag_.time, data, kMaxDragTextBytes)) return false;
             items.push_back({ DragItemKind::text, data });
             return true;
         }
         for (Atom latin1 : { atoms_[kX11AtomTextPlain], Atom(XA_STRING) }) {
             if (!dragOffers(latin1)) continue;
-            if (!convertSelection(selection, latin1, drag_.time, data) || data.size() > kMaxDragTextBytes / 2)
+            if (!convertSelection(selection, latin1, drag_.time, data, kMaxDragTextBytes / 2))
                 return false;
             std::string utf8;
             for (char c : data)
@@ -2158,6 +2324,7 @@ private:
     int wakeFd_ = -1;
     ::Window clipWindow_ = 0;
     std::string clipText_;
+    std::vector<X11Outgoing> outgoing_; // INCR transfers of ours under way
 
     std::map<uint64_t, std::unique_ptr<X11Window>> windows_;
     std::unordered_map<::Window, X11Window*> byNative_;
