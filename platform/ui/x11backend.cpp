@@ -256,6 +256,7 @@ enum X11AtomIndex {
     kX11AtomXdndSelection,
     kX11AtomXdndTypeList,
     kX11AtomXdndActionCopy,
+    kX11AtomXdndProxy,
     kX11AtomUriList,
     kX11AtomTextUtf8,
     kX11AtomTextPlain,
@@ -300,6 +301,7 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "XdndSelection",
     "XdndTypeList",
     "XdndActionCopy",
+    "XdndProxy",
     "text/uri-list",
     "text/plain;charset=utf-8",
     "text/plain",
@@ -326,6 +328,24 @@ struct X11Drag
     bool read = false;
     bool readable = false;
     std::vector<DragItem> items;
+};
+
+// A drag of ours over other programs' windows, we being the XDND source.
+struct X11DragOut
+{
+    bool active = false;
+    DragOffer offer;
+    std::vector<Atom> types;
+    ::Window target = 0;   // the window that takes drops under the pointer
+    ::Window to = 0;       // where its messages go: it, or its proxy
+    long version = 0;
+    bool waiting = false;  // a position went out, its status has not come
+    bool pending = false;  // a later position waits for that status
+    int32_t x = 0;
+    int32_t y = 0;
+    bool accepted = false;
+    bool finished = false;
+    bool taken = false;    // the receiver said it took the drop
 };
 
 // How long a selection's owner may take to answer, and to give each piece
@@ -1678,6 +1698,16 @@ private:
             }
             return false;
         }
+        if (selection == atoms_[kX11AtomXdndSelection] && dragOut_.active && dragOut_.offer.provide) {
+            char* name = XGetAtomName(display_, target);
+            std::string wanted = name ? name : "";
+            if (name) XFree(name);
+            if (std::find(dragOut_.offer.types.begin(), dragOut_.offer.types.end(), wanted)
+                == dragOut_.offer.types.end())
+                return false;
+            type = target;
+            return dragOut_.offer.provide(wanted, bytes);
+        }
         return false;
     }
 
@@ -1763,17 +1793,21 @@ private:
         reply.property = None;
         // Old clients leave the property out: the target names it then.
         Atom property = request.property != None ? request.property : request.target;
-        bool ours = request.selection == atoms_[kX11AtomClipboard]
-            && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
+        bool clipboard = request.selection == atoms_[kX11AtomClipboard];
+        bool drag = request.selection == atoms_[kX11AtomXdndSelection] && dragOut_.active;
+        bool ours = (clipboard || drag) && XGetSelectionOwner(display_, request.selection) == clipWindow_;
         if (ours) {
             Atom type = None;
             std::string bytes;
             if (request.target == atoms_[kX11AtomTargets]) {
-                Atom targets[]
-                    = { atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] };
+                std::vector<Atom> targets { atoms_[kX11AtomTargets] };
+                if (clipboard)
+                    targets.insert(targets.end(), { atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] });
+                else
+                    targets.insert(targets.end(), dragOut_.types.begin(), dragOut_.types.end());
                 x11ErrorCode = 0;
                 XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(targets), 4);
+                    reinterpret_cast<unsigned char*>(targets.data()), int(targets.size()));
                 reply.property = property;
             } else if (selectionValue(request.selection, request.target, type, bytes)) {
                 sendSelectionValue(request.requestor, property, type, std::move(bytes));
@@ -1870,6 +1904,10 @@ private:
             return;
         }
         if (xe.type == PropertyNotify && stepOutgoing(xe.xproperty)) return;
+        if (xe.type == ClientMessage && xe.xclient.window == clipWindow_) {
+            translateDragOut(xe.xclient);
+            return;
+        }
         auto it = byNative_.find(xe.xany.window);
         if (it == byNative_.end()) return;
         X11Window& w = *it->second;
@@ -2135,6 +2173,178 @@ private:
         drag_ = X11Drag();
     }
 
+    // Drags to other programs (we are the XDND source) ------------------------
+
+    bool beginDragOut(uint64_t /*window*/, const DragOffer& offer) override
+    {
+        endDragOut();
+        if (offer.types.empty() || !offer.provide) return false;
+        dragOut_ = X11DragOut();
+        dragOut_.active = true;
+        dragOut_.offer = offer;
+        for (const std::string& type : offer.types)
+            dragOut_.types.push_back(XInternAtom(display_, type.c_str(), False));
+        // More than three kinds are read from the list on the source window.
+        XChangeProperty(display_, clipWindow_, atoms_[kX11AtomXdndTypeList], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(dragOut_.types.data()), int(dragOut_.types.size()));
+        XSetSelectionOwner(display_, atoms_[kX11AtomXdndSelection], clipWindow_, CurrentTime);
+        XFlush(display_);
+        return XGetSelectionOwner(display_, atoms_[kX11AtomXdndSelection]) == clipWindow_;
+    }
+
+    DragOutState moveDragOut(int32_t globalX, int32_t globalY, int32_t /*modifiers*/) override
+    {
+        if (!dragOut_.active) return DragOutState::none;
+        ::Window target = 0, to = 0;
+        long version = 0;
+        if (!xdndTargetAt(globalX, globalY, target, to, version)) target = 0;
+        if (target != dragOut_.target) {
+            leaveDragOut();
+            if (target) {
+                dragOut_.target = target;
+                dragOut_.to = to;
+                dragOut_.version = version;
+                long more = dragOut_.types.size() > 3 ? 1 : 0;
+                auto type = [&](size_t i) { return i < dragOut_.types.size() ? long(dragOut_.types[i]) : 0L; };
+                sendDragOut(atoms_[kX11AtomXdndEnter], (version << 24) | more, type(0), type(1), type(2));
+            }
+        }
+        if (!dragOut_.target) return DragOutState::none;
+        dragOut_.x = globalX;
+        dragOut_.y = globalY;
+        // One position at a time: the next goes once the last was answered.
+        if (dragOut_.waiting)
+            dragOut_.pending = true;
+        else
+            sendDragOutPosition();
+        return dragOut_.accepted ? DragOutState::accepted : DragOutState::refused;
+    }
+
+    void leaveDragOut() override
+    {
+        if (dragOut_.target) sendDragOut(atoms_[kX11AtomXdndLeave], 0, 0, 0, 0);
+        dragOut_.target = 0;
+        dragOut_.to = 0;
+        dragOut_.version = 0;
+        dragOut_.waiting = false;
+        dragOut_.pending = false;
+        dragOut_.accepted = false;
+    }
+
+    bool dropDragOut(int32_t timeoutMs) override
+    {
+        if (!dragOut_.active) return false;
+        uint64_t deadline = x11NowMs() + uint64_t(std::max(timeoutMs, 0));
+        // The receiver's say on the last position decides.
+        while (dragOut_.target && (dragOut_.waiting || dragOut_.pending) && x11NowMs() < deadline)
+            pumpDragOut(deadline);
+        bool taken = false;
+        if (dragOut_.target && dragOut_.accepted && !dragOut_.waiting) {
+            sendDragOut(atoms_[kX11AtomXdndDrop], 0, long(CurrentTime), 0, 0);
+            while (!dragOut_.finished && x11NowMs() < deadline)
+                pumpDragOut(deadline);
+            taken = dragOut_.finished && dragOut_.taken;
+            if (!dragOut_.finished) leaveDragOut();
+            dragOut_.target = 0;
+        }
+        endDragOut();
+        return taken;
+    }
+
+    void endDragOut() override
+    {
+        if (!dragOut_.active) return;
+        leaveDragOut();
+        XDeleteProperty(display_, clipWindow_, atoms_[kX11AtomXdndTypeList]);
+        if (XGetSelectionOwner(display_, atoms_[kX11AtomXdndSelection]) == clipWindow_)
+            XSetSelectionOwner(display_, atoms_[kX11AtomXdndSelection], None, CurrentTime);
+        XFlush(display_);
+        dragOut_ = X11DragOut();
+    }
+
+    // Takes the server's events (the receiver's answers, its requests for
+    // the data) until one came or the deadline passed.
+    void pumpDragOut(uint64_t deadline)
+    {
+        uint64_t now = x11NowMs();
+        if (!XPending(display_) && now < deadline) {
+            pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
+            poll(&fd, 1, int(std::min<uint64_t>(deadline - now, 50)));
+        }
+        gather();
+    }
+
+    // The window under the global point that takes drops (XdndAware of
+    // version 3 or later), searched from the root down; where its messages
+    // go (an XdndProxy that names itself) and the version we both speak.
+    bool xdndTargetAt(int32_t x, int32_t y, ::Window& target, ::Window& to, long& version)
+    {
+        ::Window w = root_;
+        for (int depth = 0; depth < 32; ++depth) {
+            ::Window child = 0;
+            int wx = 0, wy = 0;
+            x11ErrorCode = 0;
+            if (!XTranslateCoordinates(display_, root_, w, x, y, &wx, &wy, &child) || !child) return false;
+            w = child;
+            std::vector<Atom> aware = readProperty32<Atom>(w, atoms_[kX11AtomXdndAware], XA_ATOM);
+            if (aware.empty()) continue;
+            if (long(aware[0]) < 3) return false;
+            target = w;
+            to = w;
+            version = std::min(long(aware[0]), kX11XdndVersion);
+            std::vector<::Window> proxy = readProperty32<::Window>(w, atoms_[kX11AtomXdndProxy], XA_WINDOW);
+            if (!proxy.empty() && proxy[0]) {
+                std::vector<::Window> self = readProperty32<::Window>(proxy[0], atoms_[kX11AtomXdndProxy], XA_WINDOW);
+                if (!self.empty() && self[0] == proxy[0]) to = proxy[0];
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void sendDragOut(Atom type, long l1, long l2, long l3, long l4)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = display_;
+        e.xclient.window = dragOut_.target;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(clipWindow_);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        x11ErrorCode = 0;
+        XSendEvent(display_, dragOut_.to, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+
+    void sendDragOutPosition()
+    {
+        long where = (long(dragOut_.x & 0xffff) << 16) | long(dragOut_.y & 0xffff);
+        sendDragOut(atoms_[kX11AtomXdndPosition], 0, where, long(CurrentTime),
+            dragOut_.version >= 2 ? long(atoms_[kX11AtomXdndActionCopy]) : 0);
+        dragOut_.waiting = true;
+        dragOut_.pending = false;
+    }
+
+    // The receiver's status and finish messages.
+    void translateDragOut(const XClientMessageEvent& cm)
+    {
+        if (!dragOut_.active || cm.format != 32 || !dragOut_.target || ::Window(cm.data.l[0]) != dragOut_.target)
+            return;
+        if (cm.message_type == atoms_[kX11AtomXdndStatus]) {
+            dragOut_.accepted = cm.data.l[1] & 1;
+            dragOut_.waiting = false;
+            if (dragOut_.pending) sendDragOutPosition();
+        } else if (cm.message_type == atoms_[kX11AtomXdndFinished]) {
+            dragOut_.finished = true;
+            // Before version 5 the finish tells nothing more than the status did.
+            dragOut_.taken = dragOut_.version >= 5 ? bool(cm.data.l[1] & 1) : dragOut_.accepted;
+        }
+    }
+
     void translateButton(X11Window& w, const XButtonEvent& be)
     {
         int32_t modifiers = x11ModifiersFromState(be.state);
@@ -2349,6 +2559,7 @@ private:
 
     X11Drag drag_;
     uint64_t nextDragId_ = 1;
+    X11DragOut dragOut_;
 };
 
 } // namespace

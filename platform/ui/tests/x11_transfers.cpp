@@ -1,6 +1,7 @@
-// Clipboard transfers larger than one X request, both ways, against a second
-// X client of our own (plain Xlib on a connection and thread of its own) and
-// against xclip. Every test skips without DISPLAY; ctest runs them under
+// Transfers to and from other programs: clipboard values larger than one X
+// request, both ways, and drags of ours dropped on another program's window.
+// The other program is a second X client of our own (plain Xlib on a
+// connection and thread of its own), or xclip. Every test skips without DISPLAY; ctest runs them under
 // xvfb-run.
 #include <gtest/gtest.h>
 
@@ -205,6 +206,164 @@ public:
     Atom property = None;
 };
 
+// Another program's window that takes drops (XDND version 5): it answers
+// each position, reads the data at the drop (INCR pieces too) and records
+// what it got.
+class DropPeer
+{
+public:
+    struct Seen
+    {
+        std::vector<std::string> types;
+        int enters = 0;
+        int positions = 0;
+        int leaves = 0;
+        int drops = 0;
+        int lastX = -1;
+        int lastY = -1;
+        std::string data;
+        bool readOk = false;
+    };
+
+    DropPeer(const Rect& frame, bool accepts, long version = 5)
+        : accepts(accepts)
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display) return;
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
+        window = XCreateWindow(display, DefaultRootWindow(display), frame.x, frame.y, unsigned(frame.width),
+            unsigned(frame.height), 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
+        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&version), 1);
+        XMapWindow(display, window);
+        XEvent e {};
+        while (transferNextEvent(display, e, 3000) && e.type != MapNotify) {
+        }
+        XSync(display, False);
+    }
+    ~DropPeer()
+    {
+        if (display) XCloseDisplay(display);
+    }
+
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+
+    std::string atomName(Atom a)
+    {
+        char* name = a ? XGetAtomName(display, a) : nullptr;
+        std::string text = name ? name : "";
+        if (name) XFree(name);
+        return text;
+    }
+
+    void send(::Window to, const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = to;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(window);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+    // Reads the drag's data as the type, in INCR pieces when so sent.
+    bool readData(Atom type, Time time, std::string& data)
+    {
+        Atom property = atom("DROP_PEER");
+        XConvertSelection(display, atom("XdndSelection"), type, property, window, time);
+        XFlush(display);
+        XEvent e {};
+        do {
+            if (!transferNextEvent(display, e, 5000)) return false;
+        } while (e.type != SelectionNotify);
+        if (e.xselection.property == None) return false;
+        auto take = [&](Atom& got, std::string& bytes) {
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* raw = nullptr;
+            bytes.clear();
+            bool ok = XGetWindowProperty(display, window, property, 0, 1 << 24, True, AnyPropertyType, &got,
+                          &format, &count, &after, &raw)
+                    == Success
+                && after == 0;
+            if (ok && raw && format == 8) bytes.assign(reinterpret_cast<char*>(raw), count);
+            if (raw) XFree(raw);
+            return ok;
+        };
+        Atom got = None;
+        std::string bytes;
+        if (!take(got, bytes)) return false;
+        if (got != atom("INCR")) {
+            data = bytes;
+            return true;
+        }
+        data.clear();
+        for (;;) {
+            if (!transferNextEvent(display, e, 5000)) return false;
+            if (e.type != PropertyNotify || e.xproperty.atom != property || e.xproperty.state != PropertyNewValue)
+                continue;
+            if (!take(got, bytes)) return false;
+            if (bytes.empty()) return true;
+            data += bytes;
+        }
+    }
+
+    void run(std::atomic<bool>& stop, Seen& seen)
+    {
+        ::Window source = 0;
+        while (!stop) {
+            XEvent e {};
+            if (!transferNextEvent(display, e, 20) || e.type != ClientMessage) continue;
+            const XClientMessageEvent& cm = e.xclient;
+            const std::string type = atomName(cm.message_type);
+            if (type == "XdndEnter") {
+                ++seen.enters;
+                source = ::Window(cm.data.l[0]);
+                seen.types.clear();
+                if (cm.data.l[1] & 1) {
+                    Atom got = None;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* raw = nullptr;
+                    if (XGetWindowProperty(display, source, atom("XdndTypeList"), 0, 64, False, XA_ATOM, &got,
+                            &format, &count, &after, &raw)
+                            == Success
+                        && raw && format == 32)
+                        for (unsigned long i = 0; i < count; ++i)
+                            seen.types.push_back(atomName(Atom(reinterpret_cast<long*>(raw)[i])));
+                    if (raw) XFree(raw);
+                } else {
+                    for (int i = 2; i <= 4; ++i)
+                        if (cm.data.l[i]) seen.types.push_back(atomName(Atom(cm.data.l[i])));
+                }
+            } else if (type == "XdndPosition") {
+                ++seen.positions;
+                seen.lastX = int((cm.data.l[2] >> 16) & 0xffff);
+                seen.lastY = int(cm.data.l[2] & 0xffff);
+                send(source, "XdndStatus", accepts ? 3 : 2, 0, 0, accepts ? long(atom("XdndActionCopy")) : 0);
+            } else if (type == "XdndLeave") {
+                ++seen.leaves;
+            } else if (type == "XdndDrop") {
+                ++seen.drops;
+                seen.readOk = readData(atom("text/uri-list"), Time(cm.data.l[2]), seen.data);
+                send(source, "XdndFinished", seen.readOk ? 1 : 0, seen.readOk ? long(atom("XdndActionCopy")) : 0, 0,
+                    0);
+            }
+        }
+    }
+
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    bool accepts = true;
+};
+
 class X11Transfer : public ::testing::Test
 {
 protected:
@@ -367,6 +526,110 @@ TEST_F(X11Transfer, XclipPastesOurLargeCopyAndWeItsLargeText)
     EXPECT_EQ(pasted.size(), text.size());
     EXPECT_TRUE(pasted == text);
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+// A drag of ours over another program's window: entered with our kinds,
+// told each position, dropped where it would be taken, its file list (larger
+// than one request too) read by the receiver; a receiver that would not take
+// it only sees the drag leave.
+TEST_F(X11Transfer, ADragOfOursIsDroppedOnAnotherProgramsWindowWithItsFileList)
+{
+    std::string small = "file:///tmp/kit/snare%20one.wav\r\nfile:///tmp/kit/kick.wav\r\n";
+    std::string large;
+    while (large.size() < maxRequestBytes + 1000)
+        large += "file:///home/user/Music/Samples/Acoustic%20Drum%20Kits/kit/snare%20take%20"
+            + std::to_string(large.size()) + ".wav\r\n";
+    struct Case
+    {
+        const char* name;
+        bool accepts;
+        const std::string* list;
+        std::vector<std::string> types;
+    };
+    const Case cases[] = {
+        { "taken", true, &small, { "text/uri-list" } },
+        { "taken in pieces", true, &large, { "text/uri-list", "text/plain", "TEXT", "text/x-moz-url" } },
+        { "refused", false, &small, { "text/uri-list" } },
+    };
+    WindowSpec spec;
+    spec.frame = { 20, 20, 100, 100 };
+    spec.title = "source";
+    uint64_t source = ui->createWindow(spec);
+    ui->showWindow(source, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropPeer peer({ 400, 300, 200, 150 }, c.accepts);
+        ASSERT_TRUE(peer.display);
+        std::atomic<bool> stop { false };
+        DropPeer::Seen seen;
+        std::thread receiver([&] { peer.run(stop, seen); });
+        int asked = 0;
+        DragOffer offer;
+        offer.types = c.types;
+        offer.provide = [&](const std::string& type, std::string& bytes) {
+            ++asked;
+            if (type != "text/uri-list") return false;
+            bytes = *c.list;
+            return true;
+        };
+        ASSERT_TRUE(ui->beginDragOut(source, offer));
+        EXPECT_EQ(ui->moveDragOut(900, 700, 0), DragOutState::none); // the bare root takes nothing
+        DragOutState state = DragOutState::none;
+        for (int step = 0; step < 100 && state != (c.accepts ? DragOutState::accepted : DragOutState::refused);
+             ++step) {
+            state = ui->moveDragOut(450 + step % 7, 350, 0);
+            Event e;
+            ui->nextEvent(e, 20);
+        }
+        EXPECT_EQ(state, c.accepts ? DragOutState::accepted : DragOutState::refused);
+        state = ui->moveDragOut(480, 360, 0);
+        EXPECT_EQ(ui->dropDragOut(5000), c.accepts);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+        receiver.join();
+        EXPECT_EQ(seen.enters, 1);
+        EXPECT_EQ(seen.types, c.types);
+        EXPECT_GE(seen.positions, 2);
+        EXPECT_EQ(seen.lastX, 480);
+        EXPECT_EQ(seen.lastY, 360);
+        EXPECT_EQ(seen.drops, c.accepts ? 1 : 0);
+        EXPECT_EQ(seen.leaves, c.accepts ? 0 : 1);
+        EXPECT_EQ(asked, c.accepts ? 1 : 0);
+        EXPECT_EQ(seen.readOk, c.accepts);
+        EXPECT_EQ(seen.data.size(), c.accepts ? c.list->size() : 0u);
+        EXPECT_TRUE(!c.accepts || seen.data == *c.list);
+    }
+}
+
+// Leaving the other program's window, for the bare screen or a window of
+// ours, tells it; ending the drag there drops nothing.
+TEST_F(X11Transfer, ADragThatLeavesTheOtherWindowDropsNothingThere)
+{
+    DropPeer peer({ 400, 300, 200, 150 }, true);
+    ASSERT_TRUE(peer.display);
+    std::atomic<bool> stop { false };
+    DropPeer::Seen seen;
+    std::thread receiver([&] { peer.run(stop, seen); });
+    DragOffer offer;
+    offer.types = { "text/uri-list" };
+    offer.provide = [](const std::string&, std::string& bytes) {
+        bytes = "file:///tmp/a.wav\r\n";
+        return true;
+    };
+    ASSERT_TRUE(ui->beginDragOut(0, offer));
+    for (int step = 0; step < 50 && ui->moveDragOut(450, 350, 0) != DragOutState::accepted; ++step) {
+        Event e;
+        ui->nextEvent(e, 20);
+    }
+    EXPECT_EQ(ui->moveDragOut(900, 700, 0), DragOutState::none);
+    ui->leaveDragOut();
+    EXPECT_FALSE(ui->dropDragOut(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    receiver.join();
+    EXPECT_EQ(seen.enters, 1);
+    EXPECT_EQ(seen.leaves, 1);
+    EXPECT_EQ(seen.drops, 0);
 }
 
 } // namespace
