@@ -34,6 +34,10 @@ public:
     // Posted by a render that waits for the plug-in's idle call.
     static constexpr const char* kRenderIdleMessage = "QuendrixRenderIdle";
 
+    // The about dialog's picture, and the height of the plug-in's name at its foot.
+    static constexpr int32_t kAboutPicture = 1000;
+    static constexpr int32_t kAboutNameHeight = 25;
+
     // Menu tags.
     enum : int32_t {
         kTagAbout = 16,
@@ -60,7 +64,11 @@ public:
     UMenuBar* createMenuBar() override;
     UMenu* getFileMenu() const override { return fileMenu; }
     bool canQuit() override;
+    // The about dialog: the picture with the plug-in's name at its foot once
+    // one is loaded. At start-up it stays up without a modal loop as the
+    // start-up screen; from the menu it runs modally.
     void showAbout(bool atStartup) override;
+    // Closes the start-up screen once the plug-in host exists.
     void closeAbout() override;
 
     // The start-up sequence after the framework's own start-up hook: the
