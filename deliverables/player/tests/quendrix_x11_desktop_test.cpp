@@ -192,13 +192,17 @@ protected:
         XFlush(display);
     }
 
-    // The editor drawn, the first start's preferences dialog out of the way.
-    bool waitForEditor(DesktopArea& editor)
+    // The editor drawn; at a first start, once its preferences dialog (which
+    // would cover the browser) has come and been closed.
+    bool waitForEditor(DesktopArea& editor, bool firstStart)
     {
         if (!waitFor([&] { return findWindow(kDesktopEditorTitle, editor); }, 120000)) return false;
         DesktopArea preferences;
-        if (waitFor([&] { return findWindow("Preferences", preferences); }, 3000)) closeWindow(preferences.window);
-        waitFor([&] { return !findWindow("Preferences", preferences); }, 5000);
+        if (firstStart) {
+            if (!waitFor([&] { return findWindow("Preferences", preferences); }, 60000)) return false;
+            closeWindow(preferences.window);
+            if (!waitFor([&] { return !findWindow("Preferences", preferences); }, 10000)) return false;
+        }
         // Drawn: more than one colour in its pages.
         return waitFor(
             [&] {
@@ -269,7 +273,7 @@ TEST_F(QuendrixEditorX11Desktop, TheStartUpScreenComesFirstAndTheAboutBoxNamesTh
                     EXPECT_EQ(screen.height, 240);
                     screenNameBright = countBright(pixels(screen, 0, 215, 400, 25));
                 }
-                ASSERT_TRUE(waitForEditor(editor));
+                ASSERT_TRUE(waitForEditor(editor, start == 1));
                 screenGone = !findWindow("Quendrix Standalone", screen, 400);
                 if (start == 2) {
                     // The strip's first menu opened, then its first item clicked.
@@ -337,7 +341,7 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
         // In a lambda of its own: a failed assertion still ends the child.
         [&] {
             DesktopArea editor;
-            ASSERT_TRUE(waitForEditor(editor));
+            ASSERT_TRUE(waitForEditor(editor, true));
             clickPage(editor, 311, 17); // the "Import" page
             clickPage(editor, 65, 218); // the home folder in the tree: the list shows its files
             // The second row of the list, "snare 1.wav", carried out to the other program.
@@ -365,7 +369,7 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
     stop = true;
     receiver.join();
     EXPECT_FALSE(hasMemoryFault(run.errors)) << run.errors;
-    EXPECT_GE(seen.enters, 1);
+    EXPECT_GE(seen.enters, 1) << run.errors;
     EXPECT_EQ(seen.types, std::vector<std::string> { "text/uri-list" });
     EXPECT_EQ(seen.drops, 1);
     EXPECT_TRUE(seen.readOk);
@@ -390,7 +394,7 @@ TEST_F(QuendrixEditorX11Desktop, ALargeTextPastesIntoTheEditorAndCopiesBackOutWh
         // In a lambda of its own: a failed assertion still ends the child.
         [&] {
             DesktopArea editor;
-            ASSERT_TRUE(waitForEditor(editor));
+            ASSERT_TRUE(waitForEditor(editor, true));
             clickPage(editor, 311, 17); // the "Import" page
             clickPage(editor, 412, 118); // its filter field
             ASSERT_TRUE(tool("xclip", { "-l", "1", "-selection", "clipboard", "-i", in.string() }));
