@@ -98,6 +98,26 @@ bool pathFromFileUri(const std::string& uri, std::string& path)
     return true;
 }
 
+std::string fileUriFromPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return {};
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
+            || b == '_' || b == '~' || b == '/') {
+            uri.push_back(c);
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[b >> 4]);
+            uri.push_back(kHex[b & 15]);
+        }
+    }
+    return uri;
+}
+
 bool dragItemsFromUriList(const std::string& text, std::vector<DragItem>& items)
 {
     items.clear();

@@ -36,6 +36,10 @@ bool parseUriList(const std::string& text, std::vector<std::string>& uris);
 // that is not absolute.
 bool pathFromFileUri(const std::string& uri, std::string& path);
 
+// The "file:" URL of an absolute native path, every byte outside the
+// unreserved characters and '/' percent-escaped; empty for a relative path.
+std::string fileUriFromPath(const std::string& path);
+
 // The items of a URI list: one per "file:" URL; other URLs are left out.
 // False when the list is refused.
 bool dragItemsFromUriList(const std::string& text, std::vector<DragItem>& items);

@@ -612,6 +612,83 @@ void HeadlessBackend::finishDrag(uint64_t dragId, bool accepted)
         found->second.finish = accepted ? 1 : 0;
 }
 
+void HeadlessBackend::setForeignTarget(const ForeignTarget& target)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    foreignTarget = target;
+    hasForeignTarget = true;
+}
+
+HeadlessBackend::ForeignTarget HeadlessBackend::getForeignTarget()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return foreignTarget;
+}
+
+bool HeadlessBackend::beginDragOut(uint64_t /*window*/, const DragOffer& offer)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    draggingOut = hasForeignTarget && !offer.types.empty() && offer.provide;
+    overForeignTarget = false;
+    dragOffer = draggingOut ? offer : DragOffer();
+    return draggingOut;
+}
+
+DragOutState HeadlessBackend::moveDragOut(int32_t globalX, int32_t globalY, int32_t /*modifiers*/)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const Rect& a = foreignTarget.area;
+    overForeignTarget = draggingOut && globalX >= a.x && globalX < a.x + a.width && globalY >= a.y
+        && globalY < a.y + a.height;
+    if (!overForeignTarget)
+        return DragOutState::none;
+    foreignTarget.offered = dragOffer.types;
+    ++foreignTarget.positions;
+    return foreignTarget.accepts ? DragOutState::accepted : DragOutState::refused;
+}
+
+void HeadlessBackend::leaveDragOut()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    overForeignTarget = false;
+}
+
+bool HeadlessBackend::dropDragOut(int32_t /*timeoutMs*/)
+{
+    DragOffer offer;
+    std::string type;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const bool drop = draggingOut && overForeignTarget && foreignTarget.accepts;
+        draggingOut = false;
+        overForeignTarget = false;
+        offer = std::move(dragOffer);
+        dragOffer = DragOffer();
+        if (!drop)
+            return false;
+        const auto& types = offer.types;
+        type = foreignTarget.wanted.empty() ? types.front() : foreignTarget.wanted;
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            return false;
+    }
+    // The toolkit writes the data: not under the lock.
+    std::string bytes;
+    const bool read = offer.provide(type, bytes);
+    std::lock_guard<std::mutex> guard(lock);
+    foreignTarget.dropped = read;
+    foreignTarget.type = read ? type : std::string();
+    foreignTarget.bytes = read ? bytes : std::string();
+    return read;
+}
+
+void HeadlessBackend::endDragOut()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    draggingOut = false;
+    overForeignTarget = false;
+    dragOffer = DragOffer();
+}
+
 bool HeadlessBackend::nextEvent(Event& event, int32_t timeoutMs)
 {
     std::unique_lock<std::mutex> guard(lock);

@@ -69,6 +69,22 @@ public:
     // What the toolkit answered: -1 nothing yet, else 0 or 1.
     int32_t getDragAnswer(uint64_t dragId);
     int32_t getDragFinish(uint64_t dragId);
+    // Another program's window that takes drops of ours: its global area,
+    // whether it takes them and the kind it reads (empty: the first offered).
+    // What a drag of ours did over it is recorded in the rest.
+    struct ForeignTarget
+    {
+        Rect area;
+        bool accepts = true;
+        std::string wanted;
+        std::vector<std::string> offered; // the kinds of the last drag that came over it
+        int32_t positions = 0;
+        bool dropped = false;
+        std::string type; // what it read at the drop
+        std::string bytes;
+    };
+    void setForeignTarget(const ForeignTarget& target);
+    ForeignTarget getForeignTarget();
     // The last live-resize choice the toolkit passed down (on at start).
     bool getLiveResize();
 
@@ -114,6 +130,11 @@ public:
     bool getDragItems(uint64_t dragId, std::vector<DragItem>& items) override;
     void answerDrag(uint64_t dragId, bool accept) override;
     void finishDrag(uint64_t dragId, bool accepted) override;
+    bool beginDragOut(uint64_t window, const DragOffer& offer) override;
+    DragOutState moveDragOut(int32_t globalX, int32_t globalY, int32_t modifiers) override;
+    void leaveDragOut() override;
+    bool dropDragOut(int32_t timeoutMs) override;
+    void endDragOut() override;
     bool nextEvent(Event& event, int32_t timeoutMs) override;
     bool hasPendingEvents() override;
     bool peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken) override;
@@ -160,6 +181,11 @@ private:
         int32_t finish = -1;
     };
     std::map<uint64_t, ForeignDrag> drags;
+    ForeignTarget foreignTarget;
+    bool hasForeignTarget = false;
+    bool draggingOut = false;
+    bool overForeignTarget = false;
+    DragOffer dragOffer;
 };
 
 } // namespace platform::ui

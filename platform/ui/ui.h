@@ -177,6 +177,22 @@ struct IconImage
     }
 };
 
+// A drag of ours that may end in another program: the kinds of data it
+// offers (MIME names, the preferred first) and, asked only when a receiver
+// wants one, their bytes.
+struct DragOffer
+{
+    std::vector<std::string> types;
+    std::function<bool(const std::string& type, std::string& bytes)> provide;
+};
+
+// What lies under a drag of ours outside the program's windows.
+enum class DragOutState : int32_t {
+    none = 0,     // no window of another program that takes drops
+    refused = 1,  // such a window, which would not take this drop (or has not said yet)
+    accepted = 2, // such a window, which would take it
+};
+
 class Backend
 {
 public:
@@ -271,6 +287,24 @@ public:
     virtual void answerDrag(uint64_t /*dragId*/, bool /*accept*/) {}
     // After a drop: tells the source whether it was taken; the drag ends.
     virtual void finishDrag(uint64_t /*dragId*/, bool /*accepted*/) {}
+
+    // A drag of ours leaving the program, one at a time, while a button is
+    // held: begin with what it offers; tell each position (global) outside
+    // the program's windows; leave when the pointer is back over one of ours;
+    // at the release drop, or end without a drop. Between the calls the
+    // receiver's answers arrive with the events. A backend that reaches no
+    // other program answers false and none.
+    virtual bool beginDragOut(uint64_t /*window*/, const DragOffer& /*offer*/) { return false; }
+    virtual DragOutState moveDragOut(int32_t /*globalX*/, int32_t /*globalY*/, int32_t /*modifiers*/)
+    {
+        return DragOutState::none;
+    }
+    virtual void leaveDragOut() {}
+    // Drops on the window the last position was over when it would take the
+    // drop, and waits at most `timeoutMs` for the receiver to read it. True
+    // when it took the drop. The drag ends either way.
+    virtual bool dropDragOut(int32_t /*timeoutMs*/) { return false; }
+    virtual void endDragOut() {}
 
     // Takes the next event; waits at most `timeoutMs` (0: do not wait, -1:
     // until one comes). False when nothing came.

@@ -256,6 +256,7 @@ enum X11AtomIndex {
     kX11AtomXdndSelection,
     kX11AtomXdndTypeList,
     kX11AtomXdndActionCopy,
+    kX11AtomXdndProxy,
     kX11AtomUriList,
     kX11AtomTextUtf8,
     kX11AtomTextPlain,
@@ -300,6 +301,7 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "XdndSelection",
     "XdndTypeList",
     "XdndActionCopy",
+    "XdndProxy",
     "text/uri-list",
     "text/plain;charset=utf-8",
     "text/plain",
@@ -326,6 +328,42 @@ struct X11Drag
     bool read = false;
     bool readable = false;
     std::vector<DragItem> items;
+};
+
+// A drag of ours over other programs' windows, we being the XDND source.
+struct X11DragOut
+{
+    bool active = false;
+    DragOffer offer;
+    std::vector<Atom> types;
+    ::Window target = 0;   // the window that takes drops under the pointer
+    ::Window to = 0;       // where its messages go: it, or its proxy
+    long version = 0;
+    bool waiting = false;  // a position went out, its status has not come
+    bool pending = false;  // a later position waits for that status
+    int32_t x = 0;
+    int32_t y = 0;
+    bool accepted = false;
+    bool finished = false;
+    bool taken = false;    // the receiver said it took the drop
+};
+
+// How long a selection's owner may take to answer, and to give each piece
+// of an INCR transfer; a requestor that takes no piece of ours for longer
+// than the stall time is given up.
+constexpr uint64_t kX11SelectionWaitMs = 1000;
+constexpr uint64_t kX11IncrStepWaitMs = 2000;
+constexpr uint64_t kX11IncrStallMs = 10000;
+
+// A selection value of ours going to a requestor piece by piece (INCR).
+struct X11Outgoing
+{
+    ::Window requestor = 0;
+    Atom property = None;
+    Atom type = None;
+    std::string bytes;
+    size_t sent = 0;
+    uint64_t lastStep = 0;
 };
 
 // Premultiplied "over" of a source word scaled by an opacity onto a destination word.
@@ -895,12 +933,22 @@ public:
         if (owner == clipWindow_) return clipText_;
         if (owner == None) return {};
         std::string text;
-        if (convertClipboard(atoms_[kX11AtomUtf8String], text)) return text;
-        if (convertClipboard(XA_STRING, text)) {
+        if (convertClipboard(atoms_[kX11AtomUtf8String], text, kMaxDragTextBytes)) return text;
+        if (convertClipboard(XA_STRING, text, kMaxDragTextBytes / 2)) {
             std::string utf8;
             for (char c : text)
                 x11AppendUtf8(utf8, uint8_t(c));
             return utf8;
+        }
+        // Files copied in a file manager: their paths, one a line.
+        std::vector<DragItem> files;
+        if (convertClipboard(atoms_[kX11AtomUriList], text, kMaxUriListBytes) && dragItemsFromUriList(text, files)) {
+            std::string paths;
+            for (const DragItem& file : files) {
+                std::string path;
+                if (pathFromFileUri(file.data, path)) paths += path + "\n";
+            }
+            return paths;
         }
         return {};
     }
@@ -1535,47 +1583,202 @@ private:
 
     // Clipboard ------------------------------------------------------------
 
-    bool convertClipboard(Atom target, std::string& text)
+    bool convertClipboard(Atom target, std::string& text, size_t maxBytes)
     {
-        return convertSelection(atoms_[kX11AtomClipboard], target, CurrentTime, text);
+        return convertSelection(atoms_[kX11AtomClipboard], target, CurrentTime, text, maxBytes);
     }
 
-    bool convertSelection(Atom selection, Atom target, Time time, std::string& text)
+    // Waits for an event of the type on our selection window until the
+    // deadline. Meanwhile requests to us are served: the owner may be another
+    // backend of this process, or a peer that reads from us piece by piece.
+    bool waitForSelectionEvent(int type, XEvent& e, uint64_t deadline)
     {
-        Atom property = atoms_[kX11AtomTransfer];
-        XDeleteProperty(display_, clipWindow_, property);
-        XConvertSelection(display_, selection, target, property, clipWindow_, time);
-        XFlush(display_);
-        uint64_t deadline = x11NowMs() + 1000;
-        XEvent e {};
         for (;;) {
-            if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionNotify, &e)) break;
-            // Our own requests may be what the owner waits for (a second
-            // backend of this process): serve them meanwhile.
+            if (XCheckTypedWindowEvent(display_, clipWindow_, type, &e)) return true;
             if (XCheckTypedWindowEvent(display_, clipWindow_, SelectionRequest, &e)) {
                 serveSelection(e.xselectionrequest);
+                continue;
+            }
+            if (XCheckIfEvent(display_, &e, &X11Backend::isOutgoingStep, reinterpret_cast<XPointer>(this))) {
+                stepOutgoing(e.xproperty);
                 continue;
             }
             uint64_t now = x11NowMs();
             if (now >= deadline) return false;
             pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
-            poll(&fd, 1, int(deadline - now));
+            poll(&fd, 1, int(std::min<uint64_t>(deadline - now, 50)));
         }
-        if (e.xselection.property == None) return false;
-        Atom type = None;
+    }
+
+    // Takes the property off our selection window: its type and bytes (8-bit
+    // data; nothing for INCR). False when it is larger than maxBytes or
+    // of another format; the property is gone either way.
+    bool takeProperty(Atom property, size_t maxBytes, Atom& type, std::string& bytes)
+    {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
+        type = None;
+        bytes.clear();
         bool ok = false;
-        if (XGetWindowProperty(display_, clipWindow_, property, 0, 1 << 22, True, AnyPropertyType, &type, &format,
-                &count, &after, &data)
-                == Success
-            && data && format == 8 && type != atoms_[kX11AtomIncr] && after == 0) {
-            text.assign(reinterpret_cast<char*>(data), count);
-            ok = true;
+        if (XGetWindowProperty(display_, clipWindow_, property, 0, long(maxBytes / 4 + 1), True, AnyPropertyType,
+                &type, &format, &count, &after, &data)
+            == Success) {
+            if (type == None)
+                ok = true;
+            else if (type == atoms_[kX11AtomIncr])
+                ok = true; // its size word is only a hint; xclip leaves it out
+            else if (format == 8 && after == 0 && count <= maxBytes) {
+                if (data) bytes.assign(reinterpret_cast<char*>(data), count);
+                ok = true;
+            }
         }
         if (data) XFree(data);
-        return ok;
+        if (!ok || after) XDeleteProperty(display_, clipWindow_, property);
+        return ok && !after;
+    }
+
+    // The selection converted to the target. A peer with much to give sends
+    // it piece by piece (INCR): each piece comes once we took the last, an
+    // empty one ends it. False when the owner refuses, stops answering, or
+    // gives more than maxBytes.
+    bool convertSelection(Atom selection, Atom target, Time time, std::string& text, size_t maxBytes)
+    {
+        text.clear();
+        Atom property = atoms_[kX11AtomTransfer];
+        XDeleteProperty(display_, clipWindow_, property);
+        XConvertSelection(display_, selection, target, property, clipWindow_, time);
+        XFlush(display_);
+        XEvent e {};
+        if (!waitForSelectionEvent(SelectionNotify, e, x11NowMs() + kX11SelectionWaitMs)) return false;
+        if (e.xselection.property == None) return false;
+        // The owner's writing before it answered is no piece of a transfer.
+        XEvent stale {};
+        while (XCheckTypedWindowEvent(display_, clipWindow_, PropertyNotify, &stale)) {
+        }
+        Atom type = None;
+        std::string piece;
+        if (!takeProperty(property, maxBytes, type, piece) || type == None) return false;
+        if (type != atoms_[kX11AtomIncr]) {
+            text = std::move(piece);
+            return true;
+        }
+        uint64_t deadline = x11NowMs() + kX11IncrStepWaitMs;
+        for (;;) {
+            if (!waitForSelectionEvent(PropertyNotify, e, deadline)) {
+                text.clear();
+                return false;
+            }
+            if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
+            if (!takeProperty(property, maxBytes - text.size(), type, piece) || type == atoms_[kX11AtomIncr]) {
+                text.clear();
+                return false;
+            }
+            if (type == None) continue;
+            if (piece.empty()) return true;
+            text += piece;
+            deadline = x11NowMs() + kX11IncrStepWaitMs;
+        }
+    }
+
+    // What a selection of ours gives for a target: its type and bytes. False
+    // when it has nothing for it.
+    bool selectionValue(Atom selection, Atom target, Atom& type, std::string& bytes)
+    {
+        if (selection == atoms_[kX11AtomClipboard]) {
+            if (target == atoms_[kX11AtomUtf8String] || target == atoms_[kX11AtomText]) {
+                type = atoms_[kX11AtomUtf8String];
+                bytes = clipText_;
+                return true;
+            }
+            if (target == XA_STRING) {
+                type = XA_STRING;
+                bytes = x11Utf8ToLatin1(clipText_);
+                return true;
+            }
+            return false;
+        }
+        if (selection == atoms_[kX11AtomXdndSelection] && dragOut_.active && dragOut_.offer.provide) {
+            char* name = XGetAtomName(display_, target);
+            std::string wanted = name ? name : "";
+            if (name) XFree(name);
+            if (std::find(dragOut_.offer.types.begin(), dragOut_.offer.types.end(), wanted)
+                == dragOut_.offer.types.end())
+                return false;
+            type = target;
+            return dragOut_.offer.provide(wanted, bytes);
+        }
+        return false;
+    }
+
+    // The largest property one request of ours may write.
+    size_t maxPropertyBytes() const { return size_t(XMaxRequestSize(display_)) * 4 - 64; }
+
+    // Writes the value to the requestor's property: at once when it fits one
+    // request, else piece by piece as the requestor takes them (INCR).
+    void sendSelectionValue(::Window requestor, Atom property, Atom type, std::string bytes)
+    {
+        x11ErrorCode = 0;
+        if (bytes.size() <= maxPropertyBytes()) {
+            XChangeProperty(display_, requestor, property, type, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+            return;
+        }
+        std::erase_if(outgoing_, [&](const X11Outgoing& o) { return o.requestor == requestor && o.property == property; });
+        // The requestor's deletes tell us when to write the next piece.
+        XSelectInput(display_, requestor, PropertyChangeMask);
+        long size = long(bytes.size());
+        XChangeProperty(display_, requestor, property, atoms_[kX11AtomIncr], 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&size), 1);
+        X11Outgoing transfer;
+        transfer.requestor = requestor;
+        transfer.property = property;
+        transfer.type = type;
+        transfer.bytes = std::move(bytes);
+        transfer.lastStep = x11NowMs();
+        outgoing_.push_back(std::move(transfer));
+    }
+
+    static Bool isOutgoingStep(::Display*, XEvent* e, XPointer self)
+    {
+        if (e->type != PropertyNotify || e->xproperty.state != PropertyDelete) return False;
+        for (const X11Outgoing& o : reinterpret_cast<X11Backend*>(self)->outgoing_)
+            if (o.requestor == e->xproperty.window && o.property == e->xproperty.atom) return True;
+        return False;
+    }
+
+    // The requestor took a piece of an INCR transfer: the next one, or the
+    // empty piece that ends it. False when the event is no such step.
+    bool stepOutgoing(const XPropertyEvent& pe)
+    {
+        if (pe.state != PropertyDelete) return false;
+        auto it = std::find_if(outgoing_.begin(), outgoing_.end(),
+            [&](const X11Outgoing& o) { return o.requestor == pe.window && o.property == pe.atom; });
+        if (it == outgoing_.end()) return false;
+        X11Outgoing& o = *it;
+        size_t n = std::min(maxPropertyBytes(), o.bytes.size() - o.sent);
+        x11ErrorCode = 0;
+        XChangeProperty(display_, o.requestor, o.property, o.type, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(o.bytes.data() + o.sent), int(n));
+        o.sent += n;
+        o.lastStep = x11NowMs();
+        if (n == 0) {
+            XSelectInput(display_, o.requestor, NoEventMask);
+            outgoing_.erase(it);
+        }
+        XFlush(display_);
+        return true;
+    }
+
+    // A requestor that stopped taking pieces (or went) is given up.
+    void dropStalledOutgoing(uint64_t now)
+    {
+        std::erase_if(outgoing_, [&](const X11Outgoing& o) {
+            if (now - o.lastStep < kX11IncrStallMs) return false;
+            x11ErrorCode = 0;
+            XSelectInput(display_, o.requestor, NoEventMask);
+            return true;
+        });
     }
 
     void serveSelection(const XSelectionRequestEvent& request)
@@ -1590,29 +1793,24 @@ private:
         reply.property = None;
         // Old clients leave the property out: the target names it then.
         Atom property = request.property != None ? request.property : request.target;
-        bool ours = request.selection == atoms_[kX11AtomClipboard]
-            && XGetSelectionOwner(display_, atoms_[kX11AtomClipboard]) == clipWindow_;
+        bool clipboard = request.selection == atoms_[kX11AtomClipboard];
+        bool drag = request.selection == atoms_[kX11AtomXdndSelection] && dragOut_.active;
+        bool ours = (clipboard || drag) && XGetSelectionOwner(display_, request.selection) == clipWindow_;
         if (ours) {
-            // A property beyond one request would fail on the peer's side.
-            size_t limit = size_t(XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_)
-                                                                    : XMaxRequestSize(display_))
-                    * 4
-                - 64;
+            Atom type = None;
+            std::string bytes;
             if (request.target == atoms_[kX11AtomTargets]) {
-                Atom targets[]
-                    = { atoms_[kX11AtomTargets], atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] };
+                std::vector<Atom> targets { atoms_[kX11AtomTargets] };
+                if (clipboard)
+                    targets.insert(targets.end(), { atoms_[kX11AtomUtf8String], XA_STRING, atoms_[kX11AtomText] });
+                else
+                    targets.insert(targets.end(), dragOut_.types.begin(), dragOut_.types.end());
+                x11ErrorCode = 0;
                 XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(targets), 4);
+                    reinterpret_cast<unsigned char*>(targets.data()), int(targets.size()));
                 reply.property = property;
-            } else if ((request.target == atoms_[kX11AtomUtf8String] || request.target == atoms_[kX11AtomText])
-                && clipText_.size() <= limit) {
-                XChangeProperty(display_, request.requestor, property, atoms_[kX11AtomUtf8String], 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(clipText_.data()), int(clipText_.size()));
-                reply.property = property;
-            } else if (request.target == XA_STRING && clipText_.size() <= limit) {
-                std::string latin1 = x11Utf8ToLatin1(clipText_);
-                XChangeProperty(display_, request.requestor, property, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+            } else if (selectionValue(request.selection, request.target, type, bytes)) {
+                sendSelectionValue(request.requestor, property, type, std::move(bytes));
                 reply.property = property;
             }
         }
@@ -1640,6 +1838,7 @@ private:
             translate(e);
         }
         uint64_t now = x11NowMs();
+        if (!outgoing_.empty()) dropStalledOutgoing(now);
         for (auto& t : timers_) {
             if (t.due > now) continue;
             // A late timer fires once and keeps its rhythm from now on.
@@ -1702,6 +1901,11 @@ private:
         }
         if (xe.type == SelectionClear) {
             if (xe.xselectionclear.selection == atoms_[kX11AtomClipboard]) clipText_.clear();
+            return;
+        }
+        if (xe.type == PropertyNotify && stepOutgoing(xe.xproperty)) return;
+        if (xe.type == ClientMessage && xe.xclient.window == clipWindow_) {
+            translateDragOut(xe.xclient);
             return;
         }
         auto it = byNative_.find(xe.xany.window);
@@ -1911,18 +2115,18 @@ private:
         Atom selection = atoms_[kX11AtomXdndSelection];
         std::string data;
         if (dragOffers(atoms_[kX11AtomUriList])) {
-            return convertSelection(selection, atoms_[kX11AtomUriList], drag_.time, data)
+            return convertSelection(selection, atoms_[kX11AtomUriList], drag_.time, data, kMaxUriListBytes)
                 && dragItemsFromUriList(data, items);
         }
         for (Atom utf8 : { atoms_[kX11AtomTextUtf8], atoms_[kX11AtomUtf8String] }) {
             if (!dragOffers(utf8)) continue;
-            if (!convertSelection(selection, utf8, drag_.time, data) || data.size() > kMaxDragTextBytes) return false;
+            if (!convertSelection(selection, utf8, drag_.time, data, kMaxDragTextBytes)) return false;
             items.push_back({ DragItemKind::text, data });
             return true;
         }
         for (Atom latin1 : { atoms_[kX11AtomTextPlain], Atom(XA_STRING) }) {
             if (!dragOffers(latin1)) continue;
-            if (!convertSelection(selection, latin1, drag_.time, data) || data.size() > kMaxDragTextBytes / 2)
+            if (!convertSelection(selection, latin1, drag_.time, data, kMaxDragTextBytes / 2))
                 return false;
             std::string utf8;
             for (char c : data)
@@ -1967,6 +2171,178 @@ private:
             sendXdnd(drag_.source, atoms_[kX11AtomXdndFinished], accepted ? 1 : 0,
                 accepted ? long(atoms_[kX11AtomXdndActionCopy]) : 0, 0, 0);
         drag_ = X11Drag();
+    }
+
+    // Drags to other programs (we are the XDND source) ------------------------
+
+    bool beginDragOut(uint64_t /*window*/, const DragOffer& offer) override
+    {
+        endDragOut();
+        if (offer.types.empty() || !offer.provide) return false;
+        dragOut_ = X11DragOut();
+        dragOut_.active = true;
+        dragOut_.offer = offer;
+        for (const std::string& type : offer.types)
+            dragOut_.types.push_back(XInternAtom(display_, type.c_str(), False));
+        // More than three kinds are read from the list on the source window.
+        XChangeProperty(display_, clipWindow_, atoms_[kX11AtomXdndTypeList], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(dragOut_.types.data()), int(dragOut_.types.size()));
+        XSetSelectionOwner(display_, atoms_[kX11AtomXdndSelection], clipWindow_, CurrentTime);
+        XFlush(display_);
+        return XGetSelectionOwner(display_, atoms_[kX11AtomXdndSelection]) == clipWindow_;
+    }
+
+    DragOutState moveDragOut(int32_t globalX, int32_t globalY, int32_t /*modifiers*/) override
+    {
+        if (!dragOut_.active) return DragOutState::none;
+        ::Window target = 0, to = 0;
+        long version = 0;
+        if (!xdndTargetAt(globalX, globalY, target, to, version)) target = 0;
+        if (target != dragOut_.target) {
+            leaveDragOut();
+            if (target) {
+                dragOut_.target = target;
+                dragOut_.to = to;
+                dragOut_.version = version;
+                long more = dragOut_.types.size() > 3 ? 1 : 0;
+                auto type = [&](size_t i) { return i < dragOut_.types.size() ? long(dragOut_.types[i]) : 0L; };
+                sendDragOut(atoms_[kX11AtomXdndEnter], (version << 24) | more, type(0), type(1), type(2));
+            }
+        }
+        if (!dragOut_.target) return DragOutState::none;
+        dragOut_.x = globalX;
+        dragOut_.y = globalY;
+        // One position at a time: the next goes once the last was answered.
+        if (dragOut_.waiting)
+            dragOut_.pending = true;
+        else
+            sendDragOutPosition();
+        return dragOut_.accepted ? DragOutState::accepted : DragOutState::refused;
+    }
+
+    void leaveDragOut() override
+    {
+        if (dragOut_.target) sendDragOut(atoms_[kX11AtomXdndLeave], 0, 0, 0, 0);
+        dragOut_.target = 0;
+        dragOut_.to = 0;
+        dragOut_.version = 0;
+        dragOut_.waiting = false;
+        dragOut_.pending = false;
+        dragOut_.accepted = false;
+    }
+
+    bool dropDragOut(int32_t timeoutMs) override
+    {
+        if (!dragOut_.active) return false;
+        uint64_t deadline = x11NowMs() + uint64_t(std::max(timeoutMs, 0));
+        // The receiver's say on the last position decides.
+        while (dragOut_.target && (dragOut_.waiting || dragOut_.pending) && x11NowMs() < deadline)
+            pumpDragOut(deadline);
+        bool taken = false;
+        if (dragOut_.target && dragOut_.accepted && !dragOut_.waiting) {
+            sendDragOut(atoms_[kX11AtomXdndDrop], 0, long(CurrentTime), 0, 0);
+            while (!dragOut_.finished && x11NowMs() < deadline)
+                pumpDragOut(deadline);
+            taken = dragOut_.finished && dragOut_.taken;
+            if (!dragOut_.finished) leaveDragOut();
+            dragOut_.target = 0;
+        }
+        endDragOut();
+        return taken;
+    }
+
+    void endDragOut() override
+    {
+        if (!dragOut_.active) return;
+        leaveDragOut();
+        XDeleteProperty(display_, clipWindow_, atoms_[kX11AtomXdndTypeList]);
+        if (XGetSelectionOwner(display_, atoms_[kX11AtomXdndSelection]) == clipWindow_)
+            XSetSelectionOwner(display_, atoms_[kX11AtomXdndSelection], None, CurrentTime);
+        XFlush(display_);
+        dragOut_ = X11DragOut();
+    }
+
+    // Takes the server's events (the receiver's answers, its requests for
+    // the data) until one came or the deadline passed.
+    void pumpDragOut(uint64_t deadline)
+    {
+        uint64_t now = x11NowMs();
+        if (!XPending(display_) && now < deadline) {
+            pollfd fd { ConnectionNumber(display_), POLLIN, 0 };
+            poll(&fd, 1, int(std::min<uint64_t>(deadline - now, 50)));
+        }
+        gather();
+    }
+
+    // The window under the global point that takes drops (XdndAware of
+    // version 3 or later), searched from the root down; where its messages
+    // go (an XdndProxy that names itself) and the version we both speak.
+    bool xdndTargetAt(int32_t x, int32_t y, ::Window& target, ::Window& to, long& version)
+    {
+        ::Window w = root_;
+        for (int depth = 0; depth < 32; ++depth) {
+            ::Window child = 0;
+            int wx = 0, wy = 0;
+            x11ErrorCode = 0;
+            if (!XTranslateCoordinates(display_, root_, w, x, y, &wx, &wy, &child) || !child) return false;
+            w = child;
+            std::vector<Atom> aware = readProperty32<Atom>(w, atoms_[kX11AtomXdndAware], XA_ATOM);
+            if (aware.empty()) continue;
+            if (long(aware[0]) < 3) return false;
+            target = w;
+            to = w;
+            version = std::min(long(aware[0]), kX11XdndVersion);
+            std::vector<::Window> proxy = readProperty32<::Window>(w, atoms_[kX11AtomXdndProxy], XA_WINDOW);
+            if (!proxy.empty() && proxy[0]) {
+                std::vector<::Window> self = readProperty32<::Window>(proxy[0], atoms_[kX11AtomXdndProxy], XA_WINDOW);
+                if (!self.empty() && self[0] == proxy[0]) to = proxy[0];
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void sendDragOut(Atom type, long l1, long l2, long l3, long l4)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = display_;
+        e.xclient.window = dragOut_.target;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(clipWindow_);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        x11ErrorCode = 0;
+        XSendEvent(display_, dragOut_.to, False, NoEventMask, &e);
+        XFlush(display_);
+    }
+
+    void sendDragOutPosition()
+    {
+        long where = (long(dragOut_.x & 0xffff) << 16) | long(dragOut_.y & 0xffff);
+        sendDragOut(atoms_[kX11AtomXdndPosition], 0, where, long(CurrentTime),
+            dragOut_.version >= 2 ? long(atoms_[kX11AtomXdndActionCopy]) : 0);
+        dragOut_.waiting = true;
+        dragOut_.pending = false;
+    }
+
+    // The receiver's status and finish messages.
+    void translateDragOut(const XClientMessageEvent& cm)
+    {
+        if (!dragOut_.active || cm.format != 32 || !dragOut_.target || ::Window(cm.data.l[0]) != dragOut_.target)
+            return;
+        if (cm.message_type == atoms_[kX11AtomXdndStatus]) {
+            dragOut_.accepted = cm.data.l[1] & 1;
+            dragOut_.waiting = false;
+            if (dragOut_.pending) sendDragOutPosition();
+        } else if (cm.message_type == atoms_[kX11AtomXdndFinished]) {
+            dragOut_.finished = true;
+            // Before version 5 the finish tells nothing more than the status did.
+            dragOut_.taken = dragOut_.version >= 5 ? bool(cm.data.l[1] & 1) : dragOut_.accepted;
+        }
     }
 
     void translateButton(X11Window& w, const XButtonEvent& be)
@@ -2158,6 +2534,7 @@ private:
     int wakeFd_ = -1;
     ::Window clipWindow_ = 0;
     std::string clipText_;
+    std::vector<X11Outgoing> outgoing_; // INCR transfers of ours under way
 
     std::map<uint64_t, std::unique_ptr<X11Window>> windows_;
     std::unordered_map<::Window, X11Window*> byNative_;
@@ -2182,6 +2559,7 @@ private:
 
     X11Drag drag_;
     uint64_t nextDragId_ = 1;
+    X11DragOut dragOut_;
 };
 
 } // namespace

@@ -10,10 +10,14 @@
 #include "framework/core/utranslator.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/gui/app/ghtmlbrowser.h"
+#include "framework/gui/app/uaboutdialog.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ushellhelpers.h"
+#include "framework/gui/controls/ulabel.h"
 #include "framework/gui/description/uidescription.h"
+#include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/ufont.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
@@ -567,9 +571,23 @@ bool QuendrixApplication::canQuit()
 
 void QuendrixApplication::showAbout(bool atStartup)
 {
-    // No start-up screen: start-up is quick and a render shows nothing.
-    if (!atStartup)
-        UApplication::showAbout(false);
+    // A render shows nothing.
+    if (renderMode || getAboutWindow())
+        return;
+    auto* about = new UAboutDialog(atStartup, getName(), kAboutPicture, false);
+    if (plug) {
+        FTypes::Point size;
+        about->getSize(size);
+        auto* name = new ULabel(FTypes::Rect(0, size.y - kAboutNameHeight, size.x, size.y), plug->getName().text(),
+                                0, 0);
+        UFont font(4, 12, UFont::kBold, 0);
+        font.setColor(UColor(1));
+        name->setFont(font);
+        about->addView(name);
+    }
+    if (atStartup)
+        setAboutWindow(about);
+    about->present();
 }
 
 void QuendrixApplication::closeAbout()

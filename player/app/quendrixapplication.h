@@ -40,6 +40,10 @@ public:
     // started again (object "HandOver", a QuendrixHandOver).
     static constexpr const char* kHandOverMessage = "QuendrixHandOver";
 
+    // The about dialog's picture, and the height of the plug-in's name at its foot.
+    static constexpr int32_t kAboutPicture = 1000;
+    static constexpr int32_t kAboutNameHeight = 25;
+
     // Menu tags.
     enum : int32_t {
         kTagAbout = 16,
@@ -66,7 +70,11 @@ public:
     UMenuBar* createMenuBar() override;
     UMenu* getFileMenu() const override { return fileMenu; }
     bool canQuit() override;
+    // The about dialog: the picture with the plug-in's name at its foot once
+    // one is loaded. At start-up it stays up without a modal loop as the
+    // start-up screen; from the menu it runs modally.
     void showAbout(bool atStartup) override;
+    // Closes the start-up screen once the plug-in host exists.
     void closeAbout() override;
     // A program or bank file: loaded into the plug-in once it is there
     // (until then kept for the start-up); a file it does not take is told

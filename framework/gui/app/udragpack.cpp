@@ -13,9 +13,12 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/text/systemstring.h"
+#include "platform/ui/dragdata.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -54,6 +57,17 @@ CmObject* uDragPackPathItem(const std::string& uri)
     bool folder = stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     return new FNPath(path.c_str(), folder ? FPath::kFolder : FPath::kFile);
 }
+
+// What other programs get of a text the converter wrote in the framework's
+// encoding: UTF-8, up to the zero that ends it.
+bool uDragPackUtf8(const char* data, int64_t size, std::string& utf8)
+{
+    FString bytes(data, int32_t(strnlen(data, size_t(size))));
+    std::unique_ptr<platform::text::SystemString> unicode(bytes.toCFString());
+    return unicode && unicode->getBytes(platform::text::Encoding::UTF8, utf8);
+}
+
+constexpr const char* kUDragPackUtf8Text = "text/plain;charset=utf-8";
 
 } // namespace
 
@@ -108,6 +122,8 @@ UDragPack::UDragPack(const UDragPack& other)
     , flags(other.flags)
     , dropResult(other.dropResult)
     , platformItems(other.platformItems)
+    , foreignFiles(other.foreignFiles)
+    , foreignPromised(other.foreignPromised)
 {
     if (dragImage)
         dragImage->incRef();
@@ -154,6 +170,82 @@ void UDragPack::readPlatformItems()
     }
     if (resolvePathsOption)
         resolvePaths();
+}
+
+const FFileType& UDragPack::getFileListType()
+{
+    static const FFileType type("File List", "furl", nullptr, nullptr, "text/uri-list");
+    return type;
+}
+
+bool UDragPack::add(CmObject* object)
+{
+    if (!UDataPackage::add(object))
+        return false;
+    if (isReceived())
+        return true;
+    if (object->isTypeOf("FNPath")) {
+        const std::string url = platform::ui::fileUriFromPath(static_cast<FNPath*>(object)->getNativePath().text());
+        if (!url.empty())
+            foreignFiles.push_back(url);
+        return true;
+    }
+    // The kinds it could be written as; the data is written when asked for.
+    if (CmLinkedList* types = gConverter ? gConverter->getWriteFileTypes(object) : nullptr) {
+        for (int32_t i = 0; i < types->getCount(); ++i) {
+            const auto* type = static_cast<const FFileType*>(types->at(i));
+            if (!*type->getMimeType() || !gConverter->canWrite(object, type))
+                continue;
+            bool known = false;
+            for (const FFileType& promised : foreignPromised)
+                known = known || promised.matches(*type);
+            if (!known)
+                foreignPromised.push_back(*type);
+        }
+        types->release();
+    }
+    return true;
+}
+
+std::vector<std::string> UDragPack::getForeignTypes() const
+{
+    std::vector<std::string> types;
+    auto offer = [&](const std::string& type) {
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    };
+    if (!foreignFiles.empty())
+        offer(getFileListType().getMimeType());
+    for (const FFileType& type : foreignPromised)
+        offer(type.matches(UConverter::getTextFileType()) ? kUDragPackUtf8Text : type.getMimeType());
+    return types;
+}
+
+bool UDragPack::getForeignData(const std::string& type, std::string& bytes) const
+{
+    bytes.clear();
+    if (type == getFileListType().getMimeType() && !foreignFiles.empty()) {
+        for (const std::string& url : foreignFiles)
+            bytes += url + "\r\n";
+        return true;
+    }
+    const bool text = type == kUDragPackUtf8Text;
+    const FFileType* kind = nullptr;
+    for (const FFileType& promised : foreignPromised)
+        if (text ? promised.matches(UConverter::getTextFileType()) : type == promised.getMimeType())
+            kind = &promised;
+    CmObject* first = getCount() > 0 ? getItem(0, nullptr) : nullptr;
+    if (!kind || !first || !gConverter)
+        return false;
+    auto* stream = new FMemoryStream;
+    stream->setFileType(*kind);
+    bool ok = gConverter->writeObject(first, stream) && stream->getSize() > 0;
+    if (ok && text)
+        ok = uDragPackUtf8(stream->getData(), stream->getSize(), bytes);
+    else if (ok)
+        bytes.assign(stream->getData(), size_t(stream->getSize()));
+    stream->release();
+    return ok;
 }
 
 int32_t UDragPack::countPlatformItems() const
@@ -490,6 +582,11 @@ int32_t UDragPack::track()
     UView* over = nullptr;
     FTypes::Point where;
     bool moved = false;
+    // Outside the program's windows the drag is offered to other programs.
+    const std::vector<std::string> foreignTypes = getForeignTypes();
+    bool foreign = false;
+    auto outside = platform::ui::DragOutState::none;
+    bool released = false;
     for (;;) {
         int32_t x = 0, y = 0, buttons = 0, held = 0;
         platform::ui::backend().getPointer(x, y, buttons, held);
@@ -505,10 +602,28 @@ int32_t UDragPack::track()
         }
         if (over && (!moved || now != where))
             dragWithin(now);
+        if (over && outside != platform::ui::DragOutState::none) {
+            platform::ui::backend().leaveDragOut();
+            outside = platform::ui::DragOutState::none;
+        } else if (!over && !foreignTypes.empty() && (!moved || now != where)) {
+            if (!foreign) {
+                platform::ui::DragOffer offer;
+                offer.types = foreignTypes;
+                offer.provide = [this](const std::string& type, std::string& bytes) {
+                    return getForeignData(type, bytes);
+                };
+                foreign = platform::ui::backend().beginDragOut(
+                    sourceWindow ? sourceWindow->getPlatformWindow() : 0, offer);
+            }
+            if (foreign)
+                outside = platform::ui::backend().moveDragOut(x, y, held);
+        }
         where = now;
         moved = true;
-        if (!(buttons & 7))
+        if (!(buttons & 7)) {
+            released = true;
             break;
+        }
         idle();
         if (!gController->trackIdle())
             break;
@@ -520,6 +635,14 @@ int32_t UDragPack::track()
         if (isAccepted())
             drop();
         dragLeave(where);
+    }
+    if (foreign) {
+        if (released && outside == platform::ui::DragOutState::accepted) {
+            if (platform::ui::backend().dropDragOut(kForeignDropWaitMs))
+                dropResult = kForeignDropResult;
+        } else {
+            platform::ui::backend().endDragOut();
+        }
     }
     gEventHandler->stopIdleTimer();
     if (grabbed)

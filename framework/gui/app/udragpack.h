@@ -1,11 +1,13 @@
 #pragma once
 #include "framework/base/upoint.h"
 #include "framework/base/urect.h"
+#include "framework/files/ffiletype.h"
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/views/uscrollview.h"
 #include "platform/ui/dragdata.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class UBitmap;
@@ -36,7 +38,9 @@ public:
 // drag: the source view, the target under the pointer, the drag rectangle,
 // the feedback, the modifier rules and the auto-scroller. One package exists
 // per running drag and is the current one. A drag started in the program is
-// tracked in process and dropped with the source's own package; a drag from
+// tracked in process and dropped with the source's own package; outside the
+// program's windows it is offered to other programs (paths as a file list,
+// other objects in the kinds the converter writes them as). A drag from
 // another program gets a package of its own made from the drag's items.
 // Main thread only.
 class UDragPack : public UDataPackage
@@ -63,6 +67,10 @@ public:
         kAllowCopy = 8,
     };
     static constexpr int32_t kScrollMargin = 20;
+    // How long a drop on another program may take to be read.
+    static constexpr int32_t kForeignDropWaitMs = 5000;
+    // What `track` answers for a drop that another program took: a copy.
+    static constexpr int32_t kForeignDropResult = 2;
 
     UDragPack();
     // The source side: the object (may be null) dragged from the view.
@@ -72,6 +80,11 @@ public:
     // Refers to the other's feedback and rules while it lives; owns neither.
     UDragPack(const UDragPack& other);
     ~UDragPack() override;
+
+    // Appends the object and, on the source side, offers it to other
+    // programs: a path (exact class "FNPath") in the file list, any other
+    // object in each kind the converter can write it as.
+    bool add(CmObject* object) override;
 
     // Source side.
     void setModifierCallback(IModifierCallback* rules);
@@ -121,6 +134,13 @@ public:
     int32_t getModifiers() const { return modifiers; }
     void setModifiers(int32_t m) { modifiers = m; }
     uint64_t getPlatformDrag() const { return platformDrag; }
+    // What other programs are offered, MIME names; and the bytes of one as
+    // a receiver gets them (false when the package has none).
+    std::vector<std::string> getForeignTypes() const;
+    bool getForeignData(const std::string& type, std::string& bytes) const;
+    // "text/uri-list" under the Mac type of a file URL: the kind a converter
+    // writes an object as to stand for files.
+    static const FFileType& getFileListType();
     int32_t countPlatformItems() const;
     // A new object (the caller owns it) of the platform item, or null.
     CmObject* readPlatformItem(int32_t position) const;
@@ -163,6 +183,8 @@ private:
     int32_t dropResult = 0;
     std::vector<platform::ui::DragItem> platformItems;
     bool readable = true;
+    std::vector<std::string> foreignFiles;        // URLs of the paths added
+    std::vector<FFileType> foreignPromised;       // kinds the converter writes the first other object as
 
     static inline UDragPack* current = nullptr;
     static inline bool resolvePathsOption = false;

@@ -58,4 +58,20 @@ TEST(DragData, AUriListKeepsItsFileEntriesAndIsRefusedWholeBeyondItsBounds)
     EXPECT_FALSE(platform::ui::dragItemsFromUriList("file:///" + std::string(platform::ui::kMaxUriLength, 'a'), items));
 }
 
+TEST(DragData, APathsUrlReadsBackAsThePath)
+{
+    const char* paths[] = { "/tmp/a.wav", "/home/u/Kits/snare 100%, #2?.wav", "/tmp/\xC3\xA4\r\n", "/" };
+    for (const char* path : paths) {
+        const std::string uri = platform::ui::fileUriFromPath(path);
+        std::vector<std::string> uris;
+        ASSERT_TRUE(platform::ui::parseUriList(uri + "\r\n", uris)) << uri;
+        ASSERT_EQ(uris.size(), 1u);
+        std::string back;
+        EXPECT_TRUE(platform::ui::pathFromFileUri(uris[0], back)) << uri;
+        EXPECT_EQ(back, path);
+    }
+    EXPECT_EQ(platform::ui::fileUriFromPath("/tmp/two b.wav"), "file:///tmp/two%20b.wav");
+    EXPECT_EQ(platform::ui::fileUriFromPath("relative/a.wav"), "");
+}
+
 } // namespace

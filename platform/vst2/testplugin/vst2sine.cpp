@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -141,6 +142,13 @@ intptr_t sineDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t v
             s.lastWheel = intptr_t(opt);
             return 1;
         }
+        if (index == vstFourCC("kvCA") && value == vstFourCC("?Abo"))
+            return s.ownAbout ? 1 : 0;
+        if (index == vstFourCC("kvCA") && value == vstFourCC("SAbo") && s.ownAbout) {
+            ++s.aboutShown;
+            s.aboutOption = opt;
+            return 1;
+        }
         return 0;
     case effGetOutputProperties: {
         if (!ptr || index < 0 || index >= kSineOutputs)
@@ -184,6 +192,7 @@ AEffect* vst2SineMain(audioMasterCallback host)
     e.object = sine;
     e.uniqueID = vstFourCC("QSin");
     e.version = 1;
+    sine->state.ownAbout = std::getenv(kVst2SineOwnAboutVariable) != nullptr;
     // Asked before the host knows the effect: it must remember the wish.
     host(&e, audioMasterNeedIdle, 0, 0, nullptr, 0);
     return &e;

@@ -374,6 +374,114 @@ TEST_F(DragPack, TheLabelNearTheTopOfAViewIsClampedIntoIt)
     EXPECT_EQ(feedback.getDrawnArea().bottom, 148) << "three lines end at the pointer minus the offset";
 }
 
+// Runs the package's drag from the pointer's place with the button held,
+// through the steps (window coordinates of `w`, button held), and lets go
+// at the last one.
+int32_t dragPackTrackThrough(platform::ui::HeadlessBackend* ui, UWindow* w, UDragPack& package,
+                             const std::vector<FTypes::Point>& steps)
+{
+    size_t next = 0;
+    auto step = [&](int32_t x, int32_t y, int32_t buttons) {
+        platform::ui::Event e;
+        e.type = buttons ? platform::ui::EventType::mouseMove : platform::ui::EventType::mouseUp;
+        e.window = w->getPlatformWindow();
+        e.x = x;
+        e.y = y;
+        e.button = 1;
+        e.buttons = buttons;
+        ui->inject(e);
+    };
+    UController::setTrackingStepRunner([&] {
+        if (next < steps.size()) {
+            step(steps[next].x, steps[next].y, 1);
+            ++next;
+        } else {
+            step(steps.back().x, steps.back().y, 0);
+        }
+    });
+    const int32_t result = package.track();
+    UController::setTrackingStepRunner(nullptr);
+    return result;
+}
+
+// A drag of files leaves the program's windows for another program's: that
+// one is offered the file list and reads it at the drop; one that would not
+// take it gets nothing, and a drag that comes back ends in the program.
+TEST_F(DragPack, FilesDraggedOutOfTheProgramReachAnotherProgramAsAFileList)
+{
+    struct Case
+    {
+        const char* name;
+        bool accepts;
+        std::vector<FTypes::Point> steps; // in the source window's coordinates
+        int32_t result;
+        bool dropped;
+        bool droppedInside;
+    };
+    const Case cases[] = {
+        { "taken", true, { { 450, 350 }, { 460, 360 } }, UDragPack::kForeignDropResult, true, false },
+        { "refused", false, { { 450, 350 }, { 460, 360 } }, 0, false, false },
+        { "back inside", true, { { 450, 350 }, { 60, 60 } }, 1, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        UDocWindow* w = document(FTypes::Rect(0, 0, 200, 150));
+        auto* source = new DragTargetView(FTypes::Rect(10, 10, 100, 100), "source", log);
+        w->addView(source);
+        platform::ui::HeadlessBackend::ForeignTarget other;
+        other.area = { 400, 300, 200, 150 };
+        other.accepts = c.accepts;
+        ui->setForeignTarget(other);
+        held = false;
+        pointer(w, 20, 20, 1, 0);
+        pump();
+        gController->setMousePosition(global(source, 10, 10));
+        auto* snare = new FNPath("/tmp/kit/snare one.wav", FPath::kFile);
+        auto* kick = new FNPath("/tmp/kit/kick.wav", FPath::kFile);
+        {
+            UDragPack package(snare, source, UDragPack::kAllowCopy);
+            package.add(kick);
+            EXPECT_EQ(dragPackTrackThrough(ui, w, package, c.steps), c.result);
+            EXPECT_EQ(source->dropped != nullptr, c.droppedInside);
+        }
+        snare->release();
+        kick->release();
+        other = ui->getForeignTarget();
+        EXPECT_GT(other.positions, 0);
+        EXPECT_EQ(other.offered, std::vector<std::string> { "text/uri-list" });
+        EXPECT_EQ(other.dropped, c.dropped);
+        EXPECT_EQ(other.bytes, c.dropped ? "file:///tmp/kit/snare%20one.wav\r\nfile:///tmp/kit/kick.wav\r\n" : "");
+        w->close();
+        pump();
+    }
+}
+
+// Any other object goes out in the kinds the converter writes it as, made
+// when asked for: a text as UTF-8.
+TEST_F(DragPack, ATextDraggedOutGoesAsUtf8TextWrittenWhenAsked)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 200, 150));
+    auto* source = new DragTargetView(FTypes::Rect(10, 10, 100, 100), "source", log, false);
+    w->addView(source);
+    platform::ui::HeadlessBackend::ForeignTarget other;
+    other.area = { 400, 300, 200, 150 };
+    ui->setForeignTarget(other);
+    pointer(w, 20, 20, 1, 0);
+    pump();
+    auto* text = new CmString("Gr\x9f\xa7" "e"); // "Grüße" in the framework's encoding
+    {
+        UDragPack package(text, source, 0);
+        EXPECT_EQ(package.getForeignTypes(), std::vector<std::string> { "text/plain;charset=utf-8" });
+        EXPECT_EQ(dragPackTrackThrough(ui, w, package, { { 450, 350 } }), UDragPack::kForeignDropResult);
+    }
+    text->release();
+    other = ui->getForeignTarget();
+    EXPECT_TRUE(other.dropped);
+    EXPECT_EQ(other.type, "text/plain;charset=utf-8");
+    EXPECT_EQ(other.bytes, "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
 TEST_F(DragPack, TheApplicationsEndReleasesTheDropSidesPackageOnce)
 {
     UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
