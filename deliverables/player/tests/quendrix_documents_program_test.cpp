@@ -160,8 +160,15 @@ std::vector<uint32_t> documentsBankView(Display* display)
     {
         int x, y, width, height;
     } parts[] = { { 550, 28, 150, 19 }, { 112, 187, 124, 320 } };
+    // The start-up screen comes before the player's window and is smaller
+    // than the parts: not drawn yet.
+    XWindowAttributes shown {};
+    if (!XGetWindowAttributes(display, window, &shown))
+        return {};
     std::vector<uint32_t> pixels;
     for (const auto& p : parts) {
+        if (p.x + p.width > shown.width || p.y + p.height > shown.height)
+            return {};
         XImage* image = XGetImage(display, window, p.x, p.y, unsigned(p.width), unsigned(p.height), AllPlanes, ZPixmap);
         if (!image)
             return {};

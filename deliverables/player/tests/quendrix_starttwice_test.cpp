@@ -138,8 +138,8 @@ std::set<std::string> playerWindows(const std::string& display)
     return windows;
 }
 
-// The largest of them: the instrument's window.
-std::string mainWindow(const std::set<std::string>& windows, const std::string& display)
+// The largest of them: the instrument's window (its area in `area`).
+std::string mainWindow(const std::set<std::string>& windows, const std::string& display, long* area = nullptr)
 {
     std::string main;
     long largest = -1;
@@ -157,6 +157,8 @@ std::string mainWindow(const std::set<std::string>& windows, const std::string& 
             main = window;
         }
     }
+    if (area)
+        *area = largest;
     return main;
 }
 
@@ -221,10 +223,14 @@ TEST_F(QuendrixProgram, ThreeStartsOnADisplayQuitByTheQuitCommandEachEndCleanly)
         bool quitSent = false;
         options.whileRunning = [&](pid_t child) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            // The start-up screen (the 400 x 240 about picture) comes
+            // first: wait for the larger player's window.
             std::set<std::string> windows;
-            while (running(child) && windows.empty() && std::chrono::steady_clock::now() < until) {
+            for (long area = 0; running(child) && area <= 400 * 240 && std::chrono::steady_clock::now() < until;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 windows = playerWindows(display.name);
+                if (!windows.empty())
+                    mainWindow(windows, display.name, &area);
             }
             // Let the start-up finish drawing its windows.
             std::this_thread::sleep_for(std::chrono::seconds(1));
