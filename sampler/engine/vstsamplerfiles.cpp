@@ -1,4 +1,4 @@
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

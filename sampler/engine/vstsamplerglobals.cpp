@@ -1,4 +1,4 @@
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "sampler/files/aifffilehandler.h"
 
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "sampler/files/wavefilehandler.h"
 
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
 #include <cmath>
+
+using platform::sys::fourCharCodeLittleEndian;
 
 namespace {
 
