@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/files/chunkversions.h"
 #include "sampler/model/vstsampleparameters.h"
 
 #include <atomic>
@@ -77,8 +78,6 @@ public:
     static constexpr int32_t kSends = 4;
     static constexpr int32_t kMaxLegatoMode = 2;
     static constexpr int32_t kMaxOverlapCount = 16;
-    static constexpr int32_t kChunkVersion = 4128;
-    static constexpr int32_t kOldestChunkVersion = 4105;
 
     // Only through VstSamplesPool::newSample.
     VstSample(VstSamplesPool* pool, double hostSampleRate, int32_t blockSize);
