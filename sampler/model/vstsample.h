@@ -181,7 +181,14 @@ public:
     VstSample* clone() const override;
     void copyFrom(const VstSample& source, bool parametersOnly);
 
-    // The 257 zone and program parameters.
+    // The 257 zone and program parameters; those that code outside their
+    // table writes by name.
+    enum : int32_t {
+        kParamVelocityLow = 74,
+        kParamVelocityHigh = 75,
+        kParamKeyLow = 76,
+        kParamKeyHigh = 77,
+    };
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
     void getParameterName(int32_t index, char* text) const;

@@ -673,22 +673,22 @@ void KeyZonesView::setZoneEdges(VstSample* zone, const VstKeyRange& next)
     // the edges move in an order that never turns a range over.
     auto write = [&](int32_t index, int32_t value) { zone->setParameter(index, normalizeFromInt(value, 0, 127)); };
     if (next.keyLow > zone->keyHigh) {
-        write(77, next.keyHigh);
-        write(76, next.keyLow);
+        write(VstSample::kParamKeyHigh, next.keyHigh);
+        write(VstSample::kParamKeyLow, next.keyLow);
     } else {
         if (next.keyLow != zone->keyLow)
-            write(76, next.keyLow);
+            write(VstSample::kParamKeyLow, next.keyLow);
         if (next.keyHigh != zone->keyHigh)
-            write(77, next.keyHigh);
+            write(VstSample::kParamKeyHigh, next.keyHigh);
     }
     if (next.velocityLow > zone->velocityHigh) {
-        write(75, next.velocityHigh);
-        write(74, next.velocityLow);
+        write(VstSample::kParamVelocityHigh, next.velocityHigh);
+        write(VstSample::kParamVelocityLow, next.velocityLow);
     } else {
         if (next.velocityLow != zone->velocityLow)
-            write(74, next.velocityLow);
+            write(VstSample::kParamVelocityLow, next.velocityLow);
         if (next.velocityHigh != zone->velocityHigh)
-            write(75, next.velocityHigh);
+            write(VstSample::kParamVelocityHigh, next.velocityHigh);
     }
 }
 
