@@ -327,7 +327,7 @@ bool CmVariant::loadAttributes(FAttributes& list)
         break;
     }
     case kObject:
-        value.object = list.getObject("obj");
+        value.object = list.takeObject("obj");
         type = kObject | kOwned;
         break;
     default: {

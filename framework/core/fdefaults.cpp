@@ -1,5 +1,6 @@
 #include "framework/core/fdefaults.h"
 
+#include "framework/base/cmref.h"
 #include "framework/base/cmstring.h"
 #include "framework/base/cmtarray.h"
 #include "framework/core/fattributeset.h"
@@ -530,13 +531,10 @@ bool FDefaultPool::restoreAutoSavers()
 
 void FDefaultPool::restoreLegacyAutoSavers()
 {
-    CmObject* o = pendingAutoSavers->getObject("AutoSaver", "FMemoryStream");
-    auto* stream = cmCast<FMemoryStream>(o);
-    if (!stream) {
-        if (o)
-            o->release();
+    const CmRef<CmObject> o = CmRef<CmObject>::adopt(pendingAutoSavers->takeObject("AutoSaver", "FMemoryStream"));
+    auto* stream = cmCast<FMemoryStream>(o.get());
+    if (!stream)
         return;
-    }
     stream->rewind();
     FNewArchive archive(stream, false);
     int32_t count = 0;
@@ -562,7 +560,6 @@ void FDefaultPool::restoreLegacyAutoSavers()
             stream->seek(position + length, 0);
         }
     }
-    o->release();
 }
 
 bool FDefaultPool::save(bool withHooks)

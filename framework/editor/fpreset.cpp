@@ -116,7 +116,7 @@ bool FPreset::loadAttributes(FAttributes& list)
 {
     if (const char* text = list.getString("Name"))
         name.assign(text);
-    setObject(list.getObject("Object", "CmObject"));
+    setObject(list.takeObject("Object", "CmObject"));
     flags = 0;
     if (list.getInt64("No Modify") == 0)
         flags |= kModifiable;

@@ -1,5 +1,6 @@
 #include "framework/editor/fpresetpointer.h"
 
+#include "framework/base/cmref.h"
 #include "framework/files/farchive.h"
 #include "framework/files/fstream.h"
 #include "framework/editor/fpreset.h"
@@ -80,10 +81,8 @@ bool FPresetPointer::storeAttributes(FAttributes& list) const
 
 bool FPresetPointer::loadAttributes(FAttributes& list)
 {
-    if (CmObject* o = list.getObject("Preset", "CmObject")) {
-        setTarget(o);
-        o->decRef();
-    }
+    if (const CmRef<CmObject> o = CmRef<CmObject>::adopt(list.takeObject("Preset", "CmObject")))
+        setTarget(o.get());
     return true;
 }
 

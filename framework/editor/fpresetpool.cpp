@@ -119,7 +119,7 @@ CmObject* readPresetFile(FStream* stream, const char* rootTag)
     {
         FXmlArchive archive(stream, false);
         if (archive.read(rootTag, *list))
-            object = list->getObject("Preset", "CmObject");
+            object = list->takeObject("Preset", "CmObject");
     }
     releaseArchiveRecords(list);
     return object;

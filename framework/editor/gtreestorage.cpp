@@ -147,7 +147,7 @@ bool GTreeEntry::loadAttributes(FAttributes& list)
         return true;
     reading = true;
     ++gEntryAttributeDepth;
-    if (CmObject* o = list.getObject("DataObject")) {
+    if (CmObject* o = list.takeObject("DataObject")) {
         if (object && (flags & kDependent))
             object->removeDependent(this);
         if (object && holdsObject)
@@ -235,7 +235,7 @@ bool GTree::storeAttributes(FAttributes& list) const
 
 bool GTree::loadAttributes(FAttributes& list)
 {
-    auto* entry = cmCast<GTreeEntry>(list.getObject("Root", "GTreeEntry"));
+    auto* entry = cmCast<GTreeEntry>(list.takeObject("Root", "GTreeEntry"));
     if (!entry)
         return false;
     if (entry->parent || entry == root) {

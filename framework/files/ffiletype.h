@@ -1,5 +1,4 @@
 #pragma once
-#include "framework/base/cmfourcharcode.h"
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
 

@@ -8,6 +8,7 @@
 #include "framework/core/ulanguage.h"
 #include "platform/fs/metadata.h"
 #include "platform/fs/trash.h"
+#include "platform/sys/byteorder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using platform::sys::fourCharCode;
 
 CM_IMPLEMENT_CLASS(FNFileSystem, FFileSystem)
 

@@ -382,7 +382,7 @@ FAttributes* FAttributes::getAttributes(const char* name) const
     return m ? cmCast<FAttributes>(m->getObject()) : nullptr;
 }
 
-CmObject* FAttributes::getObject(const char* name, const char* className) const
+CmObject* FAttributes::takeObject(const char* name, const char* className) const
 {
     FStringIDAttribute* m = findMember(name);
     CmObject* o = m ? m->getObject() : nullptr;

@@ -81,8 +81,9 @@ public:
     bool getString(const char* name, FTypes::String& text) const;
     // No reference added.
     FAttributes* getAttributes(const char* name) const;
-    // An archived object is created first; the caller gets a reference.
-    CmObject* getObject(const char* name, const char* className = nullptr) const;
+    // An archived object is created first. The caller gets a reference to
+    // give back (CmRef::adopt holds it); the get… readers lend theirs.
+    CmObject* takeObject(const char* name, const char* className = nullptr) const;
     bool loadObject(const char* name, CmObject* object) const;
     uint32_t getBinarySize(const char* name) const;
     const void* getBinaryData(const char* name) const;

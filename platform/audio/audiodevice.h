@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sys/byteorder.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,54 +19,50 @@
 // device's own thread, or on the caller of ScriptedDevice::cycle.
 namespace platform::audio {
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
-}
+using sys::fourCharCode;
 
 // Answers of the property calls.
 enum : int32_t {
     kNoError = 0,
-    kUnknownProperty = int32_t(fourCC("who?")),
-    kBadSize = int32_t(fourCC("!siz")),
-    kNotWritable = int32_t(fourCC("nope")),
-    kIllegalOperation = int32_t(fourCC("nope")) + 1,
-    kDeviceFailed = int32_t(fourCC("!dev")),
+    kUnknownProperty = int32_t(fourCharCode("who?")),
+    kBadSize = int32_t(fourCharCode("!siz")),
+    kNotWritable = int32_t(fourCharCode("nope")),
+    kIllegalOperation = int32_t(fourCharCode("nope")) + 1,
+    kDeviceFailed = int32_t(fourCharCode("!dev")),
 };
 
 // Properties. Sizes: texts are NUL-terminated bytes; 'fsz#' two doubles;
 // 'stm#' and 'csc#' arrays of uint32_t; 'slay' a BufferList; 'sfmt' and
 // 'pft ' one StreamFormat, 'pft#' an array of them; the rest uint32_t.
 namespace prop {
-constexpr uint32_t kDeviceList = fourCC("dev#"); // of the system: device ids
-constexpr uint32_t kName = fourCC("name");
-constexpr uint32_t kManufacturer = fourCC("makr");
-constexpr uint32_t kTransport = fourCC("tran");
-constexpr uint32_t kAlive = fourCC("livn");
-constexpr uint32_t kRunning = fourCC("goin");
-constexpr uint32_t kOverload = fourCC("over"); // notification only
-constexpr uint32_t kBufferFrames = fourCC("fsiz");
-constexpr uint32_t kBufferFrameRange = fourCC("fsz#");
-constexpr uint32_t kStreams = fourCC("stm#");
-constexpr uint32_t kStreamConfiguration = fourCC("slay");
-constexpr uint32_t kStreamFormat = fourCC("sfmt");
-constexpr uint32_t kPhysicalFormat = fourCC("pft ");
-constexpr uint32_t kPhysicalFormats = fourCC("pft#");
-constexpr uint32_t kLatency = fourCC("ltnc");
-constexpr uint32_t kSafetyOffset = fourCC("saft");
-constexpr uint32_t kClockSource = fourCC("csrc");
-constexpr uint32_t kClockSources = fourCC("csc#");
-constexpr uint32_t kStreamUsage = fourCC("suse");
-constexpr uint32_t kVolumeDecibels = fourCC("vold");
-constexpr uint32_t kAllProperties = fourCC("****"); // listeners: every property
+constexpr uint32_t kDeviceList = fourCharCode("dev#"); // of the system: device ids
+constexpr uint32_t kName = fourCharCode("name");
+constexpr uint32_t kManufacturer = fourCharCode("makr");
+constexpr uint32_t kTransport = fourCharCode("tran");
+constexpr uint32_t kAlive = fourCharCode("livn");
+constexpr uint32_t kRunning = fourCharCode("goin");
+constexpr uint32_t kOverload = fourCharCode("over"); // notification only
+constexpr uint32_t kBufferFrames = fourCharCode("fsiz");
+constexpr uint32_t kBufferFrameRange = fourCharCode("fsz#");
+constexpr uint32_t kStreams = fourCharCode("stm#");
+constexpr uint32_t kStreamConfiguration = fourCharCode("slay");
+constexpr uint32_t kStreamFormat = fourCharCode("sfmt");
+constexpr uint32_t kPhysicalFormat = fourCharCode("pft ");
+constexpr uint32_t kPhysicalFormats = fourCharCode("pft#");
+constexpr uint32_t kLatency = fourCharCode("ltnc");
+constexpr uint32_t kSafetyOffset = fourCharCode("saft");
+constexpr uint32_t kClockSource = fourCharCode("csrc");
+constexpr uint32_t kClockSources = fourCharCode("csc#");
+constexpr uint32_t kStreamUsage = fourCharCode("suse");
+constexpr uint32_t kVolumeDecibels = fourCharCode("vold");
+constexpr uint32_t kAllProperties = fourCharCode("****"); // listeners: every property
 } // namespace prop
 
-constexpr uint32_t kTransportBuiltIn = fourCC("bltn");
-constexpr uint32_t kTransportUsb = fourCC("usb ");
-constexpr uint32_t kTransportVirtual = fourCC("virt");
-constexpr uint32_t kTransportOther = fourCC("othr");
-constexpr uint32_t kFormatLinearPcm = fourCC("lpcm");
+constexpr uint32_t kTransportBuiltIn = fourCharCode("bltn");
+constexpr uint32_t kTransportUsb = fourCharCode("usb ");
+constexpr uint32_t kTransportVirtual = fourCharCode("virt");
+constexpr uint32_t kTransportOther = fourCharCode("othr");
+constexpr uint32_t kFormatLinearPcm = fourCharCode("lpcm");
 constexpr uint32_t kFormatFlagFloat = 1;
 
 enum class Scope : uint8_t { Global, Input, Output };

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sys/byteorder.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -73,10 +75,7 @@ constexpr int16_t kSelectIdle = 0x107;
 // View components.
 constexpr int16_t kSelectCreateView = 0x200;
 
-constexpr uint32_t fourCC(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 | uint8_t(c[3]);
-}
+using sys::fourCharCode;
 
 struct ComponentDescription
 {

@@ -1,5 +1,7 @@
 #include "platform/midi/smffile.h"
 
+#include "platform/sys/byteorder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -29,16 +31,6 @@ std::string hexByte(uint8_t b)
     char text[8];
     snprintf(text, sizeof text, "0x%02X", b);
     return text;
-}
-
-uint32_t be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-uint16_t be16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
 }
 
 // Reads the events of one "MTrk" chunk. Offsets in errors are file offsets.
@@ -242,15 +234,15 @@ bool readSmf(const uint8_t* data, size_t size, SmfSong& song, std::string& error
         return failed("not a Standard MIDI File (no \"MThd\" at byte 0)");
     if (size < 8)
         return failed("header cut short" + atByte(4));
-    uint32_t headerLength = be32(data + 4);
+    uint32_t headerLength = sys::loadBE32(data + 4);
     if (headerLength < 6)
         return failed("header of " + std::to_string(headerLength) + " bytes is shorter than 6" + atByte(4));
     if (headerLength > size - 8)
         return failed("header of " + std::to_string(headerLength) + " bytes" + atByte(8) + " runs past the end"
                       + atByte(size));
-    song.format = be16(data + 8);
-    song.trackCount = be16(data + 10);
-    song.division = be16(data + 12);
+    song.format = sys::loadBE16(data + 8);
+    song.trackCount = sys::loadBE16(data + 10);
+    song.division = sys::loadBE16(data + 12);
     if (song.format > 2)
         return failed("unknown format " + std::to_string(song.format) + atByte(8));
     if (song.trackCount == 0)
@@ -271,7 +263,7 @@ bool readSmf(const uint8_t* data, size_t size, SmfSong& song, std::string& error
             return failed("track " + std::to_string(track + 1) + " is cut short (chunk header" + atByte(pos)
                           + " runs past the end" + atByte(size) + ")");
         }
-        uint32_t length = be32(data + pos + 4);
+        uint32_t length = sys::loadBE32(data + pos + 4);
         bool isTrack = memcmp(data + pos, "MTrk", 4) == 0;
         if (length > size - pos - 8) {
             if (isTrack)

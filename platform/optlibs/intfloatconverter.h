@@ -16,6 +16,87 @@ protected:
     virtual ~BaseModule() = default;
 };
 
+// The converter's operations in slot order, each as (result, name,
+// parameters): the interface expands them as pure functions, an
+// implementation's class as its overrides.
+#define INTFLOAT_MONO_READER(op, name) op(void, name, (const void* src, float* dst, int32_t frames, float gain))
+#define INTFLOAT_STEREO_READER(op, name) \
+    op(void, name, (const void* src, float* l, float* r, int32_t frames, float gl, float gr))
+#define INTFLOAT_MONO_WRITER(op, name) \
+    op(float, name, (float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear))
+#define INTFLOAT_MIX_WRITER(op, name)                                                                            \
+    op(float, name,                                                                                              \
+        (float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr, float stepL, float stepR, \
+            float peak, bool clear))
+#define INTFLOAT_INTERLEAVE_WRITER(op, name)                                                                     \
+    op(void, name,                                                                                               \
+        (float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL, float stepR, float* peakL, \
+            float* peakR, bool clear))
+#define INTFLOAT_CONVERTER_OPERATIONS(op)                                                                        \
+    INTFLOAT_MONO_READER(op, readS8)                                                                             \
+    INTFLOAT_STEREO_READER(op, readS8Stereo)                                                                     \
+    INTFLOAT_MONO_READER(op, readU8)                                                                             \
+    INTFLOAT_STEREO_READER(op, readU8Stereo)                                                                     \
+    INTFLOAT_MONO_READER(op, readS16)                                                                            \
+    INTFLOAT_STEREO_READER(op, readS16Stereo)                                                                    \
+    INTFLOAT_MONO_READER(op, readS16Swapped)                                                                     \
+    INTFLOAT_STEREO_READER(op, readS16SwappedStereo)                                                             \
+    INTFLOAT_MONO_READER(op, readS24LE)                                                                          \
+    INTFLOAT_STEREO_READER(op, readS24LEStereo)                                                                  \
+    INTFLOAT_MONO_READER(op, readS24BE)                                                                          \
+    INTFLOAT_STEREO_READER(op, readS24BEStereo)                                                                  \
+    op(void, readS32, (const void* src, float* dst, int32_t frames, float gain, int32_t shift))                  \
+    op(void, readS32Stereo, (const void* src, float* l, float* r, int32_t frames, float gl, float gr, int32_t shift)) \
+    op(void, readS32BE, (const void* src, float* dst, int32_t frames, float gain, int32_t shift))                \
+    op(void, readS32BEStereo,                                                                                    \
+        (const void* src, float* l, float* r, int32_t frames, float gl, float gr, int32_t shift))                \
+    INTFLOAT_MONO_READER(op, readFloat)                                                                          \
+    INTFLOAT_STEREO_READER(op, readFloatStereo)                                                                  \
+    INTFLOAT_MONO_READER(op, readFloatBE)                                                                        \
+    INTFLOAT_STEREO_READER(op, readFloatBEStereo)                                                                \
+    INTFLOAT_MONO_WRITER(op, writeFloatClipped)                                                                  \
+    INTFLOAT_MONO_WRITER(op, writeFloatBEClipped)                                                                \
+    INTFLOAT_MIX_WRITER(op, mixFloatClipped)                                                                     \
+    INTFLOAT_MIX_WRITER(op, mixFloatBEClipped)                                                                   \
+    INTFLOAT_MONO_WRITER(op, writeS8)                                                                            \
+    INTFLOAT_MIX_WRITER(op, mixS8)                                                                               \
+    INTFLOAT_MONO_WRITER(op, writeU8)                                                                            \
+    INTFLOAT_MIX_WRITER(op, mixU8)                                                                               \
+    INTFLOAT_MONO_WRITER(op, writeS16)                                                                           \
+    INTFLOAT_MONO_WRITER(op, writeS16Swapped)                                                                    \
+    INTFLOAT_MIX_WRITER(op, mixS16)                                                                              \
+    INTFLOAT_MIX_WRITER(op, mixS16Swapped)                                                                       \
+    INTFLOAT_MONO_WRITER(op, writeS24LE)                                                                         \
+    INTFLOAT_MONO_WRITER(op, writeS24BE)                                                                         \
+    INTFLOAT_MIX_WRITER(op, mixS24LE)                                                                            \
+    INTFLOAT_MIX_WRITER(op, mixS24BE)                                                                            \
+    op(float, writeS32,                                                                                          \
+        (float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear, int32_t shift)) \
+    op(float, writeS32BE,                                                                                        \
+        (float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear, int32_t shift)) \
+    op(float, mixS32,                                                                                            \
+        (float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr, float stepL, float stepR, \
+            float peak, bool clear, int32_t shift))                                                              \
+    op(float, mixS32BE,                                                                                          \
+        (float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr, float stepL, float stepR, \
+            float peak, bool clear, int32_t shift))                                                              \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveS8)                                                                 \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveU8)                                                                 \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveS16)                                                                \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveS16Swapped)                                                         \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveS24LE)                                                              \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveS24BE)                                                              \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveFloat)                                                              \
+    INTFLOAT_INTERLEAVE_WRITER(op, interleaveFloatBE)                                                            \
+    op(float, mixFloat,                                                                                          \
+        (float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL, float stepR, float peak, \
+            bool clear))                                                                                         \
+    op(float, mixFloatBE,                                                                                        \
+        (float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL, float stepR, float peak, \
+            bool clear))                                                                                         \
+    INTFLOAT_MONO_WRITER(op, writeFloat)                                                                         \
+    INTFLOAT_MONO_WRITER(op, writeFloatBE)
+
 // Converts sample data between integer or float file formats and floats. The
 // slot order of the operations is the contract with the optional library,
 // which implements this same interface. Readers take (source bytes,
@@ -28,76 +109,7 @@ class IntFloatConverter : public BaseModule
 public:
     void release() override { }
 
-    virtual void readS8(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readS8Stereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readU8(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readU8Stereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readS16(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readS16Stereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readS16Swapped(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readS16SwappedStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readS24LE(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readS24LEStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readS24BE(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readS24BEStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readS32(const void* src, float* dst, int32_t frames, float gain, int32_t shift) = 0;
-    virtual void readS32Stereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr, int32_t shift) = 0;
-    virtual void readS32BE(const void* src, float* dst, int32_t frames, float gain, int32_t shift) = 0;
-    virtual void readS32BEStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr, int32_t shift) = 0;
-    virtual void readFloat(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readFloatStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-    virtual void readFloatBE(const void* src, float* dst, int32_t frames, float gain) = 0;
-    virtual void readFloatBEStereo(const void* src, float* l, float* r, int32_t frames, float gl, float gr) = 0;
-
-#define INTFLOAT_MONO_WRITER(name) \
-    virtual float name(float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear) = 0;
-#define INTFLOAT_MIX_WRITER(name)                                                                                   \
-    virtual float name(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr, float stepL, \
-        float stepR, float peak, bool clear) = 0;
-#define INTFLOAT_INTERLEAVE_WRITER(name)                                                                            \
-    virtual void name(float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL, float stepR,  \
-        float* peakL, float* peakR, bool clear) = 0;
-
-    INTFLOAT_MONO_WRITER(writeFloatClipped)
-    INTFLOAT_MONO_WRITER(writeFloatBEClipped)
-    INTFLOAT_MIX_WRITER(mixFloatClipped)
-    INTFLOAT_MIX_WRITER(mixFloatBEClipped)
-    INTFLOAT_MONO_WRITER(writeS8)
-    INTFLOAT_MIX_WRITER(mixS8)
-    INTFLOAT_MONO_WRITER(writeU8)
-    INTFLOAT_MIX_WRITER(mixU8)
-    INTFLOAT_MONO_WRITER(writeS16)
-    INTFLOAT_MONO_WRITER(writeS16Swapped)
-    INTFLOAT_MIX_WRITER(mixS16)
-    INTFLOAT_MIX_WRITER(mixS16Swapped)
-    INTFLOAT_MONO_WRITER(writeS24LE)
-    INTFLOAT_MONO_WRITER(writeS24BE)
-    INTFLOAT_MIX_WRITER(mixS24LE)
-    INTFLOAT_MIX_WRITER(mixS24BE)
-    virtual float writeS32(float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear,
-        int32_t shift) = 0;
-    virtual float writeS32BE(float* src, void* dst, int32_t frames, float endGain, float step, float peak, bool clear,
-        int32_t shift) = 0;
-    virtual float mixS32(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr, float stepL,
-        float stepR, float peak, bool clear, int32_t shift) = 0;
-    virtual float mixS32BE(float* l, float* r, void* dstA, void* dstB, int32_t frames, float gl, float gr,
-        float stepL, float stepR, float peak, bool clear, int32_t shift) = 0;
-    INTFLOAT_INTERLEAVE_WRITER(interleaveS8)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveU8)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveS16)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveS16Swapped)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveS24LE)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveS24BE)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveFloat)
-    INTFLOAT_INTERLEAVE_WRITER(interleaveFloatBE)
-    virtual float mixFloat(float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL, float stepR,
-        float peak, bool clear) = 0;
-    virtual float mixFloatBE(float* l, float* r, void* dst, int32_t frames, float gl, float gr, float stepL,
-        float stepR, float peak, bool clear) = 0;
-    INTFLOAT_MONO_WRITER(writeFloat)
-    INTFLOAT_MONO_WRITER(writeFloatBE)
+#define INTFLOAT_PURE(result, name, parameters) virtual result name parameters = 0;
+    INTFLOAT_CONVERTER_OPERATIONS(INTFLOAT_PURE)
+#undef INTFLOAT_PURE
 };
-
-#undef INTFLOAT_MONO_WRITER
-#undef INTFLOAT_MIX_WRITER
-#undef INTFLOAT_INTERLEAVE_WRITER

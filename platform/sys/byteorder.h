@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // Unsigned integers read from bytes in a stated order, whatever the machine's
-// own: the readers of foreign files and chunks use these and nothing else.
+// own, and four-character codes: the readers of foreign files and chunks use
+// these and nothing else.
 // Callers wanting a signed value cast the result (int16_t(loadLE16(p))).
 namespace platform::sys {
 
@@ -40,6 +41,22 @@ constexpr uint16_t load16(const uint8_t* p, bool bigEndian)
 constexpr uint32_t load32(const uint8_t* p, bool bigEndian)
 {
     return bigEndian ? loadBE32(p) : loadLE32(p);
+}
+
+// The four characters of a type code or chunk tag, first most significant:
+// the order a big-endian stream stores them in.
+constexpr uint32_t fourCharCode(const char (&c)[5])
+{
+    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
+        | uint32_t(uint8_t(c[3]));
+}
+
+// The same four characters first least significant, for tags read as
+// little-endian integers (RIFF).
+constexpr uint32_t fourCharCodeLittleEndian(const char (&c)[5])
+{
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8 | uint32_t(uint8_t(c[2])) << 16
+        | uint32_t(uint8_t(c[3])) << 24;
 }
 
 // A 24-bit two's complement sample, little-endian, sign-extended.

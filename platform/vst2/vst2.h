@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sys/byteorder.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,12 +28,10 @@ using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
 using VstPluginMainProc = AEffect* (*)(audioMasterCallback host);
 constexpr const char* kVstPluginMainName = "VSTPluginMain";
 
-// A four-character code as the big-endian reading of its characters: the
-// first character in the high byte.
+// A four-character code as the interface's signed fields hold it.
 constexpr int32_t vstFourCC(const char (&text)[5])
 {
-    return int32_t((uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16)
-                   | (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3])));
+    return int32_t(platform::sys::fourCharCode(text));
 }
 
 constexpr int32_t kEffectMagic = vstFourCC("VstP");

@@ -115,7 +115,7 @@ bool Favorite::loadAttributes(FAttributes& list)
 {
     if (const char* text = list.getString("name"))
         name = text;
-    if (CmObject* stored = list.getObject("path")) {
+    if (CmObject* stored = list.takeObject("path")) {
         if (auto* p = cmCast<FPath>(stored)) {
             if (path)
                 path->decRef();

@@ -1,5 +1,6 @@
 #include "sampler/browser/programfilewalk.h"
 
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstpath.h"
 
 #include <algorithm>
@@ -76,14 +77,14 @@ bool readProgramHead(const uint8_t* data, size_t size, int64_t offset, ProgramHe
         return false;
     head.frameEnd = offset + 8 + int64_t(chunkSize);
     head.version = r.i32();
-    if (!r.ok || head.version <= 4104)
+    if (!r.ok || head.version < kOldestChunkVersion)
         return false;
     r.i32();
     head.zoneCount = r.i32();
     head.childCount = r.i32();
     r.skip(12);
     int32_t curves = 8, channels = 16;
-    if (head.version > 4107) {
+    if (head.version >= kChunkVersionPatchCounts) {
         curves = r.i16();
         channels = r.i16();
     } else {
@@ -129,14 +130,14 @@ bool scanZone(const uint8_t* data, int64_t limit, int64_t start, std::string& na
         return false;
     int32_t chunkSize = r.i32();
     int32_t version = r.i32();
-    if (!r.ok || chunkSize < 0 || version <= 4104)
+    if (!r.ok || chunkSize < 0 || version < kOldestChunkVersion)
         return false;
-    next = version == 4105 ? start + 4096 : start + 8 + int64_t(chunkSize);
+    next = version == kOldestChunkVersion ? start + 4096 : start + 8 + int64_t(chunkSize);
     if (next > limit || next < r.pos)
         return false;
     WalkReader body { data, next, r.pos };
     body.i32();
-    if (version == 4105) {
+    if (version == kOldestChunkVersion) {
         body.skip(1024);
         if (!body.has(64))
             return false;
@@ -269,7 +270,7 @@ std::vector<Item> listBank(const uint8_t* data, size_t size, int64_t offset, IdT
         return out;
     r.i32();
     int32_t version = r.i32();
-    if (!r.ok || version <= 4104)
+    if (!r.ok || version < kOldestChunkVersion)
         return out;
     r.i32();
     int32_t globalsOffset = r.i32();

@@ -33,7 +33,7 @@ int64_t bankChunkOffset(const uint8_t* data, size_t size, IdTest acceptPluginId)
 
 // The zones (in chunk order, which is their order in the loaded program) and child programs of
 // the program chunk at offset. End: where the chunk ends (-1 when it does not
-// fit whole). Version 4104 and older list nothing.
+// fit whole). Versions before the oldest readers accept list nothing.
 std::vector<Item> listProgram(const uint8_t* data, size_t size, int64_t offset, int64_t* end = nullptr);
 // The programs of the bank chunk at offset; the bank's reference path is
 // read from its globals when they are long enough to hold it.

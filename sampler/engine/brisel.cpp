@@ -1,9 +1,9 @@
 #include "sampler/engine/brisel.h"
 
-#include "framework/base/cmfourcharcode.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/ftypesstring.h"
 #include "platform/fs/folders.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/effects/fx.h"
 #include "sampler/engine/data/fxwrapper.h"
 #include "sampler/engine/data/vseffect.h"
@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -443,9 +443,9 @@ void CPlugIn::GetUIComponentDescs(aukit::ComponentDescription* descriptions)
 {
     if (!descriptions)
         return;
-    descriptions->type = aukit::fourCC("auvw");
-    descriptions->subtype = aukit::fourCC("BRS3");
-    descriptions->manufacturer = aukit::fourCC("Kvld");
+    descriptions->type = aukit::fourCharCode("auvw");
+    descriptions->subtype = aukit::fourCharCode("BRS3");
+    descriptions->manufacturer = aukit::fourCharCode("Kvld");
     descriptions->flags = 0;
     descriptions->flagsMask = 0;
 }

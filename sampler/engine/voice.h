@@ -1,5 +1,6 @@
 #pragma once
 #include "sampler/effects/vsnoisetables.h"
+#include "sampler/engine/data/voicegroup.h"
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ class Voicer;
 // start, its links in the allocator's lists, its state and the frames at
 // which it starts and releases inside a block. The allocator owns it once
 // added. Render thread only, except construction.
-class Voice
+class Voice : public IVoiceGroupMember
 {
 public:
     enum : int32_t { kFree = 0, kActive = 1, kFinished = 2 };
@@ -27,7 +28,9 @@ public:
     // True: the release has begun and the voice keeps sounding. False: free it now.
     virtual bool release() { return false; }
     // True: the voice fades out and keeps sounding until it ends. False: free it now.
-    virtual bool fadeOut() { return false; }
+    bool fadeOut() override { return false; }
+    double getGroupLevel() const override { return level; }
+    int32_t getGroupKey() const override { return key; }
     virtual void kill() {}
     virtual void setVolume(double v);
     virtual void setPan(double p);

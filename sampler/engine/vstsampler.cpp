@@ -1,8 +1,8 @@
 #include "sampler/engine/vstsampler.h"
 
-#include "framework/base/cmfourcharcode.h"
 #include "framework/core/fdefaults.h"
 #include "platform/bundle/image.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/voicegroup.h"
@@ -22,6 +22,8 @@
 
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmtlockfreequeue.h"
 #include "sampler/engine/cplugin.h"
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstplugobject.h"
@@ -78,8 +79,6 @@ public:
     static constexpr const char* kVendorName = "Korvelund";
     static constexpr const char* kProductName = "Brisel";
     static constexpr int32_t kParameterCount = 3920;
-    static constexpr int32_t kChunkVersion = 4128;
-    static constexpr int32_t kOldestChunkVersion = 4105;
     static constexpr int32_t kGlobalsSize = 32768;
     static constexpr int32_t kBankHeaderSize = 1024;
     static constexpr const char* kDefaultBankName = "briseldef.fxb";

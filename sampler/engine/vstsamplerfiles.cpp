@@ -1,6 +1,7 @@
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
@@ -13,6 +14,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 
@@ -171,7 +174,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     const int64_t start = s.tell();
     int32_t tag = 0, size = 0, version = 0, headerLength = 0, count = 0, records = 0;
     if (!s.readInt32(tag) || !isAcceptedChunkId(tag) || !s.readInt32(size) || !s.readInt32(version)
-        || version <= 4104 || !filesSkip(s, 4) || !s.readInt32(headerLength) || !filesSkip(s, 36)
+        || version < kOldestChunkVersion || !filesSkip(s, 4) || !s.readInt32(headerLength) || !filesSkip(s, 36)
         || !s.readInt32(count) || !filesSkip(s, 20) || !s.readInt32(records))
         return false;
     // A negative count, or a header that ends before its own fields, is refused

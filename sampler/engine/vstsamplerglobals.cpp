@@ -1,7 +1,8 @@
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/model/vstsamplespool.h"
 
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 
@@ -87,7 +90,7 @@ bool VstSampler::readGlobals(VstFileStream& s, bool skip)
         return false;
     if (skip)
         return s.seek(start + 8 + int64_t(size), 0) == start + 8 + int64_t(size);
-    if (!s.readInt32(version) || version <= 4104 || !s.readInt32(slots) || uint32_t(slots) > uint32_t(kProgramSlots))
+    if (!s.readInt32(version) || version < kOldestChunkVersion || !s.readInt32(slots) || uint32_t(slots) > uint32_t(kProgramSlots))
         return false;
     const bool result = readGlobalsBody(s, start, size, version);
     s.seek(std::min(start + 8 + int64_t(size), s.getSize()), 0);
@@ -108,8 +111,8 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
         if (!s.readFloat(v))
             return true;
     for (int32_t c = 0; c < kMidiChannels; ++c) {
-        channelValueA[c] = version <= 4112 ? 1.0f : a[c];
-        channelValueB[c] = version <= 4112 ? 0.5f : b[c];
+        channelValueA[c] = version < kChunkVersionEffectSlots ? 1.0f : a[c];
+        channelValueB[c] = version < kChunkVersionEffectSlots ? 0.5f : b[c];
     }
     for (int32_t& v : programsRead)
         if (!s.readInt32(v))
@@ -179,9 +182,9 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
             result = false;
     };
 
-    if (version <= 4112) {
-        // These banks were made for four mono, four stereo and one 5.1 output.
-        if (version == 4112)
+    if (version < kChunkVersionEffectSlots) {
+        // The last of these banks were made for four mono, four stereo and one 5.1 output.
+        if (version == kChunkVersionControllerShaping)
             askOutputs(4, 4, 1);
         // The old tail: a fixed block, an optional comment chunk, the trailer.
         if (!globalsSkip(s, 496))
@@ -229,7 +232,7 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
     if (!s.readFloat(sensitivity))
         return result;
     volumeSensitivity = !(sensitivity >= 0.0f && sensitivity <= 1.0f) ? 0.0f : sensitivity;
-    if (version <= 4117) {
+    if (version < kChunkVersionBankName) {
         if (!globalsSkip(s, 220))
             return result;
     } else {
@@ -237,10 +240,10 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
         if (!s.readBytes(nameField, kGlobalsBankNameSize))
             return result;
         setBankName(nameField);
-        if (version <= 4119) {
+        if (version < kChunkVersionShorterGlobalsTail) {
             if (!globalsSkip(s, 188))
                 return result;
-        } else if (version <= 4121) {
+        } else if (version < kChunkVersionCacheSize) {
             if (!globalsSkip(s, 172))
                 return result;
         } else {

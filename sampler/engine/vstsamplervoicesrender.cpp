@@ -1,3 +1,4 @@
+#include "platform/vst2/vst2.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
@@ -49,7 +50,7 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) 
                 if (float* h = getReducedBuffer(o))
                     h[0] = 0;
     }
-    if (processLevel == 4) {
+    if (processLevel == kVstProcessLevelOffline) {
         if (instrument && instrument->getSamplePool())
             instrument->getSamplePool()->waitForStreaming(int32_t(1000.0 * frames / sampleRate) + 1);
         if (instrument && (instrument->getOptionFlags() & VstSampler::kOptionFullQualityExport)) {

@@ -1,11 +1,14 @@
 #include "sampler/files/aifffilehandler.h"
 
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
+#include "sampler/files/formchunkwalk.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+using platform::sys::fourCharCode;
 
 namespace {
 
@@ -110,31 +113,18 @@ bool AIFFFileHandler::readHeader()
     o.formatFlags = 0;
     const int64_t fileSize = s.getSize();
 
-    bool haveForm = false, haveComm = false, haveSsnd = false, haveMark = false, haveInst = false;
-    bool floatMarked = false, aifc = false;
+    bool haveComm = false, haveSsnd = false, haveMark = false, haveInst = false;
+    bool floatMarked = false;
     uint8_t inst[20] = {};
     int64_t markStart = 0, markSize = 0;
-    int64_t pos = 0;
-    for (;;) {
-        if (haveComm && haveSsnd && haveMark && haveInst)
-            break;
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
-            break;
-        int32_t id = 0;
-        uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size))
-            break;
-        if (!haveForm) {
-            int32_t form = 0;
-            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc))
-                break;
-            haveForm = true;
-            aifc = form == kAiffAifc;
-            pos = 12;
-            continue;
-        }
-        if (id == kAiffForm)
-            break;
+    FormChunkWalk walk(s, kAiffForm);
+    int32_t form = 0;
+    const bool haveForm = walk.readForm(form) && (form == kAiffAiff || form == kAiffAifc);
+    const bool aifc = form == kAiffAifc;
+    while (haveForm && !(haveComm && haveSsnd && haveMark && haveInst) && walk.next()) {
+        const int32_t id = walk.id;
+        const uint32_t size = walk.size;
+        const int64_t pos = walk.position;
         if (id == kAiffComm) {
             if (haveComm)
                 break;
@@ -220,7 +210,6 @@ bool AIFFFileHandler::readHeader()
                 }
             }
         }
-        pos += 8 + int64_t(size) + (size & 1);
     }
     if (!haveForm || !haveComm || !haveSsnd)
         return false;
@@ -365,29 +354,19 @@ bool AIFFFileHandler::updateHeader()
         s.writeUInt8(0);
     }
     const bool isFloat = o.isFloatData();
-    bool haveForm = false, haveComm = false, haveSsnd = false, aifc = false;
-    int64_t pos = 0;
-    const int64_t fileSize = s.getSize();
-    while (!(haveComm && haveSsnd)) {
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
-            break;
-        int32_t id = 0;
-        uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size))
-            break;
-        if (!haveForm) {
-            int32_t form = 0;
-            if (id != kAiffForm || !s.readInt32(form) || (form != kAiffAiff && form != kAiffAifc))
-                break;
-            haveForm = true;
-            aifc = form == kAiffAifc;
-            s.seek(4, 0);
-            s.writeUInt32(uint32_t(dataBytes + pad + o.dataStart - 8));
-            pos = 12;
-            continue;
-        }
-        if (id == kAiffForm)
-            break;
+    bool haveComm = false, haveSsnd = false;
+    FormChunkWalk walk(s, kAiffForm);
+    int32_t form = 0;
+    const bool haveForm = walk.readForm(form) && (form == kAiffAiff || form == kAiffAifc);
+    const bool aifc = form == kAiffAifc;
+    if (haveForm) {
+        s.seek(4, 0);
+        s.writeUInt32(uint32_t(dataBytes + pad + o.dataStart - 8));
+    }
+    while (haveForm && !(haveComm && haveSsnd) && walk.next()) {
+        const int32_t id = walk.id;
+        const uint32_t size = walk.size;
+        const int64_t pos = walk.position;
         if (id == kAiffComm) {
             if (haveComm)
                 break;
@@ -436,7 +415,6 @@ bool AIFFFileHandler::updateHeader()
             s.writeUInt32(0);
             haveSsnd = true;
         }
-        pos += 8 + int64_t(size) + (size & 1);
     }
     return s.flush() && haveComm && haveSsnd;
 }

@@ -1,6 +1,7 @@
 #include "sampler/files/archiveinfo.h"
 
 #include "framework/base/cmarray.h"
+#include "framework/base/cmref.h"
 #include "framework/files/ffilearchive.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
@@ -156,7 +157,7 @@ bool ArchiveResource::storeAttributes(FAttributes& list) const
 bool ArchiveResource::loadAttributes(FAttributes& list)
 {
     name = list.getString("name") ? list.getString("name") : "";
-    if (CmObject* o = list.getObject("object")) {
+    if (CmObject* o = list.takeObject("object")) {
         if (auto* s = cmCast<FMemoryStream>(o)) {
             s->rewind();
             PictureDecoder decoder = archiveInfoDecoder.load();
@@ -509,11 +510,9 @@ bool ArchiveInfo::loadAttributes(FAttributes& list)
     }
     if (const char* g = list.getString("GUID"))
         setValue("GUID", g);
-    if (CmObject* o = list.getObject("Path")) {
-        if (auto* p = cmCast<FPath>(o))
+    if (const CmRef<CmObject> o = CmRef<CmObject>::adopt(list.takeObject("Path")))
+        if (auto* p = cmCast<FPath>(o.get()))
             setPath(p);
-        o->release();
-    }
     if (list.contains("categories")) {
         categories.clear();
         hasCategories = true;

@@ -1,7 +1,7 @@
 #include "sampler/files/optintfloatconvfactory.h"
 
 #include "framework/core/flibraryloader.h"
-#include "sampler/files/intfloatconverter.h"
+#include "sampler/files/intfloatconvertergeneric.h"
 
 #include <cstdio>
 

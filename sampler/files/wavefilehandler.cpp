@@ -1,10 +1,13 @@
 #include "sampler/files/wavefilehandler.h"
 
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
+#include "sampler/files/formchunkwalk.h"
 #include "sampler/files/vstfilestream.h"
 
 #include <algorithm>
 #include <cmath>
+
+using platform::sys::fourCharCodeLittleEndian;
 
 namespace {
 
@@ -43,31 +46,18 @@ bool WaveFileHandler::readHeader()
     o.formatFlags = 0;
     const int64_t fileSize = s.getSize();
 
-    bool haveRiff = false, haveFmt = false, haveData = false, haveSmpl = false, haveInst = false;
+    bool haveFmt = false, haveData = false, haveSmpl = false, haveInst = false;
     int64_t dataSize = 0;
-    int64_t pos = 0;
-    for (;;) {
-        if (haveFmt && haveData && haveSmpl && haveInst)
-            break;
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
-            break;
-        int32_t id = 0;
-        uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size))
-            break;
+    FormChunkWalk walk(s, kWaveRiff);
+    int32_t form = 0;
+    const bool haveRiff = walk.readForm(form) && form == kWaveWave;
+    while (haveRiff && !(haveFmt && haveData && haveSmpl && haveInst) && walk.next()) {
+        const int32_t id = walk.id;
+        const uint32_t size = walk.size;
+        const int64_t pos = walk.position;
         if (id == 0 && size == 0)
             break;
         const int64_t chunkEnd = pos + 8 + int64_t(size);
-        if (!haveRiff) {
-            int32_t form = 0;
-            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave)
-                break;
-            haveRiff = true;
-            pos = 12;
-            continue;
-        }
-        if (id == kWaveRiff)
-            break;
         if (id == kWaveFmt) {
             if (haveFmt)
                 break;
@@ -169,7 +159,6 @@ bool WaveFileHandler::readHeader()
                 haveInst = true;
             }
         }
-        pos = chunkEnd + (size & 1);
     }
     if (!haveRiff || !haveFmt || !haveData || o.dataStart > fileSize)
         return false;
@@ -236,31 +225,18 @@ bool WaveFileHandler::updateHeader()
         s.writeUInt8(0);
     }
     int64_t total = 4;
-    bool haveRiff = false, haveFmt = false, haveData = false;
-    int64_t pos = 0;
-    const int64_t fileSize = s.getSize();
-    while (!(haveFmt && haveData)) {
-        if (pos + 8 > fileSize || s.seek(pos, 0) != pos)
-            break;
-        int32_t id = 0;
-        uint32_t size = 0;
-        if (!s.readInt32(id) || !s.readUInt32(size))
-            break;
-        if (!haveRiff) {
-            int32_t form = 0;
-            if (id != kWaveRiff || !s.readInt32(form) || form != kWaveWave)
-                break;
-            haveRiff = true;
-            pos = 12;
-            continue;
-        }
-        if (id == kWaveRiff)
-            break;
+    bool haveFmt = false, haveData = false;
+    FormChunkWalk walk(s, kWaveRiff);
+    int32_t form = 0;
+    const bool haveRiff = walk.readForm(form) && form == kWaveWave;
+    while (haveRiff && !(haveFmt && haveData) && walk.next()) {
+        const int32_t id = walk.id;
+        uint32_t& size = walk.size;
         if (id == kWaveData) {
             if (haveData)
                 break;
             size = uint32_t(dataBytes);
-            s.seek(pos + 4, 0);
+            s.seek(walk.position + 4, 0);
             s.writeUInt32(size);
             total += 8 + int64_t(size) + pad;
             haveData = true;
@@ -278,7 +254,6 @@ bool WaveFileHandler::updateHeader()
         } else {
             total += 8 + int64_t(size) + (size & 1);
         }
-        pos += 8 + int64_t(size) + (size & 1);
     }
     if (haveRiff) {
         s.seek(4, 0);

@@ -1,7 +1,7 @@
 #pragma once
 #include "sampler/engine/data/presetobject.h"
 #include "sampler/engine/data/vseffectpreset.h"
-#include "sampler/files/fxmlparser.h"
+#include "sampler/files/xmlsmalltokenizer.h"
 
 #include <cstdint>
 #include <string>
@@ -198,11 +198,11 @@ private:
 };
 
 // Reads a preset file into a store.
-class PresetParser : public FxmlParser
+class PresetParser : public XmlSmallTokenizer
 {
 public:
     PresetParser(CPresetStore& store, const char* text, int32_t length)
-        : FxmlParser(text, length)
+        : XmlSmallTokenizer(text, length)
         , store(store)
     {
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/files/chunkversions.h"
 #include "sampler/model/vstsampleparameters.h"
 
 #include <atomic>
@@ -77,8 +78,6 @@ public:
     static constexpr int32_t kSends = 4;
     static constexpr int32_t kMaxLegatoMode = 2;
     static constexpr int32_t kMaxOverlapCount = 16;
-    static constexpr int32_t kChunkVersion = 4128;
-    static constexpr int32_t kOldestChunkVersion = 4105;
 
     // Only through VstSamplesPool::newSample.
     VstSample(VstSamplesPool* pool, double hostSampleRate, int32_t blockSize);
@@ -182,7 +181,14 @@ public:
     VstSample* clone() const override;
     void copyFrom(const VstSample& source, bool parametersOnly);
 
-    // The 257 zone and program parameters.
+    // The 257 zone and program parameters; those that code outside their
+    // table writes by name.
+    enum : int32_t {
+        kParamVelocityLow = 74,
+        kParamVelocityHigh = 75,
+        kParamKeyLow = 76,
+        kParamKeyHigh = 77,
+    };
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
     void getParameterName(int32_t index, char* text) const;

@@ -1,6 +1,7 @@
 #include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
@@ -331,12 +332,12 @@ bool VstSample::ChunkFields::readOutput(ZoneChunkReader& r, VstSample& z)
     return true;
 }
 
-// Controllers and their shaping; chunks before 4112 have the controllers alone.
+// Controllers and their shaping; older chunks have the controllers alone.
 bool VstSample::ChunkFields::readControllers(ZoneChunkReader& r, VstSample& z)
 {
     for (int32_t c = 0; c < 4; ++c) {
         z.controllers[c] = r.low(z.controllers[c]);
-        if (r.version > 4111) {
+        if (r.version >= kChunkVersionControllerShaping) {
             z.ctrlShapingOffset[c] = r.f32(z.ctrlShapingOffset[c]);
             z.ctrlShapingRange[c] = r.f32(z.ctrlShapingRange[c]);
             z.ctrlShapingFunction[c] = r.low(z.ctrlShapingFunction[c]);
@@ -358,7 +359,7 @@ bool VstSample::ChunkFields::readSampleRange(ZoneChunkReader& r, VstSample& z)
     const double startRead = r.f64(z.sampleStart);
     const double endRead = r.f64(z.sampleEnd);
     int32_t range = r.i32(z.startRange);
-    if (r.ok() && r.version <= 4112) {
+    if (r.ok() && r.version < kChunkVersionEffectSlots) {
         z.convertStartRange(range);
         if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;
     }
@@ -448,11 +449,11 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
     using R = ZoneChunkReader;
     using Z = VstSample;
     static const Field fields[] = {
-        // Chunks before 4113 carry no mute word.
+        // Chunks before the effect slots carry no mute word.
         { 0, [](W& w, Z& z) { w.i32(int32_t(z.muteWord)); },
             [](R& r, Z& z) {
                 const uint32_t mute = uint32_t(r.i32(int32_t(z.muteWord)));
-                z.muteWord = r.version <= 4112 ? 0 : mute;
+                z.muteWord = r.version < kChunkVersionEffectSlots ? 0 : mute;
                 return true;
             } },
         // A zone without a path stores "C:/"; a path and name that do not read end the body.
@@ -687,8 +688,7 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
             readCurves },
         flag<kFlagSelected>(),
         flag<kFlagCtrlInRelease>(),
-        // Chunks from 4113 on go on here.
-        { 4113, [](W& w, Z& z) { w.u8((z.state & kStateWholeSample) ? 1 : 0); },
+        { kChunkVersionEffectSlots, [](W& w, Z& z) { w.u8((z.state & kStateWholeSample) ? 1 : 0); },
             [](R& r, Z& z) {
                 if (!r.ok()) return false;
                 const bool whole = r.u8((z.state & kStateWholeSample) ? 1 : 0) != 0;
@@ -696,19 +696,19 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 if (whole != ((z.state & kStateWholeSample) != 0)) z.setWholeSamplePreload(whole);
                 return true;
             } },
-        { 4113, [](W& w, Z& z) { w.u8((z.state & kStateLfoBypass) ? 1 : 0); }, readLfoBypass },
-        { 4113, [](W& w, Z& z) { w.i16(int16_t(z.voiceMode)); },
+        { kChunkVersionEffectSlots, [](W& w, Z& z) { w.u8((z.state & kStateLfoBypass) ? 1 : 0); }, readLfoBypass },
+        { kChunkVersionEffectSlots, [](W& w, Z& z) { w.i16(int16_t(z.voiceMode)); },
             [](R& r, Z& z) {
                 z.voiceMode = r.i16(int16_t(z.voiceMode));
                 return true;
             } },
-        { 4113, [](W& w, Z& z) { w.i32(z.mode2); },
+        { kChunkVersionEffectSlots, [](W& w, Z& z) { w.i32(z.mode2); },
             [](R& r, Z& z) {
                 const int32_t m2 = r.i32(z.mode2);
                 z.mode2 = (m2 >= 0 && m2 <= 9) ? m2 : 0;
                 return true;
             } },
-        { 4113,
+        { kChunkVersionEffectSlots,
             [](W& w, Z& z) {
                 w.f32(z.shaping[4].offset);
                 w.f32(z.shaping[4].range);
@@ -720,7 +720,7 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 z.shapingFunction[4] = r.low(z.shapingFunction[4]);
                 return true;
             } },
-        { 4113,
+        { kChunkVersionEffectSlots,
             [](W& w, Z& z) {
                 w.i16(kSends);
                 for (int32_t i = 0; i < kSends; ++i)
@@ -734,13 +734,13 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 }
                 return true;
             } },
-        { 4114, [](W& w, Z& z) { w.u8((z.state & kStateUnloaded) ? 1 : 0); },
+        { kChunkVersionUnloadOnRequest, [](W& w, Z& z) { w.u8((z.state & kStateUnloaded) ? 1 : 0); },
             [](R& r, Z& z) {
                 const uint8_t unloaded = r.u8((z.state & kStateUnloaded) ? 1 : 0);
                 if (r.ok()) z.state = unloaded > 0 ? (z.state | kStateUnloaded) : (z.state & ~uint32_t(kStateUnloaded));
                 return true;
             } },
-        since(4117, clamped<&Z::triggerLogic, 0, 4>()),
+        since(kChunkVersionTriggerLogic, clamped<&Z::triggerLogic, 0, 4>()),
         // Appended after the stored layout; readers that stop earlier skip them.
         { kChunkVersion,
             [](W& w, Z& z) {
@@ -792,7 +792,7 @@ bool VstSample::read(VstFileStream& s, bool parametersOnly)
         s.seek(start + 4, 0);
         return false;
     }
-    if (version <= 4110) {
+    if (version < kChunkVersionZoneBody) {
         s.seek(start, 0);
         return readOld(s, parametersOnly);
     }
@@ -816,7 +816,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     int32_t tag = 0, version = 0;
     if (!s.readInt32(tag) || tag != kZoneChunkTag) return false;
     VstChunk chunk(s);
-    if (!chunk.beginRead() || !s.readInt32(version) || version < kOldestChunkVersion || version > 4110) return false;
+    if (!chunk.beginRead() || !s.readInt32(version) || version < kOldestChunkVersion || version >= kChunkVersionZoneBody) return false;
     const int64_t bodyStart = s.tell();
     std::vector<uint8_t> bytes;
     if (!zoneChunkBody(s, chunk, bytes)) {
@@ -844,7 +844,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     muteWord = 0;
     VstPath path;
     char text[65] = {};
-    if (version == 4105) {
+    if (version == kOldestChunkVersion) {
         path.readFixed(body);
         r.skip(VstPath::kMaxText);
         const int64_t at = body.tell();
@@ -960,7 +960,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
             if (r.ok()) env->setCurve(p, std::clamp(curve, -1.0, 1.0));
         }
     }
-    if (version >= 4107) {
+    if (version >= kChunkVersionTriggers) {
         F::readTriggers(r, *this);
         for (int32_t c = 0; c < 3; ++c)
             triggerCondition[c] = r.low(triggerCondition[c]);
@@ -979,12 +979,12 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     }
     triggerBool[2] = 0;
     updateCrossFadeState();
-    if (version >= 4109) {
+    if (version >= kChunkVersionBoost) {
         take(F::f32<&VstSample::boost>());
         take(F::f32<&VstSample::keyOffDecay>());
         take(F::f32<&VstSample::voicePriority>());
     }
-    if (version == 4110) F::readCurves(r, *this);
+    if (version == kChunkVersionCurves) F::readCurves(r, *this);
     // The sample-start amount of these versions becomes a modulation row.
     convertStartRange(range);
     if (range < 0) range = range == INT32_MIN ? INT32_MAX : -range;
@@ -1014,7 +1014,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     for (int32_t i = 0; i < kSends; ++i)
         sends[i] = 0.0f;
     // Where the stream goes next: the old fixed-size form, else behind the last field.
-    if (version == 4105) {
+    if (version == kOldestChunkVersion) {
         s.seek(std::min(start + 4096, s.getSize()), 0);
     } else {
         s.seek(bodyStart + body.tell(), 0);

@@ -729,24 +729,24 @@ constexpr VstParamRow kVstParamRows[] = {
         .get = vstParamGetFlag<VstSample::kFlagEnv2Bypass>, .set = vstParamSetModFlag<VstSample::kFlagEnv2Bypass>,
         .show = vstParamShowOnOff },
     // Range ends do not pass each other.
-    { .first = 74, .last = 74, .name = "Velocity Low", .label = "Midi",
+    { .first = VstSample::kParamVelocityLow, .last = VstSample::kParamVelocityLow, .name = "Velocity Low", .label = "Midi",
         .get = vstParamGetStep<&VstSample::velocityLow, 0, 127>,
         .set =
             [](VstSample& z, int32_t, float value) {
                 z.velocityLow = std::min(vstParamToInt(value, 0, 127), z.velocityHigh);
             },
         .show = vstParamShowField<&VstSample::velocityLow, 0>, .parse = vstParamParseInt<0, 127> },
-    { .first = 75, .last = 75, .name = "Velocity High", .label = "Midi",
+    { .first = VstSample::kParamVelocityHigh, .last = VstSample::kParamVelocityHigh, .name = "Velocity High", .label = "Midi",
         .get = vstParamGetStep<&VstSample::velocityHigh, 0, 127>,
         .set =
             [](VstSample& z, int32_t, float value) {
                 z.velocityHigh = std::max(vstParamToInt(value, 0, 127), z.velocityLow);
             },
         .show = vstParamShowField<&VstSample::velocityHigh, 0>, .parse = vstParamParseInt<0, 127> },
-    { .first = 76, .last = 76, .name = "Note Low", .label = "Midi", .get = vstParamGetStep<&VstSample::keyLow, 0, 127>,
+    { .first = VstSample::kParamKeyLow, .last = VstSample::kParamKeyLow, .name = "Note Low", .label = "Midi", .get = vstParamGetStep<&VstSample::keyLow, 0, 127>,
         .set = [](VstSample& z, int32_t, float value) { z.keyLow = std::min(vstParamToInt(value, 0, 127), z.keyHigh); },
         .show = vstParamShowNote<&VstSample::keyLow>, .parse = vstParamParseNote },
-    { .first = 77, .last = 77, .name = "Note High", .label = "Midi", .get = vstParamGetStep<&VstSample::keyHigh, 0, 127>,
+    { .first = VstSample::kParamKeyHigh, .last = VstSample::kParamKeyHigh, .name = "Note High", .label = "Midi", .get = vstParamGetStep<&VstSample::keyHigh, 0, 127>,
         .set =
             [](VstSample& z, int32_t, float value) {
                 const int32_t v = std::max(vstParamToInt(value, 0, 127), z.keyLow);

@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstplugobject.h"
 
 #include <cstdint>
@@ -31,8 +32,6 @@ public:
     static constexpr int32_t kVoiceGroups = 16;
     static constexpr int32_t kCurveRecords = 8;
     static constexpr int32_t kNameSize = 64;
-    static constexpr int32_t kChunkVersion = 4128;
-    static constexpr int32_t kOldestChunkVersion = 4105;
     static constexpr int32_t kHeaderSize = 2048;
     // Deeper trees are refused when read and written (each level is a nested chunk).
     static constexpr int32_t kMaxDepth = 64;

@@ -3,6 +3,7 @@
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
@@ -127,7 +128,7 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
         s.seek(bodyStart + std::max<int64_t>(body.tell(), 0), 0);
         return false;
     }
-    if (version >= 4116)
+    if (version >= kChunkVersionFramedPatch)
         chunk.skipToEnd();
     else
         s.seek(bodyStart + body.tell(), 0);
@@ -151,7 +152,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     marked = mark != 0 ? 1 : 0;
     alwaysPreload = preload != 0 ? 1 : 0;
     int32_t records = kCurveRecords, groups = kVoiceGroups;
-    if (version >= 4108) {
+    if (version >= kChunkVersionPatchCounts) {
         int16_t r = 0, g = 0;
         s.readInt16(r);
         s.readInt16(g);
@@ -224,7 +225,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
         if (!childOk) return false;
     }
 
-    if (version >= 4110 && version <= 4112) {
+    if (version >= kChunkVersionCurves && version < kChunkVersionEffectSlots) {
         const bool program = getProgramPatch() == this;
         const bool copying = sampler && sampler->isCopying();
         if (program || (parent && !parent->parent && !copying)) {
@@ -241,7 +242,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
         }
         return true;
     }
-    if (version < 4113) return true;
+    if (version < kChunkVersionEffectSlots) return true;
 
     int16_t spareValue = 0;
     if (!s.readInt16(spareValue)) return true;
@@ -267,11 +268,11 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     }
     getProgramEffects(true)->readChunk(s);
     getInsertEffects(true, true)->readChunk(s);
-    if (version >= 4115) {
+    if (version >= kChunkVersionQuickControls) {
         getQuickControls(true)->readChunk(s);
         bindQuickControls();
     }
-    if (version >= 4119) {
+    if (version >= kChunkVersionProgramGain) {
         float gain = 1.0f;
         if (s.readFloat(gain) && std::isfinite(gain)) programGain = gain;
     }

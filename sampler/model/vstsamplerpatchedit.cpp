@@ -1,6 +1,5 @@
 // Editing tools of the patch tree: key maps, sorts, paste by merging,
 // imports, search and replace, and the category of program files.
-#include "framework/base/cmfourcharcode.h"
 #include "framework/core/iprogresshook.h"
 #include "platform/sys/byteorder.h"
 #include "sampler/engine/data/alternate.h"
@@ -26,6 +25,8 @@
 #include <strings.h>
 #include <string>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

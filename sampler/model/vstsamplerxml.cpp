@@ -198,7 +198,7 @@ void appendFooter(std::string& out)
 
 VstSamplerXMLParser::VstSamplerXMLParser(VstSamplerPatch* target, const char* text, int32_t length,
     const VstZoneRanges* given, bool merge)
-    : FxmlParser(text, length)
+    : XmlSmallTokenizer(text, length)
     , target(target)
     , merge(merge)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/files/fxmlparser.h"
+#include "sampler/files/xmlsmalltokenizer.h"
 #include "sampler/model/vstsample.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ void appendFooter(std::string& out);
 // Reads exchange text into a patch: each region becomes a zone by importing
 // its file (an empty zone holding the path when the file is missing), then
 // takes the region's values.
-class VstSamplerXMLParser : public FxmlParser
+class VstSamplerXMLParser : public XmlSmallTokenizer
 {
 public:
     VstSamplerXMLParser(VstSamplerPatch* target, const char* text, int32_t length, const VstZoneRanges* ranges,

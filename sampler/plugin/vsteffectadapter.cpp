@@ -19,9 +19,9 @@ namespace {
 aukit::ComponentDescription vstEffectDescription()
 {
     aukit::ComponentDescription d;
-    d.type = aukit::fourCC("aumu");
-    d.subtype = aukit::fourCC("VsSr");
-    d.manufacturer = aukit::fourCC("Kvld");
+    d.type = aukit::fourCharCode("aumu");
+    d.subtype = aukit::fourCharCode("VsSr");
+    d.manufacturer = aukit::fourCharCode("Kvld");
     return d;
 }
 

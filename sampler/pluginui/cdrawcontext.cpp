@@ -325,18 +325,18 @@ int32_t CDrawContext::getMouseButtons()
         return 0;
     const int32_t buttons = gController->getMouseButtons();
     const int32_t modifiers = gController->readKeyModifiers();
-    int32_t answer = buttons & 7;
+    int32_t answer = buttons & (kButtonPrimary | kButtonMiddle | kButtonSecondary);
     if (modifiers & UKeyCode::kShift)
-        answer |= 0x08;
+        answer |= kButtonShift;
     if (modifiers & UKeyCode::kCommand)
-        answer |= 0x10;
+        answer |= kButtonCommand;
     if (modifiers & UKeyCode::kOption)
-        answer |= 0x20;
+        answer |= kButtonOption;
     if (modifiers & UKeyCode::kControl)
-        answer |= 0x40;
+        answer |= kButtonControl;
     // A Control-click stands for the secondary button.
-    if ((answer & 1) && (answer & 0x40))
-        return 4;
+    if ((answer & kButtonPrimary) && (answer & kButtonControl))
+        return kButtonSecondary;
     return answer;
 }
 

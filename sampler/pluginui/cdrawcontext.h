@@ -82,6 +82,19 @@ private:
     UBitmap* bitmap;
 };
 
+// The bits of CDrawContext::getMouseButtons: the buttons held, then the
+// modifier keys.
+enum CButtonState : int32_t {
+    kButtonPrimary = 1,
+    kButtonMiddle = 2,
+    kButtonSecondary = 4,
+    kButtonShift = 8,
+    kButtonCommand = 0x10,
+    kButtonOption = 0x20,
+    kButtonControl = 0x40,
+    kButtonsAndModifiers = 0x7F,
+};
+
 // What a widget draws through for one event: the toolkit's draw device made
 // for the view, in the view's parent coordinates. Made on the stack, main
 // thread.
@@ -139,8 +152,7 @@ public:
     void resetClip();
     UPhysicalDrawDevice* getPhysicalDevice();
 
-    // Bits: 1 primary, 2 middle, 4 secondary, 8 Shift, 0x10 Command, 0x20
-    // Option, 0x40 Control; a Control-click is a secondary click (4) alone.
+    // CButtonState bits; a Control-click is kButtonSecondary alone.
     int32_t getMouseButtons();
     void getMouseLocation(UPoint& where);
     int32_t isDoubleClick();

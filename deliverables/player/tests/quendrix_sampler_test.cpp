@@ -208,9 +208,9 @@ TEST_F(QuendrixSamplerTest, TheEntryAndTheKitsHostGiveTheSameSamples)
     plug->resume();
 
     platform::aukit::ComponentDescription description;
-    description.type = platform::aukit::fourCC("aumu");
-    description.subtype = platform::aukit::fourCC("VsSr");
-    description.manufacturer = platform::aukit::fourCC("Kvld");
+    description.type = platform::aukit::fourCharCode("aumu");
+    description.subtype = platform::aukit::fourCharCode("VsSr");
+    description.manufacturer = platform::aukit::fourCharCode("Kvld");
     platform::aukit::TestHost kit(&BriselPluginEntry, description);
     ASSERT_EQ(kit.open(), 0);
     ASSERT_EQ(kit.setSampleRate(44100), 0);

@@ -34,9 +34,9 @@ public:
     {
         platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
         platform::aukit::ComponentDescription description;
-        description.type = platform::aukit::fourCC("aumu");
-        description.subtype = platform::aukit::fourCC("VsSr");
-        description.manufacturer = platform::aukit::fourCC("Kvld");
+        description.type = platform::aukit::fourCharCode("aumu");
+        description.subtype = platform::aukit::fourCharCode("VsSr");
+        description.manufacturer = platform::aukit::fourCharCode("Kvld");
         {
             platform::aukit::TestHost host(&BriselPluginEntry, description);
             ASSERT_EQ(host.open(), 0);

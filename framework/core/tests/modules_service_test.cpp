@@ -1,91 +1,11 @@
-#include "framework/core/fservicemanager.h"
-#include "framework/core/tests/modules_test_support.h"
+#include "framework/core/tests/modules_service_support.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> events;
-
-// A built-in service whose answers the test chooses by its name.
-class TestService : public CmObject, public IService
-{
-public:
-    explicit TestService(const char* name)
-        : name(name)
-    {
-    }
-    TestService(const TestService&) = default;
-    int32_t queryInterface(const FUID& iid, void** obj) override
-    {
-        if (iid == IService::iid) {
-            incRef();
-            *obj = static_cast<IService*>(this);
-            return kResultOk;
-        }
-        return CmObject::queryInterface(iid, obj);
-    }
-    int32_t addRef() override { return incRef(); }
-    int32_t release() override { return decRef(); }
-    int32_t initialize(FUnknown* context) override
-    {
-        events.push_back("init " + name + (context ? " with context" : ""));
-        return name.find("Failing") == 0 ? kResultFalse : kResultOk;
-    }
-    int32_t terminate() override
-    {
-        events.push_back("stop " + name);
-        return name.find("Stubborn") == 0 && stubborn ? kResultFalse : kResultOk;
-    }
-    ~TestService() override { events.push_back("gone " + name); }
-
-    std::string name;
-    static bool stubborn;
-    CM_DECLARE_CLASS_UNREGISTERED(TestService, CmObject)
-};
-bool TestService::stubborn = true;
-
-CmObject* makeService(CmObject*, FComponentDescription* d)
-{
-    return new TestService(d->getName());
-}
-
-CmObject* makeNoService(CmObject*, FComponentDescription*)
-{
-    return new CmObject;
-}
-
-class ServiceManager : public ModulesTest
-{
-protected:
-    void SetUp() override
-    {
-        ModulesTest::SetUp();
-        events.clear();
-        TestService::stubborn = true;
-        registry = new FComponentRegistry;
-        registry->registerComponent("Service", "Alpha", 1, makeService, &alpha);
-        registry->registerComponent("Service", "Failing One", 1, makeService, &failing);
-        registry->registerComponent("Service", "Stubborn One", 1, makeService, &stubborn);
-        registry->registerComponent("Service", "Not A Service", 1, makeNoService, &plain);
-        registry->registerComponent("Extra", "Extra One", 1, makeService, &extra);
-    }
-    void TearDown() override
-    {
-        releaseServiceManager();
-        TestService::stubborn = false;
-        delete registry;
-        ModulesTest::TearDown();
-    }
-
-    FComponentRegistry* registry = nullptr;
-    FUID alpha { 1, 0, 0, 1 };
-    FUID failing { 1, 0, 0, 2 };
-    FUID stubborn { 1, 0, 0, 3 };
-    FUID plain { 1, 0, 0, 4 };
-    FUID extra { 1, 0, 0, 5 };
-};
+using ServiceManager = ServiceRegistryTest;
 
 TEST_F(ServiceManager, StartsTheActiveServicesAndMarksFailuresInactive)
 {
@@ -102,7 +22,7 @@ TEST_F(ServiceManager, StartsTheActiveServicesAndMarksFailuresInactive)
     EXPECT_FALSE(registry->isActive(plain));
     EXPECT_TRUE(registry->isActive(alpha));
     // A failed start is terminated and released.
-    EXPECT_EQ(events, (std::vector<std::string> { "init Alpha with context", "init Failing One with context",
+    EXPECT_EQ(serviceEvents, (std::vector<std::string> { "init Alpha with context", "init Failing One with context",
                                                   "stop Failing One", "gone Failing One",
                                                   "init Stubborn One with context" }));
     EXPECT_EQ(manager->getRunningCount(), 2);
@@ -119,9 +39,9 @@ TEST_F(ServiceManager, ServicesAreActivatedAndDeactivatedOneByOne)
     manager->addCategory("Extra");
     EXPECT_TRUE(manager->activateService(extra));
 
-    events.clear();
+    serviceEvents.clear();
     EXPECT_TRUE(manager->deactivateService(alpha));
-    EXPECT_EQ(events, (std::vector<std::string> { "stop Alpha", "gone Alpha" }));
+    EXPECT_EQ(serviceEvents, (std::vector<std::string> { "stop Alpha", "gone Alpha" }));
     EXPECT_FALSE(manager->deactivateService(alpha));
     EXPECT_EQ(manager->getService(alpha), nullptr);
 
@@ -129,10 +49,10 @@ TEST_F(ServiceManager, ServicesAreActivatedAndDeactivatedOneByOne)
     EXPECT_FALSE(manager->deactivateService(stubborn));
     EXPECT_NE(manager->getService(stubborn), nullptr) << "a service that refuses to stop keeps running";
 
-    events.clear();
+    serviceEvents.clear();
     EXPECT_TRUE(manager->stopServices());
     EXPECT_EQ(manager->getRunningCount(), 0);
-    EXPECT_EQ(events.size(), 4u);
+    EXPECT_EQ(serviceEvents.size(), 4u);
 }
 
 TEST_F(ServiceManager, CategoriesKeepOrReplaceTheirContext)

@@ -2,11 +2,14 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fattributes.h"
+#include "platform/sys/byteorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -8,11 +8,14 @@
 #include "framework/files/furl.h"
 #include "framework/core/uhostlist.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/sys/byteorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

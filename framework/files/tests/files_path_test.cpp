@@ -1,10 +1,13 @@
 #include "framework/files/fpath.h"
 #include "framework/files/tests/files_test_support.h"
+#include "platform/sys/byteorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

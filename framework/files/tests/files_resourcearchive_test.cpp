@@ -6,11 +6,14 @@
 #include "framework/files/fresourcearchive.h"
 #include "framework/files/fvfilesystem.h"
 #include "framework/files/tests/archive_test_support.h"
+#include "platform/sys/byteorder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <zlib.h>
+
+using platform::sys::fourCharCode;
 
 namespace {
 

@@ -84,76 +84,76 @@ public:
     UValue* owned = nullptr;
 };
 
-UView* controlClassAlternateView(FViewNode* node, IController* controller)
+// The class of a view kind: the node as that kind (controlClassKind) handed
+// to its maker, with the value its name binds when the maker takes one. Null
+// for a node of another kind.
+template <class Node, UView* (*Make)(FViewNode*, IController*, const Node&, ControlClassBinding&)>
+UView* controlClassOf(FViewNode* node, IController* controller)
 {
-    std::unique_ptr<FAlternateViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
+    std::unique_ptr<Node> scratch;
+    const Node* kind = controlClassKind(node, scratch);
     if (!kind)
         return nullptr;
     ControlClassBinding binding(node, controller);
-    return new UAlternateView(node->getRect(), binding.value, kind->style);
+    return Make(node, controller, *kind, binding);
 }
 
-UView* controlClassHoverPad(FViewNode* node, IController* controller)
+template <class Node, UView* (*Make)(FViewNode*, IController*, const Node&)>
+UView* controlClassOf(FViewNode* node, IController* controller)
 {
-    std::unique_ptr<FHoverPadNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
-    return new UHoverPad(node->getRect(), binding.value, kind->style);
+    std::unique_ptr<Node> scratch;
+    const Node* kind = controlClassKind(node, scratch);
+    return kind ? Make(node, controller, *kind) : nullptr;
+}
+
+UView* controlClassAlternateView(
+    FViewNode* node, IController*, const FAlternateViewNode& kind, ControlClassBinding& binding)
+{
+    return new UAlternateView(node->getRect(), binding.value, kind.style);
+}
+
+UView* controlClassHoverPad(FViewNode* node, IController*, const FHoverPadNode& kind, ControlClassBinding& binding)
+{
+    return new UHoverPad(node->getRect(), binding.value, kind.style);
 }
 
 // The content is built from "expandtemplate" with the building controller
 // when the view first expands; "start-expand" expands it at once.
-UView* controlClassExpandView(FViewNode* node, IController* controller)
+UView* controlClassExpandView(
+    FViewNode* node, IController* controller, const FExpandViewNode& kind, ControlClassBinding& binding)
 {
-    std::unique_ptr<FExpandViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
     FString title(binding.wizard->substitute(node->title.text()));
-    auto* view = new UExpandView(node->getRect(), kind->style, title.text(), binding.value);
-    view->setId(kind->id.text());
-    if (!kind->expandTemplate.isEmpty())
-        view->setTemplate(kind->expandTemplate.text(), controller);
+    auto* view = new UExpandView(node->getRect(), kind.style, title.text(), binding.value);
+    view->setId(kind.id.text());
+    if (!kind.expandTemplate.isEmpty())
+        view->setTemplate(kind.expandTemplate.text(), controller);
     return view;
 }
 
 // "multipane": the value selects the shown pane.
 template <class Pane>
-UView* controlClassPanes(FViewNode* node, IController* controller)
+UView* controlClassPanes(FViewNode* node, IController*, const FMultiPaneNode& kind, ControlClassBinding& binding)
 {
-    std::unique_ptr<FMultiPaneNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
-    auto* view = new Pane(node->getRect(), kind->style);
+    auto* view = new Pane(node->getRect(), kind.style);
     if (!node->title.isEmpty())
         view->setName(node->title.text());
     view->setValue(binding.value);
-    if (kind->tabWidth > 0) {
+    if (kind.tabWidth > 0) {
         if constexpr (std::is_same_v<Pane, UTabView>)
-            view->setFixedTabWidth(kind->tabWidth);
+            view->setFixedTabWidth(kind.tabWidth);
         else
-            view->setTabWidth(kind->tabWidth);
+            view->setTabWidth(kind.tabWidth);
     }
     return view;
 }
 
 // The base part is built from the "base" template with the sub-controller
 // named by "data"; nothing without a value or that template.
-UView* controlClassExtensibleView(FViewNode* node, IController* controller)
+UView* controlClassExtensibleView(
+    FViewNode* node, IController* controller, const FExtensibleViewNode& kind, ControlClassBinding& binding)
 {
-    std::unique_ptr<FExtensibleViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
     UIDescription* description = binding.wizard->peekDescription();
-    FTemplateNode* base = description ? description->findTemplate(kind->base.text()) : nullptr;
+    FTemplateNode* base = description ? description->findTemplate(kind.base.text()) : nullptr;
     if (!binding.value || !base)
         return nullptr;
     IController* use = controller;
@@ -163,33 +163,24 @@ UView* controlClassExtensibleView(FViewNode* node, IController* controller)
     UView* baseView = binding.wizard->buildView(base, use, nullptr);
     if (!baseView)
         return nullptr;
-    return new UExtensibleView(node->getRect(), binding.value, kind->style, baseView, use, kind->extension.text());
+    return new UExtensibleView(node->getRect(), binding.value, kind.style, baseView, use, kind.extension.text());
 }
 
 // "pathselector": the path in the bound value's text, the title as the
 // label and the translated "Browse..." on the button.
-UView* controlClassPathSelector(FViewNode* node, IController* controller)
+UView* controlClassPathSelector(
+    FViewNode* node, IController*, const FPathSelectorNode& kind, ControlClassBinding& binding)
 {
-    std::unique_ptr<FPathSelectorNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
     FString title(binding.wizard->substitute(node->title.text()));
-    return new UPathSelectorView(node->getRect(), kind->style, nullptr, title.isEmpty() ? nullptr : title.text(),
+    return new UPathSelectorView(node->getRect(), kind.style, nullptr, title.isEmpty() ? nullptr : title.text(),
                                  UPathSelectorView::getBrowseText(), binding.value);
 }
 
 // "matrix": a table only over a matrix value. The first "columns" child
 // gives the column list and, per "column", a column of the value's
 // definition; the header keeps its setup under the "autosave" key.
-UView* controlClassMatrix(FViewNode* node, IController* controller)
+UView* controlClassMatrix(FViewNode* node, IController*, const FMatrixViewNode& kind, ControlClassBinding& binding)
 {
-    std::unique_ptr<FMatrixViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
-    ControlClassBinding binding(node, controller);
     auto* value = binding.value && binding.value->isKindOf("UMatrixValue") ? static_cast<UMatrixValue*>(binding.value)
                                                                           : nullptr;
     UPlugMatrixDef* definition = value ? value->getDefinition() : nullptr;
@@ -218,20 +209,18 @@ UView* controlClassMatrix(FViewNode* node, IController* controller)
         }
     }
     definition->addRef();
-    auto* view = new UMatrixView(node->getRect(), uint64_t(int64_t(kind->style)), definition, columns, 16, 0);
+    auto* view = new UMatrixView(node->getRect(), uint64_t(int64_t(kind.style)), definition, columns, 16, 0);
     if (columnsNode && !columnsNode->autosave.isEmpty() && view->getHeader())
         view->getHeader()->restoreSetup(columnsNode->autosave.text());
     return view;
 }
 
 // "graphics": only with the description's script of that name.
-UView* controlClassGraphics(FViewNode* node, IController*)
+UView* controlClassGraphics(FViewNode* node, IController*, const FGraphicsViewNode& kind)
 {
-    std::unique_ptr<FGraphicsViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
     UIWizard* wizard = UIWizard::getBuilding();
     UIDescription* description = wizard->peekDescription();
-    CmObject* script = kind && description ? description->getScript(kind->script.text()) : nullptr;
+    CmObject* script = description ? description->getScript(kind.script.text()) : nullptr;
     if (!script)
         return nullptr;
     FString title(wizard->substitute(node->title.text()));
@@ -240,12 +229,8 @@ UView* controlClassGraphics(FViewNode* node, IController*)
 
 // "customview": the settings the controller's sub-controller of the node's
 // name stands for, else the description's of that name; none, no view.
-UView* controlClassCustomView(FViewNode* node, IController* controller)
+UView* controlClassCustomView(FViewNode* node, IController* controller, const FCustomViewNode& kind)
 {
-    std::unique_ptr<FCustomViewNode> scratch;
-    const auto* kind = controlClassKind(node, scratch);
-    if (!kind)
-        return nullptr;
     CmObject* settings = nullptr;
     if (IController* sub = controller ? controller->getController(node->getName()) : nullptr)
         if (CmObject* object = sub->getObject(); object && object->isKindOf("UCustomViewSettings")) {
@@ -259,21 +244,22 @@ UView* controlClassCustomView(FViewNode* node, IController* controller)
         return nullptr;
     auto* view = new UCustomView(settings, controller, node->getRect());
     settings->release();
-    view->setMetrics(kind->spacingPosition.x, kind->spacingPosition.y, kind->spacingSize.x, kind->spacingSize.y);
+    view->setMetrics(kind.spacingPosition.x, kind.spacingPosition.y, kind.spacingSize.x, kind.spacingSize.y);
     return view;
 }
 
 [[maybe_unused]] const bool controlClassesRegistered =
     (UIWizard::registerControlClass("combobox", &controlClassComboBox),
-     UIWizard::registerControlClass("UAlternateView", &controlClassAlternateView),
-     UIWizard::registerControlClass("UHoverPad", &controlClassHoverPad),
-     UIWizard::registerControlClass("UExpandView", &controlClassExpandView),
-     UIWizard::registerControlClass("UTabView", &controlClassPanes<UTabView>),
-     UIWizard::registerControlClass("UMultiPane", &controlClassPanes<UMultiPane>),
-     UIWizard::registerControlClass("UExtensibleView", &controlClassExtensibleView),
-     UIWizard::registerControlClass("UPathSelectorView", &controlClassPathSelector),
-     UIWizard::registerControlClass("UMatrixView", &controlClassMatrix),
-     UIWizard::registerControlClass("UGraphicsView", &controlClassGraphics),
-     UIWizard::registerControlClass("UCustomView", &controlClassCustomView), true);
+     UIWizard::registerControlClass("UAlternateView", &controlClassOf<FAlternateViewNode, controlClassAlternateView>),
+     UIWizard::registerControlClass("UHoverPad", &controlClassOf<FHoverPadNode, controlClassHoverPad>),
+     UIWizard::registerControlClass("UExpandView", &controlClassOf<FExpandViewNode, controlClassExpandView>),
+     UIWizard::registerControlClass("UTabView", &controlClassOf<FMultiPaneNode, controlClassPanes<UTabView>>),
+     UIWizard::registerControlClass("UMultiPane", &controlClassOf<FMultiPaneNode, controlClassPanes<UMultiPane>>),
+     UIWizard::registerControlClass(
+         "UExtensibleView", &controlClassOf<FExtensibleViewNode, controlClassExtensibleView>),
+     UIWizard::registerControlClass("UPathSelectorView", &controlClassOf<FPathSelectorNode, controlClassPathSelector>),
+     UIWizard::registerControlClass("UMatrixView", &controlClassOf<FMatrixViewNode, controlClassMatrix>),
+     UIWizard::registerControlClass("UGraphicsView", &controlClassOf<FGraphicsViewNode, controlClassGraphics>),
+     UIWizard::registerControlClass("UCustomView", &controlClassOf<FCustomViewNode, controlClassCustomView>), true);
 
 } // namespace

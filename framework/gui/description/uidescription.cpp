@@ -373,7 +373,7 @@ void UIDescription::loadPresets()
             FAttributes list;
             FXmlArchive archive(stream, false);
             if (archive.read(rootTag.text(), list))
-                if (CmObject* preset = list.getObject("Preset", "CmObject"))
+                if (CmObject* preset = list.takeObject("Preset", "CmObject"))
                     gPresetSink(node->getData(), node->getName(), preset, (node->flags & 1) == 0);
             fileSystem->closeStream(stream);
         }

@@ -500,6 +500,696 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
 
 // ---- one node's view
 
+namespace {
+
+// One node's view as its kind makes it, from what createNodeView found for
+// the node: its frame (a template may size it), bound value, font and
+// substituted title.
+struct NodeViewBuild
+{
+    UIWizard& wizard;
+    FViewNode* node;
+    IController* controller;
+    URect& r;
+    const int32_t type;
+    UValue* const value;
+    const UFont& font;
+    const bool hasFont;
+    UIDescription* const skin;
+    const FString& title;
+
+    UBitmap* bitmapNamed(const char* name) const
+    {
+        return skin && name && *name ? skin->getBitmap(name) : nullptr;
+    }
+    UValue* controllerValue(const char* name) const
+    {
+        return controller && name && *name ? buildAsValue(controller->findValue(name)) : nullptr;
+    }
+
+    UView* makeView();
+    UView* makeAlignView();
+    UView* makeAlternateView();
+    UView* makeButton();
+    UView* makeHelpButton();
+    UView* makeSwitch();
+    UView* makeCheckBox();
+    UView* makeRadioButton();
+    UView* makeRadioGroup();
+    UView* makeScrollBar();
+    UView* makeSlider();
+    UView* makeKnob();
+    UView* makeTextDisplay();
+    UView* makeRationalBox();
+    UView* makeUpDownBox();
+    UView* makeImage();
+    UView* makeLabel();
+    UView* makeTextView();
+    UView* makeExpandView();
+    UView* makeRowColumn();
+    UView* makeRackView();
+    UView* makeBitmapScale();
+    UView* makeBitmapDisplay();
+    UView* makeFrameDecor();
+    UView* makeMultiPane();
+    UView* makeListBox();
+    UView* makeProgressBar();
+    UView* makeGraphicsView();
+    UView* makeLinkView();
+    UView* makeCustomView();
+    UView* makeScrollDisplay();
+    UView* makeTextEditor();
+    UView* makePathSelector();
+    UView* makeMatrixView();
+    UView* makeExtensibleView();
+    UView* makeHoverPad();
+    UView* makeSizeHandle();
+};
+
+UView* NodeViewBuild::makeView()
+{
+    UView* view = nullptr;
+    FString original = node->name;
+    node->name = wizard.substitute(original.text());
+    view = controller ? controller->createControl(node, skin) : nullptr;
+    if (!view && type == FViewNode::kType) {
+        FTemplateNode* templateNode = skin ? skin->findTemplate(node->getName()) : nullptr;
+        if (templateNode) {
+            IController* use = controller;
+            if (!node->data.isEmpty() && controller)
+                if (IController* sub = controller->getController(node->getData()))
+                    use = sub;
+            view = wizard.buildView(templateNode, use, nullptr);
+            if (view) {
+                URect want = r;
+                const URect& built = view->getFrame();
+                if (node->width < 1)
+                    want.right = want.left + built.getWidth();
+                if (node->height < 1)
+                    want.bottom = want.top + built.getHeight();
+                if (want != built)
+                    view->setFrame(want, true);
+                // The template gave the size the node left open.
+                r = want;
+            }
+        }
+        if (!view && !templateNode)
+            if (UIViewClassFactory factory = UIWizard::findViewClass(node->getName())) {
+                view = factory(node, controller);
+                if (view && node->attachment)
+                    view->setAttachment(int16_t(node->attachment));
+            }
+        if (!view && !templateNode)
+            view = new UView(r, title.text());
+    } else if (!view) {
+        auto* controlNode = static_cast<FControlNode*>(node);
+        const char* className = controlNode->getAttributeText("class");
+        if (*className)
+            if (UIControlClassFactory factory = UIWizard::findControlClass(className)) {
+                view = factory(node, controller);
+                if (view && node->attachment)
+                    view->setAttachment(int16_t(node->attachment));
+            }
+        if (!view && gApplication)
+            view = gApplication->createControl(node, controller);
+    }
+    node->name = original;
+    return view;
+}
+
+UView* NodeViewBuild::makeAlignView()
+{
+    return new UAlignView(r, static_cast<FAlignViewNode*>(node)->style);
+}
+
+UView* NodeViewBuild::makeAlternateView()
+{
+    return buildByClassName("UAlternateView", node, controller);
+}
+
+UView* NodeViewBuild::makeButton()
+{
+    return buildSchemeControl(0, buildDefaultSize(r, 2, 1), 0, value, title.text());
+}
+
+UView* NodeViewBuild::makeHelpButton()
+{
+    return new UHelpButton(buildDefaultSize(r, 2, 1), 0, title.isEmpty() ? nullptr : title.text(),
+                           static_cast<FHelpButtonNode*>(node)->locator.text());
+}
+
+UView* NodeViewBuild::makeSwitch()
+{
+    UView* view = nullptr;
+    auto* sw = static_cast<FSwitchNode*>(node);
+    int32_t style = sw->style;
+    if (style & USwitchBase::kSchemeFirst)
+        view = buildSchemeControl(7, r, style, value, title.text());
+    if (view)
+        return view;
+    FString bitmapName(wizard.substitute(sw->bitmap.text()));
+    FString iconName(wizard.substitute(sw->icon.text()));
+    UBitmap* bitmap = bitmapNamed(bitmapName.text());
+    UBitmap* icon = bitmapNamed(iconName.text());
+    // A switch with event handlers draws through an animated bitmap
+    // (over its icon when it has one) that its animations can take over.
+    UAnimatedBitmap* animated = nullptr;
+    if (sw->hasEventScripts())
+        if (UBitmap*& drawn = icon ? icon : bitmap) {
+            animated = new UAnimatedBitmap(drawn);
+            drawn = animated;
+        }
+    if (!title.isEmpty()) {
+        URect sized = buildDefaultSize(r, 2, 1);
+        if (icon) {
+            view = new UTransparentButton(sized, value, icon, style, title.text());
+        } else {
+            UTextSwitch* textSwitch = nullptr;
+            if (UValue* text = controllerValue(title.text())) {
+                if (text->isKindOf("UStringValue"))
+                    textSwitch = new UTextSwitch(sized, bitmap, style, value, static_cast<UStringValue*>(text));
+                else
+                    textSwitch = new UTextSwitch(sized, bitmap, title.text(), style, value);
+            } else if (sized.getHeight() == buildMetric(1) && (style == 0 || style == 4)) {
+                view = buildSchemeControl(0, sized, style, value, title.text());
+            } else {
+                textSwitch = new UTextSwitch(sized, bitmap, title.text(), style, value);
+            }
+            if (textSwitch) {
+                textSwitch->setTextOffset(sw->offset);
+                textSwitch->setTextFlags(sw->just);
+                if (hasFont)
+                    textSwitch->setFont(font);
+                view = textSwitch;
+            }
+        }
+    } else {
+        UValue* blink = sw->blink.isEmpty() ? nullptr : controllerValue(sw->blink.text());
+        if (blink)
+            view = bitmap ? static_cast<UView*>(new UBlinkSwitch(r, bitmap, value, blink))
+                          : new UTransparentButton(r, value, icon, style, nullptr);
+        else if (!bitmap)
+            view = new UTransparentButton(r, value, icon, style, nullptr);
+        else if (icon) {
+            auto* iconSwitch = new UIconSwitch(r, bitmap, icon, style, value);
+            view = iconSwitch;
+        } else
+            view = new USwitch(r, value, bitmap, style);
+    }
+    if (view && sw->hasEventScripts())
+        attachSwitchEvents(skin, sw, view, animated);
+    if (animated)
+        animated->release();
+    if (view && (style & USwitchBase::kAction) && view->isKindOf("USwitchBase"))
+        if (const char* action = node->getProperty("action")) {
+            const char* bar = std::strchr(action, '|');
+            if (bar && bar != action) {
+                std::string category(action, size_t(bar - action));
+                static_cast<USwitchBase*>(view)->setCommand(category.c_str(), bar + 1);
+            }
+        }
+    return view;
+}
+
+UView* NodeViewBuild::makeCheckBox()
+{
+    UView* view = nullptr;
+    auto* box = static_cast<FCheckBoxNode*>(node);
+    URect sized = buildDefaultSize(r, 9, 9);
+    UBitmap* bitmap = bitmapNamed(box->bitmap.text());
+    if (bitmap)
+        view = new UBitmapCheckBox(sized, value, title.text(), bitmap);
+    else if (box->style & 1)
+        view = new UCrossBox(sized, value, title.text());
+    else
+        view = buildSchemeControl(2, sized, 0, value, title.text());
+    if (view && view->isKindOf("UCheckBoxBase")) {
+        auto* checkBox = static_cast<UCheckBoxBase*>(view);
+        int16_t options = checkBox->getBoxFlags();
+        if (box->style & 2)
+            options |= 1;
+        if (box->style & 8)
+            options |= 4;
+        checkBox->setBoxFlags(options);
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeRadioButton()
+{
+    return buildSchemeControl(3, buildDefaultSize(r, 8, 8), 0, value, title.text());
+}
+
+UView* NodeViewBuild::makeRadioGroup()
+{
+    UView* view = nullptr;
+    auto* group = static_cast<FRadioGroupNode*>(node);
+    if (value && value->isKindOf("UStringListValue")) {
+        view = new URadioGroupControl(r, group->align == 2 ? 512 : 256, value);
+        return view;
+    }
+    auto* radio = new URadioGroup(r, nullptr, value, group->style);
+    // The group's descendants are built flat into it, stacked by "align".
+    std::vector<FViewNode*> nodes;
+    std::vector<FTagNode*> stack(node->children.rbegin(), node->children.rend());
+    while (!stack.empty()) {
+        FTagNode* n = stack.back();
+        stack.pop_back();
+        if (n->getType() == FVariantNode::kType && !n->name.isEmpty()
+            && !wizard.evaluateCondition(n->getName(), controller))
+            continue;
+        if (n->isKindOf(FViewNode::kType) && n->getType() != FTemplateNode::kType)
+            nodes.push_back(static_cast<FViewNode*>(n));
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+    int32_t sum = 0;
+    for (FViewNode* n : nodes) {
+        UView* child = wizard.createNodeView(radio, n, controller);
+        if (!child || !group->align)
+            continue;
+        URect f = child->getFrame();
+        if (group->align == 1) {
+            f.offset(0, sum);
+            sum += f.getHeight() + group->spacing;
+        } else {
+            f.offset(sum, 0);
+            sum += f.getWidth() + group->spacing;
+        }
+        child->setFrame(f, false);
+    }
+    view = radio;
+    return view;
+}
+
+UView* NodeViewBuild::makeScrollBar()
+{
+    UView* view = nullptr;
+    auto* bar = static_cast<FScrollBarNode*>(node);
+    URect sized = buildDefaultSize(r, 6, 6);
+    UBitmapCollection* bitmaps =
+        skin && !bar->bitmaps.isEmpty() ? skin->getBitmapCollection(bar->bitmaps.text()) : nullptr;
+    if (bitmaps)
+        view = new UBitmapScrollBar(sized, bitmaps, bar->style, value, true, 2, 4);
+    else
+        view = buildSchemeControl(4, sized, bar->style, value, nullptr);
+    return view;
+}
+
+UView* NodeViewBuild::makeSlider()
+{
+    UView* view = nullptr;
+    auto* slider = static_cast<FSliderNode*>(node);
+    URect work = r;
+    UFilmStrip* ribbon = buildFilmStrip(bitmapNamed(slider->bitmap.text()));
+    if (ribbon && work.isEmpty())
+        work = URect(0, 0, ribbon->getWidth(), ribbon->getHeight());
+    if (!slider->handle.isEmpty() || !slider->background.isEmpty()) {
+        auto* bitmapSlider =
+            new UBitmapSlider(work, slider->style, value, buildFilmStrip(bitmapNamed(slider->handle.text())),
+                              buildFilmStrip(bitmapNamed(slider->background.text())), slider->offset);
+        bitmapSlider->setStripColor(slider->stripColor);
+        view = bitmapSlider;
+    } else if (ribbon) {
+        view = new URibbonSlider(work, slider->style & 0xFFFF, value, ribbon, 16,
+                                 buildFilmStrip(bitmapNamed(slider->handle.text())));
+    } else {
+        view = buildSchemeControl(5, work, slider->style, value, nullptr);
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeKnob()
+{
+    UView* view = nullptr;
+    auto* knob = static_cast<FKnobNode*>(node);
+    URect work = r;
+    if (UFilmStrip* strip = buildFilmStrip(bitmapNamed(knob->bitmap.text()))) {
+        if (work.isEmpty())
+            work = URect(0, 0, strip->getWidth(), strip->getHeight());
+        view = new UAnimatedKnob(work, knob->style & 0xFFFF, value, strip);
+    } else if (UFilmStrip* back = buildFilmStrip(bitmapNamed(knob->background.text()))) {
+        view = new UBitmapKnob(work, knob->style & 0xFFFF, value, bitmapNamed(knob->handle.text()), back,
+                               knob->offset);
+    } else {
+        view = buildSchemeControl(6, work, knob->style, value, nullptr);
+        if (!view)
+            view = new UKnob(work, knob->style & 0xFFFF, value);
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeTextDisplay()
+{
+    UView* view = nullptr;
+    auto* text = static_cast<FTextDisplayNode*>(node);
+    URect sized = buildDefaultSize(r, 4, 3);
+    int32_t width = text->displayWidth == -1 && type != FTextDisplayNode::kType ? 0 : text->displayWidth;
+    UTextDisplay* display = nullptr;
+    switch (type) {
+    case FEditNode::kType:
+        display = new UTextEdit(sized, text->style, value, title.text(), width);
+        break;
+    case FValueBoxNode::kType:
+        display = new UValueBox(sized, text->style, value, title.text(), width);
+        break;
+    case FOptionMenuNode::kType: {
+        auto* menu = new UOptionMenu(sized, text->style, value, title.text(), width);
+        menu->setPopupRect(static_cast<FOptionMenuNode*>(node)->popupRect);
+        display = menu;
+        break;
+    }
+    case FOptionToggleNode::kType:
+        display = new UOptionToggle(sized, text->style, value, title.text(), width);
+        break;
+    case FBitmapTextDisplayNode::kType: {
+        auto* bitmapText = static_cast<FBitmapTextDisplayNode*>(node);
+        UBitmapFont* bitmapFont =
+            skin && !bitmapText->bitmapFont.isEmpty() ? skin->getBitmapFont(bitmapText->bitmapFont.text()) : nullptr;
+        if (bitmapFont && (text->style & 0x78000))
+            display = new UBitmapRotateTextDisplay(sized, text->style, value, bitmapFont, title.text());
+        else if (bitmapFont)
+            display = new UBitmapTextDisplay(sized, text->style, value, bitmapFont, title.text());
+        else
+            display = new UTextDisplay(sized, text->style, value, title.text(), width);
+        break;
+    }
+    default:
+        display = new UTextDisplay(sized, text->style, value, title.text(), width);
+        break;
+    }
+    display->setJustification(text->just);
+    if (text->background)
+        display->setBrush(*text->background);
+    view = display;
+    return view;
+}
+
+UView* NodeViewBuild::makeRationalBox()
+{
+    UView* view = nullptr;
+    auto* box = new URationalValueBox(buildDefaultSize(r, 2, 1), static_cast<FTextDisplayNode*>(node)->style,
+                                      node->title.text(), value);
+    box->setJustification(static_cast<FTextDisplayNode*>(node)->just);
+    view = box;
+    return view;
+}
+
+UView* NodeViewBuild::makeUpDownBox()
+{
+    return new UUpDownBox(buildDefaultSize(r, 1, 1), static_cast<FUpDownBoxNode*>(node)->style, value,
+                          node->title.text());
+}
+
+UView* NodeViewBuild::makeImage()
+{
+    UView* view = nullptr;
+    auto* image = static_cast<FImageNode*>(node);
+    FString name(wizard.substitute(image->bitmap.text()));
+    view = buildImage(r, bitmapNamed(name.text()), image->style, value);
+    if (view) {
+        view->setName(node->title.text());
+        if (view->isKindOf("UAnimatedImage")) {
+            int32_t mode = parseAnimationModeWords(node->getProperty("animation-mode"));
+            UAnimation* animation = static_cast<UAnimatedImage*>(view)->getAnimation();
+            if (animation && mode)
+                animation->setFlags(uint16_t((animation->getFlags() & ~0xF0) | (mode & 0xF0)));
+        }
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeLabel()
+{
+    UView* view = nullptr;
+    auto* label = static_cast<FLabelNode*>(node);
+    FTypes::String text(title.text());
+    if (value)
+        value->toString(text);
+    view = new ULabel(buildDefaultSize(r, 4, 3), text.text(), label->just, label->style);
+    return view;
+}
+
+UView* NodeViewBuild::makeTextView()
+{
+    UView* view = nullptr;
+    auto* textView = new UTextView(r, node->title.text(), static_cast<FTextViewNode*>(node)->just, value);
+    if (hasFont)
+        textView->setFont(font);
+    view = textView;
+    return view;
+}
+
+UView* NodeViewBuild::makeExpandView()
+{
+    return buildByClassName("UExpandView", node, controller);
+}
+
+UView* NodeViewBuild::makeRowColumn()
+{
+    UView* view = nullptr;
+    auto* rowcol = static_cast<FRowColumnNode*>(node);
+    auto* box = new URowColumn(r, rowcol->style);
+    box->setName(node->title.text());
+    box->setMetrics(rowcol->spacingPosition.x, rowcol->spacingPosition.y, rowcol->spacingSize.x,
+                    rowcol->spacingSize.y);
+    box->setStep(rowcol->cellSize);
+    view = box;
+    return view;
+}
+
+UView* NodeViewBuild::makeRackView()
+{
+    UView* view = nullptr;
+    auto* rack = static_cast<FRowColumnNode*>(node);
+    auto* box = new URackView(r, value);
+    box->setMetrics(rack->spacingPosition.x, rack->spacingPosition.y, rack->spacingSize.x, rack->spacingSize.y);
+    view = box;
+    return view;
+}
+
+UView* NodeViewBuild::makeBitmapScale()
+{
+    UView* view = nullptr;
+    auto* scale = static_cast<FBitmapScaleNode*>(node);
+    UBitmap* full = bitmapNamed(scale->bitmap.text());
+    UBitmap* empty = bitmapNamed(scale->background.text());
+    if (!full || !empty)
+        return view;
+    UValue* maximum = controllerValue(scale->maximum.text());
+    auto* made = maximum ? new UBitmapScale(r, value, maximum, scale->style, full, empty, scale->offset)
+                         : new UBitmapScale(r, value, scale->style, full, empty, scale->offset);
+    made->setStep(scale->segmentSize);
+    made->setName(node->title.text());
+    view = made;
+    return view;
+}
+
+UView* NodeViewBuild::makeBitmapDisplay()
+{
+    UView* view = nullptr;
+    auto* display = static_cast<FBitmapDisplayNode*>(node);
+    if (UBitmap* bitmap = bitmapNamed(display->bitmap.text())) {
+        view = new UBitmapDisplay(r, value, bitmap, display->style);
+        view->setName(node->title.text());
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeFrameDecor()
+{
+    UView* view = nullptr;
+    auto* decor = static_cast<FFrameDecorNode*>(node);
+    auto* frame = new UFrame(r, decor->style, nullptr);
+    if (decor->mode == 1) {
+        UScheme* scheme = UScheme::getApplicationScheme();
+        int32_t index = UScheme::findColorIndex(decor->bgcolor.text());
+        UColor color;
+        if (scheme && index >= 0)
+            frame->setBackground(UBrush(scheme->getColor(index)));
+        else if (scheme && scheme->findColor(decor->bgcolor.text(), color))
+            frame->setBackground(UBrush(color));
+        else
+            frame->setBackground(UBrush());
+    } else if (decor->background) {
+        frame->setBackground(*decor->background);
+    } else if (!decor->bgcolor.isEmpty()) {
+        UColor color;
+        if (UISyntax::parseColor(wizard.substitute(decor->bgcolor.text()), color))
+            frame->setBackground(UBrush(color));
+    }
+    if (!node->title.isEmpty())
+        frame->setName(node->title.text());
+    if (node->attachment)
+        frame->setAttachment(int16_t(node->attachment));
+    view = frame;
+    return view;
+}
+
+UView* NodeViewBuild::makeMultiPane()
+{
+    return buildByClassName((static_cast<FMultiPaneNode*>(node)->style & 0x8) ? "UTabView" : "UMultiPane", node,
+                            controller);
+}
+
+UView* NodeViewBuild::makeListBox()
+{
+    UView* view = nullptr;
+    view = controller ? controller->createControl(node, skin) : nullptr;
+    if (!view) {
+        // The list box keeps a value of its own when given none, without letting go of it.
+        UValue* own = value ? nullptr : new UIntValue;
+        view = new UListBox(r, uint64_t(uint32_t(static_cast<FListBoxNode*>(node)->style)), node->title.text(),
+                            value ? value : own);
+        if (own)
+            own->release();
+    }
+    return view;
+}
+
+UView* NodeViewBuild::makeProgressBar()
+{
+    UView* view = nullptr;
+    auto* bar = new UProgressBar(r, value, static_cast<FProgressBarNode*>(node)->style);
+    if (!node->title.isEmpty())
+        bar->setText(node->title.text());
+    view = bar;
+    return view;
+}
+
+UView* NodeViewBuild::makeGraphicsView()
+{
+    return buildByClassName("UGraphicsView", node, controller);
+}
+
+UView* NodeViewBuild::makeLinkView()
+{
+    return buildByClassName("ULinkView", node, controller);
+}
+
+UView* NodeViewBuild::makeCustomView()
+{
+    return buildByClassName("UCustomView", node, controller);
+}
+
+UView* NodeViewBuild::makeScrollDisplay()
+{
+    UView* view = nullptr;
+    auto* scroll = static_cast<FScrollDisplayNode*>(node);
+    UValue* mode = controllerValue(scroll->modeValue.text());
+    UBitmapFont* bitmapFont =
+        skin && !scroll->bitmapFont.isEmpty() ? skin->getBitmapFont(scroll->bitmapFont.text()) : nullptr;
+    UScrollDisplay* display = nullptr;
+    if (bitmapFont) {
+        auto* definition = new UBitmapScrollDisplayDef(bitmapFont);
+        display = new UScrollDisplay(r, value, 0, definition, mode, node->title.text());
+        definition->release();
+    } else {
+        display = new UScrollDisplay(r, value, 0, nullptr, mode, node->title.text());
+    }
+    view = display;
+    return view;
+}
+
+UView* NodeViewBuild::makeTextEditor()
+{
+    return buildByClassName("UTextEditorView", node, controller);
+}
+
+UView* NodeViewBuild::makePathSelector()
+{
+    return buildByClassName("UPathSelectorView", node, controller);
+}
+
+UView* NodeViewBuild::makeMatrixView()
+{
+    return buildByClassName("UMatrixView", node, controller);
+}
+
+UView* NodeViewBuild::makeExtensibleView()
+{
+    UView* view = nullptr;
+    if (value && skin && skin->findTemplate(static_cast<FExtensibleViewNode*>(node)->base.text()))
+        view = buildByClassName("UExtensibleView", node, controller);
+    return view;
+}
+
+UView* NodeViewBuild::makeHoverPad()
+{
+    return buildByClassName("UHoverPad", node, controller);
+}
+
+UView* NodeViewBuild::makeSizeHandle()
+{
+    return new USizeHandle(r, 1, 1);
+}
+
+// The view node kinds: each kind's maker, and whether the node binds a value
+// by its name before the maker runs. A kind not listed binds one and makes
+// no view.
+struct NodeViewKind
+{
+    int32_t type;
+    UView* (NodeViewBuild::*make)();
+    bool bindsValue;
+};
+
+const NodeViewKind kNodeViewKinds[] = {
+    { FViewNode::kType, &NodeViewBuild::makeView, false },
+    { FControlNode::kType, &NodeViewBuild::makeView, false },
+    { FAlignViewNode::kType, &NodeViewBuild::makeAlignView, false },
+    { FAlternateViewNode::kType, &NodeViewBuild::makeAlternateView, true },
+    { FButtonNode::kType, &NodeViewBuild::makeButton, true },
+    { FHelpButtonNode::kType, &NodeViewBuild::makeHelpButton, true },
+    { FSwitchNode::kType, &NodeViewBuild::makeSwitch, true },
+    { FCheckBoxNode::kType, &NodeViewBuild::makeCheckBox, true },
+    { FRadioButtonNode::kType, &NodeViewBuild::makeRadioButton, true },
+    { FBitmapRadioButtonNode::kType, &NodeViewBuild::makeRadioButton, true },
+    { FRadioGroupNode::kType, &NodeViewBuild::makeRadioGroup, true },
+    { FScrollBarNode::kType, &NodeViewBuild::makeScrollBar, true },
+    { FSliderNode::kType, &NodeViewBuild::makeSlider, true },
+    { FKnobNode::kType, &NodeViewBuild::makeKnob, true },
+    { FTextDisplayNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FEditNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FValueBoxNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FOptionMenuNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FOptionToggleNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FBitmapTextDisplayNode::kType, &NodeViewBuild::makeTextDisplay, true },
+    { FRationalBoxNode::kType, &NodeViewBuild::makeRationalBox, true },
+    { FUpDownBoxNode::kType, &NodeViewBuild::makeUpDownBox, true },
+    { FImageNode::kType, &NodeViewBuild::makeImage, true },
+    { FLabelNode::kType, &NodeViewBuild::makeLabel, true },
+    { FTextViewNode::kType, &NodeViewBuild::makeTextView, true },
+    { FExpandViewNode::kType, &NodeViewBuild::makeExpandView, true },
+    { FRowColumnNode::kType, &NodeViewBuild::makeRowColumn, true },
+    { FRackViewNode::kType, &NodeViewBuild::makeRackView, true },
+    { FBitmapScaleNode::kType, &NodeViewBuild::makeBitmapScale, true },
+    { FBitmapDisplayNode::kType, &NodeViewBuild::makeBitmapDisplay, true },
+    { FFrameDecorNode::kType, &NodeViewBuild::makeFrameDecor, true },
+    { FMultiPaneNode::kType, &NodeViewBuild::makeMultiPane, true },
+    { FListBoxNode::kType, &NodeViewBuild::makeListBox, true },
+    { FProgressBarNode::kType, &NodeViewBuild::makeProgressBar, true },
+    { FGraphicsViewNode::kType, &NodeViewBuild::makeGraphicsView, true },
+    { FLinkViewNode::kType, &NodeViewBuild::makeLinkView, true },
+    { FCustomViewNode::kType, &NodeViewBuild::makeCustomView, false },
+    { FScrollDisplayNode::kType, &NodeViewBuild::makeScrollDisplay, true },
+    { FTextEditorNode::kType, &NodeViewBuild::makeTextEditor, true },
+    { FPathSelectorNode::kType, &NodeViewBuild::makePathSelector, true },
+    { FMatrixViewNode::kType, &NodeViewBuild::makeMatrixView, true },
+    { FExtensibleViewNode::kType, &NodeViewBuild::makeExtensibleView, true },
+    { FHoverPadNode::kType, &NodeViewBuild::makeHoverPad, true },
+    { FSizeHandleNode::kType, &NodeViewBuild::makeSizeHandle, true },
+};
+
+const NodeViewKind* findNodeViewKind(int32_t type)
+{
+    for (const NodeViewKind& kind : kNodeViewKinds)
+        if (kind.type == type)
+            return &kind;
+    return nullptr;
+}
+
+} // namespace
+
 UIWizard* UIWizard::getBuilding()
 {
     return gBuildingWizard ? gBuildingWizard : getInstance();
@@ -529,491 +1219,18 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
     int32_t type = node->getType();
     UValue* value = nullptr;
     UValue* ownedValue = nullptr;
-    if (type != FViewNode::kType && type != FControlNode::kType && type != FAlignViewNode::kType
-        && type != FCustomViewNode::kType)
+    const NodeViewKind* kind = findNodeViewKind(type);
+    if (!kind || kind->bindsValue)
         value = findNodeValue(node, controller, ownedValue);
     UFont font;
     bool hasFont = buildHasFont(node, font);
     UIDescription* skin = description;
-    auto bitmapNamed = [&](const char* name) -> UBitmap* {
-        return skin && name && *name ? skin->getBitmap(name) : nullptr;
-    };
-    auto controllerValue = [&](const char* name) -> UValue* {
-        return controller && name && *name ? buildAsValue(controller->findValue(name)) : nullptr;
-    };
     FString title(substitute(node->title.text()));
 
     UView* view = nullptr;
-    switch (type) {
-    case FViewNode::kType:
-    case FControlNode::kType: {
-        FString original = node->name;
-        node->name = substitute(original.text());
-        view = controller ? controller->createControl(node, skin) : nullptr;
-        if (!view && type == FViewNode::kType) {
-            FTemplateNode* templateNode = skin ? skin->findTemplate(node->getName()) : nullptr;
-            if (templateNode) {
-                IController* use = controller;
-                if (!node->data.isEmpty() && controller)
-                    if (IController* sub = controller->getController(node->getData()))
-                        use = sub;
-                view = buildView(templateNode, use, nullptr);
-                if (view) {
-                    URect want = r;
-                    const URect& built = view->getFrame();
-                    if (node->width < 1)
-                        want.right = want.left + built.getWidth();
-                    if (node->height < 1)
-                        want.bottom = want.top + built.getHeight();
-                    if (want != built)
-                        view->setFrame(want, true);
-                    // The template gave the size the node left open.
-                    r = want;
-                }
-            }
-            if (!view && !templateNode)
-                if (UIViewClassFactory factory = findViewClass(node->getName())) {
-                    view = factory(node, controller);
-                    if (view && node->attachment)
-                        view->setAttachment(int16_t(node->attachment));
-                }
-            if (!view && !templateNode)
-                view = new UView(r, title.text());
-        } else if (!view) {
-            auto* controlNode = static_cast<FControlNode*>(node);
-            const char* className = controlNode->getAttributeText("class");
-            if (*className)
-                if (UIControlClassFactory factory = findControlClass(className)) {
-                    view = factory(node, controller);
-                    if (view && node->attachment)
-                        view->setAttachment(int16_t(node->attachment));
-                }
-            if (!view && gApplication)
-                view = gApplication->createControl(node, controller);
-        }
-        node->name = original;
-        break;
-    }
-    case FAlignViewNode::kType:
-        view = new UAlignView(r, static_cast<FAlignViewNode*>(node)->style);
-        break;
-    case FAlternateViewNode::kType:
-        view = buildByClassName("UAlternateView", node, controller);
-        break;
-    case FButtonNode::kType:
-        view = buildSchemeControl(0, buildDefaultSize(r, 2, 1), 0, value, title.text());
-        break;
-    case FHelpButtonNode::kType:
-        view = new UHelpButton(buildDefaultSize(r, 2, 1), 0, title.isEmpty() ? nullptr : title.text(),
-                               static_cast<FHelpButtonNode*>(node)->locator.text());
-        break;
-    case FSwitchNode::kType: {
-        auto* sw = static_cast<FSwitchNode*>(node);
-        int32_t style = sw->style;
-        if (style & USwitchBase::kSchemeFirst)
-            view = buildSchemeControl(7, r, style, value, title.text());
-        if (view)
-            break;
-        FString bitmapName(substitute(sw->bitmap.text()));
-        FString iconName(substitute(sw->icon.text()));
-        UBitmap* bitmap = bitmapNamed(bitmapName.text());
-        UBitmap* icon = bitmapNamed(iconName.text());
-        // A switch with event handlers draws through an animated bitmap
-        // (over its icon when it has one) that its animations can take over.
-        UAnimatedBitmap* animated = nullptr;
-        if (sw->hasEventScripts())
-            if (UBitmap*& drawn = icon ? icon : bitmap) {
-                animated = new UAnimatedBitmap(drawn);
-                drawn = animated;
-            }
-        if (!title.isEmpty()) {
-            URect sized = buildDefaultSize(r, 2, 1);
-            if (icon) {
-                view = new UTransparentButton(sized, value, icon, style, title.text());
-            } else {
-                UTextSwitch* textSwitch = nullptr;
-                if (UValue* text = controllerValue(title.text())) {
-                    if (text->isKindOf("UStringValue"))
-                        textSwitch = new UTextSwitch(sized, bitmap, style, value, static_cast<UStringValue*>(text));
-                    else
-                        textSwitch = new UTextSwitch(sized, bitmap, title.text(), style, value);
-                } else if (sized.getHeight() == buildMetric(1) && (style == 0 || style == 4)) {
-                    view = buildSchemeControl(0, sized, style, value, title.text());
-                } else {
-                    textSwitch = new UTextSwitch(sized, bitmap, title.text(), style, value);
-                }
-                if (textSwitch) {
-                    textSwitch->setTextOffset(sw->offset);
-                    textSwitch->setTextFlags(sw->just);
-                    if (hasFont)
-                        textSwitch->setFont(font);
-                    view = textSwitch;
-                }
-            }
-        } else {
-            UValue* blink = sw->blink.isEmpty() ? nullptr : controllerValue(sw->blink.text());
-            if (blink)
-                view = bitmap ? static_cast<UView*>(new UBlinkSwitch(r, bitmap, value, blink))
-                              : new UTransparentButton(r, value, icon, style, nullptr);
-            else if (!bitmap)
-                view = new UTransparentButton(r, value, icon, style, nullptr);
-            else if (icon) {
-                auto* iconSwitch = new UIconSwitch(r, bitmap, icon, style, value);
-                view = iconSwitch;
-            } else
-                view = new USwitch(r, value, bitmap, style);
-        }
-        if (view && sw->hasEventScripts())
-            attachSwitchEvents(description, sw, view, animated);
-        if (animated)
-            animated->release();
-        if (view && (style & USwitchBase::kAction) && view->isKindOf("USwitchBase"))
-            if (const char* action = node->getProperty("action")) {
-                const char* bar = std::strchr(action, '|');
-                if (bar && bar != action) {
-                    std::string category(action, size_t(bar - action));
-                    static_cast<USwitchBase*>(view)->setCommand(category.c_str(), bar + 1);
-                }
-            }
-        break;
-    }
-    case FCheckBoxNode::kType: {
-        auto* box = static_cast<FCheckBoxNode*>(node);
-        URect sized = buildDefaultSize(r, 9, 9);
-        UBitmap* bitmap = bitmapNamed(box->bitmap.text());
-        if (bitmap)
-            view = new UBitmapCheckBox(sized, value, title.text(), bitmap);
-        else if (box->style & 1)
-            view = new UCrossBox(sized, value, title.text());
-        else
-            view = buildSchemeControl(2, sized, 0, value, title.text());
-        if (view && view->isKindOf("UCheckBoxBase")) {
-            auto* checkBox = static_cast<UCheckBoxBase*>(view);
-            int16_t options = checkBox->getBoxFlags();
-            if (box->style & 2)
-                options |= 1;
-            if (box->style & 8)
-                options |= 4;
-            checkBox->setBoxFlags(options);
-        }
-        break;
-    }
-    case FRadioButtonNode::kType:
-    case FBitmapRadioButtonNode::kType:
-        view = buildSchemeControl(3, buildDefaultSize(r, 8, 8), 0, value, title.text());
-        break;
-    case FRadioGroupNode::kType: {
-        auto* group = static_cast<FRadioGroupNode*>(node);
-        if (value && value->isKindOf("UStringListValue")) {
-            view = new URadioGroupControl(r, group->align == 2 ? 512 : 256, value);
-            break;
-        }
-        auto* radio = new URadioGroup(r, nullptr, value, group->style);
-        // The group's descendants are built flat into it, stacked by "align".
-        std::vector<FViewNode*> nodes;
-        std::vector<FTagNode*> stack(node->children.rbegin(), node->children.rend());
-        while (!stack.empty()) {
-            FTagNode* n = stack.back();
-            stack.pop_back();
-            if (n->getType() == FVariantNode::kType && !n->name.isEmpty()
-                && !evaluateCondition(n->getName(), controller))
-                continue;
-            if (n->isKindOf(FViewNode::kType) && n->getType() != FTemplateNode::kType)
-                nodes.push_back(static_cast<FViewNode*>(n));
-            stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-        }
-        int32_t sum = 0;
-        for (FViewNode* n : nodes) {
-            UView* child = createNodeView(radio, n, controller);
-            if (!child || !group->align)
-                continue;
-            URect f = child->getFrame();
-            if (group->align == 1) {
-                f.offset(0, sum);
-                sum += f.getHeight() + group->spacing;
-            } else {
-                f.offset(sum, 0);
-                sum += f.getWidth() + group->spacing;
-            }
-            child->setFrame(f, false);
-        }
-        view = radio;
-        break;
-    }
-    case FScrollBarNode::kType: {
-        auto* bar = static_cast<FScrollBarNode*>(node);
-        URect sized = buildDefaultSize(r, 6, 6);
-        UBitmapCollection* bitmaps =
-            skin && !bar->bitmaps.isEmpty() ? skin->getBitmapCollection(bar->bitmaps.text()) : nullptr;
-        if (bitmaps)
-            view = new UBitmapScrollBar(sized, bitmaps, bar->style, value, true, 2, 4);
-        else
-            view = buildSchemeControl(4, sized, bar->style, value, nullptr);
-        break;
-    }
-    case FSliderNode::kType: {
-        auto* slider = static_cast<FSliderNode*>(node);
-        URect work = r;
-        UFilmStrip* ribbon = buildFilmStrip(bitmapNamed(slider->bitmap.text()));
-        if (ribbon && work.isEmpty())
-            work = URect(0, 0, ribbon->getWidth(), ribbon->getHeight());
-        if (!slider->handle.isEmpty() || !slider->background.isEmpty()) {
-            auto* bitmapSlider =
-                new UBitmapSlider(work, slider->style, value, buildFilmStrip(bitmapNamed(slider->handle.text())),
-                                  buildFilmStrip(bitmapNamed(slider->background.text())), slider->offset);
-            bitmapSlider->setStripColor(slider->stripColor);
-            view = bitmapSlider;
-        } else if (ribbon) {
-            view = new URibbonSlider(work, slider->style & 0xFFFF, value, ribbon, 16,
-                                     buildFilmStrip(bitmapNamed(slider->handle.text())));
-        } else {
-            view = buildSchemeControl(5, work, slider->style, value, nullptr);
-        }
-        break;
-    }
-    case FKnobNode::kType: {
-        auto* knob = static_cast<FKnobNode*>(node);
-        URect work = r;
-        if (UFilmStrip* strip = buildFilmStrip(bitmapNamed(knob->bitmap.text()))) {
-            if (work.isEmpty())
-                work = URect(0, 0, strip->getWidth(), strip->getHeight());
-            view = new UAnimatedKnob(work, knob->style & 0xFFFF, value, strip);
-        } else if (UFilmStrip* back = buildFilmStrip(bitmapNamed(knob->background.text()))) {
-            view = new UBitmapKnob(work, knob->style & 0xFFFF, value, bitmapNamed(knob->handle.text()), back,
-                                   knob->offset);
-        } else {
-            view = buildSchemeControl(6, work, knob->style, value, nullptr);
-            if (!view)
-                view = new UKnob(work, knob->style & 0xFFFF, value);
-        }
-        break;
-    }
-    case FTextDisplayNode::kType:
-    case FEditNode::kType:
-    case FValueBoxNode::kType:
-    case FOptionMenuNode::kType:
-    case FOptionToggleNode::kType:
-    case FBitmapTextDisplayNode::kType: {
-        auto* text = static_cast<FTextDisplayNode*>(node);
-        URect sized = buildDefaultSize(r, 4, 3);
-        int32_t width = text->displayWidth == -1 && type != FTextDisplayNode::kType ? 0 : text->displayWidth;
-        UTextDisplay* display = nullptr;
-        switch (type) {
-        case FEditNode::kType:
-            display = new UTextEdit(sized, text->style, value, title.text(), width);
-            break;
-        case FValueBoxNode::kType:
-            display = new UValueBox(sized, text->style, value, title.text(), width);
-            break;
-        case FOptionMenuNode::kType: {
-            auto* menu = new UOptionMenu(sized, text->style, value, title.text(), width);
-            menu->setPopupRect(static_cast<FOptionMenuNode*>(node)->popupRect);
-            display = menu;
-            break;
-        }
-        case FOptionToggleNode::kType:
-            display = new UOptionToggle(sized, text->style, value, title.text(), width);
-            break;
-        case FBitmapTextDisplayNode::kType: {
-            auto* bitmapText = static_cast<FBitmapTextDisplayNode*>(node);
-            UBitmapFont* bitmapFont =
-                skin && !bitmapText->bitmapFont.isEmpty() ? skin->getBitmapFont(bitmapText->bitmapFont.text()) : nullptr;
-            if (bitmapFont && (text->style & 0x78000))
-                display = new UBitmapRotateTextDisplay(sized, text->style, value, bitmapFont, title.text());
-            else if (bitmapFont)
-                display = new UBitmapTextDisplay(sized, text->style, value, bitmapFont, title.text());
-            else
-                display = new UTextDisplay(sized, text->style, value, title.text(), width);
-            break;
-        }
-        default:
-            display = new UTextDisplay(sized, text->style, value, title.text(), width);
-            break;
-        }
-        display->setJustification(text->just);
-        if (text->background)
-            display->setBrush(*text->background);
-        view = display;
-        break;
-    }
-    case FRationalBoxNode::kType: {
-        auto* box = new URationalValueBox(buildDefaultSize(r, 2, 1), static_cast<FTextDisplayNode*>(node)->style,
-                                          node->title.text(), value);
-        box->setJustification(static_cast<FTextDisplayNode*>(node)->just);
-        view = box;
-        break;
-    }
-    case FUpDownBoxNode::kType:
-        view = new UUpDownBox(buildDefaultSize(r, 1, 1), static_cast<FUpDownBoxNode*>(node)->style, value,
-                              node->title.text());
-        break;
-    case FImageNode::kType: {
-        auto* image = static_cast<FImageNode*>(node);
-        FString name(substitute(image->bitmap.text()));
-        view = buildImage(r, bitmapNamed(name.text()), image->style, value);
-        if (view) {
-            view->setName(node->title.text());
-            if (view->isKindOf("UAnimatedImage")) {
-                int32_t mode = parseAnimationModeWords(node->getProperty("animation-mode"));
-                UAnimation* animation = static_cast<UAnimatedImage*>(view)->getAnimation();
-                if (animation && mode)
-                    animation->setFlags(uint16_t((animation->getFlags() & ~0xF0) | (mode & 0xF0)));
-            }
-        }
-        break;
-    }
-    case FLabelNode::kType: {
-        auto* label = static_cast<FLabelNode*>(node);
-        FTypes::String text(title.text());
-        if (value)
-            value->toString(text);
-        view = new ULabel(buildDefaultSize(r, 4, 3), text.text(), label->just, label->style);
-        break;
-    }
-    case FTextViewNode::kType: {
-        auto* textView = new UTextView(r, node->title.text(), static_cast<FTextViewNode*>(node)->just, value);
-        if (hasFont)
-            textView->setFont(font);
-        view = textView;
-        break;
-    }
-    case FExpandViewNode::kType:
-        view = buildByClassName("UExpandView", node, controller);
-        break;
-    case FRowColumnNode::kType: {
-        auto* rowcol = static_cast<FRowColumnNode*>(node);
-        auto* box = new URowColumn(r, rowcol->style);
-        box->setName(node->title.text());
-        box->setMetrics(rowcol->spacingPosition.x, rowcol->spacingPosition.y, rowcol->spacingSize.x,
-                        rowcol->spacingSize.y);
-        box->setStep(rowcol->cellSize);
-        view = box;
-        break;
-    }
-    case FRackViewNode::kType: {
-        auto* rack = static_cast<FRowColumnNode*>(node);
-        auto* box = new URackView(r, value);
-        box->setMetrics(rack->spacingPosition.x, rack->spacingPosition.y, rack->spacingSize.x, rack->spacingSize.y);
-        view = box;
-        break;
-    }
-    case FBitmapScaleNode::kType: {
-        auto* scale = static_cast<FBitmapScaleNode*>(node);
-        UBitmap* full = bitmapNamed(scale->bitmap.text());
-        UBitmap* empty = bitmapNamed(scale->background.text());
-        if (!full || !empty)
-            break;
-        UValue* maximum = controllerValue(scale->maximum.text());
-        auto* made = maximum ? new UBitmapScale(r, value, maximum, scale->style, full, empty, scale->offset)
-                             : new UBitmapScale(r, value, scale->style, full, empty, scale->offset);
-        made->setStep(scale->segmentSize);
-        made->setName(node->title.text());
-        view = made;
-        break;
-    }
-    case FBitmapDisplayNode::kType: {
-        auto* display = static_cast<FBitmapDisplayNode*>(node);
-        if (UBitmap* bitmap = bitmapNamed(display->bitmap.text())) {
-            view = new UBitmapDisplay(r, value, bitmap, display->style);
-            view->setName(node->title.text());
-        }
-        break;
-    }
-    case FFrameDecorNode::kType: {
-        auto* decor = static_cast<FFrameDecorNode*>(node);
-        auto* frame = new UFrame(r, decor->style, nullptr);
-        if (decor->mode == 1) {
-            UScheme* scheme = UScheme::getApplicationScheme();
-            int32_t index = UScheme::findColorIndex(decor->bgcolor.text());
-            UColor color;
-            if (scheme && index >= 0)
-                frame->setBackground(UBrush(scheme->getColor(index)));
-            else if (scheme && scheme->findColor(decor->bgcolor.text(), color))
-                frame->setBackground(UBrush(color));
-            else
-                frame->setBackground(UBrush());
-        } else if (decor->background) {
-            frame->setBackground(*decor->background);
-        } else if (!decor->bgcolor.isEmpty()) {
-            UColor color;
-            if (UISyntax::parseColor(substitute(decor->bgcolor.text()), color))
-                frame->setBackground(UBrush(color));
-        }
-        if (!node->title.isEmpty())
-            frame->setName(node->title.text());
-        if (node->attachment)
-            frame->setAttachment(int16_t(node->attachment));
-        view = frame;
-        break;
-    }
-    case FMultiPaneNode::kType:
-        view = buildByClassName((static_cast<FMultiPaneNode*>(node)->style & 0x8) ? "UTabView" : "UMultiPane", node,
-                                controller);
-        break;
-    case FListBoxNode::kType:
-        view = controller ? controller->createControl(node, skin) : nullptr;
-        if (!view) {
-            // The list box keeps a value of its own when given none, without letting go of it.
-            UValue* own = value ? nullptr : new UIntValue;
-            view = new UListBox(r, uint64_t(uint32_t(static_cast<FListBoxNode*>(node)->style)), node->title.text(),
-                                value ? value : own);
-            if (own)
-                own->release();
-        }
-        break;
-    case FProgressBarNode::kType: {
-        auto* bar = new UProgressBar(r, value, static_cast<FProgressBarNode*>(node)->style);
-        if (!node->title.isEmpty())
-            bar->setText(node->title.text());
-        view = bar;
-        break;
-    }
-    case FGraphicsViewNode::kType:
-        view = buildByClassName("UGraphicsView", node, controller);
-        break;
-    case FLinkViewNode::kType:
-        view = buildByClassName("ULinkView", node, controller);
-        break;
-    case FCustomViewNode::kType:
-        view = buildByClassName("UCustomView", node, controller);
-        break;
-    case FScrollDisplayNode::kType: {
-        auto* scroll = static_cast<FScrollDisplayNode*>(node);
-        UValue* mode = controllerValue(scroll->modeValue.text());
-        UBitmapFont* bitmapFont =
-            skin && !scroll->bitmapFont.isEmpty() ? skin->getBitmapFont(scroll->bitmapFont.text()) : nullptr;
-        UScrollDisplay* display = nullptr;
-        if (bitmapFont) {
-            auto* definition = new UBitmapScrollDisplayDef(bitmapFont);
-            display = new UScrollDisplay(r, value, 0, definition, mode, node->title.text());
-            definition->release();
-        } else {
-            display = new UScrollDisplay(r, value, 0, nullptr, mode, node->title.text());
-        }
-        view = display;
-        break;
-    }
-    case FTextEditorNode::kType:
-        view = buildByClassName("UTextEditorView", node, controller);
-        break;
-    case FPathSelectorNode::kType:
-        view = buildByClassName("UPathSelectorView", node, controller);
-        break;
-    case FMatrixViewNode::kType:
-        view = buildByClassName("UMatrixView", node, controller);
-        break;
-    case FExtensibleViewNode::kType:
-        if (value && skin && skin->findTemplate(static_cast<FExtensibleViewNode*>(node)->base.text()))
-            view = buildByClassName("UExtensibleView", node, controller);
-        break;
-    case FHoverPadNode::kType:
-        view = buildByClassName("UHoverPad", node, controller);
-        break;
-    case FSizeHandleNode::kType:
-        view = new USizeHandle(r, 1, 1);
-        break;
-    default:
-        break;
+    if (kind) {
+        NodeViewBuild build { *this, node, controller, r, type, value, font, hasFont, skin, title };
+        view = (build.*kind->make)();
     }
 
     if (view && !spendBuildSteps(node, 1, false)) {

@@ -6,6 +6,7 @@
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/xml/fattributes.h"
+#include "platform/sys/byteorder.h"
 
 #include <cstring>
 #include <memory>
@@ -15,6 +16,9 @@ CM_IMPLEMENT_CLASS(UDibPalette, UAbstractPalette)
 CM_IMPLEMENT_CLASS(UBitmapFileHandler, UGraphicFileHandler)
 
 namespace {
+
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
 
 FFileType& bmpFileType()
 {
@@ -26,13 +30,6 @@ FFileType* bmpSniffer(const uint8_t* bytes, int32_t count)
 {
     return count >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? &bmpFileType() : nullptr;
 }
-
-uint32_t bmpLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t bmpLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void bmpPut32(uint8_t* p, uint32_t v)
 {
@@ -157,13 +154,13 @@ bool bmpReadHeader(FStream* stream, BmpHeader& h, FString& errorText)
         errorText = "'BM' signature not found!";
         return false;
     }
-    h.pixelOffset = int32_t(bmpLe32(file + 10));
+    h.pixelOffset = int32_t(loadLE32(file + 10));
     uint8_t info[64] = {};
     if (stream->readRaw(info, 4) != 4) {
         errorText = "Invalid info header size!";
         return false;
     }
-    h.headerSize = int32_t(bmpLe32(info));
+    h.headerSize = int32_t(loadLE32(info));
     if (h.headerSize != 12 && h.headerSize != 40 && h.headerSize != 64) {
         errorText = "Invalid info header size!";
         return false;
@@ -174,17 +171,17 @@ bool bmpReadHeader(FStream* stream, BmpHeader& h, FString& errorText)
     }
     int32_t entrySize = 0;
     if (h.headerSize == 12) {
-        h.width = bmpLe16(info + 4);
-        h.height = bmpLe16(info + 6);
-        h.bitCount = bmpLe16(info + 10);
+        h.width = loadLE16(info + 4);
+        h.height = loadLE16(info + 6);
+        h.bitCount = loadLE16(info + 10);
     } else {
-        h.width = int32_t(bmpLe32(info + 4));
-        h.height = int32_t(bmpLe32(info + 8));
-        h.bitCount = bmpLe16(info + 14);
-        h.compression = int32_t(bmpLe32(info + 16));
-        h.xResolution = int32_t(bmpLe32(info + 24));
-        h.yResolution = int32_t(bmpLe32(info + 28));
-        h.colorsUsed = int32_t(bmpLe32(info + 32));
+        h.width = int32_t(loadLE32(info + 4));
+        h.height = int32_t(loadLE32(info + 8));
+        h.bitCount = loadLE16(info + 14);
+        h.compression = int32_t(loadLE32(info + 16));
+        h.xResolution = int32_t(loadLE32(info + 24));
+        h.yResolution = int32_t(loadLE32(info + 28));
+        h.colorsUsed = int32_t(loadLE32(info + 32));
         if (h.compression != 0) {
             errorText = "Bitmap decompression not supported!";
             return false;

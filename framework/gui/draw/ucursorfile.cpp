@@ -1,17 +1,14 @@
 #include "framework/gui/draw/ucursorfile.h"
 
 #include "framework/files/fstream.h"
+#include "platform/sys/byteorder.h"
 
 #include <utility>
 
 namespace {
 
-uint16_t cursorLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-uint32_t cursorLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using platform::sys::loadLE16;
+using platform::sys::loadLE32;
 
 } // namespace
 
@@ -65,9 +62,9 @@ UCursorFileResult readCursorFile(FStream* stream, UCursorImage& out)
     if (start < 0 || end < start || stream->seek(start, kSeekSet) != start)
         return UCursorFileResult::invalid;
     uint8_t header[6];
-    if (stream->readRaw(header, 6) != 6 || cursorLe16(header) != 0 || cursorLe16(header + 2) != 2)
+    if (stream->readRaw(header, 6) != 6 || loadLE16(header) != 0 || loadLE16(header + 2) != 2)
         return UCursorFileResult::invalid;
-    int32_t count = cursorLe16(header + 4);
+    int32_t count = loadLE16(header + 4);
     if (int64_t(count) * 16 > end - start - 6)
         return UCursorFileResult::invalid;
     for (int32_t i = 0; i < count; i++) {
@@ -76,7 +73,7 @@ UCursorFileResult readCursorFile(FStream* stream, UCursorImage& out)
             return UCursorFileResult::invalid;
         if (entry[0] != 32 || entry[1] != 32)
             continue;
-        int64_t image = int64_t(cursorLe32(entry + 12)) + 48;
+        int64_t image = int64_t(loadLE32(entry + 12)) + 48;
         if (image + 256 > end - start || stream->seek(start + image, kSeekSet) != start + image)
             return UCursorFileResult::invalid;
         uint8_t bits[256];
@@ -90,8 +87,8 @@ UCursorFileResult readCursorFile(FStream* stream, UCursorImage& out)
             out.mask[r] = m;
             out.data[r] = uint16_t((x[0] << 8 | x[1]) ^ m);
         }
-        out.hotX = int16_t(cursorLe16(entry + 4));
-        out.hotY = int16_t(cursorLe16(entry + 6));
+        out.hotX = int16_t(loadLE16(entry + 4));
+        out.hotY = int16_t(loadLE16(entry + 6));
         return UCursorFileResult::read;
     }
     return UCursorFileResult::noImage;

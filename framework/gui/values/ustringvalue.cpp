@@ -1,6 +1,7 @@
 #include "framework/gui/values/ustringvalue.h"
 
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmref.h"
 #include "framework/base/cmstring.h"
 #include "framework/base/fstring.h"
 #include "framework/files/farchive.h"
@@ -160,15 +161,14 @@ bool UStringListValue::storeAttributes(FAttributes& list) const
 bool UStringListValue::loadAttributes(FAttributes& list)
 {
     UIntDefValue::loadAttributes(list);
-    if (CmObject* held = list.getObject("Strings", "CmContainer")) {
-        auto* container = static_cast<CmContainer*>(held);
+    if (const CmRef<CmObject> held = CmRef<CmObject>::adopt(list.takeObject("Strings", "CmContainer"))) {
+        auto* container = static_cast<CmContainer*>(held.get());
         strings.removeAll();
         // Only texts become entries: every entry is read as a CmString.
         for (int32_t i = 0; i < container->getCount(); ++i) {
             if (auto* s = cmCast<CmString>(container->at(i)))
                 strings.add(new CmString(*s));
         }
-        held->decRef();
     }
     return true;
 }

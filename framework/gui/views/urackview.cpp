@@ -44,12 +44,10 @@ URackView::~URackView()
 bool URackView::addView(UView* view)
 {
     URowColumn::addView(view);
-    if (view && view->isTypeOf("UExpandView")) {
-        auto* member = dynamic_cast<URackMember*>(view);
-        if (member && std::find(members.begin(), members.end(), member) == members.end()) {
-            members.push_back(member);
-            memberViews.push_back(view);
-        }
+    auto* member = dynamic_cast<URackMember*>(view);
+    if (member && std::find(members.begin(), members.end(), member) == members.end()) {
+        members.push_back(member);
+        memberViews.push_back(view);
     }
     return true;
 }

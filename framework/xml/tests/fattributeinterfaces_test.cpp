@@ -310,7 +310,7 @@ TEST(FAttributes, AttributeSetExchange)
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values->getMemberCount(), 4);
     EXPECT_EQ(values->getString("t"), set.getString("t"));
-    CmObject* o = values->getObject("o");
+    CmObject* o = values->takeObject("o");
     EXPECT_EQ(o, &item);
     o->decRef();
 

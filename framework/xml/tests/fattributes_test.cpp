@@ -191,17 +191,17 @@ TEST(FAttributes, SetObjectOwnershipAndNull)
     EXPECT_EQ(XmlTestItem::alive, 0);
 }
 
-TEST(FAttributes, GetObjectAddsAReferenceAndTestsTheClass)
+TEST(FAttributes, TakeObjectAddsAReferenceAndTestsTheClass)
 {
     Held l;
     auto* item = new XmlTestItem(3);
     l->setObject("o", item, FAttributes::kOwned);
-    CmObject* got = l->getObject("o", "XmlTestItem");
+    CmObject* got = l->takeObject("o", "XmlTestItem");
     EXPECT_EQ(got, item);
     EXPECT_EQ(item->getRefCount(), 2);
     got->decRef();
-    EXPECT_EQ(l->getObject("o", "CmString"), nullptr);
-    EXPECT_EQ(l->getObject("none"), nullptr);
+    EXPECT_EQ(l->takeObject("o", "CmString"), nullptr);
+    EXPECT_EQ(l->takeObject("none"), nullptr);
     EXPECT_EQ(l->getAttributes("o"), nullptr);
 }
 
@@ -432,8 +432,8 @@ TEST(FAttributes, CloneCopiesMembersByTheirOwnershipAndOmitsNotCopied)
         EXPECT_STREQ(c->getString("text"), "t");
         EXPECT_NE(c->getString("text"), l->getString("text"));
         EXPECT_EQ(shared->getRefCount(), 3);
-        CmObject* o = c->getObject("owned");
-        CmObject* p = l->getObject("owned");
+        CmObject* o = c->takeObject("owned");
+        CmObject* p = l->takeObject("owned");
         EXPECT_NE(o, p);
         EXPECT_EQ(static_cast<XmlTestItem*>(o)->value, 6);
         o->decRef();

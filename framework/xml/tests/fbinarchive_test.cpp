@@ -91,8 +91,8 @@ TEST(FBinArchive, EveryMemberKindRoundTripsInBothByteOrders)
             EXPECT_EQ(dumpTree(*back), dumpTree(*tree));
 
             // The object stored twice is one object after reading.
-            CmObject* first = back->getObject("first");
-            CmObject* second = back->getObject("second");
+            CmObject* first = back->takeObject("first");
+            CmObject* second = back->takeObject("second");
             ASSERT_NE(first, nullptr);
             EXPECT_EQ(first, second);
             CmObject* listed = back->getNextObject("objects");
@@ -247,7 +247,7 @@ TEST(FBinArchive, OlderClassNameCodesCreateObjects)
                        + le16(2) + le16(101) + le32(2) + name("XmlTestItem") + members + name("NoSuchClass") + members;
     Held l;
     ASSERT_TRUE(readBinary(file, *l));
-    CmObject* one = l->getObject("one", "XmlTestItem");
+    CmObject* one = l->takeObject("one", "XmlTestItem");
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(static_cast<XmlTestItem*>(one)->value, 9);
     one->decRef();
@@ -356,8 +356,8 @@ TEST(FAttributes, SharingPassMakesTheTreeSelfContained)
         FAttributes* again = back->getNextSubAttributes("stored");
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(dumpTree(*again), dumpTree(*stored));
-        CmObject* a = again->getObject("a");
-        CmObject* b = again->getObject("b");
+        CmObject* a = again->takeObject("a");
+        CmObject* b = again->takeObject("b");
         EXPECT_EQ(a, b);
         EXPECT_EQ(static_cast<XmlTestItem*>(a)->value, 8);
         a->decRef();
@@ -387,7 +387,7 @@ TEST(FBinArchive, ObjectsMadeWhileWritingKeepTheirOwnDefinitions)
     Held back;
     ASSERT_TRUE(readBinary(bytes, *back));
     for (const char* name : { "first", "second" }) {
-        auto* parent = static_cast<XmlTestParent*>(back->getObject(name, "XmlTestParent"));
+        auto* parent = static_cast<XmlTestParent*>(back->takeObject(name, "XmlTestParent"));
         ASSERT_NE(parent, nullptr) << name;
         EXPECT_EQ(parent->childValue, parent->value * 10) << name;
         parent->decRef();

@@ -41,7 +41,7 @@ TEST_P(XmlSelfReference, ObjectsThatHoldThemselvesAreMadeOnce)
         FXmlArchive archive(stream, false);
         ASSERT_TRUE(archive.read("Root", *list));
     }
-    CmObject* a = list->getObject("a");
+    CmObject* a = list->takeObject("a");
     ASSERT_NE(a, nullptr);
     auto* array = cmCast<CmArray>(a);
     ASSERT_NE(array, nullptr);
@@ -128,7 +128,7 @@ TEST(XmlSelfReferenceUnreachable, DefinitionsNoMemberReachesAreFreedWithTheRead)
     }
     EXPECT_EQ(list->getInt64("kept"), 1);
     // A deferred definition that a member refers to is still there.
-    FObjectList* refs = cmCast<FObjectList>(list->getObject("refs"));
+    FObjectList* refs = cmCast<FObjectList>(list->takeObject("refs"));
     if (refs) {
         ASSERT_EQ(refs->getCount(), 1);
         auto* reference = cmCast<FXmlObject>(refs->at(0));
@@ -193,7 +193,7 @@ TEST_P(XmlRecordRing, LettingGoOfTheAttributesFreesRingsBelow)
     ASSERT_NE(inner, nullptr);
     EXPECT_GE(inner->getRefCount(), 3); // the member, the ring and this test
     inner->decRef();
-    if (CmObject* made = list->getObject("p"))
+    if (CmObject* made = list->takeObject("p"))
         made->release();
     releaseRecords(list);
     list->decRef();
@@ -241,7 +241,7 @@ TEST(XmlRecordRing, ARecordHeldElsewhereKeepsItsReferences)
     FAttributes* attributes = inner->getAttributes();
     ASSERT_NE(attributes, nullptr);
     attributes->incRef(); // someone outside holds the inner record's attributes
-    EXPECT_EQ(list->getObject("p"), nullptr);
+    EXPECT_EQ(list->takeObject("p"), nullptr);
     auto* ring = cmCast<FObjectList>(attributes->getMember(attributes->indexOf("r"))->getObject());
     ASSERT_NE(ring, nullptr);
     auto* reference = cmCast<FXmlReference>(ring->at(0));

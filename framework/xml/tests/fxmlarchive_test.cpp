@@ -116,8 +116,8 @@ TEST(FXmlArchive, EveryMemberKindRoundTrips)
         ReadResult r = readXml(text, *back);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(dumpTree(*back), dumpTree(*tree));
-        CmObject* first = back->getObject("first");
-        CmObject* second = back->getObject("second");
+        CmObject* first = back->takeObject("first");
+        CmObject* second = back->takeObject("second");
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first, second);
         first->decRef();
@@ -178,7 +178,7 @@ TEST(FXmlArchive, ObjectsMadeWhileWritingKeepTheirOwnDefinitions)
     Held back;
     ASSERT_TRUE(readXml(text, *back).ok);
     for (const char* name : { "first", "second" }) {
-        auto* parent = static_cast<XmlTestParent*>(back->getObject(name, "XmlTestParent"));
+        auto* parent = static_cast<XmlTestParent*>(back->takeObject(name, "XmlTestParent"));
         ASSERT_NE(parent, nullptr) << name;
         EXPECT_EQ(parent->childValue, parent->value * 10) << name << "\n" << text;
         parent->decRef();
@@ -211,7 +211,7 @@ TEST(FXmlArchive, DeepObjectsAreDefinedAfterTheMembers)
     for (int i = 1; i < 8; ++i)
         deep = deep->getAttributes("n");
     ASSERT_NE(deep, nullptr);
-    CmObject* o = deep->getObject("deep", "XmlTestItem");
+    CmObject* o = deep->takeObject("deep", "XmlTestItem");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(static_cast<XmlTestItem*>(o)->value, 4);
     o->decRef();
@@ -364,7 +364,7 @@ TEST(FXmlArchive, NamedRootsRoundTrip)
         EXPECT_FALSE(in.loadRootAttributes("Missing", &a));
         EXPECT_EQ(a.value, 1);
         EXPECT_EQ(b.text, "list");
-        CmObject* ref = in.getReferenceRoots()->getObject("Ref", "XmlTestItem");
+        CmObject* ref = in.getReferenceRoots()->takeObject("Ref", "XmlTestItem");
         ASSERT_NE(ref, nullptr);
         EXPECT_EQ(static_cast<XmlTestItem*>(ref)->value, 1);
         ref->decRef();

@@ -101,7 +101,7 @@ public:
     bool loadAttributes(FAttributes& list) override
     {
         list.readInt64("v", value);
-        CmObject* child = list.getObject("child", "XmlTestItem");
+        CmObject* child = list.takeObject("child", "XmlTestItem");
         childValue = child ? static_cast<XmlTestItem*>(child)->value : -1;
         if (child)
             child->decRef();

@@ -57,7 +57,7 @@ TEST(AudioDevice, PropertiesAnswerTheirValuesAndRefuseShortRoomAndReadOnlyWrites
     EXPECT_STREQ(name, "Desk");
     size = 2;
     EXPECT_EQ(d.getProperty(Scope::Global, prop::kName, size, name), kBadSize);
-    EXPECT_EQ(d.getProperty(Scope::Global, fourCC("zzzz"), size, name), kUnknownProperty);
+    EXPECT_EQ(d.getProperty(Scope::Global, fourCharCode("zzzz"), size, name), kUnknownProperty);
     uint32_t alive = 0;
     EXPECT_EQ(d.setProperty(Scope::Global, prop::kAlive, 4, &alive), kNotWritable);
 

@@ -90,9 +90,9 @@ aukit::Status rampUnitEntry(aukit::ComponentCall* call, void* storage)
 aukit::ComponentDescription rampUnitDescription()
 {
     aukit::ComponentDescription d;
-    d.type = aukit::fourCC("aumu");
-    d.subtype = aukit::fourCC("Ramp");
-    d.manufacturer = aukit::fourCC("Test");
+    d.type = aukit::fourCharCode("aumu");
+    d.subtype = aukit::fourCharCode("Ramp");
+    d.manufacturer = aukit::fourCharCode("Test");
     return d;
 }
 

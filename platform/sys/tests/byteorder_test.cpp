@@ -34,3 +34,13 @@ TEST(ByteOrder, TwentyFourBitSamplesExtendTheirSign)
     for (const auto& c : kCases)
         EXPECT_EQ(loadLE24Signed(c.bytes), c.value);
 }
+
+TEST(FourCharCode, TheFirstCharacterIsTheHighOrTheLowByte)
+{
+    static_assert(fourCharCode("RIFF") == 0x52494646u);
+    EXPECT_EQ(fourCharCode("BrSm"), 0x4272536Du);
+    EXPECT_EQ(fourCharCodeLittleEndian("fmt "), 0x20746D66u);
+    // Characters above 127 keep their byte and do not spread their sign.
+    EXPECT_EQ(fourCharCode("\xFF" "abc"), 0xFF616263u);
+    EXPECT_EQ(fourCharCodeLittleEndian("abc\xFF"), 0xFF636261u);
+}

@@ -242,7 +242,7 @@ TEST(AsioDriver, AnInputOnlyDeviceJoinsTheOutputDeviceOfItsMakerAndName)
     EXPECT_EQ(ins, 2);
     EXPECT_EQ(outs, 2);
     uint8_t direct = 0;
-    EXPECT_EQ(asioFuture(int32_t(platform::audio::fourCC("HLTC")), &direct), kAsioNotPresent);
+    EXPECT_EQ(asioFuture(int32_t(platform::audio::fourCharCode("HLTC")), &direct), kAsioNotPresent);
 }
 
 TEST(AsioDriver, ARateChangeToTheCurrentRateChangesNothing)

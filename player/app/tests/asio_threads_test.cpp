@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(asioTestOpen("Desk"), kAsioOK);
         ASSERT_EQ(host.createBuffers(2, frames), kAsioOK);
         uint8_t threadMode = 1;
-        ASSERT_EQ(asioFuture(int32_t(platform::audio::fourCC("HLTC")), &threadMode), kAsioSuccess);
+        ASSERT_EQ(asioFuture(int32_t(platform::audio::fourCharCode("HLTC")), &threadMode), kAsioSuccess);
         ASSERT_EQ(asioStart(), kAsioOK);
     }
     void TearDown() override

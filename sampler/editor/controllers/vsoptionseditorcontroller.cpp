@@ -22,6 +22,7 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/base/cmstring.h"
 #include "platform/sys/memory.h"
+#include "platform/vst2/vst2.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
@@ -816,7 +817,7 @@ void VsOptionsEditorController::valueEdited(UValue* value)
         }
         break;
     case kTagMixdown:
-        sampler->setProcessLevel(v > 0 ? 4 : 0);
+        sampler->setProcessLevel(v > 0 ? kVstProcessLevelOffline : kVstProcessLevelUnknown);
         break;
     default:
         break;

@@ -51,13 +51,13 @@ UPoint HandleDrag::follow(const UPoint& p, int32_t held, int32_t* cursor)
 {
     UPoint next = p;
     int32_t shown = -1;
-    const bool shift = held & mouse::kShift;
-    if (held & mouse::kCommand) {
+    const bool shift = held & kButtonShift;
+    if (held & kButtonCommand) {
         shown = mouse::kCursorLeftRight;
         next.y = position.y;
         if (shift)
             next.x = anchor.x + (p.x - anchor.x) / 5;
-    } else if (held & mouse::kOption) {
+    } else if (held & kButtonOption) {
         shown = mouse::kCursorUpDown;
         next.x = position.x;
         if (shift)

@@ -10,21 +10,13 @@ class UValue;
 // Helpers the editor's custom views share.
 namespace editorviews {
 
-// The bits of CDrawContext::getMouseButtons, and the frame cursors the views set.
+// The frame cursors the views set.
 namespace mouse {
-enum : int32_t {
-    kPrimary = 1,
-    kMiddle = 2,
-    kSecondary = 4,
-    kShift = 8,
-    kCommand = 0x10,
-    kOption = 0x20,
-    kControl = 0x40,
-};
 enum : int32_t {
     kCursorArrow = 0,
     kCursorLeftRight = 5,
     kCursorUpDown = 6,
+    kCursorCorner = 7,
     kCursorMove = 9,
 };
 } // namespace mouse

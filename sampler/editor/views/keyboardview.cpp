@@ -374,23 +374,23 @@ void KeyboardView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t key = keyAtPoint(p, &velocity);
     const int32_t buttons = context->getMouseButtons();
     if (player) {
-        if (buttons & (4 | 0x40)) {
+        if (buttons & (kButtonSecondary | kButtonControl)) {
             player->showZoneMenu(where, key, velocity);
             return;
         }
-        if ((buttons & 0x20) && !(buttons & 0x10)) {
+        if ((buttons & kButtonOption) && !(buttons & kButtonCommand)) {
             player->setRootKey(key);
             return;
         }
-        if (buttons & 8) {
-            player->selectZonesAtKey(key, (buttons & 0x10) != 0, true);
+        if (buttons & kButtonShift) {
+            player->selectZonesAtKey(key, (buttons & kButtonCommand) != 0, true);
             return;
         }
-        if ((buttons & 0x10) && (buttons & 0x20)) {
+        if ((buttons & kButtonCommand) && (buttons & kButtonOption)) {
             sweep(context, key, velocity, true);
             return;
         }
-        if (buttons & 0x10) {
+        if (buttons & kButtonCommand) {
             sweep(context, key, velocity, false);
             return;
         }
@@ -402,7 +402,7 @@ void KeyboardView::mouse(CDrawContext* context, const UPoint& where)
 void KeyboardView::sweep(CDrawContext* context, int32_t key, int32_t velocity, bool velocities)
 {
     int32_t buttons = context->getMouseButtons();
-    while (key <= 127 && (buttons & 1)) {
+    while (key <= 127 && (buttons & kButtonPrimary)) {
         if (velocities) {
             playedKey = key;
             for (int32_t i = 0, v = 1; v <= 127; ++i, v = int32_t(float(i) * 12.7f)) {
@@ -432,7 +432,7 @@ void KeyboardView::glide(CDrawContext* context, int32_t key, int32_t velocity)
     playedKey = key;
     playedVelocity = velocity;
     editorviews::markDirty(this);
-    while (context->getMouseButtons() & 1) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         // One idle pass each round, also off the keys, so the loop never spins.
         if (!editorviews::trackStep(this))
             break;

@@ -20,11 +20,16 @@
 #include <cmath>
 #include <cstring>
 
+namespace mouse = editorviews::mouse;
+
 namespace {
 
 constexpr int32_t kStripHeight = 512;
 
 enum ZoneGesture : int32_t { kGestureMove, kGestureKeyEdge, kGestureVelocityEdge, kGestureLowRight, kGestureTopLeft };
+
+// Command-Option-click on a zone splits the zones at its key; with Shift, at its velocity.
+constexpr int32_t kSplitClick = kButtonPrimary | kButtonCommand | kButtonOption;
 
 // One octave of key lanes, light for white keys and dark for black ones.
 CBitmap* drawKeyStrip(int32_t band)
@@ -673,22 +678,22 @@ void KeyZonesView::setZoneEdges(VstSample* zone, const VstKeyRange& next)
     // the edges move in an order that never turns a range over.
     auto write = [&](int32_t index, int32_t value) { zone->setParameter(index, normalizeFromInt(value, 0, 127)); };
     if (next.keyLow > zone->keyHigh) {
-        write(77, next.keyHigh);
-        write(76, next.keyLow);
+        write(VstSample::kParamKeyHigh, next.keyHigh);
+        write(VstSample::kParamKeyLow, next.keyLow);
     } else {
         if (next.keyLow != zone->keyLow)
-            write(76, next.keyLow);
+            write(VstSample::kParamKeyLow, next.keyLow);
         if (next.keyHigh != zone->keyHigh)
-            write(77, next.keyHigh);
+            write(VstSample::kParamKeyHigh, next.keyHigh);
     }
     if (next.velocityLow > zone->velocityHigh) {
-        write(75, next.velocityHigh);
-        write(74, next.velocityLow);
+        write(VstSample::kParamVelocityHigh, next.velocityHigh);
+        write(VstSample::kParamVelocityLow, next.velocityLow);
     } else {
         if (next.velocityLow != zone->velocityLow)
-            write(74, next.velocityLow);
+            write(VstSample::kParamVelocityLow, next.velocityLow);
         if (next.velocityHigh != zone->velocityHigh)
-            write(75, next.velocityHigh);
+            write(VstSample::kParamVelocityHigh, next.velocityHigh);
     }
 }
 
@@ -842,7 +847,7 @@ bool KeyZonesView::onWheel(CDrawContext* context, const UPoint& where, float dis
     if (!getMouseEnabled() || !focusProgram())
         return false;
     UPoint p(scrollEdges.left + 1, scrollEdges.top + 1);
-    if (context->getMouseButtons() & 0x10)
+    if (context->getMouseButtons() & kButtonCommand)
         p.y = distance >= 0 ? -1 : size.getHeight() + 1;
     else
         p.x = distance > 0 ? -1 : size.getWidth() + 1;
@@ -959,7 +964,7 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t buttons = context->getMouseButtons();
     resetScrollEdges();
     gestureSnapshot = false;
-    const bool secondary = (buttons & 4) != 0 || (buttons & 0x40) != 0;
+    const bool secondary = (buttons & kButtonSecondary) != 0 || (buttons & kButtonControl) != 0;
     if (secondary && p.x >= size.getWidth() - 13) {
         if (editor)
             editor->showProgramMenu(program);
@@ -970,10 +975,10 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
     VstSamplerPatch* patch = program;
     VstSample* zone = findZoneAt(patch, key, velocity);
     if (zone) {
-        const bool command = (buttons & 0x10) != 0;
+        const bool command = (buttons & kButtonCommand) != 0;
         if (!zone->isSelected() && !command && !secondary)
             (sampler->getRootPatch() ? sampler->getRootPatch() : program)->deselectAllSamples();
-        if (command && (buttons & 1) && buttons != 0x31 && buttons != 0x39) {
+        if (command && (buttons & kButtonPrimary) && buttons != kSplitClick && buttons != (kSplitClick | kButtonShift)) {
             const bool state = !zone->isSelected();
             sampler->setSampleSelected(zone, state, true);
             if (state)
@@ -999,24 +1004,24 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
             }
             if (locked)
                 return;
-            if (buttons == 0x31 || buttons == 0x39) {
+            if (buttons == kSplitClick || buttons == (kSplitClick | kButtonShift)) {
                 if (editor)
-                    editor->splitZones(key, velocity, buttons == 0x31 ? 0 : 2);
+                    editor->splitZones(key, velocity, buttons == kSplitClick ? 0 : 2);
                 redraw();
             } else {
                 CRect r;
                 zoneRect(zone, r);
                 const int32_t h = scale <= 0.25 ? 2 : scale <= 0.5 ? 4 : 8;
-                if (!(buttons & 1))
+                if (!(buttons & kButtonPrimary))
                     moveZone(context, zone, p);
                 else if (p.x >= r.right - 8 && p.y >= r.bottom - 8)
-                    resizeZone(context, zone, kGestureLowRight, p, (buttons & 8) != 0);
+                    resizeZone(context, zone, kGestureLowRight, p, (buttons & kButtonShift) != 0);
                 else if (p.x <= r.left + 8 && p.y <= r.top + 8)
-                    resizeZone(context, zone, kGestureTopLeft, p, (buttons & 8) != 0);
+                    resizeZone(context, zone, kGestureTopLeft, p, (buttons & kButtonShift) != 0);
                 else if (p.x >= r.right - h || p.x <= r.left + h)
-                    resizeZone(context, zone, kGestureKeyEdge, p, (buttons & 8) != 0);
+                    resizeZone(context, zone, kGestureKeyEdge, p, (buttons & kButtonShift) != 0);
                 else if (p.y >= r.bottom - h || p.y <= r.top + h)
-                    resizeZone(context, zone, kGestureVelocityEdge, p, (buttons & 8) != 0);
+                    resizeZone(context, zone, kGestureVelocityEdge, p, (buttons & kButtonShift) != 0);
                 else
                     moveZone(context, zone, p);
             }
@@ -1055,9 +1060,11 @@ void KeyZonesView::resizeZone(CDrawContext* context, VstSample* zone, int32_t pa
     zoneRect(zone, r);
     const bool lowKeyEnd = press.x < r.right - 8;
     const bool highVelocityEnd = press.y < r.bottom - 8;
-    setCursorKind(part == kGestureKeyEdge ? 5 : part == kGestureVelocityEdge ? 6 : 7);
+    setCursorKind(part == kGestureKeyEdge ? mouse::kCursorLeftRight
+            : part == kGestureVelocityEdge    ? mouse::kCursorUpDown
+                                              : mouse::kCursorCorner);
     tipMode = kTipResize;
-    while (context->getMouseButtons() & 1) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         autoScroll(p);
         const int32_t k = std::min(127, xToLane(p.x));
@@ -1105,13 +1112,13 @@ void KeyZonesView::resizeZone(CDrawContext* context, VstSample* zone, int32_t pa
         if (!editorviews::trackStep(this))
             break;
     }
-    setCursorKind(0);
+    setCursorKind(mouse::kCursorArrow);
 }
 
 void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint& press)
 {
     const bool onlyWithShift = sampler->getOptionFlags() & VstSampler::kOptionMoveOnlyWithShift;
-    if (onlyWithShift && !(context->getMouseButtons() & 8))
+    if (onlyWithShift && !(context->getMouseButtons() & kButtonShift))
         return;
     VstSamplerPatch* program = focusProgram();
     CRect r;
@@ -1119,17 +1126,17 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
     const int32_t kw = zone->keyHigh - zone->keyLow;
     const int32_t vh = zone->velocityHigh - zone->velocityLow;
     tipRange = CRect(zone->keyLow, zone->velocityLow, 0, 0);
-    setCursorKind(9);
+    setCursorKind(mouse::kCursorMove);
     bool fine = false;
     int32_t fineX = 0, fineY = 0;
     int32_t axis = 0; // 1 horizontal, 2 vertical while Command holds
     int32_t buttons = context->getMouseButtons();
-    while (buttons & 3) {
+    while (buttons & (kButtonPrimary | kButtonMiddle)) {
         const UPoint p = editorviews::pointerIn(this, context);
         autoScroll(p);
         int32_t x = r.left + (p.x - press.x) + 1;
         int32_t y = r.top + (p.y - press.y) + 1;
-        if (!fine && (buttons & 8) && !onlyWithShift) {
+        if (!fine && (buttons & kButtonShift) && !onlyWithShift) {
             fine = true;
             fineX = x;
             fineY = y;
@@ -1146,10 +1153,10 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
         const int32_t v = std::min(127, yToVelocity(y));
         const int32_t newHigh = v < bottomVelocity ? bottomVelocity : std::max(v, vh);
         int32_t dv = newHigh - zone->velocityHigh;
-        if (buttons & 0x10) {
+        if (buttons & kButtonCommand) {
             if (axis == 0 && (dk || dv)) {
                 axis = std::abs(dv) > std::abs(dk) ? 2 : 1;
-                setCursorKind(axis == 2 ? 6 : 5);
+                setCursorKind(axis == 2 ? mouse::kCursorUpDown : mouse::kCursorLeftRight);
             }
             if (axis == 1)
                 dv = 0;
@@ -1163,7 +1170,7 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
             takeUndoSnapshot();
             tipMode = kTipMove;
             sampler->setCurrentSample(zone);
-            moveSelectedZones(program, dk, dv, !(buttons & 0x20));
+            moveSelectedZones(program, dk, dv, !(buttons & kButtonOption));
             sampler->patchChanged(zone->getPatch(), false);
             tipRange.right = zone->keyLow;
             tipRange.bottom = zone->velocityLow;
@@ -1171,7 +1178,7 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
         if (!editorviews::nextPass(this, context, buttons))
             break;
     }
-    setCursorKind(0);
+    setCursorKind(mouse::kCursorArrow);
 }
 
 void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSamplerPatch* pressPatch,
@@ -1185,7 +1192,7 @@ void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSa
     int32_t lastK = -1, lastV = -1;
     // The band's outline, on the window's overlay, from the first change on.
     URubberBand* band = nullptr;
-    while (context->getMouseButtons() & 1) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         const int32_t lowestBefore = lowestKey;
         const bool scrolled = autoScroll(p);
@@ -1244,32 +1251,32 @@ bool KeyZonesView::onMouseMove(const FTypes::Point& where)
     int32_t m = 0;
     if (gController) {
         const int32_t k = gController->getKeyModifiers();
-        m = ((k & UKeyCode::kShift) ? 1 : 0) | ((k & UKeyCode::kOption) ? 2 : 0) | ((k & UKeyCode::kCommand) ? 4 : 0)
-            | ((k & UKeyCode::kControl) ? 8 : 0);
+        m = ((k & UKeyCode::kShift) ? kButtonShift : 0) | ((k & UKeyCode::kOption) ? kButtonOption : 0)
+            | ((k & UKeyCode::kCommand) ? kButtonCommand : 0) | ((k & UKeyCode::kControl) ? kButtonControl : 0);
     }
     VstSamplerPatch* patch = program;
     VstSample* zone = findZoneAt(patch, xToLane(where.x), std::min(127, yToVelocity(where.y)));
-    int32_t kind = 0;
-    if ((m & 4) && !(m & 2)) {
-        kind = 0;
+    int32_t kind = mouse::kCursorArrow;
+    if ((m & kButtonCommand) && !(m & kButtonOption)) {
+        kind = mouse::kCursorArrow;
     } else if (!zone) {
-        kind = 0;
-    } else if (m == 6) {
-        kind = 5;
-    } else if (m == 7) {
-        kind = 6;
+        kind = mouse::kCursorArrow;
+    } else if (m == (kButtonOption | kButtonCommand)) {
+        kind = mouse::kCursorLeftRight;
+    } else if (m == (kButtonShift | kButtonOption | kButtonCommand)) {
+        kind = mouse::kCursorUpDown;
     } else {
         CRect r;
         zoneRect(zone, r);
         const int32_t h = scale <= 0.25 ? 2 : scale <= 0.5 ? 4 : 8;
         if ((where.x >= r.right - 8 && where.y >= r.bottom - 8) || (where.x <= r.left + 8 && where.y <= r.top + 8))
-            kind = 7;
+            kind = mouse::kCursorCorner;
         else if (where.x >= r.right - h || where.x <= r.left + h)
-            kind = 5;
+            kind = mouse::kCursorLeftRight;
         else if (where.y < r.bottom - h && where.y > r.top + h)
-            kind = 9;
+            kind = mouse::kCursorMove;
         else
-            kind = 6;
+            kind = mouse::kCursorUpDown;
     }
     setCursorKind(kind);
     return true;
@@ -1278,7 +1285,7 @@ bool KeyZonesView::onMouseMove(const FTypes::Point& where)
 bool KeyZonesView::onMouseLeave(const FTypes::Point& p)
 {
     (void)p;
-    setCursorKind(0);
+    setCursorKind(mouse::kCursorArrow);
     return true;
 }
 

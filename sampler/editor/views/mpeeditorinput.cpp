@@ -125,7 +125,7 @@ bool MPEEditor::trackLoopMarkers(CDrawContext* context, const UPoint& where)
     const int32_t L = getLeftMargin();
     // Only a move changes the loop: a press a little off the marker keeps it.
     int32_t previousX = where.x;
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previousX) {
             previousX = p.x;
@@ -182,7 +182,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     const int32_t buttons = context->getMouseButtons();
     const uint32_t now = getTicks();
     bool doubleClick = false;
-    if (buttons == mouse::kPrimary) {
+    if (buttons == kButtonPrimary) {
         doubleClick = lastClickTime != 0 && now - lastClickTime <= uint32_t(kDoubleClickMs - 1);
         // A click at time 0 of the clock still starts a double click.
         lastClickTime = doubleClick ? 0 : std::max<uint32_t>(now, 1);
@@ -222,7 +222,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     if (hit < 0) {
         if (options & kOptionMultiSelect)
             clearFlagsKeepSelected();
-        if (buttons & (mouse::kMiddle | mouse::kOption)) {
+        if (buttons & (kButtonMiddle | kButtonOption)) {
             if (!zoomControl)
                 return 1;
             dragZoom(context, where);
@@ -238,7 +238,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
         dragPoint(context, hit, where, buttons);
         return 1;
     }
-    if (!(buttons & mouse::kShift) && !selectionFlags[hit]) {
+    if (!(buttons & kButtonShift) && !selectionFlags[hit]) {
         std::fill(std::begin(selectionFlags), std::end(selectionFlags), uint8_t(0));
         selectionFlags[hit] = 1;
     }
@@ -246,7 +246,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
     editorviews::markDirty(this);
     // Wait for a drag: four pixels with the button held start one.
     bool dragging = false;
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (std::abs(p.x - where.x) >= 4 || std::abs(p.y - where.y) >= 4) {
             dragging = true;
@@ -256,7 +256,7 @@ int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
             break;
     }
     if (!dragging) {
-        if (buttons & mouse::kShift) {
+        if (buttons & kButtonShift) {
             selectionFlags[hit] = selectionFlags[hit] ? 0 : 1;
             int32_t lowest = -1;
             for (int32_t k = 0; k < kMaxPoints && lowest < 0; ++k)
@@ -328,7 +328,7 @@ void MPEEditor::dragZoom(CDrawContext* context, const UPoint& where)
     UPoint previous = where;
     for (;;) {
         const int32_t b = context->getMouseButtons();
-        if (!((b & mouse::kMiddle) || ((b & mouse::kOption) && (b & mouse::kPrimary))))
+        if (!((b & kButtonMiddle) || ((b & kButtonOption) && (b & kButtonPrimary))))
             break;
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
@@ -355,11 +355,11 @@ void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_
         return;
     changeKind = kChangeCurve;
     double scale = (handles[j].right - handles[j - 1].left) / 2.0;
-    if (buttons & mouse::kShift)
+    if (buttons & kButtonShift)
         scale *= 2;
     if (scale <= 0)
         scale = 1;
-    if (buttons & mouse::kCommand) {
+    if (buttons & kButtonCommand) {
         envelope->setCurve(j - 1, 0.0);
         editorviews::tell(this);
         editorviews::markDirty(this);
@@ -370,7 +370,7 @@ void MPEEditor::dragCurvature(CDrawContext* context, const UPoint& where, int32_
     const bool falling = handles[j].top > handles[j - 1].top;
     editorviews::setFrameCursor(this, mouse::kCursorUpDown);
     UPoint previous = where;
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
             previous = p;
@@ -421,7 +421,7 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
             int32_t flagged = 0;
             for (uint8_t f : selectionFlags)
                 flagged += f ? 1 : 0;
-            if ((options & kOptionMultiSelect) && (held & mouse::kCommand) && flagged >= 2) {
+            if ((options & kOptionMultiSelect) && (held & kButtonCommand) && flagged >= 2) {
                 if (!groupStarted) {
                     previousT = t;
                     stepRef = t;
@@ -483,13 +483,13 @@ void MPEEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& where,
         first = false;
         if (!editorviews::nextPass(this, context, held))
             break;
-        if (!(held & mouse::kPrimary))
+        if (!(held & kButtonPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
     editorviews::setFrameCursor(this, mouse::kCursorArrow);
     // The value boxes stay while the secondary button or Control is held.
-    editorviews::waitWhileHeld(this, context, mouse::kSecondary | mouse::kControl);
+    editorviews::waitWhileHeld(this, context, kButtonSecondary | kButtonControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }

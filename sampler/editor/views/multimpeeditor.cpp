@@ -147,7 +147,7 @@ void MultiMPEEditor::mouse(CDrawContext* context, const UPoint& where)
         return;
     if (envelope->getCount() == 0)
         envelope->insertPoint(-1);
-    if (context->getMouseButtons() & 4) {
+    if (context->getMouseButtons() & kButtonSecondary) {
         selectEnvelope((selected + 1) % envelopeCount);
         editorviews::tell(this);
         return;

@@ -151,8 +151,8 @@ void COffsetZoomControl::mouse(CDrawContext* context, const UPoint& where)
     const int32_t grab = where.x - thumb.left;
     const int32_t tw = thumb.getWidth();
     UPoint previous = where;
-    while (context->getMouseButtons() & 1) {
-        const bool shift = (context->getMouseButtons() & 8) != 0;
+    while (context->getMouseButtons() & kButtonPrimary) {
+        const bool shift = (context->getMouseButtons() & kButtonShift) != 0;
         UPoint p;
         context->getMouseLocation(p);
         if (onHandle) {
@@ -188,7 +188,7 @@ void COffsetZoomControl::mouse(CDrawContext* context, const UPoint& where)
 bool COffsetZoomControl::onWheel(CDrawContext* context, const UPoint&, float distance)
 {
     float step = distance > 0 ? zoomStep : -zoomStep;
-    if (context && (context->getMouseButtons() & 8))
+    if (context && (context->getMouseButtons() & kButtonShift))
         step /= 10.0f;
     const float z = clampTo(zoom + step, 0.0f, 1.0f);
     if (z == zoom)

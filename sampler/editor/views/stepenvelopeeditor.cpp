@@ -195,7 +195,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
     const double h = size.getHeight();
     const double sw = w / n;
     const int32_t buttons = context->getMouseButtons();
-    if (buttons & mouse::kOption) {
+    if (buttons & kButtonOption) {
         ramp = true;
         UPoint p = editorviews::toLocal(this, where);
         const int32_t s0 = clampTo(int32_t(std::trunc(p.x / sw)), 0, n - 1);
@@ -204,7 +204,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
         int32_t previousStep = -1;
         double previousValue = -1;
         int32_t held = buttons;
-        while (held & mouse::kPrimary) {
+        while (held & kButtonPrimary) {
             p = editorviews::pointerIn(this, context);
             const int32_t s = clampTo(int32_t(std::trunc(p.x / sw)), 0, n - 1);
             const double v = clampTo(1 - p.y / h, 0.0, 1.0);
@@ -214,7 +214,7 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
                     for (int32_t k = a; k <= b; ++k) {
                         const double value = va + (v - va) * double(k - s0) / double(s - s0);
                         writeStep(k, value);
-                        if (held & mouse::kShift)
+                        if (held & kButtonShift)
                             writeStep(n - 1 - k, value);
                     }
                 currentStep = s;
@@ -231,17 +231,17 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
         return;
     }
     int32_t held = buttons;
-    while (held & mouse::kPrimary) {
+    while (held & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x >= 0 && p.x < size.getWidth()) {
-            const double v = (held & mouse::kCommand) ? 0.5 : clampTo(1 - p.y / h, 0.0, 1.0);
+            const double v = (held & kButtonCommand) ? 0.5 : clampTo(1 - p.y / h, 0.0, 1.0);
             const int32_t d = int32_t(std::trunc(p.x / sw));
             const double* stored = envelope->getStep(d);
             if (stored && *stored != v) {
-                if (held & mouse::kShift)
+                if (held & kButtonShift)
                     for (int32_t k = 0; k < n; ++k)
                         writeStep(k, v);
-                else if (held & mouse::kOption) {
+                else if (held & kButtonOption) {
                     writeStep(d, v);
                     writeStep(n - 1 - d, v);
                 } else

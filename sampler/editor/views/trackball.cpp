@@ -61,14 +61,14 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
 {
     int32_t buttons = context->getMouseButtons();
     wheelStepX = wheelStepY = 0.0;
-    if ((buttons & 0x7f) == (1 | 0x10)) {
+    if ((buttons & kButtonsAndModifiers) == (kButtonPrimary | kButtonCommand)) {
         positionX = positionY = 0.5;
         changed();
         return;
     }
     // Option alone moves x only, Shift+Option y only.
-    const bool onlyX = (buttons & 0x7f) == (1 | 0x20);
-    const bool onlyY = (buttons & 0x7f) == (1 | 8 | 0x20);
+    const bool onlyX = (buttons & kButtonsAndModifiers) == (kButtonPrimary | kButtonOption);
+    const bool onlyY = (buttons & kButtonsAndModifiers) == (kButtonPrimary | kButtonShift | kButtonOption);
     const UPoint anchor = editorviews::toLocal(this, where);
     const int32_t w = std::max(size.getWidth(), 1);
     const int32_t h = std::max(size.getHeight(), 1);
@@ -77,16 +77,16 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
     UPoint last;
     bool first = true;
     // The gesture lasts while any button or modifier is held.
-    while (buttons & 0x7f) {
-        if (buttons & (1 | 4)) {
+    while (buttons & kButtonsAndModifiers) {
+        if (buttons & (kButtonPrimary | kButtonSecondary)) {
             const UPoint p = editorviews::pointerIn(this, context);
             if (first || p.x != last.x || p.y != last.y) {
                 first = false;
                 last = p;
-                if ((buttons & 4) || (buttons & (0x10 | 0x40))) {
+                if ((buttons & kButtonSecondary) || (buttons & (kButtonCommand | kButtonControl))) {
                     changed();
                 } else {
-                    const int32_t divisor = (buttons & 8) ? 5 : 3;
+                    const int32_t divisor = (buttons & kButtonShift) ? 5 : 3;
                     UPoint q(base.x + (p.x - anchor.x) / divisor, base.y + (p.y - anchor.y) / divisor);
                     q.x = std::clamp(q.x, 0, w);
                     q.y = std::clamp(q.y, 0, h);
@@ -110,11 +110,11 @@ bool CTrackBall::onWheel(CDrawContext* context, const UPoint& where, float dista
 {
     (void)where;
     const int32_t buttons = context ? context->getMouseButtons() : 0;
-    if (buttons & 0x20)
+    if (buttons & kButtonOption)
         wheelStepX = distance;
     else
         wheelStepY = -distance;
-    if (!(buttons & (4 | 8))) {
+    if (!(buttons & (kButtonSecondary | kButtonShift))) {
         positionX = std::clamp(positionX + wheelStepX * wheelStep, 0.0, 1.0);
         positionY = std::clamp(positionY + wheelStepY * wheelStep, 0.0, 1.0);
     }

@@ -577,8 +577,8 @@ void VsListView::selectSiblingRange(VstSamplerPatch* patch)
 
 void VsListView::selectionClick(VstSamplerPatch* patch, int32_t zoneIndex, int32_t buttons)
 {
-    const bool primary = buttons & 1, middle = buttons & 2, secondary = buttons & 4;
-    const bool shift = buttons & 8, command = buttons & 16, option = buttons & 32, control = buttons & 64;
+    const bool primary = buttons & kButtonPrimary, middle = buttons & kButtonMiddle, secondary = buttons & kButtonSecondary;
+    const bool shift = buttons & kButtonShift, command = buttons & kButtonCommand, option = buttons & kButtonOption, control = buttons & kButtonControl;
     VstSample* zone = zoneIndex >= 0 ? patch->getSample(zoneIndex) : nullptr;
     VstSamplerPatch* top = root();
     VstSamplerPatch* program = patch->getProgramPatch();
@@ -693,8 +693,8 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
     // press on the same row.
     const uint32_t now = getTicks();
     const bool doubleClick
-        = buttons == 1 && lastClickRow == row && lastClickTime != 0 && now - lastClickTime < kListDoubleClickMs;
-    lastClickTime = buttons == 1 && !doubleClick ? std::max<uint32_t>(now, 1) : 0;
+        = buttons == kButtonPrimary && lastClickRow == row && lastClickTime != 0 && now - lastClickTime < kListDoubleClickMs;
+    lastClickTime = buttons == kButtonPrimary && !doubleClick ? std::max<uint32_t>(now, 1) : 0;
     lastClickRow = row;
     if (doubleClick) {
         rename(patch, zoneIndex);
@@ -702,7 +702,7 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
     }
     const int32_t level = levelOf(patch);
     if (zoneIndex < 0 && local.x >= 8 * level && local.x <= 8 * level + 7) {
-        if (buttons & 32) {
+        if (buttons & kButtonOption) {
             if (VstSamplerPatch* top = root())
                 top->setFolderFlag1(!listIsExpanded(patch), true);
         } else if (listHasContent(patch)) {
@@ -712,12 +712,12 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
         editorviews::markDirty(this);
         return;
     }
-    if (zoneIndex >= 0 && (buttons == 1 || buttons == 17 || buttons == 33) && patch->getSelectedCount() > 0) {
+    if (zoneIndex >= 0 && (buttons == kButtonPrimary || buttons == (kButtonPrimary | kButtonCommand) || buttons == (kButtonPrimary | kButtonOption)) && patch->getSelectedCount() > 0) {
         // Only the zones selected before the press are dragged; a press that
         // does not move ends as a click.
         const UPoint start = editorviews::pointerIn(this, context);
         bool moved = false;
-        while (context->getMouseButtons() & 1) {
+        while (context->getMouseButtons() & kButtonPrimary) {
             const UPoint at = editorviews::pointerIn(this, context);
             if (std::abs(at.x - start.x) > 2 || std::abs(at.y - start.y) > 2) {
                 moved = true;

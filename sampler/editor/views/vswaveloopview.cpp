@@ -463,7 +463,7 @@ VsWaveLoopView::Zone VsWaveLoopView::classify(int32_t f, bool lowerHalf, bool fo
     const int32_t q1 = s + (e - s) / 4;
     const int32_t q3 = s + 3 * (e - s) / 4;
     if (forClick) {
-        const bool plain = !(buttons & (mouse::kSecondary | mouse::kControl));
+        const bool plain = !(buttons & (kButtonSecondary | kButtonControl));
         if (f > q3)
             return lowerHalf && plain ? kZoneEnd : kZoneLoop;
         if (f < q1 && lowerHalf && plain)
@@ -558,31 +558,31 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
     const bool lower = local.y > size.getHeight() / 2;
     Zone zone = classify(f, lower, true, buttons);
     const int32_t S = snapToZeroCrossing(f, zone == kZoneStart);
-    if (buttons & mouse::kSecondary) {
+    if (buttons & kButtonSecondary) {
         if (s == e || zone == kZoneLoop) {
             editorviews::openContextMenu(page);
             return;
         }
     }
     const int32_t middle = s + (e - s) / 2;
-    if (buttons & (mouse::kCommand | mouse::kOption)) {
+    if (buttons & (kButtonCommand | kButtonOption)) {
         if (S > middle)
             zone = kZoneEnd;
         else if (S < middle)
             zone = kZoneStart;
-    } else if (buttons & (mouse::kMiddle | mouse::kShift)) {
+    } else if (buttons & (kButtonMiddle | kButtonShift)) {
         zone = kZoneLoop;
     }
-    if (buttons == mouse::kPrimary && s != e) {
+    if (buttons == kButtonPrimary && s != e) {
         const bool inside = S >= s && S <= e;
         if (!inside && !(zone == kZoneLoop && local.y >= size.getHeight() / 2))
             return;
     }
     const bool holds = s <= e && s - fade / 2 - 1 <= S && S <= e + fade / 2 + 1;
-    if (!holds && !(buttons & (mouse::kShift | mouse::kCommand | mouse::kOption))) {
+    if (!holds && !(buttons & (kButtonShift | kButtonCommand | kButtonOption))) {
         sendValue(0, S);
         sendValue(1, S);
-    } else if (!(buttons & (mouse::kCommand | mouse::kOption))) {
+    } else if (!(buttons & (kButtonCommand | kButtonOption))) {
         if (zone == kZoneStart)
             sendValue(0, S);
         else if (zone == kZoneEnd)
@@ -600,7 +600,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
     const int32_t pressStart = curStart, pressEnd = curEnd;
     UPoint last = local;
     int32_t held;
-    while ((held = context->getMouseButtons()) & (mouse::kPrimary | mouse::kMiddle | mouse::kSecondary)) {
+    while ((held = context->getMouseButtons()) & (kButtonPrimary | kButtonMiddle | kButtonSecondary)) {
         UPoint p;
         context->getMouseLocation(p);
         autoScroll(p);
@@ -608,7 +608,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
             last = p;
             const int32_t g = visibleStart + int32_t(p.x * framesPerPixel);
             int32_t newStart = curStart, newEnd = curEnd;
-            if (held & (mouse::kOption | mouse::kSecondary)) {
+            if (held & (kButtonOption | kButtonSecondary)) {
                 if (curEnd - curStart > 4) {
                     const int32_t d = g > curEnd ? g - curEnd : (g < curStart ? curStart - g : 0);
                     if (d < curEnd - curStart && d <= 32767)
@@ -617,12 +617,12 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
             } else if (zone == kZoneLoop) {
                 newStart = pressStart + (g - S);
                 newEnd = pressEnd + (g - S);
-                if (held != (mouse::kPrimary | mouse::kShift | mouse::kCommand)) {
+                if (held != (kButtonPrimary | kButtonShift | kButtonCommand)) {
                     newEnd = snapToZeroCrossing(newEnd, false);
                     newStart = snapToZeroCrossing(newStart, true);
                 }
             } else {
-                const bool free = (held & mouse::kShift) && (held & mouse::kCommand);
+                const bool free = (held & kButtonShift) && (held & kButtonCommand);
                 const int32_t v = free ? g : snapToZeroCrossing(g, zone == kZoneStart);
                 if (zone == kZoneStart) {
                     if (v <= curEnd)
@@ -672,7 +672,7 @@ void VsWaveLoopView::dragMarker(CDrawContext* context, int32_t kind)
     UValue* startValue = values[kStartOffset];
     UValue* endValue = values[kEndOffset];
     UValue* rangeValue = values[kRangeStart];
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         context->getMouseLocation(p);
         autoScroll(p);
         const int32_t x = p.x - grab;
@@ -756,8 +756,8 @@ bool VsWaveLoopView::onWheel(CDrawContext* context, const UPoint&, float distanc
     const int32_t buttons = context ? context->getMouseButtons() : 0;
     int64_t start = int64_t(visibleStart);
     int64_t end = int64_t(visibleEnd);
-    editorviews::wheelVisibleRange(start, end, total, distance, (buttons & (mouse::kCommand | mouse::kSecondary)) != 0,
-        (buttons & mouse::kShift) != 0);
+    editorviews::wheelVisibleRange(start, end, total, distance, (buttons & (kButtonCommand | kButtonSecondary)) != 0,
+        (buttons & kButtonShift) != 0);
     editorviews::markDirty(this);
     if (values[kVisibleLeft])
         values[kVisibleLeft]->setValueNotify(int32_t(start));

@@ -223,15 +223,15 @@ void VsWaveOverview::mouse(CDrawContext* context, const UPoint& where)
     if (!audio || !peaksValid || visibleLeft >= visibleRight || !context)
         return;
     const int32_t buttons = context->getMouseButtons();
-    if (buttons & (mouse::kSecondary | mouse::kControl)) {
+    if (buttons & (kButtonSecondary | kButtonControl)) {
         editorviews::openContextMenu(page);
         return;
     }
     const UPoint p = editorviews::toLocal(this, where);
     const Part part = partAt(p.x);
-    if ((part == kLeftHandle || part == kRightHandle) && !(buttons & mouse::kShift))
+    if ((part == kLeftHandle || part == kRightHandle) && !(buttons & kButtonShift))
         dragHandle(context, part);
-    else if (part == kInside && !(buttons & mouse::kShift))
+    else if (part == kInside && !(buttons & kButtonShift))
         dragBox(context, p, buttons);
     else
         dragNewRange(context, p, buttons);
@@ -243,7 +243,7 @@ void VsWaveOverview::dragHandle(CDrawContext* context, Part handle)
     editorviews::setFrameCursor(this, mouse::kCursorLeftRight);
     const int64_t frames = frameCount();
     UPoint last = editorviews::pointerIn(this, context);
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != last.x || p.y != last.y) {
             last = p;
@@ -273,7 +273,7 @@ void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t
     int32_t grab = start.x - int32_t(visibleLeft / framesPerColumn);
     UPoint last = start;
     int32_t buttons;
-    while ((buttons = context->getMouseButtons()) & mouse::kPrimary) {
+    while ((buttons = context->getMouseButtons()) & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != last.x || p.y != last.y) {
             const int32_t oldLeft = visibleLeft, oldRight = visibleRight;
@@ -288,7 +288,7 @@ void VsWaveOverview::dragBox(CDrawContext* context, const UPoint& start, int32_t
             visibleRight = int32_t(left + span);
             if ((p.y < 0 || p.y > height) && p.y != last.y) {
                 int32_t step = int32_t((p.y < last.y ? -8.0 : 8.0) * framesPerColumn);
-                if (buttons & mouse::kShift)
+                if (buttons & kButtonShift)
                     step /= 2;
                 while (visibleLeft + step >= visibleRight - step && step > 100)
                     --step;
@@ -318,7 +318,7 @@ void VsWaveOverview::dragNewRange(CDrawContext* context, const UPoint& start, in
     const int64_t frames = frameCount();
     const int32_t width = size.getWidth();
     bool followRight = true;
-    if (buttons == (mouse::kPrimary | mouse::kShift)) {
+    if (buttons == (kButtonPrimary | kButtonShift)) {
         followRight = !((visibleLeft + visibleRight) / (2 * framesPerColumn) > start.x);
     } else {
         // Only the box moves until the pointer does.
@@ -327,7 +327,7 @@ void VsWaveOverview::dragNewRange(CDrawContext* context, const UPoint& start, in
         editorviews::markDirty(this);
     }
     int32_t lastX = start.x;
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != lastX) {
             lastX = p.x;
@@ -356,8 +356,8 @@ bool VsWaveOverview::onWheel(CDrawContext* context, const UPoint&, float distanc
     const int32_t buttons = context ? context->getMouseButtons() : 0;
     int64_t left = int64_t(visibleLeft);
     int64_t right = int64_t(visibleRight);
-    const bool opposite = (buttons & (mouse::kCommand | mouse::kSecondary)) != 0;
-    editorviews::wheelVisibleRange(left, right, frames, distance, opposite, (buttons & mouse::kShift) != 0);
+    const bool opposite = (buttons & (kButtonCommand | kButtonSecondary)) != 0;
+    editorviews::wheelVisibleRange(left, right, frames, distance, opposite, (buttons & kButtonShift) != 0);
     visibleLeft = int32_t(left);
     visibleRight = int32_t(right);
     editorviews::markDirty(this);

@@ -213,18 +213,18 @@ void XFadeEditor::dragCurve(CDrawContext* context, const UPoint& where, int32_t 
         else
             curve->setCurves(curve->getCurveIn(), v);
     };
-    if (buttons & mouse::kCommand) {
+    if (buttons & kButtonCommand) {
         setBend(0.0f);
         editorviews::tell(this);
         editorviews::markDirty(this);
     }
     const float S = part == 0 ? curve->getCurveIn() : curve->getCurveOut();
     double divisor = size.getHeight() / 2.0;
-    if (buttons & mouse::kShift)
+    if (buttons & kButtonShift)
         divisor *= 2;
     const bool firstAbove = handles[part].top < handles[part + 1].top;
     UPoint previous = where;
-    while (context->getMouseButtons() & mouse::kPrimary) {
+    while (context->getMouseButtons() & kButtonPrimary) {
         const UPoint p = editorviews::pointerIn(this, context);
         if (p.x != previous.x || p.y != previous.y) {
             previous = p;
@@ -278,11 +278,11 @@ void XFadeEditor::dragPoint(CDrawContext* context, int32_t i, const UPoint& wher
         first = false;
         if (!editorviews::nextPass(this, context, held))
             break;
-        if (!(held & mouse::kPrimary))
+        if (!(held & kButtonPrimary))
             break;
         pointer = editorviews::pointerIn(this, context);
     }
-    editorviews::waitWhileHeld(this, context, mouse::kSecondary | mouse::kControl);
+    editorviews::waitWhileHeld(this, context, kButtonSecondary | kButtonControl);
     hoverPoint = -1;
     editorviews::markDirty(this);
 }

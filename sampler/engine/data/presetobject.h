@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/base/cmfourcharcode.h"
+#include "platform/sys/byteorder.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,7 +72,7 @@ void vsReadText(VstFileStream& stream, char* buffer, int32_t maxChars);
 // A four-character chunk tag as an int32, written big-endian as its letters.
 constexpr int32_t vsTag(const char (&t)[5])
 {
-    return int32_t(fourCharCode(t));
+    return int32_t(platform::sys::fourCharCode(t));
 }
 
 // Bytes left to read in the stream (0 when unknown or past the end).

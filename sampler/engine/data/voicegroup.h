@@ -2,11 +2,24 @@
 #include <atomic>
 #include <cstdint>
 
-class Voice;
+// What a group asks of a member when it must make room; the engine's voices
+// are members.
+class IVoiceGroupMember
+{
+public:
+    // How loud the member sounds now, and its key.
+    virtual double getGroupLevel() const = 0;
+    virtual int32_t getGroupKey() const = 0;
+    // True: the member fades out and keeps sounding until it ends. False: free it now.
+    virtual bool fadeOut() = 0;
+
+protected:
+    ~IVoiceGroupMember() = default;
+};
 
 struct VoiceGroupEntry
 {
-    Voice* voice = nullptr;
+    IVoiceGroupMember* voice = nullptr;
     VoiceGroupEntry* next = nullptr;
     VoiceGroupEntry* previous = nullptr;
     bool marked = false; // chosen for stealing
@@ -56,9 +69,8 @@ public:
 
     // Puts a starting voice in the group and, above the limit, makes one
     // member fade out. Null when the pool is used up (the voice then plays
-    // outside any group). Defined with the voices in the engine, since it
-    // asks them for level, key and fade-out.
-    VoiceGroupEntry* add(Voice* voice);
+    // outside any group).
+    VoiceGroupEntry* add(IVoiceGroupMember* voice);
     // Links an entry taken from the pool as the newest member.
     void linkNewest(VoiceGroupEntry* entry);
     void remove(VoiceGroupEntry* entry);

@@ -17,9 +17,9 @@ platform::aukit::TestHost& restoreStateHost()
 {
     static platform::aukit::TestHost* host = [] {
         platform::aukit::ComponentDescription d;
-        d.type = platform::aukit::fourCC("aumu");
-        d.subtype = platform::aukit::fourCC("VsSr");
-        d.manufacturer = platform::aukit::fourCC("Kvld");
+        d.type = platform::aukit::fourCharCode("aumu");
+        d.subtype = platform::aukit::fourCharCode("VsSr");
+        d.manufacturer = platform::aukit::fourCharCode("Kvld");
         auto* h = new platform::aukit::TestHost(&VstSamplerEditEntry, d);
         if (h->open() != 0 || h->initialize() != 0)
             abort();

@@ -86,7 +86,7 @@ TEST(InstrumentIdentity, NamesVersionsAndIds)
     ASSERT_TRUE(s->getVendorString(text));
     EXPECT_STREQ(text, "Korvelund");
     EXPECT_EQ(s->getVendorVersion(), 30500593);
-    EXPECT_EQ(s->getUniqueID(), aukit::fourCC("VsSr"));
+    EXPECT_EQ(s->getUniqueID(), aukit::fourCharCode("VsSr"));
     EXPECT_EQ(s->getNumMidiInputChannels(), 16);
     EXPECT_EQ(s->canDo("midiProgramNames"), 1);
     EXPECT_EQ(s->canDo("receiveVstMidiEvent"), 1);
@@ -103,13 +103,13 @@ TEST(InstrumentIdentity, NamesVersionsAndIds)
         { "VsXr", false, false },
     };
     for (const Case& c : cases) {
-        const int32_t id = int32_t(aukit::fourCC(*reinterpret_cast<const char(*)[5]>(c.id)));
+        const int32_t id = int32_t(aukit::fourCharCode(*reinterpret_cast<const char(*)[5]>(c.id)));
         EXPECT_EQ(s->isAcceptedPluginId(id), c.plugin) << c.id;
         EXPECT_EQ(s->isAcceptedChunkId(id), c.chunk) << c.id;
         EXPECT_EQ(BriselSamplerID().isPluginId(id), c.plugin) << c.id;
     }
-    EXPECT_FALSE(VstSamplerID().isPluginId(aukit::fourCC("VsSz")));
-    EXPECT_TRUE(VstSamplerID().isChunkId(aukit::fourCC("Bris")));
+    EXPECT_FALSE(VstSamplerID().isPluginId(aukit::fourCharCode("VsSz")));
+    EXPECT_TRUE(VstSamplerID().isChunkId(aukit::fourCharCode("Bris")));
 }
 
 TEST(InstrumentIdentity, TheBundleNamesTheDirectoryAndTheSettingsGroup)
@@ -222,7 +222,7 @@ TEST(InstrumentIdentity, SavedStateCarriesTheChunkInfoAndTheChunkWhenProgramsAre
     VstPatchChunkInfo info;
     std::memcpy(&info, bytes.data(), 64);
     EXPECT_EQ(info.version, 1);
-    EXPECT_EQ(info.pluginUniqueID, aukit::fourCC("VsSr"));
+    EXPECT_EQ(info.pluginUniqueID, aukit::fourCharCode("VsSr"));
     EXPECT_EQ(info.numElements, 3920);
 
     s->chunk = { 1, 2, 3 };

@@ -133,9 +133,9 @@ TEST(PluginEntry, VersionAndOwnProperties)
     delete name;
     aukit::ComponentDescription view;
     instrumentOf(host)->GetUIComponentDescs(&view);
-    EXPECT_EQ(view.type, aukit::fourCC("auvw"));
-    EXPECT_EQ(view.subtype, aukit::fourCC("BRS3"));
-    EXPECT_EQ(view.manufacturer, aukit::fourCC("Kvld"));
+    EXPECT_EQ(view.type, aukit::fourCharCode("auvw"));
+    EXPECT_EQ(view.subtype, aukit::fourCharCode("BRS3"));
+    EXPECT_EQ(view.manufacturer, aukit::fourCharCode("Kvld"));
     EXPECT_EQ(instrumentOf(host)->GetNumCustomUIComponents(), 1u);
 }
 

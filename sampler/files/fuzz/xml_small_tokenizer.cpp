@@ -1,16 +1,16 @@
 // The small XML tokenizer over any bytes, walking every element's content as
 // the program exchange and preset readers do.
-#include "sampler/files/fxmlparser.h"
+#include "sampler/files/xmlsmalltokenizer.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-class FuzzSmallXmlWalker : public FxmlParser
+class FuzzSmallXmlWalker : public XmlSmallTokenizer
 {
 public:
-    using FxmlParser::FxmlParser;
+    using XmlSmallTokenizer::XmlSmallTokenizer;
     bool onText(const char* text) override { return strlen(text) < size_t(kAreaSize); }
     bool onElement(
         const char* name, bool isEmpty, int32_t count, const char* const* names, const char* const* values) override

@@ -1,4 +1,4 @@
-#include "sampler/files/intfloatconverter.h"
+#include "sampler/files/intfloatconvertergeneric.h"
 #include "sampler/files/optintfloatconvfactory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sampler/files/fxmlparser.h"
+#include "sampler/files/xmlsmalltokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 namespace {
 
 // Records every event as a line; walks every element's content.
-class XmlTokenizerRecorder : public FxmlParser
+class XmlTokenizerRecorder : public XmlSmallTokenizer
 {
 public:
-    using FxmlParser::FxmlParser;
+    using XmlSmallTokenizer::XmlSmallTokenizer;
 
     bool onText(const char* text) override
     {

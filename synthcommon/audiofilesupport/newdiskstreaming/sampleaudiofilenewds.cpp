@@ -2,7 +2,7 @@
 
 #include "framework/core/fdefaults.h"
 #include "platform/sys/clock.h"
-#include "sampler/files/intfloatconverter.h"
+#include "sampler/files/intfloatconvertergeneric.h"
 #include "sampler/files/optintfloatconvfactory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"

@@ -229,7 +229,7 @@ TEST(DrawBmp, FormatOnlyReadFillsTheRecordAndLeavesTheBitmap)
     FAttributes attributes;
     BmpTestRead r(bmpTestFile(40, 3, 2, 8, std::vector<uint32_t>(6, 0), bmpTestRows(8), 6), 1, &attributes);
     ASSERT_TRUE(r.ok);
-    auto* format = cmCast<UGraphicFormat>(attributes.getObject("GFmt"));
+    auto* format = cmCast<UGraphicFormat>(attributes.takeObject("GFmt"));
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->size.x, 3);
     EXPECT_EQ(format->size.y, 2);

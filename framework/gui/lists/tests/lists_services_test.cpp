@@ -1,5 +1,4 @@
-#include "framework/core/fservicemanager.h"
-#include "framework/core/tests/modules_test_support.h"
+#include "framework/core/tests/modules_service_support.h"
 #include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/uservicesmatrixdef.h"
 
@@ -8,86 +7,7 @@
 
 namespace {
 
-std::vector<std::string> events;
-
-// A built-in service whose answers the test chooses by its name.
-class TestService : public CmObject, public IService
-{
-public:
-    explicit TestService(const char* name)
-        : name(name)
-    {
-    }
-    TestService(const TestService&) = default;
-    int32_t queryInterface(const FUID& iid, void** obj) override
-    {
-        if (iid == IService::iid) {
-            incRef();
-            *obj = static_cast<IService*>(this);
-            return kResultOk;
-        }
-        return CmObject::queryInterface(iid, obj);
-    }
-    int32_t addRef() override { return incRef(); }
-    int32_t release() override { return decRef(); }
-    int32_t initialize(FUnknown* context) override
-    {
-        events.push_back("init " + name + (context ? " with context" : ""));
-        return name.find("Failing") == 0 ? kResultFalse : kResultOk;
-    }
-    int32_t terminate() override
-    {
-        events.push_back("stop " + name);
-        return name.find("Stubborn") == 0 && stubborn ? kResultFalse : kResultOk;
-    }
-    ~TestService() override { events.push_back("gone " + name); }
-
-    std::string name;
-    static bool stubborn;
-    CM_DECLARE_CLASS_UNREGISTERED(TestService, CmObject)
-};
-bool TestService::stubborn = true;
-
-CmObject* makeService(CmObject*, FComponentDescription* d)
-{
-    return new TestService(d->getName());
-}
-
-CmObject* makeNoService(CmObject*, FComponentDescription*)
-{
-    return new CmObject;
-}
-
-class ServicesTable : public ModulesTest
-{
-protected:
-    void SetUp() override
-    {
-        ModulesTest::SetUp();
-        events.clear();
-        TestService::stubborn = true;
-        registry = new FComponentRegistry;
-        registry->registerComponent("Service", "Alpha", 1, makeService, &alpha);
-        registry->registerComponent("Service", "Failing One", 1, makeService, &failing);
-        registry->registerComponent("Service", "Stubborn One", 1, makeService, &stubborn);
-        registry->registerComponent("Service", "Not A Service", 1, makeNoService, &plain);
-        registry->registerComponent("Extra", "Extra One", 1, makeService, &extra);
-    }
-    void TearDown() override
-    {
-        releaseServiceManager();
-        TestService::stubborn = false;
-        delete registry;
-        ModulesTest::TearDown();
-    }
-
-    FComponentRegistry* registry = nullptr;
-    FUID alpha { 1, 0, 0, 1 };
-    FUID failing { 1, 0, 0, 2 };
-    FUID stubborn { 1, 0, 0, 3 };
-    FUID plain { 1, 0, 0, 4 };
-    FUID extra { 1, 0, 0, 5 };
-};
+using ServicesTable = ServiceRegistryTest;
 
 TEST_F(ServicesTable, TheTableListsServicesAndSwitchesThemWithTheCheckBox)
 {

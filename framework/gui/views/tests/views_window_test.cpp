@@ -772,7 +772,7 @@ TEST_F(WindowTest, LayoutAttributesRoundTrip)
     w->setOpacity(0.5f);
     FAttributes list;
     EXPECT_TRUE(w->storeAttributes(list));
-    EXPECT_FALSE(list.getObject("Minimized"));
+    EXPECT_FALSE(list.takeObject("Minimized"));
 
     UWindow* other = make(FTypes::Rect(0, 0, 100, 100), style);
     EXPECT_TRUE(other->loadAttributes(list));

@@ -20,15 +20,15 @@ struct HandleCase
 TEST(HandleDrag, ModifiersConstrainTheMoveAndNameTheCursor)
 {
     const HandleCase cases[] = {
-        { "free", mouse::kPrimary, UPoint(150, 80), mouse::kCursorArrow },
-        { "Command keeps the row", mouse::kCommand, UPoint(150, 50), mouse::kCursorLeftRight },
-        { "Command+Shift: a fifth along the row", mouse::kCommand | mouse::kShift, UPoint(110, 50),
+        { "free", kButtonPrimary, UPoint(150, 80), mouse::kCursorArrow },
+        { "Command keeps the row", kButtonCommand, UPoint(150, 50), mouse::kCursorLeftRight },
+        { "Command+Shift: a fifth along the row", kButtonCommand | kButtonShift, UPoint(110, 50),
           mouse::kCursorLeftRight },
-        { "Option keeps the column", mouse::kOption, UPoint(100, 80), mouse::kCursorUpDown },
-        { "Option+Shift: a fifth down the column", mouse::kOption | mouse::kShift, UPoint(100, 56),
+        { "Option keeps the column", kButtonOption, UPoint(100, 80), mouse::kCursorUpDown },
+        { "Option+Shift: a fifth down the column", kButtonOption | kButtonShift, UPoint(100, 56),
           mouse::kCursorUpDown },
-        { "Shift: a fifth of the way", mouse::kShift, UPoint(110, 56), mouse::kCursorMove },
-        { "Command wins over Option", mouse::kCommand | mouse::kOption, UPoint(150, 50), mouse::kCursorLeftRight },
+        { "Shift: a fifth of the way", kButtonShift, UPoint(110, 56), mouse::kCursorMove },
+        { "Command wins over Option", kButtonCommand | kButtonOption, UPoint(150, 50), mouse::kCursorLeftRight },
     };
     for (const HandleCase& c : cases) {
         editorviews::HandleDrag drag(UPoint(100, 50));
@@ -45,20 +45,20 @@ TEST(HandleDrag, ModifiersConstrainTheMoveAndNameTheCursor)
 TEST(HandleDrag, ShiftAnchorsWhereTheHandleStandsWhenPressed)
 {
     editorviews::HandleDrag drag(UPoint(0, 0));
-    UPoint next = drag.follow(UPoint(40, 20), mouse::kPrimary);
+    UPoint next = drag.follow(UPoint(40, 20), kButtonPrimary);
     drag.position = next;
-    next = drag.follow(UPoint(90, 70), mouse::kShift);
+    next = drag.follow(UPoint(90, 70), kButtonShift);
     EXPECT_EQ(next.x, 50);
     EXPECT_EQ(next.y, 30);
     drag.position = next;
     // While Shift stays down the anchor stays.
-    next = drag.follow(UPoint(140, 120), mouse::kShift);
+    next = drag.follow(UPoint(140, 120), kButtonShift);
     EXPECT_EQ(next.x, 60);
     EXPECT_EQ(next.y, 40);
     drag.position = next;
     // Released and pressed again: a new anchor where the handle is now.
-    drag.position = drag.follow(UPoint(60, 40), mouse::kPrimary);
-    next = drag.follow(UPoint(110, 90), mouse::kShift);
+    drag.position = drag.follow(UPoint(60, 40), kButtonPrimary);
+    next = drag.follow(UPoint(110, 90), kButtonShift);
     EXPECT_EQ(next.x, 70);
     EXPECT_EQ(next.y, 50);
 }

@@ -1,4 +1,4 @@
-#include "sampler/files/fxmlparser.h"
+#include "sampler/files/xmlsmalltokenizer.h"
 
 #include <cstring>
 
@@ -69,7 +69,7 @@ struct FxmlDepthGuard
 
 } // namespace
 
-FxmlParser::FxmlParser(const char* text, int32_t length)
+XmlSmallTokenizer::XmlSmallTokenizer(const char* text, int32_t length)
     : start(text ? text : "")
     , end(nullptr)
     , cursor(nullptr)
@@ -80,7 +80,7 @@ FxmlParser::FxmlParser(const char* text, int32_t length)
     current = atEnd() ? 0 : uint8_t(*cursor);
 }
 
-int32_t FxmlParser::nextChar()
+int32_t XmlSmallTokenizer::nextChar()
 {
     if (cursor < end)
         ++cursor;
@@ -88,30 +88,30 @@ int32_t FxmlParser::nextChar()
     return current;
 }
 
-int32_t FxmlParser::peek(int32_t ahead) const
+int32_t XmlSmallTokenizer::peek(int32_t ahead) const
 {
     return end - cursor > ahead ? uint8_t(cursor[ahead]) : 0;
 }
 
-bool FxmlParser::fail(const char* text)
+bool XmlSmallTokenizer::fail(const char* text)
 {
     if (!error)
         error = text;
     return false;
 }
 
-void FxmlParser::skipBlanks()
+void XmlSmallTokenizer::skipBlanks()
 {
     while (!atEnd() && fxmlIsBlank(current))
         nextChar();
 }
 
-bool FxmlParser::isNameChar(int32_t c)
+bool XmlSmallTokenizer::isNameChar(int32_t c)
 {
     return fxmlIsAlnum(c) || c == '-' || c == '.' || c == ':' || c == '_' || c >= 128;
 }
 
-char* FxmlParser::readName(char* area, char* limit)
+char* XmlSmallTokenizer::readName(char* area, char* limit)
 {
     if (atEnd() || !(fxmlIsAlnum(current) || current >= 128 || current == '_' || current == ':')) {
         fail("Name is not legal");
@@ -129,7 +129,7 @@ char* FxmlParser::readName(char* area, char* limit)
     return area;
 }
 
-char* FxmlParser::readReference(char* area)
+char* XmlSmallTokenizer::readReference(char* area)
 {
     // At '&'.
     if (peek(1) == '#') {
@@ -192,7 +192,7 @@ char* FxmlParser::readReference(char* area)
     return area;
 }
 
-char* FxmlParser::readAttributeValue(char* area, char* limit)
+char* XmlSmallTokenizer::readAttributeValue(char* area, char* limit)
 {
     if (current != '\'' && current != '"') {
         fail("Attribute value invalid");
@@ -222,7 +222,7 @@ char* FxmlParser::readAttributeValue(char* area, char* limit)
     return area;
 }
 
-char* FxmlParser::readCharData(char* area, char* limit)
+char* XmlSmallTokenizer::readCharData(char* area, char* limit)
 {
     if (limit - area < 1) {
         fail("Char Data too longDONT");
@@ -246,7 +246,7 @@ char* FxmlParser::readCharData(char* area, char* limit)
     return area;
 }
 
-bool FxmlParser::parseContent(const char* endTag)
+bool XmlSmallTokenizer::parseContent(const char* endTag)
 {
     if (error)
         return false;

@@ -7,7 +7,7 @@
 // out lives in a 4096-byte area of the current walk (the stack) until the
 // handler returns; nesting is bounded by kMaxDepth. The text is not owned or
 // changed. One thread at a time.
-class FxmlParser
+class XmlSmallTokenizer
 {
 public:
     static constexpr int32_t kAreaSize = 4096;
@@ -15,10 +15,10 @@ public:
     static constexpr int32_t kMaxDepth = 64;
 
     // A length of 0 takes the text's string length.
-    FxmlParser(const char* text, int32_t length);
-    FxmlParser(const FxmlParser&) = delete;
-    FxmlParser& operator=(const FxmlParser&) = delete;
-    virtual ~FxmlParser() = default;
+    XmlSmallTokenizer(const char* text, int32_t length);
+    XmlSmallTokenizer(const XmlSmallTokenizer&) = delete;
+    XmlSmallTokenizer& operator=(const XmlSmallTokenizer&) = delete;
+    virtual ~XmlSmallTokenizer() = default;
 
     virtual bool onText(const char* text) = 0;
     virtual bool onProcessingInstruction(const char* /*text*/) { return true; }

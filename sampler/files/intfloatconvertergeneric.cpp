@@ -1,4 +1,4 @@
-#include "sampler/files/intfloatconverter.h"
+#include "sampler/files/intfloatconvertergeneric.h"
 
 #include "platform/sys/fpmode.h"
 
