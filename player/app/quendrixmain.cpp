@@ -5,6 +5,7 @@
 #include "player/app/quendrixaudio.h"
 #include "player/app/quendrixhandover.h"
 #include "player/app/quendrixsong.h"
+#include "player/app/vstplughost.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/bundle.h"
@@ -93,6 +94,7 @@ private:
             int received = 0;
             if (sigwait(&set, &received) != 0 || done.load())
                 return;
+            VstPlugHost::requestTermination();
             FMessenger::getMain()->post(application, new FMessage(QuendrixApplication::kQuitMessage), true);
             platform::ui::backend().wake();
         }

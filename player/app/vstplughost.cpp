@@ -399,6 +399,12 @@ intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t index, int
         return 0;
     case audioMasterGetTime:
         return reinterpret_cast<intptr_t>(&timeInfo);
+    case audioMasterIdle:
+        // The editor's own loop runs inside our idle call to it; closing the
+        // editor ends that loop (the plug-in closes it once the loop returned).
+        if (caller && caller->editorWindow && isTerminationRequested())
+            caller->dispatch(effEditClose);
+        return 0;
     case audioMasterNeedIdle:
         needIdle = true;
         if (caller)

@@ -163,6 +163,12 @@ public:
     static intptr_t masterCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                    float opt);
 
+    // Any thread (a signal's watcher): the program is to end. A plug-in
+    // whose own loop (its menu, a dialog) idles the host meanwhile has its
+    // editor closed from there, which ends the loop and lets the quit run.
+    static void requestTermination() { terminationRequested.store(true); }
+    static bool isTerminationRequested() { return terminationRequested.load(); }
+
 private:
     intptr_t answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     VstPlug* findLoaded(const AEffect* effect) const;
@@ -173,6 +179,7 @@ private:
     bool needIdle = false;
     bool rewireMode = false;
     int32_t processLevel = kVstProcessLevelUnknown;
+    static inline std::atomic<bool> terminationRequested { false };
     std::string currentFile;
     VstTimeInfo timeInfo;
     struct PendingTime

@@ -284,8 +284,18 @@ void VstEffectAdapter::editorIdle()
 {
     if (!editorOpen)
         return;
+    ++editorPasses;
     editor->idle();
-    tellEditorSize();
+    --editorPasses;
+    if (editorClosePending && editorPasses == 0) {
+        editorClosePending = false;
+        if (editorOpen)
+            closeEditor();
+        editorLoopsEnded();
+        return;
+    }
+    if (editorOpen)
+        tellEditorSize();
 }
 
 bool VstEffectAdapter::editorKey(int32_t, intptr_t, float, bool)
@@ -403,8 +413,18 @@ intptr_t VstEffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t valu
     case effEditOpen:
         return openEditor(ptr) ? 1 : 0;
     case effEditClose:
-        if (editorOpen)
+        if (!editorOpen)
+            return 0;
+        // Closing the editor under its own running loop would pull its
+        // windows from under it.
+        if (editorPasses > 0) {
+            if (!editorClosePending) {
+                editorClosePending = true;
+                endEditorLoops();
+            }
+        } else {
             closeEditor();
+        }
         return 0;
     case effEditIdle:
         hostIdled();

@@ -72,6 +72,11 @@ protected:
     virtual std::recursive_mutex* dispatchLock() { return nullptr; }
     virtual void editorOpened() {}
     virtual void editorClosing() {}
+    // The host closes the editor while the editor's own loop (its menu, a
+    // dialog) runs inside an idle pass: the loops are asked to end, and the
+    // editor closes once the pass returned, after the second hook.
+    virtual void endEditorLoops() {}
+    virtual void editorLoopsEnded() {}
     virtual void hostIdled() {}
     virtual bool editorKey(int32_t character, intptr_t virtualKey, float modifiers, bool down);
 
@@ -109,6 +114,10 @@ private:
     int32_t blockSize = 1024;
     bool resumed = false;
     bool editorOpen = false;
+    // Idle passes of the editor under way on the stack, and a close asked
+    // for inside one.
+    int32_t editorPasses = 0;
+    bool editorClosePending = false;
     // The editor's size the host last heard of.
     int32_t editorWidth = 0;
     int32_t editorHeight = 0;

@@ -1,5 +1,6 @@
 #include "sampler/pluginui/briselvsteffect.h"
 
+#include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uonlinehelp.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/plugin/vsteffectadapter.h"
@@ -10,8 +11,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,6 +33,10 @@ bool briselVstHasManual(VstSampler* in)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+class BriselVstEffect;
+// The instances with an open editor, for the toolkit's loops to idle their hosts.
+std::vector<BriselVstEffect*> briselVstOpenEditors;
+
 class BriselVstEffect : public VstEffectAdapter
 {
 public:
@@ -38,7 +46,13 @@ public:
     }
 
     // The pump goes before the editor it serves.
-    ~BriselVstEffect() override { pump.reset(); }
+    ~BriselVstEffect() override
+    {
+        pump.reset();
+        std::erase(briselVstOpenEditors, this);
+        if (briselVstOpenEditors.empty())
+            UController::setLoopStepHook(nullptr);
+    }
 
 protected:
     // Opened through this entry the instrument is a VST plug-in, not a kit unit.
@@ -58,12 +72,47 @@ protected:
         if (!pump)
             pump = std::make_unique<EditorIdlePump>([this] { editorIdle(); });
         pump->start();
+        hostThread = std::this_thread::get_id();
+        if (std::find(briselVstOpenEditors.begin(), briselVstOpenEditors.end(), this) == briselVstOpenEditors.end())
+            briselVstOpenEditors.push_back(this);
+        UController::setLoopStepHook(&BriselVstEffect::idleHosts);
     }
 
     void editorClosing() override
     {
         if (pump)
             pump->stop();
+        std::erase(briselVstOpenEditors, this);
+        if (briselVstOpenEditors.empty())
+            UController::setLoopStepHook(nullptr);
+    }
+
+    // The host waits for the editor's loop to return: it idles meanwhile, and
+    // may close the editor from there (a termination asked for). On the
+    // pump's thread the host is not to be called.
+    static void idleHosts()
+    {
+        const std::vector<BriselVstEffect*> open = briselVstOpenEditors;
+        for (BriselVstEffect* effect : open)
+            if (std::find(briselVstOpenEditors.begin(), briselVstOpenEditors.end(), effect)
+                    != briselVstOpenEditors.end()
+                && effect->hostThread == std::this_thread::get_id())
+                effect->callHost(audioMasterIdle);
+    }
+
+    void endEditorLoops() override
+    {
+        if (gController && !gController->isQuitting()) {
+            gController->requestQuit();
+            endedLoops = true;
+        }
+    }
+
+    void editorLoopsEnded() override
+    {
+        if (endedLoops && gController)
+            gController->withdrawQuit();
+        endedLoops = false;
     }
 
     void hostIdled() override
@@ -107,6 +156,8 @@ protected:
 
 private:
     std::unique_ptr<EditorIdlePump> pump;
+    std::thread::id hostThread;
+    bool endedLoops = false;
 };
 
 } // namespace

@@ -494,6 +494,37 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
     }
 }
 
+// A session's end or `kill` while the editor's context menu holds the
+// program in the menu's own loop: the menu goes and the player quits as
+// Quit does, and starts again over the settings it kept.
+TEST_F(EditorX11, ATerminationRequestWhileTheEditorsContextMenuIsOpenQuits)
+{
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    ASSERT_TRUE(fs::exists(program));
+    {
+        Child first; // answers the first start's preferences question
+        ASSERT_TRUE(first.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        kill(first.pid, SIGTERM);
+        ASSERT_EQ(first.wait(60000), 0);
+    }
+    for (int run = 0; run < 2; ++run) {
+        Child player;
+        ASSERT_TRUE(player.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "run " << run;
+        EXPECT_FALSE(otherWindowShown(top)) << "the settings of the earlier run were lost: a question again";
+        // An empty spot of the global page, right of its button rows.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 650), std::to_string(editor.y + 128) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "click", "3" }));
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no context menu";
+        kill(player.pid, SIGTERM);
+        EXPECT_EQ(player.wait(60000), 0) << "run " << run;
+    }
+}
+
 // How the host behaves: idle calls or none; at quit its window destroyed
 // before effEditClose or after.
 struct HostWay

@@ -224,6 +224,7 @@ TEST_F(BrowserDrag, AWaveDraggedFromTheListOntoTheKeyboardBecomesAZoneOnTheKeyUn
     UInputState::setEventMouseButtons(0);
 
     ASSERT_NE(seen, nullptr) << "the press and move on the row started a drag";
+    EXPECT_EQ(UDragPack::getCurrent(), nullptr) << "the drag's package, and what it carried, went with the drag";
     EXPECT_TRUE(carriesTheWave);
     EXPECT_EQ(list->getEditControl(), nullptr) << "no rename field";
     EXPECT_EQ(list->getFocusEntry(), hit);

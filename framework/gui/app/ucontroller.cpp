@@ -317,6 +317,7 @@ void UController::reportException(const char* message)
 bool UController::processEvents()
 {
     try {
+        runLoopStepHook();
         if (gEventHandler)
             gEventHandler->dispatchNextEvent(50);
         processMainLoopStep();

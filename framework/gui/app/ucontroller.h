@@ -149,6 +149,9 @@ public:
     void setPendingEventsDisabled(bool state) { pendingEventsDisabled = state; }
     void run(UApplication* application);
     void requestQuit() { quitRequested = true; }
+    // Whoever asked the loops to end (a plug-in's host closing the editor
+    // from inside them) lets the toolkit run on once they returned.
+    void withdrawQuit() { quitRequested = false; }
 
     // The idle pass; always true.
     bool onIdle();
@@ -301,6 +304,11 @@ public:
     using TrackingStepRunner = std::function<void()>;
     static void setTrackingStepRunner(TrackingStepRunner runner);
     static bool hasTrackingStepRunner();
+    // Runs at the start of every processEvents pass. Embedded in a host, every
+    // such pass is a loop of the toolkit's own (a menu, a dialog) that keeps
+    // the host's loop waiting: the hook lets the host idle meanwhile.
+    using LoopStepHook = std::function<void()>;
+    static void setLoopStepHook(LoopStepHook hook);
     // Open pop-ups are told that they lost the activation (most close).
     void deactivatePopups();
     // Whether endModal ended the innermost loop of the window.
@@ -335,6 +343,7 @@ private:
     void reportException(const char* message);
 
     bool quitRequested = false;
+    static void runLoopStepHook();
     bool modal = false;
     bool applicationActive = true;
     bool mouseTracking = false;

@@ -29,6 +29,7 @@ namespace {
 
 UController::ModalLoopRunner uControllerModalRunner;
 UController::TrackingStepRunner uControllerTrackingRunner;
+UController::LoopStepHook uControllerLoopStepHook;
 
 platform::ui::Cursor uControllerPlatformCursor(int32_t id)
 {
@@ -246,6 +247,17 @@ void UController::removeServices()
 void UController::setModalLoopRunner(ModalLoopRunner runner)
 {
     uControllerModalRunner = std::move(runner);
+}
+
+void UController::setLoopStepHook(LoopStepHook hook)
+{
+    uControllerLoopStepHook = std::move(hook);
+}
+
+void UController::runLoopStepHook()
+{
+    if (uControllerLoopStepHook)
+        uControllerLoopStepHook();
 }
 
 void UController::setTrackingStepRunner(TrackingStepRunner runner)

@@ -378,7 +378,12 @@ UDragPack* UDragPack::enterPlatformDrag(uint64_t drag, UView* rootView)
 {
     UDragPack* package = current;
     if (package) {
-        package->incRef();
+        // One reference stands for the entered state, as one leave gives it
+        // back: entering again leaves the earlier window and keeps it.
+        if (package->root)
+            package->leaveWindow(package->currentPoint);
+        else
+            package->incRef();
     } else {
         package = new UDragPack(drag);
         if (!package->readable) {
@@ -521,6 +526,12 @@ void UDragPack::dragWithin(const FTypes::Point& global)
 
 void UDragPack::dragLeave(const FTypes::Point& global)
 {
+    leaveWindow(global);
+    release();
+}
+
+void UDragPack::leaveWindow(const FTypes::Point& global)
+{
     if (target) {
         FTypes::Point p = global;
         target->globalToLocal(p);
@@ -532,7 +543,6 @@ void UDragPack::dragLeave(const FTypes::Point& global)
     root = nullptr;
     scroller.reset();
     flags &= ~uint32_t(kAccepted);
-    release();
 }
 
 int32_t UDragPack::drop()

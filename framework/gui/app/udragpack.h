@@ -106,6 +106,7 @@ public:
     // Drop side.
     // A reference on the current package (a drag of this program) or a new
     // one made from the platform drag; null when its items cannot be read.
+    // An entered package enters the new window with the reference it holds.
     static UDragPack* enterPlatformDrag(uint64_t platformDrag, UView* root);
     void dragWithin(const FTypes::Point& global);
     // Releases the reference of the enter step.
@@ -161,6 +162,7 @@ public:
 private:
     bool findTarget(UView* view, const FTypes::Point& local);
     void leaveTarget();
+    void leaveWindow(const FTypes::Point& global);
     void readPlatformItems();
 
     int32_t modifiers = 0;

@@ -2,6 +2,10 @@
 // record by a host of the test's own.
 #include "pluginui_test_support.h"
 
+#include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
+#include "framework/gui/app/ucontroller.h"
+#include "sampler/pluginui/vstsamplereditor.h"
 #include "platform/bundle/image.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/tests/audio_testsupport.h"
@@ -178,6 +182,70 @@ TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)
     EXPECT_EQ(gVstEffectSizes, (std::vector<std::pair<int32_t, int32_t>> { { 640, 480 } }));
     dispatch(effEditClose);
     gVstEffectSizes.clear();
+}
+
+// The host closes the editor from its idle callback while the editor's own
+// loop runs inside an idle pass (a menu, a dialog; the host is ending): the
+// loop ends, the editor closes once the pass returned, and the toolkit runs
+// on afterwards.
+AEffect* gVstClosingEffect = nullptr;
+int32_t gVstClosingIdles = 0;
+
+intptr_t vstClosingHost(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    if (opcode == audioMasterIdle && effect == gVstClosingEffect && ++gVstClosingIdles == 3)
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+    return 0;
+}
+
+// Runs a loop of the toolkit's own when its message arrives.
+class VstLoopRunner : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("RunLoop"))
+            return CmObject::receiveMessage(message);
+        windowDuringLoop = true;
+        while (passes < 200 && gController->processEvents()) {
+            ++passes;
+            windowDuringLoop = windowDuringLoop && editor && editor->getEditorWindow();
+        }
+        return 1;
+    }
+    VstSamplerEditor* editor = nullptr;
+    int32_t passes = 0;
+    bool windowDuringLoop = false;
+};
+
+TEST(VstEffectLoops, AHostClosingTheEditorFromInsideItsLoopEndsTheLoopAndClosesAfterIt)
+{
+    pluginUIHeadless();
+    AEffect* effect = BriselVstPluginMain(&vstClosingHost);
+    ASSERT_NE(effect, nullptr);
+    auto send = [&](int32_t opcode, void* ptr = nullptr) { return effect->dispatcher(effect, opcode, 0, 0, ptr, 0); };
+    const uint64_t host = pluginUIHostWindow();
+    ASSERT_EQ(send(effEditOpen, reinterpret_cast<void*>(uintptr_t(host))), 1);
+    auto* editor = dynamic_cast<VstSamplerEditor*>(briselVstInstrument(effect)->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    gVstClosingEffect = effect;
+    gVstClosingIdles = 0;
+    auto* runner = new VstLoopRunner;
+    runner->editor = editor;
+    FMessenger::getMain()->post(runner, new FMessage("RunLoop"), true);
+    for (int32_t pass = 0; pass < 20 && runner->passes == 0; ++pass) {
+        pluginUIHeadless().advance(20);
+        send(effEditIdle);
+    }
+    EXPECT_EQ(gVstClosingIdles, 3) << "each pass of the loop idles the host";
+    EXPECT_EQ(runner->passes, 2) << "the loop ended at the host's close";
+    EXPECT_TRUE(runner->windowDuringLoop) << "the editor closed under its running loop";
+    EXPECT_EQ(editor->getEditorWindow(), nullptr) << "closed once the pass returned";
+    EXPECT_FALSE(gController->isQuitting()) << "the toolkit runs on";
+    gVstClosingEffect = nullptr;
+    runner->release();
+    send(effClose);
+    pluginUIPump();
 }
 
 // A control moved in the editor reaches the host as automation inside the

@@ -233,6 +233,44 @@ TEST_F(DragPack, ADragInsideTheProgramDropsTheSourcesOwnPackageOnAnotherWindow)
     EXPECT_EQ(package.getDropResult(), 2);
 }
 
+// The drop side may enter the package while the source's own tracking holds
+// it entered (a window's drag events during the drag): every enter's
+// reference comes back, or the package and what it carries outlive the drag.
+TEST_F(DragPack, ADropSideEnteringWhileTheSourceTracksGivesBackEveryReference)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* source = new DragTargetView(FTypes::Rect(10, 10, 60, 60), "source", log, false);
+    auto* target = new DragTargetView(FTypes::Rect(100, 10, 250, 150), "target", log);
+    w->addView(source);
+    w->addView(target);
+    auto* text = new CmString("moved");
+    gController->setMousePosition(global(source, 5, 5));
+    UDragPack package(text, source, 0);
+    text->release();
+    pointer(w, 20, 20, 1, 0);
+    int32_t steps = 0, dropped = -1;
+    UController::setTrackingStepRunner([&] {
+        if (++steps != 2)
+            return;
+        UDragPack::enterPlatformDrag(0, w);
+        package.dragWithin(global(target, 30, 30));
+        dropped = package.isAccepted() ? package.drop() : 0;
+        package.dragLeave(global(target, 30, 30));
+        platform::ui::Event up;
+        up.type = platform::ui::EventType::mouseUp;
+        up.window = w->getPlatformWindow();
+        up.button = 1;
+        ui->inject(up);
+    });
+    package.track();
+    UController::setTrackingStepRunner(nullptr);
+    EXPECT_GE(steps, 2) << "the drag ran until the button was let go";
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(target->dropped, &package);
+    EXPECT_EQ(package.getRefCount(), 1) << "only the owner's reference is left";
+    EXPECT_EQ(package.getRootView(), nullptr) << "no window is left entered";
+}
+
 TEST_F(DragPack, ACommandHeldDragIsHeldToOneAxisOfTheStart)
 {
     UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
