@@ -442,7 +442,9 @@ protected:
             return -1;
         kill(child, SIGTERM);
         int status = 0;
-        const bool ended = childwait::waitFor(child, status, "quendrix on JACK, asked to quit", childwait::kChildLimit,
+        // A quit takes a second; a minute leaves this test's failure, with
+        // the stacks, well inside the time the test runner allows a test.
+        const bool ended = childwait::waitFor(child, status, "quendrix on JACK, asked to quit", std::chrono::seconds(60),
                                               [&] { return errors(); });
         child = -1;
         return ended ? childwait::exitCode(status) : -1;
@@ -608,8 +610,10 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
     // The server goes: the program says so and keeps running. It takes the
     // loss on its main thread, which a loaded machine delays.
     server.stop();
-    EXPECT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 60000))
-        << errors();
+    // Without it the rest cannot be judged; where the program was stuck shows
+    // in its threads.
+    ASSERT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 60000))
+        << errors() << "\nthe program's threads:\n" << childwait::threadStacks(child);
     EXPECT_TRUE(programAlive());
     // It comes back: the program joins it with its routing and its MIDI.
     ASSERT_TRUE(server.start());
