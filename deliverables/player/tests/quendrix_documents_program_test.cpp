@@ -54,7 +54,7 @@ protected:
         o.args = args;
         o.ui = RunOptions::Ui::NoDisplay;
         const std::string folder = runtime.string();
-        o.inChild = [folder] { return setenv("XDG_RUNTIME_DIR", folder.c_str(), 1) == 0; };
+        o.environment = { { "XDG_RUNTIME_DIR", folder } };
         return o;
     }
 

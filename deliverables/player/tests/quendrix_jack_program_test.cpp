@@ -413,20 +413,15 @@ protected:
     {
         const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
         const fs::path errors = root / "stderr.txt";
-        child = fork();
-        if (child == 0) {
-            const std::string home = (root / "home").string();
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-            setenv("BRISEL_UI", "headless", 1);
-            FILE* out = std::freopen(errors.c_str(), "w", stderr);
-            out = std::freopen((root / "stdout.txt").c_str(), "w", stdout);
-            (void)out;
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const std::string home = (root / "home").string();
+        childwait::Launch launch;
+        launch.argv = { program };
+        launch.set = { { "HOME", home }, { "XDG_CONFIG_HOME", home + "/config" },
+                       { "XDG_DATA_HOME", home + "/data" }, { "XDG_CACHE_HOME", home + "/cache" },
+                       { "BRISEL_UI", "headless" } };
+        launch.err = errors.string();
+        launch.out = (root / "stdout.txt").string();
+        child = childwait::spawn(launch);
     }
 
     bool programAlive()
@@ -457,20 +452,13 @@ protected:
     bool render(const std::string& songPath, const fs::path& out)
     {
         const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
-        const pid_t renderer = fork();
-        if (renderer == 0) {
-            const std::string home = (root / "render-home").string();
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-            FILE* quiet = std::freopen((root / "render.txt").c_str(), "w", stderr);
-            quiet = std::freopen("/dev/null", "w", stdout);
-            (void)quiet;
-            execl(program.c_str(), program.c_str(), "--render", out.c_str(), songPath.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const std::string home = (root / "render-home").string();
+        childwait::Launch launch;
+        launch.argv = { program, "--render", out.string(), songPath };
+        launch.set = { { "HOME", home }, { "XDG_CONFIG_HOME", home + "/config" },
+                       { "XDG_DATA_HOME", home + "/data" }, { "XDG_CACHE_HOME", home + "/cache" } };
+        launch.err = (root / "render.txt").string();
+        const pid_t renderer = childwait::spawn(launch);
         int status = 0;
         return childwait::waitFor(renderer, status, "quendrix --render " + songPath, childwait::kChildLimit,
                                   [&] { return jackReadText(root / "render.txt"); })

@@ -84,8 +84,12 @@ struct RunOptions
     // program can take it.
     bool terminate = false;
     std::string workingFolder; // the test's root when empty
+    // Variables set in the program's environment, over the ones the run sets.
+    std::vector<std::pair<std::string, std::string>> environment;
     // Runs in the child before the program starts; false ends the child
-    // with kChildCannotSetUp.
+    // with kChildCannotSetUp. Only for what must happen in the child (a
+    // mount namespace, say): a child forked beside other threads must not
+    // allocate, so the environment is made before the fork.
     std::function<bool()> inChild;
     // Runs in the test while the child runs.
     std::function<void(pid_t)> whileRunning;
@@ -164,39 +168,29 @@ protected:
         sigemptyset(&held);
         sigaddset(&held, SIGTERM);
         sigprocmask(SIG_BLOCK, &held, &previous);
-        const auto started = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string home = (root / "home").string();
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-            if (options.ui == RunOptions::Ui::Headless) {
-                setenv("BRISEL_UI", "headless", 1);
-            } else {
-                unsetenv("BRISEL_UI");
-                if (options.ui == RunOptions::Ui::Display)
-                    setenv("DISPLAY", options.display.c_str(), 1);
-                else
-                    unsetenv("DISPLAY");
-            }
-            FILE* out = std::freopen(errors.c_str(), "w", stderr);
-            (void)out;
-            out = std::freopen(output.c_str(), "w", stdout);
-            (void)out;
-            const std::string folder = options.workingFolder.empty() ? root.string() : options.workingFolder;
-            if (chdir(folder.c_str()) != 0)
-                _exit(kChildCannotSetUp);
-            if (options.inChild && !options.inChild())
-                _exit(kChildCannotSetUp);
-            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-            for (const std::string& arg : options.args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+        childwait::Launch launch;
+        launch.argv = { program };
+        launch.argv.insert(launch.argv.end(), options.args.begin(), options.args.end());
+        const std::string home = (root / "home").string();
+        launch.set = { { "HOME", home }, { "XDG_CONFIG_HOME", home + "/config" },
+                       { "XDG_DATA_HOME", home + "/data" }, { "XDG_CACHE_HOME", home + "/cache" } };
+        if (options.ui == RunOptions::Ui::Headless) {
+            launch.set.push_back({ "BRISEL_UI", "headless" });
+        } else {
+            launch.unset.push_back("BRISEL_UI");
+            if (options.ui == RunOptions::Ui::Display)
+                launch.set.push_back({ "DISPLAY", options.display });
+            else
+                launch.unset.push_back("DISPLAY");
         }
+        launch.set.insert(launch.set.end(), options.environment.begin(), options.environment.end());
+        launch.out = output.string();
+        launch.err = errors.string();
+        launch.folder = options.workingFolder.empty() ? root.string() : options.workingFolder;
+        launch.inChild = options.inChild;
+        launch.cannotSetUp = kChildCannotSetUp;
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = childwait::spawn(launch);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         QuendrixRun result;
         if (child < 0)

@@ -326,18 +326,18 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
     quendrixtest::RunOptions options = onDisplay();
     // The settings live beside the home folder, so that it holds the two files only.
     const std::string xdg = (root / "xdg").string();
-    options.inChild = [xdg] {
-        setenv("XDG_CONFIG_HOME", (xdg + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (xdg + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (xdg + "/cache").c_str(), 1);
-        return true;
-    };
+    options.environment = { { "XDG_CONFIG_HOME", xdg + "/config" },
+                            { "XDG_DATA_HOME", xdg + "/data" },
+                            { "XDG_CACHE_HOME", xdg + "/cache" } };
     DropPeer peer({ 1000, 300, 300, 200 }, true);
     ASSERT_NE(peer.display, nullptr);
     std::atomic<bool> stop { false };
     DropPeer::Seen seen;
-    std::thread receiver([&] { peer.run(stop, seen); });
+    // The receiver's thread starts once the program is forked: a child forked
+    // beside a running thread can find the allocator's lock held forever.
+    std::thread receiver;
     options.whileRunning = [&](pid_t child) {
+        receiver = std::thread([&] { peer.run(stop, seen); });
         // In a lambda of its own: a failed assertion still ends the child.
         [&] {
             DesktopArea editor;
@@ -367,7 +367,8 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
     };
     const quendrixtest::QuendrixRun run = QuendrixProgram::run(quendrixtest::builtProgram(), options);
     stop = true;
-    receiver.join();
+    if (receiver.joinable())
+        receiver.join();
     EXPECT_FALSE(hasMemoryFault(run.errors)) << run.errors;
     EXPECT_GE(seen.enters, 1) << run.errors;
     EXPECT_EQ(seen.types, std::vector<std::string> { "text/uri-list" });

@@ -11,8 +11,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -99,6 +102,64 @@ inline bool waitFor(pid_t pid, int& status, const std::string& what,
 inline int exitCode(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// What a child is started with. Everything is made before the fork: between
+// fork and exec the child only calls what cannot allocate, since another
+// thread of the test may hold the allocator's lock at the fork.
+struct Launch
+{
+    std::vector<std::string> argv; // argv[0] is the program's path
+    std::vector<std::pair<std::string, std::string>> set; // over the test's environment
+    std::vector<std::string> unset;
+    std::string out = "/dev/null", err = "/dev/null", folder;
+    // Runs in the child before the exec (a mount namespace, say); false ends
+    // it with `cannotSetUp`. It must not allocate where threads may run.
+    std::function<bool()> inChild;
+    int cannotSetUp = 126;
+};
+
+// Forks and execs the launch; the child's pid, or -1.
+inline pid_t spawn(const Launch& launch)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool dropped = std::find(launch.unset.begin(), launch.unset.end(), name) != launch.unset.end();
+        for (const auto& v : launch.set)
+            dropped = dropped || v.first == name;
+        if (!dropped)
+            environment.push_back(entry);
+    }
+    for (const auto& v : launch.set) {
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(v.first + "=", 0) == 0; });
+        environment.push_back(v.first + "=" + v.second);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& a : launch.argv)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (launch.argv.empty())
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(launch.cannotSetUp);
+        if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0)
+            _exit(launch.cannotSetUp);
+        if (launch.inChild && !launch.inChild())
+            _exit(launch.cannotSetUp);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
 }
 
 } // namespace childwait
