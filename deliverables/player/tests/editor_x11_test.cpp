@@ -506,6 +506,9 @@ TEST_F(EditorX11, ATerminationRequestWhileTheEditorsContextMenuIsOpenQuits)
         ASSERT_TRUE(first.start({ program }, sessionEnv()));
         Area top, editor;
         ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        // The question comes after the editor; ended before it shows, the
+        // first start has not asked yet and the next one would.
+        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
         kill(first.pid, SIGTERM);
         ASSERT_EQ(first.wait(60000), 0);
     }
