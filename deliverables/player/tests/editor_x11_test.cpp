@@ -517,9 +517,10 @@ TEST_F(EditorX11, ATerminationRequestWhileTheEditorsContextMenuIsOpenQuits)
         ASSERT_TRUE(player.start({ program }, sessionEnv()));
         Area top, editor;
         ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "run " << run;
-        // The start-up screen goes once the plug-in has loaded; a question stays.
-        EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 10000))
-            << "the settings of the earlier run were lost: a question again";
+        // The start-up screen goes once the plug-in has loaded. (Whether the
+        // first start's question comes again depends on how far the first
+        // start got before its end; the start-twice tests check the settings.)
+        waitUntil([&] { return !otherWindowShown(top); }, 10000);
         // An empty spot of the global page, right of its button rows.
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 650), std::to_string(editor.y + 128) }));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
