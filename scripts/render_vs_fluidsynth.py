@@ -304,7 +304,7 @@ def run_ours(exe, core, bench, scenario, quality, blocks):
     return runs[0], cpu, peak
 
 
-def fluid_child(spec):
+def fluid_child(job):
     """Plays a schedule through FluidSynth's library at its exact frames and
     prints what it counted: voices after every block, the CPU time of the
     timed blocks' renders, and the left channel's level over them."""
@@ -329,13 +329,13 @@ def fluid_child(spec):
     lib.fluid_settings_setint(settings, b"synth.reverb.active", 0)
     lib.fluid_settings_setint(settings, b"synth.chorus.active", 0)
     lib.fluid_settings_setint(settings, b"synth.cpu-cores", 1)
-    lib.fluid_settings_setnum(settings, b"synth.gain", spec["gain"])
+    lib.fluid_settings_setnum(settings, b"synth.gain", job["gain"])
     synth = lib.new_fluid_synth(settings)
-    if lib.fluid_synth_sfload(synth, spec["sf2"].encode(), 1) < 0:
+    if lib.fluid_synth_sfload(synth, job["sf2"].encode(), 1) < 0:
         sys.exit("FluidSynth did not load the SoundFont")
-    lib.fluid_synth_set_interp_method(synth, -1, spec["interp"])
-    events = [tuple(e) for e in spec["events"]]
-    first, last, total = spec["first"], spec["last"], spec["total"]
+    lib.fluid_synth_set_interp_method(synth, -1, job["interp"])
+    events = [tuple(e) for e in job["events"]]
+    first, last, total = job["first"], job["last"], job["total"]
     left = (ctypes.c_float * BLOCK)()
     right = (ctypes.c_float * BLOCK)()
     write = lib.fluid_synth_write_float
@@ -371,7 +371,7 @@ def fluid_child(spec):
         voice_blocks += active
         if timed:
             window_voice_blocks += active
-            if spec["level"]:
+            if job["level"]:
                 energy += math.fsum(x * x for x in left)
     blocks = max(last - first, 1)
     print(json.dumps({"voice_blocks": voice_blocks, "voices": window_voice_blocks / blocks,
@@ -380,11 +380,11 @@ def fluid_child(spec):
 
 
 def run_fluid_library(core, sf2, interp, gain, events, first, last, total, level=False):
-    spec = {"sf2": sf2, "interp": interp, "gain": gain, "events": events, "first": first, "last": last,
+    job = {"sf2": sf2, "interp": interp, "gain": gain, "events": events, "first": first, "last": last,
             "total": total, "level": level}
-    fd, path = tempfile.mkstemp(prefix="render-vs-fluidsynth-spec-", suffix=".json")
+    fd, path = tempfile.mkstemp(prefix="render-vs-fluidsynth-job-", suffix=".json")
     with os.fdopen(fd, "w") as f:
-        json.dump(spec, f)
+        json.dump(job, f)
     try:
         out = subprocess.run(["taskset", "-c", str(core), sys.executable, os.path.abspath(__file__),
                               "--fluid-child", path], check=True, capture_output=True, text=True).stdout

@@ -119,12 +119,12 @@ void VstPlugEditorWind::placePane()
         ui.setWindowFrame(pane, area);
         return;
     }
-    platform::ui::WindowSpec spec;
-    spec.kind = platform::ui::WindowKind::child;
-    spec.frame = area;
-    spec.title = getWindowTitle();
-    spec.foreignParent = ui.getNativeId(getPlatformWindow());
-    pane = ui.createWindow(spec);
+    platform::ui::WindowSpec paneWindow;
+    paneWindow.kind = platform::ui::WindowKind::child;
+    paneWindow.frame = area;
+    paneWindow.title = getWindowTitle();
+    paneWindow.foreignParent = ui.getNativeId(getPlatformWindow());
+    pane = ui.createWindow(paneWindow);
     if (pane)
         ui.showWindow(pane, true);
 }

@@ -221,10 +221,10 @@ TEST_F(X11Transfer, ADragOfOursIsDroppedOnAnotherProgramsWindowWithItsFileList)
         { "taken in pieces", true, &large, { "text/uri-list", "text/plain", "TEXT", "text/x-moz-url" } },
         { "refused", false, &small, { "text/uri-list" } },
     };
-    WindowSpec spec;
-    spec.frame = { 20, 20, 100, 100 };
-    spec.title = "source";
-    uint64_t source = ui->createWindow(spec);
+    WindowSpec window;
+    window.frame = { 20, 20, 100, 100 };
+    window.title = "source";
+    uint64_t source = ui->createWindow(window);
     ui->showWindow(source, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
