@@ -62,31 +62,6 @@ double fluidOnset(const std::vector<float>& mono, double at)
     return -1;
 }
 
-void fluidFft(std::vector<std::complex<double>>& x)
-{
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (size_t length = 2; length <= n; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(length));
-        for (size_t start = 0; start < n; start += length) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < length / 2; ++k, w *= step) {
-                const std::complex<double> a = x[start + k];
-                const std::complex<double> b = x[start + k + length / 2] * w;
-                x[start + k] = a + b;
-                x[start + k + length / 2] = a - b;
-            }
-        }
-    }
-}
-
 // The spectral centroid of [from, to): the power spectra of its frames
 // summed, their mean frequency (Hz). 0 for silence.
 double fluidCentroid(const std::vector<float>& mono, double from, double to)
@@ -99,7 +74,7 @@ double fluidCentroid(const std::vector<float>& mono, double from, double to)
         std::vector<std::complex<double>> x(kSize);
         for (size_t i = 0; i < kSize; ++i)
             x[i] = mono[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(kSize - 1)));
-        fluidFft(x);
+        fft(x);
         for (size_t k = 1; k < kSize / 2; ++k)
             power[k] += std::norm(x[k]);
     }

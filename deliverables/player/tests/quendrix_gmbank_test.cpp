@@ -24,26 +24,7 @@ std::vector<double> octaveShares(const std::vector<float>& samples, double from,
         const double window = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(kSize - 1));
         x[i] = at < samples.size() ? samples[at] * window : 0.0;
     }
-    for (size_t i = 1, j = 0; i < kSize; ++i) {
-        size_t bit = kSize >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (size_t length = 2; length <= kSize; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(length));
-        for (size_t start = 0; start < kSize; start += length) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < length / 2; ++k, w *= step) {
-                const std::complex<double> a = x[start + k];
-                const std::complex<double> b = x[start + k + length / 2] * w;
-                x[start + k] = a + b;
-                x[start + k + length / 2] = a - b;
-            }
-        }
-    }
+    fft(x);
     std::vector<double> bands(9, 0.0);
     for (size_t k = 1; k < kSize / 2; ++k) {
         const double hertz = double(k) * 44100 / double(kSize);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,33 @@ protected:
 
     fs::path root;
 };
+
+// The discrete Fourier transform of `x` in place (radix 2: its size a
+// power of two).
+inline void fft(std::vector<std::complex<double>>& x)
+{
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(length));
+        for (size_t start = 0; start < n; start += length) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < length / 2; ++k, w *= step) {
+                const std::complex<double> a = x[start + k];
+                const std::complex<double> b = x[start + k + length / 2] * w;
+                x[start + k] = a + b;
+                x[start + k + length / 2] = a - b;
+            }
+        }
+    }
+}
 
 // The samples of a 2-channel 32-bit float WAV file, interleaved; empty when
 // the file is not one.
