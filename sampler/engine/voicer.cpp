@@ -121,63 +121,54 @@ int32_t Voicer::addVoice(Voice* voice)
     return poolSize++;
 }
 
+template <Voice* Voice::*Newer, Voice* Voice::*Older>
+void Voicer::linkAtEnd(Voice* v, Voice*& newest, Voice*& oldest, bool atNewest)
+{
+    if (!newest) {
+        v->*Newer = v->*Older = nullptr;
+        newest = oldest = v;
+    } else if (atNewest) {
+        v->*Newer = nullptr;
+        v->*Older = newest;
+        newest->*Newer = v;
+        newest = v;
+    } else {
+        v->*Older = nullptr;
+        v->*Newer = oldest;
+        oldest->*Older = v;
+        oldest = v;
+    }
+}
+
+template <Voice* Voice::*Newer, Voice* Voice::*Older>
+void Voicer::unlinkFrom(Voice* v, Voice*& newest, Voice*& oldest)
+{
+    if (v->*Newer)
+        (v->*Newer)->*Older = v->*Older;
+    else
+        newest = v->*Older;
+    if (v->*Older)
+        (v->*Older)->*Newer = v->*Newer;
+    else
+        oldest = v->*Newer;
+    v->*Newer = v->*Older = nullptr;
+}
+
 void Voicer::linkActive(Voice* v, bool atHead)
 {
     v->inActiveList = true;
     // The channel's list keeps the active list's order: a voice linked
     // newest or oldest is so on its channel too.
-    Voice*& newest = channelNewest[v->channel & 15];
-    Voice*& oldest = channelOldest[v->channel & 15];
-    if (!newest) {
-        v->olderOnChannel = v->newerOnChannel = nullptr;
-        newest = oldest = v;
-    } else if (atHead) {
-        v->newerOnChannel = nullptr;
-        v->olderOnChannel = newest;
-        newest->newerOnChannel = v;
-        newest = v;
-    } else {
-        v->olderOnChannel = nullptr;
-        v->newerOnChannel = oldest;
-        oldest->olderOnChannel = v;
-        oldest = v;
-    }
-    if (!activeHead) {
-        v->nextVoice = v->prevVoice = nullptr;
-        activeHead = activeTail = v;
-    } else if (atHead) {
-        v->prevVoice = nullptr;
-        v->nextVoice = activeHead;
-        activeHead->prevVoice = v;
-        activeHead = v;
-    } else {
-        v->nextVoice = nullptr;
-        v->prevVoice = activeTail;
-        activeTail->nextVoice = v;
-        activeTail = v;
-    }
+    linkAtEnd<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[v->channel & 15],
+                                                              channelOldest[v->channel & 15], atHead);
+    linkAtEnd<&Voice::prevVoice, &Voice::nextVoice>(v, activeHead, activeTail, atHead);
 }
 
 void Voicer::unlinkActive(Voice* v)
 {
-    if (v->prevVoice)
-        v->prevVoice->nextVoice = v->nextVoice;
-    else
-        activeHead = v->nextVoice;
-    if (v->nextVoice)
-        v->nextVoice->prevVoice = v->prevVoice;
-    else
-        activeTail = v->prevVoice;
-    v->nextVoice = v->prevVoice = nullptr;
-    if (v->newerOnChannel)
-        v->newerOnChannel->olderOnChannel = v->olderOnChannel;
-    else
-        channelNewest[v->channel & 15] = v->olderOnChannel;
-    if (v->olderOnChannel)
-        v->olderOnChannel->newerOnChannel = v->newerOnChannel;
-    else
-        channelOldest[v->channel & 15] = v->newerOnChannel;
-    v->olderOnChannel = v->newerOnChannel = nullptr;
+    unlinkFrom<&Voice::prevVoice, &Voice::nextVoice>(v, activeHead, activeTail);
+    unlinkFrom<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[v->channel & 15],
+                                                               channelOldest[v->channel & 15]);
     v->inActiveList = false;
 }
 

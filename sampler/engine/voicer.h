@@ -192,6 +192,12 @@ protected:
     Voice* oldestNotStolen() const;
     void unlinkActive(Voice* voice);
     void linkActive(Voice* voice, bool atHead);
+    // A voice into or out of a list with ends `newest` and `oldest`, linked
+    // through `Newer` and `Older`: the active list and each channel's list.
+    template <Voice* Voice::*Newer, Voice* Voice::*Older>
+    static void linkAtEnd(Voice* voice, Voice*& newest, Voice*& oldest, bool atNewest);
+    template <Voice* Voice::*Newer, Voice* Voice::*Older>
+    static void unlinkFrom(Voice* voice, Voice*& newest, Voice*& oldest);
     // Release or free: true when the voice stays.
     bool releaseOrFree(Voice* voice);
     int32_t softened(const Channel& ch, int32_t velocity) const;
