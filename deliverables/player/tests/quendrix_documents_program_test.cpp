@@ -23,15 +23,10 @@ std::string documentsBankTool()
 std::string documentsToneBank(const fs::path& folder)
 {
     const std::string bank = (folder / "tone.fxb").string();
-    int status = -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string tool = documentsBankTool();
-        execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brisel-bank -o " << bank;
+    childwait::Launch launch;
+    launch.argv = { documentsBankTool(), "-o", bank };
+    launch.err = "";
+    EXPECT_EQ(childwait::run(launch), 0) << "brisel-bank -o " << bank;
     return bank;
 }
 

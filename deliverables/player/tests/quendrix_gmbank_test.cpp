@@ -127,16 +127,10 @@ TEST_P(DebianSongsLong, RendersSoundingAndBelowFullScale)
     std::string song = GetParam();
     if (song.size() > 3 && song.compare(song.size() - 3, 3, ".gz") == 0) {
         const std::string plain = (root / "song.mid").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!std::freopen(plain.c_str(), "w", stdout))
-                _exit(126);
-            execlp("gzip", "gzip", "-dc", song.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = -1;
-        childwait::waitFor(child, status, "gzip -dc " + song);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        childwait::Launch launch;
+        launch.argv = { "gzip", "-dc", song };
+        launch.out = plain;
+        if (childwait::run(launch) != 0)
             GTEST_SKIP() << "gzip cannot unpack " << song;
         song = plain;
     }

@@ -146,15 +146,11 @@ protected:
         fs::remove_all(plugin / "Contents" / "briseldef");
         fs::remove(plugin / "Contents" / "briseldef.fxb");
         const std::string bank = (plugin / "Contents" / "briseldef.fxb").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string tool = binaryDir() + "/deliverables/plugin/brisel-bank";
-            execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = -1;
-        childwait::waitFor(child, status, "brisel-bank");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brisel-bank -o " << bank;
+        childwait::Launch launch;
+        launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank", "-o", bank };
+        launch.err = "";
+        const int code = childwait::run(launch);
+        EXPECT_EQ(code, 0) << "brisel-bank -o " << bank;
         return program;
     }
 

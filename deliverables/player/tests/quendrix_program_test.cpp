@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
@@ -54,17 +55,16 @@ TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
 {
     const std::string module = binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
     ASSERT_TRUE(fs::exists(module));
-    FILE* pipe = popen(("nm -D --defined-only '" + module + "' 2>/dev/null").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    int code = -1;
+    std::istringstream listed(childwait::shellOutput("nm -D --defined-only '" + module + "' 2>/dev/null", &code));
     std::string names;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe)) {
+    for (std::string line; std::getline(listed, line);) {
         std::istringstream fields(line);
         std::string address, kind, name;
         fields >> address >> kind >> name;
         names += name + "\n";
     }
-    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(names, "VSTPluginMain\n");
 }
 
@@ -75,19 +75,18 @@ TEST(QuendrixPluginModule, TheShippedObjectsCarryNoTestCode)
     for (const std::string& file : { binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so",
                                      builtProgram() }) {
         ASSERT_TRUE(fs::exists(file));
-        FILE* pipe = popen(("nm -C --defined-only '" + file + "' 2>/dev/null").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
+        int code = -1;
+        std::istringstream listed(childwait::shellOutput("nm -C --defined-only '" + file + "' 2>/dev/null", &code));
         int32_t symbols = 0;
         std::string test;
-        char line[4096];
-        while (std::fgets(line, sizeof(line), pipe)) {
+        for (std::string line; std::getline(listed, line);) {
             ++symbols;
-            const std::string text(line);
+            const std::string text = line + "\n";
             for (const char* name : { "UDriver", "aukit::TestHost", "aukit::TemporaryHome", "vst2Sine", "vst2Probe" })
                 if (text.find(name) != std::string::npos && test.size() < 2000)
                     test += text;
         }
-        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_EQ(code, 0);
         EXPECT_GT(symbols, 1000) << file << ": an unstripped build";
         EXPECT_EQ(test, "") << file;
     }

@@ -73,20 +73,14 @@ protected:
         sigemptyset(&held);
         sigaddset(&held, SIGTERM);
         sigprocmask(SIG_BLOCK, &held, &previous);
-        child = fork();
-        if (child == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-            setenv("BRISEL_UI", "headless", 1);
-            if (!std::freopen((root / "stderr.txt").c_str(), "w", stderr))
-                _exit(126);
-            const std::string program = (contents / "Linux" / "quendrix").string();
-            char* argv[] = { const_cast<char*>(program.c_str()), nullptr };
-            execv(program.c_str(), argv);
-            _exit(127);
-        }
+        childwait::Launch launch;
+        launch.argv = { (contents / "Linux" / "quendrix").string() };
+        launch.set = { { "HOME", home.string() }, { "XDG_CONFIG_HOME", (home / "config").string() },
+                       { "XDG_DATA_HOME", (home / "data").string() }, { "XDG_CACHE_HOME", (home / "cache").string() },
+                       { "BRISEL_UI", "headless" } };
+        launch.out = "";
+        launch.err = (root / "stderr.txt").string();
+        child = childwait::spawn(launch);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
 

@@ -38,14 +38,10 @@ namespace {
 bool samplerTestToneBank(const std::string& folder)
 {
     const std::string bank = folder + "/" + VstSampler::kDefaultBankName;
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string tool = std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank";
-        execl(tool.c_str(), "brisel-bank", "-o", bank.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = -1;
-    return childwait::waitFor(child, status, "brisel-bank") && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    childwait::Launch launch;
+    launch.argv = { std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank", "-o", bank };
+    launch.err = "";
+    return childwait::run(launch) == 0;
 }
 
 class QuendrixSamplerTest : public ::testing::Test

@@ -40,49 +40,15 @@ std::map<std::string, std::pair<ino_t, time_t>> settingsFiles(const fs::path& fo
 // A program of the system with its arguments, to its end; its stdout.
 std::string runTool(const std::vector<std::string>& args, const std::string& display, int* status = nullptr)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        const int none = open("/dev/null", O_WRONLY);
-        dup2(none, 2);
-        close(out[0]);
-        close(out[1]);
-        setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    // Read until the tool closes its output, within the time any wait for it has.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string text;
-    char buffer[256];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd readable { out[0], POLLIN, 0 };
-        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) == 0)
-            break;
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, size_t(n));
-    }
-    close(out[0]);
-    int st = -1;
-    const auto left = std::max(std::chrono::milliseconds(0),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
-    const bool ended = childwait::waitFor(child, st, args[0], left);
+    childwait::Launch launch;
+    launch.argv = args;
+    launch.set = { { "DISPLAY", display } };
+    int code = -1;
+    const std::string text = childwait::output(launch, &code, std::chrono::seconds(60));
     if (status)
-        *status = ended && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        *status = code;
     return text;
 }
-
 
 // An X server of our own without a window manager; its display, or empty.
 class VirtualDisplay
@@ -93,17 +59,12 @@ public:
         int fds[2];
         if (platform::launch::findOnPath("Xvfb").empty() || pipe(fds) != 0)
             return;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const int none = open("/dev/null", O_WRONLY);
-            dup2(none, 1);
-            dup2(none, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // Only the write end goes to the server.
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        childwait::Launch launch;
+        launch.argv = { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten",
+                        "tcp" };
+        server = childwait::spawn(launch);
         close(fds[1]);
         pollfd ready { fds[0], POLLIN, 0 };
         char number[32] = {};

@@ -88,8 +88,8 @@ protected:
         pid_t pid = 0;
         if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return false;
         int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return childwait::waitFor(pid, status, program, std::chrono::seconds(60)) && WIFEXITED(status)
+               && WEXITSTATUS(status) == 0;
     }
 
     static bool pointerTo(int32_t x, int32_t y)
@@ -408,7 +408,7 @@ TEST_F(QuendrixEditorX11Desktop, ALargeTextPastesIntoTheEditorAndCopiesBackOutWh
             // The keys are taken in turn, slowly with a text this long: until
             // then nobody owns the clipboard (xclip went after one request).
             const std::string read = "timeout 20 xclip -o -selection clipboard > '" + out.string() + "'";
-            copied = waitFor([&] { return std::system(read.c_str()) == 0; }, 60000);
+            copied = waitFor([&] { return childwait::shell(read, std::chrono::seconds(30)) == 0; }, 60000);
         }();
         kill(child, SIGTERM);
     };

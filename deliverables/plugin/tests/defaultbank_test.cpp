@@ -41,22 +41,13 @@ struct ToolRun
 ToolRun runBankTool(const std::vector<std::string>& args, const std::string& scratch)
 {
     const std::string errors = scratch + "/tool-stderr.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(errors.c_str(), "w", stderr))
-            _exit(126);
-        std::vector<char*> argv { const_cast<char*>("brisel-bank") };
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const std::string tool = bankTool();
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
+    childwait::Launch launch;
+    launch.argv = { bankTool() };
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.out = "";
+    launch.err = errors;
     ToolRun run;
-    int status = 0;
-    if (childwait::waitFor(child, status, "brisel-bank", childwait::kChildLimit, [&] { return readAll(errors); }))
-        run.status = childwait::exitCode(status);
+    run.status = childwait::run(launch, childwait::kChildLimit, [&] { return readAll(errors); });
     run.errors = readAll(errors);
     return run;
 }

@@ -77,25 +77,14 @@ struct ChildRun
 ChildRun runChild(const std::string& home)
 {
     const std::string log = home + "/../child.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv(kChildHome, home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-        unsetenv("DISPLAY");
-        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr))
-            _exit(126);
-        execl("/proc/self/exe", "plugin-child", "--gtest_filter=PluginOpenedInAHostChild.*",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    childwait::Launch launch;
+    launch.argv = { "/proc/self/exe", "--gtest_filter=PluginOpenedInAHostChild.*" };
+    launch.set = { { kChildHome, home }, { "HOME", home }, { "XDG_CONFIG_HOME", home + "/config" },
+                   { "XDG_DATA_HOME", home + "/data" }, { "XDG_CACHE_HOME", home + "/cache" } };
+    launch.unset = { "DISPLAY" };
+    launch.out = launch.err = log;
     ChildRun run;
-    int status = 0;
-    if (childwait::waitFor(child, status, "the plug-in's host child", childwait::kChildLimit,
-                           [&] { return readAll(log); }))
-        run.status = childwait::exitCode(status);
+    run.status = childwait::run(launch, childwait::kChildLimit, [&] { return readAll(log); });
     run.output = readAll(log);
     return run;
 }

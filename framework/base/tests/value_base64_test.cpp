@@ -1,5 +1,6 @@
 #include "framework/base/cmbase64.h"
 #include "framework/core/ftypesstring.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +24,17 @@ std::string coreutilsBase64(const std::string& bytes)
         return "<failed>";
     const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     close(fd);
-    int out[2];
-    if (!written || pipe(out) != 0) {
+    if (!written) {
         unlink(path);
         return "<failed>";
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char arg0[] = "base64", arg1[] = "-w", arg2[] = "0";
-    char* argv[] = { arg0, arg1, arg2, path, nullptr };
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "base64", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    if (spawned == 0)
-        waitpid(pid, &status, 0);
+    childwait::Launch launch;
+    launch.argv = { "base64", "-w", "0", path };
+    launch.err = "";
+    int code = -1;
+    const std::string result = childwait::output(launch, &code);
     unlink(path);
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (code != 0)
         return "<failed>";
     return result;
 }

@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "framework/base/cmstring.h"
 #include "framework/base/cmuid.h"
 #include "framework/core/fattributeset.h"
@@ -169,8 +170,8 @@ TEST_F(DefaultsPool, TheSavedPoolLoadsBackEqualAndIsWellFormedXml)
     std::string text = readText(file);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("Empty"), std::string::npos) << "empty groups are not written";
-    if (system("command -v xmllint >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(system(("xmllint --noout '" + file + "'").c_str()), 0) << text;
+    if (childwait::shell("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(childwait::shell("xmllint --noout '" + file + "'"), 0) << text;
     }
 
     FDefaultPool loaded;

@@ -1,5 +1,6 @@
 // Where a program started by bare name looks for its libraries: beside its own
 // file, never in the working folder, whatever files lie there.
+#include "platform/sys/tests/childwait.h"
 #include "framework/core/flibraryloader.h"
 #include "framework/core/tests/modules_test_support.h"
 
@@ -45,20 +46,13 @@ TEST_F(LibraryOrigin, ProgramStartedByBareNameLoadsNothingFromTheWorkingFolder)
     ASSERT_FALSE(std::filesystem::exists(programFolder + "/Planted.bundle"));
     const std::string report = root + "/report.txt";
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(work.c_str()) != 0)
-            _exit(126);
-        setenv("PATH", programFolder.c_str(), 1);
-        setenv("BRISEL_LIBRARY_ORIGIN_REPORT", report.c_str(), 1);
-        execlp(programName.c_str(), programName.c_str(), "--gtest_filter=LibraryOriginChild.*", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    childwait::Launch launch;
+    launch.argv = { programName, "--gtest_filter=LibraryOriginChild.*" };
+    launch.program = self;
+    launch.folder = work;
+    launch.set = { { "PATH", programFolder }, { "BRISEL_LIBRARY_ORIGIN_REPORT", report } };
+    launch.out = launch.err = "";
+    ASSERT_EQ(childwait::run(launch), 0);
 
     std::ifstream in(report);
     std::string image, loaded;

@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "framework/editor/fpreset.h"
 #include "framework/editor/fpresetpointer.h"
 #include "framework/editor/fpresetpool.h"
@@ -81,14 +82,7 @@ protected:
 std::string rootTagOf(const fs::path& file)
 {
     std::string command = "xmllint --xpath 'name(/*)' '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "";
-    char buffer[256] = {};
-    std::string out;
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    pclose(pipe);
+    std::string out = childwait::shellOutput(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;

@@ -3,6 +3,7 @@
 #include "framework/base/cmtime.h"
 #include "framework/files/ffilestream.h"
 #include "framework/files/fmemorystream.h"
+#include "platform/sys/tests/childwait.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/core/iprogresshook.h"
 
@@ -61,7 +62,8 @@ int runCmp(const std::string& a, const std::string& b)
     if (posix_spawnp(&pid, "cmp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
         return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!childwait::waitFor(pid, status, "cmp"))
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

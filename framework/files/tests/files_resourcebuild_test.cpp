@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fresourcearchive.h"
@@ -94,7 +95,7 @@ protected:
         return bytes.size() < 4 ? "" : bytes.substr(bytes.size() - 4);
     }
 
-    int run(const std::string& command) { return system(command.c_str()); }
+    int run(const std::string& command) { return childwait::shell(command); }
 };
 
 TEST_F(ResourceBuild, ABuiltArchiveExtractsToTheSameTree)

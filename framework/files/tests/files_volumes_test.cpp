@@ -3,6 +3,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "platform/fs/volumes.h"
 #include "platform/launch/launch.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,13 @@ namespace {
 
 using Volumes = FilesTestFolder;
 
-// The output of a program run through posix_spawn with a pipe.
+// The output of a program run to its end.
 std::string runProgram(std::vector<std::string> argv)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; rc == 0 && (n = read(pipeFds[0], buffer, sizeof(buffer))) > 0;)
-        out.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    if (rc == 0) {
-        int status;
-        waitpid(pid, &status, 0);
-    }
-    return out;
+    childwait::Launch launch;
+    launch.argv = std::move(argv);
+    launch.err = "";
+    return childwait::output(launch);
 }
 
 TEST_F(Volumes, FreeSpaceOfAFolderAgreesWithDf)

@@ -2,6 +2,7 @@
 #include "framework/files/fbufferedstream.h"
 #include "framework/files/ffilestream.h"
 #include "framework/files/tests/stream_test_support.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ Bytes ddBytes(const std::string& file, int64_t skip, int64_t count)
     pid_t pid;
     EXPECT_EQ(posix_spawnp(&pid, "dd", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(childwait::waitFor(pid, status, "dd"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     Bytes bytes;
     if (FILE* f = fopen(outName, "rb")) {

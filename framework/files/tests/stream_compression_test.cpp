@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "framework/files/fcompressionstream.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fstreamcounter.h"
@@ -290,7 +291,7 @@ TEST_F(Compression, ADecompressedCopyHoldsWhatTheDataYields)
 // what the other made.
 TEST_F(Compression, PythonsZlibAndOursReadEachOther)
 {
-    if (system("python3 -c 'import zlib' >/dev/null 2>&1") != 0)
+    if (childwait::shell("python3 -c 'import zlib' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
     Bytes data = textLike(100000);
     writeFile("ours.z", asString(compress(data)));
@@ -300,7 +301,7 @@ TEST_F(Compression, PythonsZlibAndOursReadEachOther)
                          "open(sys.argv[3],'wb').write(zlib.compress(open(sys.argv[2],'rb').read(), 6))";
     std::string command = "python3 -c \"" + script + "\" '" + at("ours.z") + "' '" + at("plain") + "' '"
         + at("theirs.z") + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    ASSERT_EQ(childwait::shell(command), 0);
     std::string theirs = readFile("theirs.z");
     Bytes theirBytes(theirs.begin(), theirs.end());
     auto* src = new FMemoryStream(theirBytes.data(), int32_t(theirBytes.size()));

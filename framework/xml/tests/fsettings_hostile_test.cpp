@@ -2,13 +2,16 @@
 // processes saving the same file, and things that are not files put where the
 // settings file should be.
 #include "framework/files/fnativefilesystem.h"
+#include "platform/sys/tests/childwait.h"
 #include "framework/files/fnpath.h"
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fsettings.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,6 +90,29 @@ int readShared()
     return result;
 }
 
+// One writer of the test below, a process of its own: saves its number the
+// times it is told into the folder it is told.
+[[maybe_unused]] const bool gHostileSaverRole = childwait::registerRole(
+    "HostileSettingsSaver",
+    [] {
+        const char* folder = getenv("BRISEL_HOSTILE_PREFS");
+        const char* writer = getenv("BRISEL_HOSTILE_WRITER");
+        const char* saves = getenv("BRISEL_HOSTILE_SAVES");
+        ASSERT_TRUE(folder && writer && saves);
+        std::unique_ptr<FNFileSystem> files;
+        if (!gFileSystem)
+            files = std::make_unique<FNFileSystem>();
+        FNPath p(folder, FPath::kFolder);
+        FNPath::setWellKnownPath(FNPath::kPreferencesFolder, &p);
+        FNPath::setWellKnownPath(FNPath::kContentsFolder, nullptr);
+        bool ok = true;
+        for (int i = 0; i < atoi(saves); ++i)
+            ok = saveAs(atoi(writer)) && ok;
+        EXPECT_TRUE(ok) << "every save succeeds";
+        FNPath::setWellKnownPath(FNPath::kPreferencesFolder, nullptr);
+    },
+    __FILE__, __LINE__);
+
 // Two processes saving one settings file (the player started twice, a host
 // loading the plug-in twice) once wrote into one temporary file and left
 // damaged files; a reader beside them must only ever see whole files.
@@ -98,26 +124,33 @@ TEST_F(HostileSettings, TwoProcessesSavingOneFileLeaveAndShowOnlyWholeFiles)
     const int kSaves = saves && atoi(saves) > 0 ? atoi(saves) : 150;
     std::vector<pid_t> writers;
     for (int writer : { 1, 2 }) {
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            bool ok = true;
-            for (int i = 0; i < kSaves; ++i)
-                ok = saveAs(writer) && ok;
-            _exit(ok ? 0 : 1);
-        }
+        childwait::Launch launch = childwait::again("HostileSettingsSaver");
+        launch.set.push_back({ "BRISEL_HOSTILE_PREFS", prefs });
+        launch.set.push_back({ "BRISEL_HOSTILE_WRITER", std::to_string(writer) });
+        launch.set.push_back({ "BRISEL_HOSTILE_SAVES", std::to_string(kSaves) });
+        launch.out = root + "/writer" + std::to_string(writer) + ".txt";
+        const pid_t pid = childwait::spawn(launch);
+        ASSERT_GT(pid, 0);
         writers.push_back(pid);
     }
+    // Reads for as long as either writer saves (each starts a program first).
     int damaged = 0, missing = 0;
-    for (int i = 0; i < 2 * kSaves; ++i) {
+    std::vector<int> statuses(writers.size(), -1);
+    size_t running = writers.size();
+    const auto until = std::chrono::steady_clock::now() + childwait::kChildLimit;
+    while (running > 0 && std::chrono::steady_clock::now() < until) {
         const int r = readShared();
         damaged += r == 2;
         missing += r == 1;
+        for (size_t w = 0; w < writers.size(); ++w)
+            if (statuses[w] < 0 && waitpid(writers[w], &statuses[w], WNOHANG) == writers[w])
+                --running;
     }
-    for (pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save succeeds";
+    for (size_t w = 0; w < writers.size(); ++w) {
+        if (statuses[w] < 0 && !childwait::waitFor(writers[w], statuses[w], "a settings writer", std::chrono::seconds(1)))
+            continue;
+        std::ifstream said(root + "/writer" + std::to_string(w + 1) + ".txt");
+        EXPECT_EQ(childwait::exitCode(statuses[w]), 0) << said.rdbuf();
     }
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(missing, 0);

@@ -1,6 +1,7 @@
 #include "framework/xml/fxmlarchive.h"
 #include "framework/xml/tests/xmltesttree.h"
 #include "framework/xml/tests/heldattributes.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,9 @@ int xmllint(const std::string& text)
     int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (rc == 0)
-        waitpid(pid, &status, 0);
+    const bool ended = rc == 0 && childwait::waitFor(pid, status, "xmllint");
     unlink(path);
-    if (rc != 0 || !WIFEXITED(status))
+    if (!ended || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
 }

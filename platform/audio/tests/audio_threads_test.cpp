@@ -1,5 +1,6 @@
 // Backends that run a thread of their own: the null device, the WAV file
 // writer and ALSA's hardware-free "null" PCM.
+#include "platform/sys/tests/childwait.h"
 #include "platform/audio/alsadevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/sys/clock.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <csignal>
@@ -78,13 +80,10 @@ uint32_t threadedLe32(const std::vector<uint8_t>& b, size_t at)
 size_t threadedEntries(const std::string& folder)
 {
     std::string command = "ls -A " + folder + " | wc -l";
-    FILE* p = popen(command.c_str(), "r");
+    std::istringstream counted(childwait::shellOutput(command));
     size_t n = 0;
-    if (p) {
-        if (fscanf(p, "%zu", &n) != 1)
-            n = 0;
-        pclose(p);
-    }
+    if (!(counted >> n))
+        n = 0;
     return n;
 }
 
@@ -139,13 +138,11 @@ TEST(WavFileWriter, WritesExactlyTheFramesAskedForAsFloatWave)
     EXPECT_EQ(last[0], 3.0f) << "the fourth cycle wrote the tail";
     EXPECT_EQ(last[1], 3.5f);
     EXPECT_EQ(threadedEntries(folder), 1u) << "no temporary file is left";
-    if (system("command -v sox >/dev/null 2>&1") == 0) {
+    if (childwait::shell("command -v sox >/dev/null 2>&1") == 0) {
         std::string command = "sox --i -s " + path + " 2>/dev/null";
-        FILE* p = popen(command.c_str(), "r");
+        std::istringstream said(childwait::shellOutput(command));
         long samples = 0;
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(fscanf(p, "%ld", &samples), 1);
-        pclose(p);
+        EXPECT_TRUE(said >> samples);
         EXPECT_EQ(samples, 1000);
     }
     unlink(path.c_str());
@@ -175,6 +172,22 @@ TEST(WavFileWriter, AStopBeforeTheEndLeavesTheOlderFileAndNoTemporary)
     rmdir(folder.c_str());
 }
 
+// The render of the test below, in a process of its own: writes for ever,
+// until it is killed.
+[[maybe_unused]] const bool gKilledWavRenderRole = childwait::registerRole(
+    "KilledWavRender",
+    [] {
+        const char* path = getenv("BRISEL_KILLED_RENDER");
+        ASSERT_NE(path, nullptr);
+        WavFileWriter d(path, 0);
+        ThreadedCalls calls;
+        d.addIOProc(&threadedTestProc, &calls);
+        ASSERT_EQ(d.start(), kNoError);
+        for (;;)
+            pause();
+    },
+    __FILE__, __LINE__);
+
 TEST(WavFileWriter, AKilledRenderLeavesTheOlderFileAsItWas)
 {
     std::string folder = threadedTempFolder();
@@ -183,19 +196,12 @@ TEST(WavFileWriter, AKilledRenderLeavesTheOlderFileAsItWas)
         std::ofstream old(path);
         old << "older";
     }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Writes for ever, until it is killed.
-        WavFileWriter d(path, 0);
-        ThreadedCalls calls;
-        d.addIOProc(&threadedTestProc, &calls);
-        if (d.start() != kNoError)
-            _exit(2);
-        for (;;)
-            pause();
-    }
-    bool writing = threadedWaitFor([&] { return threadedEntries(folder) == 2; });
+    childwait::Launch launch = childwait::again("KilledWavRender");
+    launch.set.push_back({ "BRISEL_KILLED_RENDER", path });
+    const pid_t child = childwait::spawn(launch);
+    ASSERT_GT(child, 0);
+    // The child starts a program first.
+    bool writing = threadedWaitFor([&] { return threadedEntries(folder) == 2; }, 60000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -204,7 +210,7 @@ TEST(WavFileWriter, AKilledRenderLeavesTheOlderFileAsItWas)
     std::vector<uint8_t> b = threadedRead(path);
     EXPECT_EQ(std::string(b.begin(), b.end()), "older");
     std::string command = "rm -rf " + folder;
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(childwait::shell(command), 0);
 }
 
 TEST(AlsaDevice, PlaysPeriodsIntoTheNullPcm)

@@ -2,6 +2,7 @@
 // it starts, a write that fails half-way, the limit of a WAV file's sizes,
 // and what killed renders left beside the target.
 #include "platform/audio/nulldevice.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -106,33 +107,39 @@ TEST(WavWriterSizes, TheLongestFileStillFitsTheHeadersSizes)
     EXPECT_EQ(WavFileWriter::maxFrames(0), 0u);
 }
 
-// A write that fails half-way (a file-size limit stands in for a full disk)
-// ends the render with the reason; neither the target nor the temporary stays.
-TEST_F(WavWriterFolder, AWriteThatFailsEndsTheRenderAndLeavesNoFile)
-{
-    const std::string target = folder + "/out.wav";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+// The render of the test below, in a process of its own: a file-size limit
+// stands in for a full disk.
+[[maybe_unused]] const bool gFailingWavWriteRole = childwait::registerRole(
+    "FailingWavWrite",
+    [] {
+        const char* target = getenv("BRISEL_FAILING_WRITE");
+        ASSERT_NE(target, nullptr);
         signal(SIGXFSZ, SIG_IGN);
         rlimit small { 64 * 1024, 64 * 1024 };
         setrlimit(RLIMIT_FSIZE, &small);
         WavFileWriter d(target, 44100 * 10);
         float level = 0.5f;
         d.addIOProc(&wavTestLevelProc, &level);
-        if (d.start() != kNoError)
-            _exit(2);
+        ASSERT_EQ(d.start(), kNoError);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!d.failed() && !d.finished() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const bool failed = d.failed() && d.getFailure() == "cannot be written (File too large)";
+        EXPECT_TRUE(d.failed());
+        EXPECT_EQ(d.getFailure(), "cannot be written (File too large)");
         d.stop();
-        _exit(failed ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    },
+    __FILE__, __LINE__);
+
+// A write that fails half-way (a file-size limit stands in for a full disk)
+// ends the render with the reason; neither the target nor the temporary stays.
+TEST_F(WavWriterFolder, AWriteThatFailsEndsTheRenderAndLeavesNoFile)
+{
+    const std::string target = folder + "/out.wav";
+    childwait::Launch launch = childwait::again("FailingWavWrite");
+    launch.set.push_back({ "BRISEL_FAILING_WRITE", target });
+    const childwait::Scratch said;
+    launch.out = said.path;
+    EXPECT_EQ(childwait::run(launch), 0) << said.text();
     EXPECT_TRUE(names().empty());
 }
 

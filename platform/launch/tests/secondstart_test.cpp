@@ -1,4 +1,5 @@
 #include "platform/launch/secondstart.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,30 @@ TEST_F(SecondStartTest, ARuntimeFolderOthersCanEnterIsNotUsed)
     EXPECT_EQ(SecondStart::socketFolder("player-open"), root);
 }
 
+// The other user's client of the test below, a process of its own.
+[[maybe_unused]] const bool gOtherUsersRequestRole = childwait::registerRole(
+    "OtherUsersRequest",
+    [] {
+        struct Client : SecondStartTest
+        {
+            using SecondStartTest::connectRaw;
+        };
+        const char* path = std::getenv("BRISEL_SECOND_START_SOCKET");
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(setgid(65534), 0);
+        ASSERT_EQ(setuid(65534), 0);
+        const int fd = Client::connectRaw(path);
+        ASSERT_GE(fd, 0);
+        const std::string request = std::string("\0\0\0\1\0\0\0\6/a.fxb", 14);
+        // The first may close the connection before the request is all sent.
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return;
+        char byte = 0;
+        EXPECT_LE(recv(fd, &byte, 1, 0), 0) << "the connection is closed without an answer";
+        close(fd);
+    },
+    __FILE__, __LINE__);
+
 // A process of another user that reaches the socket (here: it is opened to
 // everyone on purpose) is not heard.
 TEST_F(SecondStartTest, AnotherUsersRequestIsNotHeard)
@@ -262,24 +287,11 @@ TEST_F(SecondStartTest, AnotherUsersRequestIsNotHeard)
     ASSERT_EQ(chmod(root.c_str(), 0777), 0);
     ASSERT_EQ(chmod(first.getSocketPath().c_str(), 0777), 0);
     const std::string path = first.getSocketPath();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
-        const int fd = connectRaw(path);
-        if (fd < 0)
-            _exit(4);
-        const std::string request = std::string("\0\0\0\1\0\0\0\6/a.fxb", 14);
-        // The first may close the connection before the request is all sent.
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-            _exit(0);
-        char byte = 0;
-        _exit(recv(fd, &byte, 1, 0) <= 0 ? 0 : 6);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the connection is closed without an answer";
+    childwait::Launch launch = childwait::again("OtherUsersRequest");
+    launch.set.push_back({ "BRISEL_SECOND_START_SOCKET", path });
+    const childwait::Scratch said;
+    launch.out = said.path;
+    EXPECT_EQ(childwait::run(launch), 0) << said.text();
     EXPECT_EQ(received.count(), 0u);
     chmod(root.c_str(), 0700);
 }

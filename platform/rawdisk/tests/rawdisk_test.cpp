@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "platform/rawdisk/rawdisk.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { childwait::shell("rm -rf '" + folder + "'"); }
 
     void write(const std::string& name, const std::string& bytes)
     {

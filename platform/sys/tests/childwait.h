@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -109,15 +110,35 @@ inline int exitCode(int status)
 // thread of the test may hold the allocator's lock at the fork.
 struct Launch
 {
-    std::vector<std::string> argv; // argv[0] is the program's path
+    std::vector<std::string> argv; // argv[0] is the program's path, or a name looked up on PATH
+    std::string program; // when set, the file run in place of argv[0]'s
     std::vector<std::pair<std::string, std::string>> set; // over the test's environment
     std::vector<std::string> unset;
-    std::string out = "/dev/null", err = "/dev/null", folder;
+    // Empty keeps the test's own stream; an `err` equal to `out` shares its file.
+    std::string in, out = "/dev/null", err = "/dev/null", folder;
     // Runs in the child before the exec (a mount namespace, say); false ends
     // it with `cannotSetUp`. It must not allocate where threads may run.
     std::function<bool()> inChild;
     int cannotSetUp = 126;
 };
+
+// A program name looked up on PATH as a shell would; a path stays as it is.
+inline std::string onPath(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t from = 0; from <= folders.size();) {
+        const size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string folder = to > from ? folders.substr(from, to - from) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return name;
+}
 
 // Forks and execs the launch; the child's pid, or -1.
 inline pid_t spawn(const Launch& launch)
@@ -140,26 +161,191 @@ inline pid_t spawn(const Launch& launch)
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    if (launch.argv.empty())
+        return -1;
+    const std::string program = launch.program.empty() ? onPath(launch.argv[0]) : launch.program;
     std::vector<char*> argv;
     for (const std::string& a : launch.argv)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (launch.argv.empty())
-        return -1;
+    const bool shared = !launch.err.empty() && launch.err == launch.out;
     const pid_t child = fork();
     if (child == 0) {
-        const int out = open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const int err = open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(launch.cannotSetUp);
+        if (!launch.in.empty()) {
+            const int in = open(launch.in.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0 || dup2(in, 0) < 0)
+                _exit(launch.cannotSetUp);
+        }
+        if (!launch.out.empty()) {
+            const int out = open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (out < 0 || dup2(out, 1) < 0)
+                _exit(launch.cannotSetUp);
+        }
+        if (shared) {
+            if (dup2(1, 2) < 0)
+                _exit(launch.cannotSetUp);
+        } else if (!launch.err.empty()) {
+            const int err = open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (err < 0 || dup2(err, 2) < 0)
+                _exit(launch.cannotSetUp);
+        }
         if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0)
             _exit(launch.cannotSetUp);
         if (launch.inChild && !launch.inChild())
             _exit(launch.cannotSetUp);
-        execve(argv[0], argv.data(), envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return child;
+}
+
+// Starts the launch and waits for its end within `limit`: its exit code
+// (128 plus the signal that ended it), or -1 when it could not start or ran
+// past the limit (the test then fails, see expire).
+inline int run(const Launch& launch, std::chrono::milliseconds limit = kChildLimit,
+               const std::function<std::string()>& errors = {})
+{
+    const pid_t child = spawn(launch);
+    if (child < 0)
+        return -1;
+    std::string what;
+    for (const std::string& a : launch.argv)
+        what += (what.empty() ? "" : " ") + a;
+    int status = 0;
+    return waitFor(child, status, what, limit, errors) ? exitCode(status) : -1;
+}
+
+// A shell command line run to its end as system() would, with the test's
+// stdin, stdout and stderr; its exit code, or -1 as run gives it.
+inline int shell(const std::string& command, std::chrono::milliseconds limit = kChildLimit)
+{
+    Launch launch;
+    launch.argv = { "/bin/sh", "-c", command };
+    launch.out = launch.err = "";
+    return run(launch, limit);
+}
+
+// A file of our own for a child's output, removed when it goes.
+struct Scratch
+{
+    Scratch()
+    {
+        const char* folder = std::getenv("TMPDIR");
+        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/childwait-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) {
+            close(fd);
+            path = name;
+        }
+    }
+    ~Scratch()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::string text() const
+    {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        return text;
+    }
+
+    std::string path;
+};
+
+// What the launch writes to stdout, read once it has ended; `code` gets its
+// exit code as run gives it.
+inline std::string output(Launch launch, int* code = nullptr, std::chrono::milliseconds limit = kChildLimit)
+{
+    Scratch out;
+    launch.out = out.path;
+    const int got = out.path.empty() ? -1 : run(launch, limit);
+    if (code)
+        *code = got;
+    return out.text();
+}
+
+// What a shell command line writes to stdout, as popen would read it; its
+// stderr stays the test's.
+inline std::string shellOutput(const std::string& command, int* code = nullptr,
+                               std::chrono::milliseconds limit = kChildLimit)
+{
+    Launch launch;
+    launch.argv = { "/bin/sh", "-c", command };
+    launch.err = "";
+    return output(launch, code, limit);
+}
+
+// A shell command line fed `input` on its stdin, as popen would write it;
+// its exit code as run gives it.
+inline int shellInput(const std::string& command, const std::string& input,
+                      std::chrono::milliseconds limit = kChildLimit)
+{
+    Scratch in;
+    if (FILE* file = in.path.empty() ? nullptr : std::fopen(in.path.c_str(), "wb")) {
+        const bool written = std::fwrite(input.data(), 1, input.size(), file) == input.size();
+        if (std::fclose(file) != 0 || !written)
+            return -1;
+    } else {
+        return -1;
+    }
+    Launch launch;
+    launch.argv = { "/bin/sh", "-c", command };
+    launch.in = in.path;
+    launch.out = launch.err = "";
+    return run(launch, limit);
+}
+
+// A test program started again as a child of one of its tests runs only the
+// body registered under the role the parent names: code that must run in a
+// process of its own (saves racing each other, a render that is killed)
+// starts from exec, never from a fork of a test that has threads.
+constexpr const char* kRoleVariable = "BRISEL_TEST_CHILD_ROLE";
+
+class RoleBody : public ::testing::Test
+{
+public:
+    explicit RoleBody(std::function<void()> body) : body(std::move(body)) {}
+    void TestBody() override { body(); }
+
+private:
+    std::function<void()> body;
+};
+
+// Registers `body` as this program's only test when it was started for
+// `role`; the child's exit code is then 0 when the body passed.
+inline bool registerRole(const char* role, std::function<void()> body, const char* file, int line)
+{
+    const char* asked = std::getenv(kRoleVariable);
+    if (!asked || std::string(asked) != role)
+        return false;
+    ::testing::RegisterTest("ChildRole", role, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new RoleBody(body); });
+    return true;
+}
+
+// Whether this program runs as a child for some role.
+inline bool inRole() { return std::getenv(kRoleVariable) != nullptr; }
+
+// A launch of this test program again, for `role`.
+inline Launch again(const std::string& role)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    Launch launch;
+    launch.argv = { n > 0 ? std::string(self, size_t(n)) : std::string("/proc/self/exe"),
+                    "--gtest_filter=ChildRole." + role };
+    launch.set = { { kRoleVariable, role } };
+    launch.err = "";
+    return launch;
 }
 
 } // namespace childwait

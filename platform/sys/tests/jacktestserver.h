@@ -49,16 +49,10 @@ public:
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         const std::string rate = std::to_string(kRate);
         const std::string frames = std::to_string(period);
-        child = fork();
-        if (child == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            FILE* quiet = std::freopen("/dev/null", "w", stdout);
-            quiet = std::freopen("/dev/null", "w", stderr);
-            (void)quiet;
-            execl("/usr/bin/jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-                  frames.c_str(), "-C", "2", "-P", "2", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        childwait::Launch launch;
+        launch.argv = { "/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", rate, "-p", frames, "-C", "2", "-P", "2" };
+        launch.inChild = [] { return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0; };
+        child = childwait::spawn(launch);
         if (child < 0)
             return false;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

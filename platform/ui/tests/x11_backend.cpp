@@ -2,6 +2,7 @@
 // Every test skips without DISPLAY; ctest runs them under xvfb-run.
 #include <gtest/gtest.h>
 
+#include "platform/sys/tests/childwait.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
@@ -32,7 +33,7 @@ bool x11TestHasDisplay()
 
 bool x11TestHasXdotool()
 {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+    return childwait::shell("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 int64_t x11TestNowMs()
@@ -104,9 +105,9 @@ protected:
         ui->setKeyboardFocus(id);
         EXPECT_TRUE(waitForType(EventType::focusIn, id));
         // From outside, so the pointer surely moves and we see it arrive.
-        EXPECT_EQ(std::system("xdotool mousemove 900 700"), 0);
+        EXPECT_EQ(childwait::shell("xdotool mousemove 900 700"), 0);
         std::string move = "xdotool mousemove --window " + std::to_string(ui->getNativeId(id)) + " 20 30";
-        EXPECT_EQ(std::system(move.c_str()), 0);
+        EXPECT_EQ(childwait::shell(move), 0);
         EXPECT_TRUE(waitFor([&](const Event& e) {
             return (e.type == EventType::mouseMove || e.type == EventType::enter) && e.window == id && e.x == 20
                 && e.y == 30;
@@ -421,7 +422,7 @@ TEST_F(X11Backend, XdotoolKeysArriveWithKeysymModifiersAndText)
         SCOPED_TRACE(c.keys);
         seen.clear();
         std::string command = std::string("xdotool key ") + c.keys;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(childwait::shell(command), 0);
         ASSERT_TRUE(waitFor([&](const Event& e) { return e.type == EventType::keyUp && e.keysym == c.keysym; }))
             << seenText();
         auto downs = eventsOf(EventType::keyDown);
@@ -440,7 +441,7 @@ TEST_F(X11Backend, AnEscapeKeyIsTakenOutOfTheQueueAndTheOthersStayInOrder)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     inputWindow();
-    ASSERT_EQ(std::system("xdotool key a Escape b"), 0);
+    ASSERT_EQ(childwait::shell("xdotool key a Escape b"), 0);
     // Bounded: the keys reach the server through another client.
     bool pending = false;
     for (int i = 0; i < 300 && !(pending && ui->peekEvent(EventType::keyUp, 'b', -1, nullptr)); ++i) {
@@ -484,7 +485,7 @@ TEST_F(X11Backend, ModifierKeyAloneSetsItsBitOnPressAndClearsItOnRelease)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     inputWindow();
-    ASSERT_EQ(std::system("xdotool key shift"), 0);
+    ASSERT_EQ(childwait::shell("xdotool key shift"), 0);
     ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; }));
     auto downs = eventsOf(EventType::keyDown);
     auto ups = eventsOf(EventType::keyUp);
@@ -500,7 +501,7 @@ TEST_F(X11Backend, HeldKeyRepeatsAsPressesAndIsReleasedOnce)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     inputWindow();
-    ASSERT_EQ(std::system("xdotool keydown b sleep 1.2 keyup b"), 0);
+    ASSERT_EQ(childwait::shell("xdotool keydown b sleep 1.2 keyup b"), 0);
     ASSERT_TRUE(waitFor([](const Event& e) { return e.type == EventType::keyUp; })) << seenText();
     auto downs = eventsOf(EventType::keyDown);
     auto ups = eventsOf(EventType::keyUp);
@@ -519,7 +520,7 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
     uint64_t id = inputWindow();
 
-    ASSERT_EQ(std::system("xdotool click 3"), 0);
+    ASSERT_EQ(childwait::shell("xdotool click 3"), 0);
     ASSERT_TRUE(waitForType(EventType::mouseUp, id));
     auto downs = eventsOf(EventType::mouseDown);
     auto ups = eventsOf(EventType::mouseUp);
@@ -544,7 +545,7 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     for (const WheelCase& c : wheels) {
         SCOPED_TRACE(c.button);
         seen.clear();
-        ASSERT_EQ(std::system(("xdotool click " + std::to_string(c.button)).c_str()), 0);
+        ASSERT_EQ(childwait::shell("xdotool click " + std::to_string(c.button)), 0);
         ASSERT_TRUE(waitForType(EventType::wheel, id));
         EXPECT_EQ(seen.back().axis, c.axis);
         EXPECT_EQ(seen.back().distance, c.distance);
@@ -554,7 +555,7 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     }
 
     seen.clear();
-    ASSERT_EQ(std::system("xdotool click --repeat 2 --delay 60 1"), 0);
+    ASSERT_EQ(childwait::shell("xdotool click --repeat 2 --delay 60 1"), 0);
     ASSERT_TRUE(waitFor([&](const Event& e) { return e.type == EventType::mouseUp && e.clickCount == 2; }));
     downs = eventsOf(EventType::mouseDown);
     ASSERT_EQ(downs.size(), 2u);
@@ -565,7 +566,7 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
 
     // Too slow for a double click, even when both are taken from the queue at once.
     seen.clear();
-    ASSERT_EQ(std::system("xdotool click 1 sleep 0.7 click 1"), 0);
+    ASSERT_EQ(childwait::shell("xdotool click 1 sleep 0.7 click 1"), 0);
     ASSERT_TRUE(waitFor(
         [&](const Event& e) { return e.type == EventType::mouseUp && eventsOf(EventType::mouseUp).size() == 2; }));
     downs = eventsOf(EventType::mouseDown);
@@ -587,7 +588,7 @@ TEST_F(X11Backend, FocusAndPointerCrossingArriveForTheWindowsConcerned)
 
     seen.clear();
     std::string move = "xdotool mousemove --window " + std::to_string(ui->getNativeId(second)) + " 10 10";
-    ASSERT_EQ(std::system(move.c_str()), 0);
+    ASSERT_EQ(childwait::shell(move), 0);
     ASSERT_TRUE(waitForType(EventType::enter, second)) << seenText();
     auto leaves = eventsOf(EventType::leave);
     ASSERT_EQ(leaves.size(), 1u);
@@ -599,10 +600,10 @@ TEST_F(X11Backend, FocusAndPointerCrossingArriveForTheWindowsConcerned)
 TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
 {
     if (!x11TestHasXdotool()) GTEST_SKIP() << "no xdotool";
-    ASSERT_EQ(std::system("xdotool mousemove 123 234 mousedown 1"), 0);
+    ASSERT_EQ(childwait::shell("xdotool mousemove 123 234 mousedown 1"), 0);
     int32_t x = 0, y = 0, buttons = 0, modifiers = -1;
     ui->getPointer(x, y, buttons, modifiers);
-    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    ASSERT_EQ(childwait::shell("xdotool mouseup 1"), 0);
     EXPECT_EQ(x, 123);
     EXPECT_EQ(y, 234);
     EXPECT_EQ(buttons, 1);
@@ -689,7 +690,7 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
         snprintf(hex, sizeof hex, "%lx", xid);
         return std::string(hex);
     }() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(childwait::shell(command), 0);
 
     ui->destroyWindow(id);
     EXPECT_TRUE(childrenOfHost().empty());
@@ -977,7 +978,7 @@ TEST_F(X11Backend, GrabbedPointerSendsClicksOutsideToTheGrabbingWindow)
     EXPECT_TRUE(ui->grabPointer(popup)) << "taken once the server shows the window";
     ASSERT_TRUE(waitForType(EventType::expose, popup));
     seen.clear();
-    EXPECT_EQ(std::system("xdotool mousemove 600 500 click 1"), 0);
+    EXPECT_EQ(childwait::shell("xdotool mousemove 600 500 click 1"), 0);
     ASSERT_TRUE(waitForType(EventType::mouseDown, popup)) << seenText();
     EXPECT_EQ(seen.back().globalX, 600);
     EXPECT_EQ(seen.back().x, 500);

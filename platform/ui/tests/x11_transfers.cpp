@@ -5,6 +5,7 @@
 // xvfb-run.
 #include <gtest/gtest.h>
 
+#include "platform/sys/tests/childwait.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 #include "platform/ui/tests/x11_peers.h"
@@ -68,7 +69,7 @@ protected:
         worker.join();
     }
 
-    static bool hasXclip() { return std::system("command -v xclip >/dev/null 2>&1") == 0; }
+    static bool hasXclip() { return childwait::shell("command -v xclip >/dev/null 2>&1") == 0; }
 
     std::unique_ptr<Backend> ui;
     size_t maxRequestBytes = 0;
@@ -175,7 +176,7 @@ TEST_F(X11Transfer, XclipPastesOurLargeCopyAndWeItsLargeText)
 
     ui->setClipboardText(text);
     int rc = -1;
-    whilePumping([&] { rc = std::system(("xclip -o -selection clipboard > '" + out + "'").c_str()); });
+    whilePumping([&] { rc = childwait::shell("xclip -o -selection clipboard > '" + out + "'"); });
     ASSERT_EQ(rc, 0);
     {
         std::ifstream file(out, std::ios::binary);
@@ -187,7 +188,7 @@ TEST_F(X11Transfer, XclipPastesOurLargeCopyAndWeItsLargeText)
     // xclip serves in the background once it owns the selection; it leaves
     // after one request.
     ui->setClipboardText("ours");
-    ASSERT_EQ(std::system(("xclip -l 1 -selection clipboard -i '" + in + "'").c_str()), 0);
+    ASSERT_EQ(childwait::shell("xclip -l 1 -selection clipboard -i '" + in + "'"), 0);
     std::string pasted = "ours";
     for (int attempt = 0; attempt < 50 && (pasted.empty() || pasted == "ours"); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -195,7 +196,7 @@ TEST_F(X11Transfer, XclipPastesOurLargeCopyAndWeItsLargeText)
     }
     EXPECT_EQ(pasted.size(), text.size());
     EXPECT_TRUE(pasted == text);
-    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    childwait::shell("rm -rf '" + std::string(folder) + "'");
 }
 
 // A drag of ours over another program's window: entered with our kinds,

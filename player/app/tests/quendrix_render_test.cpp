@@ -1,5 +1,6 @@
 // The player on the clocked devices, each running a thread of its own: a
 // render to the WAV file writer and a start on the null device.
+#include "platform/sys/tests/childwait.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "platform/audio/nulldevice.h"
@@ -32,14 +33,7 @@ struct RenderCountingDrain : QuendrixTestNote
 
 std::string renderCommand(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char line[256];
-        while (fgets(line, sizeof line, p))
-            out += line;
-        pclose(p);
-    }
-    return out;
+    return childwait::shellOutput(command);
 }
 
 struct RenderedWave

@@ -1,4 +1,5 @@
 // Multi-part Giga sets merged into one file.
+#include "platform/sys/tests/childwait.h"
 #include "sampler/browser/multigiganode.h"
 #include "sampler/browser/usfimportjob.h"
 
@@ -102,7 +103,7 @@ TEST_F(GigaMerge, TwoPartsMergeIntoTheGigFileByteForByte)
     const std::string result = mergeGigaParts(state, first.c_str());
     EXPECT_EQ(result, target + "/Piano.gig");
     EXPECT_EQ(readAll(target + "/Piano.gig"), parts[0] + parts[1]);
-    EXPECT_EQ(std::system(("cat '" + first + "' '" + second + "' | cmp -s - '" + target + "/Piano.gig'").c_str()), 0);
+    EXPECT_EQ(childwait::shell("cat '" + first + "' '" + second + "' | cmp -s - '" + target + "/Piano.gig'"), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1) << "no temporary file is left";
     EXPECT_EQ(std::string(state.sourceFolder.getNativePath().text()), std::string(state.targetFolder.getNativePath().text()))
         << "the next chooser opens in the target folder";

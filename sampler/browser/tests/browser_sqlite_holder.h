@@ -1,5 +1,7 @@
 #pragma once
 // The sqlite3 tool as a second process that holds a database file.
+#include "platform/sys/tests/childwait.h"
+
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -41,8 +43,9 @@ public:
             close(toTool);
         if (fromTool >= 0)
             close(fromTool);
+        int status = 0;
         if (pid > 0)
-            waitpid(pid, nullptr, 0);
+            childwait::waitFor(pid, status, "sqlite3, its input closed");
     }
     bool send(const std::string& text)
     {

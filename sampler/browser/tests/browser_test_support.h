@@ -2,6 +2,7 @@
 // Shared helpers of the browser layer's tests: temporary trees, the browser's
 // file types registered with plain file nodes, the sqlite3 tool and small
 // program and bank files of this sampler.
+#include "platform/sys/tests/childwait.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/files/fnpath.h"
@@ -186,7 +187,7 @@ inline std::string menuText(BrowserNode& node)
 
 inline bool haveSqliteTool()
 {
-    return std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
+    return childwait::shell("command -v sqlite3 >/dev/null 2>&1") == 0;
 }
 
 // Runs SQL (or dot commands) through the sqlite3 tool; its output.
@@ -204,14 +205,7 @@ inline std::string sqliteTool(const std::string& db, const std::string& sql)
     }
     close(fd);
     std::string command = "sqlite3 -batch '" + db + "' < '" + std::string(script) + "' 2>&1";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
+    const std::string out = childwait::shellOutput(command);
     unlink(script);
     return out;
 }

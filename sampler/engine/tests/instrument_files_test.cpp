@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "plugin_test_support.h"
 
 #include "sampler/engine/vstsamplerchannel.h"
@@ -147,7 +148,7 @@ TEST_F(FilesFixture, AFreshInstrumentsBankFileEqualsTheIndependentlyPackedOne)
     std::snprintf(command, sizeof command, "python3 '%s' '%s' %d %d %d %d %d", script.c_str(), golden.c_str(),
         int(sampler->getOutputCount(1)), int(sampler->getOutputCount(2)), int(sampler->getOutputCount(6)),
         int(sampler->getSamplePool()->getZoneCount()), int(sampler->getSamplePool()->getCacheSizeMb()));
-    if (std::system(command) != 0)
+    if (childwait::shell(command) != 0)
         GTEST_SKIP() << command << "python3 could not write the golden file";
     const Bytes a = filesRead(mine);
     const Bytes b = filesRead(golden);

@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/xml/fattributes.h"
 #include "sampler/files/tests/archive_testsupport.h"
@@ -160,9 +161,9 @@ TEST_F(ArchiveInfoFile, WrittenDescriptionsReadBackAndPassXmllint)
     std::string file = temp.file("archive.xml");
     archiveWriteText(file, text);
     std::string command = "xmllint --noout '" + file + "' 2>&1";
-    if (system("command -v xmllint >/dev/null 2>&1") != 0)
+    if (childwait::shell("command -v xmllint >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-    EXPECT_EQ(system(command.c_str()), 0) << text;
+    EXPECT_EQ(childwait::shell(command), 0) << text;
 }
 
 TEST_F(ArchiveInfoFile, NewDescriptionsTakeNamesFromThePathAndTheMaker)

@@ -1,5 +1,6 @@
 #pragma once
 #include "sampler/files/tests/files_testsupport.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,35 +17,11 @@ extern char** environ;
 // whether it ran and exited with 0.
 inline bool audioRun(const std::vector<std::string>& args, std::string& out)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    out.clear();
-    if (rc == 0) {
-        char block[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], block, sizeof block)) > 0)
-            out.append(block, size_t(n));
-    }
-    close(pipeFds[0]);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    childwait::Launch launch;
+    launch.argv = args;
+    int code = -1;
+    out = childwait::output(launch, &code);
+    return code == 0;
 }
 
 inline bool audioHaveProgram(const char* name)

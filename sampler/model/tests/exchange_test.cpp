@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vspatchcategory.h"
@@ -247,7 +248,7 @@ TEST_F(ExchangeFixture, CopiedTextIsWellFormedXmlWithAwkwardNamesAndPaths)
     close(fd);
     if (access("/usr/bin/xmllint", X_OK) == 0) {
         const std::string command = std::string("/usr/bin/xmllint --noout ") + file + " 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << text;
+        EXPECT_EQ(childwait::shell(command), 0) << text;
     }
     unlink(file);
 
@@ -773,7 +774,7 @@ TEST_F(ExchangeEditFixture, CollectSamplesCopiesEachFileOnceIntoFoldersInsideThe
     EXPECT_STREQ(archived->getSamplePath()->getCString(), "archive://tok/x.wav");
     EXPECT_EQ(exchangeReadFile(target + ".._up/b.wav").size(), 6u);
     EXPECT_FALSE(one->isMissing());
-    std::system((std::string("rm -rf ") + base).c_str());
+    childwait::shell(std::string("rm -rf ") + base);
 }
 
 TEST_F(ExchangeFixture, CopyOfMarkedFoldersKeepsThemInTextAndCopyAndCutClearsTheSelection)

@@ -2,6 +2,7 @@
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/cpresetstore.h"
+#include "platform/sys/tests/childwait.h"
 #include "sampler/model/vsmodulationpreset.h"
 #include "sampler/model/vsplexorpreset.h"
 
@@ -71,7 +72,8 @@ int presetStoreXmllint(const std::string& path)
     pid_t pid;
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!childwait::waitFor(pid, status, "xmllint"))
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,4 +1,5 @@
 // The written text form and the binary node records.
+#include "platform/sys/tests/childwait.h"
 #include "description_test_support.h"
 
 #include "framework/gui/draw/ubitmapfont.h"
@@ -93,7 +94,7 @@ TEST_F(DescriptionForms, WrittenTextReadsBackToTheSameTree)
 
 TEST_F(DescriptionForms, WrittenTextIsWellFormedInsideOneSkinElement)
 {
-    if (system("which xmllint > /dev/null 2>&1") != 0)
+    if (childwait::shell("which xmllint > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xmllint is not installed";
     DescriptionRead r(kFullSkin);
     ASSERT_TRUE(r.ok);
@@ -104,7 +105,7 @@ TEST_F(DescriptionForms, WrittenTextIsWellFormedInsideOneSkinElement)
     close(fd);
     std::ofstream(name, std::ios::binary) << wrapped;
     std::string command = std::string("xmllint --noout ") + name + " 2>&1";
-    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(childwait::shell(command), 0);
     std::remove(name);
     // The reader accepts the wrapped text as well.
     EXPECT_EQ(describe(wrapped), descriptionDump(r.description));

@@ -1,6 +1,7 @@
 // Composed characters on a real X server: the input method turns Multi_key
 // sequences typed with xdotool into text an edit field takes. Skips without
 // DISPLAY or xdotool; ctest runs it under xvfb-run.
+#include "platform/sys/tests/childwait.h"
 #include "framework/base/fstring.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
@@ -29,7 +30,7 @@ bool driverX11ComposeCanRun(std::string& why)
         why = "no DISPLAY";
         return false;
     }
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    if (childwait::shell("command -v xdotool >/dev/null 2>&1") != 0) {
         why = "xdotool is not installed";
         return false;
     }
@@ -72,7 +73,7 @@ TEST(DriverX11Compose, MultiKeyApostropheETypesEAcuteIntoAField)
     // xdotool maps Multi_key onto a spare key for the moment it types it: the
     // loop runs meanwhile, so that the map it reads is the one of that moment.
     std::atomic<int> typed0 { -1 };
-    std::thread typist([&] { typed0 = std::system("xdotool key --delay 100 Multi_key apostrophe e"); });
+    std::thread typist([&] { typed0 = childwait::shell("xdotool key --delay 100 Multi_key apostrophe e"); });
     FString wanted;
     ASSERT_TRUE(wanted.setFromUTF8("\xC3\xA9"));
     FTypes::String typed;
@@ -84,7 +85,7 @@ TEST(DriverX11Compose, MultiKeyApostropheETypesEAcuteIntoAField)
     EXPECT_EQ(typed0, 0);
     EXPECT_TRUE(arrived) << "nothing reached the field";
     EXPECT_STREQ(typed.text(), wanted.text()) << "one character, and none for the compose key alone";
-    ASSERT_EQ(std::system("xdotool key x"), 0);
+    ASSERT_EQ(childwait::shell("xdotool key x"), 0);
     driverX11ComposePump([&] {
         field->getText(typed);
         return typed.length() > 1;

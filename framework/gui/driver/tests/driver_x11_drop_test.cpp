@@ -2,6 +2,7 @@
 // our own, on its own connection and thread, drops files and text on the
 // program's window; the clipboard's text is read back with xclip. Skips
 // without DISPLAY; ctest runs it under xvfb-run.
+#include "platform/sys/tests/childwait.h"
 #include "driver_test_support.h"
 
 #include "framework/base/cmstring.h"
@@ -263,7 +264,7 @@ TEST_F(DriverX11Drop, ADropOfAKindWithoutCounterpartIsRefused)
 
 TEST_F(DriverX11Drop, TheSecondOfTwoCopiedTextsIsOnTheSystemClipboard)
 {
-    if (std::system("command -v xclip >/dev/null 2>&1") != 0)
+    if (childwait::shell("command -v xclip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xclip is not installed";
     gClipboard->removeAll();
     auto* one = new CmString("first");
@@ -277,13 +278,7 @@ TEST_F(DriverX11Drop, TheSecondOfTwoCopiedTextsIsOnTheSystemClipboard)
     std::string text;
     std::atomic<bool> done { false };
     std::thread reader([&] {
-        if (FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r")) {
-            char buffer[256];
-            size_t n = 0;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                text.append(buffer, n);
-            pclose(pipe);
-        }
+        text = childwait::shellOutput("xclip -o -selection clipboard 2>/dev/null", nullptr, std::chrono::seconds(30));
         done = true;
     });
     pumpUntil([&] { return done.load(); }, 10000);

@@ -1,6 +1,7 @@
 // A hesitating hover pad on a real X server: the pointer moved in with
 // xdotool, the pause on the real clock. Skips without DISPLAY; ctest runs it
 // under xvfb-run.
+#include "platform/sys/tests/childwait.h"
 #include "driver_test_support.h"
 
 #include "framework/gui/app/uapplication.h"
@@ -62,7 +63,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no DISPLAY";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        if (childwait::shell("command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";
         DriverRun::SetUp();
     }
@@ -126,9 +127,9 @@ TEST_F(DriverX11Hover, AHesitatingPadActivatesNoSoonerThanItsPause)
     char xid[32];
     std::snprintf(xid, sizeof xid, "0x%llx",
                   static_cast<unsigned long long>(platform::ui::backend().getNativeId(window->getPlatformWindow())));
-    ASSERT_EQ(std::system((std::string("xdotool mousemove --window ") + xid + " 200 200").c_str()), 0);
+    ASSERT_EQ(childwait::shell(std::string("xdotool mousemove --window ") + xid + " 200 200"), 0);
     pumpUntil([] { return !gController->hasPendingEvents(); }, 500);
-    ASSERT_EQ(std::system((std::string("xdotool mousemove --window ") + xid + " 50 50").c_str()), 0);
+    ASSERT_EQ(childwait::shell(std::string("xdotool mousemove --window ") + xid + " 50 50"), 0);
     ASSERT_TRUE(pumpUntil([&] { return watcher.active; }, 5000)) << "the pad never became active";
     ASSERT_TRUE(pad->entered);
     // The pause is a lower bound on the real clock; the upper one is a wide margin.

@@ -1,6 +1,7 @@
 // The whole stack on a real X server: input sent with xdotool, the loop's
 // wake and timers on the real clock, child windows in another client's
 // window. Skips without DISPLAY; ctest runs it under xvfb-run.
+#include "platform/sys/tests/childwait.h"
 #include "driver_test_support.h"
 
 #include "framework/core/fmessage.h"
@@ -35,20 +36,12 @@ bool driverX11LiveHasDisplay()
 bool driverX11LiveHasTool(const char* tool)
 {
     std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return childwait::shell(command) == 0;
 }
 
 std::string driverX11LiveOutput(const std::string& command)
 {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
+    return childwait::shellOutput(command);
 }
 
 std::string driverX11LiveHex(uint64_t id)
@@ -56,6 +49,24 @@ std::string driverX11LiveHex(uint64_t id)
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
     return text;
+}
+
+// Whether the server shows the window. Only then has it sent the program the
+// map on which a pop-up takes the pointer; the program's own expose can come
+// sooner on a loaded machine.
+bool driverX11LiveViewable(uint64_t window)
+{
+    const std::string id = driverX11LiveHex(platform::ui::backend().getNativeId(window));
+    return driverX11LiveOutput("xwininfo -id " + id + " 2>/dev/null").find("Map State: IsViewable") != std::string::npos;
+}
+
+// Reads what the server told the program so far (a round trip) and takes it:
+// a grab asked for at the map is in place afterwards.
+void driverX11LiveCatchUp()
+{
+    int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+    platform::ui::backend().getPointer(x, y, buttons, modifiers);
+    gController->processPendingEvents();
 }
 
 // Counts what reaches it from the main loop.
@@ -188,9 +199,9 @@ TEST_F(DriverX11Live, KeysAndClicksFromXdotoolReachTheToolkitAsTheScriptsDo)
     pumpUntil([&] { return countLines("window activate") > 0; }, 2000);
 
     std::string xid = driverX11LiveHex(platform::ui::backend().getNativeId(windowId));
-    ASSERT_EQ(std::system("xdotool key F1 ctrl+a"), 0);
+    ASSERT_EQ(childwait::shell("xdotool key F1 ctrl+a"), 0);
     ASSERT_TRUE(pumpUntil([&] { return records(log.getLines()).size() >= 6; }, 5000));
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + xid + " 10 20 click 3 click 4").c_str()), 0);
+    ASSERT_EQ(childwait::shell("xdotool mousemove --window " + xid + " 10 20 click 3 click 4"), 0);
     EXPECT_TRUE(pumpUntil([&] { return countLines("wheel ") > 0; }, 5000));
     EXPECT_EQ(records(log.getLines()), want);
 }
@@ -349,9 +360,9 @@ TEST_F(DriverX11Live, AClickOutsideAnOpenPopupClosesIt)
     popup->show();
     uint64_t id = popup->getPlatformWindow();
     // Until the server shows it; it takes the pointer then.
-    ASSERT_TRUE(pumpUntil([&] { return popup->getState() & UWindow::kDrawn; }, 3000));
-    pumpUntil([] { return !gController->hasPendingEvents(); }, 500);
-    ASSERT_EQ(std::system("xdotool mousemove 700 600 click 1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return (popup->getState() & UWindow::kDrawn) && driverX11LiveViewable(id); }, 30000));
+    driverX11LiveCatchUp();
+    ASSERT_EQ(childwait::shell("xdotool mousemove 700 600 click 1"), 0);
     bool closed = pumpUntil([&] { return gDesktop->getPopupPlane()->getWindows().empty(); }, 5000);
     EXPECT_TRUE(closed) << "window " << id;
     for (UWindow* w : gDesktop->getAllWindows())
@@ -378,9 +389,12 @@ TEST_F(DriverX11Live, AClickOutsideAnOpenMenuCancelsIt)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     UMenuWindow::setStepRunner([&] {
         UMenuWindow* open = UMenuWindow::getOpen();
-        // Once the server shows the menu (and so gave it the pointer), click far from it.
-        if (!clicked && open && (open->getState() & UWindow::kDrawn) && !gController->hasPendingEvents())
-            clicked = std::system("xdotool mousemove 700 600 click 1") == 0;
+        // Once the server shows the menu and the menu took the pointer, click far from it.
+        if (!clicked && open && (open->getState() & UWindow::kDrawn) && !gController->hasPendingEvents()
+            && driverX11LiveViewable(open->getPlatformWindow())) {
+            driverX11LiveCatchUp();
+            clicked = childwait::shell("xdotool mousemove 700 600 click 1") == 0;
+        }
         if (!gController->hasPendingEvents())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         gController->processEvents();

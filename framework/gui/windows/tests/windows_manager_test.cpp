@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "windows_test_support.h"
 
 #include "framework/commands/gaction.h"
@@ -251,8 +252,8 @@ TEST_F(ManagerFixture, TheSettingsFileRoundTripsLayoutsAndOptions)
     path->getFullPath(file);
     path->release();
     std::string lint = "xmllint --noout '" + std::string(file.text()) + "' 2>/dev/null";
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system(lint.c_str()), 0) << file.text();
+    if (childwait::shell("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(childwait::shell(lint), 0) << file.text();
     }
 
     UWindowManager back;

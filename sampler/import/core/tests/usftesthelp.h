@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sys/tests/childwait.h"
 #include "platform/fs/folders.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    void TearDown() override { childwait::shell("rm -rf '" + folder + "'"); }
 
     std::string write(const std::string& name, const std::string& bytes)
     {

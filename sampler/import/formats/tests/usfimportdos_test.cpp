@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/formats/usfimportdos.h"
 
@@ -288,21 +289,12 @@ TEST(UsfImportDos, ChainLoopEndsTheRead)
 
 bool dosTestHaveTools()
 {
-    return std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") == 0;
+    return childwait::shell("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") == 0;
 }
 
 std::string dosTestRun(const std::string& command)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
+    return childwait::shellOutput(command);
 }
 
 std::vector<uint8_t> dosTestReadFile(const std::string& path)
@@ -346,7 +338,7 @@ TEST(UsfImportDos, ImageMadeByMkfsFatAndMtools)
     const std::string dir = folder;
     const std::string img = dir + "/disk.img";
     const std::string m = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null ";
-    ASSERT_EQ(std::system(("mkfs.fat -F 16 -s 1 -C " + img + " 8192 >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(childwait::shell("mkfs.fat -F 16 -s 1 -C " + img + " 8192 >/dev/null 2>&1"), 0);
     dosTestWriteFile(dir + "/piano.krz", dosTestBytes(5000, 1));
     dosTestWriteFile(dir + "/a.k25", dosTestBytes(9000, 2));
     dosTestWriteFile(dir + "/gap.krz", dosTestBytes(6000, 3));
@@ -354,15 +346,15 @@ TEST(UsfImportDos, ImageMadeByMkfsFatAndMtools)
     dosTestWriteFile(dir + "/frag.krz", dosTestBytes(40000, 5));
     dosTestWriteFile(dir + "/read.txt", dosTestBytes(100, 6));
     std::string i = " -i " + img + " ";
-    ASSERT_EQ(std::system((m + "mmd" + i + "::SOUNDS").c_str()), 0);
+    ASSERT_EQ(childwait::shell(m + "mmd" + i + "::SOUNDS"), 0);
     for (const char* f : {"piano.krz", "a.k25", "gap.krz", "tail.k25", "read.txt"})
-        ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/" + f + " ::SOUNDS/").c_str()), 0);
+        ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/" + f + " ::SOUNDS/"), 0);
     // A hole in the middle: the next file fills it and goes on after the tail.
-    ASSERT_EQ(std::system((m + "mdel" + i + "::SOUNDS/GAP.KRZ").c_str()), 0);
-    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/frag.krz ::SOUNDS/").c_str()), 0);
+    ASSERT_EQ(childwait::shell(m + "mdel" + i + "::SOUNDS/GAP.KRZ"), 0);
+    ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/frag.krz ::SOUNDS/"), 0);
     dosTestWriteFile(dir + "/Long Piano Name.krz", dosTestBytes(700, 7));
-    ASSERT_EQ(std::system((m + "mcopy" + i + "\"" + dir + "/Long Piano Name.krz\" ::/").c_str()), 0);
-    std::system((m + "mlabel" + i + "::SAMPLES >/dev/null 2>&1").c_str());
+    ASSERT_EQ(childwait::shell(m + "mcopy" + i + "\"" + dir + "/Long Piano Name.krz\" ::/"), 0);
+    childwait::shell(m + "mlabel" + i + "::SAMPLES >/dev/null 2>&1");
 
     const std::vector<uint8_t> image = dosTestReadFile(img);
     for (const std::vector<uint8_t>& disk : {image, UsfFatWriter::behindMark(image)}) {
@@ -390,7 +382,7 @@ TEST(UsfImportDos, ImageMadeByMkfsFatAndMtools)
         EXPECT_EQ(r.getFileEntryCount(), 1);
         EXPECT_EQ(std::string(r.getFileNameOfType(0, 0)).substr(0, 6), "LONGPI");
     }
-    std::system(("rm -rf " + dir).c_str());
+    childwait::shell("rm -rf " + dir);
 }
 
 } // namespace

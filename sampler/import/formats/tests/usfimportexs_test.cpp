@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
 #include "sampler/import/formats/usfimportexs.h"
@@ -207,7 +208,7 @@ protected:
     void TearDown() override
     {
         std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(childwait::shell(command), 0);
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {

@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportgig.h"
@@ -256,14 +257,9 @@ protected:
         if (::access("/usr/bin/rifftree", X_OK) != 0)
             return path;
         std::string command = "/usr/bin/rifftree '" + path + "' 2>&1";
-        std::string tree;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                tree.append(buffer, n);
-            EXPECT_EQ(::pclose(pipe), 0);
-        }
+        int code = -1;
+        const std::string tree = childwait::shellOutput(command, &code);
+        EXPECT_EQ(code, 0);
         EXPECT_NE(tree.find("LIST(wvpl)"), std::string::npos) << tree;
         // A chunk read past its parent shows up with an id of zero bytes.
         EXPECT_EQ(tree.find('\0'), std::string::npos) << tree;

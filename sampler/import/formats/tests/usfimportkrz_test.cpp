@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportkrz.h"
@@ -558,7 +559,7 @@ namespace {
 // system's FAT tools, where it lies behind another file in the cluster chain.
 TEST(UsfImportKrz, FileOnAnImageMadeByMtoolsReadsAsThePlainFile)
 {
-    if (std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") != 0)
+    if (childwait::shell("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "dosfstools or mtools not installed";
     KrzTestProgram p;
     UsfKrzHeader h;
@@ -576,17 +577,17 @@ TEST(UsfImportKrz, FileOnAnImageMadeByMtoolsReadsAsThePlainFile)
     const std::string img = dir + "/krz.img";
     const std::string m = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null ";
     std::remove(img.c_str());
-    ASSERT_EQ(std::system(("mkfs.fat -F 16 -s 1 -C " + img + " 8192 >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(childwait::shell("mkfs.fat -F 16 -s 1 -C " + img + " 8192 >/dev/null 2>&1"), 0);
     std::ofstream(dir + "/first.krz", std::ios::binary).write("x", 1);
     std::ofstream(dir + "/gap.k26", std::ios::binary).write(std::string(3000, 'g').data(), 3000);
     std::ofstream(dir + "/piano.krz", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const std::string i = " -i " + img + " ";
-    ASSERT_EQ(std::system((m + "mmd" + i + "::SOUNDS").c_str()), 0);
-    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/gap.k26 ::SOUNDS/").c_str()), 0);
-    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/first.krz ::SOUNDS/").c_str()), 0);
-    ASSERT_EQ(std::system((m + "mdel" + i + "::SOUNDS/GAP.K26").c_str()), 0);
-    ASSERT_EQ(std::system((m + "mcopy" + i + dir + "/piano.krz ::SOUNDS/").c_str()), 0);
+    ASSERT_EQ(childwait::shell(m + "mmd" + i + "::SOUNDS"), 0);
+    ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/gap.k26 ::SOUNDS/"), 0);
+    ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/first.krz ::SOUNDS/"), 0);
+    ASSERT_EQ(childwait::shell(m + "mdel" + i + "::SOUNDS/GAP.K26"), 0);
+    ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/piano.krz ::SOUNDS/"), 0);
     std::ifstream in(img, std::ios::binary);
     const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

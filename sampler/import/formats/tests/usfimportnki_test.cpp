@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfprint.h"
 #include "sampler/import/formats/usfimportnki.h"
@@ -91,7 +92,7 @@ protected:
     void TearDown() override
     {
         std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(childwait::shell(command), 0);
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -118,12 +119,7 @@ protected:
         std::string command = std::string("python3 '") + BRISEL_SOURCE_DIR +
                               "/sampler/import/formats/tests/nki_pack.py' " + std::to_string(version) + " '" + path +
                               "'";
-        FILE* pipe = ::popen(command.c_str(), "w");
-        EXPECT_NE(pipe, nullptr);
-        if (pipe == nullptr)
-            return path;
-        std::fwrite(xml.data(), 1, xml.size(), pipe);
-        EXPECT_EQ(::pclose(pipe), 0);
+        EXPECT_EQ(childwait::shellInput(command, xml), 0);
         return path;
     }
     // A one-program file of either version whose program body is given.
@@ -188,7 +184,7 @@ TEST_F(UsfImportNkiTest, BankListsEveryProgramAndLoadsTheOneAsked)
 
 TEST_F(UsfImportNkiTest, TestWriterPacksAsThePythonPackerDoes)
 {
-    if (std::system("python3 -c 'import zlib' 2>/dev/null") != 0)
+    if (childwait::shell("python3 -c 'import zlib' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3 is not installed";
     std::string xml = nkiProgram("Piano", 3, kNkiOneGroup, "NiSS_Program");
     for (int32_t version : {1, 2}) {

@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/formats/usfimportsf2.h"
@@ -392,16 +393,7 @@ std::string sf2RunScript(const std::string& file)
 {
     std::string command = std::string("python3 ") + BRISEL_SOURCE_DIR + "/sampler/import/formats/tests/sf2_pdta.py '" +
                           file + "'";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    return childwait::shellOutput(command);
 }
 
 TEST_P(Sf2RealTest, OpensLoadsEveryProgramAndMatchesThePresetTables)

@@ -1,8 +1,10 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/formats/usfsamploader.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sstream>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,7 +181,7 @@ protected:
     void TearDown() override
     {
         std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(childwait::shell(command), 0);
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -429,13 +431,10 @@ TEST(UsfSampLoaderPackaged, FrontCenterMatchesSox)
         GTEST_SKIP() << "alsa-utils or sox not installed";
     auto soxValue = [&](const char* option) {
         std::string command = std::string("/usr/bin/sox --i ") + option + " " + path;
-        FILE* pipe = ::popen(command.c_str(), "r");
+        std::istringstream said(childwait::shellOutput(command));
         long value = -1;
-        if (pipe != nullptr) {
-            if (std::fscanf(pipe, "%ld", &value) != 1)
-                value = -1;
-            ::pclose(pipe);
-        }
+        if (!(said >> value))
+            value = -1;
         return value;
     };
     UsfSampLoader loader;

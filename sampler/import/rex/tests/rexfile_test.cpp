@@ -1,3 +1,4 @@
+#include "platform/sys/tests/childwait.h"
 #include "sampler/import/rex/rexfile.h"
 
 #include "sampler/files/aifffilehandler.h"
@@ -142,14 +143,7 @@ TEST_F(RexImport, TheRenderingIsA16BitAiffWithItsSlices)
 
     if (::access("/usr/bin/sox", X_OK) == 0) {
         std::string command = "sox --i '" + folder.file("beat.rex") + "' 2>&1";
-        std::string text;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[1024];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                text.append(buffer, n);
-            ::pclose(pipe);
-        }
+        const std::string text = childwait::shellOutput(command);
         EXPECT_NE(text.find("Sample Rate    : 44100"), std::string::npos) << text;
         EXPECT_NE(text.find("Precision      : 16-bit"), std::string::npos) << text;
         EXPECT_NE(text.find("Channels       : 2"), std::string::npos) << text;
