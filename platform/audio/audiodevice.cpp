@@ -408,6 +408,7 @@ void System::setDevices(std::vector<std::shared_ptr<Device>> list)
     for (auto& d : devices)
         d->stop();
     devices = std::move(list);
+    retired.clear();
     for (auto& d : devices)
         d->deviceId = nextId++;
     populated = true;
@@ -434,6 +435,10 @@ void System::poll()
             dropped = d->applyLost() || dropped;
         d->pollChanges();
     }
+    // A device that left may still hold what it lets go of only later (a
+    // JACK client of a server that went).
+    for (auto& d : retired)
+        d->pollChanges();
     const bool noticed = changed.exchange(false, std::memory_order_acq_rel);
     if (!noticed && !dropped)
         return;

@@ -1,6 +1,7 @@
 #include "platform/audio/jackdevice.h"
 
 #include "platform/sys/clock.h"
+#include "platform/sys/jackclients.h"
 
 #ifdef BRISEL_HAVE_JACK
 #include <jack/jack.h>
@@ -61,7 +62,8 @@ struct JackDevice::Hooks
     static void shutdown(jack_status_t, const char*, void* self)
     {
         auto* device = static_cast<JackDevice*>(self);
-        device->gone.store(true, std::memory_order_release);
+        if (!device->gone.exchange(true, std::memory_order_acq_rel))
+            platform::sys::jackclients::noteLoss();
         device->active.store(false);
         device->markLost();
         System::instance().markChanged();
@@ -75,6 +77,8 @@ bool JackDevice::available()
 
 bool JackDevice::serverAnswers()
 {
+    if (!platform::sys::jackclients::mayOpen())
+        return false;
     jackSilence();
     jack_status_t status {};
     jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
@@ -86,6 +90,8 @@ bool JackDevice::serverAnswers()
 
 std::shared_ptr<JackDevice> JackDevice::connect(const std::string& name)
 {
+    if (!platform::sys::jackclients::mayOpen())
+        return nullptr;
     jackSilence();
     jack_status_t status {};
     jack_client_t* c = jack_client_open(name.empty() ? "Brisel" : name.c_str(), JackNoStartServer, &status);
@@ -118,8 +124,13 @@ JackDevice::JackDevice(void* c, double rate, uint32_t frames)
 JackDevice::~JackDevice()
 {
     stop();
-    if (client)
+    if (client && gone.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(platform::sys::jackclients::untilMayClose()));
         jack_client_close(jackOf(client));
+        platform::sys::jackclients::noteClosed();
+    } else if (client) {
+        jack_client_close(jackOf(client));
+    }
 }
 
 std::string JackDevice::portName(bool input, uint32_t index) const
@@ -184,10 +195,11 @@ void JackDevice::stopIO()
 void JackDevice::pollChanges()
 {
     if (gone.load(std::memory_order_acquire)) {
-        // The server went away: the client can only be closed.
-        if (client && !busy.load()) {
+        // The server went away: the client can only be closed, once libjack is done with it.
+        if (client && !busy.load() && platform::sys::jackclients::mayClose()) {
             jack_client_close(jackOf(client));
             client = nullptr;
+            platform::sys::jackclients::noteClosed();
         }
         return;
     }

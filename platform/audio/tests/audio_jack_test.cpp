@@ -1,6 +1,7 @@
 // The JACK device against a server of the test's own on the dummy driver,
 // with a client of ours on the other side of its ports.
 #include "platform/audio/jackdevice.h"
+#include "platform/sys/jackclients.h"
 #include "platform/sys/tests/jacktestserver.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,12 @@ TEST_F(JackDeviceTest, TheDefaultListFollowsTheServerAway)
         return name(ids.front()) != JackDevice::kName;
     }));
     EXPECT_EQ(system.find(jackId), nullptr);
+    // The lost client is let go before any other client of this process
+    // opens (the server's start opens one).
+    ASSERT_TRUE(jackWaitFor([&] {
+        system.poll();
+        return platform::sys::jackclients::mayOpen();
+    }));
     // Back again, the watcher finds it: a new device of the same name.
     ASSERT_TRUE(server.start());
     EXPECT_TRUE(jackWaitFor(
@@ -299,4 +306,57 @@ TEST_F(JackDeviceTest, TheDefaultListFollowsTheServerAway)
         20000));
     EXPECT_NE(ids.front(), jackId);
     system.setDevices({});
+}
+
+namespace {
+
+constexpr int kJackLossRounds = 20;
+
+// The rounds of the test below, in a process of their own: a close that
+// deadlocks inside libjack ends in a kill with the stacks, not in a hung
+// test program.
+[[maybe_unused]] const bool gJackLossRoundsRole = childwait::registerRole(
+    "JackLossRounds",
+    [] {
+        System& system = System::instance();
+        for (int round = 0; round < kJackLossRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            JackTestServer server;
+            ASSERT_TRUE(server.start());
+            auto device = JackDevice::connect("BriselLoss");
+            ASSERT_NE(device, nullptr);
+            JackCycles calls;
+            device->addIOProc(&jackTestProc, &calls);
+            ASSERT_EQ(device->start(), kNoError);
+            system.setDevices({ device });
+            ASSERT_TRUE(jackWaitFor([&] { return calls.cycles.load() > 2; }));
+            server.stop();
+            // The lost client is let go: only then may the next one open.
+            ASSERT_TRUE(jackWaitFor(
+                [&] {
+                    system.poll();
+                    return device->isLost() && platform::sys::jackclients::mayOpen();
+                },
+                20000));
+            device->removeIOProc(&jackTestProc, &calls);
+            system.setDevices({});
+        }
+    },
+    __FILE__, __LINE__);
+
+} // namespace
+
+// A server that goes while our client runs, again and again: each lost client
+// is closed, and the program never hangs in the close (libjack could deadlock
+// when a client was closed at once after its server went).
+TEST(JackServerLossLong, EachLostClientIsClosedWithoutHangingAndTheNextOneOpens)
+{
+    if (!JackDevice::available())
+        GTEST_SKIP() << "built without JACK";
+    if (!JackTestServer::installed())
+        GTEST_SKIP() << "jackd is not installed";
+    const childwait::Scratch said;
+    childwait::Launch launch = childwait::again("JackLossRounds");
+    launch.out = said.path;
+    EXPECT_EQ(childwait::run(launch, std::chrono::seconds(200)), 0) << said.text();
 }

@@ -8,6 +8,7 @@
 // and joined again. The only file that includes JACK's MIDI headers.
 #include "platform/midi/midisystem.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/jackclients.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -280,6 +281,8 @@ private:
     {
         auto* client = static_cast<JackMidiClient*>(self);
         client->running.store(false);
+        if (!client->lost.exchange(true))
+            platform::sys::jackclients::noteLoss();
         client->serverGone.store(true);
         sem_post(&client->wake);
     }
@@ -327,6 +330,8 @@ private:
     std::atomic<bool> running { false };
     std::atomic<bool> busy { false };
     std::atomic<bool> serverGone { false };
+    // The open client lost its server and is not closed yet.
+    std::atomic<bool> lost { false };
     std::atomic<uint32_t> rate { 48000 };
     std::atomic<bool> quit { false };
     sem_t wake;
@@ -397,6 +402,8 @@ std::vector<EndpointEntry> JackMidiSystem::list(unsigned long flags)
 
 bool JackMidiClient::attach()
 {
+    if (!platform::sys::jackclients::mayOpen())
+        return false;
     jackMidiSilence();
     jack_status_t status {};
     jack_client_t* h = jack_client_open(name.c_str(), JackNoStartServer, &status);
@@ -437,8 +444,13 @@ void JackMidiClient::detach()
             table[i].port = nullptr;
         }
     if (jack_client_t* h = handle.load()) {
+        const bool wasLost = lost.exchange(false);
+        if (wasLost)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(platform::sys::jackclients::untilMayClose()));
         jack_client_close(h);
         handle.store(nullptr);
+        if (wasLost)
+            platform::sys::jackclients::noteClosed();
     }
 }
 
@@ -694,6 +706,8 @@ void JackMidiClient::run()
         if (quit.load())
             break;
         deliver();
+        if (serverGone.load() && !platform::sys::jackclients::mayClose())
+            continue;
         if (serverGone.exchange(false)) {
             {
                 std::lock_guard<std::recursive_mutex> hold(control);

@@ -5,14 +5,20 @@
 // test starts gets the same variable. Included by tests that link libjack.
 #pragma once
 
+#include "platform/sys/jackclients.h"
 #include "platform/sys/tests/childwait.h"
 
 #include <jack/jack.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <sys/prctl.h>
@@ -44,15 +50,21 @@ public:
             return true;
         jack_set_error_function(&quiet);
         jack_set_info_function(&quiet);
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // The probe below is a client of this process: it may open only once
+        // a client of ours that lost a server is closed.
+        const auto lostClosed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!platform::sys::jackclients::mayOpen() && std::chrono::steady_clock::now() < lostClosed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!platform::sys::jackclients::mayOpen())
+            return false;
+        static const bool reclaimed = (reclaimStale(), true);
+        (void)reclaimed;
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         const std::string rate = std::to_string(kRate);
         const std::string frames = std::to_string(period);
-        childwait::Launch launch;
-        launch.argv = { "/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", rate, "-p", frames, "-C", "2", "-P", "2" };
-        launch.inChild = [] { return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0; };
-        child = childwait::spawn(launch);
+        child = spawnServer(name, rate, frames);
         if (child < 0)
             return false;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -89,6 +101,59 @@ public:
 
 private:
     static void quiet(const char*) {}
+
+    // In a process group of its own, so that a runner ending the test's group
+    // with SIGKILL leaves it the SIGTERM of its parent's death, on which it
+    // takes its entry out of JACK's registry.
+    static pid_t spawnServer(const std::string& server, const std::string& rate, const std::string& frames)
+    {
+        childwait::Launch launch;
+        launch.argv = { "/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", rate, "-p", frames, "-C", "2", "-P", "2" };
+        launch.inChild = [] { return setpgid(0, 0) == 0 && prctl(PR_SET_PDEATHSIG, SIGTERM) == 0; };
+        return childwait::spawn(launch);
+    }
+
+    // JACK's registry has room for eight servers and frees an entry only
+    // when a server of the same name starts again. A server of ours that was
+    // killed left its entry behind; once eight were, no server started on
+    // the machine. Each such entry whose test process is gone is taken back
+    // by starting and ending a server of its name.
+    static void reclaimStale()
+    {
+        std::ifstream registry("/dev/shm/jack-shm-registry", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
+        static const std::regex entry(":(brisel-test-([0-9]+)-[0-9]+):");
+        std::set<std::string> stale;
+        for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+            const pid_t owner = pid_t(std::stol((*it)[2].str()));
+            if (owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+                stale.insert((*it)[1].str());
+        }
+        for (const std::string& server : stale) {
+            const pid_t reclaimer = spawnServer(server, std::to_string(kRate), std::to_string(kPeriod));
+            if (reclaimer <= 0)
+                continue;
+            // It has taken the entry once it answers (or it failed and ended).
+            setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int status = 0;
+            bool ended = false;
+            while (!ended && std::chrono::steady_clock::now() < until) {
+                jack_status_t opened {};
+                if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &opened)) {
+                    jack_client_close(probe);
+                    break;
+                }
+                ended = waitpid(reclaimer, &status, WNOHANG) == reclaimer;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended) {
+                kill(reclaimer, SIGTERM);
+                childwait::waitFor(reclaimer, status, "jackd taking back " + server, std::chrono::seconds(30));
+            }
+        }
+    }
+
     std::string name;
     pid_t child = -1;
 };
