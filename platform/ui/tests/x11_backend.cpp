@@ -555,7 +555,8 @@ TEST_F(X11Backend, XdotoolClicksArriveAsButtonsAndWheelSteps)
     }
 
     seen.clear();
-    ASSERT_EQ(childwait::shell("xdotool click --repeat 2 --delay 60 1"), 0);
+    // In one go: a sleep between them could outlast the double-click time on a loaded machine.
+    ASSERT_EQ(childwait::shell("xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1"), 0);
     ASSERT_TRUE(waitFor([&](const Event& e) { return e.type == EventType::mouseUp && e.clickCount == 2; }));
     downs = eventsOf(EventType::mouseDown);
     ASSERT_EQ(downs.size(), 2u);

@@ -216,6 +216,9 @@ public:
         int lastY = -1;
         std::string data;
         bool readOk = false;
+        // Counts the drags that ended here (a leave or a drop); the rest is
+        // read once the receiver stopped.
+        std::atomic<int> ended { 0 };
     };
 
     DropPeer(const Rect& frame, bool accepts, long version = 5)
@@ -343,11 +346,13 @@ public:
                 send(source, "XdndStatus", accepts ? 3 : 2, 0, 0, accepts ? long(atom("XdndActionCopy")) : 0);
             } else if (type == "XdndLeave") {
                 ++seen.leaves;
+                ++seen.ended;
             } else if (type == "XdndDrop") {
                 ++seen.drops;
                 seen.readOk = readData(atom("text/uri-list"), Time(cm.data.l[2]), seen.data);
                 send(source, "XdndFinished", seen.readOk ? 1 : 0, seen.readOk ? long(atom("XdndActionCopy")) : 0, 0,
                     0);
+                ++seen.ended;
             }
         }
     }

@@ -35,6 +35,15 @@ using x11peers::TransferSeen;
 using x11peers::transferNowMs;
 using x11peers::transferText;
 
+// Until the other program took the end of the drag (its leave or its drop),
+// within a bound for a loaded machine.
+void x11TransferAwaitEnd(const x11peers::DropPeer::Seen& seen)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen.ended.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 class X11Transfer : public ::testing::Test
 {
 protected:
@@ -190,7 +199,8 @@ TEST_F(X11Transfer, XclipPastesOurLargeCopyAndWeItsLargeText)
     ui->setClipboardText("ours");
     ASSERT_EQ(childwait::shell("xclip -l 1 -selection clipboard -i '" + in + "'"), 0);
     std::string pasted = "ours";
-    for (int attempt = 0; attempt < 50 && (pasted.empty() || pasted == "ours"); ++attempt) {
+    // Until xclip owns the selection: a bound for a loaded machine.
+    for (int attempt = 0; attempt < 600 && (pasted.empty() || pasted == "ours"); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         pasted = ui->getClipboardText();
     }
@@ -246,7 +256,7 @@ TEST_F(X11Transfer, ADragOfOursIsDroppedOnAnotherProgramsWindowWithItsFileList)
         ASSERT_TRUE(ui->beginDragOut(source, offer));
         EXPECT_EQ(ui->moveDragOut(900, 700, 0), DragOutState::none); // the bare root takes nothing
         DragOutState state = DragOutState::none;
-        for (int step = 0; step < 100 && state != (c.accepts ? DragOutState::accepted : DragOutState::refused);
+        for (int step = 0; step < 1500 && state != (c.accepts ? DragOutState::accepted : DragOutState::refused);
              ++step) {
             state = ui->moveDragOut(450 + step % 7, 350, 0);
             Event e;
@@ -255,7 +265,7 @@ TEST_F(X11Transfer, ADragOfOursIsDroppedOnAnotherProgramsWindowWithItsFileList)
         EXPECT_EQ(state, c.accepts ? DragOutState::accepted : DragOutState::refused);
         state = ui->moveDragOut(480, 360, 0);
         EXPECT_EQ(ui->dropDragOut(5000), c.accepts);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        x11TransferAwaitEnd(seen);
         stop = true;
         receiver.join();
         EXPECT_EQ(seen.enters, 1);
@@ -288,14 +298,14 @@ TEST_F(X11Transfer, ADragThatLeavesTheOtherWindowDropsNothingThere)
         return true;
     };
     ASSERT_TRUE(ui->beginDragOut(0, offer));
-    for (int step = 0; step < 50 && ui->moveDragOut(450, 350, 0) != DragOutState::accepted; ++step) {
+    for (int step = 0; step < 1500 && ui->moveDragOut(450, 350, 0) != DragOutState::accepted; ++step) {
         Event e;
         ui->nextEvent(e, 20);
     }
     EXPECT_EQ(ui->moveDragOut(900, 700, 0), DragOutState::none);
     ui->leaveDragOut();
     EXPECT_FALSE(ui->dropDragOut(1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    x11TransferAwaitEnd(seen);
     stop = true;
     receiver.join();
     EXPECT_EQ(seen.enters, 1);
