@@ -344,7 +344,15 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
             ASSERT_TRUE(waitForEditor(editor, true));
             clickPage(editor, 311, 17); // the "Import" page
             clickPage(editor, 65, 218); // the home folder in the tree: the list shows its files
-            // The second row of the list, "snare 1.wav", carried out to the other program.
+            // The second row of the list, "snare 1.wav", carried out to the other program, once
+            // it is drawn: the list fills after the folder's scan, late on a loaded machine.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const std::vector<uint32_t> row = pixels(editor, 320, kDesktopStripHeight + 197, 120, 10);
+                    return !row.empty() && std::count(row.begin(), row.end(), row.front()) < int32_t(row.size());
+                },
+                60000))
+                << "the list shows no second row";
             const int32_t x = editor.x + 344;
             const int32_t y = editor.y + kDesktopStripHeight + 202;
             ASSERT_TRUE(pointerTo(x, y));
@@ -361,7 +369,8 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
             // The receiver's answers come on its own thread: time for them.
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             ASSERT_TRUE(tool("xdotool", { "mouseup", "1" }));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            // Until the other program took the drop (or the drag ended there).
+            waitFor([&] { return seen.ended.load() > 0; }, 30000);
         }();
         kill(child, SIGTERM);
     };
