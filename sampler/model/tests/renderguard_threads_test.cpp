@@ -28,6 +28,10 @@ TEST(RenderGuard, CurveTablesAreFreedOnlyAfterEveryPassThatCouldHoldThem)
         }
         EXPECT_GE(sum, 0u);
     });
+    // The replacements race the passes only once the render thread runs (late on a loaded machine).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (passes.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
     for (int i = 0; i < 2000; ++i)
         zone->setModCurveTable(4, (i % 3) != 2);
     stop = true;
