@@ -305,6 +305,8 @@ protected:
         ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kMacroHeight)) << "F12 did not show the macro page";
         ASSERT_TRUE(xdotool({ "key", "F6" }));
         ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "F6 did not show the global page";
+        // The host's window grows back too: a click below the macro page's height lands in it only then.
+        EXPECT_TRUE(waitUntil([&] { return areaOf(top.window).height == kEditorHeight + extraHeight; }, 10000));
     }
 
     void sendDelete(Window w)
