@@ -9,7 +9,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsamplespool.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "sampler/engine/vstsamplervoicemath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <algorithm>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <atomic>

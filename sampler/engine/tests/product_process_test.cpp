@@ -6,7 +6,7 @@
 #include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/model/cpresetstore.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
 

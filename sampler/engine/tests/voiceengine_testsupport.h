@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <atomic>
 #include <chrono>

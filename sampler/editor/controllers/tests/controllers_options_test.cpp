@@ -12,7 +12,7 @@
 #include "framework/gui/lists/uvaluebox.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "platform/dialogs/dialogs.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsamplervoices.h"

@@ -4,7 +4,7 @@
 #include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <cstring>
 

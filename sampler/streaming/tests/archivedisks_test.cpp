@@ -1,5 +1,5 @@
 #include "sampler/files/tests/archive_testsupport.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
 

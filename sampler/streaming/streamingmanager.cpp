@@ -7,7 +7,7 @@
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 #include "synthcommon/cache/cachers.h"
 
 #include <algorithm>

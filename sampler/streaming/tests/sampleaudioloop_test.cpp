@@ -1,6 +1,6 @@
 #include "sampler/files/vstpath.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudioloop.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamtestsupport.h"
+#include "sampler/streaming/sampleaudioloop.h"
+#include "sampler/streaming/tests/streamtestsupport.h"
 
 #include <gtest/gtest.h>
 

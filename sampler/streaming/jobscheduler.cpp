@@ -1,4 +1,4 @@
-#include "synthcommon/audiofilesupport/newdiskstreaming/jobscheduler.h"
+#include "sampler/streaming/jobscheduler.h"
 
 #include <cstdio>
 

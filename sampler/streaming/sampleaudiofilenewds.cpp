@@ -1,4 +1,4 @@
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include "framework/core/fdefaults.h"
 #include "platform/sys/clock.h"
@@ -6,7 +6,7 @@
 #include "sampler/files/optintfloatconvfactory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
 #include "synthcommon/cache/cachers.h"
 #include "synthcommon/tools/static_mem_pool.h"
 

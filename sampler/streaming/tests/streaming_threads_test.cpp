@@ -1,9 +1,9 @@
 #include "framework/core/fdefaults.h"
 #include "platform/sys/clock.h"
 #include "sampler/files/vstpath.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamtestsupport.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamzone.h"
+#include "sampler/streaming/sampleaudiostream.h"
+#include "sampler/streaming/tests/streamtestsupport.h"
+#include "sampler/streaming/tests/streamzone.h"
 #include "synthcommon/cache/icache.h"
 
 #include <gtest/gtest.h>

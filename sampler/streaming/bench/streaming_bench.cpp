@@ -6,9 +6,9 @@
 //   the pages in (the files themselves come from the system's page cache).
 // Every read must succeed and deliver the file's frames: a block is checked
 // against the values written, and a failed read ends the run with an error.
-#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiostream.h"
 #include "synthcommon/cache/icache.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 #include "framework/core/frwlock.h"
 #include "framework/core/fthread.h"
 #include "sampler/files/audiofile.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/jobscheduler.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudioloop.h"
+#include "sampler/streaming/jobscheduler.h"
+#include "sampler/streaming/sampleaudioloop.h"
 #include "synthcommon/cache/icache.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/core/funknown.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudioloop.h"
+#include "sampler/streaming/sampleaudioloop.h"
 
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstsamplememory.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 // A zone as the streaming sees it.
 class StreamTestZone : public ISampleAudioStreamSource

@@ -1,7 +1,7 @@
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamtestsupport.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/tests/streamzone.h"
+#include "sampler/streaming/sampleaudiostream.h"
+#include "sampler/streaming/tests/streamtestsupport.h"
+#include "sampler/streaming/tests/streamzone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
 
 #include <algorithm>
 #include <cstring>
