@@ -8,8 +8,6 @@
 #include "framework/gui/app/ualert.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/volumes.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -23,6 +21,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cerrno>

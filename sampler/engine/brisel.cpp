@@ -5,8 +5,6 @@
 #include "platform/fs/folders.h"
 #include "platform/sys/byteorder.h"
 #include "sampler/effects/fx.h"
-#include "sampler/engine/data/fxwrapper.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vsmidicontroller.h"
@@ -15,6 +13,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
+#include "sampler/voicedata/fxwrapper.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

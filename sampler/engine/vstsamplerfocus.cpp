@@ -1,5 +1,5 @@
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerslots.h"

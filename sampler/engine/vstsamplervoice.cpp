@@ -1,9 +1,9 @@
 #include "sampler/engine/vstsamplervoice.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/voicer.h"
 #include "sampler/engine/vskernelfilters.h"
 #include "sampler/engine/vstsamplerrenderdata.h"

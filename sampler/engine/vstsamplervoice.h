@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmref.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"

@@ -1,7 +1,5 @@
 #include "sampler/engine/vstsamplervoices.h"
 
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstplugtypes.h"
@@ -12,6 +10,8 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "framework/base/cmarray.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
-#include "sampler/engine/data/vseffect.h"
+#include "sampler/voicedata/vseffect.h"
 #include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"

@@ -1,7 +1,5 @@
 #include "plugin_test_support.h"
 
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/files/vstfilestream.h"
@@ -9,6 +7,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

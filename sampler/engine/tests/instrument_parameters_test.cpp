@@ -1,9 +1,9 @@
 #include "plugin_test_support.h"
 
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/ftimeout.h"
 #include "platform/dialogs/dialogs.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <gtest/gtest.h>
 

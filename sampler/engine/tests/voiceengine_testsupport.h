@@ -1,8 +1,6 @@
 #pragma once
 #include "plugin_test_support.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoice.h"
@@ -11,6 +9,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <gtest/gtest.h>
 

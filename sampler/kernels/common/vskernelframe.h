@@ -4,13 +4,13 @@
 // filter and output, then the end-of-block test. One template over the
 // channel layout, the filter and the row count; only the kernel sources
 // include it, each instantiating its families.
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vskernelfilters.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <array>
 #include <atomic>

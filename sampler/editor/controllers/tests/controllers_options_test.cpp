@@ -13,7 +13,7 @@
 #include "framework/gui/values/ufloatvalue.h"
 #include "platform/dialogs/dialogs.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"

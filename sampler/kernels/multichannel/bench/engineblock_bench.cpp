@@ -3,12 +3,12 @@
 // sending on) and the four global effect slots, 256 frames a block.
 #include "sampler/engine/tests/plugin_test_support.h"
 
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <benchmark/benchmark.h>
 

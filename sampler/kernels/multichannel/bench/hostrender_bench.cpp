@@ -20,12 +20,12 @@
 #include "sampler/engine/tests/plugin_test_support.h"
 
 #include "sampler/files/tests/audio_testsupport.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "sampler/engine/tests/allocationcount.h"
 #include "sampler/engine/tests/voiceengine_testsupport.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 

@@ -1,10 +1,10 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/multichannel/vskernelsmulti.h"
 #include "sampler/streaming/sampleaudiostream.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <cstring>
 

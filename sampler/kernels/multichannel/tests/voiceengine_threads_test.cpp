@@ -1,5 +1,5 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
-#include "sampler/engine/data/alternate.h"
+#include "sampler/voicedata/alternate.h"
 
 #include <thread>
 

@@ -4,11 +4,11 @@
 // A fixed-seed matrix of layouts, row sets, qualities, shaper, glide,
 // releases and block lengths must give the same outputs, sends, level, end
 // block and voice state.
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplervoice.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/vstsamplervoice.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 
