@@ -48,7 +48,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BENCH_TARGET = "sampler_kernels_multichannel_bench"
+BENCH_TARGET = "sampler_kernels_bench"
 RATE = 44100
 BLOCK = 256
 # A tick of the notes' schedule: 64 frames, FluidSynth's own block, so that

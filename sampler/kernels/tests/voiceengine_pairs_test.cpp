@@ -1,7 +1,7 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 
 #include "sampler/engine/vskernels.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/streaming/sampleaudiostream.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/voicegroup.h"

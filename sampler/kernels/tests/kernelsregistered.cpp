@@ -1,4 +1,4 @@
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 
 // The test program's voices play through every kernel layer, as the
 // plug-in's do once it has registered them at start-up.

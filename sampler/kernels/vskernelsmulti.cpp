@@ -1,11 +1,11 @@
 // The kernel families of three to eight channels, each on its own output:
 // unfiltered, 12 dB, 24 dB and the vendor filter (a stage per channel, six at
 // most); and the registration of every kernel layer.
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 
-#include "sampler/kernels/common/vskernelframe.h"
-#include "sampler/kernels/mono/vskernelsmono.h"
-#include "sampler/kernels/stereo/vskernelsstereo.h"
+#include "sampler/kernels/vskernelframe.h"
+#include "sampler/kernels/vskernelsmono.h"
+#include "sampler/kernels/vskernelsstereo.h"
 
 namespace {
 

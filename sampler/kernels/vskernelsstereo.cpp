@@ -1,8 +1,8 @@
 // The two-channel kernel families: unfiltered, 12 dB, 24 dB and the vendor
 // filter (one stage on the pair).
-#include "sampler/kernels/stereo/vskernelsstereo.h"
+#include "sampler/kernels/vskernelsstereo.h"
 
-#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/vskernelframe.h"
 
 namespace {
 

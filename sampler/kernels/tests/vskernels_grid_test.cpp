@@ -1,5 +1,5 @@
-#include "sampler/kernels/common/vskernelframe.h"
-#include "sampler/kernels/common/vskernelstages.h"
+#include "sampler/kernels/vskernelframe.h"
+#include "sampler/kernels/vskernelstages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // run of window positions, and the gains, level and output of a filtered run.
 // Each lane computes exactly what the sample loop computes for one sample, in
 // the same order, so a kernel may switch between the two freely.
-#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/vskernelframe.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The multichannel vendor-filter members with five to eleven rows: which
 // channels feed the sends, rows on the same destination, and a release that
 // arrives before the first block.
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplervoice.h"

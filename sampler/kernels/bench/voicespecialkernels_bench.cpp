@@ -3,7 +3,7 @@
 // against the unfiltered family, the fast 12 dB path (two rows) against the
 // two-integrator family, the fast 24 dB and vendor paths (two rows) against
 // their families; 1, 2 and 6 channels.
-#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/vskernelframe.h"
 #include "sampler/engine/tests/enginememorystream.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"

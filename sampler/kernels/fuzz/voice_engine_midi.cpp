@@ -4,7 +4,7 @@
 // MIDI channels; then each record is a code byte and five operand bytes: an
 // event list, a block of up to 256 frames, or a slot or engine setting.
 #include "sampler/engine/fuzz/fuzzinput.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"

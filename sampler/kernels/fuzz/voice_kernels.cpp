@@ -4,7 +4,7 @@
 // all taken from the input (NaN and infinities included). Reads must stay in
 // the read window, whatever the step.
 #include "sampler/engine/fuzz/fuzzinput.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"

@@ -1,9 +1,9 @@
 // The kernels voice start picks outside the table: the choice as voice start
 // makes it, the fast path against the table kernel of its group, and what
 // the single-row and Raw Play kernels do that the table kernels do not.
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
-#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/vskernelframe.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplervoice.h"
 
@@ -554,7 +554,7 @@ TEST_F(VsSpecialFixture, EveryKernelRendersAsRecorded)
     using M = VsSpecialM;
     enum Kind : int32_t { kRaw, kRow, kFast, kTable, kKinds };
     static constexpr uint64_t kRecorded[kKinds * 4] = {
-#include "sampler/kernels/multichannel/tests/vskernels_recorded.inc"
+#include "sampler/kernels/tests/vskernels_recorded.inc"
     };
     static constexpr int32_t kBlocks[6] = {0, 1, 16, 33, 64, 1024};
     static constexpr int32_t kSources[] = {1, 2, 3, 4, 5, 12, 13, 14, 16, 19, 22, 23, 24, 34};

@@ -1,7 +1,7 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/pluginmodule.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 
 #include <cmath>
 

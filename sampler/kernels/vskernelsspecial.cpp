@@ -5,9 +5,9 @@
 // and keeps `antiDenormal`'s sign from block to block: it negates the offset
 // once more after the block.
 #include "platform/sys/fpmode.h"
-#include "sampler/kernels/common/vskernelframe.h"
-#include "sampler/kernels/common/vskernelstages.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelframe.h"
+#include "sampler/kernels/vskernelsmulti.h"
+#include "sampler/kernels/vskernelstages.h"
 
 #include <immintrin.h>
 

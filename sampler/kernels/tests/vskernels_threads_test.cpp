@@ -1,4 +1,4 @@
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/engine/tests/vstsamplervoicetesthelpers.h"
 #include "sampler/engine/vstsamplervoice.h"
 

@@ -1,8 +1,8 @@
 // The one-channel kernel families: unfiltered, with the two-integrator
 // 12 dB filter, the 24 dB stage and the vendor filter.
-#include "sampler/kernels/mono/vskernelsmono.h"
+#include "sampler/kernels/vskernelsmono.h"
 
-#include "sampler/kernels/common/vskernelframe.h"
+#include "sampler/kernels/vskernelframe.h"
 
 namespace {
 

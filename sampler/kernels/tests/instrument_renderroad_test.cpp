@@ -2,7 +2,7 @@
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/vskernels.h"
-#include "sampler/kernels/multichannel/vskernelsmulti.h"
+#include "sampler/kernels/vskernelsmulti.h"
 
 #include <atomic>
 #include <mutex>
