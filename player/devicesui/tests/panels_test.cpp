@@ -4,7 +4,7 @@
 #include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
-#include "player/devices/ppanelmaker.h"
+#include "player/devicesui/ppanelmaker.h"
 
 #include <gtest/gtest.h>
 

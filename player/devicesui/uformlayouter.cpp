@@ -1,4 +1,4 @@
-#include "player/devices/uformlayouter.h"
+#include "player/devicesui/uformlayouter.h"
 
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/ulabel.h"
@@ -7,7 +7,7 @@
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/views/uscheme.h"
-#include "player/devices/useparator.h"
+#include "player/devicesui/useparator.h"
 
 CM_IMPLEMENT_CLASS(UFormLayouter, CmObject)
 

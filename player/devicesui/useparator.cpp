@@ -1,4 +1,4 @@
-#include "player/devices/useparator.h"
+#include "player/devicesui/useparator.h"
 
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"

@@ -1,4 +1,4 @@
-#include "player/devices/ppresetchoice.h"
+#include "player/devicesui/ppresetchoice.h"
 
 #include "framework/editor/gtreeviewer.h"
 #include "framework/gui/app/uapplication.h"
@@ -9,7 +9,7 @@
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/upopupwindow.h"
-#include "player/devices/ppresetinformer.h"
+#include "player/devicesui/ppresetinformer.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
 

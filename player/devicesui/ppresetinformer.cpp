@@ -1,4 +1,4 @@
-#include "player/devices/ppresetinformer.h"
+#include "player/devicesui/ppresetinformer.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fmessage.h"

@@ -4,9 +4,9 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/views/uscheme.h"
-#include "player/devices/ubarscale.h"
-#include "player/devices/uformlayouter.h"
-#include "player/devices/useparator.h"
+#include "player/devicesui/ubarscale.h"
+#include "player/devicesui/uformlayouter.h"
+#include "player/devicesui/useparator.h"
 #include "platform/ui/headless.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "player/devices/ppanelmaker.h"
+#include "player/devicesui/ppanelmaker.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
@@ -11,7 +11,7 @@
 #include "framework/gui/views/urowcolumn.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/windows/uwindowmanager.h"
-#include "player/devices/uformlayouter.h"
+#include "player/devicesui/uformlayouter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "player/devices/ubarscale.h"
+#include "player/devicesui/ubarscale.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/values/uvalue.h"

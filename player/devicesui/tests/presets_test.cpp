@@ -1,4 +1,4 @@
-#include "devices_test_support.h"
+#include "player/devices/tests/devices_test_support.h"
 
 #include "framework/base/cmarray.h"
 #include "framework/editor/fpresetpool.h"
@@ -8,7 +8,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
-#include "player/devices/ppresetchoice.h"
+#include "player/devicesui/ppresetchoice.h"
 
 #include <gtest/gtest.h>
 

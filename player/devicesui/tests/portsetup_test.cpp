@@ -5,9 +5,9 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "platform/dialogs/dialogs.h"
 #include "player/devices/pdevice.h"
-#include "player/devices/pportsetupdef.h"
 #include "player/devices/pportvalue.h"
 #include "player/devices/tests/devices_test_support.h"
+#include "player/devicesui/pportsetupdef.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "player/devices/ppresetbankeditor.h"
+#include "player/devicesui/ppresetbankeditor.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fmessage.h"
@@ -14,7 +14,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
-#include "player/devices/ppresetinformer.h"
+#include "player/devicesui/ppresetinformer.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "player/devices/pportsetupdef.h"
+#include "player/devicesui/pportsetupdef.h"
 
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
