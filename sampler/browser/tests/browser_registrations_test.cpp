@@ -9,7 +9,7 @@
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 #include "browser_test_support.h"
 #include "groove_fixtures.h"

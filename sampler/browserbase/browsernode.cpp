@@ -1,5 +1,5 @@
-#include "sampler/editor/controllers/browsernode.h"
-#include "sampler/editor/controllers/filenodebase.h"
+#include "sampler/browserbase/browsernode.h"
+#include "sampler/browserbase/filenodebase.h"
 
 #include "framework/base/cmarray.h"
 #include "framework/base/cmlinkedlist.h"

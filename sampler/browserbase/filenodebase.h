@@ -2,7 +2,7 @@
 // The member definitions of FileNodeBase, for node classes of other layers
 // that put file-node behaviour over their own node bases: include this in
 // the .cpp that instantiates FileNodeBase<TheirBase>.
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"

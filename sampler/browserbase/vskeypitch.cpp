@@ -1,4 +1,4 @@
-#include "sampler/editor/controllers/vskeypitch.h"
+#include "sampler/browserbase/vskeypitch.h"
 
 #include <algorithm>
 #include <cmath>

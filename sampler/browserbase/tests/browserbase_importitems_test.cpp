@@ -1,11 +1,11 @@
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fmessenger.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/uconverter.h"
 #include "framework/gui/app/udatapackage.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"

@@ -1,4 +1,4 @@
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 
 #include "framework/base/cmstring.h"
 #include "framework/core/fmessage.h"
@@ -13,7 +13,7 @@
 #include "framework/files/uobjectfilter.h"
 #include "framework/gui/app/uconverter.h"
 #include "framework/gui/app/udatapackage.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/fvstfilesystem.h"

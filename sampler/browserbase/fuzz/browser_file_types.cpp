@@ -1,7 +1,7 @@
 // Reads the input as the head of a file the browser lists: the sample-list
 // content test, and the file tests of a sample list, a program and a bank
 // over a file holding the input.
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 #include "framework/files/fnpath.h"
 

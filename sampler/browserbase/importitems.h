@@ -2,7 +2,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
-#include "sampler/editor/controllers/vskeypitch.h"
+#include "sampler/browserbase/vskeypitch.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/cmstring.h"

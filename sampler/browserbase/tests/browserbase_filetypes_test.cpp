@@ -1,4 +1,4 @@
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
