@@ -4,10 +4,10 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fstream.h"
-#include "sampler/engine/brisel.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginshell/brisel.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "framework/gui/app/uconverter.h"
 #include "framework/gui/app/udatapackage.h"
 #include "sampler/browserbase/browsernode.h"
-#include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <gtest/gtest.h>
 

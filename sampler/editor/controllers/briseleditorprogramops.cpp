@@ -6,7 +6,7 @@
 #include "sampler/editor/controllers/vseffectscontroller.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
 #include "sampler/voicedata/vseffect.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/fvstfilesystem.h"

@@ -1,7 +1,7 @@
 // Whole engine blocks per CPU second: 16 looping voices of an opened
 // instrument routed to their program's effect bank (four factory effects,
 // sending on) and the four global effect slots, 256 frames a block.
-#include "sampler/engine/tests/plugin_test_support.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
 
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"

@@ -17,7 +17,7 @@
 // BRISEL_RENDER_BLOCKS=N makes each benchmark render exactly N timed blocks
 // in one run, so that a whole process renders a known length of audio.
 // scripts/render_vs_fluidsynth.py plays the same notes through FluidSynth.
-#include "sampler/engine/tests/plugin_test_support.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
 
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"

@@ -1,5 +1,5 @@
 #include "sampler/engine/tests/allocationcount.h"
-#include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 #include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/vskernelsmulti.h"

@@ -1,6 +1,6 @@
-#include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 #include "sampler/engine/vskernels.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 #include "sampler/kernels/vskernelsmulti.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/vskernelsmulti.h"

@@ -1,13 +1,13 @@
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vskernels.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include "framework/core/fexception.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fresourcearchive.h"
 #include "platform/aukit/component.h"
 #include "platform/bundle/image.h"
-#include "sampler/engine/brisel.h"
-#include "sampler/engine/cauview.h"
+#include "sampler/pluginshell/brisel.h"
+#include "sampler/pluginshell/cauview.h"
 
 #include <algorithm>
 #include <sys/resource.h>

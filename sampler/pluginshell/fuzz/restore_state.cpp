@@ -4,7 +4,7 @@
 // endian), value}; a cut record ends the list. The state is then saved and
 // restored again.
 #include "platform/aukit/testhost/testhost.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "framework/core/fexception.h"
 #include "framework/files/fnpath.h"
-#include "sampler/engine/cauview.h"
+#include "sampler/pluginshell/cauview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sampler/engine/cauview.h"
+#include "sampler/pluginshell/cauview.h"
 
 #include "platform/aukit/musicdevice.h"
 #include "sampler/engine/cplugin.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <algorithm>
 #include <cstring>

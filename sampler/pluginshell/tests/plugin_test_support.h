@@ -1,10 +1,10 @@
 #pragma once
 #include "platform/aukit/testhost/testhost.h"
 #include "platform/bundle/image.h"
-#include "sampler/engine/brisel.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/tests/recordingvoices.h"
 #include "sampler/files/platformutils.h"
+#include "sampler/pluginshell/brisel.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <string>
 #include <sys/stat.h>

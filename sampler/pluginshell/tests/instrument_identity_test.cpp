@@ -1,6 +1,6 @@
 #include "plugin_test_support.h"
 
-#include "sampler/engine/cauview.h"
+#include "sampler/pluginshell/cauview.h"
 
 #include <gtest/gtest.h>
 
