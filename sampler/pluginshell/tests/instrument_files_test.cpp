@@ -141,7 +141,7 @@ TEST_F(FilesFixture, AFreshInstrumentsBankFileEqualsTheIndependentlyPackedOne)
 {
     const std::string mine = path("fresh.fxb");
     ASSERT_TRUE(sampler->saveBankFile(VstPath(mine.c_str()), nullptr));
-    const std::string script = std::string(BRISEL_SOURCE_DIR) + "/sampler/engine/tests/fresh_bank_golden.py";
+    const std::string script = std::string(BRISEL_SOURCE_DIR) + "/sampler/pluginshell/tests/fresh_bank_golden.py";
     const std::string golden = path("golden.fxb");
     char command[2048];
     std::snprintf(command, sizeof command, "python3 '%s' '%s' %d %d %d %d %d", script.c_str(), golden.c_str(),
