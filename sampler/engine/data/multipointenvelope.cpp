@@ -611,6 +611,30 @@ void MPEProcessor::release(bool fast)
         releaseRecord.delta = 0.0;
 }
 
+bool MPEProcessor::isSilentForGood() const
+{
+    const Shape& e = envelope;
+    if (value != 0.0 || segment < 0 || segment >= e.count)
+        return false;
+    // A release, slow or fast, goes from the value through the points after
+    // the sustain point; a running player may still loop or climb.
+    int32_t from;
+    if (state == kSustaining) {
+        from = e.sustainIndex;
+    } else if (state == kReleasing) {
+        if (hasReleaseRecord ? releaseRecord.level != 0.0 || releaseRecord.delta != 0.0
+                             : e.points[segment].level != 0.0)
+            return false;
+        from = segment + 1;
+    } else {
+        return false;
+    }
+    for (int32_t i = std::max(from, 0); i < e.count; ++i)
+        if (e.points[i].level != 0.0)
+            return false;
+    return true;
+}
+
 double MPEProcessor::getReleaseLength() const
 {
     double sum = 0.0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -911,5 +912,82 @@ TEST(MultiPointEnvelope, HeldSegmentsFollowEveryChangeOfTheirLength)
         }
         // The hold went on after the change, until its new end.
         EXPECT_GE(held, 4) << c.name;
+    }
+}
+
+namespace {
+
+// The envelope's points as given (the last level and the last segment's
+// shortest length as validate makes them).
+void mpeShape(MultiPointEnvelope& env, const std::vector<MpePoint>& points, int32_t sustain)
+{
+    while (env.getCount() < int32_t(points.size()))
+        env.insertPoint(env.getCount() - 1);
+    while (env.getCount() > int32_t(points.size()))
+        env.removePoint(0);
+    for (size_t i = 0; i < points.size(); ++i)
+        env.setPoint(int32_t(i), &points[i]);
+    env.setSustainPoint(sustain);
+    env.validate();
+}
+
+} // namespace
+
+TEST(MultiPointEnvelope, OnlyAZeroThatNothingCanRaiseIsSilentForGood)
+{
+    // Durations in units of 10 s: 0.002 is 20 ms (882 frames).
+    struct Case
+    {
+        const char* name;
+        std::vector<MpePoint> points;
+        int32_t sustain;
+        int32_t before;  // frames played before a release (-1: none)
+        int32_t after;   // frames played after it
+        bool silent;
+    };
+    const std::vector<Case> cases = {
+        { "held at a sustain of zero", { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          3000, -1, true },
+        { "a sustain above zero", { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0.3, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          3000, -1, false },
+        { "a release that climbs again",
+          { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0, 0, 0 }, { 0.01, 0.5, 0, 0 }, { 0, 0, 0, 0 } }, 2, 3000,
+          -1, false },
+        { "a silent delay before the attack",
+          { { 0.01, 0, 0, 0 }, { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0.5, 0, 0 }, { 0, 0, 0, 0 } }, 3, 1000,
+          -1, false },
+        { "a release into a long run of zeros",
+          { { 0.0005, 0, 0.5, 0 }, { 0.002, 1, 0, 0 }, { 0.002, 0.5, -1, 0 }, { 1.0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          1000, 2000, true },
+        { "a release still on its way down",
+          { { 0.0005, 0, 0.5, 0 }, { 0.002, 1, 0, 0 }, { 0.002, 0.5, -1, 0 }, { 1.0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          1000, 100, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiPointEnvelope env;
+        mpeShape(env, c.points, c.sustain);
+        MPEProcessor p(kMpeRate);
+        p.loadFrom(env);
+        p.start(0);
+        std::vector<float> out(size_t(std::max(c.before, c.after)), 0.0f);
+        p.process(out.data(), c.before);
+        if (c.after >= 0) {
+            p.release(false);
+            p.process(out.data(), c.after);
+        }
+        EXPECT_EQ(p.isSilentForGood(), c.silent) << "state " << p.getState() << ", value " << p.getValue();
+        if (!c.silent)
+            continue;
+        // And it stays a zero through a release, slow or fast, and blocks.
+        for (bool fast : { false, true }) {
+            MPEProcessor copy(kMpeRate);
+            copy.copyState(p);
+            copy.release(fast);
+            std::vector<float> rest(30000, 1.0f);
+            copy.process(rest.data(), int32_t(rest.size()));
+            for (float x : rest)
+                ASSERT_EQ(x, 0.0f);
+        }
     }
 }
