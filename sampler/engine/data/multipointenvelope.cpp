@@ -57,6 +57,10 @@ void mpeFillValue(float* out, int32_t count, float value)
         out[j] = value;
 }
 
+// A curved segment at least this long (frames) plays in runs of one table
+// entry (two frames or more each); a shorter one frame by frame.
+constexpr double kMpeRunsFrom = 2.0 * MultiPointEnvelope::kTableSize;
+
 } // namespace
 
 const float* MultiPointEnvelope::getCurveTable(double curve)
@@ -525,10 +529,46 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (inside) {
         // x lies in [0, 1]: only x = 1 reads past the table, and takes its
         // last entry as below.
-        for (int32_t j = 0; j < count; ++j) {
-            const double x = (elapsed + double(j)) * perFrame;
-            const int32_t k = std::min(int32_t(4096.0 * x), MultiPointEnvelope::kTableSize - 1);
-            out[j] = float(level + delta * (c * table[k] + rest * x));
+        auto indexAt = [&](int32_t j) {
+            return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
+        };
+        if (length < kMpeRunsFrom) {
+            for (int32_t j = 0; j < count; ++j) {
+                const double x = (elapsed + double(j)) * perFrame;
+                const int32_t k = indexAt(j);
+                out[j] = float(level + delta * (c * table[k] + rest * x));
+            }
+            return;
+        }
+        // A long segment reads each table entry for several frames: the
+        // frames of one entry take its term once, and at a curve of full
+        // strength (nothing of x added) they are all one value. The index
+        // only grows with the frame, so each run ends where it first moves.
+        const double framesPerEntry = length / 4096.0;
+        int32_t k = indexAt(0);
+        for (int32_t j = 0; j < count;) {
+            int32_t end = count;
+            int32_t next = k;
+            if (k < MultiPointEnvelope::kTableSize - 1) {
+                // Past the frame where the next entry starts, then back
+                // and on to it exactly.
+                const double guess = double(k + 1) * framesPerEntry - elapsed;
+                end = guess < double(j) ? j + 1 : guess >= double(count - 1) ? count : int32_t(guess) + 1;
+                while (end > j + 1 && indexAt(end - 1) > k)
+                    --end;
+                while (end < count && (next = indexAt(end)) <= k)
+                    ++end;
+            }
+            const double term = c * table[k];
+            if (rest == 0.0) {
+                // rest * x is a zero of plus sign and term is not below zero.
+                mpeFillValue(out + j, end - j, float(level + delta * term));
+            } else {
+                for (int32_t i = j; i < end; ++i)
+                    out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+            }
+            j = end;
+            k = next;
         }
         return;
     }

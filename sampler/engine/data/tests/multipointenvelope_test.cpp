@@ -582,6 +582,52 @@ TEST(MultiPointEnvelope, EveryNthFrameIsTheFrameTheFullRunWrites)
     }
 }
 
+// Long curved segments (several frames to a table entry) at full and at
+// partial strength, in blocks of any size: every frame is the one the
+// frame-by-frame form gives (each frame on one of two interleaved grids).
+TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
+{
+    for (const double length : {0.0186, 0.19, 1.1}) {
+        for (const double curve : {-1.0, 1.0, -0.35, 0.8}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " curve " << curve);
+            MultiPointEnvelope env;
+            MpePoint a { 0.0001, 0.0, 0, 0.0 }, b { length, 1.0, 0, curve }, c { length / 2, 0.2, 0, -curve };
+            env.setPoint(0, &a);
+            env.setPoint(1, &b);
+            env.setPoint(2, &c);
+            env.setSustainPoint(2);
+            MPEProcessor full(kMpeRate);
+            MPEProcessor even(kMpeRate);
+            MPEProcessor odd(kMpeRate);
+            for (MPEProcessor* p : {&full, &even, &odd}) {
+                p->loadFrom(env);
+                p->start(0);
+            }
+            static constexpr int32_t kSizes[] = {256, 1, 100, 33, 7, 256, 64, 200, 255, 2};
+            std::vector<float> wanted(256);
+            std::vector<float> a0(256);
+            std::vector<float> a1(256);
+            const int32_t rounds = int32_t(length * 10.0 * kMpeRate * 1.6 / 117.0) + 20;
+            for (int32_t round = 0; round < rounds; ++round) {
+                const int32_t n = kSizes[round % 10];
+                if (round == rounds * 2 / 3) {
+                    for (MPEProcessor* p : {&full, &even, &odd})
+                        p->release(false);
+                }
+                full.process(wanted.data(), n);
+                even.processEvery(a0.data(), n, 0, 2);
+                odd.processEvery(a1.data(), n, 1, 2);
+                for (int32_t j = 0; j < n; ++j) {
+                    const float frame = j % 2 == 0 ? a0[size_t(j)] : a1[size_t(j)];
+                    ASSERT_EQ(std::memcmp(&frame, &wanted[size_t(j)], sizeof(float)), 0)
+                        << "round " << round << " frame " << j << ": " << frame << " " << wanted[size_t(j)];
+                }
+                ASSERT_EQ(even.getValue(), full.getValue()) << round;
+            }
+        }
+    }
+}
+
 // A player keeps a few points itself and more in its spill room: whichever
 // room it plays from, the values are those of a player with room of its own,
 // and a short envelope leaves the spill room untouched (a pool backs it only
