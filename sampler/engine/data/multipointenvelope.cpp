@@ -545,19 +545,36 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // strength (nothing of x added) they are all one value. The index
         // only grows with the frame, so each run ends where it first moves.
         const double framesPerEntry = length / 4096.0;
+        // Far above what the index's rounding can move, in frames.
+        const double margin = 1e-6 + length * 1e-13;
         int32_t k = indexAt(0);
         for (int32_t j = 0; j < count;) {
             int32_t end = count;
             int32_t next = k;
             if (k < MultiPointEnvelope::kTableSize - 1) {
-                // Past the frame where the next entry starts, then back
-                // and on to it exactly.
+                // The frame where the next entry starts. Away from a whole
+                // frame the rounding of the index cannot move it (entries
+                // two frames or more apart: that frame has the next entry);
+                // close to one, back and on to it exactly.
                 const double guess = double(k + 1) * framesPerEntry - elapsed;
-                end = guess < double(j) ? j + 1 : guess >= double(count - 1) ? count : int32_t(guess) + 1;
-                while (end > j + 1 && indexAt(end - 1) > k)
-                    --end;
-                while (end < count && (next = indexAt(end)) <= k)
-                    ++end;
+                if (guess > double(j) && guess < double(count - 1)) {
+                    end = int32_t(guess) + 1;
+                    const double part = guess - double(end - 1);
+                    if (part > margin && part < 1.0 - margin) {
+                        next = k + 1;
+                    } else {
+                        while (end > j + 1 && indexAt(end - 1) > k)
+                            --end;
+                        while (end < count && (next = indexAt(end)) <= k)
+                            ++end;
+                    }
+                } else {
+                    end = guess <= double(j) ? j + 1 : count;
+                    while (end > j + 1 && indexAt(end - 1) > k)
+                        --end;
+                    while (end < count && (next = indexAt(end)) <= k)
+                        ++end;
+                }
             }
             const double term = c * table[k];
             if (rest == 0.0) {
