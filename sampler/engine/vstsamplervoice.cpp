@@ -654,7 +654,24 @@ inline void VstSamplerVoice::endRender(int32_t frames)
 {
     framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
+    // Silent blocks only: a voice that added anything is not done.
+    if (level == 0.0 && frames > 0 && state == kActive) [[unlikely]]
+        endIfSilentForGood();
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+}
+
+void VstSamplerVoice::endIfSilentForGood()
+{
+    // Every frame it would add is the envelope's zero times its gains, so
+    // ending it leaves the sums as they are; only the voices it no longer
+    // holds a place among (stealing, limits) can differ.
+    const uint32_t b = bits();
+    if (!(b & kVoiceAmpEnvelope) || (b & kVoiceFirstBlock) || !ampEnvelope || !ampEnvelope->isSilentForGood())
+        return;
+    const bool held = !released && !noteOffPending;
+    if (held && engine && engine->keepsSilentHeldVoice && engine->keepsSilentHeldVoice(engine, channel))
+        return;
+    endOfSample();
 }
 
 void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)

@@ -50,6 +50,11 @@ struct VstSamplerVoiceEngine
     void (*retriggerKey)(VstSamplerVoiceEngine* engine, VstSample* zone, int32_t key, int32_t channel) = nullptr;
     // Told by a voice that is being stolen. Null: nothing happens.
     void (*forgetHeldNote)(VstSamplerVoiceEngine* engine, Voice* voice) = nullptr;
+    // Asked before a voice whose key is still held ends because it can no
+    // longer sound: true keeps it, for a slot whose zones look at the voices
+    // holding a key (legato, second strikes, zones played at note-off).
+    // Null: nothing looks, and the voice ends.
+    bool (*keepsSilentHeldVoice)(VstSamplerVoiceEngine* engine, int32_t channel) = nullptr;
     void* owner = nullptr; // the engine behind the hooks
     // Routing: the instrument's per-channel output override (negative: none),
     // its mono outputs (outputCount flags, or null), whether program effects
@@ -321,6 +326,9 @@ private:
     // endRender follows.
     bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
     void endRender(int32_t frames);
+    // Ends the voice when its amplitude envelope is a zero that nothing can
+    // raise any more.
+    void endIfSilentForGood();
     // canRenderGrouped but for the group kernel's presence.
     bool hasGroupedKernel() const { return groupedKernel != nullptr && renderKernel == groupedKernel; }
     float curveInput(int32_t shaping, float x) const;

@@ -48,6 +48,11 @@ void vstVoicesForgetHeldNote(VstSamplerVoiceEngine* engine, Voice* voice)
         static_cast<VstSamplerVoices*>(engine->owner)->forgetHeldNote(voice);
 }
 
+bool vstVoicesKeepsSilentHeldVoice(VstSamplerVoiceEngine* engine, int32_t channel)
+{
+    return engine && engine->owner && static_cast<VstSamplerVoices*>(engine->owner)->slotWatchesHeldVoices(channel);
+}
+
 } // namespace
 
 VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker makeStream, void* streamContext)
@@ -66,6 +71,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceEngine.render = this;
     voiceEngine.retriggerKey = vstVoicesRetriggerKey;
     voiceEngine.forgetHeldNote = vstVoicesForgetHeldNote;
+    voiceEngine.keepsSilentHeldVoice = vstVoicesKeepsSilentHeldVoice;
     voiceEngine.hasEntry = false;
 
     // The pool's windows in two mapped blocks: a voice that never played

@@ -557,3 +557,20 @@ void VstSamplerVoices::forgetHeldNote(Voice* voice)
     if (channels[slot].sustainDown && noteOnCount[slot][voice->key & 127] > 0)
         noteOnCount[slot][voice->key & 127] -= 1;
 }
+
+bool VstSamplerVoices::slotWatchesHeldVoices(int32_t slotArg) const
+{
+    const VstSamplerChannel* slot = slots ? slots->getSlot(slotIndex(slotArg)) : nullptr;
+    const VstKeyMap* map = slot ? slot->getKeyMap() : nullptr;
+    if (!map)
+        return true;
+    for (int32_t i = 0; i < map->countZones(); ++i) {
+        const VstSample* zone = map->getZone(i);
+        if (!zone)
+            continue;
+        if (zone->legatoMode == 1 || zone->legatoMode == 2
+            || vsTriggerRuleWatchesHeldVoices(VsTriggerRule::fromZone(*zone)))
+            return true;
+    }
+    return false;
+}

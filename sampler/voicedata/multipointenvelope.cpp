@@ -57,6 +57,10 @@ void mpeFillValue(float* out, int32_t count, float value)
         out[j] = value;
 }
 
+// A curved segment at least this long (frames) plays in runs of one table
+// entry (two frames or more each); a shorter one frame by frame.
+constexpr double kMpeRunsFrom = 2.0 * MultiPointEnvelope::kTableSize;
+
 } // namespace
 
 const float* MultiPointEnvelope::getCurveTable(double curve)
@@ -525,10 +529,63 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (inside) {
         // x lies in [0, 1]: only x = 1 reads past the table, and takes its
         // last entry as below.
-        for (int32_t j = 0; j < count; ++j) {
-            const double x = (elapsed + double(j)) * perFrame;
-            const int32_t k = std::min(int32_t(4096.0 * x), MultiPointEnvelope::kTableSize - 1);
-            out[j] = float(level + delta * (c * table[k] + rest * x));
+        auto indexAt = [&](int32_t j) {
+            return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
+        };
+        if (length < kMpeRunsFrom) {
+            for (int32_t j = 0; j < count; ++j) {
+                const double x = (elapsed + double(j)) * perFrame;
+                const int32_t k = indexAt(j);
+                out[j] = float(level + delta * (c * table[k] + rest * x));
+            }
+            return;
+        }
+        // A long segment reads each table entry for several frames: the
+        // frames of one entry take its term once, and at a curve of full
+        // strength (nothing of x added) they are all one value. The index
+        // only grows with the frame, so each run ends where it first moves.
+        const double framesPerEntry = length / 4096.0;
+        // Far above what the index's rounding can move, in frames.
+        const double margin = 1e-6 + length * 1e-13;
+        int32_t k = indexAt(0);
+        for (int32_t j = 0; j < count;) {
+            int32_t end = count;
+            int32_t next = k;
+            if (k < MultiPointEnvelope::kTableSize - 1) {
+                // The frame where the next entry starts. Away from a whole
+                // frame the rounding of the index cannot move it (entries
+                // two frames or more apart: that frame has the next entry);
+                // close to one, back and on to it exactly.
+                const double guess = double(k + 1) * framesPerEntry - elapsed;
+                if (guess > double(j) && guess < double(count - 1)) {
+                    end = int32_t(guess) + 1;
+                    const double part = guess - double(end - 1);
+                    if (part > margin && part < 1.0 - margin) {
+                        next = k + 1;
+                    } else {
+                        while (end > j + 1 && indexAt(end - 1) > k)
+                            --end;
+                        while (end < count && (next = indexAt(end)) <= k)
+                            ++end;
+                    }
+                } else {
+                    end = guess <= double(j) ? j + 1 : count;
+                    while (end > j + 1 && indexAt(end - 1) > k)
+                        --end;
+                    while (end < count && (next = indexAt(end)) <= k)
+                        ++end;
+                }
+            }
+            const double term = c * table[k];
+            if (rest == 0.0) {
+                // rest * x is a zero of plus sign and term is not below zero.
+                mpeFillValue(out + j, end - j, float(level + delta * term));
+            } else {
+                for (int32_t i = j; i < end; ++i)
+                    out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+            }
+            j = end;
+            k = next;
         }
         return;
     }
@@ -609,6 +666,30 @@ void MPEProcessor::release(bool fast)
         releaseRecord.delta = (segment < e.count - 1 ? e.points[segment + 1].level : 0.0) - value;
     else
         releaseRecord.delta = 0.0;
+}
+
+bool MPEProcessor::isSilentForGood() const
+{
+    const Shape& e = envelope;
+    if (value != 0.0 || segment < 0 || segment >= e.count)
+        return false;
+    // A release, slow or fast, goes from the value through the points after
+    // the sustain point; a running player may still loop or climb.
+    int32_t from;
+    if (state == kSustaining) {
+        from = e.sustainIndex;
+    } else if (state == kReleasing) {
+        if (hasReleaseRecord ? releaseRecord.level != 0.0 || releaseRecord.delta != 0.0
+                             : e.points[segment].level != 0.0)
+            return false;
+        from = segment + 1;
+    } else {
+        return false;
+    }
+    for (int32_t i = std::max(from, 0); i < e.count; ++i)
+        if (e.points[i].level != 0.0)
+            return false;
+    return true;
 }
 
 double MPEProcessor::getReleaseLength() const

@@ -138,6 +138,10 @@ public:
         return flatSegment(frames, level);
     }
     virtual bool isOff() const { return state == kOff; }
+    // True when the value is a zero that nothing the player can still be
+    // asked to play raises: held at a sustain of zero with only zeros after
+    // it, or releasing with only zeros left.
+    bool isSilentForGood() const;
 
     void loadFrom(const MultiPointEnvelope& envelope);
     void copyState(const MPEProcessor& other);

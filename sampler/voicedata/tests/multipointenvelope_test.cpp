@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -581,6 +582,52 @@ TEST(MultiPointEnvelope, EveryNthFrameIsTheFrameTheFullRunWrites)
     }
 }
 
+// Long curved segments (several frames to a table entry) at full and at
+// partial strength, in blocks of any size: every frame is the one the
+// frame-by-frame form gives (each frame on one of two interleaved grids).
+TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
+{
+    for (const double length : {0.0186, 0.19, 1.1}) {
+        for (const double curve : {-1.0, 1.0, -0.35, 0.8}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " curve " << curve);
+            MultiPointEnvelope env;
+            MpePoint a { 0.0001, 0.0, 0, 0.0 }, b { length, 1.0, 0, curve }, c { length / 2, 0.2, 0, -curve };
+            env.setPoint(0, &a);
+            env.setPoint(1, &b);
+            env.setPoint(2, &c);
+            env.setSustainPoint(2);
+            MPEProcessor full(kMpeRate);
+            MPEProcessor even(kMpeRate);
+            MPEProcessor odd(kMpeRate);
+            for (MPEProcessor* p : {&full, &even, &odd}) {
+                p->loadFrom(env);
+                p->start(0);
+            }
+            static constexpr int32_t kSizes[] = {256, 1, 100, 33, 7, 256, 64, 200, 255, 2};
+            std::vector<float> wanted(256);
+            std::vector<float> a0(256);
+            std::vector<float> a1(256);
+            const int32_t rounds = int32_t(length * 10.0 * kMpeRate * 1.6 / 117.0) + 20;
+            for (int32_t round = 0; round < rounds; ++round) {
+                const int32_t n = kSizes[round % 10];
+                if (round == rounds * 2 / 3) {
+                    for (MPEProcessor* p : {&full, &even, &odd})
+                        p->release(false);
+                }
+                full.process(wanted.data(), n);
+                even.processEvery(a0.data(), n, 0, 2);
+                odd.processEvery(a1.data(), n, 1, 2);
+                for (int32_t j = 0; j < n; ++j) {
+                    const float frame = j % 2 == 0 ? a0[size_t(j)] : a1[size_t(j)];
+                    ASSERT_EQ(std::memcmp(&frame, &wanted[size_t(j)], sizeof(float)), 0)
+                        << "round " << round << " frame " << j << ": " << frame << " " << wanted[size_t(j)];
+                }
+                ASSERT_EQ(even.getValue(), full.getValue()) << round;
+            }
+        }
+    }
+}
+
 // A player keeps a few points itself and more in its spill room: whichever
 // room it plays from, the values are those of a player with room of its own,
 // and a short envelope leaves the spill room untouched (a pool backs it only
@@ -911,5 +958,82 @@ TEST(MultiPointEnvelope, HeldSegmentsFollowEveryChangeOfTheirLength)
         }
         // The hold went on after the change, until its new end.
         EXPECT_GE(held, 4) << c.name;
+    }
+}
+
+namespace {
+
+// The envelope's points as given (the last level and the last segment's
+// shortest length as validate makes them).
+void mpeShape(MultiPointEnvelope& env, const std::vector<MpePoint>& points, int32_t sustain)
+{
+    while (env.getCount() < int32_t(points.size()))
+        env.insertPoint(env.getCount() - 1);
+    while (env.getCount() > int32_t(points.size()))
+        env.removePoint(0);
+    for (size_t i = 0; i < points.size(); ++i)
+        env.setPoint(int32_t(i), &points[i]);
+    env.setSustainPoint(sustain);
+    env.validate();
+}
+
+} // namespace
+
+TEST(MultiPointEnvelope, OnlyAZeroThatNothingCanRaiseIsSilentForGood)
+{
+    // Durations in units of 10 s: 0.002 is 20 ms (882 frames).
+    struct Case
+    {
+        const char* name;
+        std::vector<MpePoint> points;
+        int32_t sustain;
+        int32_t before;  // frames played before a release (-1: none)
+        int32_t after;   // frames played after it
+        bool silent;
+    };
+    const std::vector<Case> cases = {
+        { "held at a sustain of zero", { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          3000, -1, true },
+        { "a sustain above zero", { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0.3, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          3000, -1, false },
+        { "a release that climbs again",
+          { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0, 0, 0 }, { 0.01, 0.5, 0, 0 }, { 0, 0, 0, 0 } }, 2, 3000,
+          -1, false },
+        { "a silent delay before the attack",
+          { { 0.01, 0, 0, 0 }, { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0.5, 0, 0 }, { 0, 0, 0, 0 } }, 3, 1000,
+          -1, false },
+        { "a release into a long run of zeros",
+          { { 0.0005, 0, 0.5, 0 }, { 0.002, 1, 0, 0 }, { 0.002, 0.5, -1, 0 }, { 1.0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          1000, 2000, true },
+        { "a release still on its way down",
+          { { 0.0005, 0, 0.5, 0 }, { 0.002, 1, 0, 0 }, { 0.002, 0.5, -1, 0 }, { 1.0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2,
+          1000, 100, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiPointEnvelope env;
+        mpeShape(env, c.points, c.sustain);
+        MPEProcessor p(kMpeRate);
+        p.loadFrom(env);
+        p.start(0);
+        std::vector<float> out(size_t(std::max(c.before, c.after)), 0.0f);
+        p.process(out.data(), c.before);
+        if (c.after >= 0) {
+            p.release(false);
+            p.process(out.data(), c.after);
+        }
+        EXPECT_EQ(p.isSilentForGood(), c.silent) << "state " << p.getState() << ", value " << p.getValue();
+        if (!c.silent)
+            continue;
+        // And it stays a zero through a release, slow or fast, and blocks.
+        for (bool fast : { false, true }) {
+            MPEProcessor copy(kMpeRate);
+            copy.copyState(p);
+            copy.release(fast);
+            std::vector<float> rest(30000, 1.0f);
+            copy.process(rest.data(), int32_t(rest.size()));
+            for (float x : rest)
+                ASSERT_EQ(x, 0.0f);
+        }
     }
 }
