@@ -2214,22 +2214,40 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs,
     return true;
 }
 
-void vsSpecialPlainRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+// A run of voices of one kind in groups: eight in one wide loop where the
+// processor has it, four in one vector, the rest (fewer than four, or a
+// group the loops do not take) pairs of the filtered kind or single voices.
+// The first four render before the rest, which gives each output sample
+// its voices in order.
+template <bool Unfiltered>
+void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
+    auto group = [&](auto size) {
+        if constexpr (Unfiltered)
+            return vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
+        else
+            return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames);
+    };
     if (count > 4) {
-        if (count == 8 && vsSpecialPlainGroup<8>(voices, outputs, frames))
+        if (count == 8 && group(std::integral_constant<int32_t, 8>()))
             return;
-        vsSpecialPlainRun(voices, outputs, 4, frames);
-        vsSpecialPlainRun(voices + 4, outputs + 4, count - 4, frames);
+        vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
+        vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
     }
-    if (count == 4 && vsSpecialPlainGroup<4>(voices, outputs, frames))
+    if (count == 4 && group(std::integral_constant<int32_t, 4>()))
         return;
-    for (int32_t i = 0; i < count; ++i)
-        voices[i]->renderKernel(*voices[i], outputs[i], frames);
+    if constexpr (Unfiltered) {
+        for (int32_t i = 0; i < count; ++i)
+            voices[i]->renderKernel(*voices[i], outputs[i], frames);
+    } else {
+        int32_t i = 0;
+        for (; i + 1 < count; i += 2)
+            renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
+        if (i < count)
+            renderFast12dB(*voices[i], outputs[i], frames);
+    }
 }
-
-void vsSpecialFastRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames);
 
 } // namespace
 
@@ -2274,38 +2292,12 @@ void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs,
         while (end < count && voices[end]->groupsUnfiltered == unfiltered)
             ++end;
         if (unfiltered)
-            vsSpecialPlainRun(voices + i, outputs + i, end - i, frames);
+            vsSpecialRun<true>(voices + i, outputs + i, end - i, frames);
         else
-            vsSpecialFastRun(voices + i, outputs + i, end - i, frames);
+            vsSpecialRun<false>(voices + i, outputs + i, end - i, frames);
         i = end;
     }
 }
-
-namespace {
-
-void vsSpecialFastRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
-{
-    // Eight voices whose gains hold still share one wide vector of filters
-    // where the processor has it, four share one vector, else pairs. The
-    // first four render before the rest, which gives each output sample its
-    // voices in order.
-    if (count > 4) {
-        if (count == 8 && vsSpecialGroup<8>(voices, outputs, frames))
-            return;
-        vsSpecialFastRun(voices, outputs, 4, frames);
-        vsSpecialFastRun(voices + 4, outputs + 4, count - 4, frames);
-        return;
-    }
-    if (count == 4 && vsSpecialGroup<4>(voices, outputs, frames))
-        return;
-    int32_t i = 0;
-    for (; i + 1 < count; i += 2)
-        renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
-    if (i < count)
-        renderFast12dB(*voices[i], outputs[i], frames);
-}
-
-} // namespace
 
 void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
