@@ -1484,14 +1484,52 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             flatRight[lane] = lanes[lane]->flatRight[0];
         }
     }
+    // Gains that hold still over amplitudes that move: each voice's four
+    // amplitudes turned into one vector per sample, the gains times them as
+    // mixInto takes them.
+    F8 steadyLeft {};
+    F8 steadyRight {};
+    if constexpr (!Flat) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
+        }
+    }
+    auto gains = [&](int32_t j, F8 (&left)[4], F8 (&right)[4]) __attribute__((always_inline)) {
+        if constexpr (Flat) {
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = flatLeft;
+                right[i] = flatRight;
+            }
+        } else {
+            F8 r[4];
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = vsSpecialLoadPair(lanes[i]->k.dcaRun + j, lanes[i + 4]->k.dcaRun + j);
+            const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 e[4] = {__builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15),
+                __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15)};
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = steadyLeft * e[i];
+                right[i] = steadyRight * e[i];
+            }
+        }
+    };
     auto mixFlat = [&](int32_t j, const F8* x, auto equal) __attribute__((always_inline)) {
+        F8 gainLeft[4];
+        F8 gainRight[4];
+        gains(j, gainLeft, gainRight);
         F8 l[4];
         F8 r[4];
         for (int32_t i = 0; i < 4; ++i) {
-            l[i] = x[i] * flatLeft;
+            l[i] = x[i] * gainLeft[i];
             most = vsSpecialMax8(vsSpecialMagnitude8(l[i]), most);
             if constexpr (!decltype(equal)::value) {
-                r[i] = x[i] * flatRight;
+                r[i] = x[i] * gainRight[i];
                 most = vsSpecialMax8(vsSpecialMagnitude8(r[i]), most);
             }
         }
@@ -1578,11 +1616,11 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 }
                 ticks.passedFour(due);
             }
-            if (Flat && shared == 2) {
+            if (shared == 2) {
                 mixFlat(j, s, std::true_type());
                 continue;
             }
-            if (Flat && shared == 1) {
+            if (shared == 1) {
                 mixFlat(j, s, std::false_type());
                 continue;
             }

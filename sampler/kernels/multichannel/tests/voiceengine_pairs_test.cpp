@@ -116,8 +116,10 @@ public:
     // a quarter window and more.
     // unfilteredFrom: the keys from it on play a second zone, whose filter
     // is off (0: every key).
+    // releaseAllAt: the block whose first frame releases every note, whose
+    // amplitudes then move together.
     Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
-        bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128)
+        bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128, int32_t releaseAllAt = -1)
     {
         SetUp();
         floatWaves = floats;
@@ -134,6 +136,9 @@ public:
                 voices->noteOn(0, kKeys[b], 40 + 6 * b, b % 3 == 0 ? 0 : 17 * b % 200, -1);
             if (b == 20)
                 voices->noteOff(0, 60, 100, false);
+            if (b == releaseAllAt)
+                for (int32_t key : kKeys)
+                    voices->noteOff(0, key, 100, false);
             if (b == 30)
                 for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
                     if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
@@ -516,7 +521,8 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
 // Unfiltered voices (the table kernel's short loop) in groups of eight and
 // of four, alone and beside filtered voices in one group: the bits and
 // states of rendering them one by one, at every quality and pan, through a
-// release, steps past a quarter window and reads where the file's frames lie.
+// release of one note and of all together (the amplitudes move), steps past
+// a quarter window and reads where the file's frames lie.
 TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
 {
     struct Case
@@ -525,27 +531,30 @@ TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
         double pan;
         int32_t root;
         int32_t unfilteredFrom;
+        int32_t releaseAllAt;
     };
     const bool wide = allowWideVoiceGroups(true);
-    for (const Case& c : {Case {0, -1.0, 60, 0}, Case {1, -1.0, 60, 0}, Case {2, -1.0, 60, 0}, Case {2, 0.2, 60, 0},
-             Case {0, 0.5, 48, 0}, Case {2, -1.0, 36, 0}, Case {1, -1.0, 24, 0}, Case {2, -1.0, 60, 62},
-             Case {0, 0.2, 60, 40}}) {
+    for (const Case& c : {Case {0, -1.0, 60, 0, -1}, Case {1, -1.0, 60, 0, -1}, Case {2, -1.0, 60, 0, -1},
+             Case {2, 0.2, 60, 0, -1}, Case {0, 0.5, 48, 0, -1}, Case {2, -1.0, 36, 0, -1}, Case {1, -1.0, 24, 0, -1},
+             Case {2, -1.0, 60, 62, -1}, Case {0, 0.2, 60, 40, -1}, Case {0, -1.0, 60, 0, 40},
+             Case {2, 0.2, 60, 0, 40}, Case {1, 0.5, 60, 40, 40}}) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " root " << c.root
-                                        << " unfiltered from " << c.unfilteredFrom);
+                                        << " unfiltered from " << c.unfilteredFrom << " released at "
+                                        << c.releaseAllAt);
         gEngineUnfilteredEights = 0;
         registerGroupKernel(&engineCountedGroup);
         EnginePairScenario::Result grouped =
-            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom);
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
         const int32_t eights = gEngineUnfilteredEights;
         allowWideVoiceGroups(false);
         EnginePairScenario::Result fours =
-            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom);
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
         allowWideVoiceGroups(true);
         registerGroupKernel(nullptr);
         EnginePairScenario::Result alone =
-            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom);
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
         registerGroupKernel(&renderFast12dBGroup);
-        EXPECT_GT(eights, 30);
+        EXPECT_GT(eights, c.releaseAllAt < 0 ? 30 : 20);
         if (wide && c.root == 36) {
             EXPECT_GT(grouped.plainBlocks, 10);
         }
