@@ -535,8 +535,11 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
     renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);
-    const bool groupable = channels == 1 && rowCount == 0 && renderKernel == specialKernel(VsSpecialKernel::fast12dB);
+    const bool unfiltered = renderKernel != nullptr && renderKernel == kernelTable(kernelTableBlock(0), 0);
+    const bool groupable = channels == 1 && rowCount == 0 &&
+                           (renderKernel == specialKernel(VsSpecialKernel::fast12dB) || unfiltered);
     groupedKernel = groupable ? renderKernel : nullptr;
+    groupsUnfiltered = groupable && unfiltered;
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;

@@ -137,8 +137,11 @@ public:
     // its loop's lanes in step: the sample the filter next follows its
     // controls on (a first block restarts the count), and whether the
     // release has begun (its amplitude moves).
+    // Unfiltered voices follow no controls: they sort after all those.
     int32_t groupKey() const
     {
+        if (groupsUnfiltered)
+            return 66 + (released ? 1 : 0);
         const int32_t phase =
             (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0 : std::min<int32_t>(peakCounter, 32);
         return phase + (released ? 33 : 0);
@@ -295,10 +298,12 @@ public:
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
     VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
-    // renderKernel as start chose it when that was the fast 12 dB kernel for
-    // one channel without rows, else null: a kernel set in its place
-    // afterwards is not grouped.
+    // renderKernel as start chose it when that was the fast 12 dB kernel or
+    // the unfiltered table kernel for one channel without rows, else null: a
+    // kernel set in its place afterwards is not grouped.
     VsRenderKernel groupedKernel = nullptr;
+    // That groupedKernel is the unfiltered one.
+    bool groupsUnfiltered = false;
     int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     int32_t windowLength = kWindowLength;
     int32_t fetchPosition = 0;

@@ -517,9 +517,48 @@ inline float vsKernelPlainMonoLoop(VstSamplerVoice& v, const VsKernelBlock& b, c
     return x;
 }
 
-template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
-void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
+// The shaper runs when the zone is fat enough and its filter section is on.
+inline bool vsKernelShaperOn(VstSample& z, float fatness)
 {
+    return fatness > 0.001f && !(z.flags & VstSample::kFlagDcfBypass) && z.shaperTable;
+}
+
+// Whether a block of an unfiltered mono voice without rows takes the short
+// loop: frames to play, no shaper, sends or glide.
+inline bool vsKernelPlainMonoTakes(VstSamplerVoice& v, int32_t frames)
+{
+    VstSample& z = *v.zone;
+    return frames > 0 && !vsKernelShaperOn(z, vsKernelRelaxed(z.fatness)) && !vsKernelSendsReady(v, z) &&
+           v.glideStep == 0.0f;
+}
+
+// A block of such a voice set up and handed back instead of played, for a
+// group's loop: what the short loop reads. The sources and targets the
+// block leaves are written, but for the output source (its last sample).
+struct VsKernelPlainDeferred
+{
+    float* out[2];
+    // The amplitude run; null: dcaValue holds all block.
+    const float* dca;
+    float dcaValue;
+    float step;
+    float targetLeft;
+    float targetRight;
+    float pos;
+    double peak;
+    int32_t frames;
+    int32_t quality;
+};
+
+// Defer: the caller has checked vsKernelPlainMonoTakes (an edit racing the
+// check takes effect a block later); the amplitude run goes to scratch run
+// `ampScratch`, and a block that holds one amplitude writes none.
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Defer = false>
+void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
+    [[maybe_unused]] VsKernelPlainDeferred* defer = nullptr,
+    int32_t ampScratch = VstSamplerRenderData::kScratchAmpEnvelope)
+{
+    static_assert(!Defer || (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0));
     using M = VsVoiceModMatrix;
     VstSamplerVoiceEngine& e = *v.engine;
     const VstSamplerRenderData& rd = *e.render;
@@ -534,7 +573,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     // Pitch, step and shaper for the block.
     b.shaperTable = z.shaperTable;
     const float fatness = vsKernelRelaxed(z.fatness);
-    b.shaperOn = fatness > 0.001f && !(z.flags & VstSample::kFlagDcfBypass) && b.shaperTable;
+    b.shaperOn = vsKernelShaperOn(z, fatness);
     b.up = rd.getPitchUpTable();
     b.down = rd.getPitchDownTable();
     vsKernelBlockPitch(v, rd, b.up, b.down, false);
@@ -573,7 +612,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     float* stepRun = rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope);
     float* dcfRun = (bits & kVoiceFilterEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchFilterEnvelope)
                                                    : rd.getScratch(VstSamplerRenderData::kScratchZeros);
-    float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope)
+    float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(Defer ? ampScratch : VstSamplerRenderData::kScratchAmpEnvelope)
                                                 : rd.getScratch(VstSamplerRenderData::kScratchOnes);
     const double renderRate = rd.renderRatio * rd.sampleRate;
     const double tempo = v.getTempo();
@@ -593,8 +632,10 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
     if (bits & kVoiceFilterEnvelope)
         vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+    [[maybe_unused]] bool ampFlat = false;
+    [[maybe_unused]] float ampValue = 1.0f;
     if (bits & kVoiceAmpEnvelope)
-        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true);
+        ampFlat = vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true, Defer ? &ampValue : nullptr);
 
     // Gains and the amounts the rows read.
     const VsKernelGains gains = vsKernelBlockGains(v, z);
@@ -635,7 +676,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
 
     double peak = v.level;
     if constexpr (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0) {
-        if (!b.shaperOn && !b.sends && v.glideStep == 0.0f && n > 0) {
+        if (Defer || (!b.shaperOn && !b.sends && v.glideStep == 0.0f && n > 0)) {
             // Nothing in the loop writes the sources, targets or steps:
             // they hold for the block, and are left as the last sample
             // would leave them.
@@ -650,16 +691,7 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             const float ampMod = modVolume2 * modVolume;
             const float targetLeft = float(double(ampMod * b.ampLeft) * (1.0 - double(modPan)));
             const float targetRight = float(double(ampMod * b.ampRight) * (1.0 + double(modPan)));
-            const float* dca = (bits & kVoiceAmpEnvelope) ? dcaRun : nullptr;
-            if (!dca)
-                srcDca = 1.0f;
-            float x;
-            if (b.quality == 0)
-                x = vsKernelPlainMonoLoop<0>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
-            else if (b.quality == 2)
-                x = vsKernelPlainMonoLoop<2>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
-            else
-                x = vsKernelPlainMonoLoop<1>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            const float* dca = (bits & kVoiceAmpEnvelope) && !ampFlat ? dcaRun : nullptr;
             const int32_t last = n - 1;
             if (usage & VstSample::kModNoise)
                 srcNoise = noiseRun[last];
@@ -667,10 +699,30 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             srcLfo2 = (usage & VstSample::kModLfo2) ? lfo2Run[last] : 0.0f;
             if (bits & kVoiceFilterEnvelope)
                 srcDcf = dcfRun[last];
-            if (dca)
-                srcDca = dca[last];
+            srcDca = dca ? dca[last] : ampValue;
             if (usage & VstSample::kModStepEnvelope)
                 srcStep = stepRun[last];
+            if constexpr (Defer) {
+                defer->out[0] = b.out[0];
+                defer->out[1] = b.out[1];
+                defer->dca = dca;
+                defer->dcaValue = ampValue;
+                defer->step = step;
+                defer->targetLeft = targetLeft;
+                defer->targetRight = targetRight;
+                defer->pos = pos;
+                defer->peak = peak;
+                defer->frames = n;
+                defer->quality = b.quality;
+                return;
+            }
+            float x;
+            if (b.quality == 0)
+                x = vsKernelPlainMonoLoop<0>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            else if (b.quality == 2)
+                x = vsKernelPlainMonoLoop<2>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
+            else
+                x = vsKernelPlainMonoLoop<1>(v, b, dca, n, step, targetLeft, targetRight, pos, peak);
             srcOutput = x;
             vsKernelEndBlock(v, pos, peak);
             return;
@@ -797,8 +849,15 @@ void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
     vsKernelEndBlock(v, pos, peak);
 }
 
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows>
+void vsRenderKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsRenderKernelBlock<Layout, Filter, Rows>(v, outputs, frames);
+}
+
 template <VsKernelLayout Layout, VsKernelFilter Filter, size_t... R>
 constexpr std::array<VsRenderKernel, sizeof...(R)> vsKernelFamily(std::index_sequence<R...>)
 {
     return {{&vsRenderKernel<Layout, Filter, int32_t(R)>...}};
 }
+

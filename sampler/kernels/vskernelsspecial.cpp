@@ -399,8 +399,10 @@ struct VsSpecialDeferred
 // the loop above. One voice's state for the block: a kernel runs one voice
 // through it, or two side by side, so that one's filter chain runs while the
 // other's waits on its last result. Flat: the block's amplitude is its
-// dcaValue, not its run.
-template <int32_t Quality, bool Steady, bool Flat = false>
+// dcaValue, not its run. Not Filtered: an unfiltered voice of the table
+// kernel's short loop, its samples straight to the gains (`low` holds the
+// last one).
+template <int32_t Quality, bool Steady, bool Flat = false, bool Filtered = true>
 struct VsSpecialMonoVoice
 {
     using M = VsSpecialMatrix;
@@ -532,7 +534,7 @@ struct VsSpecialMonoVoice
     }
 
     // Whether the four samples from here need no filter refresh.
-    __attribute__((always_inline)) bool steadyFilter() const { return counter < 29; }
+    __attribute__((always_inline)) bool steadyFilter() const { return !Filtered || counter < 29; }
 
     // The four positions lie inside the window here, so their frames need
     // no wrap.
@@ -588,13 +590,18 @@ struct VsSpecialMonoVoice
     // One sample's filter step, its controls followed on every 33rd sample.
     __attribute__((always_inline)) float filter(int32_t j, float x)
     {
-        tick(j);
+        if constexpr (Filtered)
+            tick(j);
         return step2(x);
     }
 
     // The filter step alone, for samples known to need no refresh.
     __attribute__((always_inline)) float step2(float x)
     {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
@@ -727,6 +734,17 @@ struct VsSpecialMonoVoice
         for (int32_t lane = 0; lane < 4; ++lane)
             peak = most[lane] > peak ? most[lane] : peak;
         M& m = v.mod;
+        if constexpr (!Filtered) {
+            // The set-up left every other source and target as the block ends.
+            if (n > 0)
+                m.source(M::kSourceOutput) = low;
+            v.smoothGainLeft = gainL;
+            v.smoothGainRight = gainR;
+            position = pos;
+            if (double(peak) > level)
+                level = double(peak);
+            return;
+        }
         if (n > 0) {
             if (dcf)
                 dcfNow = k.dcfRun[n - 1];
@@ -1069,10 +1087,10 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
 // for voices whose gains hold still. Each sample of a voice goes to the
 // outputs before the next voice's, as when they render one after the other.
 // Flat: every voice's amplitude holds still for the block.
-template <int32_t Quality, bool Flat>
+template <int32_t Quality, bool Flat, bool Filtered = true>
 void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
-    using Voice = VsSpecialMonoVoice<Quality, true, Flat>;
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
     Voice a(*voices[0], deferred[0].k, deferred[0].pos);
     Voice b(*voices[1], deferred[1].k, deferred[1].pos);
     Voice c(*voices[2], deferred[2].k, deferred[2].pos);
@@ -1084,6 +1102,10 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     VsStageFloat4 damping {a.damping, b.damping, c.damping, d.damping};
     VsStageFloat4 frequency {a.frequency, b.frequency, c.frequency, d.frequency};
     auto step = [&](VsStageFloat4 x) __attribute__((always_inline)) {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
@@ -1149,7 +1171,7 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
         // The step is never negative: the last position inside puts all
         // four there, and no window needs a refill.
         const int32_t inside = vsStageMask(q3 < length);
-        const bool steady = j + 3 < ticks.due;
+        const bool steady = !Filtered || j + 3 < ticks.due;
         if (!steady)
             ticks.catchUp(j);
         VsStageFloat4 s[4];
@@ -1310,10 +1332,10 @@ inline VsSpecialFloat8 vsSpecialMax8(VsSpecialFloat8 level, VsSpecialFloat8 most
     return level > most ? level : most;
 }
 
-template <int32_t Quality, bool Flat>
+template <int32_t Quality, bool Flat, bool Filtered = true>
 void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
-    using Voice = VsSpecialMonoVoice<Quality, true, Flat>;
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
     typedef VsSpecialFloat8 F8;
     typedef VsSpecialInt8 I8;
     Voice a(*voices[0], deferred[0].k, deferred[0].pos);
@@ -1335,6 +1357,10 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
     F8 damping = gather(&Voice::damping);
     F8 frequency = gather(&Voice::frequency);
     auto step = [&](const F8& x) __attribute__((always_inline)) {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
         notch = x - band;
         high = notch * damping - low;
         band = band + high * frequency;
@@ -1458,14 +1484,52 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             flatRight[lane] = lanes[lane]->flatRight[0];
         }
     }
+    // Gains that hold still over amplitudes that move: each voice's four
+    // amplitudes turned into one vector per sample, the gains times them as
+    // mixInto takes them.
+    F8 steadyLeft {};
+    F8 steadyRight {};
+    if constexpr (!Flat) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
+        }
+    }
+    auto gains = [&](int32_t j, F8 (&left)[4], F8 (&right)[4]) __attribute__((always_inline)) {
+        if constexpr (Flat) {
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = flatLeft;
+                right[i] = flatRight;
+            }
+        } else {
+            F8 r[4];
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = vsSpecialLoadPair(lanes[i]->k.dcaRun + j, lanes[i + 4]->k.dcaRun + j);
+            const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 e[4] = {__builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15),
+                __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15)};
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = steadyLeft * e[i];
+                right[i] = steadyRight * e[i];
+            }
+        }
+    };
     auto mixFlat = [&](int32_t j, const F8* x, auto equal) __attribute__((always_inline)) {
+        F8 gainLeft[4];
+        F8 gainRight[4];
+        gains(j, gainLeft, gainRight);
         F8 l[4];
         F8 r[4];
         for (int32_t i = 0; i < 4; ++i) {
-            l[i] = x[i] * flatLeft;
+            l[i] = x[i] * gainLeft[i];
             most = vsSpecialMax8(vsSpecialMagnitude8(l[i]), most);
             if constexpr (!decltype(equal)::value) {
-                r[i] = x[i] * flatRight;
+                r[i] = x[i] * gainRight[i];
                 most = vsSpecialMax8(vsSpecialMagnitude8(r[i]), most);
             }
         }
@@ -1500,7 +1564,7 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
             const F8 q2 = q1 + steps;
             const F8 q3 = q2 + steps;
             const int32_t inside = vsSpecialMask8(q3 < length);
-            const bool steady = j + 3 < ticks.due;
+            const bool steady = !Filtered || j + 3 < ticks.due;
             if (!steady)
                 ticks.catchUp(j);
             F8 s[4];
@@ -1552,11 +1616,11 @@ void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* de
                 }
                 ticks.passedFour(due);
             }
-            if (Flat && shared == 2) {
+            if (shared == 2) {
                 mixFlat(j, s, std::true_type());
                 continue;
             }
-            if (Flat && shared == 1) {
+            if (shared == 1) {
                 mixFlat(j, s, std::false_type());
                 continue;
             }
@@ -2013,9 +2077,19 @@ constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
 
 std::atomic<bool> vsSpecialWideAllowed {true};
 
-template <int32_t Count, int32_t Quality>
+template <int32_t Count, int32_t Quality, bool Filtered = true>
 void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat)
 {
+    if constexpr (!Filtered) {
+        // The caller plays groups whose gains hold still only.
+        if constexpr (Count == 8)
+            flat ? vsSpecialFastMonoOcto<Quality, true, false>(voices, d)
+                 : vsSpecialFastMonoOcto<Quality, false, false>(voices, d);
+        else
+            flat ? vsSpecialFastMonoQuad<Quality, true, false>(voices, d)
+                 : vsSpecialFastMonoQuad<Quality, false, false>(voices, d);
+        return;
+    }
     if (!steady) {
         for (int32_t i = 0; i < Count; i += 2)
             vsSpecialPairFor<Quality>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
@@ -2063,6 +2137,156 @@ bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int3
     return true;
 }
 
+// The steps a group of unfiltered voices takes: a quarter window at most,
+// so that no position rounds onto its window's end.
+constexpr float kVsSpecialPlainStep = float(VstSamplerVoice::kWindowLength / 4);
+
+// Whether a voice is one of the table kernel's unfiltered mono voices that
+// group, and whether its block takes the grouped loop.
+inline bool vsSpecialPlainTakes(VstSamplerVoice& v, int32_t frames)
+{
+    return v.channels == 1 && v.windowPosition >= 0.0f &&
+           v.windowPosition < float(2 * VstSamplerVoice::kWindowLength) && vsKernelPlainMonoTakes(v, frames);
+}
+
+// A deferred block of an unfiltered voice as the grouped loops read it.
+inline void vsSpecialPlainBlock(VstSamplerVoice& v, const VsKernelPlainDeferred& p, int32_t lane,
+    VsSpecialDeferred& d)
+{
+    const VstSamplerRenderData& rd = *v.engine->render;
+    VsSpecialFastBlock& k = d.k;
+    k.depth = 0.0f;
+    k.cutoffScale = 0.0f;
+    k.gains = {0.0f, 0.0f};
+    k.targetLeft = p.targetLeft;
+    k.targetRight = p.targetRight;
+    k.out[0] = p.out[0];
+    k.out[1] = p.out[1];
+    k.dcfRun = nullptr;
+    k.dcaRun = p.dca ? const_cast<float*>(p.dca) : rd.getScratch(kVsSpecialGroupRuns[lane].ampEnvelope);
+    k.lfo1Run = nullptr;
+    k.stepRun = nullptr;
+    k.up = rd.getPitchUpTable();
+    k.down = rd.getPitchDownTable();
+    k.levels = nullptr;
+    k.bits = kVoiceAmpEnvelope;
+    k.frames = p.frames;
+    k.guard = v.antiDenormal;
+    k.lfo1 = false;
+    k.step = false;
+    k.sends = false;
+    k.dcaFlat = p.dca == nullptr;
+    k.dcaValue = p.dcaValue;
+    k.dcfFlat = false;
+    k.dcfValue = 0.0f;
+    k.dcfFirst = 0;
+    d.pos = p.pos;
+    d.peak = p.peak;
+    d.quality = p.quality;
+    d.steady = vsSpecialSteady(v, k);
+}
+
+// A deferred block of an unfiltered voice through the table kernel's own
+// short loop, as the kernel would have played it.
+inline void vsSpecialPlainAlone(VstSamplerVoice& v, VsSpecialDeferred& d, float step)
+{
+    vsSpecialWriteRun(d.k);
+    VsKernelBlock b;
+    b.out[0] = d.k.out[0];
+    b.out[1] = d.k.out[1];
+    const VsSpecialFastBlock& k = d.k;
+    float x;
+    if (d.quality == 0)
+        x = vsKernelPlainMonoLoop<0>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    else if (d.quality == 2)
+        x = vsKernelPlainMonoLoop<2>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    else
+        x = vsKernelPlainMonoLoop<1>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    v.mod.source(VsVoiceModMatrix::kSourceOutput) = x;
+}
+
+// Count (4 or 8) unfiltered voices set up one after another and played in
+// the grouped loop when their gains hold still and their steps are short,
+// else one by one through the short loop; false (nothing played) when one
+// of them does not take the short loop this block (or, for eight, the
+// processor lacks the wide loop).
+template <int32_t Count>
+bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+{
+    if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    for (int32_t i = 0; i < Count; ++i)
+        if (!vsSpecialPlainTakes(*voices[i], frames))
+            return false;
+    VsSpecialDeferred d[Count];
+    float steps[Count];
+    bool grouped = true;
+    bool flat = true;
+    for (int32_t i = 0; i < Count; ++i) {
+        VsKernelPlainDeferred p;
+        vsRenderKernelBlock<VsKernelLayout::mono, VsKernelFilter::none, 0, true>(*voices[i], outputs[i], frames, &p,
+            kVsSpecialGroupRuns[i].ampEnvelope);
+        vsSpecialPlainBlock(*voices[i], p, i, d[i]);
+        steps[i] = p.step;
+        grouped = grouped && d[i].steady && p.step <= kVsSpecialPlainStep;
+        flat = flat && d[i].k.dcaFlat;
+    }
+    if (!grouped) {
+        for (int32_t i = 0; i < Count; ++i) {
+            vsSpecialPlainAlone(*voices[i], d[i], steps[i]);
+            vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
+        }
+        return true;
+    }
+    if (!flat)
+        for (VsSpecialDeferred& one : d)
+            vsSpecialWriteRun(one.k);
+    if (d[0].quality == 0)
+        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat);
+    else if (d[0].quality == 2)
+        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat);
+    else
+        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat);
+    for (int32_t i = 0; i < Count; ++i)
+        vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
+    return true;
+}
+
+// A run of voices of one kind in groups: eight in one wide loop where the
+// processor has it, four in one vector, the rest (fewer than four, or a
+// group the loops do not take) pairs of the filtered kind or single voices.
+// The first four render before the rest, which gives each output sample
+// its voices in order.
+template <bool Unfiltered>
+void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    auto group = [&](auto size) {
+        if constexpr (Unfiltered)
+            return vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
+        else
+            return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames);
+    };
+    if (count > 4) {
+        if (count == 8 && group(std::integral_constant<int32_t, 8>()))
+            return;
+        vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
+        vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
+        return;
+    }
+    if (count == 4 && group(std::integral_constant<int32_t, 4>()))
+        return;
+    if constexpr (Unfiltered) {
+        for (int32_t i = 0; i < count; ++i)
+            voices[i]->renderKernel(*voices[i], outputs[i], frames);
+    } else {
+        int32_t i = 0;
+        for (; i + 1 < count; i += 2)
+            renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
+        if (i < count)
+            renderFast12dB(*voices[i], outputs[i], frames);
+    }
+}
+
 } // namespace
 
 bool allowWideVoiceGroups(bool allowed)
@@ -2099,24 +2323,18 @@ void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b
 
 void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
-    // Eight voices whose gains hold still share one wide vector of filters
-    // where the processor has it, four share one vector, else pairs. The
-    // first four render before the rest, which gives each output sample its
-    // voices in order.
-    if (count > 4) {
-        if (count == 8 && vsSpecialGroup<8>(voices, outputs, frames))
-            return;
-        renderFast12dBGroup(voices, outputs, 4, frames);
-        renderFast12dBGroup(voices + 4, outputs + 4, count - 4, frames);
-        return;
+    // Runs of one kind, in order: each output sample takes its voices in turn.
+    for (int32_t i = 0; i < count;) {
+        const bool unfiltered = voices[i]->groupsUnfiltered;
+        int32_t end = i + 1;
+        while (end < count && voices[end]->groupsUnfiltered == unfiltered)
+            ++end;
+        if (unfiltered)
+            vsSpecialRun<true>(voices + i, outputs + i, end - i, frames);
+        else
+            vsSpecialRun<false>(voices + i, outputs + i, end - i, frames);
+        i = end;
     }
-    if (count == 4 && vsSpecialGroup<4>(voices, outputs, frames))
-        return;
-    int32_t i = 0;
-    for (; i + 1 < count; i += 2)
-        renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
-    if (i < count)
-        renderFast12dB(*voices[i], outputs[i], frames);
 }
 
 void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)

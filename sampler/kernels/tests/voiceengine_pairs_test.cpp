@@ -14,6 +14,8 @@ namespace {
 
 int32_t gEnginePairCalls = 0;
 int32_t gEngineEights = 0;
+// Groups of eight with unfiltered voices among them.
+int32_t gEngineUnfilteredEights = 0;
 // Whether the voices' streams hand out frames where they lie (holdPlain).
 bool gEnginePlainFrames = true;
 
@@ -21,6 +23,10 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
 {
     ++gEnginePairCalls;
     gEngineEights += count == 8 ? 1 : 0;
+    bool unfiltered = false;
+    for (int32_t i = 0; i < count; ++i)
+        unfiltered = unfiltered || voices[i]->groupsUnfiltered;
+    gEngineUnfilteredEights += count == 8 && unfiltered ? 1 : 0;
     renderFast12dBGroup(voices, outputs, count, frames);
 }
 
@@ -108,33 +114,20 @@ public:
     // the last block on not yet the hold's.
     // root: the zone's root key; a low one makes the high notes' steps reach
     // a quarter window and more.
+    // unfilteredFrom: the keys from it on play a second zone, whose filter
+    // is off (0: every key).
+    // releaseAllAt: the block whose first frame releases every note, whose
+    // amplitudes then move together.
     Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
-        bool rampedFilter = false, int32_t root = 60)
+        bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128, int32_t releaseAllAt = -1)
     {
         SetUp();
         floatWaves = floats;
         Result r;
-        VstSample* zone = addZone(12000);
-        zone->setLoopMode(0, 1);
-        zone->setLoopStart(0, 300);
-        zone->setLoopEnd(0, 11000);
-        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
-        zone->filterEnvAmount = 0.8f;
-        if (pan >= 0.0)
-            zone->pan = pan;
-        zone->rootKey = root;
-        if (rampedFilter) {
-            MultiPointEnvelope* env = zone->getFilterEnvelope();
-            MpePoint rise {2.0 * kBlock / 441000.0, 0.0, 0, 0.0}, hold {0.1, 0.4, 0, 0.0}, sustain {0.0, 0.4, 0, 0.0},
-                end {0.001, 0.0, 0, 0.0};
-            env->setPoint(0, &rise);
-            env->setPoint(1, &hold);
-            env->setPoint(2, &sustain);
-            env->setPoint(3, &end);
-            env->setSustainPoint(2);
-        }
-        zone->updateModulationState();
-        zone->chooseKernelGroup();
+        if (unfilteredFrom < 128)
+            setUpZone(addZone(12000, unfilteredFrom, 127), pan, rampedFilter, root, true);
+        if (unfilteredFrom > 0)
+            setUpZone(addZone(12000, 0, std::max(unfilteredFrom - 1, 0)), pan, rampedFilter, root, false);
         bind();
         voices->setResamplingQuality(quality);
         static constexpr int32_t kKeys[] = {24, 31, 40, 47, 55, 60, 62, 71, 79, 88, 96, 103, 110};
@@ -143,6 +136,9 @@ public:
                 voices->noteOn(0, kKeys[b], 40 + 6 * b, b % 3 == 0 ? 0 : 17 * b % 200, -1);
             if (b == 20)
                 voices->noteOff(0, 60, 100, false);
+            if (b == releaseAllAt)
+                for (int32_t key : kKeys)
+                    voices->noteOff(0, key, 100, false);
             if (b == 30)
                 for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
                     if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
@@ -170,6 +166,32 @@ public:
                                               sv->filterFrequency, sv->filterDamping});
         }
         return r;
+    }
+
+    void setUpZone(VstSample* zone, double pan, bool rampedFilter, int32_t root, bool unfiltered)
+    {
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        if (unfiltered)
+            zone->flags |= VstSample::kFlagDcfBypass;
+        zone->filterEnvAmount = 0.8f;
+        if (pan >= 0.0)
+            zone->pan = pan;
+        zone->rootKey = root;
+        if (rampedFilter) {
+            MultiPointEnvelope* env = zone->getFilterEnvelope();
+            MpePoint rise {2.0 * kBlock / 441000.0, 0.0, 0, 0.0}, hold {0.1, 0.4, 0, 0.0}, sustain {0.0, 0.4, 0, 0.0},
+                end {0.001, 0.0, 0, 0.0};
+            env->setPoint(0, &rise);
+            env->setPoint(1, &hold);
+            env->setPoint(2, &sustain);
+            env->setPoint(3, &end);
+            env->setSustainPoint(2);
+        }
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
     }
 };
 
@@ -493,6 +515,51 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         EXPECT_EQ(alone.plainBlocks, 0);
         engineExpectSamePlay(plain, windows);
         engineExpectSamePlay(plain, alone);
+    }
+}
+
+// Unfiltered voices (the table kernel's short loop) in groups of eight and
+// of four, alone and beside filtered voices in one group: the bits and
+// states of rendering them one by one, at every quality and pan, through a
+// release of one note and of all together (the amplitudes move), steps past
+// a quarter window and reads where the file's frames lie.
+TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
+{
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        int32_t root;
+        int32_t unfilteredFrom;
+        int32_t releaseAllAt;
+    };
+    const bool wide = allowWideVoiceGroups(true);
+    for (const Case& c : {Case {0, -1.0, 60, 0, -1}, Case {1, -1.0, 60, 0, -1}, Case {2, -1.0, 60, 0, -1},
+             Case {2, 0.2, 60, 0, -1}, Case {0, 0.5, 48, 0, -1}, Case {2, -1.0, 36, 0, -1}, Case {1, -1.0, 24, 0, -1},
+             Case {2, -1.0, 60, 62, -1}, Case {0, 0.2, 60, 40, -1}, Case {0, -1.0, 60, 0, 40},
+             Case {2, 0.2, 60, 0, 40}, Case {1, 0.5, 60, 40, 40}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " root " << c.root
+                                        << " unfiltered from " << c.unfilteredFrom << " released at "
+                                        << c.releaseAllAt);
+        gEngineUnfilteredEights = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result grouped =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        const int32_t eights = gEngineUnfilteredEights;
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        allowWideVoiceGroups(true);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(eights, c.releaseAllAt < 0 ? 30 : 20);
+        if (wide && c.root == 36) {
+            EXPECT_GT(grouped.plainBlocks, 10);
+        }
+        engineExpectSamePlay(grouped, alone);
+        engineExpectSamePlay(fours, alone);
     }
 }
 
