@@ -6,6 +6,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/gui/controls/ualternateview.h"
 #include "framework/gui/controls/uexpandview.h"
+#include "framework/gui/controls/uexpansionbox.h"
 #include "framework/gui/controls/uhoverpad.h"
 #include "framework/gui/controls/uoffsetview.h"
 #include "framework/gui/controls/uscrolldisplay.h"

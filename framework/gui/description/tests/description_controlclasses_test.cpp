@@ -4,6 +4,7 @@
 #include "framework/core/fcontroller.h"
 #include "framework/core/fstartup.h"
 #include "framework/gui/controls/uexpandview.h"
+#include "framework/gui/controls/uexpansionbox.h"
 #include "framework/gui/controls/uoffsetview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/ucontrolclasses.h"
