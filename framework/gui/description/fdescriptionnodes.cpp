@@ -66,13 +66,15 @@ int32_t schemeMetric(int32_t index)
 }
 
 // A decimal; the scheme's first metric when missing.
-template <auto F> void readMetric(FFrameNode& node, const UIAttributes& list, const char* name)
+template <auto F> void readMetric(FTagNode& tagNode, const UIAttributes& list, const char* name)
 {
+    auto& node = static_cast<FFrameNode&>(tagNode);
     if (!list.readIntAttribute(name, node.*F)) node.*F = schemeMetric(0);
 }
 
-template <auto F> void writeInteger(const FFrameNode& node, UIAttributes& list, const char* name)
+template <auto F> void writeInteger(const FTagNode& tagNode, UIAttributes& list, const char* name)
 {
+    const auto& node = static_cast<const FFrameNode&>(tagNode);
     list.setIntAttribute(name, node.*F);
 }
 
@@ -109,7 +111,7 @@ void FCommentNode::writeAttributes(UIAttributes& list) const
 }
 
 using InfoFields = UINodeFields<FInfoNode>;
-const InfoFields::Field kInfoFields[] = { InfoFields::text<&FInfoNode::value>("value", 0) };
+constexpr InfoFields::Field kInfoFields[] = { InfoFields::text(&FInfoNode::value, "value", 0) };
 UI_NODE_FIELD_IO(FInfoNode, FTagNode, kInfoFields)
 
 void FIncludeNode::readAttributes(const UIAttributes& list)
@@ -130,11 +132,15 @@ void FIncludeNode::writeAttributes(UIAttributes& list) const
 // ---- resources
 
 using ResFields = UINodeFields<FResNode>;
-const ResFields::Field kResFields[] = {
-    ResFields::custom<&FResNode::path>(
-        "path",
-        [](FResNode& n, const UIAttributes& l, const char* a) { UISyntax::readPath(n.path, l.findAttribute(a)); },
-        [](const FResNode& n, UIAttributes& l, const char* a) {
+constexpr ResFields::Field kResFields[] = {
+    ResFields::custom(
+        &FResNode::path, "path",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FResNode&>(tagNode);
+            UISyntax::readPath(n.path, l.findAttribute(a));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FResNode&>(tagNode);
             FTypes::String text;
             UISyntax::writePath(text, n.path.text());
             l.setAttribute(a, text.text());
@@ -236,26 +242,36 @@ bool FBitmapNode::write(FStream& stream) const
 }
 
 using FilmStripFields = UINodeFields<FFilmStripNode>;
-const FilmStripFields::Field kFilmStripFields[] = {
-    FilmStripFields::integer<&FFilmStripNode::framecount, 0>("framecount", 0),
-    FilmStripFields::integer<&FFilmStripNode::defaultframe, 0>("defaultframe", 1),
-    FilmStripFields::choice<&FFilmStripNode::framealign, frameAlignWords>("framealign", 2),
-    FilmStripFields::custom<&FFilmStripNode::interval>(
-        "interval",
-        [](FFilmStripNode& n, const UIAttributes& l, const char* a) {
+constexpr FilmStripFields::Field kFilmStripFields[] = {
+    FilmStripFields::integer(&FFilmStripNode::framecount, 0, "framecount", 0),
+    FilmStripFields::integer(&FFilmStripNode::defaultframe, 0, "defaultframe", 1),
+    FilmStripFields::choice(&FFilmStripNode::framealign, frameAlignWords, "framealign", 2),
+    FilmStripFields::custom(
+        &FFilmStripNode::interval, "interval",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FFilmStripNode&>(tagNode);
             n.interval = l.getIntAttribute(a, 100);
             if (n.interval <= 0) n.interval = 100;
         },
-        [](const FFilmStripNode& n, UIAttributes& l, const char* a) { l.setIntAttribute(a, n.interval); }, 3),
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FFilmStripNode&>(tagNode);
+            l.setIntAttribute(a, n.interval);
+        },
+        3),
 };
 UI_NODE_FIELD_IO(FFilmStripNode, FBitmapNode, kFilmStripFields)
 
 using DynamicBitmapFields = UINodeFields<FDynamicBitmapNode>;
-const DynamicBitmapFields::Field kDynamicBitmapFields[] = {
-    DynamicBitmapFields::givenFlags<&FDynamicBitmapNode::style, dynamicStyleWords>("style", 0),
-    DynamicBitmapFields::custom<&FDynamicBitmapNode::center>(
-        "center", [](FDynamicBitmapNode& n, const UIAttributes& l, const char* a) { readOriginSize(l, a, n.center); },
-        [](const FDynamicBitmapNode& n, UIAttributes& l, const char* a) {
+constexpr DynamicBitmapFields::Field kDynamicBitmapFields[] = {
+    DynamicBitmapFields::givenFlags(&FDynamicBitmapNode::style, dynamicStyleWords, "style", 0),
+    DynamicBitmapFields::custom(
+        &FDynamicBitmapNode::center, "center",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FDynamicBitmapNode&>(tagNode);
+            readOriginSize(l, a, n.center);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FDynamicBitmapNode&>(tagNode);
             FTypes::String text;
             text.printf("%d,%d,%d,%d", n.center.left, n.center.top, UISyntax::clampSub(n.center.right, n.center.left),
                 UISyntax::clampSub(n.center.bottom, n.center.top));
@@ -266,7 +282,8 @@ const DynamicBitmapFields::Field kDynamicBitmapFields[] = {
 UI_NODE_FIELD_IO(FDynamicBitmapNode, FBitmapNode, kDynamicBitmapFields)
 
 using ThemeBitmapFields = UINodeFields<FThemeBitmapNode>;
-const ThemeBitmapFields::Field kThemeBitmapFields[] = { ThemeBitmapFields::text<&FThemeBitmapNode::group>("group", 0) };
+constexpr ThemeBitmapFields::Field kThemeBitmapFields[]
+    = { ThemeBitmapFields::text(&FThemeBitmapNode::group, "group", 0) };
 UI_NODE_FIELD_IO(FThemeBitmapNode, FBitmapNode, kThemeBitmapFields)
 
 FCollectionNode::~FCollectionNode()
@@ -276,13 +293,15 @@ FCollectionNode::~FCollectionNode()
 }
 
 using SectionFields = UINodeFields<FSectionNode>;
-const SectionFields::Field kSectionFields[] = {
-    SectionFields::custom<&FSectionNode::rect>(
-        "rect",
-        [](FSectionNode& n, const UIAttributes& l, const char* a) {
+constexpr SectionFields::Field kSectionFields[] = {
+    SectionFields::custom(
+        &FSectionNode::rect, "rect",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSectionNode&>(tagNode);
             if (!l.getRectAttribute(a, n.rect)) readOriginSize(l, "size", n.rect);
         },
-        [](const FSectionNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSectionNode&>(tagNode);
             FTypes::String text;
             text.printf("%d,%d,%d,%d", n.rect.left, n.rect.top, n.rect.right, n.rect.bottom);
             l.setAttribute(a, text.text());
@@ -383,13 +402,13 @@ FBitmapFontNode::~FBitmapFontNode()
 }
 
 using BitmapFontFields = UINodeFields<FBitmapFontNode>;
-const BitmapFontFields::Field kBitmapFontFields[] = {
-    BitmapFontFields::text<&FBitmapFontNode::bitmapName>("bitmap", 0),
-    BitmapFontFields::text<&FBitmapFontNode::chars>("chars", 1),
-    BitmapFontFields::text<&FBitmapFontNode::charwidth>("charwidth", 4),
-    BitmapFontFields::integer<&FBitmapFontNode::columns, 1>("columns", 2),
-    BitmapFontFields::integer<&FBitmapFontNode::givenwidth, 0>("givenwidth", 3),
-    BitmapFontFields::text<&FBitmapFontNode::fallback>("fallback", 5),
+constexpr BitmapFontFields::Field kBitmapFontFields[] = {
+    BitmapFontFields::text(&FBitmapFontNode::bitmapName, "bitmap", 0),
+    BitmapFontFields::text(&FBitmapFontNode::chars, "chars", 1),
+    BitmapFontFields::text(&FBitmapFontNode::charwidth, "charwidth", 4),
+    BitmapFontFields::integer(&FBitmapFontNode::columns, 1, "columns", 2),
+    BitmapFontFields::integer(&FBitmapFontNode::givenwidth, 0, "givenwidth", 3),
+    BitmapFontFields::text(&FBitmapFontNode::fallback, "fallback", 5),
 };
 UI_NODE_FIELD_IO(FBitmapFontNode, FTagNode, kBitmapFontFields)
 
@@ -459,57 +478,74 @@ FShapeNode::~FShapeNode()
 }
 
 using AreaFields = UINodeFields<FAreaNode>;
-const AreaFields::Field kAreaFields[] = {
-    AreaFields::text<&FAreaNode::bitmapName>("bitmap", 1),
-    AreaFields::point<&FAreaNode::offset>("offset", 2),
-    AreaFields::attach<&FAreaNode::attach>("attach", 0),
+constexpr AreaFields::Field kAreaFields[] = {
+    AreaFields::text(&FAreaNode::bitmapName, "bitmap", 1),
+    AreaFields::point(&FAreaNode::offset, "offset", 2),
+    AreaFields::attach(&FAreaNode::attach, "attach", 0),
 };
 UI_NODE_FIELD_IO(FAreaNode, FTagNode, kAreaFields)
 
 using PresetFields = UINodeFields<FPresetNode>;
-const PresetFields::Field kPresetFields[] = { PresetFields::flags<&FPresetNode::flags, presetFlagWords>("flags", 0) };
+constexpr PresetFields::Field kPresetFields[]
+    = { PresetFields::flags(&FPresetNode::flags, presetFlagWords, "flags", 0) };
 UI_NODE_FIELD_IO(FPresetNode, FResNode, kPresetFields)
 
 // ---- the scheme's entries
 
 using ColorFields = UINodeFields<FColorNode>;
-const ColorFields::Field kColorFields[] = { ColorFields::color<&FColorNode::color>("value", 0) };
+constexpr ColorFields::Field kColorFields[] = { ColorFields::color(&FColorNode::color, "value", 0) };
 UI_NODE_FIELD_IO(FColorNode, FTagNode, kColorFields)
 
 using SizeFields = UINodeFields<FSizeNode>;
-const SizeFields::Field kSizeFields[] = {
-    SizeFields::custom<&FSizeNode::value>(
-        "value",
-        [](FSizeNode& n, const UIAttributes& l, const char* a) {
+constexpr SizeFields::Field kSizeFields[] = {
+    SizeFields::custom(
+        &FSizeNode::value, "value",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSizeNode&>(tagNode);
             if (l.readIntAttribute(a, n.value)) return;
             int32_t metric = UScheme::findMetricIndex(n.name.text());
             if (metric >= 0 && UScheme::getApplicationScheme())
                 n.value = UScheme::getApplicationScheme()->getMetric(metric);
         },
-        [](const FSizeNode& n, UIAttributes& l, const char* a) { l.setIntAttribute(a, n.value); }, 0),
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSizeNode&>(tagNode);
+            l.setIntAttribute(a, n.value);
+        },
+        0),
 };
 UI_NODE_FIELD_IO(FSizeNode, FTagNode, kSizeFields)
 
 using FontFields = UINodeFields<FFontNode>;
-const FontFields::Field kFontFields[] = {
-    FontFields::text<&FFontNode::face>("face", 0),
-    FontFields::givenInteger<&FFontNode::size>("size", 1),
-    FontFields::flags<&FFontNode::style, fontStyleWords>("style", 2),
+constexpr FontFields::Field kFontFields[] = {
+    FontFields::text(&FFontNode::face, "face", 0),
+    FontFields::givenInteger(&FFontNode::size, "size", 1),
+    FontFields::flags(&FFontNode::style, fontStyleWords, "style", 2),
     // Stored in 16 bits.
-    { "mode",
-        [](FFontNode& n, const UIAttributes& l, const char* a) {
-            const char* text = l.findAttribute(a);
-            if (text && std::strcmp(text, "opaque") == 0) n.mode = 1;
-        },
-        [](const FFontNode& n, UIAttributes& l, const char* a) { l.setAttribute(a, n.mode == 1 ? "opaque" : ""); }, 3,
-        [](FFontNode& n, FStream& stream) {
+    FontFields::storedAs(
+        FontFields::custom(
+            "mode",
+            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+                auto& n = static_cast<FFontNode&>(tagNode);
+                const char* text = l.findAttribute(a);
+                if (text && std::strcmp(text, "opaque") == 0) n.mode = 1;
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FFontNode&>(tagNode);
+                l.setAttribute(a, n.mode == 1 ? "opaque" : "");
+            }),
+        3,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FFontNode&>(tagNode);
             int16_t stored = 0;
             if (!stream.readInt16(stored)) return false;
             n.mode = stored;
             return true;
         },
-        [](const FFontNode& n, FStream& stream) { return stream.writeInt16(int16_t(n.mode)); } },
-    FontFields::color<&FFontNode::color>("color", 4),
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FFontNode&>(tagNode);
+            return stream.writeInt16(int16_t(n.mode));
+        }),
+    FontFields::color(&FFontNode::color, "color", 4),
 };
 UI_NODE_FIELD_IO(FFontNode, FTagNode, kFontFields)
 
@@ -649,33 +685,35 @@ bool FScriptNode::write(FStream& stream) const
 }
 
 using DefinitionFields = UINodeFields<FDefinitionNode>;
-const DefinitionFields::Field kDefinitionFields[]
-    = { DefinitionFields::integer<&FDefinitionNode::value, 0>("value", 0) };
+constexpr DefinitionFields::Field kDefinitionFields[]
+    = { DefinitionFields::integer(&FDefinitionNode::value, 0, "value", 0) };
 UI_NODE_FIELD_IO(FDefinitionNode, FTagNode, kDefinitionFields)
 
 // ---- frames
 
 using FrameFields = UINodeFields<FFrameNode>;
-const FrameFields::Field kFrameFields[] = {
-    FrameFields::givenInteger<&FFrameNode::width>("width", 0),
-    FrameFields::givenInteger<&FFrameNode::height>("height", 1),
-    FrameFields::custom<&FFrameNode::margin>(
-        "margin", readMetric<&FFrameNode::margin>, writeInteger<&FFrameNode::margin>, 2),
-    FrameFields::custom<&FFrameNode::spacing>(
-        "spacing", readMetric<&FFrameNode::spacing>, writeInteger<&FFrameNode::spacing>, 3),
-    FrameFields::attach<&FFrameNode::attach>("attach"),
+constexpr FrameFields::Field kFrameFields[] = {
+    FrameFields::givenInteger(&FFrameNode::width, "width", 0),
+    FrameFields::givenInteger(&FFrameNode::height, "height", 1),
+    FrameFields::custom(
+        &FFrameNode::margin, "margin", readMetric<&FFrameNode::margin>, writeInteger<&FFrameNode::margin>, 2),
+    FrameFields::custom(
+        &FFrameNode::spacing, "spacing", readMetric<&FFrameNode::spacing>, writeInteger<&FFrameNode::spacing>, 3),
+    FrameFields::attach(&FFrameNode::attach, "attach"),
     // The two lowest bits are not the frame's own.
-    FrameFields::custom<&FFrameNode::style>(
-        "style",
-        [](FFrameNode& n, const UIAttributes& l, const char* a) {
+    FrameFields::custom(
+        &FFrameNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FFrameNode&>(tagNode);
             n.style = parseWordFlags(l.findAttribute(a), frameStyleWords, uiWordCount(frameStyleWords)) & ~3;
         },
-        [](const FFrameNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FFrameNode&>(tagNode);
             n.style &= ~3;
             setWords(l, a, n.style, frameStyleWords, uiWordCount(frameStyleWords));
         },
         4),
-    FrameFields::translated<&FFrameNode::title>("title"),
+    FrameFields::translated(&FFrameNode::title, "title"),
 };
 UI_NODE_FIELD_IO(FFrameNode, FTagNode, kFrameFields)
 
@@ -734,8 +772,8 @@ void FConditionNode::writeAttributes(UIAttributes& list) const
 }
 
 using MutableFields = UINodeFields<FMutableNode>;
-const MutableFields::Field kMutableFields[] = {
-    MutableFields::text<&FMutableNode::variable>("variable"),
-    MutableFields::text<&FMutableNode::setting>("setting"),
+constexpr MutableFields::Field kMutableFields[] = {
+    MutableFields::text(&FMutableNode::variable, "variable"),
+    MutableFields::text(&FMutableNode::setting, "setting"),
 };
 UI_NODE_FIELD_IO(FMutableNode, FTagNode, kMutableFields)

@@ -1,257 +1,249 @@
 #pragma once
-#include "framework/files/fstream.h"
 #include "framework/gui/description/ftagnode.h"
 #include "framework/gui/draw/ucolor.h"
 
-#include <span>
+#include <cstddef>
+#include <iterator>
+
+// The member a field names, held as a member of the node base with its type.
+struct UINodeMember
+{
+    enum class Type : uint8_t { none, i32, i16, text, color, rect, point };
+
+    Type type = Type::none;
+    int32_t FTagNode::*i32 = nullptr;
+    int16_t FTagNode::*i16 = nullptr;
+    FString FTagNode::*text = nullptr;
+    UColor FTagNode::*color = nullptr;
+    URect FTagNode::*rect = nullptr;
+    UPoint FTagNode::*point = nullptr;
+};
+
+// How a field's attribute is read and written. The "given" forms keep the
+// member when the attribute is missing; the others set their default.
+enum class UINodeSyntax : uint8_t {
+    none,
+    text, // "" when missing
+    givenText,
+    translated, // a user-visible text, translated while reading
+    givenTranslated,
+    integer, // "#" hexadecimal or decimal
+    givenInteger, // decimal
+    flags, // the words of a table, 0 when missing
+    givenFlags,
+    choice, // one word of a table, 0 when missing or unknown
+    point, // "x,y", kept when malformed
+    color, // kept when malformed
+    attach, // edge attachment words
+    reserved, // no attribute; stored as 0, skipped on reading
+};
+
+// A field in the forms every kind shares.
+struct UINodeField
+{
+    const char* name = nullptr;
+    UINodeSyntax syntax = UINodeSyntax::none;
+    int32_t record = -1;
+    UINodeMember member;
+    const UIWord* words = nullptr;
+    int32_t wordCount = 0;
+    int32_t defaultValue = 0;
+};
+
+void uiReadNodeField(FTagNode& node, const UIAttributes& list, const UINodeField& field);
+void uiWriteNodeField(const FTagNode& node, UIAttributes& list, const UINodeField& field);
+bool uiReadNodeRecord(FTagNode& node, FStream& stream, const UINodeField& field);
+bool uiWriteNodeRecord(const FTagNode& node, FStream& stream, const UINodeField& field);
 
 // The fields of one node kind, each described once: its attribute (read and
-// written in the table's order; none without a name) and its place in the
-// stored record (none below 0; the record holds the places in rising order).
-// A kind's own fields follow its base class's in both forms.
+// written in the table's order) and its place in the stored record (none
+// below 0; the record holds the places in rising order). A kind's own fields
+// follow its base class's in both forms. A field may read or write by hand
+// where its kind does something of its own.
+struct UINodeFieldEntry
+{
+    using ReadText = void (*)(FTagNode& node, const UIAttributes& list, const char* name);
+    using WriteText = void (*)(const FTagNode& node, UIAttributes& list, const char* name);
+    using ReadRecord = bool (*)(FTagNode& node, FStream& stream);
+    using WriteRecord = bool (*)(const FTagNode& node, FStream& stream);
+
+    UINodeField form;
+    ReadText readText = nullptr;
+    WriteText writeText = nullptr;
+    ReadRecord readRecord = nullptr;
+    WriteRecord writeRecord = nullptr;
+};
+
+// Walking a kind's table.
+namespace UINodeFieldIO {
+void readAttributes(
+    FTagNode& node, const UIAttributes& list, const UINodeFieldEntry* begin, const UINodeFieldEntry* end);
+void writeAttributes(
+    const FTagNode& node, UIAttributes& list, const UINodeFieldEntry* begin, const UINodeFieldEntry* end);
+bool read(FTagNode& node, FStream& stream, const UINodeFieldEntry* begin, const UINodeFieldEntry* end);
+bool write(const FTagNode& node, FStream& stream, const UINodeFieldEntry* begin, const UINodeFieldEntry* end);
+} // namespace UINodeFieldIO
+
+// The makers of a kind's fields; members are given as the kind's.
 template <class Node> struct UINodeFields
 {
-    using ReadText = void (*)(Node& node, const UIAttributes& list, const char* name);
-    using WriteText = void (*)(const Node& node, UIAttributes& list, const char* name);
-    using ReadRecord = bool (*)(Node& node, FStream& stream);
-    using WriteRecord = bool (*)(const Node& node, FStream& stream);
+    using Field = UINodeFieldEntry;
+    using ReadText = Field::ReadText;
+    using WriteText = Field::WriteText;
+    using ReadRecord = Field::ReadRecord;
+    using WriteRecord = Field::WriteRecord;
 
-    struct Field
+    // ---- the members
+
+    static constexpr UINodeMember member(int32_t Node::*m)
     {
-        const char* name;
-        ReadText readText;
-        WriteText writeText;
-        int32_t record = -1;
-        ReadRecord readRecord = nullptr;
-        WriteRecord writeRecord = nullptr;
-    };
-
-    // ---- walking a table
-
-    static void readAttributes(Node& node, const UIAttributes& list, std::span<const Field> fields)
+        UINodeMember r;
+        r.type = UINodeMember::Type::i32;
+        r.i32 = static_cast<int32_t FTagNode::*>(m);
+        return r;
+    }
+    static constexpr UINodeMember member(int16_t Node::*m)
     {
-        for (const Field& f : fields)
-            if (f.readText) f.readText(node, list, f.name);
+        UINodeMember r;
+        r.type = UINodeMember::Type::i16;
+        r.i16 = static_cast<int16_t FTagNode::*>(m);
+        return r;
+    }
+    static constexpr UINodeMember member(FString Node::*m)
+    {
+        UINodeMember r;
+        r.type = UINodeMember::Type::text;
+        r.text = static_cast<FString FTagNode::*>(m);
+        return r;
+    }
+    static constexpr UINodeMember member(UColor Node::*m)
+    {
+        UINodeMember r;
+        r.type = UINodeMember::Type::color;
+        r.color = static_cast<UColor FTagNode::*>(m);
+        return r;
+    }
+    static constexpr UINodeMember member(URect Node::*m)
+    {
+        UINodeMember r;
+        r.type = UINodeMember::Type::rect;
+        r.rect = static_cast<URect FTagNode::*>(m);
+        return r;
+    }
+    static constexpr UINodeMember member(UPoint Node::*m)
+    {
+        UINodeMember r;
+        r.type = UINodeMember::Type::point;
+        r.point = static_cast<UPoint FTagNode::*>(m);
+        return r;
     }
 
-    static void writeAttributes(const Node& node, UIAttributes& list, std::span<const Field> fields)
+    // ---- the fields
+
+    template <class M>
+    static constexpr Field standard(UINodeSyntax syntax, M m, const char* name, int32_t record,
+        const UIWord* words = nullptr, int32_t wordCount = 0, int32_t defaultValue = 0)
     {
-        for (const Field& f : fields)
-            if (f.writeText) f.writeText(node, list, f.name);
+        Field f;
+        f.form = { name, syntax, record, member(m), words, wordCount, defaultValue };
+        return f;
     }
-
-    static bool read(Node& node, FStream& stream, std::span<const Field> fields)
+    template <class M> static constexpr Field text(M m, const char* name, int32_t record = -1)
     {
-        for (int32_t place = 0; const Field* f = atPlace(fields, place); ++place)
-            if (!f->readRecord(node, stream)) return false;
-        return true;
+        return standard(UINodeSyntax::text, m, name, record);
     }
-
-    static bool write(const Node& node, FStream& stream, std::span<const Field> fields)
+    template <class M> static constexpr Field givenText(M m, const char* name, int32_t record = -1)
     {
-        for (int32_t place = 0; const Field* f = atPlace(fields, place); ++place)
-            if (!f->writeRecord(node, stream)) return false;
-        return true;
+        return standard(UINodeSyntax::givenText, m, name, record);
     }
-
-    // ---- the stored forms of the field types
-
-    static bool readValue(FStream& s, int32_t& v) { return s.readInt32(v); }
-    static bool readValue(FStream& s, int16_t& v) { return s.readInt16(v); }
-    static bool readValue(FStream& s, FString& v) { return UINodeStream::readText(s, v); }
-    static bool readValue(FStream& s, UColor& v) { return UINodeStream::readColor(s, v); }
-    static bool readValue(FStream& s, URect& v) { return UINodeStream::readRect(s, v); }
-    static bool readValue(FStream& s, UPoint& v) { return UINodeStream::readPoint(s, v); }
-    static bool writeValue(FStream& s, int32_t v) { return s.writeInt32(v); }
-    static bool writeValue(FStream& s, int16_t v) { return s.writeInt16(v); }
-    static bool writeValue(FStream& s, const FString& v) { return UINodeStream::writeText(s, v.text()); }
-    static bool writeValue(FStream& s, const UColor& v) { return UINodeStream::writeColor(s, v); }
-    static bool writeValue(FStream& s, const URect& v) { return UINodeStream::writeRect(s, v); }
-    static bool writeValue(FStream& s, const UPoint& v) { return UINodeStream::writePoint(s, v); }
-
-    template <auto F> static bool readStored(Node& node, FStream& stream) { return readValue(stream, node.*F); }
-    template <auto F> static bool writeStored(const Node& node, FStream& stream) { return writeValue(stream, node.*F); }
-
-    // A field of the record alone.
-    template <auto F> static Field stored(int32_t record)
+    template <class M> static constexpr Field translated(M m, const char* name, int32_t record = -1)
     {
-        return { nullptr, nullptr, nullptr, record, readStored<F>, writeStored<F> };
+        return standard(UINodeSyntax::translated, m, name, record);
+    }
+    template <class M> static constexpr Field givenTranslated(M m, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::givenTranslated, m, name, record);
+    }
+    template <class M> static constexpr Field integer(M m, int32_t defaultValue, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::integer, m, name, record, nullptr, 0, defaultValue);
+    }
+    template <class M> static constexpr Field givenInteger(M m, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::givenInteger, m, name, record);
+    }
+    template <class M, size_t N>
+    static constexpr Field flags(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::flags, m, name, record, words, int32_t(N));
+    }
+    template <class M, size_t N>
+    static constexpr Field givenFlags(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::givenFlags, m, name, record, words, int32_t(N));
+    }
+    template <class M, size_t N>
+    static constexpr Field choice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::choice, m, name, record, words, int32_t(N));
+    }
+    template <class M> static constexpr Field point(M m, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::point, m, name, record);
+    }
+    template <class M> static constexpr Field color(M m, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::color, m, name, record);
+    }
+    template <class M> static constexpr Field attach(M m, const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::attach, m, name, record);
+    }
+    // A member of the record alone.
+    template <class M> static constexpr Field stored(M m, int32_t record)
+    {
+        return standard(UINodeSyntax::none, m, nullptr, record);
     }
     // Kept in the record's layout without a meaning: written as 0, skipped on reading.
-    static Field reserved(int32_t record)
+    static constexpr Field reserved(int32_t record)
     {
-        return { nullptr, nullptr, nullptr, record,
-            [](Node&, FStream& s) {
-                int32_t ignored = 0;
-                return s.readInt32(ignored);
-            },
-            [](const Node&, FStream& s) { return s.writeInt32(0); } };
-    }
-    // An attribute with hand-made readers, stored as its member or not at all.
-    template <auto F = nullptr>
-    static Field custom(const char* name, ReadText readText, WriteText writeText, int32_t record = -1)
-    {
-        if constexpr (F == nullptr)
-            return { name, readText, writeText, -1, nullptr, nullptr };
-        else
-            return { name, readText, writeText, record, readStored<F>, writeStored<F> };
+        Field f;
+        f.form.syntax = UINodeSyntax::reserved;
+        f.form.record = record;
+        return f;
     }
 
-    // The field stored with hand-made record readers.
-    static Field storedAs(Field field, int32_t record, ReadRecord readRecord, WriteRecord writeRecord)
+    // An attribute read and written by hand (a null writer: never written),
+    // stored as the member or not at all.
+    static constexpr Field custom(const char* name, ReadText readText, WriteText writeText)
     {
-        field.record = record;
+        Field f;
+        f.form.name = name;
+        f.readText = readText;
+        f.writeText = writeText;
+        return f;
+    }
+    template <class M>
+    static constexpr Field custom(M m, const char* name, ReadText readText, WriteText writeText, int32_t record)
+    {
+        Field f = standard(UINodeSyntax::none, m, name, record);
+        f.readText = readText;
+        f.writeText = writeText;
+        return f;
+    }
+    // The field read by hand, written as it is.
+    static constexpr Field readingBy(ReadText readText, Field field)
+    {
+        field.readText = readText;
+        return field;
+    }
+    // The field stored by hand.
+    static constexpr Field storedAs(Field field, int32_t record, ReadRecord readRecord, WriteRecord writeRecord)
+    {
+        field.form.record = record;
         field.readRecord = readRecord;
         field.writeRecord = writeRecord;
         return field;
-    }
-
-    // ---- attributes
-
-    template <auto F> static Field withText(const char* name, ReadText readText, int32_t record)
-    {
-        return { name, readText,
-            [](const Node& n, UIAttributes& l, const char* a) { l.setAttribute(a, (n.*F).text()); }, record,
-            record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    // Text: "" when missing.
-    template <auto F> static Field text(const char* name, int32_t record = -1)
-    {
-        return withText<F>(
-            name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                const char* t = l.findAttribute(a);
-                n.*F = t ? t : "";
-            },
-            record);
-    }
-    // Text: kept when missing.
-    template <auto F> static Field givenText(const char* name, int32_t record = -1)
-    {
-        return withText<F>(
-            name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                if (const char* t = l.findAttribute(a)) n.*F = t;
-            },
-            record);
-    }
-    // A user-visible text, translated while reading; kept when missing.
-    template <auto F> static Field givenTranslated(const char* name, int32_t record = -1)
-    {
-        return withText<F>(
-            name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                if (const char* t = l.findAttribute(a)) n.*F = UISyntax::translateText(t);
-            },
-            record);
-    }
-    // A user-visible text, translated while reading; "" when missing.
-    template <auto F> static Field translated(const char* name, int32_t record = -1)
-    {
-        return withText<F>(
-            name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                const char* t = UISyntax::translateText(l.findAttribute(a));
-                n.*F = t ? t : "";
-            },
-            record);
-    }
-
-    // An integer ("#" hexadecimal or decimal); Default when missing.
-    template <auto F, int32_t Default> static Field integer(const char* name, int32_t record = -1)
-    {
-        return { name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                n.*F = static_cast<std::remove_reference_t<decltype(n.*F)>>(l.getIntAttribute(a, Default));
-            },
-            [](const Node& n, UIAttributes& l, const char* a) { l.setIntAttribute(a, n.*F); }, record,
-            record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    // A decimal; kept when missing.
-    template <auto F> static Field givenInteger(const char* name, int32_t record = -1)
-    {
-        return { name, [](Node& n, const UIAttributes& l, const char* a) { l.readIntAttribute(a, n.*F); },
-            [](const Node& n, UIAttributes& l, const char* a) { l.setIntAttribute(a, n.*F); }, record,
-            record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-
-    // Flag words of the table; 0 when missing.
-    template <auto F, const auto& Words> static Field flags(const char* name, int32_t record = -1)
-    {
-        return { name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                n.*F = static_cast<std::remove_reference_t<decltype(n.*F)>>(
-                    parseWordFlags(l.findAttribute(a), Words, uiWordCount(Words)));
-            },
-            writeFlags<F, Words>, record, record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    // Flag words of the table; kept when missing.
-    template <auto F, const auto& Words> static Field givenFlags(const char* name, int32_t record = -1)
-    {
-        return { name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                if (const char* t = l.findAttribute(a)) n.*F = parseWordFlags(t, Words, uiWordCount(Words));
-            },
-            writeFlags<F, Words>, record, record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    template <auto F, const auto& Words> static void writeFlags(const Node& n, UIAttributes& l, const char* a)
-    {
-        FTypes::String t;
-        writeWordFlags(t, n.*F, Words, uiWordCount(Words));
-        l.setAttribute(a, t.text());
-    }
-    // One word of the table; 0 when missing or unknown.
-    template <auto F, const auto& Words> static Field choice(const char* name, int32_t record = -1)
-    {
-        return { name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                n.*F = parseWordChoice(l.findAttribute(a), Words, uiWordCount(Words), 0);
-            },
-            [](const Node& n, UIAttributes& l, const char* a) {
-                l.setAttribute(a, writeWordChoice(n.*F, Words, uiWordCount(Words)));
-            },
-            record, record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-
-    // "x,y"; kept when missing or malformed.
-    template <auto F> static Field point(const char* name, int32_t record = -1)
-    {
-        return { name, [](Node& n, const UIAttributes& l, const char* a) { l.getPointAttribute(a, n.*F); },
-            [](const Node& n, UIAttributes& l, const char* a) { l.setPointAttribute(a, n.*F); }, record,
-            record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    // A colour; kept when missing or malformed.
-    template <auto F> static Field color(const char* name, int32_t record = -1)
-    {
-        return { name, [](Node& n, const UIAttributes& l, const char* a) { l.getColorAttribute(a, n.*F); },
-            [](const Node& n, UIAttributes& l, const char* a) {
-                FTypes::String t;
-                UColor::toString(n.*F, t);
-                l.setAttribute(a, t.text());
-            },
-            record, record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-    // Edge attachment words; kept when missing.
-    template <auto F> static Field attach(const char* name, int32_t record = -1)
-    {
-        return { name,
-            [](Node& n, const UIAttributes& l, const char* a) {
-                if (const char* t = l.findAttribute(a)) n.*F = UISyntax::parseAttach(t);
-            },
-            [](const Node& n, UIAttributes& l, const char* a) {
-                FTypes::String t;
-                UISyntax::writeAttach(t, n.*F);
-                l.setAttribute(a, t.text());
-            },
-            record, record < 0 ? nullptr : readStored<F>, record < 0 ? nullptr : writeStored<F> };
-    }
-
-private:
-    static const Field* atPlace(std::span<const Field> fields, int32_t place)
-    {
-        for (const Field& f : fields)
-            if (f.record == place) return &f;
-        return nullptr;
     }
 };
 
@@ -260,18 +252,18 @@ private:
     void Node::readAttributes(const UIAttributes& list)                                                                \
     {                                                                                                                  \
         Base::readAttributes(list);                                                                                    \
-        UINodeFields<Node>::readAttributes(*this, list, table);                                                        \
+        UINodeFieldIO::readAttributes(*this, list, std::begin(table), std::end(table));                                \
     }                                                                                                                  \
     void Node::writeAttributes(UIAttributes& list) const                                                               \
     {                                                                                                                  \
         Base::writeAttributes(list);                                                                                   \
-        UINodeFields<Node>::writeAttributes(*this, list, table);                                                       \
+        UINodeFieldIO::writeAttributes(*this, list, std::begin(table), std::end(table));                               \
     }                                                                                                                  \
     bool Node::read(FStream& stream)                                                                                   \
     {                                                                                                                  \
-        return Base::read(stream) && UINodeFields<Node>::read(*this, stream, table);                                   \
+        return Base::read(stream) && UINodeFieldIO::read(*this, stream, std::begin(table), std::end(table));           \
     }                                                                                                                  \
     bool Node::write(FStream& stream) const                                                                            \
     {                                                                                                                  \
-        return Base::write(stream) && UINodeFields<Node>::write(*this, stream, table);                                 \
+        return Base::write(stream) && UINodeFieldIO::write(*this, stream, std::begin(table), std::end(table));         \
     }

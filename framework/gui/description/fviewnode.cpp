@@ -34,11 +34,12 @@ bool viewIsOperator(char c)
 // ---- FViewNode
 
 using ViewFields = UINodeFields<FViewNode>;
-const ViewFields::Field kViewFields[] = {
+constexpr ViewFields::Field kViewFields[] = {
     // Four numbers or a rectangle; anything else is an expression resolved later.
     ViewFields::custom(
         "size",
-        [](FViewNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FViewNode&>(tagNode);
             const char* size = l.findAttribute(a);
             int32_t v[4];
             if (size && UISyntax::parseFour(size, v)) {
@@ -55,25 +56,30 @@ const ViewFields::Field kViewFields[] = {
                 n.sizeExpression = size ? size : "";
             }
         },
-        [](const FViewNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FViewNode&>(tagNode);
             FTypes::String text;
             if (n.position.x || n.position.y || n.width || n.height)
                 text.printf("%d,%d,%d,%d", n.position.x, n.position.y, n.width, n.height);
             l.setAttribute(a, text.text());
         }),
-    ViewFields::stored<&FViewNode::position>(0),
-    ViewFields::stored<&FViewNode::width>(1),
-    ViewFields::stored<&FViewNode::height>(2),
-    ViewFields::attach<&FViewNode::attachment>("attach", 3),
-    ViewFields::givenTranslated<&FViewNode::title>("title", 4),
-    ViewFields::givenTranslated<&FViewNode::tip>("tip", 5),
-    ViewFields::givenText<&FViewNode::cursor>("cursor", 6),
+    ViewFields::stored(&FViewNode::position, 0),
+    ViewFields::stored(&FViewNode::width, 1),
+    ViewFields::stored(&FViewNode::height, 2),
+    ViewFields::attach(&FViewNode::attachment, "attach", 3),
+    ViewFields::givenTranslated(&FViewNode::title, "title", 4),
+    ViewFields::givenTranslated(&FViewNode::tip, "tip", 5),
+    ViewFields::givenText(&FViewNode::cursor, "cursor", 6),
     ViewFields::custom(
         "focus",
-        [](FViewNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FViewNode&>(tagNode);
             if (const char* text = l.findAttribute(a)) n.noFocus = std::strstr(text, "no") != nullptr;
         },
-        [](const FViewNode& n, UIAttributes& l, const char* a) { l.setAttribute(a, n.noFocus ? "no" : ""); }),
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FViewNode&>(tagNode);
+            l.setAttribute(a, n.noFocus ? "no" : "");
+        }),
 };
 UI_NODE_FIELD_IO(FViewNode, FTagNode, kViewFields)
 

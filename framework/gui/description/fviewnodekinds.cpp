@@ -205,16 +205,18 @@ void kindWriteJustify(FTypes::String& out, int32_t just, int32_t defaultValue)
 // "style": a word of the choices in the masked bits, then the flag words
 // of the rest; kept when missing.
 template <class Node, auto F, const auto& Choices, const auto& Flags, int32_t Mask>
-typename UINodeFields<Node>::Field kindChoiceAndFlags(int32_t record = -1)
+constexpr typename UINodeFields<Node>::Field kindChoiceAndFlags(int32_t record = -1)
 {
-    return UINodeFields<Node>::template custom<F>(
-        "style",
-        [](Node& n, const UIAttributes& l, const char* a) {
+    return UINodeFields<Node>::custom(
+        F, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<Node&>(tagNode);
             if (const char* text = l.findAttribute(a))
                 n.*F = parseWordChoice(text, Choices, uiWordCount(Choices), 0)
                     | parseWordFlags(text, Flags, uiWordCount(Flags));
         },
-        [](const Node& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const Node&>(tagNode);
             FTypes::String text;
             kindWriteChoiceAndFlags(
                 text, n.*F & Mask, Choices, uiWordCount(Choices), n.*F & ~Mask, Flags, uiWordCount(Flags));
@@ -225,26 +227,31 @@ typename UINodeFields<Node>::Field kindChoiceAndFlags(int32_t record = -1)
 
 // One word of the table; kept when missing.
 template <class Node, auto F, const auto& Words>
-void kindReadGivenChoice(Node& node, const UIAttributes& list, const char* name)
+void kindReadGivenChoice(FTagNode& tagNode, const UIAttributes& list, const char* name)
 {
+    auto& node = static_cast<Node&>(tagNode);
     if (const char* text = list.findAttribute(name)) node.*F = parseWordChoice(text, Words, uiWordCount(Words), 0);
 }
 
 template <class Node, auto F, const auto& Words>
-void kindWriteChoice(const Node& node, UIAttributes& list, const char* name)
+void kindWriteChoice(const FTagNode& tagNode, UIAttributes& list, const char* name)
 {
+    const auto& node = static_cast<const Node&>(tagNode);
     list.setAttribute(name, writeWordChoice(node.*F, Words, uiWordCount(Words)));
 }
 
 // The "just" words against the kind's default.
-template <class Node, auto F, int32_t Default> void kindReadJust(Node& node, const UIAttributes& list, const char* name)
+template <class Node, auto F, int32_t Default>
+void kindReadJust(FTagNode& tagNode, const UIAttributes& list, const char* name)
 {
+    auto& node = static_cast<Node&>(tagNode);
     node.*F = kindJustify(kindText(list, name), Default);
 }
 
 template <class Node, auto F, int32_t Default>
-void kindWriteJust(const Node& node, UIAttributes& list, const char* name)
+void kindWriteJust(const FTagNode& tagNode, UIAttributes& list, const char* name)
 {
+    const auto& node = static_cast<const Node&>(tagNode);
     FTypes::String text;
     kindWriteJustify(text, node.*F, Default);
     list.setAttribute(name, text.text());
@@ -398,51 +405,59 @@ void FTemplateNode::setWindowShape(IWindowShape* shape)
 }
 
 using TemplateFields = UINodeFields<FTemplateNode>;
-const TemplateFields::Field kTemplateFields[] = {
-    TemplateFields::givenText<&FTemplateNode::background>("background", 0),
-    TemplateFields::givenText<&FTemplateNode::shape>("shape", 1),
-    TemplateFields::givenText<&FTemplateNode::scheme>("scheme", 2),
+constexpr TemplateFields::Field kTemplateFields[] = {
+    TemplateFields::givenText(&FTemplateNode::background, "background", 0),
+    TemplateFields::givenText(&FTemplateNode::shape, "shape", 1),
+    TemplateFields::givenText(&FTemplateNode::scheme, "scheme", 2),
     // Stored in one byte.
     TemplateFields::storedAs(
-        TemplateFields::givenFlags<&FTemplateNode::buttons, kTemplateButtonWords>("buttons"), 3,
-        [](FTemplateNode& n, FStream& stream) {
+        TemplateFields::givenFlags(&FTemplateNode::buttons, kTemplateButtonWords, "buttons"), 3,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
             int8_t bits = 0;
             if (!stream.readInt8(bits)) return false;
             n.buttons = uint8_t(bits);
             return true;
         },
-        [](const FTemplateNode& n, FStream& stream) { return stream.writeInt8(int8_t(n.buttons)); }),
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
+            return stream.writeInt8(int8_t(n.buttons));
+        }),
     // A window preset word, then the window flag words.
-    TemplateFields::custom<&FTemplateNode::style>(
-        "style",
-        [](FTemplateNode& n, const UIAttributes& l, const char* a) {
+    TemplateFields::custom(
+        &FTemplateNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
             if (const char* text = l.findAttribute(a)) {
                 n.windowKind = parseWordChoice(text, kWindowPresetWords, uiWordCount(kWindowPresetWords), 0);
                 n.style = n.windowKind | parseWordFlags(text, kWindowWords, uiWordCount(kWindowWords));
             }
         },
-        [](const FTemplateNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
             FTypes::String text;
             kindWriteChoiceAndFlags(text, n.windowKind ? n.windowKind : -1, kWindowPresetWords,
                 uiWordCount(kWindowPresetWords), n.style, kWindowWords, uiWordCount(kWindowWords));
             l.setAttribute(a, text.text());
         },
         4),
-    TemplateFields::givenFlags<&FTemplateNode::backgroundStyle, kImageStyleWords>("background-style"),
+    TemplateFields::givenFlags(&FTemplateNode::backgroundStyle, kImageStyleWords, "background-style"),
     TemplateFields::custom(
         "sizelimit",
-        [](FTemplateNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
             int32_t v[4];
             if (const char* text = l.findAttribute(a); text && UISyntax::parseFour(text, v))
                 n.sizeLimit = URect(v[0], v[1], v[2], v[3]);
         },
-        [](const FTemplateNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
             const URect& r = n.sizeLimit;
             FTypes::String text;
             if (r.left || r.top || r.right || r.bottom) text.printf("%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
             l.setAttribute(a, text.text());
         }),
-    TemplateFields::givenText<&FTemplateNode::help>("help", 5),
+    TemplateFields::givenText(&FTemplateNode::help, "help", 5),
 };
 UI_NODE_FIELD_IO(FTemplateNode, FViewNode, kTemplateFields)
 
@@ -509,12 +524,14 @@ bool FViewNode::parseJustify(const UIAttributes& list, int32_t& bits)
 }
 
 using CustomViewFields = UINodeFields<FCustomViewNode>;
-const CustomViewFields::Field kCustomViewFields[] = {
-    { "spacing",
-        [](FCustomViewNode& n, const UIAttributes& l, const char*) {
+constexpr CustomViewFields::Field kCustomViewFields[] = {
+    CustomViewFields::custom(
+        "spacing",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FCustomViewNode&>(tagNode);
             kindReadSpacing(l, n.spacingPosition, n.spacingSize, n.spacingExpression);
         },
-        nullptr },
+        nullptr),
 };
 UI_NODE_FIELD_IO(FCustomViewNode, FViewNode, kCustomViewFields)
 
@@ -525,63 +542,68 @@ bool FCustomViewNode::resolve()
 }
 
 using GraphicsViewFields = UINodeFields<FGraphicsViewNode>;
-const GraphicsViewFields::Field kGraphicsViewFields[]
-    = { GraphicsViewFields::text<&FGraphicsViewNode::script>("script", 0) };
+constexpr GraphicsViewFields::Field kGraphicsViewFields[]
+    = { GraphicsViewFields::text(&FGraphicsViewNode::script, "script", 0) };
 UI_NODE_FIELD_IO(FGraphicsViewNode, FViewNode, kGraphicsViewFields)
 
 using LinkViewFields = UINodeFields<FLinkViewNode>;
-const LinkViewFields::Field kLinkViewFields[] = { LinkViewFields::translated<&FLinkViewNode::link>("href", 0) };
+constexpr LinkViewFields::Field kLinkViewFields[] = { LinkViewFields::translated(&FLinkViewNode::link, "href", 0) };
 UI_NODE_FIELD_IO(FLinkViewNode, FViewNode, kLinkViewFields)
 
 // ---- layout containers
 
 using AlignViewFields = UINodeFields<FAlignViewNode>;
-const AlignViewFields::Field kAlignViewFields[] = {
+constexpr AlignViewFields::Field kAlignViewFields[] = {
     // Centred both ways without words.
-    AlignViewFields::custom<&FAlignViewNode::style>(
-        "style",
-        [](FAlignViewNode& n, const UIAttributes& l, const char* a) {
+    AlignViewFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FAlignViewNode&>(tagNode);
             int32_t bits = parseWordFlags(l.findAttribute(a), kAlignStyleWords, uiWordCount(kAlignStyleWords));
             n.style = bits ? bits : 3;
         },
-        AlignViewFields::writeFlags<&FAlignViewNode::style, kAlignStyleWords>, 0),
+        AlignViewFields::flags(&FAlignViewNode::style, kAlignStyleWords, "style", 0)),
 };
 UI_NODE_FIELD_IO(FAlignViewNode, FViewNode, kAlignViewFields)
 
 using AlternateViewFields = UINodeFields<FAlternateViewNode>;
-const AlternateViewFields::Field kAlternateViewFields[] = {
-    AlternateViewFields::givenFlags<&FAlternateViewNode::style, kAlternateStyleWords>("style", 0),
+constexpr AlternateViewFields::Field kAlternateViewFields[] = {
+    AlternateViewFields::givenFlags(&FAlternateViewNode::style, kAlternateStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FAlternateViewNode, FViewNode, kAlternateViewFields)
 
 using HoverPadFields = UINodeFields<FHoverPadNode>;
-const HoverPadFields::Field kHoverPadFields[] = {
-    HoverPadFields::givenFlags<&FHoverPadNode::style, kHoverPadStyleWords>("style", 0),
+constexpr HoverPadFields::Field kHoverPadFields[] = {
+    HoverPadFields::givenFlags(&FHoverPadNode::style, kHoverPadStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FHoverPadNode, FViewNode, kHoverPadFields)
 
 using RowColumnFields = UINodeFields<FRowColumnNode>;
-const RowColumnFields::Field kRowColumnFields[] = {
+constexpr RowColumnFields::Field kRowColumnFields[] = {
     RowColumnFields::reserved(0),
-    RowColumnFields::givenFlags<&FRowColumnNode::style, kRowColumnStyleWords>("style", 1),
-    { "spacing",
-        [](FRowColumnNode& n, const UIAttributes& l, const char*) {
+    RowColumnFields::givenFlags(&FRowColumnNode::style, kRowColumnStyleWords, "style", 1),
+    RowColumnFields::custom(
+        "spacing",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FRowColumnNode&>(tagNode);
             kindReadSpacing(l, n.spacingPosition, n.spacingSize, n.spacingExpression);
         },
-        [](const FRowColumnNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FRowColumnNode&>(tagNode);
             FTypes::String text;
             text.printf("%d,%d,%d,%d", n.spacingPosition.x, n.spacingPosition.y, n.spacingSize.x, n.spacingSize.y);
             l.setAttribute(a, text.text());
-        } },
-    RowColumnFields::stored<&FRowColumnNode::spacingPosition>(2),
-    RowColumnFields::stored<&FRowColumnNode::spacingSize>(3),
+        }),
+    RowColumnFields::stored(&FRowColumnNode::spacingPosition, 2),
+    RowColumnFields::stored(&FRowColumnNode::spacingSize, 3),
     // A column's row height, a row's column width.
-    RowColumnFields::custom<&FRowColumnNode::cellSize>(
-        "colwidth",
-        [](FRowColumnNode& n, const UIAttributes& l, const char*) {
+    RowColumnFields::custom(
+        &FRowColumnNode::cellSize, "colwidth",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FRowColumnNode&>(tagNode);
             l.readIntAttribute((n.style & 0x2) ? "rowheight" : "colwidth", n.cellSize);
         },
-        [](const FRowColumnNode& n, UIAttributes& l, const char*) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FRowColumnNode&>(tagNode);
             l.setIntAttribute((n.style & 0x2) ? "rowheight" : "colwidth", n.cellSize);
         },
         4),
@@ -595,138 +617,181 @@ bool FRowColumnNode::resolve()
 }
 
 using MultiPaneFields = UINodeFields<FMultiPaneNode>;
-const MultiPaneFields::Field kMultiPaneFields[] = {
+constexpr MultiPaneFields::Field kMultiPaneFields[] = {
     // Read as flags, written as the one word.
-    MultiPaneFields::custom<&FMultiPaneNode::style>(
-        "style",
-        [](FMultiPaneNode& n, const UIAttributes& l, const char* a) {
+    MultiPaneFields::custom(
+        &FMultiPaneNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FMultiPaneNode&>(tagNode);
             n.style = parseWordFlags(l.findAttribute(a), kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords));
         },
-        [](const FMultiPaneNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FMultiPaneNode&>(tagNode);
             l.setAttribute(a, writeWordChoice(n.style, kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords)));
         },
         0),
-    MultiPaneFields::givenInteger<&FMultiPaneNode::tabWidth>("tabwidth", 1),
+    MultiPaneFields::givenInteger(&FMultiPaneNode::tabWidth, "tabwidth", 1),
 };
 UI_NODE_FIELD_IO(FMultiPaneNode, FViewNode, kMultiPaneFields)
 
 using ExpandViewFields = UINodeFields<FExpandViewNode>;
-const ExpandViewFields::Field kExpandViewFields[] = {
-    ExpandViewFields::givenFlags<&FExpandViewNode::style, kExpandStyleWords>("style", 0),
-    ExpandViewFields::givenText<&FExpandViewNode::expandTemplate>("expandtemplate", 1),
-    ExpandViewFields::givenText<&FExpandViewNode::id>("id", 2),
+constexpr ExpandViewFields::Field kExpandViewFields[] = {
+    ExpandViewFields::givenFlags(&FExpandViewNode::style, kExpandStyleWords, "style", 0),
+    ExpandViewFields::givenText(&FExpandViewNode::expandTemplate, "expandtemplate", 1),
+    ExpandViewFields::givenText(&FExpandViewNode::id, "id", 2),
 };
 UI_NODE_FIELD_IO(FExpandViewNode, FViewNode, kExpandViewFields)
 
 using FrameDecorFields = UINodeFields<FFrameDecorNode>;
-const FrameDecorFields::Field kFrameDecorFields[] = {
-    FrameDecorFields::custom<&FFrameDecorNode::style>("style",
+constexpr FrameDecorFields::Field kFrameDecorFields[] = {
+    FrameDecorFields::custom(&FFrameDecorNode::style, "style",
         kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>,
         kindWriteChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>, 0),
     // Read, never written.
-    FrameDecorFields::custom<&FFrameDecorNode::mode>(
-        "mode", kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::mode, kDecorModeWords>, nullptr, 2),
-    { "bgcolor",
-        [](FFrameDecorNode& n, const UIAttributes& l, const char* a) {
-            if (const char* text = l.findAttribute(a)) {
-                n.bgcolor = text;
-                UColor color;
-                if (UISyntax::parseColor(text, color)) {
-                    delete n.background;
-                    n.background = new UBrush(color);
+    FrameDecorFields::custom(&FFrameDecorNode::mode, "mode",
+        kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::mode, kDecorModeWords>, nullptr, 2),
+    FrameDecorFields::storedAs(
+        FrameDecorFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+                auto& n = static_cast<FFrameDecorNode&>(tagNode);
+                if (const char* text = l.findAttribute(a)) {
+                    n.bgcolor = text;
+                    UColor color;
+                    if (UISyntax::parseColor(text, color)) {
+                        delete n.background;
+                        n.background = new UBrush(color);
+                    }
                 }
-            }
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
+                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
+            }),
+        1,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FFrameDecorNode&>(tagNode);
+            return kindReadBrush(stream, n.background);
         },
-        [](const FFrameDecorNode& n, UIAttributes& l, const char* a) {
-            kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
-        },
-        1, [](FFrameDecorNode& n, FStream& stream) { return kindReadBrush(stream, n.background); },
-        [](const FFrameDecorNode& n, FStream& stream) { return kindWriteBrush(stream, n.background); } },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
+            return kindWriteBrush(stream, n.background);
+        }),
 };
 UI_NODE_FIELD_IO(FFrameDecorNode, FViewNode, kFrameDecorFields)
 
 using SeparatorViewFields = UINodeFields<FSeparatorViewNode>;
-const SeparatorViewFields::Field kSeparatorViewFields[] = {
-    SeparatorViewFields::givenFlags<&FSeparatorViewNode::style, kSeparatorStyleWords>("style", 0),
-    SeparatorViewFields::givenText<&FSeparatorViewNode::bitmap>("bitmap", 3),
-    SeparatorViewFields::givenInteger<&FSeparatorViewNode::minTopLeft>("min-topleft", 1),
-    SeparatorViewFields::givenInteger<&FSeparatorViewNode::minBottomRight>("min-bottomright", 2),
+constexpr SeparatorViewFields::Field kSeparatorViewFields[] = {
+    SeparatorViewFields::givenFlags(&FSeparatorViewNode::style, kSeparatorStyleWords, "style", 0),
+    SeparatorViewFields::givenText(&FSeparatorViewNode::bitmap, "bitmap", 3),
+    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minTopLeft, "min-topleft", 1),
+    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minBottomRight, "min-bottomright", 2),
 };
 UI_NODE_FIELD_IO(FSeparatorViewNode, FViewNode, kSeparatorViewFields)
 
 using ExtensibleViewFields = UINodeFields<FExtensibleViewNode>;
-const ExtensibleViewFields::Field kExtensibleViewFields[] = {
+constexpr ExtensibleViewFields::Field kExtensibleViewFields[] = {
     kindChoiceAndFlags<FExtensibleViewNode, &FExtensibleViewNode::style, kExtensiblePositionWords, kExtensibleFlagWords,
         0x78>(0),
-    ExtensibleViewFields::givenText<&FExtensibleViewNode::base>("base", 1),
-    ExtensibleViewFields::givenText<&FExtensibleViewNode::extension>("extension", 2),
+    ExtensibleViewFields::givenText(&FExtensibleViewNode::base, "base", 1),
+    ExtensibleViewFields::givenText(&FExtensibleViewNode::extension, "extension", 2),
 };
 UI_NODE_FIELD_IO(FExtensibleViewNode, FViewNode, kExtensibleViewFields)
 
 using ScrollDisplayFields = UINodeFields<FScrollDisplayNode>;
-const ScrollDisplayFields::Field kScrollDisplayFields[] = {
-    ScrollDisplayFields::givenText<&FScrollDisplayNode::bitmapFont>("bitmapfont"),
-    ScrollDisplayFields::integer<&FScrollDisplayNode::step, 1>("step", 0),
-    ScrollDisplayFields::integer<&FScrollDisplayNode::distance, 0>("distance", 1),
-    ScrollDisplayFields::givenText<&FScrollDisplayNode::modeValue>("modeval", 3),
-    ScrollDisplayFields::integer<&FScrollDisplayNode::rate, 0>("rate", 2),
+constexpr ScrollDisplayFields::Field kScrollDisplayFields[] = {
+    ScrollDisplayFields::givenText(&FScrollDisplayNode::bitmapFont, "bitmapfont"),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::step, 1, "step", 0),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::distance, 0, "distance", 1),
+    ScrollDisplayFields::givenText(&FScrollDisplayNode::modeValue, "modeval", 3),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::rate, 0, "rate", 2),
 };
 UI_NODE_FIELD_IO(FScrollDisplayNode, FViewNode, kScrollDisplayFields)
 
 // ---- lists, text views, path selectors, progress bars
 
 using ListBoxFields = UINodeFields<FListBoxNode>;
-const ListBoxFields::Field kListBoxFields[] = {
+constexpr ListBoxFields::Field kListBoxFields[] = {
     // Adds to the style a matrix view starts with.
-    ListBoxFields::custom<&FListBoxNode::style>(
-        "style",
-        [](FListBoxNode& n, const UIAttributes& l, const char* a) {
+    ListBoxFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FListBoxNode&>(tagNode);
             n.style |= parseWordFlags(l.findAttribute(a), kListStyleWords, uiWordCount(kListStyleWords));
         },
-        ListBoxFields::writeFlags<&FListBoxNode::style, kListStyleWords>, 0),
+        ListBoxFields::flags(&FListBoxNode::style, kListStyleWords, "style", 0)),
 };
 UI_NODE_FIELD_IO(FListBoxNode, FViewNode, kListBoxFields)
 
 using TextViewFields = UINodeFields<FTextViewNode>;
-const TextViewFields::Field kTextViewFields[] = {
-    TextViewFields::custom<&FTextViewNode::just>("just", kindReadJust<FTextViewNode, &FTextViewNode::just, 1>,
+constexpr TextViewFields::Field kTextViewFields[] = {
+    TextViewFields::custom(&FTextViewNode::just, "just", kindReadJust<FTextViewNode, &FTextViewNode::just, 1>,
         kindWriteJust<FTextViewNode, &FTextViewNode::just, 1>, 0),
 };
 UI_NODE_FIELD_IO(FTextViewNode, FViewNode, kTextViewFields)
 
 using TextEditorFields = UINodeFields<FTextEditorNode>;
-const TextEditorFields::Field kTextEditorFields[] = {
-    TextEditorFields::givenFlags<&FTextEditorNode::style, kTextEditorStyleWords>("style", 0),
-    { "bgcolor",
-        [](FTextEditorNode& n, const UIAttributes& l, const char*) { kindReadColorAttribute(l, n.background); },
-        [](const FTextEditorNode& n, UIAttributes& l, const char* a) { kindWriteColor(l, a, n.background); }, 1,
-        [](FTextEditorNode& n, FStream& stream) { return kindReadColor(stream, n.background); },
-        [](const FTextEditorNode& n, FStream& stream) { return kindWriteColor(stream, n.background); } },
+constexpr TextEditorFields::Field kTextEditorFields[] = {
+    TextEditorFields::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
+    TextEditorFields::storedAs(
+        TextEditorFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+                auto& n = static_cast<FTextEditorNode&>(tagNode);
+                kindReadColorAttribute(l, n.background);
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FTextEditorNode&>(tagNode);
+                kindWriteColor(l, a, n.background);
+            }),
+        1,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FTextEditorNode&>(tagNode);
+            return kindReadColor(stream, n.background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FTextEditorNode&>(tagNode);
+            return kindWriteColor(stream, n.background);
+        }),
 };
 UI_NODE_FIELD_IO(FTextEditorNode, FViewNode, kTextEditorFields)
 
 using PathSelectorFields = UINodeFields<FPathSelectorNode>;
-const PathSelectorFields::Field kPathSelectorFields[] = {
-    PathSelectorFields::givenFlags<&FPathSelectorNode::style, kPathSelectorStyleWords>("style", 0),
-    { "bgcolor",
-        [](FPathSelectorNode& n, const UIAttributes& l, const char*) { kindReadColorAttribute(l, n.background); },
-        [](const FPathSelectorNode& n, UIAttributes& l, const char* a) { kindWriteColor(l, a, n.background); }, 1,
-        [](FPathSelectorNode& n, FStream& stream) { return kindReadColor(stream, n.background); },
-        [](const FPathSelectorNode& n, FStream& stream) { return kindWriteColor(stream, n.background); } },
+constexpr PathSelectorFields::Field kPathSelectorFields[] = {
+    PathSelectorFields::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
+    PathSelectorFields::storedAs(
+        PathSelectorFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+                auto& n = static_cast<FPathSelectorNode&>(tagNode);
+                kindReadColorAttribute(l, n.background);
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FPathSelectorNode&>(tagNode);
+                kindWriteColor(l, a, n.background);
+            }),
+        1,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FPathSelectorNode&>(tagNode);
+            return kindReadColor(stream, n.background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FPathSelectorNode&>(tagNode);
+            return kindWriteColor(stream, n.background);
+        }),
 };
 UI_NODE_FIELD_IO(FPathSelectorNode, FViewNode, kPathSelectorFields)
 
 using ProgressBarFields = UINodeFields<FProgressBarNode>;
-const ProgressBarFields::Field kProgressBarFields[] = {
-    ProgressBarFields::givenFlags<&FProgressBarNode::style, kProgressStyleWords>("style"),
+constexpr ProgressBarFields::Field kProgressBarFields[] = {
+    ProgressBarFields::givenFlags(&FProgressBarNode::style, kProgressStyleWords, "style"),
 };
 UI_NODE_FIELD_IO(FProgressBarNode, FViewNode, kProgressBarFields)
 
 // ---- buttons, switches, check boxes, radio groups
 
 using HelpButtonFields = UINodeFields<FHelpButtonNode>;
-const HelpButtonFields::Field kHelpButtonFields[]
-    = { HelpButtonFields::givenText<&FHelpButtonNode::locator>("locator", 0) };
+constexpr HelpButtonFields::Field kHelpButtonFields[]
+    = { HelpButtonFields::givenText(&FHelpButtonNode::locator, "locator", 0) };
 UI_NODE_FIELD_IO(FHelpButtonNode, FViewNode, kHelpButtonFields)
 
 FString* FSwitchNode::getEventScript(int32_t index)
@@ -743,27 +808,28 @@ bool FSwitchNode::hasEventScripts() const
 }
 
 using SwitchFields = UINodeFields<FSwitchNode>;
-const SwitchFields::Field kSwitchFields[] = {
+constexpr SwitchFields::Field kSwitchFields[] = {
     kindChoiceAndFlags<FSwitchNode, &FSwitchNode::style, kSwitchModeWords, kSwitchFlagWords, 0xFF>(0),
-    SwitchFields::custom<&FSwitchNode::just>(
-        "just",
-        [](FSwitchNode& n, const UIAttributes& l, const char* a) {
+    SwitchFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSwitchNode&>(tagNode);
             if (const char* text = l.findAttribute(a)) n.just = kindJustify(text, 0);
         },
-        SwitchFields::writeFlags<&FSwitchNode::just, kJustifyWords>, 1),
-    SwitchFields::givenText<&FSwitchNode::bitmap>("bitmap", 2),
-    SwitchFields::givenText<&FSwitchNode::icon>("icon", 3),
-    SwitchFields::givenText<&FSwitchNode::blink>("blink", 4),
-    SwitchFields::givenText<&FSwitchNode::onMouseover>("onMouseover"),
-    SwitchFields::givenText<&FSwitchNode::onMouseout>("onMouseout"),
-    SwitchFields::givenText<&FSwitchNode::onMousedown>("onMousedown"),
-    SwitchFields::givenText<&FSwitchNode::onMouseup>("onMouseup"),
-    SwitchFields::givenText<&FSwitchNode::onSwitchon>("onSwitchon"),
-    SwitchFields::givenText<&FSwitchNode::onSwitchoff>("onSwitchoff"),
+        SwitchFields::flags(&FSwitchNode::just, kJustifyWords, "just", 1)),
+    SwitchFields::givenText(&FSwitchNode::bitmap, "bitmap", 2),
+    SwitchFields::givenText(&FSwitchNode::icon, "icon", 3),
+    SwitchFields::givenText(&FSwitchNode::blink, "blink", 4),
+    SwitchFields::givenText(&FSwitchNode::onMouseover, "onMouseover"),
+    SwitchFields::givenText(&FSwitchNode::onMouseout, "onMouseout"),
+    SwitchFields::givenText(&FSwitchNode::onMousedown, "onMousedown"),
+    SwitchFields::givenText(&FSwitchNode::onMouseup, "onMouseup"),
+    SwitchFields::givenText(&FSwitchNode::onSwitchon, "onSwitchon"),
+    SwitchFields::givenText(&FSwitchNode::onSwitchoff, "onSwitchoff"),
     // The record holds no offset; the scripts follow a mark, all six or none.
     SwitchFields::storedAs(
-        SwitchFields::point<&FSwitchNode::offset>("offset"), 5,
-        [](FSwitchNode& n, FStream& stream) {
+        SwitchFields::point(&FSwitchNode::offset, "offset"), 5,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FSwitchNode&>(tagNode);
             int32_t scripts = 0;
             if (!stream.readInt32(scripts)) return false;
             n.offset = UPoint(0, 0);
@@ -771,7 +837,8 @@ const SwitchFields::Field kSwitchFields[] = {
                 if (!UINodeStream::readText(stream, *n.getEventScript(i))) return false;
             return true;
         },
-        [](const FSwitchNode& n, FStream& stream) {
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FSwitchNode&>(tagNode);
             bool scripts = n.hasEventScripts();
             if (!stream.writeInt32(scripts ? 1 : 0)) return false;
             for (int32_t i = 0; scripts && i < 6; ++i)
@@ -783,45 +850,47 @@ const SwitchFields::Field kSwitchFields[] = {
 UI_NODE_FIELD_IO(FSwitchNode, FViewNode, kSwitchFields)
 
 using CheckBoxFields = UINodeFields<FCheckBoxNode>;
-const CheckBoxFields::Field kCheckBoxFields[] = {
+constexpr CheckBoxFields::Field kCheckBoxFields[] = {
     kindChoiceAndFlags<FCheckBoxNode, &FCheckBoxNode::style, kCheckBoxModeWords, kCheckBoxFlagWords, 1>(0),
-    CheckBoxFields::givenText<&FCheckBoxNode::bitmap>("bitmap", 1),
+    CheckBoxFields::givenText(&FCheckBoxNode::bitmap, "bitmap", 1),
 };
 UI_NODE_FIELD_IO(FCheckBoxNode, FViewNode, kCheckBoxFields)
 
 using RadioGroupFields = UINodeFields<FRadioGroupNode>;
-const RadioGroupFields::Field kRadioGroupFields[] = {
-    RadioGroupFields::custom<&FRadioGroupNode::align>("align",
+constexpr RadioGroupFields::Field kRadioGroupFields[] = {
+    RadioGroupFields::custom(&FRadioGroupNode::align, "align",
         kindReadGivenChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>,
         kindWriteChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>, 0),
-    RadioGroupFields::givenFlags<&FRadioGroupNode::style, kRadioStyleWords>("style", 2),
-    RadioGroupFields::givenText<&FRadioGroupNode::bitmaps>("bitmaps", 3),
-    RadioGroupFields::givenInteger<&FRadioGroupNode::spacing>("spacing", 1),
+    RadioGroupFields::givenFlags(&FRadioGroupNode::style, kRadioStyleWords, "style", 2),
+    RadioGroupFields::givenText(&FRadioGroupNode::bitmaps, "bitmaps", 3),
+    RadioGroupFields::givenInteger(&FRadioGroupNode::spacing, "spacing", 1),
 };
 UI_NODE_FIELD_IO(FRadioGroupNode, FViewNode, kRadioGroupFields)
 
 // ---- scroll bars, sliders, knobs
 
 using ScrollBarFields = UINodeFields<FScrollBarNode>;
-const ScrollBarFields::Field kScrollBarFields[] = {
-    ScrollBarFields::custom<&FScrollBarNode::style>("style",
+constexpr ScrollBarFields::Field kScrollBarFields[] = {
+    ScrollBarFields::custom(&FScrollBarNode::style, "style",
         kindReadGivenChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>,
         kindWriteChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>, 0),
-    ScrollBarFields::givenText<&FScrollBarNode::bitmaps>("bitmaps", 1),
+    ScrollBarFields::givenText(&FScrollBarNode::bitmaps, "bitmaps", 1),
 };
 UI_NODE_FIELD_IO(FScrollBarNode, FViewNode, kScrollBarFields)
 
 using SliderFields = UINodeFields<FSliderNode>;
-const SliderFields::Field kSliderFields[] = {
+constexpr SliderFields::Field kSliderFields[] = {
     // The direction words, then the flag words.
-    SliderFields::custom<&FSliderNode::style>(
-        "style",
-        [](FSliderNode& n, const UIAttributes& l, const char* a) {
+    SliderFields::custom(
+        &FSliderNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSliderNode&>(tagNode);
             const char* text = l.findAttribute(a);
             n.style = parseWordFlags(text, kSliderStyleWords, uiWordCount(kSliderStyleWords))
                 | parseWordFlags(text, kSliderFlagWords, uiWordCount(kSliderFlagWords));
         },
-        [](const FSliderNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSliderNode&>(tagNode);
             FTypes::String text;
             FTypes::String rest;
             writeWordFlags(text, n.style, kSliderStyleWords, uiWordCount(kSliderStyleWords));
@@ -831,44 +900,44 @@ const SliderFields::Field kSliderFields[] = {
             l.setAttribute(a, text.text());
         },
         0),
-    SliderFields::givenText<&FSliderNode::handle>("handle", 1),
-    SliderFields::givenText<&FSliderNode::background>("background", 2),
-    SliderFields::givenText<&FSliderNode::bitmap>("bitmap"),
-    SliderFields::point<&FSliderNode::offset>("offset", 3),
-    SliderFields::color<&FSliderNode::stripColor>("stripcolor", 4),
+    SliderFields::givenText(&FSliderNode::handle, "handle", 1),
+    SliderFields::givenText(&FSliderNode::background, "background", 2),
+    SliderFields::givenText(&FSliderNode::bitmap, "bitmap"),
+    SliderFields::point(&FSliderNode::offset, "offset", 3),
+    SliderFields::color(&FSliderNode::stripColor, "stripcolor", 4),
 };
 UI_NODE_FIELD_IO(FSliderNode, FViewNode, kSliderFields)
 
 using KnobFields = UINodeFields<FKnobNode>;
-const KnobFields::Field kKnobFields[] = {
+constexpr KnobFields::Field kKnobFields[] = {
     // Read into the knobs' shared mode, never written.
     KnobFields::custom(
         "knobmode",
-        [](FKnobNode&, const UIAttributes& l, const char* a) {
+        [](FTagNode&, const UIAttributes& l, const char* a) {
             if (const char* text = l.findAttribute(a))
                 gKnobMode = int16_t(parseWordChoice(text, kKnobModeWords, uiWordCount(kKnobModeWords), 0));
         },
         nullptr),
-    KnobFields::givenText<&FKnobNode::bitmap>("bitmap", 3),
-    KnobFields::custom<&FKnobNode::handle>(
-        "handle",
-        [](FKnobNode& n, const UIAttributes& l, const char* a) {
+    KnobFields::givenText(&FKnobNode::bitmap, "bitmap", 3),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) kindReadText(l, a, n.handle);
         },
-        KnobFields::givenText<&FKnobNode::handle>("").writeText, 1),
-    KnobFields::custom<&FKnobNode::background>(
-        "background",
-        [](FKnobNode& n, const UIAttributes& l, const char* a) {
+        KnobFields::givenText(&FKnobNode::handle, "handle", 1)),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) kindReadText(l, a, n.background);
         },
-        KnobFields::givenText<&FKnobNode::background>("").writeText, 2),
-    KnobFields::custom<&FKnobNode::offset>(
-        "offset",
-        [](FKnobNode& n, const UIAttributes& l, const char* a) {
+        KnobFields::givenText(&FKnobNode::background, "background", 2)),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) l.getPointAttribute(a, n.offset);
         },
-        KnobFields::point<&FKnobNode::offset>("").writeText, 4),
-    KnobFields::flags<&FKnobNode::style, kKnobStyleWords>("style", 0),
+        KnobFields::point(&FKnobNode::offset, "offset", 4)),
+    KnobFields::flags(&FKnobNode::style, kKnobStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FKnobNode, FViewNode, kKnobFields)
 
@@ -877,51 +946,75 @@ UI_NODE_FIELD_IO(FKnobNode, FViewNode, kKnobFields)
 namespace {
 
 // The display's words, then the kind's own.
-template <class Node, const auto& Words> typename UINodeFields<Node>::Field kindExtraTextStyle()
+template <class Node, const auto& Words> constexpr typename UINodeFields<Node>::Field kindExtraTextStyle()
 {
     return UINodeFields<Node>::custom(
         "style",
-        [](Node& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<Node&>(tagNode);
             n.style |= parseWordFlags(l.findAttribute(a), Words, uiWordCount(Words));
         },
-        [](const Node& n, UIAttributes& l, const char*) { n.writeStyle(l, Words, uiWordCount(Words)); });
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const Node&>(tagNode);
+            n.writeStyle(l, Words, uiWordCount(Words));
+        });
 }
 
 } // namespace
 
 using TextDisplayFields = UINodeFields<FTextDisplayNode>;
-const TextDisplayFields::Field kTextDisplayFields[] = {
-    TextDisplayFields::custom<&FTextDisplayNode::style>(
-        "style",
-        [](FTextDisplayNode& n, const UIAttributes& l, const char* a) {
+constexpr TextDisplayFields::Field kTextDisplayFields[] = {
+    TextDisplayFields::custom(
+        &FTextDisplayNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
             n.style = parseTextStyle(l.findAttribute(a), false);
         },
-        [](const FTextDisplayNode& n, UIAttributes& l, const char*) { n.writeStyle(l, nullptr, 0); }, 0),
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+            n.writeStyle(l, nullptr, 0);
+        },
+        0),
     // Against the kind's own default.
-    TextDisplayFields::custom<&FTextDisplayNode::just>(
-        "just",
-        [](FTextDisplayNode& n, const UIAttributes& l, const char* a) {
+    TextDisplayFields::custom(
+        &FTextDisplayNode::just, "just",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
             n.just = n.getDefaultJustification();
             if (const char* text = l.findAttribute(a)) {
                 int32_t bits = kindJustify(text, -1);
                 if (bits >= 0) n.just = bits;
             }
         },
-        [](const FTextDisplayNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
             FTypes::String text;
             kindWriteJustify(text, n.just, n.getDefaultJustification());
             l.setAttribute(a, text.text());
         },
         1),
-    { "bgcolor",
-        [](FTextDisplayNode& n, const UIAttributes& l, const char*) { kindReadBrushAttribute(l, n.background); },
-        [](const FTextDisplayNode& n, UIAttributes& l, const char* a) {
-            kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
+    TextDisplayFields::storedAs(
+        TextDisplayFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+                auto& n = static_cast<FTextDisplayNode&>(tagNode);
+                kindReadBrushAttribute(l, n.background);
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
+            }),
+        2,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
+            return kindReadBrush(stream, n.background);
         },
-        2, [](FTextDisplayNode& n, FStream& stream) { return kindReadBrush(stream, n.background); },
-        [](const FTextDisplayNode& n, FStream& stream) { return kindWriteBrush(stream, n.background); } },
-    TextDisplayFields::givenInteger<&FTextDisplayNode::displayWidth>("displaywidth", 3),
-    TextDisplayFields::givenText<&FTextDisplayNode::units>("units", 4),
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+            return kindWriteBrush(stream, n.background);
+        }),
+    TextDisplayFields::givenInteger(&FTextDisplayNode::displayWidth, "displaywidth", 3),
+    TextDisplayFields::givenText(&FTextDisplayNode::units, "units", 4),
 };
 UI_NODE_FIELD_IO(FTextDisplayNode, FViewNode, kTextDisplayFields)
 
@@ -936,29 +1029,32 @@ void FTextDisplayNode::writeStyle(UIAttributes& list, const UIWord* extra, int32
     list.setAttribute("style", text.text());
 }
 
-const UINodeFields<FEditNode>::Field kEditFields[] = { kindExtraTextStyle<FEditNode, kEditStyleWords>() };
+constexpr UINodeFields<FEditNode>::Field kEditFields[] = { kindExtraTextStyle<FEditNode, kEditStyleWords>() };
 UI_NODE_FIELD_IO(FEditNode, FTextDisplayNode, kEditFields)
 
-const UINodeFields<FValueBoxNode>::Field kValueBoxFields[]
+constexpr UINodeFields<FValueBoxNode>::Field kValueBoxFields[]
     = { kindExtraTextStyle<FValueBoxNode, kValueBoxStyleWords>() };
 UI_NODE_FIELD_IO(FValueBoxNode, FTextDisplayNode, kValueBoxFields)
 
 using OptionMenuFields = UINodeFields<FOptionMenuNode>;
-const OptionMenuFields::Field kOptionMenuFields[] = {
+constexpr OptionMenuFields::Field kOptionMenuFields[] = {
     OptionMenuFields::custom(
         "style",
-        [](FOptionMenuNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FOptionMenuNode&>(tagNode);
             const char* text = l.findAttribute(a);
             n.style |= parseWordFlags(text, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
             // Pop-down unless the style holds the letters of the word anywhere.
             if (!text || !std::strstr(text, "popdown")) n.style |= 0x10000;
         },
-        [](const FOptionMenuNode& n, UIAttributes& l, const char*) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FOptionMenuNode&>(tagNode);
             n.writeStyle(l, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
         }),
     OptionMenuFields::custom(
         "popup-size",
-        [](FOptionMenuNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FOptionMenuNode&>(tagNode);
             UPoint origin;
             int32_t w = 0;
             int32_t h = 0;
@@ -968,7 +1064,8 @@ const OptionMenuFields::Field kOptionMenuFields[] = {
             else
                 n.popupRect = URect();
         },
-        [](const FOptionMenuNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FOptionMenuNode&>(tagNode);
             const URect& r = n.popupRect;
             FTypes::String text;
             text.printf("%d,%d,%d,%d", r.left, r.top, r.getWidth(), r.getHeight());
@@ -978,15 +1075,17 @@ const OptionMenuFields::Field kOptionMenuFields[] = {
 UI_NODE_FIELD_IO(FOptionMenuNode, FTextDisplayNode, kOptionMenuFields)
 
 using BitmapTextDisplayFields = UINodeFields<FBitmapTextDisplayNode>;
-const BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
+constexpr BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
     // The display's words, then one rotation word.
     BitmapTextDisplayFields::custom(
         "style",
-        [](FBitmapTextDisplayNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FBitmapTextDisplayNode&>(tagNode);
             n.style |= parseWordChoice(
                 l.findAttribute(a), kBitmapTextRotationWords, uiWordCount(kBitmapTextRotationWords), 0);
         },
-        [](const FBitmapTextDisplayNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FBitmapTextDisplayNode&>(tagNode);
             FTypes::String text;
             writeWordFlags(text, n.style, kTextStyleWords, uiWordCount(kTextStyleWords));
             const char* rotation
@@ -995,108 +1094,116 @@ const BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
             text.append(rotation);
             l.setAttribute(a, text.text());
         }),
-    BitmapTextDisplayFields::givenText<&FBitmapTextDisplayNode::bitmapFont>("bitmapfont", 0),
+    BitmapTextDisplayFields::givenText(&FBitmapTextDisplayNode::bitmapFont, "bitmapfont", 0),
 };
 UI_NODE_FIELD_IO(FBitmapTextDisplayNode, FTextDisplayNode, kBitmapTextDisplayFields)
 
 using UpDownBoxFields = UINodeFields<FUpDownBoxNode>;
-const UpDownBoxFields::Field kUpDownBoxFields[] = {
-    UpDownBoxFields::flags<&FUpDownBoxNode::style, kUpDownStyleWords>("style", 0),
+constexpr UpDownBoxFields::Field kUpDownBoxFields[] = {
+    UpDownBoxFields::flags(&FUpDownBoxNode::style, kUpDownStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FUpDownBoxNode, FViewNode, kUpDownBoxFields)
 
 using LabelFields = UINodeFields<FLabelNode>;
-const LabelFields::Field kLabelFields[] = {
-    LabelFields::custom<&FLabelNode::just>(
-        "just", kindReadJust<FLabelNode, &FLabelNode::just, 1>, kindWriteJust<FLabelNode, &FLabelNode::just, 1>, 1),
-    LabelFields::flags<&FLabelNode::style, kLabelStyleWords>("style", 0),
+constexpr LabelFields::Field kLabelFields[] = {
+    LabelFields::custom(&FLabelNode::just, "just", kindReadJust<FLabelNode, &FLabelNode::just, 1>,
+        kindWriteJust<FLabelNode, &FLabelNode::just, 1>, 1),
+    LabelFields::flags(&FLabelNode::style, kLabelStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FLabelNode, FViewNode, kLabelFields)
 
 // ---- images and bitmap displays
 
 using ImageFields = UINodeFields<FImageNode>;
-const ImageFields::Field kImageFields[] = {
-    ImageFields::text<&FImageNode::bitmap>("bitmap", 1),
-    ImageFields::flags<&FImageNode::style, kImageStyleWords>("style", 0),
+constexpr ImageFields::Field kImageFields[] = {
+    ImageFields::text(&FImageNode::bitmap, "bitmap", 1),
+    ImageFields::flags(&FImageNode::style, kImageStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FImageNode, FViewNode, kImageFields)
 
 using BitmapScaleFields = UINodeFields<FBitmapScaleNode>;
-const BitmapScaleFields::Field kBitmapScaleFields[] = {
-    BitmapScaleFields::givenText<&FBitmapScaleNode::maximum>("maximum", 2),
-    BitmapScaleFields::flags<&FBitmapScaleNode::style, kBitmapScaleStyleWords>("style", 0),
-    BitmapScaleFields::text<&FBitmapScaleNode::bitmap>("bitmap", 3),
-    BitmapScaleFields::givenInteger<&FBitmapScaleNode::segmentSize>("segmentsize", 1),
-    BitmapScaleFields::text<&FBitmapScaleNode::background>("background", 4),
-    BitmapScaleFields::point<&FBitmapScaleNode::offset>("offset", 5),
+constexpr BitmapScaleFields::Field kBitmapScaleFields[] = {
+    BitmapScaleFields::givenText(&FBitmapScaleNode::maximum, "maximum", 2),
+    BitmapScaleFields::flags(&FBitmapScaleNode::style, kBitmapScaleStyleWords, "style", 0),
+    BitmapScaleFields::text(&FBitmapScaleNode::bitmap, "bitmap", 3),
+    BitmapScaleFields::givenInteger(&FBitmapScaleNode::segmentSize, "segmentsize", 1),
+    BitmapScaleFields::text(&FBitmapScaleNode::background, "background", 4),
+    BitmapScaleFields::point(&FBitmapScaleNode::offset, "offset", 5),
 };
 UI_NODE_FIELD_IO(FBitmapScaleNode, FViewNode, kBitmapScaleFields)
 
 using BitmapDisplayFields = UINodeFields<FBitmapDisplayNode>;
-const BitmapDisplayFields::Field kBitmapDisplayFields[] = {
-    BitmapDisplayFields::text<&FBitmapDisplayNode::bitmap>("bitmap", 0),
-    BitmapDisplayFields::flags<&FBitmapDisplayNode::style, kBitmapDisplayStyleWords>("style", 1),
+constexpr BitmapDisplayFields::Field kBitmapDisplayFields[] = {
+    BitmapDisplayFields::text(&FBitmapDisplayNode::bitmap, "bitmap", 0),
+    BitmapDisplayFields::flags(&FBitmapDisplayNode::style, kBitmapDisplayStyleWords, "style", 1),
 };
 UI_NODE_FIELD_IO(FBitmapDisplayNode, FViewNode, kBitmapDisplayFields)
 
 // ---- columns and customisation
 
 using ColumnListFields = UINodeFields<FColumnListNode>;
-const ColumnListFields::Field kColumnListFields[] = {
-    ColumnListFields::flags<&FColumnListNode::style, kColumnListWords>("style"),
+constexpr ColumnListFields::Field kColumnListFields[] = {
+    ColumnListFields::flags(&FColumnListNode::style, kColumnListWords, "style"),
     // Written only when given.
     ColumnListFields::custom(
-        "autosave", [](FColumnListNode& n, const UIAttributes& l, const char* a) { kindReadText(l, a, n.autosave); },
-        [](const FColumnListNode& n, UIAttributes& l, const char* a) {
+        "autosave",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FColumnListNode&>(tagNode);
+            kindReadText(l, a, n.autosave);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FColumnListNode&>(tagNode);
             if (!n.autosave.isEmpty()) l.setAttribute(a, n.autosave.text());
         }),
 };
 UI_NODE_FIELD_IO(FColumnListNode, FTagNode, kColumnListFields)
 
 using ColumnFields = UINodeFields<FColumnNode>;
-const ColumnFields::Field kColumnFields[] = {
-    ColumnFields::givenTranslated<&FColumnNode::title>("title"),
+constexpr ColumnFields::Field kColumnFields[] = {
+    ColumnFields::givenTranslated(&FColumnNode::title, "title"),
     ColumnFields::custom(
         "just", kindReadJust<FColumnNode, &FColumnNode::just, 1>, kindWriteJust<FColumnNode, &FColumnNode::just, 1>),
-    ColumnFields::givenInteger<&FColumnNode::width>("width"),
-    ColumnFields::givenInteger<&FColumnNode::minwidth>("minwidth"),
-    ColumnFields::givenTranslated<&FColumnNode::tip>("tip"),
+    ColumnFields::givenInteger(&FColumnNode::width, "width"),
+    ColumnFields::givenInteger(&FColumnNode::minwidth, "minwidth"),
+    ColumnFields::givenTranslated(&FColumnNode::tip, "tip"),
     // A kind word in the low half.
     kindChoiceAndFlags<FColumnNode, &FColumnNode::style, kColumnKindWords, kColumnFlagWords, 0xFFFF>(),
     // A bitmap column keeps its bitmap in the data field.
     ColumnFields::custom(
         "bitmap",
-        [](FColumnNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FColumnNode&>(tagNode);
             if ((n.style & 0xFFFF) == 0x10) n.setData(l.findAttribute(a));
         },
-        [](const FColumnNode& n, UIAttributes& l, const char* a) {
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FColumnNode&>(tagNode);
             if ((n.style & 0xFFFF) == 0x10) l.setAttribute(a, n.data.text());
         }),
-    ColumnFields::givenFlags<&FColumnNode::disable, kColumnListWords>("disable"),
+    ColumnFields::givenFlags(&FColumnNode::disable, kColumnListWords, "disable"),
 };
 UI_NODE_FIELD_IO(FColumnNode, FTagNode, kColumnFields)
 
 using CustomSettingsFields = UINodeFields<FCustomSettingsNode>;
-const CustomSettingsFields::Field kCustomSettingsFields[] = {
-    CustomSettingsFields::givenText<&FCustomSettingsNode::title>("title", 1),
-    CustomSettingsFields::flags<&FCustomSettingsNode::style, kCustomSettingsWords>("style", 0),
-    CustomSettingsFields::givenText<&FCustomSettingsNode::category>("category", 2),
+constexpr CustomSettingsFields::Field kCustomSettingsFields[] = {
+    CustomSettingsFields::givenText(&FCustomSettingsNode::title, "title", 1),
+    CustomSettingsFields::flags(&FCustomSettingsNode::style, kCustomSettingsWords, "style", 0),
+    CustomSettingsFields::givenText(&FCustomSettingsNode::category, "category", 2),
 };
 UI_NODE_FIELD_IO(FCustomSettingsNode, FTagNode, kCustomSettingsFields)
 
 using CustomItemFields = UINodeFields<FCustomItemNode>;
-const CustomItemFields::Field kCustomItemFields[] = {
-    CustomItemFields::givenTranslated<&FCustomItemNode::title>("title", 1),
-    CustomItemFields::flags<&FCustomItemNode::style, kCustomItemWords>("style", 0),
-    CustomItemFields::givenText<&FCustomItemNode::group>("group", 2),
-    CustomItemFields::givenText<&FCustomItemNode::condition>("condition", 3),
-    CustomItemFields::givenText<&FCustomItemNode::command>("command"),
-    CustomItemFields::givenText<&FCustomItemNode::alternative>("alternative"),
+constexpr CustomItemFields::Field kCustomItemFields[] = {
+    CustomItemFields::givenTranslated(&FCustomItemNode::title, "title", 1),
+    CustomItemFields::flags(&FCustomItemNode::style, kCustomItemWords, "style", 0),
+    CustomItemFields::givenText(&FCustomItemNode::group, "group", 2),
+    CustomItemFields::givenText(&FCustomItemNode::condition, "condition", 3),
+    CustomItemFields::givenText(&FCustomItemNode::command, "command"),
+    CustomItemFields::givenText(&FCustomItemNode::alternative, "alternative"),
     // Kept in the key code's own spelling.
     CustomItemFields::custom(
         "shortcut",
-        [](FCustomItemNode& n, const UIAttributes& l, const char* a) {
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FCustomItemNode&>(tagNode);
             if (const char* text = l.findAttribute(a)) {
                 UKeyCode key;
                 key.parse(text, false);
@@ -1105,14 +1212,17 @@ const CustomItemFields::Field kCustomItemFields[] = {
                 n.shortcut = keyText.text();
             }
         },
-        [](const FCustomItemNode& n, UIAttributes& l, const char* a) { l.setAttribute(a, n.shortcut.text()); }),
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FCustomItemNode&>(tagNode);
+            l.setAttribute(a, n.shortcut.text());
+        }),
 };
 UI_NODE_FIELD_IO(FCustomItemNode, FTagNode, kCustomItemFields)
 
 using CustomGroupFields = UINodeFields<FCustomGroupNode>;
-const CustomGroupFields::Field kCustomGroupFields[] = {
-    CustomGroupFields::givenText<&FCustomGroupNode::parentName>("parent", 1),
-    CustomGroupFields::flags<&FCustomGroupNode::style, kCustomGroupWords>("style", 0),
-    CustomGroupFields::attach<&FCustomGroupNode::attach>("attach"),
+constexpr CustomGroupFields::Field kCustomGroupFields[] = {
+    CustomGroupFields::givenText(&FCustomGroupNode::parentName, "parent", 1),
+    CustomGroupFields::flags(&FCustomGroupNode::style, kCustomGroupWords, "style", 0),
+    CustomGroupFields::attach(&FCustomGroupNode::attach, "attach"),
 };
 UI_NODE_FIELD_IO(FCustomGroupNode, FTagNode, kCustomGroupFields)
