@@ -9,6 +9,7 @@
 #include "framework/gui/controls/uexpansionbox.h"
 #include "framework/gui/controls/uhoverpad.h"
 #include "framework/gui/controls/uoffsetview.h"
+#include "framework/gui/controls/ustretchview.h"
 #include "framework/gui/controls/uscrolldisplay.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/ucontrolclasses.h"

@@ -6,6 +6,7 @@
 #include "framework/gui/controls/uexpandview.h"
 #include "framework/gui/controls/uexpansionbox.h"
 #include "framework/gui/controls/uoffsetview.h"
+#include "framework/gui/controls/ustretchview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/ucontrolclasses.h"
 #include "framework/gui/app/ulinkview.h"
