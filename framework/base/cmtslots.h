@@ -61,7 +61,10 @@ public:
     // iterator does not move.
     bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
     void removeAll() override { count = 0; }
-    T& at(int32_t position) override { return position >= 0 && position < count ? items[position] : *this->nullElement; }
+    T& at(int32_t position) override
+    {
+        return position >= 0 && position < count ? items[position] : *this->nullElement;
+    }
     int32_t countOf(const T& value) const override { return CmTSlots<T>::countOf(items, count, value); }
 
     void appendAll(const CmTContainer<T>& other) { cmTAppendAll(*this, other); }
