@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 
 // The member a field names, held as a member of the node base with its type.
 struct UINodeMember
@@ -95,46 +96,25 @@ template <class Node> struct UINodeFields
 
     // ---- the members
 
-    static constexpr UINodeMember member(int32_t Node::*m)
+    template <class T> static constexpr UINodeMember member(T Node::*m)
     {
+        using Type = UINodeMember::Type;
         UINodeMember r;
-        r.type = UINodeMember::Type::i32;
-        r.i32 = static_cast<int32_t FTagNode::*>(m);
-        return r;
-    }
-    static constexpr UINodeMember member(int16_t Node::*m)
-    {
-        UINodeMember r;
-        r.type = UINodeMember::Type::i16;
-        r.i16 = static_cast<int16_t FTagNode::*>(m);
-        return r;
-    }
-    static constexpr UINodeMember member(FString Node::*m)
-    {
-        UINodeMember r;
-        r.type = UINodeMember::Type::text;
-        r.text = static_cast<FString FTagNode::*>(m);
-        return r;
-    }
-    static constexpr UINodeMember member(UColor Node::*m)
-    {
-        UINodeMember r;
-        r.type = UINodeMember::Type::color;
-        r.color = static_cast<UColor FTagNode::*>(m);
-        return r;
-    }
-    static constexpr UINodeMember member(URect Node::*m)
-    {
-        UINodeMember r;
-        r.type = UINodeMember::Type::rect;
-        r.rect = static_cast<URect FTagNode::*>(m);
-        return r;
-    }
-    static constexpr UINodeMember member(UPoint Node::*m)
-    {
-        UINodeMember r;
-        r.type = UINodeMember::Type::point;
-        r.point = static_cast<UPoint FTagNode::*>(m);
+        if constexpr (std::is_same_v<T, int32_t>)
+            r = { Type::i32, static_cast<int32_t FTagNode::*>(m) };
+        else if constexpr (std::is_same_v<T, int16_t>)
+            r = { Type::i16, nullptr, static_cast<int16_t FTagNode::*>(m) };
+        else if constexpr (std::is_same_v<T, FString>)
+            r = { Type::text, nullptr, nullptr, static_cast<FString FTagNode::*>(m) };
+        else if constexpr (std::is_same_v<T, UColor>)
+            r = { Type::color, nullptr, nullptr, nullptr, static_cast<UColor FTagNode::*>(m) };
+        else if constexpr (std::is_same_v<T, URect>)
+            r = { Type::rect, nullptr, nullptr, nullptr, nullptr, static_cast<URect FTagNode::*>(m) };
+        else {
+            static_assert(
+                std::is_same_v<T, UPoint>, "a node field holds a number, a text, a colour, a rectangle or a point");
+            r = { Type::point, nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<UPoint FTagNode::*>(m) };
+        }
         return r;
     }
 

@@ -729,55 +729,37 @@ constexpr TextViewFields::Field kTextViewFields[] = {
 };
 UI_NODE_FIELD_IO(FTextViewNode, FViewNode, kTextViewFields)
 
-using TextEditorFields = UINodeFields<FTextEditorNode>;
-constexpr TextEditorFields::Field kTextEditorFields[] = {
-    TextEditorFields::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
-    TextEditorFields::storedAs(
-        TextEditorFields::custom(
+// "bgcolor" of the kinds that own an optional colour.
+template <class Node> constexpr typename UINodeFields<Node>::Field kindBackgroundColor(int32_t record)
+{
+    using Fields = UINodeFields<Node>;
+    return Fields::storedAs(
+        Fields::custom(
             "bgcolor",
             [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                auto& n = static_cast<FTextEditorNode&>(tagNode);
-                kindReadColorAttribute(l, n.background);
+                kindReadColorAttribute(l, static_cast<Node&>(tagNode).background);
             },
             [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FTextEditorNode&>(tagNode);
-                kindWriteColor(l, a, n.background);
+                kindWriteColor(l, a, static_cast<const Node&>(tagNode).background);
             }),
-        1,
+        record,
         [](FTagNode& tagNode, FStream& stream) {
-            auto& n = static_cast<FTextEditorNode&>(tagNode);
-            return kindReadColor(stream, n.background);
+            return kindReadColor(stream, static_cast<Node&>(tagNode).background);
         },
         [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FTextEditorNode&>(tagNode);
-            return kindWriteColor(stream, n.background);
-        }),
+            return kindWriteColor(stream, static_cast<const Node&>(tagNode).background);
+        });
+}
+
+constexpr UINodeFields<FTextEditorNode>::Field kTextEditorFields[] = {
+    UINodeFields<FTextEditorNode>::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
+    kindBackgroundColor<FTextEditorNode>(1),
 };
 UI_NODE_FIELD_IO(FTextEditorNode, FViewNode, kTextEditorFields)
 
-using PathSelectorFields = UINodeFields<FPathSelectorNode>;
-constexpr PathSelectorFields::Field kPathSelectorFields[] = {
-    PathSelectorFields::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
-    PathSelectorFields::storedAs(
-        PathSelectorFields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                auto& n = static_cast<FPathSelectorNode&>(tagNode);
-                kindReadColorAttribute(l, n.background);
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FPathSelectorNode&>(tagNode);
-                kindWriteColor(l, a, n.background);
-            }),
-        1,
-        [](FTagNode& tagNode, FStream& stream) {
-            auto& n = static_cast<FPathSelectorNode&>(tagNode);
-            return kindReadColor(stream, n.background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FPathSelectorNode&>(tagNode);
-            return kindWriteColor(stream, n.background);
-        }),
+constexpr UINodeFields<FPathSelectorNode>::Field kPathSelectorFields[] = {
+    UINodeFields<FPathSelectorNode>::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
+    kindBackgroundColor<FPathSelectorNode>(1),
 };
 UI_NODE_FIELD_IO(FPathSelectorNode, FViewNode, kPathSelectorFields)
 
