@@ -118,6 +118,18 @@ public:
     // is off (0: every key).
     // releaseAllAt: the block whose first frame releases every note, whose
     // amplitudes then move together.
+    void takeState(Result& r)
+    {
+        for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
+            auto* sv = static_cast<VstSamplerVoice*>(v);
+            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
+                                              sv->bandState[0], sv->notchOut[0], sv->highOut[0],
+                                              double(sv->peakCounter), double(sv->getFramesRendered()),
+                                              sv->mod.source(VsVoiceModMatrix::kSourceFilterEnvelope),
+                                              sv->filterFrequency, sv->filterDamping});
+        }
+    }
+
     Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
         bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128, int32_t releaseAllAt = -1)
     {
@@ -156,15 +168,12 @@ public:
                 r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
             for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
                 r.levels.push_back(static_cast<VstSamplerVoice*>(v)->level);
+            // Released voices end once silent: their states are taken while
+            // they still sound.
+            if (releaseAllAt >= 0 && b == releaseAllAt + 1)
+                takeState(r);
         }
-        for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
-            auto* sv = static_cast<VstSamplerVoice*>(v);
-            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
-                                              sv->bandState[0], sv->notchOut[0], sv->highOut[0],
-                                              double(sv->peakCounter), double(sv->getFramesRendered()),
-                                              sv->mod.source(VsVoiceModMatrix::kSourceFilterEnvelope),
-                                              sv->filterFrequency, sv->filterDamping});
-        }
+        takeState(r);
         return r;
     }
 
